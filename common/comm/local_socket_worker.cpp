@@ -252,7 +252,13 @@ void LocalSocketWorker::resetFraming() {
     send_timer_->stop();
 }
 
-LocalSocketController::LocalSocketController() = default;
+LocalSocketController::LocalSocketController() {
+  // Made first, so the flag is right for every other listener of the signals.
+  connect(this, &LocalSocketController::connected, this, [this] { connected_ = true; },
+          Qt::DirectConnection);
+  connect(this, &LocalSocketController::disconnected, this, [this] { connected_ = false; },
+          Qt::DirectConnection);
+}
 
 LocalSocketController::~LocalSocketController() {
   if (connected_)
@@ -278,10 +284,6 @@ void LocalSocketController::attachWorker(LocalSocketWorker* worker) {
           &LocalSocketController::parcelReceived, Qt::QueuedConnection);
   connect(this, &LocalSocketController::workerSendParcel, worker, &LocalSocketWorker::sendParcel,
           Qt::QueuedConnection);
-  connect(this, &LocalSocketController::connected, this, [this] { connected_ = true; },
-          Qt::DirectConnection);
-  connect(this, &LocalSocketController::disconnected, this, [this] { connected_ = false; },
-          Qt::DirectConnection);
 }
 
 void LocalSocketController::startWorkerThread() { thread_.start(QThread::InheritPriority); }

@@ -8,6 +8,9 @@
 #include <QThread>
 
 #include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 inline QCoreApplication* testApp() {
   static int argc = 1;
