@@ -4,7 +4,7 @@
 #include <QDataStream>
 #include <QScriptContext>
 
-#include "libraries/support/boxed_integers.h"
+#include "libraries/support/common_types.h"
 #include "libraries/support/errors.h"
 #include "solver/script_base/script_conversions.h"
 #include "solver/script_base/script_namespaces_p.h"
@@ -52,12 +52,10 @@ template <typename Boxed>
 struct BoxedTraits;
 template <>
 struct BoxedTraits<BoxedInt64> {
-  using Integer = qint64;
   static constexpr const char* name = "BoxedInt64";
 };
 template <>
 struct BoxedTraits<BoxedUInt64> {
-  using Integer = quint64;
   static constexpr const char* name = "BoxedUInt64";
 };
 
@@ -75,14 +73,15 @@ QScriptValue getDataBoxed(QScriptContext* context, QScriptEngine* engine) {
   if (!payload)
     return throwNoSuchDataId(context, dataId);
   try {
+    // The boxed types read through the checked stream and keep their value on failure.
     QDataStream stream(*payload);
     stream.setVersion(QDataStream::Qt_4_8);
     stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    typename BoxedTraits<Boxed>::Integer value = 0;
+    Boxed value;
     stream >> value;
     if (stream.status() != QDataStream::Ok)
       return throwScriptError(context, tr("Error receiving a message with ID %1.").arg(dataId));
-    return engine->toScriptValue(Boxed(value));
+    return engine->toScriptValue(value);
   } catch (...) {
     return throwScriptError(
         context, tr("Unknown exception caught while receiving message with ID %1.").arg(dataId));
@@ -107,7 +106,7 @@ QScriptValue sendDataBoxed(QScriptContext* context, QScriptEngine* engine) {
     QDataStream stream(&payload, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_4_8);
     stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    stream << static_cast<qint64>(value.value());
+    stream << value;
     if (dataChannel != nullptr)
       sent = dataChannel->sendPayload(BoxedTraits<Boxed>::name, payload, dataId);
   } catch (...) {
