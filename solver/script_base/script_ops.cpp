@@ -33,8 +33,14 @@ QString appVersionText() {
   return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kProgramVersion)).arg(tr("64-bit"));
 }
 
-void sleepMilliseconds(uint msec) {
-  QThread::msleep(msec);
+void sleepForArgument(QScriptContext* context) {
+  const QScriptValue argument = context->argument(0);
+  const double msec = argument.toNumber();
+  if (!(msec >= 0) || msec > 4294967295.0) {
+    throwScriptError(context, tr("Invalid sleep time: %1").arg(argument.toString()));
+    return;
+  }
+  QThread::msleep(argument.toUInt32());
 }
 
 bool doubleVectorArgument(QScriptContext* context, int index, QVector<double>* out) {

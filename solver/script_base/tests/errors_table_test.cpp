@@ -61,6 +61,8 @@ TEST_F(ScriptErrorTextTest, WrongArgumentsOfEveryNamespace) {
        false},
       {"parseBoolean()", "parseBoolean: Invalid number of arguments.", false},
       {"parseBoolean('1', '2')", "parseBoolean: Invalid number of arguments.", false},
+      {"System.msleep(-1)", "msleep: Invalid sleep time: -1", false},
+      {"msleep('soon')", "msleep: Invalid sleep time: soon", false},
       {"msleep()", "msleep: Invalid number of arguments, exactly 1 arguments required.", false},
       {"appVersion(1)", "appVersion: Invalid number of arguments, exactly 0 arguments required.",
        false},
