@@ -1,0 +1,157 @@
+#include "core/algebra/algebra_operations.h"
+
+#include "libraries/support/errors.h"
+
+#include <cblas.h>
+#include <lapacke.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Core {
+namespace AlgebraOperations {
+
+namespace {
+
+const char kSourcePath[] = "core/algebra/algebra_operations";
+
+[[noreturn]] void failEigen(int stage, lapack_int info) {
+  const std::string text = "Eigen Vector (" + std::to_string(stage) +
+                           "): Function parameter #" + std::to_string(-info) +
+                           " has an illegal value";
+  const std::string function = "Core::AlgebraOperations::EigenVector2";
+  reportErrorQString(QString::fromStdString(text), function, kSourcePath, __LINE__);
+  throw ERuntimeError(text, function, kSourcePath, __LINE__);
+}
+
+// Plain row-major summation shared by every complex product.
+void sumProducts(std::complex<double>* out, int rows, int inner, int cols,
+                 const std::complex<double>* a, const std::complex<double>* b) {
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      double re = 0.0;
+      double im = 0.0;
+      for (int k = 0; k < inner; ++k) {
+        const std::complex<double> x = a[r * inner + k];
+        const std::complex<double> y = b[k * cols + c];
+        re += x.real() * y.real() - x.imag() * y.imag();
+        im += x.imag() * y.real() + x.real() * y.imag();
+      }
+      out[r * cols + c] = {re, im};
+    }
+  }
+}
+
+}  // namespace
+
+void EigenVector2(ComplexMatrix& right_vectors, ComplexMatrix& left_vectors,
+                  ComplexMatrix& eigenvalues, const ComplexMatrix& A, int n) {
+  PELZO_HARD_ASSERT(n >= 0 && A.size() == n * n);
+  right_vectors.resize(n * n);
+  left_vectors.resize(n * n);
+  eigenvalues.resize(n);
+  if (n == 0)
+    return;
+  ComplexMatrix a = A;  // ZGEEV destroys its input
+  std::vector<double> rwork(std::max(2 * n, n * n), 0.0);
+  auto* pa = reinterpret_cast<lapack_complex_double*>(a.data());
+  auto* pw = reinterpret_cast<lapack_complex_double*>(eigenvalues.data());
+  auto* pvl = reinterpret_cast<lapack_complex_double*>(left_vectors.data());
+  auto* pvr = reinterpret_cast<lapack_complex_double*>(right_vectors.data());
+  std::complex<double> query(0.0, 0.0);
+  lapack_int info = LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
+                                       reinterpret_cast<lapack_complex_double*>(&query), -1,
+                                       rwork.data());
+  if (info != 0)
+    failEigen(1, info);
+  const int lwork = std::max(1, static_cast<int>(query.real()));
+  std::vector<std::complex<double>> work(lwork);
+  info = LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
+                            reinterpret_cast<lapack_complex_double*>(work.data()), lwork,
+                            rwork.data());
+  if (info != 0)
+    failEigen(2, info);
+}
+
+RealMatrix MatrProd(int Nport, const RealMatrix& A, const RealMatrix& B) {
+  PELZO_HARD_ASSERT(A.size() == Nport*Nport && B.size() == Nport*Nport);
+  RealMatrix C(Nport * Nport, 0.0);
+  for (int r = 0; r < Nport; ++r) {
+    for (int c = 0; c < Nport; ++c) {
+      double sum = 0.0;
+      for (int k = 0; k < Nport; ++k)
+        sum += A[r * Nport + k] * B[k * Nport + c];
+      C[r * Nport + c] = sum;
+    }
+  }
+  return C;
+}
+
+void MatrProd(RealMatrix& result, int Nport, const RealMatrix& A, const RealMatrix& B) {
+  result = MatrProd(Nport, A, B);
+}
+
+RealMatrix MatrProd(int n1, int m, int n2, const RealMatrix& A, const RealMatrix& B) {
+  PELZO_HARD_ASSERT(A.size() == n1*m && B.size() == n2*m);
+  RealMatrix C(std::max(0, n1 * n2), 0.0);
+  if (n1 <= 0 || n2 <= 0 || m <= 0)
+    return C;
+  // Row-major C = A*B is column-major C^T = B^T * A^T: pass B first.
+  cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n2, n1, m, 1.0, B.constData(), n2,
+              A.constData(), m, 0.0, C.data(), n2);
+  return C;
+}
+
+void MatrProd(RealMatrix& result, int n1, int m, int n2, const RealMatrix& A,
+              const RealMatrix& B) {
+  result = MatrProd(n1, m, n2, A, B);
+}
+
+ComplexMatrix MatrProdComplex(int n, const ComplexMatrix& A, const ComplexMatrix& B) {
+  return MatrProdComplex(n, n, n, A, B);
+}
+
+ComplexMatrix MatrProdComplex(int n1, int m, int n2, const ComplexMatrix& A,
+                              const ComplexMatrix& B) {
+  // A wrong size would read past the arrays; refuse it instead.
+  PELZO_HARD_ASSERT(n1 >= 0 && m >= 0 && n2 >= 0 && A.size() == n1*m && B.size() == m*n2);
+  ComplexMatrix C(n1 * n2);
+  sumProducts(C.data(), n1, m, n2, A.constData(), B.constData());
+  return C;
+}
+
+void multiplySquareComplex(ComplexMatrix& result, int n, const ComplexMatrix& A,
+                           const ComplexMatrix& B) {
+  result = MatrProdComplex(n, n, n, A, B);
+}
+
+void multiplyComplex(ComplexMatrix& result, int rows, int inner, int cols,
+                     const ComplexMatrix& A, const ComplexMatrix& B) {
+  result = MatrProdComplex(rows, inner, cols, A, B);
+}
+
+ComplexMatrix MatrConjTransp(int n, const ComplexMatrix& A) {
+  PELZO_HARD_ASSERT(n >= 0 && A.size() == n*n);
+  ComplexMatrix C(n * n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      C[i * n + j] = std::conj(A[j * n + i]);
+  return C;
+}
+
+void conjugateTransposeComplex(ComplexMatrix& result, int n, const ComplexMatrix& A) {
+  result = MatrConjTransp(n, A);
+}
+
+ComplexMatrix MatrLinComb(int n, const ComplexMatrix& A, const ComplexMatrix& B, double alpha,
+                          double beta) {
+  PELZO_HARD_ASSERT(n >= 0 && A.size() == n*n && B.size() == n*n);
+  ComplexMatrix C(n * n);
+  for (int i = 0; i < n * n; ++i)
+    C[i] = alpha * A[i] + beta * B[i];
+  return C;
+}
+
+}  // namespace AlgebraOperations
+}  // namespace Core

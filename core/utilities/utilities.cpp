@@ -1,0 +1,164 @@
+#include "core/utilities/utilities.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/utilities/lapack_p.h"
+#include "core/utilities/linear_solve_p.h"
+#include "libraries/support/errors.h"
+
+namespace Core {
+namespace Utilities {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("Core::Utilities", text); }
+
+bool isSymmetric(const double* a, int n) {
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      if (a[i * n + j] != a[j * n + i]) return false;
+  return true;
+}
+
+}  // namespace
+
+void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, ComplexVector& VT) {
+  ComplexVector work(A);
+  const int lwork = std::max(1, 10 * n);
+  ComplexVector cwork(lwork);
+  QVector<double> rwork(std::max(1, 10 * n));
+  const lapack_int info = LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'A', 'A', n, n, work.data(),
+                                              std::max(1, n), S.data(), U.data(), std::max(1, n),
+                                              VT.data(), std::max(1, n), cwork.data(), lwork,
+                                              rwork.data());
+  if (info != 0) PELZO_THROW_LOGIC_ERROR(tr("Error performing SVD."));
+}
+
+double largestSingularValue(int n, const ComplexVector& A) {
+  if (n < 1) return 0.0;
+  ComplexVector work(A);
+  QVector<double> S(n);
+  ComplexVector dummyU(n), dummyVT(n);
+  ComplexVector cwork(10 * n);
+  QVector<double> rwork(10 * n);
+  // A failure leaves whatever ZGESVD put into S[0]; callers only compare it.
+  LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'N', 'N', n, n, work.data(), n, S.data(), dummyU.data(),
+                      1, dummyVT.data(), 1, cwork.data(), 10 * n, rwork.data());
+  return S[0];
+}
+
+void getLeastSquareMethodMatrix(const QVector<double>& a, const QVector<double>& b, int m, int n,
+                                QVector<double>& a1, QVector<double>& b1) {
+  PELZO_HARD_ASSERT(a.size() == n*m && b.size() == m && a1.size() == n*n && b1.size() == n);
+  if (n == 0) return;
+  double* a1Data = a1.data();
+  double* b1Data = b1.data();
+  if (m == 0) {
+    std::fill(a1Data, a1Data + n * n, 0.0);
+    std::fill(b1Data, b1Data + n, 0.0);
+    return;
+  }
+  cblas_dgemv(CblasRowMajor, CblasTrans, m, n, 1.0, a.constData(), n, b.constData(), 1, 0.0,
+              b1Data, 1);
+  cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, n, n, m, 1.0, a.constData(), n,
+              a.constData(), n, 0.0, a1Data, n);
+}
+
+void matrInverse(const QVector<double>& a, int n, QVector<double>& out) {
+  QVector<double> work(a);
+  QVector<lapack_int> pivots(std::max(1, n));
+  const int lwork = std::max(1, n * n);
+  QVector<double> workspace(lwork);
+  lapack_int info =
+      LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, work.data(), std::max(1, n), pivots.data());
+  if (info == 0)
+    info = LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, work.data(), std::max(1, n), pivots.data(),
+                               workspace.data(), lwork);
+  if (info != 0) PELZO_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
+  std::copy(work.constBegin(), work.constBegin() + n * n, out.data());
+}
+
+void matrInverse(const ComplexVector& a, int n, ComplexVector& out) {
+  ComplexVector work(a);
+  QVector<lapack_int> pivots(std::max(1, n));
+  const int lwork = std::max(1, n * n);
+  ComplexVector workspace(lwork);
+  lapack_int info =
+      LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, n, n, work.data(), std::max(1, n), pivots.data());
+  if (info == 0)
+    info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, work.data(), std::max(1, n), pivots.data(),
+                               workspace.data(), lwork);
+  if (info != 0) PELZO_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
+  std::copy(work.constBegin(), work.constBegin() + n * n, out.data());
+}
+
+namespace Detail {
+
+void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int nrhs) {
+  PELZO_HARD_ASSERT(a.size() == n*m && m >= n && n >= 0 && nrhs >= 0);
+  if (n == 0 || nrhs == 0) return;
+  QVector<double> work(a);
+  if (m == n) {
+    // The stored array is aᵀ to LAPACK. A symmetric matrix is its own
+    // transpose, so Cholesky applies directly; otherwise factor aᵀ by LU and
+    // solve with its transpose.
+    if (isSymmetric(a.constData(), n)) {
+      if (LAPACKE_dpotrf_work(LAPACK_COL_MAJOR, 'L', n, work.data(), n) == 0) {
+        const lapack_int info =
+            LAPACKE_dpotrs_work(LAPACK_COL_MAJOR, 'L', n, nrhs, work.data(), n, B, m);
+        if (info != 0)
+          PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Calculate Linear System", info));
+        return;
+      }
+      work = a;  // not positive definite: LU below
+    }
+    QVector<lapack_int> pivots(n);
+    lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, work.data(), n, pivots.data());
+    if (info > 0) PELZO_THROW_LOGIC_ERROR(tr("Calculate Linear System: The matrix is singular."));
+    if (info == 0)
+      info = LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'T', n, nrhs, work.data(), n, pivots.data(), B,
+                                 m);
+    if (info != 0)
+      PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Calculate Linear System", info));
+    return;
+  }
+  // LAPACK sees the n × m matrix aᵀ; TRANS = T asks for the least-squares
+  // solution of (aᵀ)ᵀ·x = b, which is a·x = b.
+  double query = 0.0;
+  lapack_int info = LAPACKE_dgels_work(LAPACK_COL_MAJOR, 'T', n, m, nrhs, work.data(), n, B, m,
+                                       &query, -1);
+  if (info != 0)
+    PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Calculate Linear System", info));
+  const int lwork = std::max(1, static_cast<int>(query));
+  QVector<double> workspace(lwork);
+  info = LAPACKE_dgels_work(LAPACK_COL_MAJOR, 'T', n, m, nrhs, work.data(), n, B, m,
+                            workspace.data(), lwork);
+  if (info > 0)
+    PELZO_THROW_LOGIC_ERROR(tr("Calculate Linear System: The matrix does not have full rank."));
+  if (info != 0)
+    PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Calculate Linear System", info));
+}
+
+}  // namespace Detail
+
+void calcLinearSystem(const QVector<double>& a, QVector<double>& b, int m, int n) {
+  PELZO_HARD_ASSERT(a.size() == n*m && b.size() == m && m >= n);
+  // Solve on a copy so that b is untouched when the solve fails.
+  QVector<double> x(b);
+  Detail::solveLinearSystems(a, m, n, x.data(), 1);
+  std::copy(x.constBegin(), x.constBegin() + n, b.begin());
+}
+
+bool isRealPole(const std::complex<double>& z) {
+  const double re = std::abs(z.real());
+  if (re < 1e-5) return true;
+  return std::abs(z.imag()) < 1e-5 * re;
+}
+
+double complexMagnitude(const std::complex<double>& z) {
+  return std::sqrt(z.real() * z.real() + z.imag() * z.imag());
+}
+
+}  // namespace Utilities
+}  // namespace Core
