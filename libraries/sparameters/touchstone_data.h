@@ -2,13 +2,13 @@
 // The parsed content of one Touchstone file, as the reader leaves it before it
 // is moved into a parameter matrix.
 
+#include "libraries/sparameters/parameter_matrix.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-class PelzoParameterMatrix;
 
 // Result of readTouchstone. InvalidData is a refused file (a port count out of
 // range, data that cannot fit the text, per-port references that differ); its
@@ -31,30 +31,19 @@ enum TouchstoneKeywordText : int {
   KeywordInformation = 4,
 };
 
-// One port definition comment ("! S21 = SDD21"): stored element (row, col)
-// is the element of the two modes with indices (mode_row, mode_col), all
-// 0-based. Mode codes: 0 differential, 1 common, 2 single-ended.
-struct TouchstonePortMapping {
-  uint64_t row = 0;
-  uint64_t col = 0;
-  int32_t row_type = 0;
-  int32_t col_type = 0;
-  uint64_t mode_row = 0;
-  uint64_t mode_col = 0;
-};
-
 struct TouchstoneData {
   int32_t version_ = 10;            // 10 for 1.x, 20 after a valid version keyword
   int32_t num_ports_ = 0;           // from the file name, or the number-of-ports keyword
   int32_t freq_unit_ = 3;           // 0 Hz, 1 kHz, 2 MHz, 3 GHz
-  int32_t parameter_type_ = 0;      // S, Y, Z, H, G, T, ABCD as 0..6
-  int32_t data_format_ = 1;         // 0 dB/angle, 1 magnitude/angle, 2 real/imaginary
+  ParameterType parameter_type_ = ParameterS;
+  DataFormat data_format_ = FormatMagnAngle;
   double ref_impedance_value_ = 50.0;
-  int32_t ref_impedance_unit_ = 1;  // always ohm
+  ImpedanceUnit ref_impedance_unit_ = Ohm;  // the reader always stores ohm
   std::map<int, std::string> keyword_texts_;
   std::vector<std::string> comment_lines_;  // whole, with the leading '!'
-  int32_t port_definition_type_ = 0;        // 1 (mixed mode) when mappings cover n x n
-  std::vector<TouchstonePortMapping> port_definition_mappings_;
+  // Mixed mode when the port definition comments cover all n x n elements.
+  PortDefinitionType port_definition_type_ = PortDefinitionSingleEnded;
+  PelzoParameterMatrix::PortDefinitionMappings port_definition_mappings_;
   // Components of every element, flat index col + n * (row + n * point).
   std::vector<double> first_;
   std::vector<double> second_;

@@ -252,11 +252,11 @@ bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char&
   return i == n;
 }
 
-int32_t cdsCode(char letter) {
+CdsType cdsCode(char letter) {
   switch (letter) {
-    case 'D': return 0;
-    case 'C': return 1;
-    default: return 2;
+    case 'D': return CdsDifferential;
+    case 'C': return CdsCommon;
+    default: return CdsSingle;
   }
 }
 
@@ -362,7 +362,7 @@ void TouchstoneReader::dropIncompleteRecord() {
 }
 
 void TouchstoneReader::handleComment(std::string_view line) {
-  TouchstonePortMapping mapping;
+  PortDefinitionMapping mapping;
   bool malformed = false;
   if (!parsePortDefinitionComment(line, mapping, malformed)) {
     data_.comment_lines_.emplace_back(line);
@@ -406,7 +406,7 @@ void TouchstoneReader::finishReference() {
     }
   }
   data_.ref_impedance_value_ = reference_values_.front();
-  data_.ref_impedance_unit_ = 1;
+  data_.ref_impedance_unit_ = Ohm;
 }
 
 void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
@@ -655,7 +655,7 @@ void TouchstoneReader::finish() {
   const size_t n = size_t(data_.num_ports_);
   const size_t mappings = data_.port_definition_mappings_.size();
   if (mappings == n * n && n > 0) {
-    data_.port_definition_type_ = 1;
+    data_.port_definition_type_ = PortDefinitionHybrid;
   } else if (mappings != 0 && mappings < n * n) {
     warn("Port definition mappings do not contain all the ports, treating as single-ended.");
   }
@@ -753,7 +753,7 @@ bool parsePortIndexPair(std::string_view text, uint64_t& first, uint64_t& second
   return true;
 }
 
-bool parsePortDefinitionComment(std::string_view line, TouchstonePortMapping& mapping,
+bool parsePortDefinitionComment(std::string_view line, PortDefinitionMapping& mapping,
                                 bool& malformed) {
   malformed = false;
   std::string_view se_pair;
@@ -761,7 +761,7 @@ bool parsePortDefinitionComment(std::string_view line, TouchstonePortMapping& ma
   char mode1 = 0;
   char mode2 = 0;
   if (!matchPortDefinition(line, se_pair, mode1, mode2, mm_pair)) return false;
-  TouchstonePortMapping parsed;
+  PortDefinitionMapping parsed;
   if (!parsePortIndexPair(se_pair, parsed.row, parsed.col) ||
       !parsePortIndexPair(mm_pair, parsed.mode_row, parsed.mode_col)) {
     malformed = true;
@@ -794,25 +794,25 @@ void parseTouchstoneOptionLine(TouchstoneData& data, std::string_view line) {
     } else if (token == "ghz") {
       data.freq_unit_ = 3;
     } else if (token == "s") {
-      data.parameter_type_ = 0;
+      data.parameter_type_ = ParameterS;
     } else if (token == "y") {
-      data.parameter_type_ = 1;
+      data.parameter_type_ = ParameterY;
     } else if (token == "z") {
-      data.parameter_type_ = 2;
+      data.parameter_type_ = ParameterZ;
     } else if (token == "h") {
-      data.parameter_type_ = 3;
+      data.parameter_type_ = ParameterH;
     } else if (token == "g") {
-      data.parameter_type_ = 4;
+      data.parameter_type_ = ParameterG;
     } else if (token == "t") {
-      data.parameter_type_ = 5;
+      data.parameter_type_ = ParameterT;
     } else if (token == "a") {
-      data.parameter_type_ = 6;
+      data.parameter_type_ = ParameterABCD;
     } else if (token == "db") {
-      data.data_format_ = 0;
+      data.data_format_ = FormatDbAngle;
     } else if (token == "ma") {
-      data.data_format_ = 1;
+      data.data_format_ = FormatMagnAngle;
     } else if (token == "ri") {
-      data.data_format_ = 2;
+      data.data_format_ = FormatReIm;
     } else if (token == "r") {
       if (k + 1 >= tokens.size()) break;
       const std::string_view value_text = tokens[++k];
@@ -820,7 +820,7 @@ void parseTouchstoneOptionLine(TouchstoneData& data, std::string_view line) {
       // A NaN or infinite reference would poison every later conversion.
       if (readCompleteDouble(value_text, value) && std::isfinite(value)) {
         data.ref_impedance_value_ = value;
-        data.ref_impedance_unit_ = 1;
+        data.ref_impedance_unit_ = Ohm;
       } else {
         warn("Invalid reference impedance value encountered: " + quoted(value_text) +
              ", ignoring.");

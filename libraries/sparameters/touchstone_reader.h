@@ -33,7 +33,7 @@ void parseTouchstoneOptionLine(TouchstoneData& data, std::string_view line);
 // Recognises a port definition comment ("! S21 = SDD21"). Returns false for an
 // ordinary comment; true with `malformed` clear when `mapping` was filled;
 // true with `malformed` set when the line has the form but bad index pairs.
-bool parsePortDefinitionComment(std::string_view line, TouchstonePortMapping& mapping,
+bool parsePortDefinitionComment(std::string_view line, PortDefinitionMapping& mapping,
                                 bool& malformed);
 
 // Splits "21", "1012" or "10_12" into two 0-based port indices.

@@ -187,7 +187,7 @@ TEST_F(TouchstoneReaderTest, PortDefinitionComments) {
       {"! S08_1 = SDD21", true, true, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    TouchstonePortMapping mapping;
+    PortDefinitionMapping mapping;
     bool malformed = false;
     EXPECT_EQ(parsePortDefinitionComment(c.line, mapping, malformed), c.recognised) << c.line;
     EXPECT_EQ(malformed, c.malformed) << c.line;
@@ -203,7 +203,7 @@ TEST_F(TouchstoneReaderTest, PortDefinitionComments) {
 
   // A comment line far longer than any real one is matched without trouble.
   std::string long_line = "! S" + std::string(2'000'000, '1') + " = SDD12";
-  TouchstonePortMapping mapping;
+  PortDefinitionMapping mapping;
   bool malformed = false;
   EXPECT_TRUE(parsePortDefinitionComment(long_line, mapping, malformed));
   EXPECT_TRUE(malformed);
