@@ -1,0 +1,150 @@
+#include "common/comm/client_runner.h"
+
+#include "common/comm/comm_log_p.h"
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// The partner dies with the workbench, whatever way the workbench ends.
+class PartnerProcess : public QProcess {
+ public:
+  PartnerProcess() : parent_pid_(getpid()) {}
+
+ protected:
+  void setupChildProcess() override {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have gone between fork and prctl.
+    if (getppid() != parent_pid_)
+      _exit(1);
+  }
+
+ private:
+  pid_t parent_pid_;
+};
+
+}  // namespace
+
+ClientRunner::ClientRunner() {
+  start_timer_.setSingleShot(true);
+  start_timer_.setInterval(30000);
+  connect(&start_timer_, &QTimer::timeout, this, &ClientRunner::onStartTimeout);
+  restart_timer_.setSingleShot(true);
+  connect(&restart_timer_, &QTimer::timeout, this, [this] { run(); });
+  process_ = new PartnerProcess();
+  process_->setProcessChannelMode(QProcess::ForwardedChannels);
+}
+
+ClientRunner::~ClientRunner() {
+  stop();
+  delete process_;
+}
+
+void ClientRunner::setRestartPolicy(int initial_ms, int max_ms, int quick_run_ms,
+                                    int max_quick_failures) {
+  restart_initial_ms_ = initial_ms;
+  restart_max_ms_ = max_ms;
+  quick_run_ms_ = quick_run_ms;
+  max_quick_failures_ = max_quick_failures;
+}
+
+void ClientRunner::processStartedHook(QProcess*) {}
+
+bool ClientRunner::run() {
+  if (process_->state() != QProcess::NotRunning) {
+    COMM_LOG_WARN(QStringLiteral("Client process is not in NotRunning mode, cannot start it."));
+    return false;
+  }
+  if (!process_set_up_) {
+    process_set_up_ = true;
+    setupProcess(process_);
+  }
+  clearError();
+  connect(process_, &QProcess::errorOccurred, this, &ClientRunner::onProcessError,
+          Qt::UniqueConnection);
+  connect(process_, &QProcess::stateChanged, this, &ClientRunner::onProcessStateChanged,
+          Qt::UniqueConnection);
+  connect(process_, &QProcess::started, this, &ClientRunner::onProcessStarted,
+          Qt::UniqueConnection);
+  run_clock_.invalidate();
+  startProcess(process_, server_name_);
+  return true;
+}
+
+void ClientRunner::onProcessStateChanged(QProcess::ProcessState new_state) {
+  switch (new_state) {
+    case QProcess::Starting:
+      start_timer_.start();
+      break;
+    case QProcess::Running:
+      start_timer_.stop();
+      run_clock_.start();
+      logInfo(QStringLiteral("Client process started, pid: %1").arg(process_->processId()));
+      break;
+    case QProcess::NotRunning: {
+      const bool crashed = process_->exitStatus() == QProcess::CrashExit;
+      const int code = process_->exitCode();
+      logInfo(QStringLiteral("Client process stopped (%1), exit code: %2.")
+                  .arg(crashed ? QStringLiteral("crashed") : QStringLiteral("normally"))
+                  .arg(code));
+      emit processExited(code);
+      if (restart_on_exit_)
+        scheduleRestart();
+      break;
+    }
+  }
+}
+
+void ClientRunner::scheduleRestart() {
+  const bool quick = !run_clock_.isValid() || run_clock_.elapsed() < quick_run_ms_;
+  quick_failures_ = quick ? quick_failures_ + 1 : 0;
+  if (quick_failures_ > max_quick_failures_) {
+    const QString text =
+        tr("The client process stopped %1 times in a row shortly after its start, giving up.")
+            .arg(quick_failures_ - 1);
+    logError(text);
+    setError(text);
+    emit errorHappened(text);
+    return;
+  }
+  int delay = 0;
+  if (quick_failures_ > 0) {
+    qint64 wait = restart_initial_ms_;
+    for (int i = 1; i < quick_failures_ && wait < restart_max_ms_; ++i)
+      wait *= 2;
+    delay = static_cast<int>(std::min<qint64>(wait, restart_max_ms_));
+  }
+  logInfo(QStringLiteral("Restarting client process."));
+  restart_timer_.start(delay);
+}
+
+void ClientRunner::onStartTimeout() {
+  logWarning(QStringLiteral("Timed out while starting the client process, killing it."));
+  setError(tr("Timed out while starting the client process."));
+  process_->close();
+  emit errorHappened(errorMessage());
+}
+
+void ClientRunner::onProcessError(QProcess::ProcessError) {
+  start_timer_.stop();
+  setError(process_->errorString());
+  emit errorHappened(errorMessage());
+}
+
+void ClientRunner::onProcessStarted() {
+  processStartedHook(process_);
+  emit processStarted(process_->processId());
+}
+
+void ClientRunner::stop() {
+  process_->disconnect(this);
+  start_timer_.stop();
+  restart_timer_.stop();
+  quick_failures_ = 0;
+  if (process_->state() != QProcess::NotRunning) {
+    logInfo(QStringLiteral("Terminating client process."));
+    process_->close();
+  }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// Keeps a partner process running: starts it through the subclass, watches
+// the start with a time-out, reports errors and exits, and starts it again
+// after it stops unless its owner stopped it. Restarts after quick failures
+// back off, and the runner gives up after too many of them in a row.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+
+class ErrorHolder {
+ public:
+  bool hasError() const { return has_error_; }
+  const QString& errorMessage() const { return error_message_; }
+  void clearError() {
+    has_error_ = false;
+    error_message_.clear();
+  }
+  void setError(const QString& message) {
+    has_error_ = true;
+    error_message_ = message;
+  }
+
+ private:
+  QString error_message_;
+  bool has_error_ = false;
+};
+
+class ClientRunner : public QObject, public ErrorHolder {
+  Q_OBJECT
+ public:
+  ClientRunner();
+  ~ClientRunner() override;
+
+  void setServerName(const QString& name) { server_name_ = name; }
+  const QString& serverName() const { return server_name_; }
+  QProcess* process() const { return process_; }
+
+  // Restart policy: a run shorter than quick_run_ms counts as a quick failure;
+  // the n-th quick failure in a row waits initial_ms * 2^(n-1), at most max_ms,
+  // and after max_quick_failures of them the runner gives up.
+  void setRestartPolicy(int initial_ms, int max_ms, int quick_run_ms, int max_quick_failures);
+  void setStartTimeout(int ms) { start_timer_.setInterval(ms); }
+  int quickFailureCount() const { return quick_failures_; }
+
+ public slots:
+  bool run();
+  void stop();
+  void onStartTimeout();
+  void onProcessStarted();
+  void onProcessError(QProcess::ProcessError error);
+  void onProcessStateChanged(QProcess::ProcessState new_state);
+
+ signals:
+  void errorHappened(QString error_msg);
+  void processExited(int exit_code);
+  // The started process runs with this pid (the server admits only it).
+  void processStarted(qint64 pid);
+
+ protected:
+  // Prepares the process object once, before its first start.
+  virtual void setupProcess(QProcess* process) = 0;
+  // Starts the process so that it connects back to the named server.
+  virtual void startProcess(QProcess* process, const QString& server_name) = 0;
+  virtual void processStartedHook(QProcess* process);
+
+ private:
+  void scheduleRestart();
+
+  QProcess* process_ = nullptr;
+  QString server_name_;
+  QTimer start_timer_;
+  bool restart_on_exit_ = true;
+  bool process_set_up_ = false;
+
+  QTimer restart_timer_;
+  QElapsedTimer run_clock_;
+  int quick_failures_ = 0;
+  int restart_initial_ms_ = 500;
+  int restart_max_ms_ = 10000;
+  int quick_run_ms_ = 10000;
+  int max_quick_failures_ = 10;
+};

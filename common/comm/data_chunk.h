@@ -1,0 +1,147 @@
+#pragma once
+// Typed data chunks: one value of one type under a signed 32-bit data id.
+//
+//   comm.sendDataAuto(value, id);                 // false: nothing was sent
+//   DataChunkMessage::getData(chunk, value);      // throws LocalMessageError
+//
+// Each supported type has a DataChunkType<T> entry giving the fixed type name
+// the chunk carries, a size hint for the buffer, and the value's stream form
+// (SafeDataStream, version 12, double precision, big-endian). Type names are
+// fixed texts per type, the same in both processes; receivers only log them.
+// A type without an entry does not compile.
+
+#include "common/comm/local_message_comm.h"
+#include "libraries/support/safe_data_stream.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <climits>
+#include <new>
+#include <type_traits>
+
+template <class T, class Enable = void>
+struct DataChunkType;
+
+namespace DataChunkDetail {
+
+// Scalars whose stream form is the data stream's own operator of their width.
+template <class T>
+struct Scalar {
+  static qint64 sizeHint(const T&) { return sizeof(T); }
+  static void write(SafeDataStream& stream, const T& value) { stream << value; }
+  static void read(SafeDataStream& stream, T& value) { stream >> value; }
+};
+
+// A list is its 64-bit count and its elements; a count that the bytes do not
+// hold exactly is a decode error, never a short list.
+template <class E>
+struct List {
+  static qint64 sizeHint(const QList<E>& value) { return 8 + qint64(sizeof(E)) * value.size(); }
+  static void write(SafeDataStream& stream, const QList<E>& value) { stream << value; }
+  static void read(SafeDataStream& stream, QList<E>& value) {
+    stream >> value;
+    if (stream.ok() && stream.bytesLeft() != 0)
+      throw LocalMessageError();
+  }
+};
+
+qint64 variantStreamSize(const QVariant& value);
+void writeVariant(SafeDataStream& stream, const QVariant& value);
+void readVariant(SafeDataStream& stream, QVariant& value);
+
+}  // namespace DataChunkDetail
+
+#define ORIM_SCALAR_DATA_CHUNK(TYPE, NAME)                          \
+  template <>                                                       \
+  struct DataChunkType<TYPE> : DataChunkDetail::Scalar<TYPE> {      \
+    static QByteArray name(const TYPE&) { return QByteArray(NAME); } \
+  }
+
+ORIM_SCALAR_DATA_CHUNK(qint32, "int");
+ORIM_SCALAR_DATA_CHUNK(quint32, "unsigned int");
+ORIM_SCALAR_DATA_CHUNK(qint8, "signed char");
+ORIM_SCALAR_DATA_CHUNK(quint8, "unsigned char");
+ORIM_SCALAR_DATA_CHUNK(qint64, "__int64");
+ORIM_SCALAR_DATA_CHUNK(bool, "bool");
+ORIM_SCALAR_DATA_CHUNK(double, "double");
+
+#undef ORIM_SCALAR_DATA_CHUNK
+
+template <>
+struct DataChunkType<QString> {
+  static QByteArray name(const QString&) { return QByteArrayLiteral("class QString"); }
+  static qint64 sizeHint(const QString& value) { return 8 + value.toUtf8().size(); }
+  static void write(SafeDataStream& stream, const QString& value) { stream << value; }
+  static void read(SafeDataStream& stream, QString& value) { stream >> value; }
+};
+
+template <>
+struct DataChunkType<QList<qint32>> : DataChunkDetail::List<qint32> {
+  static QByteArray name(const QList<qint32>&) { return QByteArrayLiteral("class QList<int>"); }
+};
+template <>
+struct DataChunkType<QList<quint32>> : DataChunkDetail::List<quint32> {
+  static QByteArray name(const QList<quint32>&) {
+    return QByteArrayLiteral("class QList<unsigned int>");
+  }
+};
+template <>
+struct DataChunkType<QList<double>> : DataChunkDetail::List<double> {
+  static QByteArray name(const QList<double>&) { return QByteArrayLiteral("class QList<double>"); }
+};
+
+// Qt's own variant form for stream version 12: a registered type travels as
+// type number 127, the null flag, its zero-terminated registered name and its
+// registered stream operators.
+template <>
+struct DataChunkType<QVariant> {
+  static QByteArray name(const QVariant&) { return QByteArrayLiteral("class QVariant"); }
+  static qint64 sizeHint(const QVariant& value) { return DataChunkDetail::variantStreamSize(value); }
+  static void write(SafeDataStream& stream, const QVariant& value) {
+    DataChunkDetail::writeVariant(stream, value);
+  }
+  static void read(SafeDataStream& stream, QVariant& value) {
+    DataChunkDetail::readVariant(stream, value);
+  }
+};
+
+template <class T>
+QSharedPointer<DataChunkMessage> DataChunkMessage::create(const T& value, qint32 data_id) {
+  using Type = DataChunkType<T>;
+  QSharedPointer<DataChunkMessage> chunk(new DataChunkMessage(data_id, Type::name(value)));
+  const int headers = chunk->getHeadersSize(true);
+  const qint64 hint = Type::sizeHint(value);
+  if (hint > 0 && hint < INT_MAX - headers)
+    chunk->chunk_buffer_.reserve(headers + static_cast<int>(hint));
+  // Placeholders for the header, written in place when the parcel is made.
+  chunk->chunk_buffer_.resize(headers);
+  SafeDataStream stream(&chunk->chunk_buffer_, QIODevice::WriteOnly | QIODevice::Append);
+  Type::write(stream, value);
+  return chunk;
+}
+
+template <class T>
+void DataChunkMessage::getData(const DataChunkMessage& chunk, T& value) {
+  try {
+    const QByteArray data = chunk.getValueData();
+    SafeDataStream stream(data);
+    DataChunkType<T>::read(stream, value);
+    if (!stream.ok())
+      throw LocalMessageError();
+  } catch (const std::bad_alloc&) {
+    throw LocalMessageError();
+  }
+}
+
+template <class T>
+bool LocalMessageComm::sendDataAuto(const T& value, qint32 data_id) {
+  if (!dataSendAllowed())
+    return false;
+  QSharedPointer<DataChunkMessage> chunk = DataChunkMessage::create(value, data_id);
+  const bool with_size = chunk->includesSizeHeader();
+  handParcelToController(chunk->toParcel(), with_size);
+  return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Event-loop helpers for the channel tests: one QCoreApplication for the
+// test process, bounded waits, unique server names.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+inline QCoreApplication* testApp() {
+  static int argc = 1;
+  static char name[] = "comm_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication* app =
+      QCoreApplication::instance() != nullptr ? QCoreApplication::instance()
+                                              : new QCoreApplication(argc, argv);
+  return app;
+}
+
+// Runs the event loop until done() holds or timeout_ms pass; returns done().
+inline bool waitUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
+  testApp();
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > timeout_ms)
+      return done();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+// Lets queued work settle for a short while.
+inline void spinFor(int ms) {
+  waitUntil([] { return false; }, ms);
+}
+
+inline QString uniqueServerName() {
+  static int counter = 0;
+  return QStringLiteral("orim-test-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}

@@ -1,0 +1,250 @@
+#include "common/comm/local_endpoints.h"
+
+#include "common/comm/tests/comm_test_util.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray header(qint64 size) {
+  QByteArray bytes(8, '\0');
+  qToBigEndian<qint64>(size, bytes.data());
+  return bytes;
+}
+
+QByteArray framed(const QByteArray& payload) { return header(payload.size()) + payload; }
+
+// A server controller with its events recorded in the test thread.
+struct ServerFixture {
+  std::unique_ptr<LocalServerController> controller = std::make_unique<LocalServerController>();
+  QString name = uniqueServerName();
+  QList<QByteArray> parcels;
+  QStringList errors;
+  int connects = 0, disconnects = 0;
+  bool listening = false;
+
+  ServerFixture() {
+    testApp();
+    QObject::connect(controller.get(), &LocalSocketController::parcelReceived,
+                     [this](const QByteArray& p) { parcels.append(p); });
+    QObject::connect(controller.get(), &LocalSocketController::connectionError,
+                     [this](const QString& e) { errors.append(e); });
+    QObject::connect(controller.get(), &LocalSocketController::connected, [this] { ++connects; });
+    QObject::connect(controller.get(), &LocalSocketController::disconnected,
+                     [this] { ++disconnects; });
+    QObject::connect(controller.get(), &LocalServerController::startedListening,
+                     [this] { listening = true; });
+  }
+  bool listen() {
+    emit controller->workerStartListening(name);
+    return waitUntil([this] { return listening || !errors.isEmpty(); }) && listening;
+  }
+};
+
+std::unique_ptr<QLocalSocket> rawClient(const QString& name) {
+  auto socket = std::make_unique<QLocalSocket>();
+  socket->connectToServer(name);
+  socket->waitForConnected(2000);
+  return socket;
+}
+
+void writeRaw(QLocalSocket* socket, const QByteArray& bytes) {
+  socket->write(bytes);
+  socket->flush();
+  socket->waitForBytesWritten(2000);
+}
+
+TEST(SocketFraming, ReassemblesParcelsSplitOverReads) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  auto client = rawClient(server.name);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+  EXPECT_TRUE(server.controller->isConnected());
+
+  // Two whole parcels (one of them empty) and the first 5 bytes of a third.
+  const QByteArray third = framed("third parcel");
+  writeRaw(client.get(), framed("one") + framed("") + third.left(5));
+  ASSERT_TRUE(waitUntil([&] { return server.parcels.size() >= 2; }));
+  spinFor(50);
+  ASSERT_EQ(server.parcels.size(), 2);
+  EXPECT_EQ(server.parcels[0], QByteArray("one"));
+  EXPECT_EQ(server.parcels[1], QByteArray());
+
+  writeRaw(client.get(), third.mid(5));
+  ASSERT_TRUE(waitUntil([&] { return server.parcels.size() == 3; }));
+  EXPECT_EQ(server.parcels[2], QByteArray("third parcel"));
+
+  // A 100-byte parcel announced, 40 bytes sent: nothing until the other 60 come.
+  const QByteArray hundred(100, 'x');
+  writeRaw(client.get(), header(100) + hundred.left(40));
+  spinFor(50);
+  EXPECT_EQ(server.parcels.size(), 3);
+  writeRaw(client.get(), hundred.mid(40));
+  ASSERT_TRUE(waitUntil([&] { return server.parcels.size() == 4; }));
+  EXPECT_EQ(server.parcels[3], hundred);
+}
+
+TEST(SocketFraming, InvalidSizeHeaderAbortsAndDropsTheRead) {
+  for (const qint64 bad : {qint64(-1), qint64(2147483648LL), qint64(-9000000000000LL)}) {
+    ServerFixture server;
+    ASSERT_TRUE(server.listen());
+    auto client = rawClient(server.name);
+    ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+    // A complete parcel followed, in the same write, by a bad header.
+    writeRaw(client.get(), framed("complete") + header(bad) + QByteArray(16, 'z'));
+    ASSERT_TRUE(waitUntil([&] { return server.disconnects == 1; })) << bad;
+    EXPECT_TRUE(server.parcels.isEmpty()) << bad;
+    EXPECT_FALSE(server.controller->isConnected());
+    EXPECT_TRUE(waitUntil([&] { return client->state() == QLocalSocket::UnconnectedState; }));
+  }
+}
+
+TEST(SocketFraming, NextClientStartsWithCleanFraming) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  {
+    auto first = rawClient(server.name);
+    ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+    // Leaves a pending size and half a parcel behind.
+    writeRaw(first.get(), header(100) + QByteArray(40, 'a'));
+    spinFor(30);
+    first->disconnectFromServer();
+    ASSERT_TRUE(waitUntil([&] { return server.disconnects == 1; }));
+  }
+  auto second = rawClient(server.name);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 2; }));
+  writeRaw(second.get(), framed("fresh"));
+  ASSERT_TRUE(waitUntil([&] { return !server.parcels.isEmpty(); }));
+  spinFor(30);
+  ASSERT_EQ(server.parcels.size(), 1);
+  EXPECT_EQ(server.parcels[0], QByteArray("fresh"));
+}
+
+TEST(SocketFraming, OutgoingParcelsGetOneSizeHeaderInOrder) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  auto client = rawClient(server.name);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+
+  const QByteArray five("12345");
+  server.controller->sendParcel(five, false);
+  server.controller->sendParcel(framed(five), true);
+  server.controller->sendParcel(QByteArray(), false);
+  const QByteArray expected = framed(five) + framed(five) + header(0);
+  QByteArray got;
+  ASSERT_TRUE(waitUntil([&] {
+    if (client->waitForReadyRead(10))
+      got += client->readAll();
+    return got.size() >= expected.size();
+  }));
+  EXPECT_EQ(got, expected);
+}
+
+TEST(SocketEndpoints, ClientReportsAServerThatIsNotThere) {
+  testApp();
+  LocalClientController client;
+  QStringList errors;
+  int connects = 0;
+  QObject::connect(&client, &LocalSocketController::connectionError,
+                   [&](const QString& e) { errors.append(e); });
+  QObject::connect(&client, &LocalSocketController::connected, [&] { ++connects; });
+  emit client.workerConnectToServer(uniqueServerName());
+  ASSERT_TRUE(waitUntil([&] {
+    return std::any_of(errors.begin(), errors.end(), [](const QString& e) {
+      return e.startsWith("Couldn't connect to local server: ");
+    });
+  }));
+  spinFor(30);
+  EXPECT_EQ(connects, 0);
+  EXPECT_FALSE(client.isConnected());
+}
+
+TEST(SocketEndpoints, ListeningKeepsALiveNameAndReplacesAStaleOne) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+
+  // A second server on a name that is in use fails and leaves it alone.
+  ServerFixture rival;
+  rival.name = server.name;
+  EXPECT_FALSE(rival.listen());
+  ASSERT_EQ(rival.errors.size(), 1);
+  EXPECT_TRUE(rival.errors[0].startsWith("Local server cannot enter listening mode: "));
+  auto client = rawClient(server.name);
+  EXPECT_TRUE(waitUntil([&] { return server.connects == 1; }));
+
+  // A socket file nobody listens on (left by a crashed workbench) is replaced.
+  const QString stale_name = uniqueServerName();
+  const QByteArray path = (QDir::tempPath() + "/" + stale_name).toLocal8Bit();
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(QString::fromLocal8Bit(path)));
+  }
+  ServerFixture revived;
+  revived.name = stale_name;
+  EXPECT_TRUE(revived.listen());
+  auto late = rawClient(stale_name);
+  EXPECT_TRUE(waitUntil([&] { return revived.connects == 1; }));
+}
+
+TEST(SocketEndpoints, OnlyTheExpectedProcessMayConnect) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  server.controller->setExpectedClientPid(QCoreApplication::applicationPid() + 100000);
+  auto stranger = rawClient(server.name);
+  EXPECT_TRUE(waitUntil([&] { return stranger->state() == QLocalSocket::UnconnectedState; }));
+  spinFor(30);
+  EXPECT_EQ(server.connects, 0);
+
+  server.controller->setExpectedClientPid(QCoreApplication::applicationPid());
+  auto own = rawClient(server.name);
+  EXPECT_TRUE(waitUntil([&] { return server.connects == 1; }));
+}
+
+TEST(SocketEndpoints, ASecondClientReplacesAndClosesTheFirst) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  auto first = rawClient(server.name);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+  auto second = rawClient(server.name);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 2; }));
+  EXPECT_EQ(server.disconnects, 1);
+  EXPECT_TRUE(server.controller->isConnected());
+  EXPECT_TRUE(waitUntil([&] { return first->state() == QLocalSocket::UnconnectedState; }));
+  writeRaw(second.get(), framed("second"));
+  ASSERT_TRUE(waitUntil([&] { return server.parcels.size() == 1; }));
+  EXPECT_EQ(server.parcels[0], QByteArray("second"));
+}
+
+TEST(SocketEndpoints, DestroyingAConnectedControllerAnnouncesTheDisconnection) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  auto client = rawClient(server.name);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+  server.controller.reset();
+  EXPECT_EQ(server.disconnects, 1);
+  EXPECT_TRUE(waitUntil([&] { return client->state() == QLocalSocket::UnconnectedState; }));
+
+  ServerFixture idle;
+  idle.controller.reset();
+  EXPECT_EQ(idle.disconnects, 0);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "libraries/support/log.h"
+#include "libraries/support/safe_data_stream.h"
+#include "libraries/support/units.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+class UnitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    debugOutputEnabled = true;
+    debugFatalMask = 0;
+    debugPrimaryStream = &log_;
+    DebugDestinationMap.clear();
+    setDebugLevelDestinations(31, DebugDestination::Primary);
+  }
+  void TearDown() override {
+    debugPrimaryStream = nullptr;
+    DebugDestinationMap.clear();
+  }
+  std::ostringstream log_;
+};
+
+const char kMicro[] = "\xc2\xb5";  // U+00B5
+const char kMu[] = "\xce\xbc";     // U+03BC
+
+TEST_F(UnitsTest, NameTables) {
+  struct Row {
+    const char* tag;
+    int code;
+    QString storable, displayable;
+  };
+  const QString micro = QString::fromUtf8(kMicro), mu = QString::fromUtf8(kMu);
+  const Row rows[] = {
+      {"Time", 0, "ps", "ps"},       {"Time", 2, "us", micro + "s"},  {"Time", 5, "fs", "fs"},
+      {"Length", 3, "um", micro + "m"}, {"Length", 6, "mil", "mil"},
+      {"Frequency", 0, "Hz", "Hz"},  {"Frequency", 3, "GHz", "GHz"},
+      {"Voltage", 0, "uV", mu + "V"}, {"Voltage", 2, "V", "V"},
+      {"BitRate", 2, "Mbps", "Mbps"}, {"Scale", 2, "", "dB" + micro},
+      {"Scale", 1, "", "Logarithmic"}, {"Interpolation", 0, "linear", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.tag) + " " + std::to_string(r.code));
+    const std::string tag = r.tag;
+    QString storable, displayable;
+    if (tag == "Time") {
+      storable = EnumBase<Time>::getStorableName(r.code);
+      displayable = EnumBase<Time>::getDisplayableName(r.code);
+    } else if (tag == "Length") {
+      storable = EnumBase<Length>::getStorableName(r.code);
+      displayable = EnumBase<Length>::getDisplayableName(r.code);
+    } else if (tag == "Frequency") {
+      storable = EnumBase<Frequency>::getStorableName(r.code);
+      displayable = EnumBase<Frequency>::getDisplayableName(r.code);
+    } else if (tag == "Voltage") {
+      storable = EnumBase<Voltage>::getStorableName(r.code);
+      displayable = EnumBase<Voltage>::getDisplayableName(r.code);
+    } else if (tag == "BitRate") {
+      storable = EnumBase<BitRate>::getStorableName(r.code);
+      displayable = EnumBase<BitRate>::getDisplayableName(r.code);
+    } else if (tag == "Scale") {
+      displayable = EnumBase<Scale>::getDisplayableName(r.code);
+    } else {
+      storable = EnumBase<Interpolation>::getStorableName(r.code);
+    }
+    EXPECT_EQ(storable, r.storable);
+    EXPECT_EQ(displayable, r.displayable);
+  }
+  EXPECT_EQ(log_.str(), "");
+
+  EXPECT_EQ(EnumBase<Time>::fromStorableName(micro + "s", 4), 4);
+  EXPECT_EQ(EnumBase<Time>::fromStorableName("us", 4), 2);
+  EXPECT_EQ(EnumBase<Length>::fromStorableName("mm", 0), 2);
+  EXPECT_EQ(EnumBase<Length>::fromStorableName("MM", 5), 5);
+  EXPECT_EQ(EnumBase<Voltage>::fromStorableName("V", 0), 2);
+  EXPECT_EQ(EnumBase<Frequency>::fromStorableName("", 3), 3);
+
+  EXPECT_EQ(timeUnitComboValues(), (QVector<int>{5, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(frequencyUnitComboValues(), (QVector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(componentPlotTypeComboValues(), (QVector<int>{1, 0, 2, 3}));
+}
+
+TEST_F(UnitsTest, OutOfRangeCodesLogTheAssertionAndGiveEmptyNames) {
+  EXPECT_TRUE(EnumBase<Voltage>::getDisplayableName(3).isEmpty());
+  EXPECT_TRUE(EnumBase<Voltage>::getDisplayableName(-1).isEmpty());
+  EXPECT_TRUE(EnumBase<Interpolation>::getStorableName(1).isEmpty());
+  const std::string text = log_.str();
+  size_t count = 0;
+  for (size_t pos = text.find("ASSERTION FAILED: type >= 0 && type < "
+                              "EnumTraits<EnumClass>::numTypes at ");
+       pos != std::string::npos; pos = text.find("ASSERTION FAILED", pos + 1))
+    ++count;
+  EXPECT_EQ(count, 3u);
+}
+
+TEST_F(UnitsTest, LengthConversionUsesTheRoundedTable) {
+  EXPECT_EQ((LengthValue{1.0, LengthMil}.valueIn(LengthMm)), 0.0254);
+  EXPECT_EQ((LengthValue{2.0, LengthIn}.valueIn(LengthMil)), 2000.0);
+  EXPECT_EQ((LengthValue{1.0, LengthM}.valueIn(LengthFt)), 3.2808399);
+  EXPECT_EQ((LengthValue{5.0, LengthCm}.valueIn(LengthCm)), 5.0);
+  EXPECT_EQ((LengthValue{1.0, static_cast<LengthUnit>(7)}.valueIn(LengthM)), 0.0);
+  EXPECT_EQ((LengthValue{1.0, LengthM}.valueIn(static_cast<LengthUnit>(7))), 0.0);
+  EXPECT_EQ((LengthValue{1.0, LengthM}.valueIn(static_cast<LengthUnit>(-1))), 0.0);
+}
+
+TEST_F(UnitsTest, ValuesStreamAsDoubleThenInt32) {
+  QByteArray data;
+  {
+    SafeDataStream out(&data);
+    out << TimeValue{30.0, TimeNs} << FrequencyValue{1.5, FrequencyGHz}
+        << DataRateValue{10.0, DataRateGbps} << VoltageValue{2.0, 1}
+        << LengthValue{1.0, static_cast<LengthUnit>(9)};
+  }
+  EXPECT_EQ(data.left(12).toHex(), QByteArray("403e00000000000000000001"));
+  EXPECT_EQ(data.size(), 5 * 12);
+  SafeDataStream in(data);
+  TimeValue t;
+  FrequencyValue f;
+  DataRateValue r;
+  VoltageValue v;
+  LengthValue l;
+  in >> t >> f >> r >> v >> l;
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(t.value, 30.0);
+  EXPECT_EQ(t.unit, TimeNs);
+  EXPECT_EQ(f.unit, FrequencyGHz);
+  EXPECT_EQ(r.unit, DataRateGbps);
+  EXPECT_EQ(v.unit, 1);
+  EXPECT_EQ(static_cast<int>(l.unit), 9);  // not range-checked
+
+  // The data ends after the double: the double stays, the unit becomes 0 (picoseconds).
+  SafeDataStream short_in(data.left(8));
+  TimeValue partial{1.0, TimeS};
+  short_in >> partial;
+  EXPECT_EQ(partial.value, 30.0);
+  EXPECT_EQ(partial.unit, TimePs);
+  EXPECT_EQ(short_in.status(), QDataStream::ReadPastEnd);
+  // A bad stream leaves the target alone.
+  TimeValue untouched{7.0, TimeMs};
+  short_in >> untouched;
+  EXPECT_EQ(untouched.value, 7.0);
+  EXPECT_EQ(untouched.unit, TimeMs);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "solver/script_base/script_base.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QScriptContext>
+
+#include "libraries/support/common_types.h"
+#include "libraries/support/errors.h"
+#include "solver/script_base/script_conversions.h"
+#include "solver/script_base/script_namespaces_p.h"
+#include "solver/script_base/script_ops_p.h"
+
+// Weak: the solver application's definition of the flag, where linked, is the one in force.
+__attribute__((weak)) bool scriptRunsInClientMode = false;
+
+namespace {
+
+ScriptDataChannel* dataChannel = nullptr;
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("ScriptBase", text);
+}
+
+template <typename Namespace>
+void installNamespace(QScriptEngine* engine, const char* pointerTypeName, const QString& name) {
+  ScriptConversion::registerPointerType<Namespace>(engine, pointerTypeName);
+  // No parent: the global object keeps the object alive for the engine's lifetime.
+  Namespace* object = new Namespace();
+  engine->globalObject().setProperty(name, engine->toScriptValue(object));
+}
+
+// Boxed values: a variant of the boxed type converts; anything else is 0.
+template <typename Boxed>
+QScriptValue boxedToScript(QScriptEngine* engine, const Boxed& value) {
+  return engine->newVariant(QVariant::fromValue(value));
+}
+
+template <typename Boxed>
+void boxedFromScript(const QScriptValue& value, Boxed& boxed) {
+  QVariant variant = value.toVariant();
+  if (variant.userType() == qMetaTypeId<Boxed>()) {
+    boxed = variant.value<Boxed>();
+    return;
+  }
+  if (variant.convert(qMetaTypeId<Boxed>())) {
+    boxed = variant.value<Boxed>();
+    return;
+  }
+  boxed = Boxed();
+}
+
+template <typename Boxed>
+struct BoxedTraits;
+template <>
+struct BoxedTraits<BoxedInt64> {
+  static constexpr const char* name = "BoxedInt64";
+};
+template <>
+struct BoxedTraits<BoxedUInt64> {
+  static constexpr const char* name = "BoxedUInt64";
+};
+
+template <typename Boxed>
+QScriptValue getDataBoxed(QScriptContext* context, QScriptEngine* engine) {
+  using namespace ScriptBaseDetail;
+  if (checkScriptArgumentCount(context, 1).isValid())
+    return engine->nullValue();
+  const int dataId = context->argument(0).toInt32();
+  std::optional<QByteArray> payload;
+  if (dataChannel != nullptr)
+    payload = dataChannel->receivedPayload(dataId);
+  else
+    logError(QStringLiteral("There is no received data with ID: %1.").arg(dataId));
+  if (!payload)
+    return throwNoSuchDataId(context, dataId);
+  try {
+    // The boxed types read through the checked stream and keep their value on failure.
+    QDataStream stream(*payload);
+    stream.setVersion(QDataStream::Qt_4_8);
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    Boxed value;
+    stream >> value;
+    if (stream.status() != QDataStream::Ok)
+      return throwScriptError(context, tr("Error receiving a message with ID %1.").arg(dataId));
+    return engine->toScriptValue(value);
+  } catch (...) {
+    return throwScriptError(
+        context, tr("Unknown exception caught while receiving message with ID %1.").arg(dataId));
+  }
+}
+
+template <typename Boxed>
+QScriptValue sendDataBoxed(QScriptContext* context, QScriptEngine* engine) {
+  using namespace ScriptBaseDetail;
+  if (checkScriptArgumentCount(context, 2).isValid())
+    return engine->undefinedValue();
+  const QScriptValue argument = context->argument(0);
+  const int dataId = context->argument(1).toInt32();
+  // Sending 0 in place of a value of another kind would pass as success.
+  if (!argument.isVariant() || argument.toVariant().userType() != qMetaTypeId<Boxed>())
+    return throwScriptError(
+        context, tr("Argument 1 is not a %1 value.").arg(QLatin1String(BoxedTraits<Boxed>::name)));
+  const Boxed value = qscriptvalue_cast<Boxed>(argument);
+  bool sent = false;
+  try {
+    QByteArray payload;
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_8);
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    stream << value;
+    if (dataChannel != nullptr)
+      sent = dataChannel->sendPayload(BoxedTraits<Boxed>::name, payload, dataId);
+  } catch (...) {
+    sent = false;
+  }
+  if (!sent)
+    return throwScriptError(context, tr("Error sending message with data ID %1.").arg(dataId));
+  return engine->undefinedValue();
+}
+
+template <typename Boxed>
+void registerBoxed(QScriptEngine* engine, const char* listName) {
+  qRegisterMetaType<Boxed>(BoxedTraits<Boxed>::name);
+  qScriptRegisterMetaType<Boxed>(engine, &boxedToScript<Boxed>, &boxedFromScript<Boxed>);
+  qRegisterMetaType<QList<Boxed> >(listName);
+  ScriptConversion::registerListType<QList<Boxed> >(engine);
+}
+
+}  // namespace
+
+void setScriptDataChannel(ScriptDataChannel* channel) {
+  dataChannel = channel;
+}
+ScriptDataChannel* scriptDataChannel() {
+  return dataChannel;
+}
+
+void registerBoxedScriptTypes(QScriptEngine* engine) {
+  if (!PELZO_SOFT_ASSERT(engine))
+    return;
+  registerBoxed<BoxedInt64>(engine, "QList<BoxedInt64>");
+  registerBoxed<BoxedUInt64>(engine, "QList<BoxedUInt64>");
+  QScriptValue global = engine->globalObject();
+  global.setProperty(QStringLiteral("getDataBoxedInt64"),
+                     ScriptBaseDetail::newNamedFunction(engine, QStringLiteral("getDataBoxedInt64"),
+                                                        &getDataBoxed<BoxedInt64>));
+  global.setProperty(QStringLiteral("getDataBoxedUInt64"),
+                     ScriptBaseDetail::newNamedFunction(
+                         engine, QStringLiteral("getDataBoxedUInt64"), &getDataBoxed<BoxedUInt64>));
+  global.setProperty(QStringLiteral("sendDataBoxedInt64"),
+                     ScriptBaseDetail::newNamedFunction(
+                         engine, QStringLiteral("sendDataBoxedInt64"), &sendDataBoxed<BoxedInt64>));
+  global.setProperty(
+      QStringLiteral("sendDataBoxedUInt64"),
+      ScriptBaseDetail::newNamedFunction(engine, QStringLiteral("sendDataBoxedUInt64"),
+                                         &sendDataBoxed<BoxedUInt64>));
+}
+
+void setupScriptBaseSymbols(QPointer<QScriptEngine> engine) {
+  if (!PELZO_SOFT_ASSERT(engine))
+    return;
+  registerBoxedScriptTypes(engine);
+  registerScriptContainerConversions(engine);
+  installNamespace<ScriptOutNamespace>(engine, "ScriptOutNamespace*", QStringLiteral("Out"));
+  installNamespace<ScriptSystemNamespace>(engine, "ScriptSystemNamespace*",
+                                          QStringLiteral("System"));
+  installNamespace<ScriptUtilNamespace>(engine, "ScriptUtilNamespace*", QStringLiteral("Util"));
+  installNamespace<ScriptFsNamespace>(engine, "ScriptFsNamespace*", QStringLiteral("Fs"));
+}
+
+void setupScriptCliSymbols(QPointer<QScriptEngine> engine, const QStringList& arguments) {
+  if (!PELZO_SOFT_ASSERT(engine))
+    return;
+  ScriptBaseDetail::setCliArgumentsGlobal(engine, arguments);
+  installNamespace<ScriptCliNamespace>(engine, "ScriptCliNamespace*", QStringLiteral("Cli"));
+}

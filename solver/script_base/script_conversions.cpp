@@ -1,0 +1,60 @@
+#include "solver/script_base/script_conversions.h"
+
+#include <QString>
+
+using namespace ScriptConversion;
+
+namespace {
+
+template <typename T>
+void declare(const char* name) {
+  qRegisterMetaType<T>(name);
+}
+
+}  // namespace
+
+void registerScriptContainerConversions(QScriptEngine* engine) {
+  // Names under which slot and method signatures refer to these types; the
+  // framework's own names for the others serve as they are.
+  declare<QVector<qint8> >("QVector<qint8>");
+  declare<QVector<quint8> >("QVector<quint8>");
+  declare<QVector<quint32> >("QVector<quint32>");
+  declare<QVector<qint64> >("QVector<qint64>");
+  declare<QVector<quint64> >("QVector<quint64>");
+  declare<QList<QVector<double> > >("QList< QVector<double> >");
+  declare<QList<QVector<qint8> > >("QList< QVector<qint8> >");
+  declare<QList<QVector<quint8> > >("QList< QVector<quint8> >");
+  declare<QList<QVector<qint32> > >("QList< QVector<qint32> >");
+  declare<QList<QVector<quint32> > >("QList< QVector<quint32> >");
+  declare<QList<QVector<qint64> > >("QList< QVector<qint64> >");
+  declare<QList<QVector<quint64> > >("QList< QVector<quint64> >");
+  declare<QList<quint32> >("QList<quint32>");
+  declare<QList<QString> >("QList<QString>");
+  declare<QList<QList<double> > >("QList<QList<double>>");
+  declare<QList<QList<qint32> > >("QList<QList<qint32>>");
+  declare<QList<QList<quint32> > >("QList<QList<quint32>>");
+  declare<QList<QList<QString> > >("QList<QList<QString>>");
+
+  registerVectorType<QVector<double> >(engine);
+  registerListType<QList<QVector<double> > >(engine);
+  registerVectorType<QVector<qint8> >(engine);
+  registerListType<QList<QVector<qint8> > >(engine);
+  registerVectorType<QVector<quint8> >(engine);
+  registerListType<QList<QVector<quint8> > >(engine);
+  registerVectorType<QVector<int> >(engine);
+  registerListType<QList<QVector<qint32> > >(engine);
+  registerVectorType<QVector<quint32> >(engine);
+  registerListType<QList<QVector<quint32> > >(engine);
+  registerVectorType<QVector<qint64> >(engine);
+  registerListType<QList<QVector<qint64> > >(engine);
+  registerVectorType<QVector<quint64> >(engine);
+  registerListType<QList<QVector<quint64> > >(engine);
+  registerListType<QList<double> >(engine);
+  registerListType<QList<int> >(engine);
+  registerListType<QList<quint32> >(engine);
+  registerListType<QList<QString> >(engine);
+  registerListType<QList<QList<double> > >(engine);
+  registerListType<QList<QList<qint32> > >(engine);
+  registerListType<QList<QList<quint32> > >(engine);
+  registerListType<QList<QList<QString> > >(engine);
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Conversions between script values and the container and pointer types of
+// the solver's script interface:
+//   QVector<T>  an opaque variant object that scripts hand on unchanged;
+//   QList<E>    an ordinary script array (nested lists become nested arrays);
+//   X*          a QObject value owned by the engine (deleted on collection
+//               when it has no parent).
+// Registration is per engine and must be repeated for every new engine.
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QScriptEngine>
+#include <QScriptValue>
+#include <QVariant>
+#include <QVector>
+#include <limits>
+
+namespace ScriptConversion {
+
+// The engine's single-value conversion to E, falling back on the value's
+// variant and then on E's default value.
+template <typename E>
+E elementFromScript(const QScriptValue& value) {
+  return qscriptvalue_cast<E>(value);
+}
+
+template <typename V>
+QScriptValue vectorToScript(QScriptEngine* engine, const V& vector) {
+  return engine->newVariant(QVariant::fromValue(vector));
+}
+
+template <typename V>
+void vectorFromScript(const QScriptValue& value, V& vector) {
+  QVariant variant = value.toVariant();
+  if (variant.userType() == qMetaTypeId<V>()) {
+    vector = variant.value<V>();
+    return;
+  }
+  if (variant.convert(qMetaTypeId<V>())) {
+    vector = variant.value<V>();
+    return;
+  }
+  vector = V();
+}
+
+template <typename L>
+QScriptValue listToScript(QScriptEngine* engine, const L& list) {
+  QScriptValue array = engine->newArray(static_cast<uint>(list.size()));
+  for (int i = 0; i < list.size(); ++i)
+    array.setProperty(static_cast<quint32>(i), engine->toScriptValue(list.at(i)));
+  return array;
+}
+
+template <typename L>
+void listFromScript(const QScriptValue& value, L& list) {
+  list.clear();
+  if (!value.isObject())
+    return;
+  const QScriptValue length = value.property(QStringLiteral("length"));
+  if (!length.isValid() || length.isUndefined())
+    return;
+  const quint32 count = length.toUInt32();
+  // A QList cannot hold more; such a length can only come from a crafted object.
+  if (count > static_cast<quint32>(std::numeric_limits<int>::max()))
+    return;
+  list.reserve(static_cast<int>(qMin<quint32>(count, 1u << 20)));
+  for (quint32 i = 0; i < count; ++i)
+    list.append(elementFromScript<typename L::value_type>(value.property(i)));
+}
+
+template <typename X>
+QScriptValue pointerToScript(QScriptEngine* engine, X* const& object) {
+  if (object == nullptr)
+    return engine->nullValue();
+  return engine->newQObject(object, QScriptEngine::AutoOwnership);
+}
+
+template <typename X>
+void pointerFromScript(const QScriptValue& value, X*& object) {
+  object = qobject_cast<X*>(value.toQObject());
+}
+
+// Registers V (a QVector of numbers) in variant form.
+template <typename V>
+void registerVectorType(QScriptEngine* engine) {
+  qScriptRegisterMetaType<V>(engine, &vectorToScript<V>, &vectorFromScript<V>);
+}
+
+// Registers L (a QList) in array form.
+template <typename L>
+void registerListType(QScriptEngine* engine) {
+  qScriptRegisterMetaType<L>(engine, &listToScript<L>, &listFromScript<L>);
+}
+
+// Registers the pointer form of the QObject class X under the name "X*" and
+// its script conversion on the engine.
+template <typename X>
+void registerPointerType(QScriptEngine* engine, const char* pointerTypeName) {
+  qRegisterMetaType<X*>(pointerTypeName);
+  qScriptRegisterMetaType<X*>(engine, &pointerToScript<X>, &pointerFromScript<X>);
+}
+
+}  // namespace ScriptConversion
+
+// Registers the meta types and engine conversions of the number and string
+// containers (vectors of double, qint8, quint8, int, quint32, qint64 and
+// quint64, each with its list; lists of double, int, quint32 and QString; lists
+// of lists of double, qint32, quint32 and QString).
+void registerScriptContainerConversions(QScriptEngine* engine);

@@ -1,0 +1,329 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QScriptValue>
+#include <QThread>
+#include <QVariant>
+
+#include "libraries/support/csv.h"
+#include "libraries/support/text_helpers.h"
+#include "solver/script_base/script_csv.h"
+#include "solver/script_base/script_ops_p.h"
+
+namespace ScriptBaseDetail {
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("ScriptBase", text);
+}
+
+QString native(const QString& path) {
+  return QDir::toNativeSeparators(path);
+}
+
+const char kProgramVersion[] = "2021.05.05";
+
+}  // namespace
+
+void publishMessage(MessageLevel::Type level, const QString& message) {
+  emitMessageOutput(level, message);
+}
+
+QString appVersionText() {
+  return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kProgramVersion)).arg(tr("64-bit"));
+}
+
+void sleepForArgument(QScriptContext* context) {
+  const QScriptValue argument = context->argument(0);
+  const double msec = argument.toNumber();
+  if (!(msec >= 0) || msec > 4294967295.0) {
+    throwScriptError(context, tr("Invalid sleep time: %1").arg(argument.toString()));
+    return;
+  }
+  QThread::msleep(argument.toUInt32());
+}
+
+bool doubleVectorArgument(QScriptContext* context, int index, QVector<double>* out) {
+  const QScriptValue value = context->argument(index);
+  const QVariant variant = value.toVariant();
+  if (value.isVariant() && variant.userType() == qMetaTypeId<QVector<double> >()) {
+    *out = variant.value<QVector<double> >();
+    return true;
+  }
+  throwScriptError(context, tr("Argument %1 is not a vector of numbers.").arg(index + 1));
+  return false;
+}
+
+bool doubleArrayArgument(QScriptContext* context, int index, QList<double>* out) {
+  const QScriptValue value = context->argument(index);
+  if (!value.isArray()) {
+    throwScriptError(context, tr("Argument %1 is not an array of numbers.").arg(index + 1));
+    return false;
+  }
+  *out = qscriptvalue_cast<QList<double> >(value);
+  return true;
+}
+
+bool doubleVectorArrayArgument(QScriptContext* context, int index, QList<QVector<double> >* out) {
+  const QScriptValue value = context->argument(index);
+  if (!value.isArray()) {
+    throwScriptError(context,
+                     tr("Argument %1 is not an array of vectors of numbers.").arg(index + 1));
+    return false;
+  }
+  const quint32 count = value.property(QStringLiteral("length")).toUInt32();
+  out->clear();
+  for (quint32 i = 0; i < count; ++i) {
+    const QScriptValue element = value.property(i);
+    const QVariant variant = element.toVariant();
+    if (!element.isVariant() || variant.userType() != qMetaTypeId<QVector<double> >()) {
+      throwScriptError(
+          context,
+          tr("Element %1 of argument %2 is not a vector of numbers.").arg(i).arg(index + 1));
+      out->clear();
+      return false;
+    }
+    out->append(variant.value<QVector<double> >());
+  }
+  return true;
+}
+
+bool parseBoolean(QScriptContext* context, const QString& value) {
+  if (value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (value == QLatin1String("0") ||
+      value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+    return false;
+  throwScriptError(context, tr("Invalid value supplied for boolean: \"%1\"").arg(value));
+  return false;
+}
+
+namespace {
+
+// Reads a numeric CSV file; false after raising the script error.
+bool loadDoubleColumns(QScriptContext* context, const QString& file, int columnCount,
+                       int minimumEntries, DoubleColumns& columns) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    throwScriptError(context, tr("Cannot open file \"%1\": ").arg(native(file)) + in.errorString());
+    return false;
+  }
+  const QByteArray data = in.readAll();
+  if (in.error() != QFileDevice::NoError) {
+    throwScriptError(context, tr("Cannot read file \"%1\": ").arg(native(file)) + in.errorString());
+    return false;
+  }
+  const QString error = parseDoubleColumnsCsv(data, columnCount, minimumEntries, ",", columns);
+  if (!error.isEmpty()) {
+    throwScriptError(context, tr("Cannot read CSV data from \"%1\": %2").arg(native(file), error));
+    columns.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+QVector<double> loadDoubleVectorFromCsvFile(QScriptContext* context, const QString& file) {
+  DoubleColumns columns;
+  if (!loadDoubleColumns(context, file, 1, 1, columns))
+    return {};
+  return columns.first();
+}
+
+QList<QVector<double> > loadDoubleVectorArrayFromCsvFile(QScriptContext* context,
+                                                         const QString& file) {
+  DoubleColumns columns;
+  if (!loadDoubleColumns(context, file, -1, -1, columns))
+    return {};
+  return columns;
+}
+
+void saveDoubleColumnsToCsvFile(QScriptContext* context, const QString& file,
+                                const QList<QVector<double> >& columns) {
+  const QString error = writeDoubleColumnsCsvFile(file, QByteArray(), columns);
+  if (!error.isEmpty())
+    throwScriptError(context, tr("Cannot save CSV data to \"%1\": %2").arg(native(file), error));
+}
+
+QString exportDoubleColumnsToCsvString(const QList<QVector<double> >& columns) {
+  return QString::fromUtf8(serializeDoubleColumnsToCsv(QByteArray(), columns, "\n"));
+}
+
+QList<QList<QString> > loadString2DArrayFromCsvFile(QScriptContext* context, const QString& file) {
+  QByteArray data;
+  QString error = ::readFileContents(file, data);
+  CsvTable table;
+  if (error.isEmpty())
+    error = ::parseCsv(data, table);
+  if (!error.isEmpty()) {
+    throwScriptError(context, tr("Cannot read CSV data from \"%1\": %2").arg(native(file), error));
+    return {};
+  }
+  int rows = 0;
+  for (const auto& column : table) rows = qMax(rows, column.size());
+  QList<QList<QString> > result;
+  result.reserve(rows);
+  for (int r = 0; r < rows; ++r) {
+    QList<QString> row;
+    row.reserve(table.size());
+    for (const auto& column : table) {
+      QString text;
+      if (r < column.size()) {
+        const QVariant& cell = column[r];
+        if (cell.userType() == QMetaType::Double)
+          text = ::numberToRoundTripString(cell.toDouble());
+        else if (cell.isValid())
+          text = QString::fromUtf8(cell.toByteArray());
+      }
+      row.append(text);
+    }
+    result.append(row);
+  }
+  return result;
+}
+
+QStringList listDirectory(const QString& path, QDir::Filters filters, const QString& nameFilter) {
+  QDir dir(path, nameFilter, QDir::Name | QDir::IgnoreCase, QDir::AllEntries);
+  if (!dir.exists())
+    return {};
+  return dir.entryList(filters);
+}
+
+QString absolutePath(const QString& path) {
+  return QFileInfo(path).absolutePath();
+}
+QString absoluteFilePath(const QString& path) {
+  return QFileInfo(path).absoluteFilePath();
+}
+QString pathFilename(const QString& path) {
+  return QFileInfo(path).fileName();
+}
+bool pathIsAbsolute(const QString& path) {
+  return QDir::isAbsolutePath(path);
+}
+
+QString readFileContents(QScriptContext* context, const QString& file) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    throwScriptError(context, tr("Cannot open file \"%1\": ").arg(native(file)) + in.errorString());
+    return QString();
+  }
+  const QByteArray data = in.readAll();
+  if (in.error() != QFileDevice::NoError) {
+    throwScriptError(context, tr("Cannot read file \"%1\": ").arg(native(file)) + in.errorString());
+    return QString();
+  }
+  return QString::fromUtf8(data);
+}
+
+void clearFileContents(QScriptContext* context, const QString& file) {
+  QFile out(file);
+  out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  if (out.error() != QFileDevice::NoError)
+    throwScriptError(context, tr("Cannot clear file contents for \"%1\": ").arg(native(file)) +
+                                  out.errorString());
+}
+
+void appendToFile(QScriptContext* context, const QString& file, const QString& contents) {
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    throwScriptError(
+        context, tr("Cannot open file \"%1\" for writing: ").arg(native(file)) + out.errorString());
+    return;
+  }
+  const QByteArray bytes = contents.toUtf8();
+  if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError) {
+    throwScriptError(context,
+                     tr("Cannot write to file \"%1\": ").arg(native(file)) + out.errorString());
+    return;
+  }
+  out.flush();
+}
+
+bool fileExists(const QString& file) {
+  return QFileInfo(file).isFile();
+}
+bool directoryExists(const QString& path) {
+  return QFileInfo(path).isDir();
+}
+
+void copyFile(QScriptContext* context, const QString& source, const QString& destination,
+              bool overwrite) {
+  QString target = destination;
+  if (QFileInfo(target).isDir()) {
+    if (!native(target).endsWith(QDir::separator()))
+      target += QLatin1Char('/');
+    target += QFileInfo(source).fileName();
+  }
+  if (overwrite && QFileInfo(target).isFile()) {
+    QFile existing(target);
+    if (!existing.remove()) {
+      throwScriptError(
+          context,
+          tr("Cannot remove destination file \"%1\" while overwriting: ").arg(native(target)) +
+              existing.errorString());
+      return;
+    }
+  }
+  QFile in(source);
+  if (!in.copy(target))
+    throwScriptError(context,
+                     tr("Cannot copy file \"%1\" to \"%2\": ").arg(native(source), native(target)) +
+                         in.errorString());
+}
+
+void deleteFile(QScriptContext* context, const QString& file) {
+  QFile target(file);
+  if (!target.remove())
+    throwScriptError(context,
+                     tr("Cannot remove file \"%1\": ").arg(native(file)) + target.errorString());
+}
+
+void createDirectory(QScriptContext* context, const QString& path) {
+  if (!QDir().mkpath(path))
+    throwScriptError(context, tr("Cannot create directory \"%1\".").arg(native(path)));
+}
+
+void deleteEmptyDirectory(QScriptContext* context, const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink())
+    return;
+  if (!info.isDir() || !QDir().rmdir(path))
+    throwScriptError(context, tr("Cannot delete directory \"%1\".").arg(native(path)));
+}
+
+QStringList cliArguments(QScriptEngine* engine) {
+  const QScriptValue value = engine->globalObject().property(QStringLiteral("_cli_arguments"));
+  QStringList result;
+  if (value.isArray()) {
+    const quint32 count = value.property(QStringLiteral("length")).toUInt32();
+    for (quint32 i = 0; i < count; ++i) result.append(value.property(i).toString());
+  } else if (value.isVariant()) {
+    const QVariant variant = value.toVariant();
+    if (variant.userType() == QMetaType::QStringList)
+      result = variant.toStringList();
+    else if (variant.userType() == qMetaTypeId<QList<QString> >())
+      result = variant.value<QList<QString> >();
+  }
+  return result;
+}
+
+QString cliArgument(QScriptContext* context, QScriptEngine* engine, int position) {
+  const QStringList arguments = cliArguments(engine);
+  if (position < 1 || position > arguments.size()) {
+    throwScriptError(context, tr("Argument out of range"));
+    return QString();
+  }
+  return arguments.at(position - 1);
+}
+
+void setCliArgumentsGlobal(QScriptEngine* engine, const QStringList& arguments) {
+  QScriptValue array = engine->newArray(static_cast<uint>(arguments.size()));
+  for (int i = 0; i < arguments.size(); ++i)
+    array.setProperty(static_cast<quint32>(i), QScriptValue(arguments.at(i)));
+  engine->globalObject().setProperty(QStringLiteral("_cli_arguments"), array);
+}
+
+}  // namespace ScriptBaseDetail

@@ -1,0 +1,69 @@
+#include <cmath>
+
+#include "solver/script_base/script_conversions.h"
+#include "solver/script_base/tests/script_fixture.h"
+
+using ConversionTest = ScriptFixture;
+
+TEST_F(ConversionTest, ListsBecomeArraysAndBack) {
+  const QList<double> numbers{1.5, -2, 1e300};
+  const QScriptValue array = engine_->toScriptValue(numbers);
+  ASSERT_TRUE(array.isArray());
+  EXPECT_EQ(array.property("length").toInt32(), 3);
+  EXPECT_EQ(qscriptvalue_cast<QList<double> >(array), numbers);
+
+  // A non-numeric element reads as NaN; the list keeps the array's length.
+  const QList<double> mixed = qscriptvalue_cast<QList<double> >(eval("[1, 'abc', 3]"));
+  ASSERT_EQ(mixed.size(), 3);
+  EXPECT_EQ(mixed[0], 1);
+  EXPECT_TRUE(std::isnan(mixed[1]));
+  EXPECT_EQ(mixed[2], 3);
+
+  EXPECT_TRUE(qscriptvalue_cast<QList<double> >(eval("5")).isEmpty());
+  EXPECT_TRUE(qscriptvalue_cast<QList<QString> >(eval("({})")).isEmpty());
+
+  const auto nested = qscriptvalue_cast<QList<QList<double> > >(eval("[[1, 2], [], [3]]"));
+  EXPECT_EQ(nested, (QList<QList<double> >{{1, 2}, {}, {3}}));
+  const auto texts = qscriptvalue_cast<QList<QList<QString> > >(eval("[['a', 1], ['b']]"));
+  EXPECT_EQ(texts, (QList<QList<QString> >{{"a", "1"}, {"b"}}));
+}
+
+TEST_F(ConversionTest, VectorsTravelAsOpaqueValues) {
+  const QVector<double> vector{1, 2, 3};
+  engine_->globalObject().setProperty("v", engine_->toScriptValue(vector));
+  EXPECT_TRUE(eval("v").isVariant());
+  EXPECT_EQ(qscriptvalue_cast<QVector<double> >(eval("v")), vector);
+  // A plain array is no vector.
+  EXPECT_TRUE(qscriptvalue_cast<QVector<double> >(eval("[1, 2, 3]")).isEmpty());
+
+  const QList<QVector<qint64> > wide{{Q_INT64_C(9007199254740993)}, {-1, 0}};
+  engine_->globalObject().setProperty("w", engine_->toScriptValue(wide));
+  EXPECT_TRUE(eval("w").isArray());
+  EXPECT_EQ(qscriptvalue_cast<QList<QVector<qint64> > >(eval("w")), wide);
+}
+
+class Probe : public QObject {
+  Q_OBJECT
+};
+
+TEST_F(ConversionTest, PointersAreEngineOwnedObjects) {
+  ScriptConversion::registerPointerType<Probe>(engine_.get(), "Probe*");
+  ScriptConversion::registerListType<QList<Probe*> >(engine_.get());
+  QPointer<Probe> owned = new Probe;
+  Probe parent;
+  Probe* child = new Probe;
+  child->setParent(&parent);
+  engine_->globalObject().setProperty("list",
+                                      engine_->toScriptValue(QList<Probe*>{owned.data(), child}));
+  const auto back = qscriptvalue_cast<QList<Probe*> >(eval("[list[0], list[1], 7]"));
+  EXPECT_EQ(back, (QList<Probe*>{owned.data(), child, nullptr}));
+  EXPECT_TRUE(engine_->toScriptValue(static_cast<Probe*>(nullptr)).isNull());
+
+  // Once the script lets go, the engine deletes the object without parent only.
+  eval("list = null");
+  engine_->collectGarbage();
+  EXPECT_TRUE(owned.isNull());
+  EXPECT_EQ(parent.children().size(), 1);
+}
+
+#include "conversions_test.moc"

@@ -1,0 +1,82 @@
+#include "solver/script_base/tests/script_fixture.h"
+
+class FsTest : public ScriptFixture {
+ protected:
+  void SetUp() override {
+    ScriptFixture::SetUp();
+    writeFile("b.txt", "b");
+    writeFile("A.txt", "a");
+    writeFile(".hidden", "h");
+    QDir(dir_.path()).mkdir("c");
+  }
+};
+
+TEST_F(FsTest, ListingsAreSortedWithoutRegardToCase) {
+  EXPECT_EQ(eval("Fs.getFilenamesFromDirectory(tmp).join()").toString(), "A.txt,b.txt");
+  EXPECT_EQ(eval("Fs.getSubdirsFromDirectory(tmp).join()").toString(), "c");
+  EXPECT_EQ(eval("Fs.getEntriesFromDirectory(tmp).join()").toString(), "A.txt,b.txt,c");
+  EXPECT_EQ(eval("Fs.getEntriesFromDirectory(tmp + '/missing').length").toInt32(), 0);
+  EXPECT_EQ(
+      eval("getSubdirsFromDirectory(tmp).join() + getEntriesFromDirectory(tmp).length").toString(),
+      "c3");
+}
+
+TEST_F(FsTest, PathQueries) {
+  QDir::setCurrent(dir_.path());
+  EXPECT_EQ(eval("Fs.getAbsolutePath('c/x.s2p')").toString(), path("c"));
+  EXPECT_EQ(eval("Fs.getAbsoluteFilePath('c/x.s2p')").toString(), path("c/x.s2p"));
+  EXPECT_EQ(eval("Fs.getPathFilename('/p/q/x.s2p') + getPathFilename('y')").toString(), "x.s2py");
+  EXPECT_EQ(eval("[Fs.pathIsAbsolute('/p'), Fs.pathIsAbsolute('p'), pathIsAbsolute('/')].join()")
+                .toString(),
+            "true,false,true");
+  EXPECT_EQ(eval("[Fs.fileExists(tmp + '/c'), Fs.fileExists(tmp + '/b.txt'),"
+                 " Fs.directoryExists(tmp + '/b.txt'), Fs.directoryExists(tmp + '/c')].join()")
+                .toString(),
+            "false,true,false,true");
+  for (const char* name : {"c", "b.txt", "missing"})
+    EXPECT_EQ(eval(QString("isDirectory(tmp + '/%1') === directoryExists(tmp + '/%1')").arg(name))
+                  .toBool(),
+              true);
+}
+
+TEST_F(FsTest, ReadingAndWritingKeepBytes) {
+  writeFile("crlf.txt", "x\r\ny\xc3\xa9");
+  EXPECT_EQ(eval("Fs.readFileContents(tmp + '/crlf.txt')").toString(), QString("x\r\ny\u00e9"));
+  eval(
+      "Fs.clearFileContents(tmp + '/new.txt'); Fs.appendToFile(tmp + '/new.txt', 'a\\n');"
+      "appendToFile(tmp + '/new.txt', '\\u00e9')");
+  EXPECT_EQ(readFile("new.txt"), "a\n\xc3\xa9");
+  eval("clearFileContents(tmp + '/new.txt')");
+  EXPECT_EQ(readFile("new.txt"), "");
+}
+
+TEST_F(FsTest, CopyDeleteAndDirectories) {
+  eval("Fs.copyFile(tmp + '/b.txt', tmp + '/c', false)");
+  EXPECT_EQ(readFile("c/b.txt"), "b");
+  EXPECT_TRUE(errorOf("Fs.copyFile(tmp + '/A.txt', tmp + '/c/b.txt', false)")
+                  .startsWith("copyFile: Cannot copy file \"" + path("A.txt") + "\" to \"" +
+                              path("c/b.txt") + "\": "));
+  EXPECT_EQ(readFile("c/b.txt"), "b");
+  EXPECT_TRUE(errorOf("copyFile(tmp + '/A.txt', tmp + '/c/b.txt')")
+                  .startsWith("copyFile: Cannot copy file"));
+  eval("copyFile(tmp + '/A.txt', tmp + '/c/b.txt', true)");
+  EXPECT_EQ(readFile("c/b.txt"), "a");
+
+  EXPECT_EQ(errorOf("Fs.deleteEmptyDirectory(tmp + '/c')"),
+            "deleteEmptyDirectory: Cannot delete directory \"" + path("c") + "\".");
+  EXPECT_EQ(errorOf("deleteEmptyDirectory(tmp + '/A.txt')"),
+            "deleteEmptyDirectory: Cannot delete directory \"" + path("A.txt") + "\".");
+  EXPECT_EQ(errorOf("Fs.deleteEmptyDirectory(tmp + '/nothing')"), "<no error>");
+  eval("Fs.deleteFile(tmp + '/c/b.txt'); Fs.deleteEmptyDirectory(tmp + '/c')");
+  EXPECT_FALSE(QFileInfo::exists(path("c")));
+  EXPECT_TRUE(errorOf("Fs.deleteFile(tmp + '/c/b.txt')")
+                  .startsWith("deleteFile: Cannot remove file \"" + path("c/b.txt") + "\": "));
+
+  eval(
+      "Fs.createDirectory(tmp + '/x/y/z'); Fs.createDirectory(tmp + '/x/y/z');"
+      "createDirectory(tmp + '/x/w')");
+  EXPECT_TRUE(QFileInfo(path("x/y/z")).isDir());
+  EXPECT_TRUE(QFileInfo(path("x/w")).isDir());
+  EXPECT_EQ(errorOf("Fs.createDirectory(tmp + '/A.txt/sub')"),
+            "createDirectory: Cannot create directory \"" + path("A.txt/sub") + "\".");
+}
