@@ -1,25 +1,94 @@
-// Process entry of orim. For now it answers the version query only; the
-// workbench and the solver modes start here once they exist.
+// Process entry of orim: the workbench, or the script solver with --solver.
 
-#include "app/version.h"
+#include "app/process_entry.h"
+#include "common/application.h"
 #include "libraries/support/log.h"
+#include "platform/stack_trace.h"
+#include "solver/public/solver_application.h"
 
-#include <cstdio>
-#include <cstring>
+#include <QApplication>
+#include <QMessageBox>
+
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+
+namespace {
+
+// The workbench window is not part of this build; say so rather than start
+// a half-made window.
+int runWorkbench(int& argc, char** argv) {
+  (void)argc;
+  std::cerr << "The " << ApplicationIdentity::kApplicationName
+            << " workbench is not available in this build; run \"" << (argv[0] ? argv[0] : "orim")
+            << " --solver <file.js>\" for the script solver." << std::endl;
+  return 1;
+}
+
+void reportIncompatibleQt(int& argc, char** argv, bool workbench, const QString& found,
+                          const QString& required) {
+  std::cerr << "Error: Executable \"" << (argv[0] ? argv[0] : "") << "\" requires Qt "
+            << required.toStdString() << ", found Qt " << found.toStdString() << ".\n";
+  if (!workbench)
+    return;
+  QApplication application(argc, argv);
+  QMessageBox::critical(
+      nullptr, QCoreApplication::translate("ProcessEntry", "Incompatible Qt Library Error"),
+      QCoreApplication::translate("ProcessEntry", "Executable \"%1\" requires Qt %2, found Qt %3.")
+          .arg(qAppName(), required, found),
+      QMessageBox::Abort);
+}
+
+int runMain(int& argc, char** argv) {
+  const EntryOptions options = scanEntryOptions(argc, argv);
+
+  const char* stdout_name = options.solver ? "stdout_solver.txt" : "stdout_ide.txt";
+  const char* stderr_name = options.solver ? "stderr_solver.txt" : "stderr_ide.txt";
+  // A person running orim from a shell keeps that stream on the terminal;
+  // its file is then neither rotated nor written.
+  if (!::isatty(STDOUT_FILENO))
+    rotateStreamFile(stdout_name, options.solver ? "stdout_solver.old.txt" : "stdout_ide.old.txt");
+  if (!::isatty(STDERR_FILENO))
+    rotateStreamFile(stderr_name, options.solver ? "stderr_solver.old.txt" : "stderr_ide.old.txt");
+  redirectStandardStreams(stdout_name, stderr_name);
+
+  QString found;
+  QString required;
+  int result = 0;
+  if (checkQtVersion(&found, &required)) {
+    if (options.help) {
+      printVersionText();
+      printUsageText(argv[0]);
+    } else if (options.version) {
+      printVersionText();
+    } else if (options.solver) {
+      SolverApplication application(argc, argv);
+      result = application.run();
+    } else {
+      result = runWorkbench(argc, argv);
+    }
+  } else {
+    reportIncompatibleQt(argc, argv, !options.solver, found, required);
+    result = 255;
+  }
+
+  if (options.delay)
+    ::sleep(5);
+  debugOutputEnabled = false;
+  return result;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  int status = 0;
-  bool handled = false;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
-      std::printf("%s (%s) %s\n", ORIM_PROGRAM_NAME, ORIM_DISPLAY_NAME, ORIM_VERSION);
-      handled = true;
-    }
+  installFatalSignalHandlers();
+  try {
+    return runMain(argc, argv);
+  } catch (const std::exception& exception) {
+    std::cerr << "main(): Unhandled exception: " << exception.what() << std::endl;
+  } catch (...) {
+    std::cerr << "main(): Unhandled unknown exception." << std::endl;
   }
-  if (!handled) {
-    std::fprintf(stderr, "%s: only --version is available in this build.\n", ORIM_PROGRAM_NAME);
-    status = 2;
-  }
-  debugOutputEnabled = false;
-  return status;
+  return 1;
 }

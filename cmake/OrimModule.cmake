@@ -23,3 +23,18 @@ function(orim_add_test target)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+#   orim_add_plugin(<target> CLASS <PluginClass> SOURCES <files...> [DEPENDS <targets...>])
+#     A compiled-in plugin: a module built with QT_STATICPLUGIN whose class is
+#     registered with Qt before main, at its place in app/CMakeLists.txt's
+#     ORIM_STATIC_PLUGIN_ORDER. Add its folder before add_subdirectory(app).
+
+function(orim_add_plugin target)
+  cmake_parse_arguments(ARG "" "CLASS" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT ARG_CLASS)
+    message(FATAL_ERROR "orim_add_plugin(${target}) needs CLASS <PluginClass>.")
+  endif()
+  orim_add_module(${target} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS})
+  target_compile_definitions(${target} PRIVATE QT_STATICPLUGIN)
+  set_property(GLOBAL APPEND PROPERTY ORIM_PLUGIN_CLASSES ${ARG_CLASS})
+endfunction()

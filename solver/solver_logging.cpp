@@ -1,8 +1,6 @@
 #include "solver/solver_logging.h"
 
-#include "libraries/support/errors.h"
 #include "libraries/support/log.h"
-#include "platform/error_report.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -43,6 +41,4 @@ void configureSolverLogging(const SolverLogOptions& options) {
                             DebugDestination::LogFile | chatty);
   debugPrimaryStream = &std::cerr;
   debugProgramName = "solver";
-  errorReportHook = &logErrorReport;
-  eSetReportingFunction(&forwardReportedError);
 }

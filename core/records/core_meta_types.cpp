@@ -4,6 +4,7 @@
 #include "core/records/fitting_records.h"
 #include "core/records/frequency_sweeper.h"
 #include "core/records/parameter_matrix_stream.h"
+#include "core/records/pdn_noise.h"
 #include "libraries/support/safe_data_stream.h"
 
 #include <QDataStream>
@@ -71,6 +72,8 @@ bool registerCoreMetaTypes() {
   registerWithOperators<FrequencySweeper>("FrequencySweeper");
   registerWithOperators<PelzoParameterMatrix::PortDefinitionMappings>(
       "ParameterMatrixPDMappings");
+  registerEncodable<Core::PdnNoiseSettings>("PdnNoiseSettings");
+  registerEncodable<Core::PdnNoiseResult>("PdnNoiseResult");
   registerEncodableFactory(QString(), &createPortNetwork);
   return true;
 }

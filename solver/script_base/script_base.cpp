@@ -2,15 +2,17 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QMetaMethod>
 #include <QScriptContext>
 
-#include "libraries/support/boxed_integers.h"
+#include "libraries/support/common_types.h"
 #include "libraries/support/errors.h"
 #include "solver/script_base/script_conversions.h"
 #include "solver/script_base/script_namespaces_p.h"
 #include "solver/script_base/script_ops_p.h"
 
-bool scriptRunsInClientMode = false;
+// Weak: the solver application's definition of the flag, where linked, is the one in force.
+__attribute__((weak)) bool scriptRunsInClientMode = false;
 
 namespace {
 
@@ -20,12 +22,40 @@ QString tr(const char* text) {
   return QCoreApplication::translate("ScriptBase", text);
 }
 
+const char kMethodProperty[] = "__method";
+const char kRequiredCountProperty[] = "__requiredArguments";
+
+// Calls the namespace method kept on the callee. The engine's own refusal of
+// a short call would carry no function name; this one has the usual prefix.
+QScriptValue callNamespaceMethod(QScriptContext* context, QScriptEngine* engine) {
+  const QScriptValue callee = context->callee();
+  const int required = callee.property(kRequiredCountProperty).toInt32();
+  if (context->argumentCount() < required)
+    return ScriptBaseDetail::checkScriptMinArgumentCount(context, required);
+  QScriptValue method = callee.property(kMethodProperty);
+  const QScriptValue result = method.call(context->thisObject(), context->argumentsObject());
+  return engine->hasUncaughtException() ? engine->uncaughtException() : result;
+}
+
 template <typename Namespace>
 void installNamespace(QScriptEngine* engine, const char* pointerTypeName, const QString& name) {
   ScriptConversion::registerPointerType<Namespace>(engine, pointerTypeName);
   // No parent: the global object keeps the object alive for the engine's lifetime.
   Namespace* object = new Namespace();
-  engine->globalObject().setProperty(name, engine->toScriptValue(object));
+  QScriptValue value = engine->toScriptValue(object);
+  const QMetaObject* meta = object->metaObject();
+  const QScriptValue::PropertyFlags hidden =
+      QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    const QString methodName = QString::fromLatin1(method.name());
+    QScriptValue checked =
+        ScriptBaseDetail::newNamedFunction(engine, methodName, &callNamespaceMethod);
+    checked.setProperty(kMethodProperty, value.property(methodName), hidden);
+    checked.setProperty(kRequiredCountProperty, QScriptValue(method.parameterCount()), hidden);
+    value.setProperty(methodName, checked);
+  }
+  engine->globalObject().setProperty(name, value);
 }
 
 // Boxed values: a variant of the boxed type converts; anything else is 0.
@@ -52,12 +82,10 @@ template <typename Boxed>
 struct BoxedTraits;
 template <>
 struct BoxedTraits<BoxedInt64> {
-  using Integer = qint64;
   static constexpr const char* name = "BoxedInt64";
 };
 template <>
 struct BoxedTraits<BoxedUInt64> {
-  using Integer = quint64;
   static constexpr const char* name = "BoxedUInt64";
 };
 
@@ -75,14 +103,15 @@ QScriptValue getDataBoxed(QScriptContext* context, QScriptEngine* engine) {
   if (!payload)
     return throwNoSuchDataId(context, dataId);
   try {
+    // The boxed types read through the checked stream and keep their value on failure.
     QDataStream stream(*payload);
     stream.setVersion(QDataStream::Qt_4_8);
     stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    typename BoxedTraits<Boxed>::Integer value = 0;
+    Boxed value;
     stream >> value;
     if (stream.status() != QDataStream::Ok)
       return throwScriptError(context, tr("Error receiving a message with ID %1.").arg(dataId));
-    return engine->toScriptValue(Boxed(value));
+    return engine->toScriptValue(value);
   } catch (...) {
     return throwScriptError(
         context, tr("Unknown exception caught while receiving message with ID %1.").arg(dataId));
@@ -107,7 +136,7 @@ QScriptValue sendDataBoxed(QScriptContext* context, QScriptEngine* engine) {
     QDataStream stream(&payload, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_4_8);
     stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    stream << static_cast<qint64>(value.value());
+    stream << value;
     if (dataChannel != nullptr)
       sent = dataChannel->sendPayload(BoxedTraits<Boxed>::name, payload, dataId);
   } catch (...) {

@@ -48,7 +48,7 @@ QScriptValue printMessage(QScriptContext* context, QScriptEngine* engine) {
 
 QScriptValue msleepFunction(QScriptContext* context, QScriptEngine* engine) {
   if (exactly(context, 1))
-    sleepMilliseconds(context->argument(0).toUInt32());
+    sleepForArgument(context);
   return engine->undefinedValue();
 }
 

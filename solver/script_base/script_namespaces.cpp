@@ -23,8 +23,8 @@ void ScriptOutNamespace::error(QString message) {
 
 // System
 
-void ScriptSystemNamespace::msleep(uint msec) {
-  sleepMilliseconds(msec);
+void ScriptSystemNamespace::msleep(uint) {
+  runGuarded(context(), [&] { sleepForArgument(context()); });
 }
 
 void ScriptSystemNamespace::exit(QScriptValue return_value) {

@@ -33,7 +33,9 @@ void runGuarded(QScriptContext* context, Work&& work) {
 // Out and System
 void publishMessage(MessageLevel::Type level, const QString& message);
 QString appVersionText();
-void sleepMilliseconds(uint msec);
+// Sleeps for the time in argument 0. A negative or non-numeric time is refused:
+// read as an unsigned number it would block the solver for weeks.
+void sleepForArgument(QScriptContext* context);
 
 // Argument checks: a wrong kind of value is refused with a script error
 // instead of being read as an empty container.

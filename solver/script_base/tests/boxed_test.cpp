@@ -1,7 +1,7 @@
 #include <QDataStream>
 #include <map>
 
-#include "libraries/support/boxed_integers.h"
+#include "libraries/support/common_types.h"
 #include "solver/script_base/tests/script_fixture.h"
 
 namespace {
@@ -56,9 +56,9 @@ TEST_F(BoxedTest, ValuesPassThroughScriptsBitExact) {
         "var s = getDataBoxedInt64(1); var u = getDataBoxedUInt64(1);"
         "var again = getDataBoxedInt64(1);"
         "sendDataBoxedInt64(s, 2); sendDataBoxedUInt64(u, 3)");
-    EXPECT_EQ(qscriptvalue_cast<BoxedInt64>(eval("s")).value(), static_cast<qint64>(pattern));
-    EXPECT_EQ(qscriptvalue_cast<BoxedUInt64>(eval("u")).value(), pattern);
-    EXPECT_EQ(qscriptvalue_cast<BoxedInt64>(eval("again")).value(), static_cast<qint64>(pattern));
+    EXPECT_EQ(qscriptvalue_cast<BoxedInt64>(eval("s")).value, static_cast<qint64>(pattern));
+    EXPECT_EQ(qscriptvalue_cast<BoxedUInt64>(eval("u")).value, pattern);
+    EXPECT_EQ(qscriptvalue_cast<BoxedInt64>(eval("again")).value, static_cast<qint64>(pattern));
     EXPECT_EQ(channel_.sent[2], std::make_pair(QByteArray("BoxedInt64"), bigEndian(pattern)));
     EXPECT_EQ(channel_.sent[3], std::make_pair(QByteArray("BoxedUInt64"), bigEndian(pattern)));
   }
@@ -69,10 +69,10 @@ TEST_F(BoxedTest, ListsOfBoxedValues) {
   channel_.received[2] = bigEndian(7);
   const auto list = qscriptvalue_cast<QList<BoxedInt64> >(
       eval("[getDataBoxedInt64(1), 5, getDataBoxedInt64(2)]"));
-  EXPECT_EQ(list, (QList<BoxedInt64>{BoxedInt64(Q_INT64_C(9007199254740993)), BoxedInt64(0),
-                                     BoxedInt64(7)}));
+  EXPECT_EQ(list, (QList<BoxedInt64>{BoxedInt64{Q_INT64_C(9007199254740993)}, BoxedInt64{0},
+                                     BoxedInt64{7}}));
   engine_->globalObject().setProperty(
-      "l", engine_->toScriptValue(QList<BoxedUInt64>{BoxedUInt64(~Q_UINT64_C(0))}));
+      "l", engine_->toScriptValue(QList<BoxedUInt64>{BoxedUInt64{~Q_UINT64_C(0)}}));
   eval("sendDataBoxedUInt64(l[0], 4)");
   EXPECT_EQ(channel_.sent[4].second, bigEndian(~Q_UINT64_C(0)));
 }
@@ -108,7 +108,7 @@ TEST_F(BoxedTest, RefusalsAreScriptErrors) {
 
 TEST_F(ScriptFixture, BoxedFunctionsWithoutChannel) {
   EXPECT_EQ(errorOf("getDataBoxedInt64(1)"), "getDataBoxedInt64: No such data ID: 1");
-  engine_->globalObject().setProperty("b", engine_->toScriptValue(BoxedInt64(1)));
+  engine_->globalObject().setProperty("b", engine_->toScriptValue(BoxedInt64{1}));
   EXPECT_EQ(errorOf("sendDataBoxedInt64(b, 1)"),
             "sendDataBoxedInt64: Error sending message with data ID 1.");
 }

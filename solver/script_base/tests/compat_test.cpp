@@ -47,3 +47,21 @@ TEST_F(CompatTest, OldNamesDoWhatTheNamespacesDo) {
   EXPECT_EQ(eval("getAbsoluteFilePath('q') + '|' + getAbsolutePath('q')").toString(),
             path("q") + "|" + dir_.path());
 }
+
+class ExampleScriptTest : public ScriptFixture {
+ protected:
+  QStringList cliArguments() const override {
+    return {dir_.filePath("in.csv"), dir_.filePath("out/copy.csv")};
+  }
+};
+
+TEST_F(ExampleScriptTest, CsvAndFilesExampleCopiesTheTable) {
+  writeFile("in.csv", "1,123456789.12345679\n0.1,-2.5e-300\n3\n");
+  writeFile("line.s2p", "");
+  QFile script(ORIM_SOURCE_DIR "/examples/csv_and_files.js");
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  const QScriptValue result = engine_->evaluate(QString::fromUtf8(script.readAll()));
+  ASSERT_FALSE(engine_->hasUncaughtException()) << result.toString().toStdString();
+  EXPECT_EQ(result.toInt32(), 0);
+  EXPECT_EQ(readFile("out/copy.csv"), "1,123456789.12345679\n0.1,-2.5e-300\n3,nan\n");
+}

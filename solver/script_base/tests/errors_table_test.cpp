@@ -43,7 +43,12 @@ TEST_F(ScriptErrorTextTest, WrongArgumentsOfEveryNamespace) {
        "saveDoubleVectorToCsvFile: Cannot save CSV data to \"" + p +
            "/sub\": Cannot save to file: ",
        true},
+      {"Util.saveDoubleVectorToCsvFile(tmp + '/x.csv')",
+       "saveDoubleVectorToCsvFile: Invalid number of arguments, at least 2 arguments required.",
+       false},
       // Fs
+      {"Fs.copyFile(tmp + '/a', tmp + '/b')",
+       "copyFile: Invalid number of arguments, at least 3 arguments required.", false},
       {"Fs.readFileContents(tmp + '/none.txt')",
        "readFileContents: Cannot open file \"" + p + "/none.txt\": ", true},
       {"Fs.appendToFile(tmp + '/sub', 'x')",
@@ -61,6 +66,8 @@ TEST_F(ScriptErrorTextTest, WrongArgumentsOfEveryNamespace) {
        false},
       {"parseBoolean()", "parseBoolean: Invalid number of arguments.", false},
       {"parseBoolean('1', '2')", "parseBoolean: Invalid number of arguments.", false},
+      {"System.msleep(-1)", "msleep: Invalid sleep time: -1", false},
+      {"msleep('soon')", "msleep: Invalid sleep time: soon", false},
       {"msleep()", "msleep: Invalid number of arguments, exactly 1 arguments required.", false},
       {"appVersion(1)", "appVersion: Invalid number of arguments, exactly 0 arguments required.",
        false},

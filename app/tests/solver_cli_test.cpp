@@ -1,0 +1,207 @@
+// Runs the built orim in a temporary folder, with its standard streams on
+// pipes (so they go into the stream files) or on a pseudo-terminal.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+class OrimRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+  QString path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
+
+  void write(const QString& name, const QByteArray& contents) {
+    QDir(folder_.path()).mkpath(QFileInfo(path(name)).path());
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+  }
+
+  QString read(const QString& name) const {
+    QFile file(path(name));
+    if (!file.open(QIODevice::ReadOnly))
+      return QString();
+    return QString::fromUtf8(file.readAll());
+  }
+
+  bool exists(const QString& name) const { return QFile::exists(path(name)); }
+
+  // Exit code of orim with the arguments; its pipes stay empty because the
+  // streams go into the files.
+  int run(const QStringList& arguments, const QProcessEnvironment& extra = {},
+          bool headless = true) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PELZO_FIRST_INSTANCE");
+    // Qt warns on standard error when the user's runtime folder is unknown.
+    environment.insert("XDG_RUNTIME_DIR", runtime_folder_.path());
+    environment.insert("XDG_CONFIG_HOME", runtime_folder_.path());
+    if (headless) {
+      environment.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+      environment.remove("QT_QPA_PLATFORM");
+      environment.remove("DISPLAY");
+      environment.remove("WAYLAND_DISPLAY");
+    }
+    for (const QString& key : extra.keys()) environment.insert(key, extra.value(key));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder_.path());
+    process.start(ORIM_BINARY, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    pipe_output_ = process.readAllStandardOutput() + process.readAllStandardError();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  QTemporaryDir folder_;
+  QTemporaryDir runtime_folder_;
+  QByteArray pipe_output_;
+};
+
+TEST_F(OrimRun, CompletionValueIsTheExitCode) {
+  write("t.js", "1+2\n");
+  EXPECT_EQ(run({"--solver", "t.js", "a", "b"}), 3);
+  EXPECT_TRUE(pipe_output_.isEmpty());
+  EXPECT_EQ(read("stderr_solver.txt"), "Input file \"t.js\" loaded, processing...\n");
+  // Nothing went to standard output: its file is gone again.
+  EXPECT_FALSE(exists("stdout_solver.txt"));
+  EXPECT_FALSE(exists("log_solver.txt"));
+}
+
+TEST_F(OrimRun, ExampleScriptsRun) {
+  EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/reflection.js"}), 0);
+  EXPECT_TRUE(read("stderr_solver.txt").contains("Z = 150 ohm: gamma = 0.5\n"));
+
+  // The script's arguments are the ones after it; the base globals are in place.
+  write("in.csv", "1,2\n3,4\n");
+  write("a.s2p", "");
+  EXPECT_EQ(
+      run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/csv_and_files.js", "in.csv", "out.csv"}),
+      0);
+  EXPECT_EQ(read("out.csv"), read("in.csv"));
+  EXPECT_TRUE(read("stderr_solver.txt").contains("[WARN]: <script> Touchstone files: a.s2p\n"));
+  EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/csv_and_files.js"}), 2);
+}
+
+TEST_F(OrimRun, IncompleteScriptShowsSourceContext) {
+  write("t.js", "var a = 1;\nvar b = a *\n");
+  EXPECT_EQ(run({"--solver", "t.js"}), 1);
+  const QString error = read("stderr_solver.txt");
+  EXPECT_TRUE(error.contains("[ERROR]: Incomplete script at line 2, column "))
+      << error.toStdString();
+  EXPECT_TRUE(error.contains("[WARN]: Source context:\n1   var a = 1;\n2   var b = a *\n3   \n"))
+      << error.toStdString();
+}
+
+TEST_F(OrimRun, UncaughtThrowShowsContextAndBacktrace) {
+  write("t.js", "function f(x) {\n  throw 'bad ' + x;\n}\nf(1);\n");
+  EXPECT_EQ(run({"--solver", "-g", "t.js"}), 1);
+  const QString error = read("stderr_solver.txt");
+  EXPECT_TRUE(error.contains("[ERROR]: Uncaught exception in the script at line 2: bad 1\n"))
+      << error.toStdString();
+  EXPECT_TRUE(error.contains("[WARN]: Source context:\n1   function f(x) {\n2     throw"));
+  EXPECT_TRUE(error.contains("[WARN]: Backtrace:\nf(x = 1) at 2\n<global>() at 4\n"))
+      << error.toStdString();
+}
+
+TEST_F(OrimRun, MissingOrUnreadableScript) {
+  EXPECT_EQ(run({"--solver"}), 1);
+  EXPECT_EQ(read("stderr_solver.txt"), "[ERROR]: Input file not specified, exiting.\n");
+  EXPECT_EQ(run({"--solver", "absent.js"}), 1);
+  EXPECT_TRUE(read("stderr_solver.txt").startsWith("[ERROR]: Cannot read input file: "));
+  // The first run's output is kept as the old copy.
+  EXPECT_EQ(read("stderr_solver.old.txt"), "[ERROR]: Input file not specified, exiting.\n");
+}
+
+TEST_F(OrimRun, NoGuiRunsWithoutAnyDisplay) {
+  write("t.js", "40 + 2");
+  EXPECT_EQ(run({"--solver", "--no-gui", "t.js"}, {}, false), 42);
+}
+
+TEST_F(OrimRun, ChdirToScriptFindsARelativeScript) {
+  write("sub/t.js", "5");
+  EXPECT_EQ(run({"--solver", "-c", "-g", "sub/t.js"}), 5);
+}
+
+TEST_F(OrimRun, QuietAndVerboseAndTheLogFile) {
+  write("t.js", "0");
+  QProcessEnvironment first;
+  first.insert("PELZO_FIRST_INSTANCE", "1");
+
+  EXPECT_EQ(run({"--solver", "-g", "-q", "t.js"}, first), 0);
+  EXPECT_FALSE(exists("stderr_solver.txt"));
+  const QString log = read("log_solver.txt");
+  EXPECT_TRUE(log.contains("[solver] SolverApplication::run(): Solver starting..."))
+      << log.toStdString();
+  EXPECT_TRUE(log.contains("Running in CLI mode."));
+  EXPECT_TRUE(log.contains("Elapsed script time: 00:00:"));
+  EXPECT_TRUE(log.contains("Execution finished."));
+
+  EXPECT_EQ(run({"--solver", "-g", "-v", "t.js"}, first), 0);
+  EXPECT_TRUE(exists("log_solver.old.txt"));
+  const QString verbose = read("stderr_solver.txt");
+  EXPECT_TRUE(verbose.contains("[solver] Loading input file \"t.js\"."));
+  EXPECT_TRUE(verbose.contains("Current directory is \""));
+  EXPECT_TRUE(verbose.contains("Using \"" + runtime_folder_.path() +
+                               "/Ostrevo/Calvorin.ini\" as a user-specific settings file"))
+      << verbose.toStdString();
+}
+
+TEST_F(OrimRun, VersionAndHelpGoToTheWorkbenchStreamFile) {
+  EXPECT_EQ(run({"--version"}), 0);
+  EXPECT_TRUE(read("stderr_ide.txt").startsWith("\nCalvorin version 2021.05.05 (64-bit)\n"));
+  EXPECT_EQ(run({"--help", "-V"}), 0);
+  const QString help = read("stderr_ide.txt");
+  EXPECT_TRUE(help.startsWith("\nCalvorin version"));
+  EXPECT_TRUE(help.contains("\n\nUsage: "));
+  // With the solver option the solver's file receives it, and no script runs.
+  write("t.js", "9");
+  EXPECT_EQ(run({"--solver", "--version", "t.js"}), 0);
+  EXPECT_FALSE(read("stderr_solver.txt").contains("Usage"));
+  EXPECT_FALSE(read("stderr_solver.txt").contains("Input file"));
+}
+
+TEST_F(OrimRun, WorkbenchModeSaysItIsNotAvailable) {
+  EXPECT_NE(run({}), 0);
+  EXPECT_TRUE(read("stderr_ide.txt").contains("workbench is not available"));
+}
+
+TEST_F(OrimRun, TerminalKeepsTheOutput) {
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(folder_.path().toLocal8Bit().constData()) != 0)
+      _exit(100);
+    ::execl(ORIM_BINARY, ORIM_BINARY, "--version", static_cast<char*>(nullptr));
+    _exit(101);
+  }
+  QByteArray output;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = ::read(master, buffer, sizeof(buffer));
+    if (count <= 0)
+      break;
+    output.append(buffer, int(count));
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(output.contains("Calvorin version 2021.05.05")) << output.toStdString();
+  EXPECT_FALSE(exists("stderr_ide.txt"));
+  EXPECT_FALSE(exists("stdout_ide.txt"));
+}
+
+}  // namespace

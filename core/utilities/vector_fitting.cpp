@@ -1,0 +1,304 @@
+#include "core/utilities/vector_fitting_p.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "core/algebra/algebra_operations.h"
+#include "core/utilities/linear_solve_p.h"
+#include "core/utilities/pole_markers_p.h"
+#include "core/utilities/qr_p.h"
+#include "libraries/support/errors.h"
+
+namespace Core {
+namespace Utilities {
+
+using cd = std::complex<double>;
+
+namespace Detail {
+
+QVector<int> markPoles(const ComplexVector& poles, int N, int tableSize, bool* lonePairStart) {
+  QVector<int> markers(std::max(tableSize, N), RealPole);
+  if (lonePairStart != nullptr) *lonePairStart = false;
+  for (int m = 0; m < N; ++m) {
+    if (isRealPole(poles[m])) continue;
+    if (m == 0) {
+      markers[m] = PairFirst;
+    } else if (markers[m - 1] == RealPole || markers[m - 1] == PairSecond) {
+      markers[m] = PairFirst;
+      if (m + 1 < markers.size())
+        markers[m + 1] = PairSecond;
+      if (m == N - 1 && lonePairStart != nullptr) *lonePairStart = true;
+    } else {
+      markers[m] = PairSecond;
+    }
+  }
+  return markers;
+}
+
+}  // namespace Detail
+
+namespace {
+
+using Detail::PairFirst;
+using Detail::PairSecond;
+using Detail::RealPole;
+
+QString tr(const char* text) { return QCoreApplication::translate("Core::Utilities", text); }
+
+// Basis values of the poles at s, written into row (stride rowStride) of a
+// row-major complex matrix. A pair starting at m fills columns m and m + 1
+// with the two real-valued combinations of 1/(s − a) and 1/(s − conj a);
+// a pair start without partner column gets the single-pole basis.
+void fillBasisRow(cd s, const ComplexVector& poles, const QVector<int>& markers, int N,
+                  int columns, cd* row) {
+  const cd j(0.0, 1.0);
+  for (int m = 0; m < N; ++m) {
+    const cd a = poles[m];
+    if (markers[m] == PairFirst && m + 1 < columns) {
+      const cd d1 = 1.0 / (s - a);
+      const cd d2 = 1.0 / (s - std::conj(a));
+      row[m] = d1 + d2;
+      row[m + 1] = j * d1 - j * d2;
+    } else if (markers[m] == RealPole || markers[m] == PairFirst) {
+      row[m] = 1.0 / (s - a);
+    }
+  }
+}
+
+bool isZero(cd z) { return z.real() == 0.0 && z.imag() == 0.0; }
+
+// Exchange sort of v[first..] by complexMagnitude, ascending; equal
+// magnitudes keep their order.
+void sortByMagnitude(ComplexVector& v, int first) {
+  for (int i = first; i < v.size(); ++i)
+    for (int k = i + 1; k < v.size(); ++k)
+      if (complexMagnitude(v[i]) > complexMagnitude(v[k])) std::swap(v[i], v[k]);
+}
+
+void checkOptions(const std::map<QString, int>& opts) {
+  const auto check = [&](const char* name, int low, int high, const char* text) {
+    const int value = opts.at(QString::fromLatin1(name));
+    if (value < low || value > high) PELZO_THROW_RUNTIME_ERROR(tr(text).arg(value));
+  };
+  check("relax", 0, 1, "Vector fitting: Illegal value for opts.relax: %1.");
+  check("asymp", 1, 3, "Vector fitting: Illegal value for opts.asymp: %1.");
+  check("stable", 0, 1, "Vector fitting: Illegal value for opts.stable: %1.");
+  check("skip_pole", 0, 1, "Vector fitting: Illegal value for opts.skip_pole: %1.");
+  check("cmplx_ss", 0, 1, "Vector fitting: Illegal value for opts.cmplx_ss: %1.");
+}
+
+// Relaxed pole identification: returns the relocated poles, sorted.
+ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
+                            const ComplexVector& poles, int N, int Ns, int Nc, int offs) {
+  const QVector<int> markers = Detail::markPoles(poles, N, N + 1);
+  const int basisColumns = N + 1;
+
+  // Dk: pole basis plus the constant term of the relaxation function.
+  ComplexVector Dk(Ns * basisColumns, cd(0.0, 0.0));
+  for (int k = 0; k < Ns; ++k) {
+    cd* row = Dk.data() + k * basisColumns;
+    fillBasisRow(s[k], poles, markers, N, basisColumns, row);
+    row[N] = 1.0;
+  }
+
+  double sumSquares = 0.0;
+  for (const cd& v : f) sumSquares += std::norm(v);
+  const double scale = std::sqrt(sumSquares) / Ns;
+
+  const int left = N + offs;
+  const int cols = left + basisColumns;
+  const int stackedRows = Nc * basisColumns;
+  QVector<double> AA(stackedRows * basisColumns, 0.0);
+  QVector<double> bb(stackedRows, 0.0);
+
+  QVector<double> A;
+  QVector<double> R(cols * cols);
+  for (int n = 0; n < Nc; ++n) {
+    const bool last = n == Nc - 1;
+    const int rows = 2 * Ns + (last ? 1 : 0);
+    A.fill(0.0, rows * cols);
+    const cd* fn = f.constData() + n * Ns;
+    for (int k = 0; k < Ns; ++k) {
+      const cd* dk = Dk.constData() + k * basisColumns;
+      double* re = A.data() + k * cols;
+      double* im = A.data() + (Ns + k) * cols;
+      for (int m = 0; m < left; ++m) {
+        re[m] = dk[m].real();
+        im[m] = dk[m].imag();
+      }
+      for (int m = 0; m < basisColumns; ++m) {
+        const cd v = -dk[m] * fn[k];
+        re[left + m] = v.real();
+        im[left + m] = v.imag();
+      }
+    }
+    if (last) {
+      // Fixes the relaxation function's average so that the trivial
+      // solution σ = 0 is excluded.
+      double* extra = A.data() + 2 * Ns * cols;
+      for (int m = 0; m < basisColumns; ++m) {
+        double sum = 0.0;
+        for (int k = 0; k < Ns; ++k) sum += Dk[k * basisColumns + m].real();
+        extra[left + m] = scale * sum;
+      }
+      QVector<double> Q(rows * cols);
+      qr(A, R, Q, cols, rows);
+      for (int i = 0; i < basisColumns; ++i)
+        bb[n * basisColumns + i] = Ns * scale * Q[(rows - 1) * cols + left + i];
+    } else {
+      // Only the triangular factor of the other elements enters the system.
+      qrTriangularFactor(A, R, cols, rows);
+    }
+    for (int i = 0; i < basisColumns; ++i)
+      for (int j = 0; j < basisColumns; ++j)
+        AA[(n * basisColumns + i) * basisColumns + j] = R[(left + i) * cols + left + j];
+  }
+
+  QVector<double> Escale(basisColumns);
+  for (int j = 0; j < basisColumns; ++j) {
+    double norm = 0.0;
+    for (int i = 0; i < stackedRows; ++i) norm += AA[i * basisColumns + j] * AA[i * basisColumns + j];
+    Escale[j] = 1.0 / std::sqrt(norm);
+    for (int i = 0; i < stackedRows; ++i) AA[i * basisColumns + j] *= Escale[j];
+  }
+  calcLinearSystem(AA, bb, stackedRows, basisColumns);
+  QVector<double> x(basisColumns);
+  for (int j = 0; j < basisColumns; ++j) x[j] = bb[j] * Escale[j];
+  const double Dtilde = x[N];
+
+  // Relocation matrix: real block form of the poles, Z = Λ − B·cᵀ/D̃. The
+  // residues of a pair in real form (x_m, x_m+1) are already Re and Im of
+  // the pair's first complex residue.
+  ComplexVector Z(N * N, cd(0.0, 0.0));
+  QVector<double> B(N, 1.0);
+  for (int m = 0; m < N; ++m) Z[m * N + m] = poles[m];
+  for (int m = 0; m + 1 < N; ++m) {
+    const cd a = Z[m * N + m];
+    if (isRealPole(a)) continue;
+    Z[m * N + m] = Z[(m + 1) * N + m + 1] = a.real();
+    Z[m * N + m + 1] = a.imag();
+    Z[(m + 1) * N + m] = -a.imag();
+    B[m] = 2.0;
+    B[m + 1] = 0.0;
+    ++m;
+  }
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) Z[i * N + j] -= B[i] * x[j] / Dtilde;
+
+  ComplexVector right, leftVectors, eigenvalues;
+  AlgebraOperations::EigenVector2(right, leftVectors, eigenvalues, Z, N);
+
+  ComplexVector relocated(eigenvalues.mid(0, N));
+  for (cd& z : relocated) {
+    if (isRealPole(z)) z.imag(0.0);
+    if (z.real() > 0.0)
+      z.real(-z.real());
+    else if (z.real() == 0.0)
+      z.real(-1e-16);
+  }
+  sortByMagnitude(relocated, 0);
+  for (int i = 0; i < N; ++i)
+    for (int k = i + 1; k < N; ++k)
+      if (isRealPole(relocated[k]) && !isRealPole(relocated[i])) std::swap(relocated[i], relocated[k]);
+  int lastReal = -1;
+  for (int i = 0; i < N; ++i)
+    if (isRealPole(relocated[i])) lastReal = i;
+  sortByMagnitude(relocated, lastReal + 1);
+  return relocated;
+}
+
+// Residues and constant terms of every element for fixed poles: one
+// column-scaled least-squares matrix, factored once for all elements.
+void identifyResidues(const ComplexVector& f, const ComplexVector& s, const ComplexVector& poles,
+                      int N, int Ns, int Nc, int offs, ComplexVector& residues,
+                      QVector<double>& constantTerms) {
+  const QVector<int> markers = Detail::markPoles(poles, N, N);
+  const int cols = N + offs;
+  const int rows = 2 * Ns;
+
+  ComplexVector basis(N);
+  QVector<double> A2(rows * cols, 0.0);
+  for (int k = 0; k < Ns; ++k) {
+    std::fill(basis.begin(), basis.end(), cd(0.0, 0.0));
+    fillBasisRow(s[k], poles, markers, N, N, basis.data());
+    double* re = A2.data() + k * cols;
+    double* im = A2.data() + (Ns + k) * cols;
+    for (int m = 0; m < N; ++m) {
+      re[m] = basis[m].real();
+      im[m] = basis[m].imag();
+    }
+    if (offs > 0) re[N] = 1.0;
+  }
+  QVector<double> norms(cols);
+  for (int j = 0; j < cols; ++j) {
+    double sum = 0.0;
+    for (int i = 0; i < rows; ++i) sum += A2[i * cols + j] * A2[i * cols + j];
+    norms[j] = std::sqrt(sum);
+    for (int i = 0; i < rows; ++i) A2[i * cols + j] /= norms[j];
+  }
+
+  QVector<double> rhs(rows * Nc);
+  for (int n = 0; n < Nc; ++n)
+    for (int k = 0; k < Ns; ++k) {
+      rhs[n * rows + k] = f[n * Ns + k].real();
+      rhs[n * rows + Ns + k] = f[n * Ns + k].imag();
+    }
+  Detail::solveLinearSystems(A2, rows, cols, rhs.data(), Nc);
+
+  for (int n = 0; n < Nc; ++n) {
+    const double* x = rhs.constData() + n * rows;
+    cd* res = residues.data() + n * N;
+    for (int m = 0; m < N; ++m) {
+      if (markers[m] == PairFirst && m + 1 < N) {
+        const double r1 = x[m] / norms[m];
+        const double r2 = x[m + 1] / norms[m + 1];
+        res[m] = cd(r1, r2);
+        res[m + 1] = cd(r1, -r2);
+        ++m;
+      } else {
+        res[m] = cd(x[m] / norms[m], 0.0);
+      }
+    }
+    constantTerms[n] = offs > 0 ? x[N] / norms[N] : 0.0;
+  }
+}
+
+}  // namespace
+
+void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& poles,
+              ComplexVector& newPoles, ComplexVector& residues, QVector<double>& constantTerms,
+              int N, int Ns, int Nc, bool fitConstantTerm) {
+  std::map<QString, int> opts = {{"relax", 1},     {"stable", 1},    {"asymp", fitConstantTerm ? 2 : 1},
+                                 {"skip_pole", 0}, {"skip_res", 0},  {"cmplx_ss", 1},
+                                 {"spy1", 0},      {"spy2", 1},      {"logx", 1},
+                                 {"logy", 1},      {"errplot", 1},   {"phaseplot", 0},
+                                 {"legend", 1}};
+  PELZO_HARD_ASSERT(f.size() >= Nc * Ns && s.size() >= Ns && poles.size() >= N && N >= 1);
+
+  if (Ns > 0 && isZero(s[0]) && N >= 2) {
+    if (isZero(poles[0]) && !isZero(poles[1]))
+      poles[0] = -1.0;
+    else if (isZero(poles[1]) && !isZero(poles[0]))
+      poles[1] = -1.0;
+    else if (isZero(poles[0]) && isZero(poles[1])) {
+      poles[0] = cd(-1.0, 10.0);
+      poles[1] = cd(-1.0, -10.0);
+    }
+  }
+  checkOptions(opts);
+
+  const int offs = opts["asymp"] == 1 ? 0 : 1;
+  residues.fill(cd(0.0, 0.0), Nc * N);
+  constantTerms.fill(0.0, Nc);
+
+  const ComplexVector start = poles.mid(0, N);
+  const ComplexVector relocated = identifyPoles(f, s, start, N, Ns, Nc, offs);
+  identifyResidues(f, s, relocated, N, Ns, Nc, offs, residues, constantTerms);
+  newPoles = relocated;
+}
+
+}  // namespace Utilities
+}  // namespace Core

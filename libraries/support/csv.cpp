@@ -1,0 +1,332 @@
+#include "libraries/support/csv.h"
+
+#include "libraries/support/text_helpers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+
+#include <locale.h>
+
+namespace {
+
+std::string positionMessage(quint64 row, quint64 column) {
+  return "CSV parse error at row " + std::to_string(row + 1) + ", column " +
+         std::to_string(column + 1);
+}
+
+// The C locale, created once and never installed, so parsing numbers does not depend on (or
+// change) the process locale.
+locale_t cLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+QByteArray undoubleQuotes(std::string_view token) {
+  QByteArray result;
+  result.reserve(static_cast<int>(token.size()));
+  for (size_t i = 0; i < token.size(); ++i) {
+    result.append(token[i]);
+    if (token[i] == '"' && i + 1 < token.size() && token[i + 1] == '"')
+      ++i;
+  }
+  return result;
+}
+
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+CsvParseError::CsvParseError(quint64 row, quint64 column)
+    : std::runtime_error(positionMessage(row, column)), row_(row), column_(column) {}
+
+double strtodCLocale(const char* text, char** end) {
+  if (text == nullptr || *text == '\0') {
+    errno = EINVAL;
+    if (end != nullptr)
+      *end = const_cast<char*>(text);
+    return 0.0;
+  }
+  const char* p = text;
+  while (*p == ' ' || (*p >= 9 && *p <= 13))
+    ++p;
+  if (std::isspace(static_cast<unsigned char>(*p))) {
+    errno = EINVAL;
+    if (end != nullptr)
+      *end = const_cast<char*>(p);
+    return 0.0;
+  }
+  char* consumed = nullptr;
+  const double value = strtod_l(text, &consumed, cLocale());
+  if (end != nullptr)
+    *end = consumed == p ? const_cast<char*>(text) : consumed;
+  return value;
+}
+
+bool trimString(std::string& text, const char* characters) {
+  const size_t first = text.find_first_not_of(characters);
+  if (first == std::string::npos) {
+    const bool changed = !text.empty();
+    text.clear();
+    return changed;
+  }
+  const size_t last = text.find_last_not_of(characters);
+  if (first == 0 && last + 1 == text.size())
+    return false;
+  text = text.substr(first, last + 1 - first);
+  return true;
+}
+
+void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view token, int kind) {
+  if (static_cast<quint64>(table.size()) < column + 1)
+    table.resize(static_cast<int>(column + 1));
+  QVector<QVariant>& cells = table[static_cast<int>(column)];
+  if (static_cast<quint64>(cells.size()) < row + 1)
+    cells.resize(static_cast<int>(row + 1));
+  QVariant cell;
+  if (kind == CsvCellQuoted) {
+    cell = undoubleQuotes(token);
+  } else if (kind == CsvCellUnquoted) {
+    std::string text(token);
+    trimString(text, " \t\r\n");
+    for (char& c : text)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool is_number = false;
+    double number = 0.0;
+    if (!text.empty() && !std::isspace(static_cast<unsigned char>(text[0]))) {
+      errno = 0;
+      char* end = nullptr;
+      number = strtodCLocale(text.c_str(), &end);
+      is_number = end == text.c_str() + text.size() && errno == 0;
+    }
+    if (is_number)
+      cell = number;
+    else
+      cell = undoubleQuotes(token);
+  }
+  cells[static_cast<int>(row)] = cell;
+}
+
+void tokenizeCsv(std::string_view data, CsvTable& table) {
+  enum State { FieldStart, LeadingBlanks, Unquoted, Quoted, AfterQuote };
+  // Null padding of ragged rows is the only growth not paid for by input bytes; cap it.
+  const quint64 max_cells = std::max<quint64>(quint64(1) << 22, 2 * (data.size() + 1));
+  quint64 cells = 0;
+  for (const auto& column : table)
+    cells += static_cast<quint64>(column.size());
+
+  State state = FieldStart;
+  quint64 r = 0, c = 0;
+  size_t token_start = 0, token_length = 0;
+  const size_t n = data.size();
+
+  auto store = [&](int kind) {
+    quint64 have = c < static_cast<quint64>(table.size())
+                       ? static_cast<quint64>(table[static_cast<int>(c)].size())
+                       : 0;
+    if (have < r + 1) {
+      cells += r + 1 - have;
+      if (cells > max_cells || c >= 0x7fffffffu || r >= 0x7fffffffu)
+        throw CsvParseError(r, c);
+    }
+    setCsvCell(table, r, c, data.substr(token_start, token_length), kind);
+  };
+  auto nextRow = [&] {
+    ++r;
+    c = 0;
+    token_length = 0;
+    state = FieldStart;
+  };
+  auto nextColumn = [&] {
+    ++c;
+    token_length = 0;
+    state = FieldStart;
+  };
+
+  size_t i = 0;
+  for (;;) {
+    if (i >= n) {
+      switch (state) {
+        case FieldStart:
+          if (c > 0)
+            store(CsvCellEmpty);
+          return;
+        case LeadingBlanks:
+        case Unquoted:
+          store(CsvCellUnquoted);
+          return;
+        case Quoted:
+          throw CsvParseError(r, c);
+        case AfterQuote:
+          return;
+      }
+    }
+    const unsigned char byte = static_cast<unsigned char>(data[i]);
+    // A CR directly followed by LF is one line end.
+    const size_t line_end_length =
+        byte == '\r' && i + 1 < n && data[i + 1] == '\n' ? 2 : 1;
+    const bool next_is_quote = i + 1 < n && data[i + 1] == '"';
+    switch (state) {
+      case FieldStart:
+        if (isBlank(byte)) {
+          token_start = i;
+          token_length = 1;
+          state = LeadingBlanks;
+        } else if (isLineEnd(byte)) {
+          store(CsvCellEmpty);
+          nextRow();
+          i += line_end_length;
+          continue;
+        } else if (byte == '"') {
+          token_start = i + 1;
+          token_length = 0;
+          state = Quoted;
+        } else if (byte == ',') {
+          store(CsvCellEmpty);
+          nextColumn();
+        } else {
+          token_start = i;
+          token_length = 1;
+          state = Unquoted;
+        }
+        break;
+      case LeadingBlanks:
+        if (isBlank(byte)) {
+          ++token_length;
+        } else if (isLineEnd(byte)) {
+          store(CsvCellUnquoted);
+          nextRow();
+          i += line_end_length;
+          continue;
+        } else if (byte == '"') {
+          token_start = i + 1;
+          token_length = 0;
+          state = Quoted;
+        } else if (byte == ',') {
+          store(CsvCellUnquoted);
+          nextColumn();
+        } else {
+          ++token_length;
+          state = Unquoted;
+        }
+        break;
+      case Unquoted:
+        if (isLineEnd(byte)) {
+          store(CsvCellUnquoted);
+          nextRow();
+          i += line_end_length;
+          continue;
+        } else if (byte == '"') {
+          if (!next_is_quote)
+            throw CsvParseError(r, c);
+          token_length += 2;
+          i += 2;
+          continue;
+        } else if (byte == ',') {
+          store(CsvCellUnquoted);
+          nextColumn();
+        } else {
+          ++token_length;
+        }
+        break;
+      case Quoted:
+        if (byte == '"') {
+          if (next_is_quote) {
+            token_length += 2;
+            i += 2;
+            continue;
+          }
+          store(CsvCellQuoted);
+          state = AfterQuote;
+        } else {
+          ++token_length;
+        }
+        break;
+      case AfterQuote:
+        if (isBlank(byte)) {
+          // ignored
+        } else if (isLineEnd(byte)) {
+          nextRow();
+          i += line_end_length;
+          continue;
+        } else if (byte == ',') {
+          nextColumn();
+        } else {
+          throw CsvParseError(r, c);
+        }
+        break;
+    }
+    ++i;
+  }
+}
+
+QString parseCsv(const QByteArray& data, CsvTable& output) {
+  CsvTable table;
+  try {
+    tokenizeCsv(std::string_view(data.constData(), static_cast<size_t>(data.size())), table);
+  } catch (const CsvParseError& error) {
+    return QCoreApplication::translate("QObject", "CSV parse error at row %1, column %2")
+        .arg(error.row() + 1)
+        .arg(error.column() + 1);
+  }
+  output = std::move(table);
+  return QString();
+}
+
+QByteArray csvQuoteField(const QString& text) {
+  QString quoted = text;
+  quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return ('"' + quoted + '"').toUtf8();
+}
+
+QByteArray serializeTableToCsv(const std::vector<std::vector<QVariant>>& columns,
+                               const QByteArray& line_end) {
+  size_t rows = 0;
+  for (const auto& column : columns)
+    rows = std::max(rows, column.size());
+  QByteArray result;
+  for (size_t k = 0; k < rows; ++k) {
+    for (size_t j = 0; j < columns.size(); ++j) {
+      if (j > 0)
+        result += ',';
+      if (k >= columns[j].size())
+        continue;
+      const QVariant& cell = columns[j][k];
+      if (!cell.isValid())
+        continue;
+      if (cell.type() == QVariant::String) {
+        result += csvQuoteField(cell.toString());
+      } else if (cell.type() == QVariant::ByteArray) {
+        result += csvQuoteField(QString::fromUtf8(cell.toByteArray()));
+      } else if (cell.canConvert<double>()) {
+        bool ok = false;
+        double value = cell.toDouble(&ok);
+        if (!ok)
+          value = 0.0;
+        result += numberToRoundTripString(value).toLatin1();
+      }
+    }
+    result += line_end;
+  }
+  if (rows == 0)
+    result += line_end;
+  return result;
+}
+
+QString readFileContents(const QString& file_name, QByteArray& output) {
+  QFile file(file_name);
+  if (!file.open(QIODevice::ReadOnly))
+    return QCoreApplication::translate("QObject", "Cannot open file: %1").arg(file.errorString());
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    return QCoreApplication::translate("QObject", "Cannot read file: %1").arg(file.errorString());
+  output = std::move(bytes);
+  return QString();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// CSV reading and writing.
+//
+// The separator is always the comma and the quote always the double quote (callers that
+// accept others replace those bytes first). A parsed table is a vector of columns, each a
+// vector of cells indexed by row (cell = table[column][row]); a column is as long as the last
+// row that gave it a cell. A cell is
+//   - a null QVariant: an empty field;
+//   - a double: an unquoted field that reads as a number (blanks around it allowed);
+//   - a QByteArray: any other field, raw bytes with every doubled quote reduced to one.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using CsvTable = QVector<QVector<QVariant>>;
+
+// A syntax error at a 0-based record row and field column; what() counts from 1:
+// "CSV parse error at row 1, column 2".
+class CsvParseError : public std::runtime_error {
+ public:
+  CsvParseError(quint64 row, quint64 column);
+  quint64 row() const { return row_; }
+  quint64 column() const { return column_; }
+
+ private:
+  quint64 row_;
+  quint64 column_;
+};
+
+// Parses the bytes. Returns "" and replaces output with the table, or returns the translated
+// "CSV parse error at row %1, column %2" and leaves output as it was.
+QString parseCsv(const QByteArray& data, CsvTable& output);
+
+// The tokenizer behind parseCsv; throws CsvParseError. Line ends are CR, LF or CR LF; a line
+// end inside a quoted field belongs to the field. A table that would need far more cells than
+// the data has bytes (a long row after many short ones) is refused as a parse error at the
+// field that would grow it.
+void tokenizeCsv(std::string_view data, CsvTable& table);
+
+// Cell kinds of setCsvCell.
+enum CsvCellKind { CsvCellEmpty = 0, CsvCellQuoted = 1, CsvCellUnquoted = 2 };
+// Stores one cell at table[column][row], growing the table with null cells.
+void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view token, int kind);
+
+// strtod with the full stop as the only decimal point, whatever the process locale is
+// (hexadecimal, inf, nan and ERANGE as strtod has them). A null or empty text gives 0 with
+// errno EINVAL.
+double strtodCLocale(const char* text, char** end);
+
+// Removes every leading and trailing character found in characters; returns whether the text
+// changed.
+bool trimString(std::string& text, const char* characters);
+
+// One quoted CSV field: every double quote doubled, the whole text in double quotes, UTF-8.
+QByteArray csvQuoteField(const QString& text);
+inline QByteArray csvQuoteCell(const QString& text) { return csvQuoteField(text); }
+
+// Writes the columns row by row: texts and byte arrays (read as UTF-8) quoted, numbers and
+// booleans as numberToRoundTripString, anything else and missing cells empty. Every line, the
+// last one too, ends with line_end; no columns give a lone line end.
+QByteArray serializeTableToCsv(const std::vector<std::vector<QVariant>>& columns,
+                               const QByteArray& line_end);
+
+// Reads the whole file into output. Returns "" on success, otherwise "Cannot open file: %1"
+// or "Cannot read file: %1" (translated, %1 the file's error text) with output untouched.
+QString readFileContents(const QString& file_name, QByteArray& output);

@@ -1,0 +1,165 @@
+#include "libraries/support/csv.h"
+
+#include <QFile>
+#include <QSize>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+
+namespace {
+
+QVariant bytes(const char* text) { return QVariant(QByteArray(text)); }
+QVariant null() { return QVariant(); }
+
+CsvTable parse(const QByteArray& data) {
+  CsvTable table;
+  const QString error = parseCsv(data, table);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  return table;
+}
+
+TEST(Csv, ParsesFieldsIntoTypedCells) {
+  struct Case {
+    const char* name;
+    QByteArray data;
+    CsvTable expected;
+  };
+  const Case cases[] = {
+      {"empty data", "", {}},
+      {"one line end adds no row", "a\n", {{bytes("a")}}},
+      {"two line ends add a null row", "a\n\n", {{bytes("a"), null()}}},
+      {"ragged rows", "a,b\nc", {{bytes("a"), bytes("c")}, {bytes("b")}}},
+      {"numbers and blanks", "1, 2 ,x", {{1.0}, {2.0}, {bytes("x")}}},
+      {"quoted number stays text", "\"1.5\",1.5,1E3", {{bytes("1.5")}, {1.5}, {1000.0}}},
+      {"empty middle and trailing comma", "a,,b\nc,", {{bytes("a"), bytes("c")},
+                                                      {null(), null()},
+                                                      {bytes("b")}}},
+      {"doubled quotes", "\"x\"\"y\",x\"\"y", {{bytes("x\"y")}, {bytes("x\"y")}}},
+      {"quoted field keeps commas and line ends", "\"a,\nb\",c\nd",
+       {{bytes("a,\nb"), bytes("d")}, {bytes("c")}}},
+      {"blanks before a quote are dropped, after it ignored", "  \"q\"  ,z",
+       {{bytes("q")}, {bytes("z")}}},
+      {"blank-only field is text", " ,1", {{bytes(" ")}, {1.0}}},
+      {"CR LF, CR and LF each end one record", "a\r\nb\rc\nd",
+       {{bytes("a"), bytes("b"), bytes("c"), bytes("d")}}},
+      {"LF CR ends two records", "a\n\rb", {{bytes("a"), null(), bytes("b")}}},
+      {"out of range number stays text", "1e999", {{bytes("1e999")}}},
+      {"text keeps its case and blanks", " Ab c ", {{bytes(" Ab c ")}}},
+      {"hexadecimal as strtod has it", "0x10", {{16.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parse(c.data), c.expected);
+  }
+  const CsvTable nan = parse("NaN,-inf");
+  ASSERT_EQ(nan.size(), 2);
+  EXPECT_EQ(nan[0][0].type(), QVariant::Double);
+  EXPECT_TRUE(std::isnan(nan[0][0].toDouble()));
+  EXPECT_EQ(nan[1][0].toDouble(), -INFINITY);
+}
+
+TEST(Csv, SyntaxErrorsGiveTheirPositionAndKeepTheOutput) {
+  struct Case {
+    QByteArray data;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ab\"c", "CSV parse error at row 1, column 1"},
+      {"x,\"a\"b,c", "CSV parse error at row 1, column 2"},
+      {"a\nb,\"open", "CSV parse error at row 2, column 2"},
+      {"\"a\nb\",\"c", "CSV parse error at row 1, column 2"},  // records, not lines
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data.toStdString());
+    CsvTable table{{bytes("keep")}};
+    EXPECT_EQ(parseCsv(c.data, table), QString(c.message));
+    EXPECT_EQ(table, (CsvTable{{bytes("keep")}}));
+  }
+  try {
+    CsvTable table;
+    tokenizeCsv("a,b\"", table);
+    FAIL();
+  } catch (const CsvParseError& e) {
+    const CsvParseError copy = e;
+    EXPECT_EQ(copy.row(), 0u);
+    EXPECT_EQ(copy.column(), 1u);
+    EXPECT_STREQ(copy.what(), "CSV parse error at row 1, column 2");
+  }
+}
+
+TEST(Csv, RaggedPaddingIsBounded) {
+  // Many short records and then one very wide one would need billions of null cells.
+  QByteArray data(300000, '\n');
+  data += QByteArray(300000, ',');
+  CsvTable table;
+  EXPECT_TRUE(parseCsv(data, table).startsWith("CSV parse error at row 300001, column "));
+  EXPECT_TRUE(table.isEmpty());
+}
+
+TEST(Csv, StrtodIgnoresTheProcessLocale) {
+  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = previous != nullptr ? previous : "C";
+  const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  char* end = nullptr;
+  const char text[] = "1.5,2";
+  EXPECT_EQ(strtodCLocale(text, &end), 1.5);
+  EXPECT_EQ(end, text + 3);
+  errno = 0;
+  const char big[] = "1e999";
+  EXPECT_EQ(strtodCLocale(big, &end), HUGE_VAL);
+  EXPECT_EQ(errno, ERANGE);
+  errno = 0;
+  EXPECT_EQ(strtodCLocale("", &end), 0.0);
+  EXPECT_EQ(errno, EINVAL);
+  const char none[] = "  x";
+  EXPECT_EQ(strtodCLocale(none, &end), 0.0);
+  EXPECT_EQ(end, none);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  if (!german)
+    GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; checked in the C locale only";
+}
+
+TEST(Csv, TrimString) {
+  std::string text = " \tab c\r\n";
+  EXPECT_TRUE(trimString(text, " \t\r\n"));
+  EXPECT_EQ(text, "ab c");
+  EXPECT_FALSE(trimString(text, " "));
+  std::string blanks = "   ";
+  EXPECT_TRUE(trimString(blanks, " "));
+  EXPECT_EQ(blanks, "");
+}
+
+TEST(Csv, QuoteFieldAndSerializeTable) {
+  EXPECT_EQ(csvQuoteField("abc").toHex(), QByteArray("2261626322"));
+  EXPECT_EQ(csvQuoteField("\""), QByteArray("\"\"\"\""));
+  EXPECT_EQ(csvQuoteField(""), QByteArray("\"\""));
+  EXPECT_EQ(csvQuoteCell(QString::fromUtf8("\xc3\xbc")).toHex(), QByteArray("22c3bc22"));
+
+  EXPECT_EQ(serializeTableToCsv({{1.0, 2.5}, {QString("x")}}, "\n"), QByteArray("1,\"x\"\n2.5,\n"));
+  EXPECT_EQ(serializeTableToCsv({}, "\n"), QByteArray("\n"));
+  const std::vector<std::vector<QVariant>> mixed{
+      {QByteArray("a\"b"), QVariant(), true, 0.1, QVariant::fromValue(QSize(1, 1))}};
+  EXPECT_EQ(serializeTableToCsv(mixed, "\r\n"),
+            QByteArray("\"a\"\"b\"\r\n\r\n1\r\n0.1\r\n\r\n"));
+}
+
+TEST(Csv, ReadFileContents) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("data.csv");
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("a,b\r\n");
+  file.close();
+  QByteArray out = "old";
+  EXPECT_EQ(readFileContents(name, out), QString());
+  EXPECT_EQ(out, QByteArray("a,b\r\n"));
+  out = "old";
+  EXPECT_TRUE(readFileContents(dir.filePath("missing.csv"), out).startsWith("Cannot open file: "));
+  EXPECT_EQ(out, QByteArray("old"));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "libraries/support/text_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QByteArray fileBytes(const QString& name) {
+  QFile file(name);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(TextHelpers, SaveDataToFile) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("new/sub/out.bin");
+  EXPECT_EQ(saveDataToFile(name, "abc\0def", 7), QString());
+  EXPECT_EQ(fileBytes(name), QByteArray("abc\0def", 7));
+  EXPECT_EQ(saveDataToFile(name, "xy\0z", -1), QString());  // replaced, up to the zero byte
+  EXPECT_EQ(fileBytes(name), QByteArray("xy"));
+  // A folder cannot be opened as a file.
+  const QString error = saveDataToFile(dir.path(), "a", 1);
+  EXPECT_TRUE(error.startsWith("Cannot save to file: ")) << error.toStdString();
+  EXPECT_GT(error.size(), QString("Cannot save to file: ").size());
+}
+
+TEST(TextHelpers, RoundTripNumberText) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {1e-5, "1e-05"},
+      {50, "50"},
+      {-2.5e300, "-2.5e+300"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(numberToRoundTripString(c.value), QString(c.text));
+  }
+  EXPECT_EQ(numberToRoundTripString(std::nan("")), "nan");
+  for (double x : {M_PI, 1.0 / 7.0, 123456.789e-200, -0.0})
+    EXPECT_EQ(numberToRoundTripString(x).toDouble(), x);
+}
+
+TEST(TextHelpers, ColourHexTexts) {
+  EXPECT_EQ(colorToHexString(QColor(255, 0, 0)), "#ff0000");
+  EXPECT_EQ(colorToHexString(QColor(255, 0, 0, 10)), "#ff00000a");
+  EXPECT_EQ(colorToHexString(QColor(1, 2, 3, 255)), "#010203");
+  const QColor translucent = colorFromRgbaString("#ff00000a");
+  EXPECT_EQ(translucent.rgb(), QColor(Qt::red).rgb());
+  EXPECT_EQ(translucent.alpha(), 10);
+  EXPECT_EQ(colorFromRgbaString("#ff0000"), QColor(255, 0, 0));
+  EXPECT_EQ(colorFromRgbaString("#ff0000zz").alpha(), 0);
+  EXPECT_EQ(colorFromRgbaString("red"), QColor(Qt::red));
+  EXPECT_FALSE(colorFromRgbaString("no colour").isValid());
+  const QColor round = colorFromRgbaString(colorToHexString(QColor(12, 34, 56, 78)));
+  EXPECT_EQ(round, QColor(12, 34, 56, 78));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "libraries/support/log.h"
+#include "libraries/support/xml_document.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+const char kType[] = "PelzoGatingSettings";
+const char kKind[] = "Gating settings";
+
+class XmlDocumentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    debugOutputEnabled = true;
+    debugFatalMask = 0;
+    debugPrimaryStream = &log_;
+    DebugDestinationMap.clear();
+    setDebugLevelDestinations(31, DebugDestination::Primary);
+  }
+  void TearDown() override {
+    debugPrimaryStream = nullptr;
+    DebugDestinationMap.clear();
+  }
+  QString write(const char* name, const QByteArray& bytes) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+  }
+  // Loads a gating file and returns (error text, gain read or -1).
+  std::pair<QString, int> load(const QString& path) {
+    int gain = -1;
+    const QString error = xmlLoadDocumentFromFile(
+        path,
+        [&](QXmlStreamReader& xml) {
+          gain = xml.attributes().value("gain").toInt();
+          if (gain < 0)
+            xml.raiseError("Negative gain.");
+        },
+        kType, "gatingSettings", kKind);
+    return {error, gain};
+  }
+  QTemporaryDir dir_;
+  std::ostringstream log_;
+};
+
+TEST_F(XmlDocumentTest, SavedDocumentCarriesTypeAndKindAndLoadsBack) {
+  const QString path = dir_.filePath("gating.xml");
+  const QString error = xmlSaveDocumentToFile(
+      path,
+      [](QXmlStreamWriter& xml) {
+        xml.writeStartElement("gatingSettings");
+        xml.writeAttribute("gain", "7");
+        xml.writeStartElement("gate");
+        xml.writeEndElement();
+        xml.writeEndElement();
+      },
+      kType, "PELZO Gating settings file");
+  ASSERT_EQ(error, QString());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<!DOCTYPE PelzoGatingSettings>\n"
+                              "<!--PELZO Gating settings file-->\n"
+                              "<gatingSettings gain=\"7\">\n\t<gate/>\n</gatingSettings>"))
+      << text.toStdString();
+  EXPECT_NE(log_.str().find("xmlSaveDocumentToFile(): Saving data to \"" + path.toStdString() +
+                            "\"."),
+            std::string::npos);
+  EXPECT_EQ(load(path), std::make_pair(QString(), 7));
+}
+
+TEST_F(XmlDocumentTest, RefusesMissingOversizedAndForeignFiles) {
+  EXPECT_EQ(load(dir_.filePath("none.xml")).first, "The specified file doesn't exist.");
+
+  const QByteArray head = "<?xml version=\"1.0\"?><!DOCTYPE PelzoGatingSettings><gatingSettings "
+                          "gain=\"3\"/>";
+  const QByteArray exact = head + QByteArray(kXmlMaxFileSize - head.size(), ' ');
+  EXPECT_EQ(load(write("exact.xml", exact)), std::make_pair(QString(), 3));
+  EXPECT_EQ(load(write("big.xml", exact + " ")).first,
+            "The specified file exceeds the maximum allowed size of 10 MiB.");
+
+  log_.str("");
+  const auto foreign = load(write("other.xml", "<?xml version=\"1.0\"?><!DOCTYPE Other><x/>"));
+  EXPECT_EQ(foreign, std::make_pair(QString("Cannot load file: The specified file is not a valid "
+                                            "Gating settings file."),
+                                    -1));
+  EXPECT_NE(log_.str().find("While loading Gating settings file: DTD mismatch, expecting "
+                            "\"PelzoGatingSettings\", found \"Other\"."),
+            std::string::npos);
+  EXPECT_NE(log_.str().find("Cannot load Gating settings file: The specified file is not a "
+                            "valid Gating settings file. (line "),
+            std::string::npos);
+
+  const auto no_type = load(write("plain.xml", "<gatingSettings gain=\"1\"/>"));
+  EXPECT_EQ(no_type.second, -1);
+  EXPECT_NE(log_.str().find("found \"\"."), std::string::npos);
+
+  const auto wrong_root =
+      load(write("root.xml", "<?xml version=\"1.0\"?><!DOCTYPE PelzoGatingSettings><other/>"));
+  EXPECT_EQ(wrong_root, std::make_pair(QString("Cannot load file: The specified file is not a "
+                                               "valid Gating settings file."),
+                                       -1));
+}
+
+TEST_F(XmlDocumentTest, ReaderAndParserErrorsReachTheCaller) {
+  EXPECT_EQ(load(write("neg.xml", "<!DOCTYPE PelzoGatingSettings><gatingSettings gain=\"-1\"/>"))
+                .first,
+            "Cannot load file: Negative gain.");
+  EXPECT_TRUE(load(write("broken.xml", "<!DOCTYPE PelzoGatingSettings><gatingSettings"))
+                  .first.startsWith("Cannot load file: "));
+}
+
+TEST_F(XmlDocumentTest, SaveFailureGivesTheSystemReason) {
+  write("plain_file", "x");
+  const QString error = xmlSaveDocumentToFile(dir_.filePath("plain_file/sub.xml"),
+                                              [](QXmlStreamWriter&) {});
+  EXPECT_TRUE(error.startsWith("Cannot save to file: ")) << error.toStdString();
+  EXPECT_GT(error.size(), QString("Cannot save to file: ").size());
+  EXPECT_THROW(xmlSaveDocumentToFile(dir_.filePath("a.xml"), XmlWriterFunction()),
+               std::bad_function_call);
+}
+
+}  // namespace

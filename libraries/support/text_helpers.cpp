@@ -1,0 +1,69 @@
+#include "libraries/support/text_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+QString saveError(const QFile& file) {
+  return QCoreApplication::translate("QObject", "Cannot save to file: ") + file.errorString();
+}
+
+}  // namespace
+
+QString saveDataToFile(const QString& file_name, const char* data, qint64 size) {
+  if (size < 0)
+    size = data != nullptr ? static_cast<qint64>(std::strlen(data)) : 0;
+  if (data == nullptr)
+    size = 0;
+  // A failure here shows when the file is opened.
+  QDir().mkpath(QFileInfo(file_name).absolutePath());
+  QFile file(file_name);
+  QString error;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return saveError(file);
+  if (size > 0)
+    file.write(data, size);
+  if (file.error() != QFileDevice::NoError)
+    error = saveError(file);
+  if (error.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
+    error = saveError(file);
+  file.close();
+  if (error.isEmpty() && file.error() != QFileDevice::NoError)
+    error = saveError(file);
+  return error;
+}
+
+QString numberToRoundTripString(double value) {
+  QString text;
+  for (int digits = 15; digits <= 17; ++digits) {
+    text = QString::number(value, 'g', digits);
+    bool ok = false;
+    const double back = text.toDouble(&ok);
+    if (ok && back == value)
+      break;
+  }
+  return text;
+}
+
+QString colorToHexString(const QColor& color) {
+  QString text = color.name();
+  if (color.alpha() != 255)
+    text += QString("%1").arg(color.alpha(), 2, 16, QLatin1Char('0'));
+  return text;
+}
+
+QColor colorFromRgbaString(const QString& text) {
+  if (text.size() != 9)
+    return QColor(text);
+  QColor color(text.left(7));
+  bool ok = false;
+  const int alpha = text.mid(7, 2).toInt(&ok, 16);
+  color.setAlpha(ok ? alpha : 0);
+  return color;
+}

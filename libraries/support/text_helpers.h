@@ -1,0 +1,23 @@
+#pragma once
+// Text helpers shared by file writers, settings and reports: writing a buffer to a file,
+// the round-trip text of a double, and colours as hexadecimal texts.
+
+#include <QColor>
+#include <QString>
+#include <QtGlobal>
+
+// Writes size bytes (size -1: up to the first zero byte) to the file, creating its folder
+// with all missing parents and replacing an existing file. Returns "" on success, otherwise
+// "Cannot save to file: " and the file's own error text.
+QString saveDataToFile(const QString& file_name, const char* data, qint64 size);
+
+// The shortest of 15, 16 or 17 significant digits (Qt 'g' format, C locale, exponent with at
+// least two digits: "1e-05") that reads back as the same double. NaN takes 17 digits.
+QString numberToRoundTripString(double value);
+
+// "#rrggbb", plus two alpha digits ("#rrggbbaa") when the colour is not opaque.
+QString colorToHexString(const QColor& color);
+// The reverse of colorToHexString: a nine-character text is read as seven characters of
+// colour and two hexadecimal digits of alpha (0 when they are not hexadecimal); any other text
+// is parsed by QColor (names and "#" forms; invalid colour when unrecognised).
+QColor colorFromRgbaString(const QString& text);

@@ -1,0 +1,124 @@
+#include "libraries/support/xml_document.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+
+}  // namespace
+
+QString xmlSaveDocumentToFile(const QString& file_name, const XmlWriterFunction& writer) {
+  debug_send_to_stream(DebugLevel::Dump,
+                       QString::fromUtf8(formatFunctionName("xmlSaveDocumentToFile", true)) +
+                           "Saving data to \"" + file_name + "\".",
+                       DebugDestination::Default);
+  QFile file(file_name);
+  QString error;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    error = tr("Cannot save to file: ") + file.errorString();
+  if (error.isEmpty()) {
+    QXmlStreamWriter xml(&file);
+    writer(xml);
+  }
+  if (error.isEmpty() && file.error() != QFileDevice::NoError)
+    error = tr("Cannot save to file: ") + file.errorString();
+  if (error.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
+    error = tr("Cannot save to file: ") + file.errorString();
+  if (file.isOpen())
+    file.close();
+  return error;
+}
+
+QString xmlSaveDocumentToFile(const QString& file_name, const XmlWriterFunction& element_writer,
+                              const QByteArray& document_type, const QByteArray& comment) {
+  if (!element_writer)
+    throw std::bad_function_call();
+  return xmlSaveDocumentToFile(file_name, [&](QXmlStreamWriter& xml) {
+    writeXmlDocument(xml, element_writer, document_type, comment);
+  });
+}
+
+void writeXmlDocument(QXmlStreamWriter& xml, const XmlWriterFunction& element_writer,
+                      const QByteArray& document_type, const QByteArray& comment) {
+  xml.setAutoFormatting(true);
+  xml.setAutoFormattingIndent(-1);  // one tab per level
+  xml.writeStartDocument();
+  xml.writeDTD(QString("<!DOCTYPE %1>").arg(QString::fromUtf8(document_type)));
+  xml.writeComment(QString::fromUtf8(comment));
+  element_writer(xml);
+  xml.writeEndDocument();
+}
+
+QString xmlReadFile(const QString& file_name, const XmlReaderFunction& reader) {
+  QFileInfo info(file_name);
+  if (!info.exists())
+    return tr("The specified file doesn't exist.");
+  if (info.size() > kXmlMaxFileSize)
+    return tr("The specified file exceeds the maximum allowed size of %1 MiB.").arg(10);
+  QFile file(file_name);
+  if (!file.open(QIODevice::ReadOnly))
+    return tr("Cannot open file: ") + file.errorString();
+  QString error;
+  QXmlStreamReader xml(&file);
+  reader(xml);
+  if (xml.hasError())
+    error = tr("Cannot load file: ") + xml.errorString();
+  if (error.isEmpty() && file.error() != QFileDevice::NoError)
+    error = tr("Cannot read file: ") + file.errorString();
+  return error;
+}
+
+QString xmlLoadDocumentFromFile(const QString& file_name, const XmlReaderFunction& element_reader,
+                                const QByteArray& document_type,
+                                const QByteArray& root_element_name, const QString& file_kind) {
+  if (!element_reader)
+    throw std::bad_function_call();
+  return xmlReadFile(file_name, [&](QXmlStreamReader& xml) {
+    readXmlDocument(xml, element_reader, document_type, root_element_name, file_kind);
+  });
+}
+
+void readXmlDocument(QXmlStreamReader& xml, const XmlReaderFunction& element_reader,
+                     const QByteArray& document_type, const QByteArray& root_element_name,
+                     const QString& file_kind) {
+  if (!element_reader)
+    throw std::bad_function_call();
+  QByteArray found;
+  while (!xml.atEnd()) {
+    if (xml.readNext() == QXmlStreamReader::DTD) {
+      found = xml.dtdName().toUtf8();
+      break;
+    }
+  }
+  const QString not_valid = tr("The specified file is not a valid %1 file.").arg(file_kind);
+  if (found != document_type) {
+    debug_send_to_stream(DebugLevel::Warn,
+                         "While loading " + file_kind + " file: DTD mismatch, expecting \"" +
+                             QString::fromUtf8(document_type) + "\", found \"" +
+                             QString::fromUtf8(found) + "\".",
+                         DebugDestination::Default);
+    xml.raiseError(not_valid);
+  }
+  if (!xml.hasError()) {
+    // A document of the right type without the expected root is not one of ours either.
+    if (xml.readNextStartElement() && xml.name() == QString::fromUtf8(root_element_name))
+      element_reader(xml);
+    else if (!xml.hasError())
+      xml.raiseError(not_valid);
+  }
+  if (xml.hasError()) {
+    debug_send_to_stream(DebugLevel::Warn,
+                         "Cannot load " + file_kind + " file: " + xml.errorString() + " (line " +
+                             QString::number(xml.lineNumber()) + ", col " +
+                             QString::number(xml.columnNumber()) + ").",
+                         DebugDestination::Default);
+  }
+}

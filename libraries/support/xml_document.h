@@ -1,0 +1,52 @@
+#pragma once
+// Small XML settings documents (gating settings, EUL FEXT settings, ...):
+//
+//   <?xml version="1.0" encoding="UTF-8"?>
+//   <!DOCTYPE PelzoGatingSettings>
+//   <!--PELZO Gating settings file-->
+//   <gatingSettings>...</gatingSettings>          (one tab per nesting level)
+//
+// Saving goes through a caller-supplied element writer, loading through an element reader
+// after the existence, size (at most 10 MiB) and document-type checks. Every function returns
+// an error text for the user, empty on success; details are logged. An empty function object
+// throws std::bad_function_call.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+using XmlWriterFunction = std::function<void(QXmlStreamWriter&)>;
+using XmlReaderFunction = std::function<void(QXmlStreamReader&)>;
+
+// Largest file xmlReadFile accepts: 10 MiB.
+constexpr qint64 kXmlMaxFileSize = 10 * 1024 * 1024;
+
+// Opens (truncating) the file, hands a stream writer on it to writer and flushes. Errors:
+// "Cannot save to file: " + the file's reason.
+QString xmlSaveDocumentToFile(const QString& file_name, const XmlWriterFunction& writer);
+// The same with writeXmlDocument around element_writer.
+QString xmlSaveDocumentToFile(const QString& file_name, const XmlWriterFunction& element_writer,
+                              const QByteArray& document_type, const QByteArray& comment);
+// Declaration, "<!DOCTYPE document_type>", the comment, element_writer's content, end.
+void writeXmlDocument(QXmlStreamWriter& xml, const XmlWriterFunction& element_writer,
+                      const QByteArray& document_type, const QByteArray& comment);
+
+// Checks existence and size, opens the file and hands a stream reader on it to reader.
+// Errors: "The specified file doesn't exist.", "The specified file exceeds the maximum
+// allowed size of 10 MiB.", "Cannot open file: ...", "Cannot load file: " + the reader's
+// error, "Cannot read file: ...".
+QString xmlReadFile(const QString& file_name, const XmlReaderFunction& reader);
+// xmlReadFile with readXmlDocument bound to the given type, root and kind ("Gating settings").
+QString xmlLoadDocumentFromFile(const QString& file_name, const XmlReaderFunction& element_reader,
+                                const QByteArray& document_type,
+                                const QByteArray& root_element_name, const QString& file_kind);
+// Checks the document type and the root element (either wrong raises "The specified file is
+// not a valid <kind> file." on the reader) and calls element_reader positioned on the root.
+// Any reader error is logged with its line and column.
+void readXmlDocument(QXmlStreamReader& xml, const XmlReaderFunction& element_reader,
+                     const QByteArray& document_type, const QByteArray& root_element_name,
+                     const QString& file_kind);

@@ -1,0 +1,39 @@
+#pragma once
+// Child processes that end with the process that started them.
+//
+// A job object stands for "children started into me die with me". On Linux a
+// child is put into it in the child itself, right after fork: it asks the
+// kernel for SIGKILL when its parent goes away, then checks that the parent
+// is still the one that made the job (it may have died before the request).
+
+#include <sys/types.h>
+
+#include <memory>
+
+class ProcessJobObject {
+ public:
+  explicit ProcessJobObject(bool allow_breakaway);
+
+  // The process that made the job; its children are tied to it.
+  pid_t owner() const { return owner_; }
+  // Whether a process may be started outside the job (detached tools).
+  bool allowsBreakaway() const { return allow_breakaway_; }
+
+  // For the child between fork and exec (QProcess::setupChildProcess): ties
+  // the calling process to the owner. Uses only async-signal-safe calls.
+  void enterAsChild() const;
+
+ private:
+  pid_t owner_;
+  bool allow_breakaway_;
+};
+
+using ProcessJobHandle = std::shared_ptr<const ProcessJobObject>;
+
+// A job object of the calling process; null when none could be made.
+ProcessJobHandle createProcessJobObject(bool allow_breakaway);
+
+// For a process started by a parent that expects it to end with it (the
+// solver started with "--from-ide="): SIGKILL when the parent dies. Returns
+// false when the parent is already gone.
+bool tieToParentProcess();

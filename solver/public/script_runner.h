@@ -1,0 +1,54 @@
+#pragma once
+// One script run: a fresh engine with every solver plugin's script objects,
+// an optional debugger, the syntax check and the reports of syntax errors and
+// uncaught exceptions (with the lines around the error and the backtrace).
+//
+//   ScriptRunner runner(plugins);             // plugins' objects set up
+//   setupMyGlobals(runner.engine());          // the application's globals
+//   runner.setDebuggerAttached(debug);
+//   int status = runner.execute(text);        // 1 on errors, else the
+//                                             // numeric completion value
+//
+// Reports go through emitMessageOutput (error, then warnings).
+
+#include "solver/public/plugin_loader.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QScriptEngine;
+class QScriptEngineDebugger;
+
+class ScriptRunner : public QObject {
+  Q_OBJECT
+ public:
+  // Sets up the script objects of the solver application's plugins.
+  ScriptRunner();
+  // Sets up the script objects of the given plugins.
+  explicit ScriptRunner(const PluginList& plugins);
+  ~ScriptRunner() override;
+
+  QScriptEngine* engine() const { return engine_.get(); }
+
+  void setDebuggerAttached(bool attached);
+  bool isDebuggerAttached() const { return debugger_attached_; }
+
+  int execute(const QString& script);
+
+  // Lines L-4 .. L+4 of the text (1-based), each behind its number
+  // left-aligned in four columns, joined with "\n".
+  static QString formatSourceContext(const QString& script, int line);
+
+  // Milliseconds as "hh:mm:ss.zzz" (a time of day: whole days drop out).
+  static QString formatElapsedTime(qint64 milliseconds);
+
+ private:
+  void setupPluginObjects(const PluginList& plugins);
+
+  std::unique_ptr<QScriptEngine> engine_;
+  // Made on first attachment: it needs the widget application.
+  std::unique_ptr<QScriptEngineDebugger> debugger_;
+  bool debugger_attached_ = false;
+};

@@ -1,0 +1,133 @@
+#include "solver/public/script_runner.h"
+
+#include "libraries/support/log.h"
+#include "solver/public/plugin_interfaces.h"
+#include "solver/public/solver_application.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScriptEngine>
+#include <QScriptEngineDebugger>
+#include <QStringList>
+#include <QTime>
+
+#include <algorithm>
+
+namespace {
+
+PluginList solverPlugins() {
+  if (solverApplicationInstance == nullptr)
+    return PluginList();
+  return solverApplicationInstance->getPlugins();
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner() : ScriptRunner(solverPlugins()) {}
+
+ScriptRunner::ScriptRunner(const PluginList& plugins) : engine_(new QScriptEngine) {
+  setupPluginObjects(plugins);
+}
+
+ScriptRunner::~ScriptRunner() {
+  if (debugger_ && debugger_attached_)
+    debugger_->detach();
+  debugger_.reset();
+  engine_.reset();
+}
+
+void ScriptRunner::setupPluginObjects(const PluginList& plugins) {
+  for (const QPointer<QObject>& entry : plugins) {
+    if (entry.isNull())
+      continue;
+    SolverPluginInterface* plugin = qobject_cast<SolverPluginInterface*>(entry.data());
+    if (plugin == nullptr)
+      continue;
+    logDump("Setting up script objects from plugin " + plugin->getName() + ".");
+    plugin->setupScriptObjects(engine_.get());
+  }
+}
+
+void ScriptRunner::setDebuggerAttached(bool attached) {
+  if (attached == debugger_attached_)
+    return;
+  debugger_attached_ = attached;
+  if (attached) {
+    if (!debugger_)
+      debugger_.reset(new QScriptEngineDebugger);
+    debugger_->attachTo(engine_.get());
+  } else if (debugger_) {
+    debugger_->detach();
+  }
+}
+
+QString ScriptRunner::formatSourceContext(const QString& script, int line) {
+  const QStringList lines = script.split(QLatin1Char('\n'));
+  const int first = std::max(line - 5, 0);
+  const int end = std::min(line + 4, static_cast<int>(lines.size()));
+  QStringList out;
+  for (int i = first; i < end; ++i) out << QStringLiteral("%1").arg(i + 1, -4) + lines.at(i);
+  return out.join(QLatin1Char('\n'));
+}
+
+QString ScriptRunner::formatElapsedTime(qint64 milliseconds) {
+  const qint64 day = 24LL * 60 * 60 * 1000;
+  const int in_day = static_cast<int>(((milliseconds % day) + day) % day);
+  return QTime(0, 0).addMSecs(in_day).toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+int ScriptRunner::execute(const QString& script) {
+  int offset = 0;
+  QString program = script;
+  if (!debugger_attached_) {
+    QScriptSyntaxCheckResult check = QScriptEngine::checkSyntax(script);
+    if (check.state() == QScriptSyntaxCheckResult::Error) {
+      // The checker sees the end of the text only behind a line end: a
+      // script that stops after an operator on its last line counts as
+      // incomplete, as it does when the file ends with a new line.
+      const QScriptSyntaxCheckResult padded = QScriptEngine::checkSyntax(script + "\n");
+      if (padded.state() == QScriptSyntaxCheckResult::Intermediate)
+        check = padded;
+    }
+    if (check.state() != QScriptSyntaxCheckResult::Valid) {
+      const bool incomplete = check.state() == QScriptSyntaxCheckResult::Intermediate;
+      QString reason = check.errorMessage();
+      if (reason.isEmpty())
+        reason = incomplete ? tr("unexpected end of script") : tr("unexpected token");
+      const QString message = (incomplete ? tr("Incomplete script at line %1, column %2: %3.")
+                                          : tr("Script syntax error at line %1, column %2: %3."))
+                                  .arg(check.errorLineNumber())
+                                  .arg(check.errorColumnNumber())
+                                  .arg(reason);
+      emitMessageOutput(MessageLevel::Error, message);
+      emitMessageOutput(
+          MessageLevel::Warning,
+          tr("Source context:") + "\n" + formatSourceContext(script, check.errorLineNumber()));
+      return 1;
+    }
+  } else {
+    program = QStringLiteral("debugger;\n") + script;
+    offset = 1;
+  }
+
+  QElapsedTimer timer;
+  timer.start();
+  const QScriptValue result = engine_->evaluate(program, QString(), 1);
+  logDump("Elapsed script time: " + formatElapsedTime(timer.elapsed()));
+
+  if (!engine_->hasUncaughtException())
+    return result.isNumber() ? result.toInt32() : 0;
+
+  const int line = engine_->uncaughtExceptionLineNumber();
+  const QString exception_text = engine_->uncaughtException().toString();
+  const QStringList backtrace = engine_->uncaughtExceptionBacktrace();
+  engine_->clearExceptions();
+  emitMessageOutput(
+      MessageLevel::Error,
+      tr("Uncaught exception in the script at line %1: ").arg(line - offset) + exception_text);
+  emitMessageOutput(MessageLevel::Warning,
+                    tr("Source context:") + "\n" + formatSourceContext(program, line));
+  emitMessageOutput(MessageLevel::Warning,
+                    tr("Backtrace:") + "\n" + backtrace.join(QLatin1Char('\n')));
+  return 1;
+}

@@ -1,0 +1,256 @@
+#include "solver/public/solver_application.h"
+
+#include "common/application.h"
+#include "common/comm/local_message_comm.h"
+#include "libraries/math/pelzo_error_mode.h"
+#include "libraries/support/app_settings.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/facility.h"
+#include "platform/keep_awake.h"
+#include "solver/public/diagnostic_hooks.h"
+#include "solver/public/script_functions.h"
+#include "solver/public/script_runner.h"
+#include "solver/public/startup_registrations.h"
+#include "solver/script_base/script_base.h"
+#include "solver/solver_logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstring>
+#include <iostream>
+
+SolverApplicationInterface* solverApplicationInstance = nullptr;
+
+namespace {
+
+using GuiSolverApplication = Application<SolverApplicationParent<QApplication>>;
+using ConsoleSolverApplication = Application<SolverApplicationParent<QCoreApplication>>;
+
+const char kFromIdePrefix[] = "--from-ide=";
+
+}  // namespace
+
+void scanSolverGuiOptions(int argc, char** argv, bool* debug, bool* no_gui) {
+  for (int i = 0; i < argc; ++i) {
+    if (argv[i] == nullptr)
+      continue;
+    if (std::strcmp(argv[i], "--debug") == 0 || std::strcmp(argv[i], "-d") == 0)
+      *debug = true;
+    if (std::strcmp(argv[i], "--no-gui") == 0 || std::strcmp(argv[i], "-g") == 0)
+      *no_gui = true;
+  }
+}
+
+SolverOptions parseSolverArguments(const QStringList& arguments) {
+  SolverOptions options;
+  for (const QString& argument : arguments) {
+    if (argument.startsWith(QLatin1String(kFromIdePrefix))) {
+      options.client_mode = true;
+      options.server_name = argument.mid(int(sizeof(kFromIdePrefix)) - 1);
+      break;
+    }
+  }
+  options.debug = arguments.contains("--debug") || arguments.contains("-d");
+  options.no_gui = arguments.contains("--no-gui") || arguments.contains("-g");
+  options.verbose = arguments.contains("--verbose") || arguments.contains("-v");
+  options.quiet = arguments.contains("--quiet") || arguments.contains("-q");
+  options.chdir_to_script = arguments.contains("--chdir-to-script") || arguments.contains("-c");
+  if (!options.client_mode) {
+    for (const QString& argument : arguments) {
+      if (options.script_file.isEmpty()) {
+        if (argument.endsWith(QLatin1String(".js"), Qt::CaseInsensitive))
+          options.script_file = argument;
+      } else {
+        options.script_arguments << argument;
+      }
+    }
+  }
+  return options;
+}
+
+SolverApplication::SolverApplication(int& argc, char** argv) : QObject(nullptr) {
+  bool debug = false;
+  bool no_gui = false;
+  scanSolverGuiOptions(argc, argv, &debug, &no_gui);
+  solverApplicationInstance = this;
+
+  // The debugger needs widgets, so it wins over "--no-gui".
+  if (debug || !no_gui) {
+    auto* gui = new GuiSolverApplication(argc, argv);
+    gui->setQuitOnLastWindowClosed(false);
+    application_.reset(gui);
+  } else {
+    application_.reset(new ConsoleSolverApplication(argc, argv));
+  }
+  connect(application_.get(), &QCoreApplication::aboutToQuit, this,
+          &SolverApplication::quitCleanup);
+
+  options_ = parseSolverArguments(application_->arguments().mid(1));
+  options_.debug = options_.debug || debug;
+  options_.no_gui = options_.no_gui || no_gui;
+
+  // The workbench kills its solver when it goes; on this system the solver
+  // asks for that itself.
+  if (options_.client_mode)
+    parent_alive_ = tieToParentProcess();
+
+  job_object_ = createProcessJobObject(false);
+  message_comm_.reset(new LocalMessageComm);
+}
+
+SolverApplication::~SolverApplication() {
+  if (solverApplicationInstance == this)
+    solverApplicationInstance = nullptr;
+  message_comm_.reset();
+  // The Qt application object lives until the process ends: objects of
+  // other modules may still refer to it during tear-down.
+  (void)application_.release();
+}
+
+QSharedPointer<LocalMessageComm> SolverApplication::getLocalMessageComm() const {
+  return message_comm_;
+}
+
+QSharedPointer<DataChunkMessage> SolverApplication::getReceivedData(int data_id) const {
+  logError(QString("There is no received data with ID: %1").arg(data_id));
+  return nullptr;
+}
+
+ProcessJobHandle SolverApplication::getProcessJobObject() const {
+  return job_object_;
+}
+
+PluginList SolverApplication::getPlugins() const {
+  return plugins_;
+}
+
+int SolverApplication::run() {
+  SolverLogOptions log_options;
+  log_options.quiet = options_.quiet;
+  log_options.verbose = options_.verbose;
+  log_options.first_instance = solverIsFirstInstance();
+  configureSolverLogging(log_options);
+  installDiagnosticHooks();
+  // The matrix and math libraries report a failure once and throw it.
+  pelzoThrowOnError = true;
+
+  debug_send_to_stream(DebugLevel::Info, PELZO_FUNCTION_PREFIX + "Solver starting...",
+                       DebugDestination::Default);
+  logDump("Current directory is \"" + QDir::currentPath() + "\".");
+
+  AppSettings::init();
+  registerStartupMetaTypes();
+  QDir::addSearchPath("res", QCoreApplication::applicationDirPath());
+  plugins_ = loadPlugins({"any", "solver", "script", "task"});
+  FacilityBase::createAll();
+
+  if (!options_.quiet)
+    connect(&MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived, this,
+            &SolverApplication::onPrintOutputMessage, Qt::DirectConnection);
+
+  int result = 0;
+  if (options_.client_mode) {
+    logInfo("Running in IDE client mode.");
+    if (!parent_alive_) {
+      logWarning("The workbench that started the solver has already ended.");
+      return 0;
+    }
+    QTimer::singleShot(0, this, &SolverApplication::runClient);
+    result = application_->exec();
+  } else {
+    logInfo("Running in CLI mode.");
+    if (!options_.script_file.isEmpty()) {
+      const QString previous = QDir::currentPath();
+      QString script = options_.script_file;
+      bool changed = false;
+      if (options_.chdir_to_script) {
+        // Taken absolute first: a relative name would not resolve from the
+        // script's own folder.
+        const QFileInfo info(script);
+        script = info.absoluteFilePath();
+        changed = QDir::setCurrent(info.absolutePath());
+      }
+      result = executeCliScript(script);
+      if (changed)
+        QDir::setCurrent(previous);
+    } else {
+      emitMessageOutput(MessageLevel::Error, tr("Input file not specified, exiting."));
+      result = 1;
+    }
+  }
+  if (result == 0)
+    logInfo("Execution finished.");
+  return result;
+}
+
+int SolverApplication::executeCliScript(const QString& file_name) {
+  KeepSystemAwake keep_awake;
+  logInfo("Loading input file \"" + file_name + "\".");
+
+  QFile file(file_name);
+  QByteArray contents;
+  bool read_ok = file.open(QIODevice::ReadOnly);
+  if (read_ok) {
+    contents = file.readAll();
+    read_ok = file.error() == QFileDevice::NoError;
+  }
+  if (!read_ok) {
+    emitMessageOutput(MessageLevel::Error, tr("Cannot read input file: ") + file.errorString());
+    return 1;
+  }
+  emitMessageOutput(
+      MessageLevel::Info,
+      tr("Input file \"%1\" loaded, processing...").arg(QDir::toNativeSeparators(file_name)));
+
+  try {
+    ScriptRunner runner(plugins_);
+    scriptRunsInClientMode = false;
+    setupScriptBaseSymbols(runner.engine());
+    setupScriptCompatibilityBaseFunctions(runner.engine());
+    setupScriptCliSymbols(runner.engine(), options_.script_arguments);
+    setupScriptCompatibilityCliFunctions(runner.engine(), options_.script_arguments);
+    runner.setDebuggerAttached(options_.debug);
+    return runner.execute(QString::fromUtf8(contents));
+  } catch (const std::bad_alloc&) {
+    emitMessageOutput(MessageLevel::Error, tr("Solver process ran out of memory."));
+    return 1;
+  }
+}
+
+void SolverApplication::onPrintOutputMessage(MessageLevel::Type level, const QString& text) {
+  const char* prefix = nullptr;
+  switch (level) {
+    case MessageLevel::Important:
+      prefix = "[!]";
+      break;
+    case MessageLevel::Warning:
+      prefix = "[WARN]";
+      break;
+    case MessageLevel::Error:
+      prefix = "[ERROR]";
+      break;
+    default:
+      break;
+  }
+  if (options_.client_mode) {
+    // Output messages travel to the workbench once the channel exists.
+    return;
+  }
+  if (prefix != nullptr)
+    std::cerr << prefix << ": ";
+  std::cerr << text.toLocal8Bit().constData() << "\n";
+  std::cerr.flush();
+}
+
+void SolverApplication::quitCleanup() {
+  debug_send_to_stream(DebugLevel::Dump, PELZO_FUNCTION_PREFIX, DebugDestination::Default);
+}
+
+void SolverApplication::runClient() {
+  emitMessageOutput(MessageLevel::Error,
+                    tr("The workbench connection is not available in this build."));
+  QCoreApplication::exit(1);
+}
