@@ -5,9 +5,9 @@
 #include "platform/keep_awake.h"
 #include "solver/public/diagnostic_hooks.h"
 #include "solver/public/script_functions.h"
-#include "solver/public/script_globals.h"
 #include "solver/public/script_runner.h"
 #include "solver/public/startup_registrations.h"
+#include "solver/script_base/script_base.h"
 #include "solver/solver_logging.h"
 
 #include <QDir>

@@ -77,8 +77,19 @@ TEST_F(OrimRun, CompletionValueIsTheExitCode) {
   EXPECT_FALSE(exists("log_solver.txt"));
 }
 
-TEST_F(OrimRun, ExampleScriptSucceeds) {
+TEST_F(OrimRun, ExampleScriptsRun) {
   EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/reflection.js"}), 0);
+  EXPECT_TRUE(read("stderr_solver.txt").contains("Z = 150 ohm: gamma = 0.5\n"));
+
+  // The script's arguments are the ones after it; the base globals are in place.
+  write("in.csv", "1,2\n3,4\n");
+  write("a.s2p", "");
+  EXPECT_EQ(
+      run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/csv_and_files.js", "in.csv", "out.csv"}),
+      0);
+  EXPECT_EQ(read("out.csv"), read("in.csv"));
+  EXPECT_TRUE(read("stderr_solver.txt").contains("[WARN]: <script> Touchstone files: a.s2p\n"));
+  EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/csv_and_files.js"}), 2);
 }
 
 TEST_F(OrimRun, IncompleteScriptShowsSourceContext) {

@@ -189,6 +189,12 @@ class PelzoParameterMatrix {
   void setMagnAngle(std::vector<double> magn, std::vector<double> phase);
   // Takes both vectors as they are; the data format is not touched.
   void setDataVectors(std::vector<double> first, std::vector<double> second);
+  // Exchanges both component vectors with the given ones (no copy, format
+  // untouched): lets whole-matrix kernels work on the values in place.
+  void swapDataVectors(std::vector<double>& first, std::vector<double>& second) {
+    re_magn_db_.swap(first);
+    imag_angle_.swap(second);
+  }
 
   // Converts every stored pair to the target format (0, 1 or 2).
   void convertDataFormat(DataFormat target);

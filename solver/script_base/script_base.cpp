@@ -10,7 +10,8 @@
 #include "solver/script_base/script_namespaces_p.h"
 #include "solver/script_base/script_ops_p.h"
 
-bool scriptRunsInClientMode = false;
+// Weak: the solver application's definition of the flag, where linked, is the one in force.
+__attribute__((weak)) bool scriptRunsInClientMode = false;
 
 namespace {
 
