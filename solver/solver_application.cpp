@@ -1,7 +1,10 @@
 #include "solver/public/solver_application.h"
 
 #include "common/application.h"
+#include "libraries/math/pelzo_error_mode.h"
+#include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/facility.h"
 #include "platform/keep_awake.h"
 #include "solver/public/diagnostic_hooks.h"
 #include "solver/public/script_functions.h"
@@ -129,14 +132,18 @@ int SolverApplication::run() {
   log_options.first_instance = solverIsFirstInstance();
   configureSolverLogging(log_options);
   installDiagnosticHooks();
+  // The matrix and math libraries report a failure once and throw it.
+  pelzoThrowOnError = true;
 
   debug_send_to_stream(DebugLevel::Info, PELZO_FUNCTION_PREFIX + "Solver starting...",
                        DebugDestination::Default);
   logDump("Current directory is \"" + QDir::currentPath() + "\".");
 
+  AppSettings::init();
   registerStartupMetaTypes();
   QDir::addSearchPath("res", QCoreApplication::applicationDirPath());
   plugins_ = loadPlugins({"any", "solver", "script", "task"});
+  FacilityBase::createAll();
 
   if (!options_.quiet)
     connect(&MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived, this,

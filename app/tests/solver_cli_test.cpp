@@ -46,6 +46,7 @@ class OrimRun : public ::testing::Test {
     environment.remove("PELZO_FIRST_INSTANCE");
     // Qt warns on standard error when the user's runtime folder is unknown.
     environment.insert("XDG_RUNTIME_DIR", runtime_folder_.path());
+    environment.insert("XDG_CONFIG_HOME", runtime_folder_.path());
     if (headless) {
       environment.insert("QT_QPA_PLATFORM", "offscreen");
     } else {
@@ -151,6 +152,9 @@ TEST_F(OrimRun, QuietAndVerboseAndTheLogFile) {
   const QString verbose = read("stderr_solver.txt");
   EXPECT_TRUE(verbose.contains("[solver] Loading input file \"t.js\"."));
   EXPECT_TRUE(verbose.contains("Current directory is \""));
+  EXPECT_TRUE(verbose.contains("Using \"" + runtime_folder_.path() +
+                               "/Ostrevo/Calvorin.ini\" as a user-specific settings file"))
+      << verbose.toStdString();
 }
 
 TEST_F(OrimRun, VersionAndHelpGoToTheWorkbenchStreamFile) {

@@ -199,6 +199,42 @@ class PelzoParameterMatrix {
   // Converts every stored pair to the target format (0, 1 or 2).
   void convertDataFormat(DataFormat target);
 
+  // --- parameter types (parameter_type_conversion.cpp) -----------------------
+  // Converts the values in place to S, Y, Z, T or ABCD; afterwards the data is
+  // real/imaginary. Refused pairs raise ERuntimeError and change nothing.
+  void convertParameterType(ParameterType target);
+
+  // --- ports (port_definitions.cpp) -----------------------------------------
+  enum MixedModeSubmatrix : pelzo_int32 {
+    SubmatrixDD = 0,
+    SubmatrixDC = 1,
+    SubmatrixCD = 2,
+    SubmatrixCC = 3,
+  };
+  // Type 0 (single-ended) with an empty list, type 1 (mixed mode) with n*n
+  // records naming the elements; the pairs are adjacent ports (1,2), (3,4)...
+  void convertPortDefinitionType(PortDefinitionType type, const PortDefinitionMappings& mappings);
+  // Single-ended for an empty list, mixed mode for a list of n*n records.
+  void convertPortDefinitionType(const PortDefinitionMappings& mappings);
+  void convertToSingleEnded();
+  // One n/2 x n/2 block of a mixed-mode matrix, as a single-ended matrix.
+  PelzoParameterMatrix getMixedModeSubmatrix(MixedModeSubmatrix which) const;
+  void replaceMixedModeSubmatrix(const PelzoParameterMatrix& sub, MixedModeSubmatrix which);
+  // new_order[l] is the new 1-based port number of present port l + 1.
+  void reorderPorts(const std::vector<pelzo_int32>& new_order);
+  // Only a reordering (as many entries as ports) is supported.
+  void reducePorts(const std::vector<pelzo_int32>& new_order);
+
+  // "S21", "SDD21" or, padded for 10 to 99 ports, "S0102".
+  static std::string getComponentName(ParameterType type, PortDefinitionType definition,
+                                      const PortDefinitionMappings& mappings,
+                                      pelzo_int32 num_ports, pelzo_uint64 row, pelzo_uint64 col,
+                                      bool padded);
+  static std::string formatComponentIndices(pelzo_int32 num_ports, pelzo_uint64 row,
+                                            pelzo_uint64 col, bool padded);
+  // "S", "Y", "Z", "H", "G", "T" (also for time data), "A"; "" for other codes.
+  static const char* getParameterTypeLetter(ParameterType type);
+
  private:
   double converted(pelzo_uint64 matrix_index, int representation, int half) const;
   pelzo_uint64 flatIndex(pelzo_uint64 row, pelzo_uint64 col, pelzo_uint64 point) const {
