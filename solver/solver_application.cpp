@@ -1,6 +1,7 @@
 #include "solver/public/solver_application.h"
 
 #include "common/application.h"
+#include "common/comm/local_message_comm.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
@@ -97,6 +98,7 @@ SolverApplication::SolverApplication(int& argc, char** argv) : QObject(nullptr) 
     parent_alive_ = tieToParentProcess();
 
   job_object_ = createProcessJobObject(false);
+  message_comm_.reset(new LocalMessageComm);
 }
 
 SolverApplication::~SolverApplication() {
@@ -108,11 +110,11 @@ SolverApplication::~SolverApplication() {
   (void)application_.release();
 }
 
-std::shared_ptr<LocalMessageComm> SolverApplication::getLocalMessageComm() const {
+QSharedPointer<LocalMessageComm> SolverApplication::getLocalMessageComm() const {
   return message_comm_;
 }
 
-std::shared_ptr<DataChunkMessage> SolverApplication::getReceivedData(int data_id) const {
+QSharedPointer<DataChunkMessage> SolverApplication::getReceivedData(int data_id) const {
   logError(QString("There is no received data with ID: %1").arg(data_id));
   return nullptr;
 }

@@ -70,12 +70,12 @@ struct ImpedanceValue {
 
 // Names one element of a mixed-mode matrix.
 struct PortDefinitionMapping {
-  pelzo_uint64 row = 0;        // row of the element in the stored matrix
-  pelzo_uint64 col = 0;        // column of the element in the stored matrix
+  pelzo_uint64 row = 0;  // row of the element in the stored matrix
+  pelzo_uint64 col = 0;  // column of the element in the stored matrix
   CdsType row_type = CdsDifferential;
   CdsType col_type = CdsDifferential;
-  pelzo_uint64 mode_row = 0;   // index of the row within its mode group
-  pelzo_uint64 mode_col = 0;   // index of the column within its mode group
+  pelzo_uint64 mode_row = 0;  // index of the row within its mode group
+  pelzo_uint64 mode_col = 0;  // index of the column within its mode group
 
   bool operator==(const PortDefinitionMapping& other) const;
   bool operator!=(const PortDefinitionMapping& other) const { return !(*this == other); }

@@ -47,8 +47,7 @@ bool invert(int order, pelzo_complex* m, Workspace& ws, double min_rcond = 0.0) 
   if (min_rcond > 0.0) {
     for (int c = 0; c < order; ++c) {
       double column = 0.0;
-      for (int r = 0; r < order; ++r)
-        column += std::abs(m[r * order + c]);
+      for (int r = 0; r < order; ++r) column += std::abs(m[r * order + c]);
       norm = std::max(norm, column);
     }
   }
@@ -64,9 +63,9 @@ bool invert(int order, pelzo_complex* m, Workspace& ws, double min_rcond = 0.0) 
     if (info != 0 || !(rcond >= min_rcond))
       return false;
   }
-  info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, order, a, order, ws.pivots.data(),
-                             reinterpret_cast<lapack_complex_double*>(ws.work.data()),
-                             order * order);
+  info =
+      LAPACKE_zgetri_work(LAPACK_COL_MAJOR, order, a, order, ws.pivots.data(),
+                          reinterpret_cast<lapack_complex_double*>(ws.work.data()), order * order);
   if (info != 0)
     return false;
   for (int i = 0; i < order * order; ++i)
@@ -171,8 +170,7 @@ bool zToAbcd(const pelzo_complex* z, pelzo_complex* out, Workspace& ws) {
   multiply(n, z11, z21, A);
   multiply(n, A, z22, B);
   multiply(n, z21, z22, D);
-  for (int i = 0; i < n * n; ++i)
-    B[i] -= z12[i];
+  for (int i = 0; i < n * n; ++i) B[i] -= z12[i];
   join(ws, A, B, z21, D, out);
   return true;
 }
@@ -188,8 +186,7 @@ bool abcdToZ(const pelzo_complex* abcd, pelzo_complex* z, Workspace& ws) {
   multiply(n, A, C, z11);
   multiply(n, z11, D, z12);
   multiply(n, C, D, z22);
-  for (int i = 0; i < n * n; ++i)
-    z12[i] -= B[i];
+  for (int i = 0; i < n * n; ++i) z12[i] -= B[i];
   join(ws, z11, z12, C, z22, z);
   return true;
 }
@@ -241,19 +238,19 @@ bool convertPoint(Conversion kind, const pelzo_complex* in, pelzo_complex* out, 
       identityPlus(N, 1.0, -1.0, in, x);  // I - S
       if (!invert(N, x, ws))
         fillNan(N, x);
-      identityPlus(N, 1.0, 1.0, in, y);   // I + S
+      identityPlus(N, 1.0, 1.0, in, y);  // I + S
       multiply(N, y, x, out);
       complexMatrixScaleInPlace(N, N, out, z0);
       return true;
     case Conversion::ZToS:
-      identityPlus(N, z0, 1.0, in, x);    // Z + z0 I
+      identityPlus(N, z0, 1.0, in, x);  // Z + z0 I
       if (!invert(N, x, ws))
         fillNan(N, x);
-      identityPlus(N, -z0, 1.0, in, y);   // Z - z0 I
+      identityPlus(N, -z0, 1.0, in, y);  // Z - z0 I
       multiply(N, x, y, out);
       return true;
     case Conversion::SToY:
-      identityPlus(N, 1.0, 1.0, in, x);   // I + S
+      identityPlus(N, 1.0, 1.0, in, x);  // I + S
       if (!invert(N, x, ws))
         return false;
       identityPlus(N, 1.0, -1.0, in, y);  // I - S
@@ -261,10 +258,10 @@ bool convertPoint(Conversion kind, const pelzo_complex* in, pelzo_complex* out, 
       complexMatrixScaleInPlace(N, N, out, 1.0 / z0);
       return true;
     case Conversion::YToS:
-      identityPlus(N, 1.0, z0, in, x);    // I + z0 Y
+      identityPlus(N, 1.0, z0, in, x);  // I + z0 Y
       if (!invert(N, x, ws))
         return false;
-      identityPlus(N, 1.0, -z0, in, y);   // I - z0 Y
+      identityPlus(N, 1.0, -z0, in, y);  // I - z0 Y
       multiply(N, y, x, out);
       return true;
     case Conversion::SToT:
@@ -290,7 +287,7 @@ bool convertPoint(Conversion kind, const pelzo_complex* in, pelzo_complex* out, 
       // Through Z (needs C^-1), then S = (Z/z0 - I)(Z/z0 + I)^-1; a network
       // with a singular C (a series element, a thru) goes through T instead.
       if (abcdToZ(in, x, ws)) {
-        identityPlus(N, 1.0, 1.0 / z0, x, y);    // z + I
+        identityPlus(N, 1.0, 1.0 / z0, x, y);  // z + I
         if (invert(N, y, ws, kZRouteMinRcond)) {
           identityPlus(N, -1.0, 1.0 / z0, x, x);  // z - I
           multiply(N, x, y, out);
@@ -361,7 +358,7 @@ PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversi
     std::exception_ptr error;
     // Points are independent: large matrices convert on all cores. Nothing
     // is reported inside the loop; an exception is carried out of it.
-#pragma omp parallel if (points * static_cast<long long>(size) > 4096)
+#pragma omp parallel if (points * static_cast <long long>(size) > 4096)
     {
       try {
         Workspace ws(N);
@@ -371,8 +368,7 @@ PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversi
           if (singular.load(std::memory_order_relaxed) || size == 0)
             continue;
           const size_t base = size * static_cast<size_t>(p);
-          for (size_t i = 0; i < size; ++i)
-            in[i] = {re[base + i], im[base + i]};
+          for (size_t i = 0; i < size; ++i) in[i] = {re[base + i], im[base + i]};
           if (!convertPoint(kind, in.data(), out.data(), z0, ws, scratch)) {
             singular.store(true, std::memory_order_relaxed);
             continue;
@@ -394,8 +390,7 @@ PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversi
     if (singular) {
       // The block inverse's own failure, reported once for the whole matrix.
       pelzoComputationFailure("Cannot calculate inverse complex matrix.",
-                              "pelzoMatrixInverseComplex", "libraries/math/pelzo_math",
-                              __LINE__);
+                              "pelzoMatrixInverseComplex", "libraries/math/pelzo_math", __LINE__);
       return nullptr;
     }
     result->swapDataVectors(re, im);
@@ -484,8 +479,7 @@ PelzoParameterMatrix* pelzoSParameterMatrixToABCD(const PelzoParameterMatrix* ma
 
 PelzoParameterMatrix* pelzoABCDParameterMatrixToS(const PelzoParameterMatrix* matrix) {
   return convertMatrix(matrix, Conversion::ABCDToS, ParameterS,
-                       matrix ? matrix->getRefImpedanceOhms() : 0.0,
-                       "pelzoABCDParameterMatrixToS",
+                       matrix ? matrix->getRefImpedanceOhms() : 0.0, "pelzoABCDParameterMatrixToS",
                        "Error converting to S-parameters: Matrix not given.");
 }
 

@@ -16,8 +16,7 @@ ComplexBlock complexBlockProduct(int n, const ComplexBlock& A, const ComplexBloc
 void complexBlockCombination(int n, const ComplexBlock& A, const ComplexBlock& B, double alpha,
                              double beta, ComplexBlock& out) {
   out.resize(static_cast<size_t>(n) * n);
-  for (size_t i = 0; i < out.size(); ++i)
-    out[i] = alpha * A[i] + beta * B[i];
+  for (size_t i = 0; i < out.size(); ++i) out[i] = alpha * A[i] + beta * B[i];
 }
 
 void complexBlockInverse(int n, const ComplexBlock& in, ComplexBlock& out) {
@@ -41,8 +40,7 @@ void complexBlockInverse(int n, const ComplexBlock& in, ComplexBlock& out) {
 void identityBlock(int N, ComplexBlock& out) {
   const int n = N / 2;
   out.assign(static_cast<size_t>(n) * n, pelzo_complex(0.0, 0.0));
-  for (int i = 0; i < n; ++i)
-    out[static_cast<size_t>(i) * n + i] = 1.0;
+  for (int i = 0; i < n; ++i) out[static_cast<size_t>(i) * n + i] = 1.0;
 }
 
 void splitBlocks(int N, const pelzo_complex* matrix, ComplexBlock& b11, ComplexBlock& b12,

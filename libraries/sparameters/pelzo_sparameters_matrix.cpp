@@ -30,8 +30,8 @@ PelzoParameterMatrix* pelzoParameterMatrixClone(const PelzoParameterMatrix* matr
 }
 
 bool pelzoParameterMatrixSetElementValues(PelzoParameterMatrix* matrix, pelzo_uint64 row,
-                                          pelzo_uint64 column, pelzo_uint64 point,
-                                          double first, double second) {
+                                          pelzo_uint64 column, pelzo_uint64 point, double first,
+                                          double second) {
   const char* function = "pelzoParameterMatrixSetElementValues";
   if (matrix == nullptr || point >= pointCount(*matrix) || !inPorts(*matrix, row) ||
       !inPorts(*matrix, column)) {
@@ -55,8 +55,8 @@ bool pelzoParameterMatrixGetComponentValues(const PelzoParameterMatrix* matrix, 
   const char* function = "pelzoParameterMatrixGetComponentValues";
   if (matrix == nullptr || !inPorts(*matrix, row) || !inPorts(*matrix, column)) {
     pelzoArgumentFailure(
-        "Cannot get component value in a matrix: Invalid matrix or row / column given.",
-        function, kSource, __LINE__);
+        "Cannot get component value in a matrix: Invalid matrix or row / column given.", function,
+        kSource, __LINE__);
     return false;
   }
   try {
@@ -72,8 +72,8 @@ bool pelzoParameterMatrixGetComponentValues(const PelzoParameterMatrix* matrix, 
   PELZO_CATCH_STD(function, kSource, false)
 }
 
-bool pelzoParameterMatrixGetFrequencyValues(const PelzoParameterMatrix* matrix,
-                                            pelzo_uint64 point, double* re, double* im) {
+bool pelzoParameterMatrixGetFrequencyValues(const PelzoParameterMatrix* matrix, pelzo_uint64 point,
+                                            double* re, double* im) {
   const char* function = "pelzoParameterMatrixGetFrequencyValues";
   if (matrix == nullptr || point >= pointCount(*matrix)) {
     pelzoArgumentFailure("Cannot get frequency values in a matrix: Invalid matrix or index given.",
@@ -98,8 +98,7 @@ bool pelzoParameterMatrixGetFrequencyValues(const PelzoParameterMatrix* matrix,
 bool pelzoParameterMatrixSetFrequencyValues(PelzoParameterMatrix* matrix, pelzo_uint64 point,
                                             const double* first, const double* second) {
   const char* function = "pelzoParameterMatrixSetFrequencyValues";
-  if (matrix == nullptr || first == nullptr || second == nullptr ||
-      point >= pointCount(*matrix)) {
+  if (matrix == nullptr || first == nullptr || second == nullptr || point >= pointCount(*matrix)) {
     pelzoArgumentFailure("Cannot set frequency values in a matrix: Invalid matrix or index given.",
                          function, kSource, __LINE__);
     return false;
@@ -125,15 +124,23 @@ bool pelzoParameterMatrixSetFrequencyValues(PelzoParameterMatrix* matrix, pelzo_
 
 QString getParameterTypeLetter(int parameter_type) {
   switch (parameter_type) {
-    case ParameterS: return QStringLiteral("S");
-    case ParameterY: return QStringLiteral("Y");
-    case ParameterZ: return QStringLiteral("Z");
-    case ParameterH: return QStringLiteral("H");
-    case ParameterG: return QStringLiteral("G");
+    case ParameterS:
+      return QStringLiteral("S");
+    case ParameterY:
+      return QStringLiteral("Y");
+    case ParameterZ:
+      return QStringLiteral("Z");
+    case ParameterH:
+      return QStringLiteral("H");
+    case ParameterG:
+      return QStringLiteral("G");
     case ParameterT:
-    case ParameterTime: return QStringLiteral("T");
-    case ParameterABCD: return QStringLiteral("A");
-    default: return QString();
+    case ParameterTime:
+      return QStringLiteral("T");
+    case ParameterABCD:
+      return QStringLiteral("A");
+    default:
+      return QString();
   }
 }
 
@@ -141,14 +148,22 @@ ParameterType parseParameterTypeLetter(const QString& letter) {
   if (letter.size() != 1)
     return ParameterS;
   switch (letter.at(0).unicode()) {
-    case 'S': return ParameterS;
-    case 'Y': return ParameterY;
-    case 'Z': return ParameterZ;
-    case 'H': return ParameterH;
-    case 'G': return ParameterG;
-    case 'T': return ParameterT;
-    case 'A': return ParameterABCD;
-    default: return ParameterS;
+    case 'S':
+      return ParameterS;
+    case 'Y':
+      return ParameterY;
+    case 'Z':
+      return ParameterZ;
+    case 'H':
+      return ParameterH;
+    case 'G':
+      return ParameterG;
+    case 'T':
+      return ParameterT;
+    case 'A':
+      return ParameterABCD;
+    default:
+      return ParameterS;
   }
 }
 

@@ -21,8 +21,8 @@ PelzoParameterMatrix* pelzoParameterMatrixClone(const PelzoParameterMatrix* matr
 
 // Stores the two components of element (row, column) at the point.
 bool pelzoParameterMatrixSetElementValues(PelzoParameterMatrix* matrix, pelzo_uint64 row,
-                                          pelzo_uint64 column, pelzo_uint64 point,
-                                          double first, double second);
+                                          pelzo_uint64 column, pelzo_uint64 point, double first,
+                                          double second);
 
 // Real and imaginary parts of element (row, column) at every point; either
 // array may be null (one entry per point).
@@ -31,8 +31,8 @@ bool pelzoParameterMatrixGetComponentValues(const PelzoParameterMatrix* matrix, 
 
 // Real and imaginary parts of every element at the point; either array may be
 // null (n*n entries).
-bool pelzoParameterMatrixGetFrequencyValues(const PelzoParameterMatrix* matrix,
-                                            pelzo_uint64 point, double* re, double* im);
+bool pelzoParameterMatrixGetFrequencyValues(const PelzoParameterMatrix* matrix, pelzo_uint64 point,
+                                            double* re, double* im);
 
 // Stores both components of every element at the point (both arrays required).
 bool pelzoParameterMatrixSetFrequencyValues(PelzoParameterMatrix* matrix, pelzo_uint64 point,

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QMetaMethod>
 #include <QScriptContext>
 
 #include "libraries/support/common_types.h"
@@ -21,12 +22,40 @@ QString tr(const char* text) {
   return QCoreApplication::translate("ScriptBase", text);
 }
 
+const char kMethodProperty[] = "__method";
+const char kRequiredCountProperty[] = "__requiredArguments";
+
+// Calls the namespace method kept on the callee. The engine's own refusal of
+// a short call would carry no function name; this one has the usual prefix.
+QScriptValue callNamespaceMethod(QScriptContext* context, QScriptEngine* engine) {
+  const QScriptValue callee = context->callee();
+  const int required = callee.property(kRequiredCountProperty).toInt32();
+  if (context->argumentCount() < required)
+    return ScriptBaseDetail::checkScriptMinArgumentCount(context, required);
+  QScriptValue method = callee.property(kMethodProperty);
+  const QScriptValue result = method.call(context->thisObject(), context->argumentsObject());
+  return engine->hasUncaughtException() ? engine->uncaughtException() : result;
+}
+
 template <typename Namespace>
 void installNamespace(QScriptEngine* engine, const char* pointerTypeName, const QString& name) {
   ScriptConversion::registerPointerType<Namespace>(engine, pointerTypeName);
   // No parent: the global object keeps the object alive for the engine's lifetime.
   Namespace* object = new Namespace();
-  engine->globalObject().setProperty(name, engine->toScriptValue(object));
+  QScriptValue value = engine->toScriptValue(object);
+  const QMetaObject* meta = object->metaObject();
+  const QScriptValue::PropertyFlags hidden =
+      QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    const QString methodName = QString::fromLatin1(method.name());
+    QScriptValue checked =
+        ScriptBaseDetail::newNamedFunction(engine, methodName, &callNamespaceMethod);
+    checked.setProperty(kMethodProperty, value.property(methodName), hidden);
+    checked.setProperty(kRequiredCountProperty, QScriptValue(method.parameterCount()), hidden);
+    value.setProperty(methodName, checked);
+  }
+  engine->globalObject().setProperty(name, value);
 }
 
 // Boxed values: a variant of the boxed type converts; anything else is 0.

@@ -145,8 +145,8 @@ TEST(SocketFraming, OutgoingParcelsGetOneSizeHeaderInOrder) {
   const QByteArray expected = framed(five) + framed(five) + header(0);
   QByteArray got;
   ASSERT_TRUE(waitUntil([&] {
-    if (client->waitForReadyRead(10))
-      got += client->readAll();
+    client->waitForReadyRead(10);
+    got += client->readAll();
     return got.size() >= expected.size();
   }));
   EXPECT_EQ(got, expected);
@@ -181,8 +181,11 @@ TEST(SocketEndpoints, ListeningKeepsALiveNameAndReplacesAStaleOne) {
   EXPECT_FALSE(rival.listen());
   ASSERT_EQ(rival.errors.size(), 1);
   EXPECT_TRUE(rival.errors[0].startsWith("Local server cannot enter listening mode: "));
+  // The rival's probe was a connection of its own; the server still serves.
+  spinFor(30);
+  const int before = server.connects;
   auto client = rawClient(server.name);
-  EXPECT_TRUE(waitUntil([&] { return server.connects == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return server.connects == before + 1; }));
 
   // A socket file nobody listens on (left by a crashed workbench) is replaced.
   const QString stale_name = uniqueServerName();

@@ -24,8 +24,7 @@ struct ReportCapture {
     static std::vector<std::string> list;
     return list;
   }
-  static void collect(const char* message, const std::string& function, const std::string&,
-                      int) {
+  static void collect(const char* message, const std::string& function, const std::string&, int) {
     reports().push_back(function + ": " + message);
   }
   ReportCapture() {
@@ -66,13 +65,14 @@ PelzoParameterMatrix randomPassive(int N, int points, unsigned seed) {
       v = {u(rng), u(rng)};
       frobenius += std::norm(v);
     }
-    for (cd& v : block)
-      v *= 0.9 / std::sqrt(frobenius);
+    for (cd& v : block) v *= 0.9 / std::sqrt(frobenius);
   }
   return makeMatrix(N, data);
 }
 
-PelzoParameterMatrix thru() { return makeMatrix(2, {{0.0, 1.0, 1.0, 0.0}, {0.0, 1.0, 1.0, 0.0}}); }
+PelzoParameterMatrix thru() {
+  return makeMatrix(2, {{0.0, 1.0, 1.0, 0.0}, {0.0, 1.0, 1.0, 0.0}});
+}
 
 void expectSameValues(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,
                       double tolerance) {
@@ -119,8 +119,7 @@ TEST(PlainMatrixInterface, ComponentAndFrequencyValues) {
       EXPECT_EQ(i[col + 3 * row], m.getIm(row, col, 1));
     }
   // The last point works, one beyond fails; rows n - 1 and n likewise.
-  for (double& v : r)
-    v += 1.0;
+  for (double& v : r) v += 1.0;
   EXPECT_TRUE(pelzoParameterMatrixSetFrequencyValues(&m, 1, r.data(), i.data()));
   EXPECT_EQ(m.getRe(2, 1, 1), r[1 + 3 * 2]);
   EXPECT_FALSE(pelzoParameterMatrixSetFrequencyValues(&m, 2, r.data(), i.data()));
@@ -201,18 +200,16 @@ TEST(PlainMatrixInterface, InnerExceptionsAreReportedOrPassedOn) {
 
 TEST(PlainMatrixInterface, ParameterTypeLetters) {
   const char* letters[] = {"S", "Y", "Z", "H", "G", "T", "A", "T", ""};
-  for (int t = 0; t < 9; ++t)
-    EXPECT_EQ(getParameterTypeLetter(t), QString(letters[t]));
+  for (int t = 0; t < 9; ++t) EXPECT_EQ(getParameterTypeLetter(t), QString(letters[t]));
   struct Case {
     const char* text;
     ParameterType type;
   };
-  const Case cases[] = {{"S", ParameterS}, {"Y", ParameterY}, {"Z", ParameterZ},
-                        {"H", ParameterH}, {"G", ParameterG}, {"T", ParameterT},
+  const Case cases[] = {{"S", ParameterS},    {"Y", ParameterY},    {"Z", ParameterZ},
+                        {"H", ParameterH},    {"G", ParameterG},    {"T", ParameterT},
                         {"A", ParameterABCD}, {"ABCD", ParameterS}, {"s", ParameterS},
-                        {"y", ParameterS}, {"", ParameterS}, {"Q", ParameterS}};
-  for (const Case& c : cases)
-    EXPECT_EQ(parseParameterTypeLetter(c.text), c.type) << c.text;
+                        {"y", ParameterS},    {"", ParameterS},     {"Q", ParameterS}};
+  for (const Case& c : cases) EXPECT_EQ(parseParameterTypeLetter(c.text), c.type) << c.text;
   EXPECT_EQ(getAllParameterTypes(),
             (QVector<ParameterType>{ParameterS, ParameterY, ParameterZ, ParameterH, ParameterG,
                                     ParameterT, ParameterABCD}));
@@ -264,8 +261,7 @@ TEST(ParameterConversions, ShuntAndSeriesElements) {
   Ptr shunt_abcd(pelzoSParameterMatrixToABCD(shunt_s.get(), z0));
   ASSERT_TRUE(shunt_abcd);
   const double shunt_expected[] = {1.0, 0.0, 1.0 / R, 1.0};
-  for (int i = 0; i < 4; ++i)
-    EXPECT_NEAR(shunt_abcd->getRe(i), shunt_expected[i], 1e-13) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(shunt_abcd->getRe(i), shunt_expected[i], 1e-13) << i;
   Ptr shunt_back(pelzoABCDParameterMatrixToS(shunt_abcd.get()));
   expectSameValues(*shunt_back, *shunt_s, 1e-14);
 
@@ -276,8 +272,7 @@ TEST(ParameterConversions, ShuntAndSeriesElements) {
   Ptr series_abcd(pelzoSParameterMatrixToABCD(&series, z0));
   ASSERT_TRUE(series_abcd);
   const double series_expected[] = {1.0, R, 0.0, 1.0};
-  for (int i = 0; i < 4; ++i)
-    EXPECT_NEAR(series_abcd->getRe(i), series_expected[i], 1e-13) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(series_abcd->getRe(i), series_expected[i], 1e-13) << i;
   Ptr series_back(pelzoABCDParameterMatrixToS(series_abcd.get()));
   expectSameValues(*series_back, series, 1e-15);
 }
@@ -323,17 +318,16 @@ TEST(ParameterConversions, RoundTripsOnRandomPassiveNetworks) {
       for (int r = 0; r < N; ++r)
         for (int c = 0; c < N; ++c) {
           cd sum = 0.0;
-          for (int k = 0; k < N; ++k)
-            sum += z->getComplex(r, k, p) * y->getComplex(k, c, p);
+          for (int k = 0; k < N; ++k) sum += z->getComplex(r, k, p) * y->getComplex(k, c, p);
           EXPECT_NEAR(std::abs(sum - (r == c ? 1.0 : 0.0)), 0.0, 1e-12);
         }
     // Z <-> ABCD relation of a 2-port: A = Z11/Z21, C = 1/Z21.
     if (N == 2) {
       for (int p = 0; p < 5; ++p) {
-        EXPECT_NEAR(std::abs(abcd->getComplex(0, 0, p) -
-                             z->getComplex(0, 0, p) / z->getComplex(1, 0, p)), 0.0, 1e-12);
-        EXPECT_NEAR(std::abs(abcd->getComplex(1, 0, p) - 1.0 / z->getComplex(1, 0, p)), 0.0,
-                    1e-12);
+        EXPECT_NEAR(
+            std::abs(abcd->getComplex(0, 0, p) - z->getComplex(0, 0, p) / z->getComplex(1, 0, p)),
+            0.0, 1e-12);
+        EXPECT_NEAR(std::abs(abcd->getComplex(1, 0, p) - 1.0 / z->getComplex(1, 0, p)), 0.0, 1e-12);
       }
     }
 
@@ -472,8 +466,7 @@ TEST(MixedModeTransform, TwoPortPairAndPassThrough) {
   const PelzoParameterMatrix three_before = three;
   pelzoConvertToHybrid(&three, 1, 1);
   for (int p = 0; p < 2; ++p)
-    EXPECT_NEAR(std::abs(three.getComplex(2, 2, p) - three_before.getComplex(2, 2, p)), 0.0,
-                1e-15);
+    EXPECT_NEAR(std::abs(three.getComplex(2, 2, p) - three_before.getComplex(2, 2, p)), 0.0, 1e-15);
   pelzoConvertToSingleEnded(&three, 1, 1);
   expectSameValues(three, three_before, 1e-15);
 

@@ -43,7 +43,12 @@ TEST_F(ScriptErrorTextTest, WrongArgumentsOfEveryNamespace) {
        "saveDoubleVectorToCsvFile: Cannot save CSV data to \"" + p +
            "/sub\": Cannot save to file: ",
        true},
+      {"Util.saveDoubleVectorToCsvFile(tmp + '/x.csv')",
+       "saveDoubleVectorToCsvFile: Invalid number of arguments, at least 2 arguments required.",
+       false},
       // Fs
+      {"Fs.copyFile(tmp + '/a', tmp + '/b')",
+       "copyFile: Invalid number of arguments, at least 3 arguments required.", false},
       {"Fs.readFileContents(tmp + '/none.txt')",
        "readFileContents: Cannot open file \"" + p + "/none.txt\": ", true},
       {"Fs.appendToFile(tmp + '/sub', 'x')",
