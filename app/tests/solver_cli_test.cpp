@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +176,26 @@ TEST_F(OrimRun, VersionAndHelpGoToTheWorkbenchStreamFile) {
 TEST_F(OrimRun, WorkbenchModeSaysItIsNotAvailable) {
   EXPECT_NE(run({}), 0);
   EXPECT_TRUE(read("stderr_ide.txt").contains("workbench is not available"));
+}
+
+TEST_F(OrimRun, SegmentationFaultPrintsSignalAndStack) {
+  write("loop.js", "while (true) {}\n");
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime_folder_.path());
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(folder_.path());
+  process.start(ORIM_BINARY, {"--solver", "-g", "loop.js"});
+  ASSERT_TRUE(process.waitForStarted());
+  // Wait until the script runs, then fault the process from outside.
+  for (int i = 0; i < 500 && !read("stderr_solver.txt").contains("processing"); ++i)
+    QThread::msleep(10);
+  ::kill(pid_t(process.processId()), SIGSEGV);
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+  const QString error = read("stderr_solver.txt");
+  EXPECT_TRUE(error.contains("processing...\n\nError: signal 11:\n")) << error.toStdString();
+  EXPECT_TRUE(error.contains("orim(")) << error.toStdString();
 }
 
 TEST_F(OrimRun, TerminalKeepsTheOutput) {

@@ -2,9 +2,9 @@
 
 #include "common/comm/comm_log_p.h"
 
-#include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -116,8 +116,7 @@ void ClientRunner::scheduleRestart() {
   int delay = 0;
   if (quick_failures_ > 0) {
     qint64 wait = restart_initial_ms_;
-    for (int i = 1; i < quick_failures_ && wait < restart_max_ms_; ++i)
-      wait *= 2;
+    for (int i = 1; i < quick_failures_ && wait < restart_max_ms_; ++i) wait *= 2;
     delay = static_cast<int>(std::min<qint64>(wait, restart_max_ms_));
   }
   logInfo(QStringLiteral("Restarting client process."));

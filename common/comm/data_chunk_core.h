@@ -45,10 +45,10 @@ class TimeToSnpResult;
 template <class T>
 struct DataChunkRecordName;
 
-#define ORIM_RECORD_CHUNK_NAME(CLASS)                                            \
-  template <>                                                                    \
-  struct DataChunkRecordName<Core::CLASS> {                                      \
-    static constexpr const char* value = "class Core::" #CLASS;                  \
+#define ORIM_RECORD_CHUNK_NAME(CLASS)                           \
+  template <>                                                   \
+  struct DataChunkRecordName<Core::CLASS> {                     \
+    static constexpr const char* value = "class Core::" #CLASS; \
   }
 
 ORIM_RECORD_CHUNK_NAME(PcrSettings);
@@ -122,8 +122,6 @@ struct DataChunkType<Core::PassivityInfo> {
     return QByteArrayLiteral("class Core::PassivityInfo");
   }
   static qint64 sizeHint(const Core::PassivityInfo& value) { return value.encodedSize(); }
-  static void write(SafeDataStream& stream, const Core::PassivityInfo& value) {
-    stream << value;
-  }
+  static void write(SafeDataStream& stream, const Core::PassivityInfo& value) { stream << value; }
   static void read(SafeDataStream& stream, Core::PassivityInfo& value) { stream >> value; }
 };

@@ -95,9 +95,9 @@ TEST(ClientRunner, BacksOffAndGivesUpOnAProgramThatCannotStart) {
   ASSERT_EQ(events.errors.size(), 5);
   // A failed start reports its error after the exit, so the give-up line is
   // not necessarily the last one.
-  EXPECT_EQ(events.errors.filter("stopped 4 times in a row shortly after its start, giving up.")
-                .size(),
-            1)
+  EXPECT_EQ(
+      events.errors.filter("stopped 4 times in a row shortly after its start, giving up.").size(),
+      1)
       << events.errors.join("|").toStdString();
   EXPECT_TRUE(runner.hasError());
 }
@@ -172,7 +172,9 @@ TEST(ClientRunner, PartnerEchoesEveryValueTypeAndIsRestartedWhenKilled) {
   const qulonglong sid = harness.ide.sendBeginSession();
   ASSERT_NE(sid, 0u);
   EXPECT_TRUE(harness.ide.sendDataAuto(qint32(7), 1));
-  EXPECT_TRUE(harness.ide.sendDataAuto(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e"), 2));
+  EXPECT_TRUE(harness.ide.sendDataAuto(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                                         "e"),
+                                       2));
   EXPECT_TRUE(harness.ide.sendDataAuto(doubles, 3));
   EXPECT_TRUE(harness.ide.sendDataAuto(QVariant::fromValue(makeTestSweeper()), 4));
   EXPECT_TRUE(harness.ide.sendDataAuto(network, 5));
@@ -183,7 +185,8 @@ TEST(ClientRunner, PartnerEchoesEveryValueTypeAndIsRestartedWhenKilled) {
   EXPECT_EQ(harness.results.size(), 7);
 
   EXPECT_EQ(harness.result<qint32>(101), 7);
-  EXPECT_EQ(harness.result<QString>(102), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f" "e"));
+  EXPECT_EQ(harness.result<QString>(102), QString::fromUtf8("Gr\xc3\xbc\xc3\x9f"
+                                                            "e"));
   EXPECT_EQ(harness.result<QList<double>>(103), doubles);
   EXPECT_EQ(harness.result<QVariant>(104).value<FrequencySweeper>(), makeTestSweeper());
   const PortNetworkPtr network_back = harness.result<PortNetworkPtr>(105);

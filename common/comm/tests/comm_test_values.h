@@ -13,8 +13,7 @@ inline PortNetworkPtr makeTestNetwork() {
   matrix.setNumPorts(2);
   const int points = 3;
   std::vector<double> freq(points);
-  for (int p = 0; p < points; ++p)
-    freq[p] = 1e9 * (p + 1);
+  for (int p = 0; p < points; ++p) freq[p] = 1e9 * (p + 1);
   matrix.setFreq(freq, 0);
   std::vector<double> re(4 * points), im(4 * points);
   for (int i = 0; i < 4 * points; ++i) {

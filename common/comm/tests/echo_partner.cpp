@@ -52,13 +52,26 @@ int main(int argc, char** argv) {
       bool ok = true;
       for (const auto& chunk : store) {
         switch (chunk->getDataId()) {
-          case 1: ok &= echo<qint32>(comm, *chunk); break;
-          case 2: ok &= echo<QString>(comm, *chunk); break;
-          case 3: ok &= echo<QList<double>>(comm, *chunk); break;
-          case 4: ok &= echo<QVariant>(comm, *chunk); break;
-          case 5: ok &= echo<PortNetworkPtr>(comm, *chunk); break;
-          case 6: ok &= echo<QVector<Core::CausalityInfo>>(comm, *chunk); break;
-          default: break;
+          case 1:
+            ok &= echo<qint32>(comm, *chunk);
+            break;
+          case 2:
+            ok &= echo<QString>(comm, *chunk);
+            break;
+          case 3:
+            ok &= echo<QList<double>>(comm, *chunk);
+            break;
+          case 4:
+            ok &= echo<QVariant>(comm, *chunk);
+            break;
+          case 5:
+            ok &= echo<PortNetworkPtr>(comm, *chunk);
+            break;
+          case 6:
+            ok &= echo<QVector<Core::CausalityInfo>>(comm, *chunk);
+            break;
+          default:
+            break;
         }
       }
       comm.sendOutput(MessageLevel::Info, QStringLiteral("echoed %1").arg(store.size()));

@@ -24,7 +24,9 @@ QByteArray header(qint64 size) {
   return bytes;
 }
 
-QByteArray framed(const QByteArray& payload) { return header(payload.size()) + payload; }
+QByteArray framed(const QByteArray& payload) {
+  return header(payload.size()) + payload;
+}
 
 // A server controller with its events recorded in the test thread.
 struct ServerFixture {
@@ -174,6 +176,10 @@ TEST(SocketEndpoints, ClientReportsAServerThatIsNotThere) {
 TEST(SocketEndpoints, ListeningKeepsALiveNameAndReplacesAStaleOne) {
   ServerFixture server;
   ASSERT_TRUE(server.listen());
+  // Only this user may connect.
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFile::permissions(QDir::tempPath() + "/" + server.name) & others, 0);
 
   // A second server on a name that is in use fails and leaves it alone.
   ServerFixture rival;
