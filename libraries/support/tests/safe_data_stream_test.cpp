@@ -285,6 +285,36 @@ TEST_F(SafeDataStreamTest, NativeFormsOnlyUnderTheMasterSwitch) {
   EXPECT_EQ(t2, "a");
 }
 
+// Qt hands its own stream to meta-type operators; its byte order and precision stay in force,
+// also for the bulk forms of double and complex vectors.
+TEST_F(SafeDataStreamTest, WrappedStreamKeepsItsByteOrderAndPrecision) {
+  QByteArray data;
+  {
+    QDataStream raw(&data, QIODevice::WriteOnly);
+    raw.setByteOrder(QDataStream::LittleEndian);
+    SafeDataStream out(&raw);
+    out << QVector<double>{1.5} << std::vector<std::complex<double>>{{2.0, 0.0}};
+    raw.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out << QVector<double>{1.5};
+  }
+  EXPECT_EQ(data.toHex(), hex("0100000000000000" "000000000000f83f"
+                              "0100000000000000" "0000000000000040" "0000000000000000"
+                              "0100000000000000" "0000c03f")
+                              .toHex());
+  QDataStream raw(data);
+  raw.setByteOrder(QDataStream::LittleEndian);
+  SafeDataStream in(&raw);
+  QVector<double> a, c;
+  std::vector<std::complex<double>> b;
+  in >> a >> b;
+  raw.setFloatingPointPrecision(QDataStream::SinglePrecision);
+  in >> c;
+  EXPECT_TRUE(in.ok());
+  EXPECT_EQ(a, QVector<double>{1.5});
+  EXPECT_EQ(b, (std::vector<std::complex<double>>{{2.0, 0.0}}));
+  EXPECT_EQ(c, QVector<double>{1.5});
+}
+
 TEST_F(SafeDataStreamTest, EnumerationsAreNotRangeChecked) {
   SafeDataStream in(hex("00000063"));
   Colour colour = Colour::Red;
