@@ -157,10 +157,10 @@ void registerCommonMetaTypes() {
 }
 
 QList<QColor> getDefaultColorList() {
-  return {QColor(Qt::red),      QColor(Qt::blue),        QColor(Qt::green),
-          QColor(Qt::darkRed),  QColor(Qt::darkBlue),    QColor(Qt::darkGreen),
-          QColor(Qt::gray),     QColor(Qt::cyan),        QColor(Qt::magenta),
-          QColor(Qt::yellow),   QColor(Qt::darkCyan),    QColor(Qt::darkMagenta),
+  return {QColor(Qt::red),        QColor(Qt::blue),     QColor(Qt::green),
+          QColor(Qt::darkRed),    QColor(Qt::darkBlue), QColor(Qt::darkGreen),
+          QColor(Qt::gray),       QColor(Qt::cyan),     QColor(Qt::magenta),
+          QColor(Qt::yellow),     QColor(Qt::darkCyan), QColor(Qt::darkMagenta),
           QColor(Qt::darkYellow), QColor(Qt::darkGray)};
 }
 

@@ -17,8 +17,12 @@ struct BoxedInt64 {
 struct BoxedUInt64 {
   quint64 value = 0;
 };
-inline bool operator==(const BoxedInt64& a, const BoxedInt64& b) { return a.value == b.value; }
-inline bool operator==(const BoxedUInt64& a, const BoxedUInt64& b) { return a.value == b.value; }
+inline bool operator==(const BoxedInt64& a, const BoxedInt64& b) {
+  return a.value == b.value;
+}
+inline bool operator==(const BoxedUInt64& a, const BoxedUInt64& b) {
+  return a.value == b.value;
+}
 
 // Written as one signed 64-bit integer; read through the checked stream, assigned only when
 // the read succeeded.

@@ -39,8 +39,12 @@ QByteArray undoubleQuotes(std::string_view token) {
   return result;
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
-bool isLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
+bool isBlank(unsigned char c) {
+  return c == ' ' || c == '\t';
+}
+bool isLineEnd(unsigned char c) {
+  return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -55,8 +59,7 @@ double strtodCLocale(const char* text, char** end) {
     return 0.0;
   }
   const char* p = text;
-  while (*p == ' ' || (*p >= 9 && *p <= 13))
-    ++p;
+  while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
   if (std::isspace(static_cast<unsigned char>(*p))) {
     errno = EINVAL;
     if (end != nullptr)
@@ -96,8 +99,7 @@ void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view t
   } else if (kind == CsvCellUnquoted) {
     std::string text(token);
     trimString(text, " \t\r\n");
-    for (char& c : text)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool is_number = false;
     double number = 0.0;
     if (!text.empty() && !std::isspace(static_cast<unsigned char>(text[0]))) {
@@ -119,8 +121,7 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
   // Null padding of ragged rows is the only growth not paid for by input bytes; cap it.
   const quint64 max_cells = std::max<quint64>(quint64(1) << 22, 2 * (data.size() + 1));
   quint64 cells = 0;
-  for (const auto& column : table)
-    cells += static_cast<quint64>(column.size());
+  for (const auto& column : table) cells += static_cast<quint64>(column.size());
 
   State state = FieldStart;
   quint64 r = 0, c = 0;
@@ -170,8 +171,7 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
     }
     const unsigned char byte = static_cast<unsigned char>(data[i]);
     // A CR directly followed by LF is one line end.
-    const size_t line_end_length =
-        byte == '\r' && i + 1 < n && data[i + 1] == '\n' ? 2 : 1;
+    const size_t line_end_length = byte == '\r' && i + 1 < n && data[i + 1] == '\n' ? 2 : 1;
     const bool next_is_quote = i + 1 < n && data[i + 1] == '"';
     switch (state) {
       case FieldStart:
@@ -289,8 +289,7 @@ QByteArray csvQuoteField(const QString& text) {
 QByteArray serializeTableToCsv(const std::vector<std::vector<QVariant>>& columns,
                                const QByteArray& line_end) {
   size_t rows = 0;
-  for (const auto& column : columns)
-    rows = std::max(rows, column.size());
+  for (const auto& column : columns) rows = std::max(rows, column.size());
   QByteArray result;
   for (size_t k = 0; k < rows; ++k) {
     for (size_t j = 0; j < columns.size(); ++j) {

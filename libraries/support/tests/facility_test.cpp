@@ -1,5 +1,5 @@
-#include "libraries/support/common_types.h"
 #include "libraries/support/facility.h"
+#include "libraries/support/common_types.h"
 #include "libraries/support/log.h"
 
 #include <QBuffer>
@@ -56,8 +56,7 @@ TEST_F(FacilityTest, CreatesEachRegisteredTypeOnce) {
   EXPECT_NE(log_.str().find("FacilityBase::create(): Attempted to create facility of type "
                             "\"counting\" the second time."),
             std::string::npos);
-  for (const auto& facility : FacilityBase::liveFacilities())
-    facility->shutdown();
+  for (const auto& facility : FacilityBase::liveFacilities()) facility->shutdown();
   EXPECT_EQ(owner->shutdowns, 1);
   owner.reset();  // the registry never owns a facility
   EXPECT_TRUE(FacilityBase::liveFacilities().isEmpty());
@@ -66,8 +65,7 @@ TEST_F(FacilityTest, CreatesEachRegisteredTypeOnce) {
 TEST_F(FacilityTest, CommonMetaTypesTravelThroughVariantsAndDataStreams) {
   registerCommonMetaTypes();
   registerCommonMetaTypes();
-  EXPECT_EQ(QMetaType::type("QVector<QVector<double> >"),
-            qMetaTypeId<QVector<QVector<double>>>());
+  EXPECT_EQ(QMetaType::type("QVector<QVector<double> >"), qMetaTypeId<QVector<QVector<double>>>());
   EXPECT_NE(QMetaType::type("BoxedUInt64"), 0);
 
   const QVector<QVector<double>> nested{{1.0, 2.0}, {}, {-3.5}};
@@ -96,7 +94,7 @@ TEST_F(FacilityTest, CommonMetaTypesTravelThroughVariantsAndDataStreams) {
     QDataStream out(&bad, QIODevice::WriteOnly);
     out << QVariant::fromValue(QVector<double>{1.0});
   }
-  bad.chop(12);                         // drop the count and the element
+  bad.chop(12);  // drop the count and the element
   bad.append(QByteArray::fromHex("fffffff0"));
   QDataStream bad_in(bad);
   QVariant v;
