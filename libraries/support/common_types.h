@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 class QDataStream;
+class SafeDataStream;
 
 // One 64-bit integer each; the script layer passes 64-bit integers in them because script
 // numbers cannot hold every such value exactly.
@@ -30,6 +31,12 @@ QDataStream& operator<<(QDataStream& stream, const BoxedInt64& boxed);
 QDataStream& operator>>(QDataStream& stream, BoxedInt64& boxed);
 QDataStream& operator<<(QDataStream& stream, const BoxedUInt64& boxed);
 QDataStream& operator>>(QDataStream& stream, BoxedUInt64& boxed);
+
+// The same forms on the checked stream (data chunks of the job channel).
+SafeDataStream& operator<<(SafeDataStream& stream, const BoxedInt64& boxed);
+SafeDataStream& operator>>(SafeDataStream& stream, BoxedInt64& boxed);
+SafeDataStream& operator<<(SafeDataStream& stream, const BoxedUInt64& boxed);
+SafeDataStream& operator>>(SafeDataStream& stream, BoxedUInt64& boxed);
 
 Q_DECLARE_METATYPE(BoxedInt64)
 Q_DECLARE_METATYPE(BoxedUInt64)

@@ -88,6 +88,9 @@ bool trimString(std::string& text, const char* characters) {
 }
 
 void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view token, int kind) {
+  // QVector indexes with int.
+  if (row >= 0x7fffffffu || column >= 0x7fffffffu)
+    throw CsvParseError(row, column);
   if (static_cast<quint64>(table.size()) < column + 1)
     table.resize(static_cast<int>(column + 1));
   QVector<QVariant>& cells = table[static_cast<int>(column)];
@@ -134,7 +137,7 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
                        : 0;
     if (have < r + 1) {
       cells += r + 1 - have;
-      if (cells > max_cells || c >= 0x7fffffffu || r >= 0x7fffffffu)
+      if (cells > max_cells)
         throw CsvParseError(r, c);
     }
     setCsvCell(table, r, c, data.substr(token_start, token_length), kind);

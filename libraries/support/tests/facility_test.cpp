@@ -1,6 +1,7 @@
 #include "libraries/support/facility.h"
 #include "libraries/support/common_types.h"
 #include "libraries/support/log.h"
+#include "libraries/support/safe_data_stream.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -100,6 +101,23 @@ TEST_F(FacilityTest, CommonMetaTypesTravelThroughVariantsAndDataStreams) {
   QVariant v;
   bad_in >> v;
   EXPECT_NE(bad_in.status(), QDataStream::Ok);
+}
+
+TEST_F(FacilityTest, BoxedValuesOnTheCheckedStream) {
+  QByteArray data;
+  {
+    SafeDataStream out(&data);
+    out << BoxedUInt64{~quint64(0)} << BoxedInt64{-2};
+  }
+  EXPECT_EQ(data.toHex(), QByteArray("fffffffffffffffffffffffffffffffe"));
+  SafeDataStream in(data);
+  BoxedUInt64 u;
+  BoxedInt64 s;
+  in >> u >> s;
+  EXPECT_EQ(u.value, ~quint64(0));
+  EXPECT_EQ(s.value, -2);
+  in >> s;  // past the end: kept
+  EXPECT_EQ(s.value, -2);
 }
 
 TEST_F(FacilityTest, BoxedReadKeepsTheValueOnAFailedRead) {
