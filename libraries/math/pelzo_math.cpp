@@ -356,7 +356,7 @@ void pelzoFftWrapper(std::uint64_t count, const pelzo_complex* in, pelzo_complex
       return;
     const std::uint64_t n = 2 * (count - 1);
     bool ok;
-    if (static_cast<long long>(direction) == -1) {
+    if (std::trunc(direction) == -1.0) {  // no integer cast: NaN or huge values stay defined
       std::vector<double> samples(n);
       for (std::uint64_t i = 0; i < n; ++i) samples[i] = in[i].real();
       ok = forwardReal(samples.data(), out, n);
