@@ -19,8 +19,8 @@ constexpr quint64 kMaxByteArrayLength = 2147483647u;
 constexpr quint64 kMaxContainerCount = 2147483647u;
 
 void logRefusal() {
-  static const QByteArray line = formatFunctionName("operator >>", true) +
-                                 "Datastream status is not OK.";
+  static const QByteArray line =
+      formatFunctionName("operator >>", true) + "Datastream status is not OK.";
   debug_send_to_stream(DebugLevel::Warn, line, DebugDestination::Default);
 }
 
@@ -168,8 +168,7 @@ bool SafeDataStream::readCount(quint64& count, qint64 min_element_bytes, qint64 
 
 void SafeDataStream::writeDoubles(const double* values, qint64 n) {
   if (stream_->floatingPointPrecision() != QDataStream::DoublePrecision) {
-    for (qint64 i = 0; i < n; ++i)
-      *stream_ << values[i];
+    for (qint64 i = 0; i < n; ++i) *stream_ << values[i];
     return;
   }
   const bool big = stream_->byteOrder() == QDataStream::BigEndian;
@@ -294,11 +293,11 @@ SafeDataStream& SafeDataStream::operator<<(const QByteArray& bytes) {
 
 // Scalars: the wrapped stream's own read, which zeroes the target and sets ReadPastEnd on a
 // short read.
-#define ORIM_SAFE_SCALAR_READER(Type)                        \
+#define ORIM_SAFE_SCALAR_READER(Type)                       \
   SafeDataStream& SafeDataStream::operator>>(Type& value) { \
-    if (checkReadable())                                     \
-      *stream_ >> value;                                     \
-    return *this;                                            \
+    if (checkReadable())                                    \
+      *stream_ >> value;                                    \
+    return *this;                                           \
   }
 ORIM_SAFE_SCALAR_READER(qint8)
 ORIM_SAFE_SCALAR_READER(quint8)

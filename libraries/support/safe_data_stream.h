@@ -289,16 +289,14 @@ class SafeDataStream {
       writeDoubles(reinterpret_cast<const double*>(values.data()),
                    static_cast<qint64>(values.size()) * k);
     } else {
-      for (const auto& element : values)
-        *this << element;
+      for (const auto& element : values) *this << element;
     }
     return *this;
   }
   template <class C>
   SafeDataStream& writeAssociative(const C& map) {
     writeCount(static_cast<qint64>(map.size()));
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-      *this << it.key() << it.value();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) *this << it.key() << it.value();
     return *this;
   }
   template <class C>
@@ -317,8 +315,7 @@ class SafeDataStream {
       readDoubles(reinterpret_cast<double*>(result.data()), static_cast<qint64>(count) * k);
     } else {
       result.reserve(static_cast<int>(count));
-      for (quint64 i = 0; i < count; ++i)
-        result.append(T());
+      for (quint64 i = 0; i < count; ++i) result.append(T());
       // Stop at the first failed element: one log line for the container, not one per element.
       for (T& element : result) {
         *this >> element;

@@ -16,7 +16,9 @@ OverrideCursorGuard::OverrideCursorGuard() : active_(true) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-OverrideCursorGuard::~OverrideCursorGuard() { restore(); }
+OverrideCursorGuard::~OverrideCursorGuard() {
+  restore();
+}
 
 void OverrideCursorGuard::restore() {
   if (!active_)

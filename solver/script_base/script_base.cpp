@@ -11,8 +11,7 @@
 #include "solver/script_base/script_namespaces_p.h"
 #include "solver/script_base/script_ops_p.h"
 
-// Weak: the solver application's definition of the flag, where linked, is the one in force.
-__attribute__((weak)) bool scriptRunsInClientMode = false;
+bool scriptRunsInClientMode = false;
 
 namespace {
 
@@ -49,8 +48,7 @@ void installNamespace(QScriptEngine* engine, const char* pointerTypeName, const 
   for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
     const QMetaMethod method = meta->method(i);
     const QString methodName = QString::fromLatin1(method.name());
-    QScriptValue checked =
-        ScriptBaseDetail::newNamedFunction(engine, methodName, &callNamespaceMethod);
+    QScriptValue checked = newScriptFunction(engine, methodName, &callNamespaceMethod);
     checked.setProperty(kMethodProperty, value.property(methodName), hidden);
     checked.setProperty(kRequiredCountProperty, QScriptValue(method.parameterCount()), hidden);
     value.setProperty(methodName, checked);
@@ -170,19 +168,18 @@ void registerBoxedScriptTypes(QScriptEngine* engine) {
   registerBoxed<BoxedInt64>(engine, "QList<BoxedInt64>");
   registerBoxed<BoxedUInt64>(engine, "QList<BoxedUInt64>");
   QScriptValue global = engine->globalObject();
-  global.setProperty(QStringLiteral("getDataBoxedInt64"),
-                     ScriptBaseDetail::newNamedFunction(engine, QStringLiteral("getDataBoxedInt64"),
-                                                        &getDataBoxed<BoxedInt64>));
-  global.setProperty(QStringLiteral("getDataBoxedUInt64"),
-                     ScriptBaseDetail::newNamedFunction(
-                         engine, QStringLiteral("getDataBoxedUInt64"), &getDataBoxed<BoxedUInt64>));
-  global.setProperty(QStringLiteral("sendDataBoxedInt64"),
-                     ScriptBaseDetail::newNamedFunction(
-                         engine, QStringLiteral("sendDataBoxedInt64"), &sendDataBoxed<BoxedInt64>));
   global.setProperty(
-      QStringLiteral("sendDataBoxedUInt64"),
-      ScriptBaseDetail::newNamedFunction(engine, QStringLiteral("sendDataBoxedUInt64"),
-                                         &sendDataBoxed<BoxedUInt64>));
+      QStringLiteral("getDataBoxedInt64"),
+      newScriptFunction(engine, QStringLiteral("getDataBoxedInt64"), &getDataBoxed<BoxedInt64>));
+  global.setProperty(
+      QStringLiteral("getDataBoxedUInt64"),
+      newScriptFunction(engine, QStringLiteral("getDataBoxedUInt64"), &getDataBoxed<BoxedUInt64>));
+  global.setProperty(
+      QStringLiteral("sendDataBoxedInt64"),
+      newScriptFunction(engine, QStringLiteral("sendDataBoxedInt64"), &sendDataBoxed<BoxedInt64>));
+  global.setProperty(QStringLiteral("sendDataBoxedUInt64"),
+                     newScriptFunction(engine, QStringLiteral("sendDataBoxedUInt64"),
+                                       &sendDataBoxed<BoxedUInt64>));
 }
 
 void setupScriptBaseSymbols(QPointer<QScriptEngine> engine) {
