@@ -18,7 +18,9 @@ function reflection(z) {
 
 var failures = 0;
 for (var i = 0; i < loads.length; ++i) {
-  if (Math.abs(reflection(loads[i].z) - loads[i].gamma) > 1e-9)
+  var gamma = reflection(loads[i].z);
+  Out.info("Z = " + loads[i].z + " ohm: gamma = " + gamma);
+  if (Math.abs(gamma - loads[i].gamma) > 1e-9)
     ++failures;
 }
 failures;

@@ -4,8 +4,6 @@
 #include <QScriptContext>
 #include <QScriptContextInfo>
 
-bool scriptRunsInClientMode = false;
-
 namespace {
 // Hidden, read-only property of a native function object holding its name.
 const char kFunctionNameProperty[] = "__orimFunctionName";

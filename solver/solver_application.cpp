@@ -1,13 +1,17 @@
 #include "solver/public/solver_application.h"
 
 #include "common/application.h"
+#include "common/comm/local_message_comm.h"
+#include "libraries/math/pelzo_error_mode.h"
+#include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/facility.h"
 #include "platform/keep_awake.h"
 #include "solver/public/diagnostic_hooks.h"
 #include "solver/public/script_functions.h"
-#include "solver/public/script_globals.h"
 #include "solver/public/script_runner.h"
 #include "solver/public/startup_registrations.h"
+#include "solver/script_base/script_base.h"
 #include "solver/solver_logging.h"
 
 #include <QDir>
@@ -94,6 +98,7 @@ SolverApplication::SolverApplication(int& argc, char** argv) : QObject(nullptr) 
     parent_alive_ = tieToParentProcess();
 
   job_object_ = createProcessJobObject(false);
+  message_comm_.reset(new LocalMessageComm);
 }
 
 SolverApplication::~SolverApplication() {
@@ -105,11 +110,11 @@ SolverApplication::~SolverApplication() {
   (void)application_.release();
 }
 
-std::shared_ptr<LocalMessageComm> SolverApplication::getLocalMessageComm() const {
+QSharedPointer<LocalMessageComm> SolverApplication::getLocalMessageComm() const {
   return message_comm_;
 }
 
-std::shared_ptr<DataChunkMessage> SolverApplication::getReceivedData(int data_id) const {
+QSharedPointer<DataChunkMessage> SolverApplication::getReceivedData(int data_id) const {
   logError(QString("There is no received data with ID: %1").arg(data_id));
   return nullptr;
 }
@@ -129,14 +134,18 @@ int SolverApplication::run() {
   log_options.first_instance = solverIsFirstInstance();
   configureSolverLogging(log_options);
   installDiagnosticHooks();
+  // The matrix and math libraries report a failure once and throw it.
+  pelzoThrowOnError = true;
 
   debug_send_to_stream(DebugLevel::Info, PELZO_FUNCTION_PREFIX + "Solver starting...",
                        DebugDestination::Default);
   logDump("Current directory is \"" + QDir::currentPath() + "\".");
 
+  AppSettings::init();
   registerStartupMetaTypes();
   QDir::addSearchPath("res", QCoreApplication::applicationDirPath());
   plugins_ = loadPlugins({"any", "solver", "script", "task"});
+  FacilityBase::createAll();
 
   if (!options_.quiet)
     connect(&MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived, this,

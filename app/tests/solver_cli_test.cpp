@@ -6,10 +6,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +48,7 @@ class OrimRun : public ::testing::Test {
     environment.remove("PELZO_FIRST_INSTANCE");
     // Qt warns on standard error when the user's runtime folder is unknown.
     environment.insert("XDG_RUNTIME_DIR", runtime_folder_.path());
+    environment.insert("XDG_CONFIG_HOME", runtime_folder_.path());
     if (headless) {
       environment.insert("QT_QPA_PLATFORM", "offscreen");
     } else {
@@ -77,8 +80,19 @@ TEST_F(OrimRun, CompletionValueIsTheExitCode) {
   EXPECT_FALSE(exists("log_solver.txt"));
 }
 
-TEST_F(OrimRun, ExampleScriptSucceeds) {
+TEST_F(OrimRun, ExampleScriptsRun) {
   EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/reflection.js"}), 0);
+  EXPECT_TRUE(read("stderr_solver.txt").contains("Z = 150 ohm: gamma = 0.5\n"));
+
+  // The script's arguments are the ones after it; the base globals are in place.
+  write("in.csv", "1,2\n3,4\n");
+  write("a.s2p", "");
+  EXPECT_EQ(
+      run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/csv_and_files.js", "in.csv", "out.csv"}),
+      0);
+  EXPECT_EQ(read("out.csv"), read("in.csv"));
+  EXPECT_TRUE(read("stderr_solver.txt").contains("[WARN]: <script> Touchstone files: a.s2p\n"));
+  EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/csv_and_files.js"}), 2);
 }
 
 TEST_F(OrimRun, IncompleteScriptShowsSourceContext) {
@@ -140,6 +154,9 @@ TEST_F(OrimRun, QuietAndVerboseAndTheLogFile) {
   const QString verbose = read("stderr_solver.txt");
   EXPECT_TRUE(verbose.contains("[solver] Loading input file \"t.js\"."));
   EXPECT_TRUE(verbose.contains("Current directory is \""));
+  EXPECT_TRUE(verbose.contains("Using \"" + runtime_folder_.path() +
+                               "/Ostrevo/Calvorin.ini\" as a user-specific settings file"))
+      << verbose.toStdString();
 }
 
 TEST_F(OrimRun, VersionAndHelpGoToTheWorkbenchStreamFile) {
@@ -159,6 +176,26 @@ TEST_F(OrimRun, VersionAndHelpGoToTheWorkbenchStreamFile) {
 TEST_F(OrimRun, WorkbenchModeSaysItIsNotAvailable) {
   EXPECT_NE(run({}), 0);
   EXPECT_TRUE(read("stderr_ide.txt").contains("workbench is not available"));
+}
+
+TEST_F(OrimRun, SegmentationFaultPrintsSignalAndStack) {
+  write("loop.js", "while (true) {}\n");
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("XDG_RUNTIME_DIR", runtime_folder_.path());
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(folder_.path());
+  process.start(ORIM_BINARY, {"--solver", "-g", "loop.js"});
+  ASSERT_TRUE(process.waitForStarted());
+  // Wait until the script runs, then fault the process from outside.
+  for (int i = 0; i < 500 && !read("stderr_solver.txt").contains("processing"); ++i)
+    QThread::msleep(10);
+  ::kill(pid_t(process.processId()), SIGSEGV);
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+  const QString error = read("stderr_solver.txt");
+  EXPECT_TRUE(error.contains("processing...\n\nError: signal 11:\n")) << error.toStdString();
+  EXPECT_TRUE(error.contains("orim(")) << error.toStdString();
 }
 
 TEST_F(OrimRun, TerminalKeepsTheOutput) {

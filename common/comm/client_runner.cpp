@@ -2,9 +2,9 @@
 
 #include "common/comm/comm_log_p.h"
 
-#include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -69,7 +69,11 @@ bool ClientRunner::run() {
   connect(process_, &QProcess::started, this, &ClientRunner::onProcessStarted,
           Qt::UniqueConnection);
   run_clock_.invalidate();
+  announced_pid_ = 0;
   startProcess(process_, server_name_);
+  // The pid exists once the process is forked; announcing it now, long before
+  // the partner can have connected, lets the server admit just that process.
+  announcePid();
   return true;
 }
 
@@ -103,7 +107,7 @@ void ClientRunner::scheduleRestart() {
   if (quick_failures_ > max_quick_failures_) {
     const QString text =
         tr("The client process stopped %1 times in a row shortly after its start, giving up.")
-            .arg(quick_failures_ - 1);
+            .arg(quick_failures_);
     logError(text);
     setError(text);
     emit errorHappened(text);
@@ -112,8 +116,7 @@ void ClientRunner::scheduleRestart() {
   int delay = 0;
   if (quick_failures_ > 0) {
     qint64 wait = restart_initial_ms_;
-    for (int i = 1; i < quick_failures_ && wait < restart_max_ms_; ++i)
-      wait *= 2;
+    for (int i = 1; i < quick_failures_ && wait < restart_max_ms_; ++i) wait *= 2;
     delay = static_cast<int>(std::min<qint64>(wait, restart_max_ms_));
   }
   logInfo(QStringLiteral("Restarting client process."));
@@ -133,9 +136,17 @@ void ClientRunner::onProcessError(QProcess::ProcessError) {
   emit errorHappened(errorMessage());
 }
 
+void ClientRunner::announcePid() {
+  const qint64 pid = process_->processId();
+  if (pid > 0 && pid != announced_pid_) {
+    announced_pid_ = pid;
+    emit processStarted(pid);
+  }
+}
+
 void ClientRunner::onProcessStarted() {
   processStartedHook(process_);
-  emit processStarted(process_->processId());
+  announcePid();
 }
 
 void ClientRunner::stop() {

@@ -56,7 +56,8 @@ class ClientRunner : public QObject, public ErrorHolder {
  signals:
   void errorHappened(QString error_msg);
   void processExited(int exit_code);
-  // The started process runs with this pid (the server admits only it).
+  // A new partner process has this pid (the server admits only it); emitted
+  // once per start, as soon as the process exists.
   void processStarted(qint64 pid);
 
  protected:
@@ -68,6 +69,7 @@ class ClientRunner : public QObject, public ErrorHolder {
 
  private:
   void scheduleRestart();
+  void announcePid();
 
   QProcess* process_ = nullptr;
   QString server_name_;
@@ -77,6 +79,7 @@ class ClientRunner : public QObject, public ErrorHolder {
 
   QTimer restart_timer_;
   QElapsedTimer run_clock_;
+  qint64 announced_pid_ = 0;
   int quick_failures_ = 0;
   int restart_initial_ms_ = 500;
   int restart_max_ms_ = 10000;

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#define COMM_LOG(level, text)                                                          \
+#define COMM_LOG(level, text)                                                        \
   ::debug_send_to_stream((level), QString::fromUtf8(PELZO_FUNCTION_PREFIX) + (text), \
                          DebugDestination::Default)
 #define COMM_LOG_DUMP(text) COMM_LOG(DebugLevel::Dump, text)

@@ -14,7 +14,9 @@ qint64 variantStreamSize(const QVariant& value) {
   return scratch.size();
 }
 
-void writeVariant(SafeDataStream& stream, const QVariant& value) { *stream.stream_ << value; }
+void writeVariant(SafeDataStream& stream, const QVariant& value) {
+  *stream.stream_ << value;
+}
 
 void readVariant(SafeDataStream& stream, QVariant& value) {
   if (!stream.checkReadable())

@@ -11,6 +11,7 @@
 // A type without an entry does not compile.
 
 #include "common/comm/local_message_comm.h"
+#include "libraries/support/common_types.h"
 #include "libraries/support/safe_data_stream.h"
 
 #include <QByteArray>
@@ -54,9 +55,9 @@ void readVariant(SafeDataStream& stream, QVariant& value);
 
 }  // namespace DataChunkDetail
 
-#define ORIM_SCALAR_DATA_CHUNK(TYPE, NAME)                          \
-  template <>                                                       \
-  struct DataChunkType<TYPE> : DataChunkDetail::Scalar<TYPE> {      \
+#define ORIM_SCALAR_DATA_CHUNK(TYPE, NAME)                           \
+  template <>                                                        \
+  struct DataChunkType<TYPE> : DataChunkDetail::Scalar<TYPE> {       \
     static QByteArray name(const TYPE&) { return QByteArray(NAME); } \
   }
 
@@ -93,13 +94,39 @@ struct DataChunkType<QList<double>> : DataChunkDetail::List<double> {
   static QByteArray name(const QList<double>&) { return QByteArrayLiteral("class QList<double>"); }
 };
 
+// Boxed 64-bit integers: the value as one signed 64-bit integer, stored into
+// the box only when it was read completely.
+template <class Box>
+struct DataChunkBoxed {
+  static qint64 sizeHint(const Box&) { return 8; }
+  static void write(SafeDataStream& stream, const Box& value) {
+    stream << static_cast<qint64>(value.value);
+  }
+  static void read(SafeDataStream& stream, Box& value) {
+    qint64 raw = 0;
+    stream >> raw;
+    if (stream.ok())
+      value.value = static_cast<decltype(value.value)>(raw);
+  }
+};
+template <>
+struct DataChunkType<BoxedInt64> : DataChunkBoxed<BoxedInt64> {
+  static QByteArray name(const BoxedInt64&) { return QByteArrayLiteral("class BoxedInt64"); }
+};
+template <>
+struct DataChunkType<BoxedUInt64> : DataChunkBoxed<BoxedUInt64> {
+  static QByteArray name(const BoxedUInt64&) { return QByteArrayLiteral("class BoxedUInt64"); }
+};
+
 // Qt's own variant form for stream version 12: a registered type travels as
 // type number 127, the null flag, its zero-terminated registered name and its
 // registered stream operators.
 template <>
 struct DataChunkType<QVariant> {
   static QByteArray name(const QVariant&) { return QByteArrayLiteral("class QVariant"); }
-  static qint64 sizeHint(const QVariant& value) { return DataChunkDetail::variantStreamSize(value); }
+  static qint64 sizeHint(const QVariant& value) {
+    return DataChunkDetail::variantStreamSize(value);
+  }
   static void write(SafeDataStream& stream, const QVariant& value) {
     DataChunkDetail::writeVariant(stream, value);
   }

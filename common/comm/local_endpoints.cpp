@@ -70,7 +70,9 @@ void LocalServerWorker::startListening(QString server_name) {
   emit connectionError(text);
 }
 
-void LocalServerWorker::setExpectedClientPid(qint64 pid) { expected_client_pid_ = pid; }
+void LocalServerWorker::setExpectedClientPid(qint64 pid) {
+  expected_client_pid_ = pid;
+}
 
 void LocalServerWorker::dropClient(QLocalSocket* socket) {
   socket->disconnect(this);
@@ -101,8 +103,8 @@ void LocalServerWorker::onNewConnection() {
   COMM_LOG_INFO(QStringLiteral("New client connected."));
   socket_ = incoming;
   if (!PELZO_SOFT_ASSERT(socket_)) {
-    const QString text = tr(
-        "No socket returned by nextPendingConnection() even though one was pending, returning.");
+    const QString text =
+        tr("No socket returned by nextPendingConnection() even though one was pending, returning.");
     COMM_LOG_ERROR(text);
     emit connectionError(text);
     return;
@@ -147,8 +149,7 @@ LocalClientWorker::~LocalClientWorker() {
   // Parcels still queued (the solver's last output and its EndSession) are
   // written before the connection is closed.
   if (socket_ && socket_->state() == QLocalSocket::ConnectedState) {
-    for (const QByteArray& parcel : packets_to_send_)
-      socket_->write(parcel);
+    for (const QByteArray& parcel : packets_to_send_) socket_->write(parcel);
     packets_to_send_.clear();
     socket_->flush();
     socket_->waitForBytesWritten(3000);

@@ -24,7 +24,9 @@ QByteArray LocalMessage::serializeAsParcel() {
   throw std::runtime_error("serializeAsParcel() is unimplemented!");
 }
 
-bool LocalMessage::includesSizeHeader() const { return false; }
+bool LocalMessage::includesSizeHeader() const {
+  return false;
+}
 
 QByteArray LocalMessage::serializeMessageData() const {
   throw std::runtime_error("serializeMessageData() is unimplemented!");
@@ -57,17 +59,27 @@ LocalMessagePtr LocalMessage::createFromData(QByteArray data) {
   }
   LocalMessagePtr message;
   switch (type) {
-    case BeginSession: message.reset(new BeginSessionMessage()); break;
+    case BeginSession:
+      message.reset(new BeginSessionMessage());
+      break;
     case DataChunk: {
       // A chunk keeps the payload and reads its value in place.
       QSharedPointer<DataChunkMessage> chunk(new DataChunkMessage());
       chunk->unserializePayload(data, kMinimumSize);
       return chunk;
     }
-    case Script: message.reset(new ScriptMessage()); break;
-    case Progress: message.reset(new ProgressMessage()); break;
-    case Output: message.reset(new OutputMessage()); break;
-    case EndSession: message.reset(new EndSessionMessage()); break;
+    case Script:
+      message.reset(new ScriptMessage());
+      break;
+    case Progress:
+      message.reset(new ProgressMessage());
+      break;
+    case Output:
+      message.reset(new OutputMessage());
+      break;
+    case EndSession:
+      message.reset(new EndSessionMessage());
+      break;
     default:
       COMM_LOG_WARN(QStringLiteral("Invalid message type: %1.").arg(type));
       return {};
@@ -126,8 +138,7 @@ QByteArray DataChunkMessage::serializeAsParcel() {
   QByteArray headers;
   {
     SafeDataStream stream(&headers, QIODevice::WriteOnly);
-    stream << static_cast<qint64>(chunk_buffer_.size() - 8) << getType() << data_id_
-           << type_name_;
+    stream << static_cast<qint64>(chunk_buffer_.size() - 8) << getType() << data_id_ << type_name_;
   }
   PELZO_SOFT_ASSERT(headers.size() == getHeadersSize(true));
   if (chunk_buffer_.size() < headers.size())
@@ -138,7 +149,9 @@ QByteArray DataChunkMessage::serializeAsParcel() {
   return parcel;
 }
 
-void DataChunkMessage::unserializeMessageData(QByteArray data) { unserializePayload(data, 0); }
+void DataChunkMessage::unserializeMessageData(QByteArray data) {
+  unserializePayload(data, 0);
+}
 
 void DataChunkMessage::unserializePayload(const QByteArray& payload, int offset) {
   const QByteArray fields =
@@ -209,7 +222,9 @@ void OutputMessage::unserializeMessageData(QByteArray data) {
 
 EndSessionMessage::EndSessionMessage() : LocalMessage(EndSession) {}
 
-QByteArray EndSessionMessage::serializeMessageData() const { return QByteArray(); }
+QByteArray EndSessionMessage::serializeMessageData() const {
+  return QByteArray();
+}
 
 void EndSessionMessage::unserializeMessageData(QByteArray) {}
 

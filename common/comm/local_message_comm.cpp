@@ -2,7 +2,9 @@
 
 #include "common/comm/comm_log_p.h"
 
-LocalMessageComm::LocalMessageComm() { registerLocalMessageMetaTypes(); }
+LocalMessageComm::LocalMessageComm() {
+  registerLocalMessageMetaTypes();
+}
 
 LocalMessageComm::~LocalMessageComm() = default;
 
@@ -36,15 +38,15 @@ bool LocalMessageComm::sendMessage(LocalMessage& message) {
 
 bool LocalMessageComm::dataSendAllowed() const {
   if (sid_ == 0) {
-    logWarning(QStringLiteral("LocalMessageComm::sendDataAuto(): Cannot send message, no session "
-                              "active."));
+    logWarning(
+        QStringLiteral("LocalMessageComm::sendDataAuto(): Cannot send message, no session "
+                       "active."));
     return false;
   }
   return controllerReady();
 }
 
-void LocalMessageComm::handParcelToController(const QByteArray& parcel,
-                                              bool includes_size_header) {
+void LocalMessageComm::handParcelToController(const QByteArray& parcel, bool includes_size_header) {
   socket_controller_->sendParcel(parcel, includes_size_header);
 }
 
@@ -79,8 +81,8 @@ bool LocalMessageComm::sendOutput(MessageLevel::Type level, QString text) {
   return sendMessage(message);
 }
 
-bool LocalMessageComm::sendProgress(ProgressState::Type state, double progress,
-                                    bool text_displayed, QString text) {
+bool LocalMessageComm::sendProgress(ProgressState::Type state, double progress, bool text_displayed,
+                                    QString text) {
   if (sid_ == 0) {
     COMM_LOG_WARN(QStringLiteral("Cannot send progress message, no session active."));
     return false;

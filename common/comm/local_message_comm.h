@@ -33,8 +33,7 @@ class LocalMessageComm : public QObject {
   qulonglong sendBeginSession();
   bool sendEndSession();
   bool sendOutput(MessageLevel::Type level, QString text);
-  bool sendProgress(ProgressState::Type state, double progress, bool text_displayed,
-                    QString text);
+  bool sendProgress(ProgressState::Type state, double progress, bool text_displayed, QString text);
   // Wraps the job script so that it always reports its status as a bool
   // chunk under data id -1 (true only when the script ran to its end).
   bool sendScript(QString script);

@@ -25,11 +25,16 @@ qint64 readSizeHeader(const char* bytes) {
 
 QString localSocketStateName(int state) {
   switch (state) {
-    case QLocalSocket::UnconnectedState: return QStringLiteral("Unconnected");
-    case QLocalSocket::ConnectingState: return QStringLiteral("Connecting");
-    case QLocalSocket::ConnectedState: return QStringLiteral("Connected");
-    case QLocalSocket::ClosingState: return QStringLiteral("Closing");
-    default: return QString();
+    case QLocalSocket::UnconnectedState:
+      return QStringLiteral("Unconnected");
+    case QLocalSocket::ConnectingState:
+      return QStringLiteral("Connecting");
+    case QLocalSocket::ConnectedState:
+      return QStringLiteral("Connected");
+    case QLocalSocket::ClosingState:
+      return QStringLiteral("Closing");
+    default:
+      return QString();
   }
 }
 
@@ -39,12 +44,17 @@ LocalSocketWorker::~LocalSocketWorker() = default;
 
 void LocalSocketWorker::sendParcel(QByteArray data, bool includes_size_header) {
   COMM_LOG_DUMP(QStringLiteral("Queued sending parcel of size %1.").arg(data.size()));
-  if (includes_size_header) {
-    packets_to_send_.push_back(std::move(data));
-  } else {
-    QByteArray framed = sizeHeader(data.size());
-    framed.append(data);
-    packets_to_send_.push_back(std::move(framed));
+  try {
+    if (includes_size_header) {
+      packets_to_send_.push_back(std::move(data));
+    } else {
+      QByteArray framed = sizeHeader(data.size());
+      framed.append(data);
+      packets_to_send_.push_back(std::move(framed));
+    }
+  } catch (const std::bad_alloc&) {
+    COMM_LOG_WARN(QStringLiteral("Out of memory while queueing a parcel, it is dropped."));
+    return;
   }
   // Scheduling whenever the step is idle (not only on the first entry) keeps a
   // queue from stalling behind an entry whose write failed.
@@ -103,83 +113,93 @@ void LocalSocketWorker::sendNextDataChunk() {
 }
 
 void LocalSocketWorker::onReadyRead() {
-  if (!PELZO_SOFT_ASSERT(socket_))
-    return;
-  const qint64 available = socket_->bytesAvailable();
-  COMM_LOG_DUMP(QStringLiteral("Called with %1 bytes available.").arg(available));
-  if (available <= 0)
-    return;
-  const int old_size = read_buffer_.size();
-  if (available > kMaxParcelSize - kSizeHeaderSize - old_size) {
-    COMM_LOG_WARN(QStringLiteral("Could not read all bytes from the socket."));
-    COMM_LOG_WARN(QStringLiteral("Aborting socket connection because of the previous error."));
-    abortAndResetSocket();
-    return;
-  }
-  read_buffer_.resize(old_size + static_cast<int>(available));
-  const qint64 got = socket_->read(read_buffer_.data() + old_size, available);
-  COMM_LOG_DUMP(QStringLiteral("Read %1 of %2 bytes from socket.").arg(got).arg(available));
-  if (got != available) {
-    read_buffer_.resize(old_size);
-    COMM_LOG_WARN(QStringLiteral("Could not read all bytes from the socket."));
-    COMM_LOG_WARN(QStringLiteral("Aborting socket connection because of the previous error."));
-    abortAndResetSocket();
-    return;
-  }
+  // A slot: running out of memory for a parcel ends the connection, not the
+  // process.
+  try {
+    if (!PELZO_SOFT_ASSERT(socket_))
+      return;
+    const qint64 available = socket_->bytesAvailable();
+    COMM_LOG_DUMP(QStringLiteral("Called with %1 bytes available.").arg(available));
+    if (available <= 0)
+      return;
+    const int old_size = read_buffer_.size();
+    if (available > kMaxParcelSize - kSizeHeaderSize - old_size) {
+      COMM_LOG_WARN(QStringLiteral("Could not read all bytes from the socket."));
+      COMM_LOG_WARN(QStringLiteral("Aborting socket connection because of the previous error."));
+      abortAndResetSocket();
+      return;
+    }
+    read_buffer_.resize(old_size + static_cast<int>(available));
+    const qint64 got = socket_->read(read_buffer_.data() + old_size, available);
+    COMM_LOG_DUMP(QStringLiteral("Read %1 of %2 bytes from socket.").arg(got).arg(available));
+    if (got != available) {
+      read_buffer_.resize(old_size);
+      COMM_LOG_WARN(QStringLiteral("Could not read all bytes from the socket."));
+      COMM_LOG_WARN(QStringLiteral("Aborting socket connection because of the previous error."));
+      abortAndResetSocket();
+      return;
+    }
 
-  // Parcels are cut from the front through a read position; the buffer is
-  // compacted once at the end, so many small parcels cost no repeated moves.
-  QList<QByteArray> completed;
-  int pos = 0;
-  while (true) {
-    const int remaining = read_buffer_.size() - pos;
-    if (expected_parcel_size_ == -1) {
-      if (remaining < kSizeHeaderSize) {
-        COMM_LOG_DUMP(QStringLiteral("Read data chunk size (%1) is less than size header size "
+    // Parcels are cut from the front through a read position; the buffer is
+    // compacted once at the end, so many small parcels cost no repeated moves.
+    QList<QByteArray> completed;
+    int pos = 0;
+    while (true) {
+      const int remaining = read_buffer_.size() - pos;
+      if (expected_parcel_size_ == -1) {
+        if (remaining < kSizeHeaderSize) {
+          COMM_LOG_DUMP(QStringLiteral("Read data chunk size (%1) is less than size header size "
+                                       "(%2), waiting for more data.")
+                            .arg(remaining)
+                            .arg(kSizeHeaderSize));
+          break;
+        }
+        const qint64 size = readSizeHeader(read_buffer_.constData() + pos);
+        if (size < 0 || size > kMaxParcelSize) {
+          COMM_LOG_WARN(QStringLiteral("Invalid size header received (%1).").arg(size));
+          COMM_LOG_WARN(
+              QStringLiteral("Aborting socket connection because of the previous error."));
+          abortAndResetSocket();
+          return;
+        }
+        dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+        COMM_LOG_DUMP(
+            QStringLiteral("Received data has a size header. Parcel of size %1 is expected.")
+                .arg(size));
+        expected_parcel_size_ = size;
+        pos += kSizeHeaderSize;
+      }
+      const int left = read_buffer_.size() - pos;
+      if (left < expected_parcel_size_) {
+        COMM_LOG_DUMP(QStringLiteral("Read data chunk size (%1) is less than expected parcel size "
                                      "(%2), waiting for more data.")
-                          .arg(remaining)
-                          .arg(kSizeHeaderSize));
+                          .arg(left)
+                          .arg(expected_parcel_size_));
         break;
       }
-      const qint64 size = readSizeHeader(read_buffer_.constData() + pos);
-      if (size < 0 || size > kMaxParcelSize) {
-        COMM_LOG_WARN(QStringLiteral("Invalid size header received (%1).").arg(size));
-        COMM_LOG_WARN(QStringLiteral("Aborting socket connection because of the previous error."));
-        abortAndResetSocket();
-        return;
+      COMM_LOG_DUMP(QStringLiteral("Read parcel of size %1.").arg(left));
+      const int size = static_cast<int>(expected_parcel_size_);
+      if (pos == 0 && size == read_buffer_.size()) {
+        completed.append(read_buffer_);
+        read_buffer_.clear();
+      } else {
+        completed.append(read_buffer_.mid(pos, size));
+        pos += size;
       }
-      dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
-      COMM_LOG_DUMP(QStringLiteral("Received data has a size header. Parcel of size %1 is expected.")
-                        .arg(size));
-      expected_parcel_size_ = size;
-      pos += kSizeHeaderSize;
+      expected_parcel_size_ = -1;
+      COMM_LOG_DUMP(
+          QStringLiteral("Remaining read data chunk size: %1.").arg(read_buffer_.size() - pos));
+      if (read_buffer_.size() - pos < kSizeHeaderSize)
+        break;
     }
-    const int left = read_buffer_.size() - pos;
-    if (left < expected_parcel_size_) {
-      COMM_LOG_DUMP(QStringLiteral("Read data chunk size (%1) is less than expected parcel size "
-                                   "(%2), waiting for more data.")
-                        .arg(left)
-                        .arg(expected_parcel_size_));
-      break;
-    }
-    COMM_LOG_DUMP(QStringLiteral("Read parcel of size %1.").arg(left));
-    const int size = static_cast<int>(expected_parcel_size_);
-    if (pos == 0 && size == read_buffer_.size()) {
-      completed.append(read_buffer_);
-      read_buffer_.clear();
-    } else {
-      completed.append(read_buffer_.mid(pos, size));
-      pos += size;
-    }
-    expected_parcel_size_ = -1;
-    COMM_LOG_DUMP(QStringLiteral("Remaining read data chunk size: %1.").arg(read_buffer_.size() - pos));
-    if (read_buffer_.size() - pos < kSizeHeaderSize)
-      break;
+    if (pos > 0)
+      read_buffer_.remove(0, pos);
+    for (const QByteArray& parcel : completed) emit parcelReceived(parcel);
+  } catch (const std::bad_alloc&) {
+    COMM_LOG_WARN(QStringLiteral("Out of memory while receiving a parcel."));
+    COMM_LOG_WARN(QStringLiteral("Aborting socket connection because of the previous error."));
+    abortAndResetSocket();
   }
-  if (pos > 0)
-    read_buffer_.remove(0, pos);
-  for (const QByteArray& parcel : completed)
-    emit parcelReceived(parcel);
 }
 
 void LocalSocketWorker::setUpSocket() {
@@ -213,9 +233,9 @@ void LocalSocketWorker::onSocketError(QLocalSocket::LocalSocketError error) {
   COMM_LOG_PLAIN(DebugLevel::Warn,
                  QStringLiteral("Socket error occurred: %1.").arg(static_cast<int>(error)));
   dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
-  const QString detail = socket_ ? socket_->errorString()
-                                 : tr("Socket deleted, socker error code %1")
-                                       .arg(static_cast<int>(error));
+  const QString detail =
+      socket_ ? socket_->errorString()
+              : tr("Socket deleted, socker error code %1").arg(static_cast<int>(error));
   emit connectionError(tr("Local socket error occurred: %1").arg(detail));
 }
 
@@ -231,13 +251,14 @@ void LocalSocketWorker::dumpSocketState(const QString& prefix) {
   if (socket_) {
     const int code = static_cast<int>(socket_->error());
     const int state = static_cast<int>(socket_->state());
-    COMM_LOG_PLAIN(DebugLevel::Dump,
-                   prefix + QStringLiteral("--- Socket error code: %1; Socket error string: %2; "
-                                           "Socket state: %3 (%4).")
-                                .arg(code)
-                                .arg(code == -1 ? QStringLiteral("All good") : socket_->errorString())
-                                .arg(localSocketStateName(state))
-                                .arg(state));
+    COMM_LOG_PLAIN(
+        DebugLevel::Dump,
+        prefix + QStringLiteral("--- Socket error code: %1; Socket error string: %2; "
+                                "Socket state: %3 (%4).")
+                     .arg(code)
+                     .arg(code == -1 ? QStringLiteral("All good") : socket_->errorString())
+                     .arg(localSocketStateName(state))
+                     .arg(state));
   } else {
     COMM_LOG_PLAIN(DebugLevel::Dump,
                    prefix + QStringLiteral("--- dumpSocketState(): Socket is null pointer."));
@@ -254,10 +275,12 @@ void LocalSocketWorker::resetFraming() {
 
 LocalSocketController::LocalSocketController() {
   // Made first, so the flag is right for every other listener of the signals.
-  connect(this, &LocalSocketController::connected, this, [this] { connected_ = true; },
-          Qt::DirectConnection);
-  connect(this, &LocalSocketController::disconnected, this, [this] { connected_ = false; },
-          Qt::DirectConnection);
+  connect(
+      this, &LocalSocketController::connected, this, [this] { connected_ = true; },
+      Qt::DirectConnection);
+  connect(
+      this, &LocalSocketController::disconnected, this, [this] { connected_ = false; },
+      Qt::DirectConnection);
 }
 
 LocalSocketController::~LocalSocketController() {
@@ -280,10 +303,12 @@ void LocalSocketController::attachWorker(LocalSocketWorker* worker) {
           Qt::QueuedConnection);
   connect(worker, &LocalSocketWorker::disconnected, this, &LocalSocketController::disconnected,
           Qt::QueuedConnection);
-  connect(worker, &LocalSocketWorker::parcelReceived, this,
-          &LocalSocketController::parcelReceived, Qt::QueuedConnection);
+  connect(worker, &LocalSocketWorker::parcelReceived, this, &LocalSocketController::parcelReceived,
+          Qt::QueuedConnection);
   connect(this, &LocalSocketController::workerSendParcel, worker, &LocalSocketWorker::sendParcel,
           Qt::QueuedConnection);
 }
 
-void LocalSocketController::startWorkerThread() { thread_.start(QThread::InheritPriority); }
+void LocalSocketController::startWorkerThread() {
+  thread_.start(QThread::InheritPriority);
+}

@@ -17,9 +17,8 @@ namespace {
 const char kSourcePath[] = "core/algebra/algebra_operations";
 
 [[noreturn]] void failEigen(int stage, lapack_int info) {
-  const std::string text = "Eigen Vector (" + std::to_string(stage) +
-                           "): Function parameter #" + std::to_string(-info) +
-                           " has an illegal value";
+  const std::string text = "Eigen Vector (" + std::to_string(stage) + "): Function parameter #" +
+                           std::to_string(-info) + " has an illegal value";
   const std::string function = "Core::AlgebraOperations::EigenVector2";
   reportErrorQString(QString::fromStdString(text), function, kSourcePath, __LINE__);
   throw ERuntimeError(text, function, kSourcePath, __LINE__);
@@ -60,9 +59,9 @@ void EigenVector2(ComplexMatrix& right_vectors, ComplexMatrix& left_vectors,
   auto* pvl = reinterpret_cast<lapack_complex_double*>(left_vectors.data());
   auto* pvr = reinterpret_cast<lapack_complex_double*>(right_vectors.data());
   std::complex<double> query(0.0, 0.0);
-  lapack_int info = LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
-                                       reinterpret_cast<lapack_complex_double*>(&query), -1,
-                                       rwork.data());
+  lapack_int info =
+      LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
+                         reinterpret_cast<lapack_complex_double*>(&query), -1, rwork.data());
   if (info != 0)
     failEigen(1, info);
   const int lwork = std::max(1, static_cast<int>(query.real()));
@@ -75,13 +74,15 @@ void EigenVector2(ComplexMatrix& right_vectors, ComplexMatrix& left_vectors,
 }
 
 RealMatrix MatrProd(int Nport, const RealMatrix& A, const RealMatrix& B) {
+  // The condition text is part of the message: keep its spelling.
+  // clang-format off
   PELZO_HARD_ASSERT(A.size() == Nport*Nport && B.size() == Nport*Nport);
+  // clang-format on
   RealMatrix C(Nport * Nport, 0.0);
   for (int r = 0; r < Nport; ++r) {
     for (int c = 0; c < Nport; ++c) {
       double sum = 0.0;
-      for (int k = 0; k < Nport; ++k)
-        sum += A[r * Nport + k] * B[k * Nport + c];
+      for (int k = 0; k < Nport; ++k) sum += A[r * Nport + k] * B[k * Nport + c];
       C[r * Nport + c] = sum;
     }
   }
@@ -93,7 +94,9 @@ void MatrProd(RealMatrix& result, int Nport, const RealMatrix& A, const RealMatr
 }
 
 RealMatrix MatrProd(int n1, int m, int n2, const RealMatrix& A, const RealMatrix& B) {
+  // clang-format off
   PELZO_HARD_ASSERT(A.size() == n1*m && B.size() == n2*m);
+  // clang-format on
   RealMatrix C(std::max(0, n1 * n2), 0.0);
   if (n1 <= 0 || n2 <= 0 || m <= 0)
     return C;
@@ -103,8 +106,7 @@ RealMatrix MatrProd(int n1, int m, int n2, const RealMatrix& A, const RealMatrix
   return C;
 }
 
-void MatrProd(RealMatrix& result, int n1, int m, int n2, const RealMatrix& A,
-              const RealMatrix& B) {
+void MatrProd(RealMatrix& result, int n1, int m, int n2, const RealMatrix& A, const RealMatrix& B) {
   result = MatrProd(n1, m, n2, A, B);
 }
 
@@ -115,7 +117,7 @@ ComplexMatrix MatrProdComplex(int n, const ComplexMatrix& A, const ComplexMatrix
 ComplexMatrix MatrProdComplex(int n1, int m, int n2, const ComplexMatrix& A,
                               const ComplexMatrix& B) {
   // A wrong size would read past the arrays; refuse it instead.
-  PELZO_HARD_ASSERT(n1 >= 0 && m >= 0 && n2 >= 0 && A.size() == n1*m && B.size() == m*n2);
+  PELZO_HARD_ASSERT(n1 >= 0 && m >= 0 && n2 >= 0 && A.size() == n1 * m && B.size() == m * n2);
   ComplexMatrix C(n1 * n2);
   sumProducts(C.data(), n1, m, n2, A.constData(), B.constData());
   return C;
@@ -126,17 +128,16 @@ void multiplySquareComplex(ComplexMatrix& result, int n, const ComplexMatrix& A,
   result = MatrProdComplex(n, n, n, A, B);
 }
 
-void multiplyComplex(ComplexMatrix& result, int rows, int inner, int cols,
-                     const ComplexMatrix& A, const ComplexMatrix& B) {
+void multiplyComplex(ComplexMatrix& result, int rows, int inner, int cols, const ComplexMatrix& A,
+                     const ComplexMatrix& B) {
   result = MatrProdComplex(rows, inner, cols, A, B);
 }
 
 ComplexMatrix MatrConjTransp(int n, const ComplexMatrix& A) {
-  PELZO_HARD_ASSERT(n >= 0 && A.size() == n*n);
+  PELZO_HARD_ASSERT(n >= 0 && A.size() == n * n);
   ComplexMatrix C(n * n);
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      C[i * n + j] = std::conj(A[j * n + i]);
+    for (int j = 0; j < n; ++j) C[i * n + j] = std::conj(A[j * n + i]);
   return C;
 }
 
@@ -146,10 +147,9 @@ void conjugateTransposeComplex(ComplexMatrix& result, int n, const ComplexMatrix
 
 ComplexMatrix MatrLinComb(int n, const ComplexMatrix& A, const ComplexMatrix& B, double alpha,
                           double beta) {
-  PELZO_HARD_ASSERT(n >= 0 && A.size() == n*n && B.size() == n*n);
+  PELZO_HARD_ASSERT(n >= 0 && A.size() == n * n && B.size() == n * n);
   ComplexMatrix C(n * n);
-  for (int i = 0; i < n * n; ++i)
-    C[i] = alpha * A[i] + beta * B[i];
+  for (int i = 0; i < n * n; ++i) C[i] = alpha * A[i] + beta * B[i];
   return C;
 }
 

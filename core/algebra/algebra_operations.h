@@ -29,8 +29,7 @@ void MatrProd(RealMatrix& result, int Nport, const RealMatrix& A, const RealMatr
 
 // C (n1 x n2) = A (n1 x m) * B (m x n2), by one DGEMM call.
 RealMatrix MatrProd(int n1, int m, int n2, const RealMatrix& A, const RealMatrix& B);
-void MatrProd(RealMatrix& result, int n1, int m, int n2, const RealMatrix& A,
-              const RealMatrix& B);
+void MatrProd(RealMatrix& result, int n1, int m, int n2, const RealMatrix& A, const RealMatrix& B);
 
 // Complex products by direct summation (no conjugation).
 ComplexMatrix MatrProdComplex(int n, const ComplexMatrix& A, const ComplexMatrix& B);
@@ -38,8 +37,8 @@ ComplexMatrix MatrProdComplex(int n1, int m, int n2, const ComplexMatrix& A,
                               const ComplexMatrix& B);
 void multiplySquareComplex(ComplexMatrix& result, int n, const ComplexMatrix& A,
                            const ComplexMatrix& B);
-void multiplyComplex(ComplexMatrix& result, int rows, int inner, int cols,
-                     const ComplexMatrix& A, const ComplexMatrix& B);
+void multiplyComplex(ComplexMatrix& result, int rows, int inner, int cols, const ComplexMatrix& A,
+                     const ComplexMatrix& B);
 
 // C(i, j) = conj(A(j, i)) of an n x n matrix.
 ComplexMatrix MatrConjTransp(int n, const ComplexMatrix& A);

@@ -7,15 +7,23 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegreesPerRadian = 180.0 / kPi;
 
-bool validCode(int code) { return code >= ComplexReIm && code <= ComplexDbRadians; }
-bool isDb(int code) { return code == ComplexDbDegrees || code == ComplexDbRadians; }
-bool isDegrees(int code) { return code == ComplexMagnDegrees || code == ComplexDbDegrees; }
+bool validCode(int code) {
+  return code >= ComplexReIm && code <= ComplexDbRadians;
+}
+bool isDb(int code) {
+  return code == ComplexDbDegrees || code == ComplexDbRadians;
+}
+bool isDegrees(int code) {
+  return code == ComplexMagnDegrees || code == ComplexDbDegrees;
+}
 
 double magnitudeToDb(double magnitude) {
   return std::fabs(magnitude) < 1e-20 ? -200.0 : 20.0 * std::log10(magnitude);
 }
 
-double dbToMagnitude(double db) { return db <= -200.0 ? 0.0 : std::pow(10.0, db / 20.0); }
+double dbToMagnitude(double db) {
+  return db <= -200.0 ? 0.0 : std::pow(10.0, db / 20.0);
+}
 
 }  // namespace
 
@@ -59,14 +67,22 @@ void convertComplexRepresentation(int from, double x, double y, int to, double& 
 
 QString getParameterTypeName(int parameter_type) {
   switch (parameter_type) {
-    case 0: return QStringLiteral("S");
-    case 1: return QStringLiteral("Y");
-    case 2: return QStringLiteral("Z");
-    case 3: return QStringLiteral("H");
-    case 4: return QStringLiteral("G");
+    case 0:
+      return QStringLiteral("S");
+    case 1:
+      return QStringLiteral("Y");
+    case 2:
+      return QStringLiteral("Z");
+    case 3:
+      return QStringLiteral("H");
+    case 4:
+      return QStringLiteral("G");
     case 5:
-    case 7: return QStringLiteral("T");
-    case 6: return QStringLiteral("ABCD");
-    default: return QString();
+    case 7:
+      return QStringLiteral("T");
+    case 6:
+      return QStringLiteral("ABCD");
+    default:
+      return QString();
   }
 }

@@ -6,11 +6,11 @@
 
 // Representation codes of convertComplexRepresentation.
 enum ComplexRepresentation {
-  ComplexReIm = 0,          // real and imaginary part
-  ComplexMagnDegrees = 1,   // magnitude, angle in degrees
-  ComplexMagnRadians = 2,   // magnitude, angle in radians
-  ComplexDbDegrees = 3,     // 20*log10(magnitude), angle in degrees
-  ComplexDbRadians = 4,     // 20*log10(magnitude), angle in radians
+  ComplexReIm = 0,         // real and imaginary part
+  ComplexMagnDegrees = 1,  // magnitude, angle in degrees
+  ComplexMagnRadians = 2,  // magnitude, angle in radians
+  ComplexDbDegrees = 3,    // 20*log10(magnitude), angle in degrees
+  ComplexDbRadians = 4,    // 20*log10(magnitude), angle in radians
 };
 
 // Converts (x, y) from representation `from` to representation `to` and writes

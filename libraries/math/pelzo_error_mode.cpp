@@ -14,8 +14,7 @@ void pelzoArgumentFailure(const char* text, const char* function, const char* so
   throw ERuntimeError(std::string(text), function, source, line);
 }
 
-void pelzoComputationFailure(const char* text, const char* function, const char* source,
-                             int line) {
+void pelzoComputationFailure(const char* text, const char* function, const char* source, int line) {
   eReportError(text, function, source, line);
   if (pelzoThrowOnError)
     throw ERuntimeError(std::string(text), function, source, line);

@@ -18,8 +18,7 @@ void pelzoArgumentFailure(const char* text, const char* function, const char* so
 
 // A computation failed (LAPACK status, singular system): the text is reported
 // in both modes and thrown as ERuntimeError in throw mode.
-void pelzoComputationFailure(const char* text, const char* function, const char* source,
-                             int line);
+void pelzoComputationFailure(const char* text, const char* function, const char* source, int line);
 
 // Reports the messages of an exception caught by a plain function when not in
 // throw mode (the PELZO_CATCH_STD handler rethrows it unchanged otherwise).
@@ -43,10 +42,10 @@ class PelzoErrorModeScope {
 // Closes the try block of a plain function: standard exceptions are rethrown
 // unchanged in throw mode, otherwise reported and turned into the failure value
 // (leave the last argument empty for functions without result).
-#define PELZO_CATCH_STD(function, source, ...)              \
-  catch (const std::exception& pelzo_caught_error) {        \
-    if (pelzoThrowOnError)                                  \
-      throw;                                                \
+#define PELZO_CATCH_STD(function, source, ...)                           \
+  catch (const std::exception& pelzo_caught_error) {                     \
+    if (pelzoThrowOnError)                                               \
+      throw;                                                             \
     ::pelzoReportCaught(pelzo_caught_error, function, source, __LINE__); \
-    return __VA_ARGS__;                                     \
+    return __VA_ARGS__;                                                  \
   }

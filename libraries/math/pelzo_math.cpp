@@ -77,8 +77,7 @@ bool forwardReal(const double* in, pelzo_complex* out, std::uint64_t n) {
     return false;
   std::copy(in, in + n, real.data);
   fftw_execute_dft_r2c(plan, real.data, spectrum.data);
-  for (std::uint64_t k = 0; k <= n / 2; ++k)
-    out[k] = {spectrum.data[k][0], spectrum.data[k][1]};
+  for (std::uint64_t k = 0; k <= n / 2; ++k) out[k] = {spectrum.data[k][0], spectrum.data[k][1]};
   return true;
 }
 
@@ -99,8 +98,7 @@ bool backwardReal(const pelzo_complex* in, std::uint64_t n, Store store) {
   }
   fftw_execute_dft_c2r(plan, spectrum.data, real.data);
   const double scale = 1.0 / static_cast<double>(n);
-  for (std::uint64_t i = 0; i < n; ++i)
-    store(i, real.data[i] * scale);
+  for (std::uint64_t i = 0; i < n; ++i) store(i, real.data[i] * scale);
   return true;
 }
 
@@ -128,24 +126,21 @@ pelzo_complex divide(pelzo_complex a, pelzo_complex b) {
 // --- matrix algebra --------------------------------------------------------------
 
 void complexMatrixLinearCombination(int rows, int cols, const pelzo_complex* A,
-                                    const pelzo_complex* B, pelzo_complex alpha,
-                                    pelzo_complex beta, pelzo_complex* out) {
+                                    const pelzo_complex* B, pelzo_complex alpha, pelzo_complex beta,
+                                    pelzo_complex* out) {
   const int count = rows * cols;
-  for (int i = 0; i < count; ++i)
-    out[i] = alpha * A[i] + beta * B[i];
+  for (int i = 0; i < count; ++i) out[i] = alpha * A[i] + beta * B[i];
 }
 
 void complexMatrixScale(int rows, int cols, const pelzo_complex* A, pelzo_complex c,
                         pelzo_complex* out) {
   const int count = rows * cols;
-  for (int i = 0; i < count; ++i)
-    out[i] = c * A[i];
+  for (int i = 0; i < count; ++i) out[i] = c * A[i];
 }
 
 void complexMatrixScaleInPlace(int rows, int cols, pelzo_complex* A, pelzo_complex c) {
   const int count = rows * cols;
-  for (int i = 0; i < count; ++i)
-    A[i] *= c;
+  for (int i = 0; i < count; ++i) A[i] *= c;
 }
 
 void realMatrixMultiply(int m, int k, int n, const double* A, const double* B, double* C) {
@@ -174,8 +169,7 @@ void complexMatrixMultiply(int m, int k, int n, const pelzo_complex* A, const pe
 void complexMatrixConjugateTranspose(int rows, int cols, const pelzo_complex* A,
                                      pelzo_complex* out) {
   for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < cols; ++c)
-      out[c * rows + r] = std::conj(A[r * cols + c]);
+    for (int c = 0; c < cols; ++c) out[c * rows + r] = std::conj(A[r * cols + c]);
 }
 
 void pelzoMatrixTransposeSelfComplex(int rows, int cols, pelzo_complex* A) {
@@ -190,8 +184,7 @@ void pelzoMatrixTransposeSelfComplex(int rows, int cols, pelzo_complex* A) {
 
 double complexMatrixFrobeniusNorm(int n, const pelzo_complex* A) {
   double sum = 0.0;
-  for (int i = 0; i < n * n; ++i)
-    sum += std::norm(A[i]);
+  for (int i = 0; i < n * n; ++i) sum += std::norm(A[i]);
   return std::sqrt(sum);
 }
 
@@ -221,8 +214,8 @@ bool pelzoMatrixInverse(int n, const double* in, double* out) {
     // row-major array goes to LAPACK as it is.
     lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, a.data(), n, pivots.data());
     if (info == 0)
-      info = LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, a.data(), n, pivots.data(), work.data(),
-                                 n * n);
+      info =
+          LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, a.data(), n, pivots.data(), work.data(), n * n);
     if (info != 0) {
       pelzoComputationFailure(message, "pelzoMatrixInverse", kSource, __LINE__);
       return false;
@@ -278,9 +271,9 @@ bool pelzoEigenVectorsComplex(int n, pelzo_complex* A, pelzo_complex* VL, pelzo_
     auto* pvl = reinterpret_cast<lapack_complex_double*>(VL);
     auto* pvr = reinterpret_cast<lapack_complex_double*>(VR);
     pelzo_complex query(0.0, 0.0);
-    lapack_int status = LAPACKE_zgeev_work(
-        LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
-        reinterpret_cast<lapack_complex_double*>(&query), -1, rwork.data());
+    lapack_int status =
+        LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
+                           reinterpret_cast<lapack_complex_double*>(&query), -1, rwork.data());
     if (status == 0) {
       const int lwork = std::max(1, static_cast<int>(query.real()));
       std::vector<pelzo_complex> work(lwork);
@@ -310,12 +303,11 @@ bool pelzoPolynomialFitting(int m, const double* x, const double* y, int n, cons
       // Column-major m x n design matrix A[j, i] = x_j ^ p_i.
       std::vector<double> a(static_cast<size_t>(m) * n);
       for (int i = 0; i < n; ++i)
-        for (int j = 0; j < m; ++j)
-          a[j + static_cast<size_t>(m) * i] = std::pow(x[j], p[i]);
+        for (int j = 0; j < m; ++j) a[j + static_cast<size_t>(m) * i] = std::pow(x[j], p[i]);
       std::vector<double> b(y, y + m);
       double query = 0.0;
-      status = LAPACKE_dgels_work(LAPACK_COL_MAJOR, 'N', m, n, 1, a.data(), m, b.data(), m,
-                                  &query, -1);
+      status =
+          LAPACKE_dgels_work(LAPACK_COL_MAJOR, 'N', m, n, 1, a.data(), m, b.data(), m, &query, -1);
       if (status == 0) {
         const int lwork = std::max(1, static_cast<int>(query));
         std::vector<double> work(lwork);
@@ -364,10 +356,9 @@ void pelzoFftWrapper(std::uint64_t count, const pelzo_complex* in, pelzo_complex
       return;
     const std::uint64_t n = 2 * (count - 1);
     bool ok;
-    if (static_cast<long long>(direction) == -1) {
+    if (std::trunc(direction) == -1.0) {  // no integer cast: NaN or huge values stay defined
       std::vector<double> samples(n);
-      for (std::uint64_t i = 0; i < n; ++i)
-        samples[i] = in[i].real();
+      for (std::uint64_t i = 0; i < n; ++i) samples[i] = in[i].real();
       ok = forwardReal(samples.data(), out, n);
     } else {
       ok = backwardReal(in, n, [out](std::uint64_t i, double v) { out[i] = {v, 0.0}; });
@@ -395,15 +386,15 @@ bool pelzoCalculateStepTdr(std::uint64_t count, const pelzo_complex* spectrum,
     if (err != nullptr)
       *err = -1;
     if (count < 3) {
-      pelzoArgumentFailure("Cannot calculate the time response: at least 3 frequency points "
-                           "are needed.",
-                           "pelzoCalculateStepTdr", kSource, __LINE__);
+      pelzoArgumentFailure(
+          "Cannot calculate the time response: at least 3 frequency points "
+          "are needed.",
+          "pelzoCalculateStepTdr", kSource, __LINE__);
       return false;
     }
     const std::uint64_t n = 2 * (count - 1);
     const double f_max = frequencies[count - 1];
-    for (std::uint64_t i = 0; i < n; ++i)
-      times[i] = static_cast<double>(i) * 0.5 / f_max;
+    for (std::uint64_t i = 0; i < n; ++i) times[i] = static_cast<double>(i) * 0.5 / f_max;
 
     std::vector<pelzo_complex> filtered(spectrum, spectrum + count);
     if (rise_time != 0.0 || delay != 0.0) {
@@ -422,7 +413,8 @@ bool pelzoCalculateStepTdr(std::uint64_t count, const pelzo_complex* spectrum,
     }
 
     std::vector<double> samples(n);
-    if (!backwardReal(filtered.data(), n, [&samples](std::uint64_t i, double v) { samples[i] = v; }))
+    if (!backwardReal(filtered.data(), n,
+                      [&samples](std::uint64_t i, double v) { samples[i] = v; }))
       return false;
 
     std::vector<double> b(n, 0.0);
@@ -445,8 +437,8 @@ bool pelzoCalculateStepTdr(std::uint64_t count, const pelzo_complex* spectrum,
 }
 
 void pelzoRecursiveConvolutionComplex(const pelzo_complex* poles, const pelzo_complex* residues,
-                                      int K, const double* input, std::uint64_t N,
-                                      double time_step, double delay, double* output) {
+                                      int K, const double* input, std::uint64_t N, double time_step,
+                                      double delay, double* output) {
   try {
     if (K <= 0 || N < 2)
       return;
@@ -492,8 +484,7 @@ void inverseDftAtPoints(const double* frequencies, const pelzo_complex* spectrum
       return spectrum[k] * pelzo_complex(std::cos(a), std::sin(a));
     };
     pelzo_complex sum = (term(0) + term(last)) / 2.0;
-    for (std::uint64_t k = 1; k < last; ++k)
-      sum += term(k);
+    for (std::uint64_t k = 1; k < last; ++k) sum += term(k);
     const pelzo_complex integral = df * sum;
     out[t] = mode == 1 ? pelzo_complex(2.0 * integral.real(), 0.0) : integral;
   }
@@ -506,15 +497,14 @@ double integrateTrapezoidUniform(const double* x, const double* y, int count, in
     return 0.0;
   }
   double sum = (y[0] + y[count - 1]) / 2.0;
-  for (int i = 1; i < count - 1; ++i)
-    sum += y[i];
+  for (int i = 1; i < count - 1; ++i) sum += y[i];
   if (err != nullptr)
     *err = 0;
   return (x[1] - x[0]) * sum;
 }
 
-void interpolateLinearClamped(int n, int m, const double* x, const double* y,
-                              const double* new_x, double* out) {
+void interpolateLinearClamped(int n, int m, const double* x, const double* y, const double* new_x,
+                              double* out) {
   if (m <= 0)
     return;
   if (n < 1) {
@@ -529,11 +519,9 @@ void interpolateLinearClamped(int n, int m, const double* x, const double* y,
     } else if (a >= x[n - 1]) {
       out[j] = y[n - 1];
     } else {
-      while (i + 1 < n - 1 && x[i + 1] < a)
-        ++i;
+      while (i + 1 < n - 1 && x[i + 1] < a) ++i;
       // A sample abscissa gives its own value, not one rounded by the slope.
-      out[j] = a == x[i + 1] ? y[i + 1]
-                             : y[i] + (y[i + 1] - y[i]) * (a - x[i]) / (x[i + 1] - x[i]);
+      out[j] = a == x[i + 1] ? y[i + 1] : y[i] + (y[i + 1] - y[i]) * (a - x[i]) / (x[i + 1] - x[i]);
     }
   }
 }

@@ -20,8 +20,8 @@ using pelzo_complex = std::complex<double>;
 // --- matrix algebra (no reports) ---------------------------------------------
 // out = alpha*A + beta*B element by element.
 void complexMatrixLinearCombination(int rows, int cols, const pelzo_complex* A,
-                                    const pelzo_complex* B, pelzo_complex alpha,
-                                    pelzo_complex beta, pelzo_complex* out);
+                                    const pelzo_complex* B, pelzo_complex alpha, pelzo_complex beta,
+                                    pelzo_complex* out);
 void complexMatrixScale(int rows, int cols, const pelzo_complex* A, pelzo_complex c,
                         pelzo_complex* out);
 void complexMatrixScaleInPlace(int rows, int cols, pelzo_complex* A, pelzo_complex c);
@@ -80,8 +80,8 @@ bool pelzoCalculateStepTdr(std::uint64_t count, const pelzo_complex* spectrum,
 // time_step, added to `output` from sample 1 on. The delay (rounded down to
 // whole steps) delays the input.
 void pelzoRecursiveConvolutionComplex(const pelzo_complex* poles, const pelzo_complex* residues,
-                                      int K, const double* input, std::uint64_t N,
-                                      double time_step, double delay, double* output);
+                                      int K, const double* input, std::uint64_t N, double time_step,
+                                      double delay, double* output);
 // Trapezoidal Fourier integral of a uniformly sampled spectrum at arbitrary
 // times; mode 1 gives the real signal 2*Re I(t), other modes I(t).
 void inverseDftAtPoints(const double* frequencies, const pelzo_complex* spectrum,
@@ -90,8 +90,8 @@ void inverseDftAtPoints(const double* frequencies, const pelzo_complex* spectrum
 // Trapezoidal integral with the first spacing; count < 2 gives err 1 and 0.
 double integrateTrapezoidUniform(const double* x, const double* y, int count, int* err);
 // Linear interpolation of (x, y) at new_x (both ascending), clamped at the ends.
-void interpolateLinearClamped(int n, int m, const double* x, const double* y,
-                              const double* new_x, double* out);
+void interpolateLinearClamped(int n, int m, const double* x, const double* y, const double* new_x,
+                              double* out);
 // Unwraps radians so that successive differences lie in [-pi, pi].
 void unwrapPhase(int n, const double* in, double* out);
 // Principal arguments, unwrapped for a phase that decreases with frequency.

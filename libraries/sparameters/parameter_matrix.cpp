@@ -20,17 +20,21 @@ namespace {
 // Complex representation code of a stored data format (-1: unknown).
 int representationOf(DataFormat format) {
   switch (format) {
-    case FormatDbAngle: return ComplexDbDegrees;
-    case FormatMagnAngle: return ComplexMagnDegrees;
-    case FormatReIm: return ComplexReIm;
+    case FormatDbAngle:
+      return ComplexDbDegrees;
+    case FormatMagnAngle:
+      return ComplexMagnDegrees;
+    case FormatReIm:
+      return ComplexReIm;
   }
   return -1;
 }
 
-bool isKnownFormat(int format) { return format >= FormatDbAngle && format <= FormatReIm; }
+bool isKnownFormat(int format) {
+  return format >= FormatDbAngle && format <= FormatReIm;
+}
 
-const double kThousandPowers[] = {1e-15, 1e-12, 1e-9, 1e-6, 1e-3, 1.0,
-                                  1e3,   1e6,   1e9,  1e12, 1e15};
+const double kThousandPowers[] = {1e-15, 1e-12, 1e-9, 1e-6, 1e-3, 1.0, 1e3, 1e6, 1e9, 1e12, 1e15};
 
 }  // namespace
 
@@ -45,14 +49,17 @@ bool PortDefinitionMapping::operator==(const PortDefinitionMapping& other) const
          col_type == other.col_type && mode_row == other.mode_row && mode_col == other.mode_col;
 }
 
-PelzoParameterMatrix* PelzoParameterMatrix::clone() const { return new PelzoParameterMatrix(*this); }
+PelzoParameterMatrix* PelzoParameterMatrix::clone() const {
+  return new PelzoParameterMatrix(*this);
+}
 
-void deleteParameterMatrix(PelzoParameterMatrix* matrix) { delete matrix; }
+void deleteParameterMatrix(PelzoParameterMatrix* matrix) {
+  delete matrix;
+}
 
 bool PelzoParameterMatrix::operator==(const PelzoParameterMatrix& other) const {
   // std::vector compares doubles with ==, so a NaN makes the matrices unequal.
-  if (re_magn_db_ != other.re_magn_db_ || imag_angle_ != other.imag_angle_ ||
-      freq_ != other.freq_)
+  if (re_magn_db_ != other.re_magn_db_ || imag_angle_ != other.imag_angle_ || freq_ != other.freq_)
     return false;
   if (freq_unit_ != other.freq_unit_ || num_ports_ != other.num_ports_)
     return false;
@@ -62,8 +69,7 @@ bool PelzoParameterMatrix::operator==(const PelzoParameterMatrix& other) const {
   if (parameter_type_ != other.parameter_type_ || data_format_ != other.data_format_ ||
       port_definition_type_ != other.port_definition_type_)
     return false;
-  return port_definition_mappings_ == other.port_definition_mappings_ &&
-         comment_ == other.comment_;
+  return port_definition_mappings_ == other.port_definition_mappings_ && comment_ == other.comment_;
 }
 
 bool PelzoParameterMatrix::isValid(bool require_two_points) const {
@@ -73,9 +79,12 @@ bool PelzoParameterMatrix::isValid(bool require_two_points) const {
 
 const char* PelzoParameterMatrix::getCdsTypeName(CdsType type) {
   switch (type) {
-    case CdsDifferential: return "D";
-    case CdsCommon: return "C";
-    case CdsSingle: return "S";
+    case CdsDifferential:
+      return "D";
+    case CdsCommon:
+      return "C";
+    case CdsSingle:
+      return "S";
   }
   PELZO_HARD_ASSERT(0);
   return "";
@@ -207,8 +216,8 @@ void PelzoParameterMatrix::setDataSecond(pelzo_uint64 row, pelzo_uint64 col, pel
   imag_angle_[matrix_index] = value;
 }
 
-std::vector<PelzoParameterMatrix::ValuePair> PelzoParameterMatrix::getData(
-    pelzo_uint64 row, pelzo_uint64 col) const {
+std::vector<PelzoParameterMatrix::ValuePair> PelzoParameterMatrix::getData(pelzo_uint64 row,
+                                                                           pelzo_uint64 col) const {
   CHECK_ROW_COL();
   std::vector<ValuePair> pairs(freq_.size());
   for (pelzo_uint64 point = 0; point < pairs.size(); ++point) {
@@ -265,8 +274,8 @@ std::vector<double> PelzoParameterMatrix::getImValues() const {
   if (data_format_ == FormatReIm)
     return imag_angle_;
   // Sized by the first vector, as a converted copy of the matrix would be.
-  std::vector<double> values = convertedVector(re_magn_db_, imag_angle_, data_format_,
-                                               ComplexReIm, 1);
+  std::vector<double> values =
+      convertedVector(re_magn_db_, imag_angle_, data_format_, ComplexReIm, 1);
   values.resize(imag_angle_.size(), 0.0);
   return values;
 }

@@ -11,12 +11,16 @@
 
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 using pelzo_int32 = std::int32_t;
 using pelzo_uint64 = std::uint64_t;
+
+struct FrequencyValue;  // libraries/support/units.h
+struct TimeValue;
 
 enum DataFormat : pelzo_int32 {
   FormatDbAngle = 0,    // 20*log10(magnitude), angle in degrees ("DB")
@@ -70,12 +74,12 @@ struct ImpedanceValue {
 
 // Names one element of a mixed-mode matrix.
 struct PortDefinitionMapping {
-  pelzo_uint64 row = 0;        // row of the element in the stored matrix
-  pelzo_uint64 col = 0;        // column of the element in the stored matrix
+  pelzo_uint64 row = 0;  // row of the element in the stored matrix
+  pelzo_uint64 col = 0;  // column of the element in the stored matrix
   CdsType row_type = CdsDifferential;
   CdsType col_type = CdsDifferential;
-  pelzo_uint64 mode_row = 0;   // index of the row within its mode group
-  pelzo_uint64 mode_col = 0;   // index of the column within its mode group
+  pelzo_uint64 mode_row = 0;  // index of the row within its mode group
+  pelzo_uint64 mode_col = 0;  // index of the column within its mode group
 
   bool operator==(const PortDefinitionMapping& other) const;
   bool operator!=(const PortDefinitionMapping& other) const { return !(*this == other); }
@@ -189,9 +193,94 @@ class PelzoParameterMatrix {
   void setMagnAngle(std::vector<double> magn, std::vector<double> phase);
   // Takes both vectors as they are; the data format is not touched.
   void setDataVectors(std::vector<double> first, std::vector<double> second);
+  // Exchanges both component vectors with the given ones (no copy, format
+  // untouched): lets whole-matrix kernels work on the values in place.
+  void swapDataVectors(std::vector<double>& first, std::vector<double>& second) {
+    re_magn_db_.swap(first);
+    imag_angle_.swap(second);
+  }
 
   // Converts every stored pair to the target format (0, 1 or 2).
   void convertDataFormat(DataFormat target);
+
+  // --- frequency and time axes (parameter_matrix_axes.cpp) ------------------
+  // Frequency units are the FrequencyUnit codes 0 (Hz) .. 3 (GHz); a code
+  // outside them gives 0.
+  double getFreq(pelzo_uint64 freq_index, pelzo_int32 unit) const;
+  std::vector<double> getFreqValues(pelzo_int32 unit) const;
+  // Rescales the points to the unit and keeps it.
+  void setFreqUnit(pelzo_int32 unit);
+  // Resamples every element onto the new points (hertz; more than two). The
+  // linear delay of every element is taken out first and put back afterwards,
+  // so long lines keep their phase slope. The unit becomes hertz.
+  void interpolate(const std::vector<double>& new_freq_hz);
+  // Linear (scale 0) or logarithmic (1) grid of num_freqs points; the dB
+  // scale (2) is refused with ERuntimeError.
+  void interpolate(const FrequencyValue& start, const FrequencyValue& stop, pelzo_int32 num_freqs,
+                   pelzo_int32 scale);
+  // Appends points of the first step up to (1 + fraction) times the last
+  // frequency, holding each element's magnitude and advancing its phase by
+  // its last phase step.
+  void extrapolate(double fraction);
+  // One delay in seconds per element (flat order col + n*row): estimated from
+  // the unwrapped phase and removed, or put back.
+  void removeComponentDelays(std::vector<double>& delays);
+  void addComponentDelays(const std::vector<double>& delays);
+
+  // Time data of a ParameterTime matrix: one sample per time point in the
+  // first component of the element.
+  void setTimeData(pelzo_uint64 row, pelzo_uint64 col, const std::vector<double>& values);
+  std::vector<double> getTimeData(pelzo_uint64 row, pelzo_uint64 col) const;
+  // Step response (or, with as_impedance, impedance profile) of one element
+  // for display: the first half of the record, times in nanoseconds. With
+  // stop_above_300 the impedance ends before the first |Z| > 300 ohm, so
+  // `values` can be shorter than `time_ns`.
+  void getTimeResponse(std::vector<double>& time_ns, std::vector<double>& values, pelzo_uint64 row,
+                       pelzo_uint64 col, const TimeValue& rise_time, bool shift_by_rise_time,
+                       const std::optional<TimeValue>& start_time, bool as_impedance,
+                       bool stop_above_300) const;
+  // Running trapezoidal integral of the stored impulse response of element
+  // (row, col) over m samples, read circularly `shift` samples early; the
+  // reference is added on the diagonal.
+  std::vector<double> computeTimeResponse(pelzo_uint64 row, pelzo_uint64 col, pelzo_uint64 m,
+                                          double dt, std::int64_t shift,
+                                          const std::vector<double>& reference) const;
+
+  // --- parameter types (parameter_type_conversion.cpp) -----------------------
+  // Converts the values in place to S, Y, Z, T or ABCD; afterwards the data is
+  // real/imaginary. Refused pairs raise ERuntimeError and change nothing.
+  void convertParameterType(ParameterType target);
+
+  // --- ports (port_definitions.cpp) -----------------------------------------
+  enum MixedModeSubmatrix : pelzo_int32 {
+    SubmatrixDD = 0,
+    SubmatrixDC = 1,
+    SubmatrixCD = 2,
+    SubmatrixCC = 3,
+  };
+  // Type 0 (single-ended) with an empty list, type 1 (mixed mode) with n*n
+  // records naming the elements; the pairs are adjacent ports (1,2), (3,4)...
+  void convertPortDefinitionType(PortDefinitionType type, const PortDefinitionMappings& mappings);
+  // Single-ended for an empty list, mixed mode for a list of n*n records.
+  void convertPortDefinitionType(const PortDefinitionMappings& mappings);
+  void convertToSingleEnded();
+  // One n/2 x n/2 block of a mixed-mode matrix, as a single-ended matrix.
+  PelzoParameterMatrix getMixedModeSubmatrix(MixedModeSubmatrix which) const;
+  void replaceMixedModeSubmatrix(const PelzoParameterMatrix& sub, MixedModeSubmatrix which);
+  // new_order[l] is the new 1-based port number of present port l + 1.
+  void reorderPorts(const std::vector<pelzo_int32>& new_order);
+  // Only a reordering (as many entries as ports) is supported.
+  void reducePorts(const std::vector<pelzo_int32>& new_order);
+
+  // "S21", "SDD21" or, padded for 10 to 99 ports, "S0102".
+  static std::string getComponentName(ParameterType type, PortDefinitionType definition,
+                                      const PortDefinitionMappings& mappings,
+                                      pelzo_int32 num_ports, pelzo_uint64 row, pelzo_uint64 col,
+                                      bool padded);
+  static std::string formatComponentIndices(pelzo_int32 num_ports, pelzo_uint64 row,
+                                            pelzo_uint64 col, bool padded);
+  // "S", "Y", "Z", "H", "G", "T" (also for time data), "A"; "" for other codes.
+  static const char* getParameterTypeLetter(ParameterType type);
 
  private:
   double converted(pelzo_uint64 matrix_index, int representation, int half) const;
@@ -215,6 +304,12 @@ class PelzoParameterMatrix {
   double time_step_ = 0.0;
   std::vector<double> reference_response_;
 };
+
+// Step response values to impedances: rho = (v - a/2)*2/a (0 for a = 0),
+// Z = z_ref*(1 + rho)/(1 - rho). With `stop` the list ends before the first
+// |Z| > 300.
+std::vector<double> stepResponseToImpedance(const std::vector<double>& values, double amplitude,
+                                            double z_ref, bool stop);
 
 // Releases a matrix made by clone or returned by a plain function; accepts null.
 void deleteParameterMatrix(PelzoParameterMatrix* matrix);

@@ -32,10 +32,9 @@ bool init() {
   std::lock_guard<std::mutex> lock(g_mutex);
   QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, ".");
   if (g_settings) {
-    debug_send_to_stream(
-        DebugLevel::Warn,
-        formatFunctionName("AppSettings::init", true) + "Settings already loaded.",
-        DebugDestination::Default);
+    debug_send_to_stream(DebugLevel::Warn,
+                         formatFunctionName("AppSettings::init", true) + "Settings already loaded.",
+                         DebugDestination::Default);
     return false;
   }
   g_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,

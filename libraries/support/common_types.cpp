@@ -16,10 +16,7 @@ QDataStream& operator<<(QDataStream& stream, const BoxedInt64& boxed) {
 
 QDataStream& operator>>(QDataStream& stream, BoxedInt64& boxed) {
   SafeDataStream safe(&stream);
-  qint64 value = 0;
-  safe >> value;
-  if (safe.ok())
-    boxed.value = value;
+  safe >> boxed;
   return stream;
 }
 
@@ -29,9 +26,30 @@ QDataStream& operator<<(QDataStream& stream, const BoxedUInt64& boxed) {
 
 QDataStream& operator>>(QDataStream& stream, BoxedUInt64& boxed) {
   SafeDataStream safe(&stream);
+  safe >> boxed;
+  return stream;
+}
+
+SafeDataStream& operator<<(SafeDataStream& stream, const BoxedInt64& boxed) {
+  return stream << boxed.value;
+}
+
+SafeDataStream& operator>>(SafeDataStream& stream, BoxedInt64& boxed) {
   qint64 value = 0;
-  safe >> value;
-  if (safe.ok())
+  stream >> value;
+  if (stream.ok())
+    boxed.value = value;
+  return stream;
+}
+
+SafeDataStream& operator<<(SafeDataStream& stream, const BoxedUInt64& boxed) {
+  return stream << static_cast<qint64>(boxed.value);
+}
+
+SafeDataStream& operator>>(SafeDataStream& stream, BoxedUInt64& boxed) {
+  qint64 value = 0;
+  stream >> value;
+  if (stream.ok())
     boxed.value = static_cast<quint64>(value);
   return stream;
 }
@@ -157,10 +175,10 @@ void registerCommonMetaTypes() {
 }
 
 QList<QColor> getDefaultColorList() {
-  return {QColor(Qt::red),      QColor(Qt::blue),        QColor(Qt::green),
-          QColor(Qt::darkRed),  QColor(Qt::darkBlue),    QColor(Qt::darkGreen),
-          QColor(Qt::gray),     QColor(Qt::cyan),        QColor(Qt::magenta),
-          QColor(Qt::yellow),   QColor(Qt::darkCyan),    QColor(Qt::darkMagenta),
+  return {QColor(Qt::red),        QColor(Qt::blue),     QColor(Qt::green),
+          QColor(Qt::darkRed),    QColor(Qt::darkBlue), QColor(Qt::darkGreen),
+          QColor(Qt::gray),       QColor(Qt::cyan),     QColor(Qt::magenta),
+          QColor(Qt::yellow),     QColor(Qt::darkCyan), QColor(Qt::darkMagenta),
           QColor(Qt::darkYellow), QColor(Qt::darkGray)};
 }
 

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 class QDataStream;
+class SafeDataStream;
 
 // One 64-bit integer each; the script layer passes 64-bit integers in them because script
 // numbers cannot hold every such value exactly.
@@ -17,8 +18,12 @@ struct BoxedInt64 {
 struct BoxedUInt64 {
   quint64 value = 0;
 };
-inline bool operator==(const BoxedInt64& a, const BoxedInt64& b) { return a.value == b.value; }
-inline bool operator==(const BoxedUInt64& a, const BoxedUInt64& b) { return a.value == b.value; }
+inline bool operator==(const BoxedInt64& a, const BoxedInt64& b) {
+  return a.value == b.value;
+}
+inline bool operator==(const BoxedUInt64& a, const BoxedUInt64& b) {
+  return a.value == b.value;
+}
 
 // Written as one signed 64-bit integer; read through the checked stream, assigned only when
 // the read succeeded.
@@ -26,6 +31,12 @@ QDataStream& operator<<(QDataStream& stream, const BoxedInt64& boxed);
 QDataStream& operator>>(QDataStream& stream, BoxedInt64& boxed);
 QDataStream& operator<<(QDataStream& stream, const BoxedUInt64& boxed);
 QDataStream& operator>>(QDataStream& stream, BoxedUInt64& boxed);
+
+// The same forms on the checked stream (data chunks of the job channel).
+SafeDataStream& operator<<(SafeDataStream& stream, const BoxedInt64& boxed);
+SafeDataStream& operator>>(SafeDataStream& stream, BoxedInt64& boxed);
+SafeDataStream& operator<<(SafeDataStream& stream, const BoxedUInt64& boxed);
+SafeDataStream& operator>>(SafeDataStream& stream, BoxedUInt64& boxed);
 
 Q_DECLARE_METATYPE(BoxedInt64)
 Q_DECLARE_METATYPE(BoxedUInt64)

@@ -39,8 +39,12 @@ QByteArray undoubleQuotes(std::string_view token) {
   return result;
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
-bool isLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
+bool isBlank(unsigned char c) {
+  return c == ' ' || c == '\t';
+}
+bool isLineEnd(unsigned char c) {
+  return c == '\r' || c == '\n';
+}
 
 }  // namespace
 
@@ -55,8 +59,7 @@ double strtodCLocale(const char* text, char** end) {
     return 0.0;
   }
   const char* p = text;
-  while (*p == ' ' || (*p >= 9 && *p <= 13))
-    ++p;
+  while (*p == ' ' || (*p >= 9 && *p <= 13)) ++p;
   if (std::isspace(static_cast<unsigned char>(*p))) {
     errno = EINVAL;
     if (end != nullptr)
@@ -85,6 +88,9 @@ bool trimString(std::string& text, const char* characters) {
 }
 
 void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view token, int kind) {
+  // QVector indexes with int.
+  if (row >= 0x7fffffffu || column >= 0x7fffffffu)
+    throw CsvParseError(row, column);
   if (static_cast<quint64>(table.size()) < column + 1)
     table.resize(static_cast<int>(column + 1));
   QVector<QVariant>& cells = table[static_cast<int>(column)];
@@ -96,8 +102,7 @@ void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view t
   } else if (kind == CsvCellUnquoted) {
     std::string text(token);
     trimString(text, " \t\r\n");
-    for (char& c : text)
-      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool is_number = false;
     double number = 0.0;
     if (!text.empty() && !std::isspace(static_cast<unsigned char>(text[0]))) {
@@ -119,8 +124,7 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
   // Null padding of ragged rows is the only growth not paid for by input bytes; cap it.
   const quint64 max_cells = std::max<quint64>(quint64(1) << 22, 2 * (data.size() + 1));
   quint64 cells = 0;
-  for (const auto& column : table)
-    cells += static_cast<quint64>(column.size());
+  for (const auto& column : table) cells += static_cast<quint64>(column.size());
 
   State state = FieldStart;
   quint64 r = 0, c = 0;
@@ -133,7 +137,7 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
                        : 0;
     if (have < r + 1) {
       cells += r + 1 - have;
-      if (cells > max_cells || c >= 0x7fffffffu || r >= 0x7fffffffu)
+      if (cells > max_cells)
         throw CsvParseError(r, c);
     }
     setCsvCell(table, r, c, data.substr(token_start, token_length), kind);
@@ -170,8 +174,7 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
     }
     const unsigned char byte = static_cast<unsigned char>(data[i]);
     // A CR directly followed by LF is one line end.
-    const size_t line_end_length =
-        byte == '\r' && i + 1 < n && data[i + 1] == '\n' ? 2 : 1;
+    const size_t line_end_length = byte == '\r' && i + 1 < n && data[i + 1] == '\n' ? 2 : 1;
     const bool next_is_quote = i + 1 < n && data[i + 1] == '"';
     switch (state) {
       case FieldStart:
@@ -289,8 +292,7 @@ QByteArray csvQuoteField(const QString& text) {
 QByteArray serializeTableToCsv(const std::vector<std::vector<QVariant>>& columns,
                                const QByteArray& line_end) {
   size_t rows = 0;
-  for (const auto& column : columns)
-    rows = std::max(rows, column.size());
+  for (const auto& column : columns) rows = std::max(rows, column.size());
   QByteArray result;
   for (size_t k = 0; k < rows; ++k) {
     for (size_t j = 0; j < columns.size(); ++j) {

@@ -60,7 +60,9 @@ bool trimString(std::string& text, const char* characters);
 
 // One quoted CSV field: every double quote doubled, the whole text in double quotes, UTF-8.
 QByteArray csvQuoteField(const QString& text);
-inline QByteArray csvQuoteCell(const QString& text) { return csvQuoteField(text); }
+inline QByteArray csvQuoteCell(const QString& text) {
+  return csvQuoteField(text);
+}
 
 // Writes the columns row by row: texts and byte arrays (read as UTF-8) quoted, numbers and
 // booleans as numberToRoundTripString, anything else and missing cells empty. Every line, the

@@ -57,10 +57,8 @@ QList<QWeakPointer<FacilityBase>> FacilityBase::createAll() {
   QList<QWeakPointer<FacilityBase>> result;
   // Copy the names: a factory may register further types.
   QList<QString> names;
-  for (const auto& entry : registry().types)
-    names.append(entry.first);
-  for (const QString& name : names)
-    result.append(create(name));
+  for (const auto& entry : registry().types) names.append(entry.first);
+  for (const QString& name : names) result.append(create(name));
   return result;
 }
 

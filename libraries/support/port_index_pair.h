@@ -15,7 +15,9 @@ struct PortIndexPair {
 inline bool operator==(const PortIndexPair& a, const PortIndexPair& b) {
   return a.row == b.row && a.column == b.column;
 }
-inline bool operator!=(const PortIndexPair& a, const PortIndexPair& b) { return !(a == b); }
+inline bool operator!=(const PortIndexPair& a, const PortIndexPair& b) {
+  return !(a == b);
+}
 // Row-major order, so maps keyed by pairs iterate element by element.
 inline bool operator<(const PortIndexPair& a, const PortIndexPair& b) {
   return a.row != b.row ? a.row < b.row : a.column < b.column;

@@ -5,6 +5,10 @@
 
 #include <QIODevice>
 
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -15,8 +19,8 @@ constexpr quint64 kMaxByteArrayLength = 2147483647u;
 constexpr quint64 kMaxContainerCount = 2147483647u;
 
 void logRefusal() {
-  static const QByteArray line = formatFunctionName("operator >>", true) +
-                                 "Datastream status is not OK.";
+  static const QByteArray line =
+      formatFunctionName("operator >>", true) + "Datastream status is not OK.";
   debug_send_to_stream(DebugLevel::Warn, line, DebugDestination::Default);
 }
 
@@ -162,6 +166,56 @@ bool SafeDataStream::readCount(quint64& count, qint64 min_element_bytes, qint64 
   return true;
 }
 
+void SafeDataStream::writeDoubles(const double* values, qint64 n) {
+  if (stream_->floatingPointPrecision() != QDataStream::DoublePrecision) {
+    for (qint64 i = 0; i < n; ++i) *stream_ << values[i];
+    return;
+  }
+  const bool big = stream_->byteOrder() == QDataStream::BigEndian;
+  constexpr qint64 kChunk = 8192;
+  quint64 buffer[kChunk];
+  for (qint64 start = 0; start < n; start += kChunk) {
+    const qint64 count = std::min(kChunk, n - start);
+    std::memcpy(buffer, values + start, static_cast<size_t>(count) * 8);
+    for (qint64 i = 0; i < count; ++i)
+      buffer[i] = big ? qToBigEndian(buffer[i]) : qToLittleEndian(buffer[i]);
+    stream_->writeRawData(reinterpret_cast<const char*>(buffer), static_cast<int>(count * 8));
+  }
+}
+
+void SafeDataStream::readDoubles(double* values, qint64 n) {
+  if (stream_->floatingPointPrecision() != QDataStream::DoublePrecision) {
+    for (qint64 i = 0; i < n; ++i) {
+      *this >> values[i];
+      if (!ok())
+        return;
+    }
+    return;
+  }
+  const bool big = stream_->byteOrder() == QDataStream::BigEndian;
+  char* bytes = reinterpret_cast<char*>(values);
+  const qint64 total = n * 8;
+  qint64 done = 0;
+  while (done < total && ok()) {
+    const int want = static_cast<int>(std::min<qint64>(total - done, qint64(1) << 30));
+    const int got = stream_->readRawData(bytes + done, want);
+    if (got > 0)
+      done += got;
+    if (got != want && ok())
+      setStatus(QDataStream::ReadPastEnd);
+  }
+  done -= done % 8;
+  if (total > done)
+    std::memset(bytes + done, 0, static_cast<size_t>(total - done));
+  const qint64 read = done / 8;
+  for (qint64 i = 0; i < read; ++i) {
+    quint64 word;
+    std::memcpy(&word, values + i, 8);
+    word = big ? qFromBigEndian(word) : qFromLittleEndian(word);
+    std::memcpy(values + i, &word, 8);
+  }
+}
+
 // ---- Writers -------------------------------------------------------------------------------
 
 SafeDataStream& SafeDataStream::operator<<(qint8 value) {
@@ -239,11 +293,11 @@ SafeDataStream& SafeDataStream::operator<<(const QByteArray& bytes) {
 
 // Scalars: the wrapped stream's own read, which zeroes the target and sets ReadPastEnd on a
 // short read.
-#define ORIM_SAFE_SCALAR_READER(Type)                        \
+#define ORIM_SAFE_SCALAR_READER(Type)                       \
   SafeDataStream& SafeDataStream::operator>>(Type& value) { \
-    if (checkReadable())                                     \
-      *stream_ >> value;                                     \
-    return *this;                                            \
+    if (checkReadable())                                    \
+      *stream_ >> value;                                    \
+    return *this;                                           \
   }
 ORIM_SAFE_SCALAR_READER(qint8)
 ORIM_SAFE_SCALAR_READER(quint8)

@@ -50,9 +50,10 @@ template <class T, class Enable = void>
 struct SafeStreamMinBytes {
   static constexpr qint64 value = 1;
 };
+// A wrapped stream in single precision writes doubles in 4 bytes.
 template <class T>
 struct SafeStreamMinBytes<T, std::enable_if_t<std::is_arithmetic<T>::value>> {
-  static constexpr qint64 value = sizeof(T);
+  static constexpr qint64 value = std::is_floating_point<T>::value ? 4 : sizeof(T);
 };
 template <class T>
 struct SafeStreamMinBytes<T, std::enable_if_t<std::is_enum<T>::value>> {
@@ -60,11 +61,11 @@ struct SafeStreamMinBytes<T, std::enable_if_t<std::is_enum<T>::value>> {
 };
 template <>
 struct SafeStreamMinBytes<std::complex<double>> {
-  static constexpr qint64 value = 16;
+  static constexpr qint64 value = 8;
 };
 template <>
 struct SafeStreamMinBytes<QPointF> {
-  static constexpr qint64 value = 16;
+  static constexpr qint64 value = 8;
 };
 template <>
 struct SafeStreamMinBytes<PortIndexPair> {
@@ -90,6 +91,29 @@ struct SafeStreamMinBytes<QList<T>> {
 template <class T>
 struct SafeStreamMinBytes<std::vector<T>> {
   static constexpr qint64 value = 4;
+};
+
+// Containers whose elements are doubles laid out contiguously (complex values as real,
+// imaginary pairs); these are streamed in bulk.
+template <class C>
+struct SafeStreamDoubleBlock {
+  static constexpr int doubles_per_element = 0;
+};
+template <>
+struct SafeStreamDoubleBlock<QVector<double>> {
+  static constexpr int doubles_per_element = 1;
+};
+template <>
+struct SafeStreamDoubleBlock<std::vector<double>> {
+  static constexpr int doubles_per_element = 1;
+};
+template <>
+struct SafeStreamDoubleBlock<QVector<std::complex<double>>> {
+  static constexpr int doubles_per_element = 2;
+};
+template <>
+struct SafeStreamDoubleBlock<std::vector<std::complex<double>>> {
+  static constexpr int doubles_per_element = 2;
 };
 
 class SafeDataStream {
@@ -222,12 +246,18 @@ class SafeDataStream {
     if (!readCount(count, SafeStreamMinBytes<T>::value, sizeof(T)))
       return *this;
     std::vector<T> result(static_cast<size_t>(count));
-    for (T& element : result) {
-      *this >> element;
-      if (!ok())
-        return *this;
+    constexpr int k = SafeStreamDoubleBlock<std::vector<T>>::doubles_per_element;
+    if constexpr (k > 0) {
+      readDoubles(reinterpret_cast<double*>(result.data()), static_cast<qint64>(count) * k);
+    } else {
+      for (T& element : result) {
+        *this >> element;
+        if (!ok())
+          return *this;
+      }
     }
-    values = std::move(result);
+    if (ok())
+      values = std::move(result);
     return *this;
   }
   // Maps and hashes: a repeated key keeps the later value; empty after any failure.
@@ -254,15 +284,19 @@ class SafeDataStream {
   template <class C>
   SafeDataStream& writeSequence(const C& values) {
     writeCount(static_cast<qint64>(values.size()));
-    for (const auto& element : values)
-      *this << element;
+    constexpr int k = SafeStreamDoubleBlock<C>::doubles_per_element;
+    if constexpr (k > 0) {
+      writeDoubles(reinterpret_cast<const double*>(values.data()),
+                   static_cast<qint64>(values.size()) * k);
+    } else {
+      for (const auto& element : values) *this << element;
+    }
     return *this;
   }
   template <class C>
   SafeDataStream& writeAssociative(const C& map) {
     writeCount(static_cast<qint64>(map.size()));
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-      *this << it.key() << it.value();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) *this << it.key() << it.value();
     return *this;
   }
   template <class C>
@@ -275,14 +309,19 @@ class SafeDataStream {
     if (!readCount(count, SafeStreamMinBytes<T>::value, sizeof(T)))
       return *this;
     C result;
-    result.reserve(static_cast<int>(count));
-    for (quint64 i = 0; i < count; ++i)
-      result.append(T());
-    // Stop at the first failed element: one log line for the container, not one per element.
-    for (T& element : result) {
-      *this >> element;
-      if (!ok())
-        break;
+    constexpr int k = SafeStreamDoubleBlock<C>::doubles_per_element;
+    if constexpr (k > 0) {
+      result.resize(static_cast<int>(count));
+      readDoubles(reinterpret_cast<double*>(result.data()), static_cast<qint64>(count) * k);
+    } else {
+      result.reserve(static_cast<int>(count));
+      for (quint64 i = 0; i < count; ++i) result.append(T());
+      // Stop at the first failed element: one log line for the container, not one per element.
+      for (T& element : result) {
+        *this >> element;
+        if (!ok())
+          break;
+      }
     }
     values = std::move(result);
     return *this;
@@ -312,6 +351,11 @@ class SafeDataStream {
       map.clear();
     return *this;
   }
+
+  // Bulk forms of n doubles in the stream's byte order and precision. A short read leaves the
+  // doubles not read at zero (status ReadPastEnd, no refusal lines).
+  void writeDoubles(const double* values, qint64 n);
+  void readDoubles(double* values, qint64 n);
 
   bool owns_stream_;
   std::unique_ptr<std::vector<bool>> native_count_stack_;

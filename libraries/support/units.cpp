@@ -19,8 +19,7 @@ struct NameTables<Time> {
 template <>
 struct NameTables<Length> {
   static constexpr const char* storable[] = {"m", "cm", "mm", "um", "ft", "in", "mil"};
-  static constexpr const char* displayable[] = {"m",  "cm", "mm", "\xc2\xb5m",
-                                                "ft", "in", "mil"};
+  static constexpr const char* displayable[] = {"m", "cm", "mm", "\xc2\xb5m", "ft", "in", "mil"};
 };
 template <>
 struct NameTables<Frequency> {
@@ -160,10 +159,14 @@ SafeDataStream& operator>>(SafeDataStream& stream, VoltageValue& value) {
   return readRecord<VoltageValue, qint32>(stream, value);
 }
 
-QVector<int> timeUnitComboValues() { return {TimeFs, TimePs, TimeNs, TimeUs, TimeMs, TimeS}; }
+QVector<int> timeUnitComboValues() {
+  return {TimeFs, TimePs, TimeNs, TimeUs, TimeMs, TimeS};
+}
 
 QVector<int> frequencyUnitComboValues() {
   return {FrequencyHz, FrequencyKHz, FrequencyMHz, FrequencyGHz};
 }
 
-QVector<int> componentPlotTypeComboValues() { return {1, 0, 2, 3}; }
+QVector<int> componentPlotTypeComboValues() {
+  return {1, 0, 2, 3};
+}

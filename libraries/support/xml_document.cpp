@@ -11,7 +11,9 @@
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("QObject", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("QObject", text);
+}
 
 }  // namespace
 

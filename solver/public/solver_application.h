@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
@@ -27,11 +28,11 @@ class LocalMessageComm;
 class SolverApplicationInterface {
  public:
   virtual ~SolverApplicationInterface() = default;
-  // The message channel to the workbench (null outside client mode until
-  // the channel exists).
-  virtual std::shared_ptr<LocalMessageComm> getLocalMessageComm() const = 0;
+  // The message channel to the workbench (the same object for the whole
+  // process; connected only in client mode).
+  virtual QSharedPointer<LocalMessageComm> getLocalMessageComm() const = 0;
   // The data chunk received under the id in the current session, or null.
-  virtual std::shared_ptr<DataChunkMessage> getReceivedData(int data_id) const = 0;
+  virtual QSharedPointer<DataChunkMessage> getReceivedData(int data_id) const = 0;
   // Children put into this job end with the solver (may be null).
   virtual ProcessJobHandle getProcessJobObject() const = 0;
   // The loaded plugins in load order.
@@ -96,8 +97,8 @@ class SolverApplication : public QObject, public SolverApplicationInterface {
   const SolverOptions& options() const { return options_; }
   QCoreApplication* application() const { return application_.get(); }
 
-  std::shared_ptr<LocalMessageComm> getLocalMessageComm() const override;
-  std::shared_ptr<DataChunkMessage> getReceivedData(int data_id) const override;
+  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override;
+  QSharedPointer<DataChunkMessage> getReceivedData(int data_id) const override;
   ProcessJobHandle getProcessJobObject() const override;
   PluginList getPlugins() const override;
 
@@ -112,6 +113,6 @@ class SolverApplication : public QObject, public SolverApplicationInterface {
   PluginList plugins_;
   SolverOptions options_;
   bool parent_alive_ = true;
-  std::shared_ptr<LocalMessageComm> message_comm_;
+  QSharedPointer<LocalMessageComm> message_comm_;
   ProcessJobHandle job_object_;
 };

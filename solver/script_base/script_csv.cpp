@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <limits>
 
-#include "solver/script_base/support_fallback_p.h"
+#include "libraries/support/text_helpers.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ QByteArray serializeColumns(const QByteArray& header, const Columns& columns,
       if (c > 0)
         out += ',';
       if (r < columns[c].size())
-        out += ScriptBaseDetail::numberToRoundTripString(columns[c][r]).toLatin1();
+        out += numberToRoundTripString(columns[c][r]).toLatin1();
     }
     out += lineEnd;
   }
@@ -140,5 +140,6 @@ QByteArray serializeDoubleColumnsToCsv(const QByteArray& header,
 
 QString writeDoubleColumnsCsvFile(const QString& file, const QByteArray& header,
                                   const DoubleColumns& columns) {
-  return ScriptBaseDetail::saveTextToFile(file, serializeDoubleColumnsToCsv(header, columns, "\n"));
+  const QByteArray data = serializeDoubleColumnsToCsv(header, columns, "\n");
+  return saveDataToFile(file, data.constData(), data.size());
 }

@@ -5,9 +5,10 @@
 #include <QThread>
 #include <QVariant>
 
+#include "libraries/support/csv.h"
+#include "libraries/support/text_helpers.h"
 #include "solver/script_base/script_csv.h"
 #include "solver/script_base/script_ops_p.h"
-#include "solver/script_base/support_fallback_p.h"
 
 namespace ScriptBaseDetail {
 
@@ -152,10 +153,10 @@ QString exportDoubleColumnsToCsvString(const QList<QVector<double> >& columns) {
 
 QList<QList<QString> > loadString2DArrayFromCsvFile(QScriptContext* context, const QString& file) {
   QByteArray data;
-  QString error = ScriptBaseDetail::readFileContents(file, data);
-  QVector<QVector<QVariant> > table;
+  QString error = ::readFileContents(file, data);
+  CsvTable table;
   if (error.isEmpty())
-    error = parseCsv(data, table);
+    error = ::parseCsv(data, table);
   if (!error.isEmpty()) {
     throwScriptError(context, tr("Cannot read CSV data from \"%1\": %2").arg(native(file), error));
     return {};
@@ -172,7 +173,7 @@ QList<QList<QString> > loadString2DArrayFromCsvFile(QScriptContext* context, con
       if (r < column.size()) {
         const QVariant& cell = column[r];
         if (cell.userType() == QMetaType::Double)
-          text = numberToRoundTripString(cell.toDouble());
+          text = ::numberToRoundTripString(cell.toDouble());
         else if (cell.isValid())
           text = QString::fromUtf8(cell.toByteArray());
       }

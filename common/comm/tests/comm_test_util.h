@@ -10,15 +10,17 @@
 #include <functional>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 inline QCoreApplication* testApp() {
   static int argc = 1;
   static char name[] = "comm_tests";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() != nullptr ? QCoreApplication::instance()
-                                              : new QCoreApplication(argc, argv);
+  static QCoreApplication* app = QCoreApplication::instance() != nullptr
+                                     ? QCoreApplication::instance()
+                                     : new QCoreApplication(argc, argv);
   return app;
 }
 

@@ -1,5 +1,5 @@
-#include "common/comm/data_chunk.h"
 #include "common/comm/local_message_comm.h"
+#include "common/comm/data_chunk.h"
 
 #include "common/comm/tests/comm_test_util.h"
 #include "common/comm/tests/log_capture.h"
@@ -26,7 +26,9 @@ class FakeController : public LocalSocketController {
   std::vector<QByteArray> sent;  // payloads, size field removed
 };
 
-qint32 typeOf(const QByteArray& payload) { return qFromBigEndian<qint32>(payload.constData()); }
+qint32 typeOf(const QByteArray& payload) {
+  return qFromBigEndian<qint32>(payload.constData());
+}
 
 QByteArray payloadOf(LocalMessage&& message) {
   QByteArray parcel = message.toParcel();
@@ -66,23 +68,30 @@ TEST_F(ChannelFixture, SessionStateTable) {
   };
   qulonglong sent_sid = 0;
   const std::vector<Step> steps = {
-      {"received EndSession without session", [&] { controller.deliver(end); }, 0,
-       {"message 7"}},
-      {"received BeginSession", [&] { controller.deliver(begin_a); }, 11,
+      {"received EndSession without session", [&] { controller.deliver(end); }, 0, {"message 7"}},
+      {"received BeginSession",
+       [&] { controller.deliver(begin_a); },
+       11,
        {"begun 11", "message 1"}},
-      {"BeginSession replaces the active one", [&] { controller.deliver(begin_b); }, 22,
+      {"BeginSession replaces the active one",
+       [&] { controller.deliver(begin_b); },
+       22,
        {"begun 22", "message 1"}},
-      {"received EndSession", [&] { controller.deliver(end); }, 0,
+      {"received EndSession",
+       [&] { controller.deliver(end); },
+       0,
        {"ended 22 1 (active 22)", "message 7"}},
       {"sendBeginSession", [&] { sent_sid = comm.sendBeginSession(); }, ~0ULL, {}},
       {"sendEndSession", [&] { EXPECT_TRUE(comm.sendEndSession()); }, 0, {}},
-      {"session lost", [&] {
+      {"session lost",
+       [&] {
          controller.deliver(begin_a);
          emit controller.disconnected();
-       }, 0, {"begun 11", "message 1", "ended 11 0 (active 11)"}},
+       },
+       0,
+       {"begun 11", "message 1", "ended 11 0 (active 11)"}},
       {"loss without session", [&] { emit controller.disconnected(); }, 0, {}},
-      {"BeginSession while not connected", [&] { controller.deliver(begin_a); }, 0,
-       {"message 1"}},
+      {"BeginSession while not connected", [&] { controller.deliver(begin_a); }, 0, {"message 1"}},
   };
   for (const Step& step : steps) {
     events.clear();
@@ -99,7 +108,8 @@ TEST_F(ChannelFixture, SessionStateTable) {
     else
       EXPECT_EQ(events, step.expected) << step.what;
   }
-  EXPECT_TRUE(log.contains("LocalMessageComm::endSession(): Called while there is no active session."));
+  EXPECT_TRUE(
+      log.contains("LocalMessageComm::endSession(): Called while there is no active session."));
   EXPECT_TRUE(log.contains(
       "LocalMessageComm::onSocketDisconnect(): Socket disconnected, ending sessions (if any)."));
 }
@@ -114,7 +124,8 @@ TEST_F(ChannelFixture, SendRulesAndTheirWarnings) {
   EXPECT_TRUE(log.contains("Cannot end session, no session is active."));
   EXPECT_TRUE(log.contains("Cannot send progress message, no session active."));
   EXPECT_TRUE(log.contains("Cannot send script message, no session active."));
-  EXPECT_TRUE(log.contains("LocalMessageComm::sendDataAuto(): Cannot send message, no session active."));
+  EXPECT_TRUE(
+      log.contains("LocalMessageComm::sendDataAuto(): Cannot send message, no session active."));
 
   EXPECT_TRUE(comm.sendOutput(MessageLevel::Info, "no session needed"));
   ASSERT_EQ(controller.sent.size(), 1u);
@@ -123,15 +134,15 @@ TEST_F(ChannelFixture, SendRulesAndTheirWarnings) {
   const qulonglong sid = comm.sendBeginSession();
   ASSERT_NE(sid, 0u);
   EXPECT_EQ(comm.sendBeginSession(), 0u);
-  EXPECT_TRUE(log.contains(
-      QString("Cannot start new session, session with SID %1 already active.").arg(sid).toStdString()));
+  EXPECT_TRUE(log.contains(QString("Cannot start new session, session with SID %1 already active.")
+                               .arg(sid)
+                               .toStdString()));
   EXPECT_TRUE(comm.sendDataAuto(qint32(7), 1));
   EXPECT_TRUE(comm.sendScript("status = true;\n"));
   EXPECT_TRUE(comm.sendProgress(ProgressState::Value, 0.5, true, "%p%"));
   ASSERT_EQ(controller.sent.size(), 5u);
   const std::vector<qint32> kinds = {6, 1, 2, 4, 5};
-  for (size_t i = 0; i < kinds.size(); ++i)
-    EXPECT_EQ(typeOf(controller.sent[i]), kinds[i]) << i;
+  for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(typeOf(controller.sent[i]), kinds[i]) << i;
 
   auto script = LocalMessage::createFromData(controller.sent[3]).dynamicCast<ScriptMessage>();
   ASSERT_TRUE(script);

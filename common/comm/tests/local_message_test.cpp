@@ -1,5 +1,5 @@
-#include "common/comm/data_chunk.h"
 #include "common/comm/local_message.h"
+#include "common/comm/data_chunk.h"
 
 #include "common/comm/tests/log_capture.h"
 
@@ -9,7 +9,9 @@
 
 namespace {
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
+QByteArray hex(const char* text) {
+  return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
 
 QByteArray withSize(const QByteArray& payload) {
   QByteArray parcel;
@@ -61,8 +63,10 @@ TEST(LocalMessageLayout, ChunkValueBytesOfPlainTypes) {
   const Case cases[] = {
       {"text", DataChunkMessage::create(QString("abc"), 0), "class QString",
        hex("0000000000000003 616263")},
-      {"empty text", DataChunkMessage::create(QString(""), 0), "class QString", hex("0000000000000000")},
-      {"null text", DataChunkMessage::create(QString(), 0), "class QString", hex("0000000000000000")},
+      {"empty text", DataChunkMessage::create(QString(""), 0), "class QString",
+       hex("0000000000000000")},
+      {"null text", DataChunkMessage::create(QString(), 0), "class QString",
+       hex("0000000000000000")},
       {"double list", DataChunkMessage::create(QList<double>{1.0}, 0), "class QList<double>",
        hex("0000000000000001 3ff0000000000000")},
       {"int list", DataChunkMessage::create(QList<qint32>{-2, 3}, 0), "class QList<int>",
@@ -74,6 +78,10 @@ TEST(LocalMessageLayout, ChunkValueBytesOfPlainTypes) {
       {"uint8", DataChunkMessage::create(quint8(200), 0), "unsigned char", hex("c8")},
       {"int64", DataChunkMessage::create(qint64(-2), 0), "__int64", hex("fffffffffffffffe")},
       {"double", DataChunkMessage::create(1.0, 0), "double", hex("3ff0000000000000")},
+      {"boxed", DataChunkMessage::create(BoxedInt64{-5}, 0), "class BoxedInt64",
+       hex("fffffffffffffffb")},
+      {"boxed unsigned", DataChunkMessage::create(BoxedUInt64{0xfffffffffffffffeULL}, 0),
+       "class BoxedUInt64", hex("fffffffffffffffe")},
   };
   for (const Case& c : cases) {
     const int headers = c.chunk->getHeadersSize(true);
@@ -137,7 +145,8 @@ TEST(LocalMessageParsing, RejectsShortPayloadsAndUnknownKinds) {
   LogCapture log;
   for (int size = 0; size < 4; ++size)
     EXPECT_TRUE(LocalMessage::createFromData(QByteArray(size, '\0')).isNull()) << size;
-  EXPECT_TRUE(log.contains("LocalMessage::createFromData(): Message size 3 is smaller than minimum size 4."));
+  EXPECT_TRUE(log.contains(
+      "LocalMessage::createFromData(): Message size 3 is smaller than minimum size 4."));
   for (const char* type : {"00000000", "00000003", "00000008", "ffffffff"})
     EXPECT_TRUE(LocalMessage::createFromData(hex(type)).isNull()) << type;
   EXPECT_TRUE(log.contains("LocalMessage::createFromData(): Invalid message type: 3."));
@@ -209,6 +218,18 @@ TEST(DataChunkReading, BadValuesThrowAndGoodOnesIgnoreTrailingBytes) {
   DataChunkMessage::getData(*received(hex("0000000000000002 00000001 00000002")), list);
   EXPECT_EQ(list, (QList<qint32>{1, 2}));
 
+  // A signed 64-bit chunk reads as a boxed one; a short one leaves the box.
+  BoxedInt64 boxed{9};
+  DataChunkMessage::getData(
+      *received(
+          DataChunkMessage::create(qint64(5), 0)->toParcel().mid(24 + int(strlen("__int64")))),
+      boxed);
+  EXPECT_EQ(boxed.value, 5);
+  BoxedUInt64 unsigned_box{9};
+  EXPECT_THROW(DataChunkMessage::getData(*received(hex("00000000000000")), unsigned_box),
+               LocalMessageError);
+  EXPECT_EQ(unsigned_box.value, 9u);
+
   QString text;
   EXPECT_THROW(DataChunkMessage::getData(*received(hex("0000000000000005 6162")), text),
                LocalMessageError);
@@ -219,8 +240,12 @@ TEST(DataChunkReading, BadValuesThrowAndGoodOnesIgnoreTrailingBytes) {
 struct ProbeValue {
   qint32 a = 0;
 };
-QDataStream& operator<<(QDataStream& s, const ProbeValue& v) { return s << v.a; }
-QDataStream& operator>>(QDataStream& s, ProbeValue& v) { return s >> v.a; }
+QDataStream& operator<<(QDataStream& s, const ProbeValue& v) {
+  return s << v.a;
+}
+QDataStream& operator>>(QDataStream& s, ProbeValue& v) {
+  return s >> v.a;
+}
 
 }  // namespace
 

@@ -96,8 +96,7 @@ TEST(Loopback, LargeParcelReassemblesAcrossReads) {
   ASSERT_TRUE(waitUntil([&] { return link.solver.getActiveSid() != 0; }));
   QList<double> big;
   big.reserve(20 * 1024 * 1024 / 8);
-  for (int i = 0; i < 20 * 1024 * 1024 / 8; ++i)
-    big.append(i * 0.5);
+  for (int i = 0; i < 20 * 1024 * 1024 / 8; ++i) big.append(i * 0.5);
   ASSERT_TRUE(link.solver.sendDataAuto(big, 3));
   ASSERT_TRUE(link.solver.sendOutput(MessageLevel::Info, "after"));
   ASSERT_TRUE(waitUntil([&] { return link.at_ide.size() == 2; }, 20000));

@@ -24,7 +24,9 @@ QByteArray header(qint64 size) {
   return bytes;
 }
 
-QByteArray framed(const QByteArray& payload) { return header(payload.size()) + payload; }
+QByteArray framed(const QByteArray& payload) {
+  return header(payload.size()) + payload;
+}
 
 // A server controller with its events recorded in the test thread.
 struct ServerFixture {
@@ -145,8 +147,8 @@ TEST(SocketFraming, OutgoingParcelsGetOneSizeHeaderInOrder) {
   const QByteArray expected = framed(five) + framed(five) + header(0);
   QByteArray got;
   ASSERT_TRUE(waitUntil([&] {
-    if (client->waitForReadyRead(10))
-      got += client->readAll();
+    client->waitForReadyRead(10);
+    got += client->readAll();
     return got.size() >= expected.size();
   }));
   EXPECT_EQ(got, expected);
@@ -174,6 +176,10 @@ TEST(SocketEndpoints, ClientReportsAServerThatIsNotThere) {
 TEST(SocketEndpoints, ListeningKeepsALiveNameAndReplacesAStaleOne) {
   ServerFixture server;
   ASSERT_TRUE(server.listen());
+  // Only this user may connect.
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFile::permissions(QDir::tempPath() + "/" + server.name) & others, 0);
 
   // A second server on a name that is in use fails and leaves it alone.
   ServerFixture rival;
@@ -181,8 +187,11 @@ TEST(SocketEndpoints, ListeningKeepsALiveNameAndReplacesAStaleOne) {
   EXPECT_FALSE(rival.listen());
   ASSERT_EQ(rival.errors.size(), 1);
   EXPECT_TRUE(rival.errors[0].startsWith("Local server cannot enter listening mode: "));
+  // The rival's probe was a connection of its own; the server still serves.
+  spinFor(30);
+  const int before = server.connects;
   auto client = rawClient(server.name);
-  EXPECT_TRUE(waitUntil([&] { return server.connects == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return server.connects == before + 1; }));
 
   // A socket file nobody listens on (left by a crashed workbench) is replaced.
   const QString stale_name = uniqueServerName();

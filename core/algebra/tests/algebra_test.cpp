@@ -20,16 +20,12 @@ TEST(ComplexRepresentation, KnownValues) {
   };
   const double pi = 3.141592653589793;
   const Case cases[] = {
-      {0, 0.0, 0.0, 3, -200.0, 0.0},   // zero has no finite dB value
+      {0, 0.0, 0.0, 3, -200.0, 0.0},    // zero has no finite dB value
       {3, -200.0, 45.0, 1, 0.0, 45.0},  // the floor maps back to magnitude 0
-      {0, 0.0, 1.0, 1, 1.0, 90.0},
-      {0, -1.0, 0.0, 1, 1.0, 180.0},
-      {0, 0.0, -2.0, 2, 2.0, -pi / 2},
-      {4, 20.0, pi, 1, 10.0, 180.0},
-      {1, 10.0, 90.0, 4, 20.0, pi / 2},
-      {3, 0.0, 90.0, 0, 0.0, 1.0},
-      {2, 2.0, pi, 0, -2.0, 0.0},
-      {1, 1e-21, 30.0, 3, -200.0, 30.0},
+      {0, 0.0, 1.0, 1, 1.0, 90.0},      {0, -1.0, 0.0, 1, 1.0, 180.0},
+      {0, 0.0, -2.0, 2, 2.0, -pi / 2},  {4, 20.0, pi, 1, 10.0, 180.0},
+      {1, 10.0, 90.0, 4, 20.0, pi / 2}, {3, 0.0, 90.0, 0, 0.0, 1.0},
+      {2, 2.0, pi, 0, -2.0, 0.0},       {1, 1e-21, 30.0, 3, -200.0, 30.0},
       {1, 5.0, 7.0, 1, 5.0, 7.0},
   };
   for (const Case& c : cases) {
@@ -62,8 +58,7 @@ TEST(ComplexRepresentation, RoundTripsAndBadCodes) {
 
 TEST(ParameterTypeName, Letters) {
   const char* expected[] = {"S", "Y", "Z", "H", "G", "T", "ABCD", "T", "", ""};
-  for (int t = 0; t < 10; ++t)
-    EXPECT_EQ(getParameterTypeName(t), QString(expected[t])) << t;
+  for (int t = 0; t < 10; ++t) EXPECT_EQ(getParameterTypeName(t), QString(expected[t])) << t;
   EXPECT_EQ(getParameterTypeName(-1), QString());
 }
 
@@ -78,8 +73,7 @@ TEST(EigenVector2, OneByOneAndDiagonal) {
   EigenVector2(right, left, values, diagonal, 3);
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(std::abs(values[k] - diagonal[k * 4]), 0.0, 1e-14);
-    for (int i = 0; i < 3; ++i)
-      EXPECT_NEAR(std::abs(right[k * 3 + i]), i == k ? 1.0 : 0.0, 1e-14);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(right[k * 3 + i]), i == k ? 1.0 : 0.0, 1e-14);
   }
 }
 
@@ -88,8 +82,7 @@ TEST(EigenVector2, GeneralMatrixSatisfiesBothEigenEquations) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   ComplexMatrix a(n * n);  // column-major, as handed to LAPACK
-  for (cd& v : a)
-    v = cd(u(rng), u(rng));
+  for (cd& v : a) v = cd(u(rng), u(rng));
   const ComplexMatrix original = a;
   ComplexMatrix right, left, values;
   EigenVector2(right, left, values, a, n);
@@ -98,8 +91,8 @@ TEST(EigenVector2, GeneralMatrixSatisfiesBothEigenEquations) {
     for (int i = 0; i < n; ++i) {
       cd av = 0.0, ua = 0.0;
       for (int j = 0; j < n; ++j) {
-        av += a[i + n * j] * right[k * n + j];             // (A v)_i
-        ua += std::conj(left[k * n + j]) * a[j + n * i];   // (u^H A)_i
+        av += a[i + n * j] * right[k * n + j];            // (A v)_i
+        ua += std::conj(left[k * n + j]) * a[j + n * i];  // (u^H A)_i
       }
       EXPECT_NEAR(std::abs(av - values[k] * right[k * n + i]), 0.0, 1e-12);
       EXPECT_NEAR(std::abs(ua - values[k] * std::conj(left[k * n + i])), 0.0, 1e-12);
@@ -119,8 +112,7 @@ TEST(MatrProd, RectangularSquareAndSizeChecks) {
             (RealMatrix{6, 15}));
   EXPECT_EQ(MatrProd(2, 3, 2, RealMatrix{1, 2, 3, 4, 5, 6}, RealMatrix{1, 0, 0, 1, 2, -1}),
             (RealMatrix{7, -1, 16, -1}));
-  EXPECT_EQ(MatrProd(2, RealMatrix{1, 2, 3, 4}, RealMatrix{0, 1, 1, 0}),
-            (RealMatrix{2, 1, 4, 3}));
+  EXPECT_EQ(MatrProd(2, RealMatrix{1, 2, 3, 4}, RealMatrix{0, 1, 1, 0}), (RealMatrix{2, 1, 4, 3}));
   EXPECT_TRUE(MatrProd(0, RealMatrix{}, RealMatrix{}).isEmpty());
   try {
     MatrProd(2, 3, 1, RealMatrix{1, 2, 3, 4, 5}, RealMatrix{1, 1, 1});
@@ -134,8 +126,7 @@ TEST(MatrProd, RectangularSquareAndSizeChecks) {
     MatrProd(result, 2, RealMatrix{1, 2, 3}, RealMatrix{1, 2, 3, 4});
     FAIL();
   } catch (const ELogicError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Condition A.size() == Nport*Nport && B.size() == Nport*Nport failed.");
+    EXPECT_STREQ(e.what(), "Condition A.size() == Nport*Nport && B.size() == Nport*Nport failed.");
   }
 }
 
@@ -144,10 +135,9 @@ TEST(ComplexKernels, ProductsTransposeAndCombination) {
   const ComplexMatrix b{cd(0, 1), cd(1, 0), cd(2, 2), cd(-1, 0)};
   ComplexMatrix c;
   multiplySquareComplex(c, 2, a, b);
-  const ComplexMatrix expected{cd(1, 1) * cd(0, 1) + cd(2, 0) * cd(2, 2),
-                               cd(1, 1) * cd(1, 0) + cd(2, 0) * cd(-1, 0),
-                               cd(0, -1) * cd(0, 1) + cd(3, 2) * cd(2, 2),
-                               cd(0, -1) * cd(1, 0) + cd(3, 2) * cd(-1, 0)};
+  const ComplexMatrix expected{
+      cd(1, 1) * cd(0, 1) + cd(2, 0) * cd(2, 2), cd(1, 1) * cd(1, 0) + cd(2, 0) * cd(-1, 0),
+      cd(0, -1) * cd(0, 1) + cd(3, 2) * cd(2, 2), cd(0, -1) * cd(1, 0) + cd(3, 2) * cd(-1, 0)};
   EXPECT_EQ(c, expected);
   // 1x2 times 2x1
   multiplyComplex(c, 1, 2, 1, ComplexMatrix{cd(1, 2), cd(0, 1)}, ComplexMatrix{cd(3, 0), cd(0, 1)});
@@ -155,7 +145,6 @@ TEST(ComplexKernels, ProductsTransposeAndCombination) {
   conjugateTransposeComplex(c, 2, a);
   EXPECT_EQ(c, (ComplexMatrix{cd(1, -1), cd(0, 1), cd(2, 0), cd(3, -2)}));
   const ComplexMatrix diff = MatrLinComb(2, a, b, 1.0, -1.0);
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(diff[i], a[i] - b[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(diff[i], a[i] - b[i]);
   EXPECT_THROW(multiplyComplex(c, 2, 2, 2, a, ComplexMatrix{1, 2}), ELogicError);
 }

@@ -21,8 +21,7 @@ struct ReportCapture {
     static std::vector<std::string> list;
     return list;
   }
-  static void collect(const char* message, const std::string& function, const std::string&,
-                      int) {
+  static void collect(const char* message, const std::string& function, const std::string&, int) {
     reports().push_back(function + ": " + message);
   }
   ReportCapture() {
@@ -37,8 +36,7 @@ std::vector<pelzo_complex> randomComplex(int count, unsigned seed) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   std::vector<pelzo_complex> values(count);
-  for (pelzo_complex& v : values)
-    v = {u(rng), u(rng)};
+  for (pelzo_complex& v : values) v = {u(rng), u(rng)};
   return values;
 }
 
@@ -49,8 +47,7 @@ TEST(PelzoMath, RealInverseKnownAndSingular) {
   double inv[4];
   ASSERT_TRUE(pelzoMatrixInverse(2, a, inv));
   const double expected[] = {0.6, -0.7, -0.2, 0.4};
-  for (int i = 0; i < 4; ++i)
-    EXPECT_NEAR(inv[i], expected[i], 1e-15);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(inv[i], expected[i], 1e-15);
 
   const double singular[] = {1, 2, 2, 4};
   double out[4] = {9, 9, 9, 9};
@@ -109,8 +106,7 @@ TEST(PelzoMath, ElementwiseKernels) {
   complexMatrixScale(2, 3, a.data(), alpha, out.data());
   std::vector<pelzo_complex> in_place = a;
   complexMatrixScaleInPlace(2, 3, in_place.data(), alpha);
-  for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(out[i], in_place[i]);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], in_place[i]);
 
   complexMatrixConjugateTranspose(2, 3, a.data(), out.data());
   std::vector<pelzo_complex> self = a;
@@ -132,8 +128,7 @@ TEST(PelzoMath, ElementwiseKernels) {
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) {
       pelzo_complex sum = 0.0;
-      for (int k = 0; k < 3; ++k)
-        sum += a[r * 3 + k] * b[k * 2 + c];
+      for (int k = 0; k < 3; ++k) sum += a[r * 3 + k] * b[k * 2 + c];
       EXPECT_NEAR(std::abs(cc[r * 2 + c] - sum), 0.0, 1e-15);
     }
 
@@ -159,8 +154,7 @@ TEST(PelzoMath, EigenVectorsSatisfyTheEigenEquation) {
   for (int k = 0; k < n; ++k)
     for (int i = 0; i < n; ++i) {
       pelzo_complex av = 0.0;
-      for (int j = 0; j < n; ++j)
-        av += original[i + n * j] * vr[j + n * k];
+      for (int j = 0; j < n; ++j) av += original[i + n * j] * vr[j + n * k];
       EXPECT_NEAR(std::abs(av - w[k] * vr[i + n * k]), 0.0, 1e-12);
     }
 }
@@ -168,8 +162,7 @@ TEST(PelzoMath, EigenVectorsSatisfyTheEigenEquation) {
 TEST(PelzoMath, PolynomialFitting) {
   const double x[] = {0, 1, 2, 3, 4};
   double y[5];
-  for (int j = 0; j < 5; ++j)
-    y[j] = 1.0 + 2.0 * x[j] + 3.0 * x[j] * x[j];
+  for (int j = 0; j < 5; ++j) y[j] = 1.0 + 2.0 * x[j] + 3.0 * x[j] * x[j];
   const double p[] = {0, 1, 2};
   double c[3];
   int info = 9;
@@ -193,8 +186,7 @@ TEST(PelzoMath, RealFftRoundTrips) {
     std::mt19937 rng(static_cast<unsigned>(n));
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     std::vector<pelzo_complex> samples(n);
-    for (pelzo_complex& s : samples)
-      s = {u(rng), 0.25};  // imaginary parts are ignored
+    for (pelzo_complex& s : samples) s = {u(rng), 0.25};  // imaginary parts are ignored
     std::vector<pelzo_complex> spectrum(count), back(n);
     int err = 5;
     pelzoFftWrapper(count, samples.data(), spectrum.data(), -1.0, &err);
@@ -214,13 +206,11 @@ TEST(PelzoMath, RealFftRoundTrips) {
     }
 
     std::vector<double> real(n), again(n);
-    for (std::uint64_t i = 0; i < n; ++i)
-      real[i] = samples[i].real();
+    for (std::uint64_t i = 0; i < n; ++i) real[i] = samples[i].real();
     std::vector<pelzo_complex> half(n / 2 + 1);
     ASSERT_TRUE(pelzoUseMklFft(real.data(), half.data(), n, &err));
     ASSERT_TRUE(pelzoUseMklIfft(half.data(), again.data(), n));
-    for (std::uint64_t i = 0; i < n; ++i)
-      EXPECT_NEAR(again[i], real[i], 1e-14);
+    for (std::uint64_t i = 0; i < n; ++i) EXPECT_NEAR(again[i], real[i], 1e-14);
   }
   int err = 0;
   double in[1] = {1.0};
@@ -236,8 +226,7 @@ TEST(PelzoMath, FftIsSafeInsideParallelLoops) {
   for (int j = 0; j < jobs; ++j) {
     const std::uint64_t n = 16 + 2 * (j % 7);  // several lengths, planned concurrently
     std::vector<double> x(n), y(n);
-    for (std::uint64_t i = 0; i < n; ++i)
-      x[i] = std::sin(0.3 * double(i) + j);
+    for (std::uint64_t i = 0; i < n; ++i) x[i] = std::sin(0.3 * double(i) + j);
     std::vector<pelzo_complex> spectrum(n / 2 + 1);
     int err = 0;
     if (!pelzoUseMklFft(x.data(), spectrum.data(), n, &err) ||
@@ -247,15 +236,13 @@ TEST(PelzoMath, FftIsSafeInsideParallelLoops) {
       if (std::fabs(x[i] - y[i]) > 1e-13)
         failures[j] = 1;
   }
-  for (int j = 0; j < jobs; ++j)
-    EXPECT_EQ(failures[j], 0) << j;
+  for (int j = 0; j < jobs; ++j) EXPECT_EQ(failures[j], 0) << j;
 }
 
 TEST(PelzoMath, StepTdrOfAThruWithoutFilter) {
   const std::uint64_t count = 101;
   std::vector<double> f(count);
-  for (std::uint64_t i = 0; i < count; ++i)
-    f[i] = 1e8 * double(i);
+  for (std::uint64_t i = 0; i < count; ++i) f[i] = 1e8 * double(i);
   const std::vector<pelzo_complex> ones(count, 1.0);
   const std::uint64_t n = 2 * (count - 1);
   std::vector<double> t(n);
@@ -265,30 +252,26 @@ TEST(PelzoMath, StepTdrOfAThruWithoutFilter) {
                                     50.0, false, &err, false));
   EXPECT_EQ(err, 0);
   EXPECT_NEAR(t[1], 0.5 / f[count - 1], 1e-25);
-  for (std::uint64_t i = 0; i < n; ++i)
-    EXPECT_NEAR(r[i].real(), 0.0, 1e-12) << i;
+  for (std::uint64_t i = 0; i < n; ++i) EXPECT_NEAR(r[i].real(), 0.0, 1e-12) << i;
   ASSERT_TRUE(pelzoCalculateStepTdr(count, ones.data(), f.data(), t.data(), r.data(), 0.0, 0.0,
                                     50.0, false, &err, true));
   EXPECT_EQ(r[0].real(), 0.0);
-  for (std::uint64_t i = 1; i < n; ++i)
-    EXPECT_NEAR(r[i].real(), 0.5, 1e-12) << i;
+  for (std::uint64_t i = 1; i < n; ++i) EXPECT_NEAR(r[i].real(), 0.5, 1e-12) << i;
 
   // No reflection at all is the reference impedance, the first sample included.
   const std::vector<pelzo_complex> zeros(count, 0.0);
-  ASSERT_TRUE(pelzoCalculateStepTdr(count, zeros.data(), f.data(), t.data(), r.data(), 0.0,
-                                    0.0, 75.0, true, &err, true));
-  for (std::uint64_t i = 0; i < n; ++i)
-    EXPECT_EQ(r[i].real(), 75.0);
+  ASSERT_TRUE(pelzoCalculateStepTdr(count, zeros.data(), f.data(), t.data(), r.data(), 0.0, 0.0,
+                                    75.0, true, &err, true));
+  for (std::uint64_t i = 0; i < n; ++i) EXPECT_EQ(r[i].real(), 75.0);
 
   // Rise time 0 with a delay is an ideal delayed step, never 0/0.
-  ASSERT_TRUE(pelzoCalculateStepTdr(count, ones.data(), f.data(), t.data(), r.data(), 0.0,
-                                    1e-9, 50.0, false, &err, true));
-  for (std::uint64_t i = 0; i < n; ++i)
-    EXPECT_TRUE(std::isfinite(r[i].real())) << i;
+  ASSERT_TRUE(pelzoCalculateStepTdr(count, ones.data(), f.data(), t.data(), r.data(), 0.0, 1e-9,
+                                    50.0, false, &err, true));
+  for (std::uint64_t i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(r[i].real())) << i;
 
   PelzoErrorModeScope mode(false);
-  EXPECT_FALSE(pelzoCalculateStepTdr(2, ones.data(), f.data(), t.data(), r.data(), 0.0, 0.0,
-                                     50.0, false, &err, true));
+  EXPECT_FALSE(pelzoCalculateStepTdr(2, ones.data(), f.data(), t.data(), r.data(), 0.0, 0.0, 50.0,
+                                     false, &err, true));
   EXPECT_EQ(err, -1);
 }
 
@@ -296,8 +279,7 @@ TEST(PelzoMath, StepTdrWithRiseTimeCrossesHalfAtTheEdgeCentre) {
   // 0..400 GHz in 50 MHz steps: far above 1/T for T = 30 ps.
   const std::uint64_t count = 8001;
   std::vector<double> f(count);
-  for (std::uint64_t i = 0; i < count; ++i)
-    f[i] = 5e7 * double(i);
+  for (std::uint64_t i = 0; i < count; ++i) f[i] = 5e7 * double(i);
   const std::vector<pelzo_complex> ones(count, 1.0);
   const std::uint64_t n = 2 * (count - 1);
   std::vector<double> t(n);
@@ -307,8 +289,7 @@ TEST(PelzoMath, StepTdrWithRiseTimeCrossesHalfAtTheEdgeCentre) {
   ASSERT_TRUE(pelzoCalculateStepTdr(count, ones.data(), f.data(), t.data(), r.data(), rise, 0.0,
                                     50.0, false, &err, true));
   std::uint64_t i = 1;
-  while (i < n && r[i].real() < 0.5)
-    ++i;
+  while (i < n && r[i].real() < 0.5) ++i;
   ASSERT_LT(i, n);
   // Linear interpolation of the crossing between samples i-1 and i.
   const double v0 = r[i - 1].real(), v1 = r[i].real();
@@ -347,10 +328,8 @@ TEST(PelzoMath, RecursiveConvolutionOfAFirstOrderLowPass) {
   pelzoRecursiveConvolutionComplex(&pole, &residue, 1, input.data(), n, dt, 0.0, direct.data());
   pelzoRecursiveConvolutionComplex(&pole, &residue, 1, input.data(), n, dt, 5.5 * dt,
                                    delayed.data());
-  for (std::uint64_t i = 0; i <= 5; ++i)
-    EXPECT_EQ(delayed[i], 0.0);
-  for (std::uint64_t i = 5; i < n; ++i)
-    EXPECT_NEAR(delayed[i], direct[i - 5], 1e-12) << i;
+  for (std::uint64_t i = 0; i <= 5; ++i) EXPECT_EQ(delayed[i], 0.0);
+  for (std::uint64_t i = 5; i < n; ++i) EXPECT_NEAR(delayed[i], direct[i - 5], 1e-12) << i;
 }
 
 TEST(PelzoMath, InverseDftAtPoints) {
@@ -370,8 +349,7 @@ TEST(PelzoMath, InverseDftAtPoints) {
   EXPECT_NEAR(out[0].real(), 2.0 * 1e10, 1e-3);
   EXPECT_EQ(out[0].imag(), 0.0);
   pelzo_complex sum = (x[0] + x[count - 1]) / 2.0;
-  for (std::uint64_t k = 1; k < count - 1; ++k)
-    sum += x[k];
+  for (std::uint64_t k = 1; k < count - 1; ++k) sum += x[k];
   EXPECT_NEAR(out[1].real(), 2.0 * 1e9 * sum.real(), 1e-3);
   inverseDftAtPoints(f.data(), x.data(), count, times, out, 2, -1);
   EXPECT_NEAR(std::abs(out[1] - 1e9 * sum), 0.0, 1e-3);
@@ -393,8 +371,7 @@ TEST(PelzoMath, IntegrationAndInterpolation) {
   double out[8];
   interpolateLinearClamped(4, 8, xs, ys, at, out);
   const double expected[] = {0.1, 0.1, 0.4, 0.7, 0.3, 1.1, 1.9, 1.9};
-  for (int j = 0; j < 8; ++j)
-    EXPECT_NEAR(out[j], expected[j], 1e-15) << j;
+  for (int j = 0; j < 8; ++j) EXPECT_NEAR(out[j], expected[j], 1e-15) << j;
   EXPECT_EQ(out[3], 0.7);  // interior sample abscissa: its value exactly
   EXPECT_EQ(out[4], 0.3);
 }
@@ -415,8 +392,8 @@ TEST(PelzoMath, PhaseUnwrapping) {
   EXPECT_NEAR(std::remainder(unwrapped[1] - 1e6, 2 * kPi), 0.0, 1e-9);
   EXPECT_TRUE(std::isnan(unwrapped[2]));
 
-  const pelzo_complex z[] = {std::polar(1.0, 0.0), std::polar(1.0, -2.0),
-                             std::polar(1.0, -4.0), pelzo_complex(0, 0)};
+  const pelzo_complex z[] = {std::polar(1.0, 0.0), std::polar(1.0, -2.0), std::polar(1.0, -4.0),
+                             pelzo_complex(0, 0)};
   double arg[4];
   complexArgumentUnwrapped(4, z, arg);
   EXPECT_NEAR(arg[0], 0.0, 1e-15);

@@ -274,7 +274,9 @@ TEST(ParameterMatrix, FailedChecksThrowAndLeaveTheMatrix) {
             "Condition re.size() == imag.size() failed.");
   EXPECT_EQ(logicErrorText([&] { m.setMagnAngle({1.0}, {}); }),
             "Condition magn.size() == phase.size() failed.");
-  EXPECT_EQ(logicErrorText([&] { m.setData(0, 0, {{1.0, 1.0}}); }),
+  EXPECT_EQ(logicErrorText([&] {
+              m.setData(0, 0, {{1.0, 1.0}});
+            }),
             "Condition value_pairs.size() == freq_.size() failed.");
   EXPECT_EQ(logicErrorText([&] { PelzoParameterMatrix::getCdsTypeName(CdsType(3)); }),
             "Condition 0 failed.");

@@ -12,8 +12,12 @@
 
 namespace {
 
-QVariant bytes(const char* text) { return QVariant(QByteArray(text)); }
-QVariant null() { return QVariant(); }
+QVariant bytes(const char* text) {
+  return QVariant(QByteArray(text));
+}
+QVariant null() {
+  return QVariant();
+}
 
 CsvTable parse(const QByteArray& data) {
   CsvTable table;
@@ -35,16 +39,19 @@ TEST(Csv, ParsesFieldsIntoTypedCells) {
       {"ragged rows", "a,b\nc", {{bytes("a"), bytes("c")}, {bytes("b")}}},
       {"numbers and blanks", "1, 2 ,x", {{1.0}, {2.0}, {bytes("x")}}},
       {"quoted number stays text", "\"1.5\",1.5,1E3", {{bytes("1.5")}, {1.5}, {1000.0}}},
-      {"empty middle and trailing comma", "a,,b\nc,", {{bytes("a"), bytes("c")},
-                                                      {null(), null()},
-                                                      {bytes("b")}}},
+      {"empty middle and trailing comma",
+       "a,,b\nc,",
+       {{bytes("a"), bytes("c")}, {null(), null()}, {bytes("b")}}},
       {"doubled quotes", "\"x\"\"y\",x\"\"y", {{bytes("x\"y")}, {bytes("x\"y")}}},
-      {"quoted field keeps commas and line ends", "\"a,\nb\",c\nd",
+      {"quoted field keeps commas and line ends",
+       "\"a,\nb\",c\nd",
        {{bytes("a,\nb"), bytes("d")}, {bytes("c")}}},
-      {"blanks before a quote are dropped, after it ignored", "  \"q\"  ,z",
+      {"blanks before a quote are dropped, after it ignored",
+       "  \"q\"  ,z",
        {{bytes("q")}, {bytes("z")}}},
       {"blank-only field is text", " ,1", {{bytes(" ")}, {1.0}}},
-      {"CR LF, CR and LF each end one record", "a\r\nb\rc\nd",
+      {"CR LF, CR and LF each end one record",
+       "a\r\nb\rc\nd",
        {{bytes("a"), bytes("b"), bytes("c"), bytes("d")}}},
       {"LF CR ends two records", "a\n\rb", {{bytes("a"), null(), bytes("b")}}},
       {"out of range number stays text", "1e999", {{bytes("1e999")}}},
@@ -143,8 +150,7 @@ TEST(Csv, QuoteFieldAndSerializeTable) {
   EXPECT_EQ(serializeTableToCsv({}, "\n"), QByteArray("\n"));
   const std::vector<std::vector<QVariant>> mixed{
       {QByteArray("a\"b"), QVariant(), true, 0.1, QVariant::fromValue(QSize(1, 1))}};
-  EXPECT_EQ(serializeTableToCsv(mixed, "\r\n"),
-            QByteArray("\"a\"\"b\"\r\n\r\n1\r\n0.1\r\n\r\n"));
+  EXPECT_EQ(serializeTableToCsv(mixed, "\r\n"), QByteArray("\"a\"\"b\"\r\n\r\n1\r\n0.1\r\n\r\n"));
 }
 
 TEST(Csv, ReadFileContents) {

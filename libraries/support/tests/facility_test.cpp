@@ -1,6 +1,7 @@
-#include "libraries/support/common_types.h"
 #include "libraries/support/facility.h"
+#include "libraries/support/common_types.h"
 #include "libraries/support/log.h"
+#include "libraries/support/safe_data_stream.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -56,8 +57,7 @@ TEST_F(FacilityTest, CreatesEachRegisteredTypeOnce) {
   EXPECT_NE(log_.str().find("FacilityBase::create(): Attempted to create facility of type "
                             "\"counting\" the second time."),
             std::string::npos);
-  for (const auto& facility : FacilityBase::liveFacilities())
-    facility->shutdown();
+  for (const auto& facility : FacilityBase::liveFacilities()) facility->shutdown();
   EXPECT_EQ(owner->shutdowns, 1);
   owner.reset();  // the registry never owns a facility
   EXPECT_TRUE(FacilityBase::liveFacilities().isEmpty());
@@ -66,8 +66,7 @@ TEST_F(FacilityTest, CreatesEachRegisteredTypeOnce) {
 TEST_F(FacilityTest, CommonMetaTypesTravelThroughVariantsAndDataStreams) {
   registerCommonMetaTypes();
   registerCommonMetaTypes();
-  EXPECT_EQ(QMetaType::type("QVector<QVector<double> >"),
-            qMetaTypeId<QVector<QVector<double>>>());
+  EXPECT_EQ(QMetaType::type("QVector<QVector<double> >"), qMetaTypeId<QVector<QVector<double>>>());
   EXPECT_NE(QMetaType::type("BoxedUInt64"), 0);
 
   const QVector<QVector<double>> nested{{1.0, 2.0}, {}, {-3.5}};
@@ -96,12 +95,29 @@ TEST_F(FacilityTest, CommonMetaTypesTravelThroughVariantsAndDataStreams) {
     QDataStream out(&bad, QIODevice::WriteOnly);
     out << QVariant::fromValue(QVector<double>{1.0});
   }
-  bad.chop(12);                         // drop the count and the element
+  bad.chop(12);  // drop the count and the element
   bad.append(QByteArray::fromHex("fffffff0"));
   QDataStream bad_in(bad);
   QVariant v;
   bad_in >> v;
   EXPECT_NE(bad_in.status(), QDataStream::Ok);
+}
+
+TEST_F(FacilityTest, BoxedValuesOnTheCheckedStream) {
+  QByteArray data;
+  {
+    SafeDataStream out(&data);
+    out << BoxedUInt64{~quint64(0)} << BoxedInt64{-2};
+  }
+  EXPECT_EQ(data.toHex(), QByteArray("fffffffffffffffffffffffffffffffe"));
+  SafeDataStream in(data);
+  BoxedUInt64 u;
+  BoxedInt64 s;
+  in >> u >> s;
+  EXPECT_EQ(u.value, ~quint64(0));
+  EXPECT_EQ(s.value, -2);
+  in >> s;  // past the end: kept
+  EXPECT_EQ(s.value, -2);
 }
 
 TEST_F(FacilityTest, BoxedReadKeepsTheValueOnAFailedRead) {

@@ -1,5 +1,5 @@
-#include "libraries/support/log.h"
 #include "libraries/support/safe_data_stream.h"
+#include "libraries/support/log.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,15 @@ class SafeDataStreamTest : public ::testing::Test {
   int countLines(const std::string& text) const {
     int n = 0;
     const std::string all = log_.str();
-    for (size_t pos = all.find(text); pos != std::string::npos; pos = all.find(text, pos + 1))
-      ++n;
+    for (size_t pos = all.find(text); pos != std::string::npos; pos = all.find(text, pos + 1)) ++n;
     return n;
   }
   std::ostringstream log_;
 };
 
-QByteArray hex(const char* text) { return QByteArray::fromHex(text); }
+QByteArray hex(const char* text) {
+  return QByteArray::fromHex(text);
+}
 
 TEST_F(SafeDataStreamTest, WritesTheDocumentedBigEndianBytesAndReadsThemBack) {
   QByteArray data;
@@ -48,23 +49,37 @@ TEST_F(SafeDataStreamTest, WritesTheDocumentedBigEndianBytesAndReadsThemBack) {
     out << QVector<QVector<std::complex<double>>>{{{1.0, -1.0}}, {}};
     out << QMap<qint32, qint32>{{2, 20}, {1, 10}} << PortIndexPair(3, 4) << QPointF(1.0, 2.0);
   }
-  const QByteArray expected = hex(
-      "fffffffe"
-      "0000000000000005"
-      "3ff0000000000000"
-      "01"
-      "ff"
-      "00000001"
-      "0000000000000003" "61c3a9"
-      "0000000000000000"
-      "0000000000000002" "7879"
-      "0000000000000002" "00000007" "00000008"
-      "0000000000000001" "3fe0000000000000"
-      "0000000000000002" "0000000000000001" "3ff0000000000000" "bff0000000000000"
-      "0000000000000000"
-      "0000000000000002" "00000001" "0000000a" "00000002" "00000014"
-      "00000003" "00000004"
-      "3ff0000000000000" "4000000000000000");
+  const QByteArray expected =
+      hex("fffffffe"
+          "0000000000000005"
+          "3ff0000000000000"
+          "01"
+          "ff"
+          "00000001"
+          "0000000000000003"
+          "61c3a9"
+          "0000000000000000"
+          "0000000000000002"
+          "7879"
+          "0000000000000002"
+          "00000007"
+          "00000008"
+          "0000000000000001"
+          "3fe0000000000000"
+          "0000000000000002"
+          "0000000000000001"
+          "3ff0000000000000"
+          "bff0000000000000"
+          "0000000000000000"
+          "0000000000000002"
+          "00000001"
+          "0000000a"
+          "00000002"
+          "00000014"
+          "00000003"
+          "00000004"
+          "3ff0000000000000"
+          "4000000000000000");
   EXPECT_EQ(data.toHex(), expected.toHex());
 
   SafeDataStream in(data);
@@ -215,7 +230,12 @@ TEST_F(SafeDataStreamTest, ImpossibleCountsMarkTheDataCorruptAndYieldEmptyContai
 
 TEST_F(SafeDataStreamTest, ElementFailureInsideAContainerLogsOnce) {
   // Two texts announced; the second claims more bytes than remain.
-  const QByteArray data = hex("0000000000000002" "0000000000000001" "61" "0000000000000009" "62");
+  const QByteArray data =
+      hex("0000000000000002"
+          "0000000000000001"
+          "61"
+          "0000000000000009"
+          "62");
   SafeDataStream in(data);
   QVector<QString> texts;
   in >> texts;
@@ -265,8 +285,14 @@ TEST_F(SafeDataStreamTest, NativeFormsOnlyUnderTheMasterSwitch) {
     out.setNativeFormsEnabled(true);
     out << QVector<qint32>{1} << QString("a");  // 32-bit count, Qt's UTF-16 text
   }
-  EXPECT_EQ(data.toHex(), hex("0000000000000001" "00000001" "0000000000000001" "61"
-                              "00000001" "00000001" "00000002" "0061")
+  EXPECT_EQ(data.toHex(), hex("0000000000000001"
+                              "00000001"
+                              "0000000000000001"
+                              "61"
+                              "00000001"
+                              "00000001"
+                              "00000002"
+                              "0061")
                               .toHex());
   SafeDataStream in(data);
   in.pushNativeCountForm(false);
@@ -283,6 +309,40 @@ TEST_F(SafeDataStreamTest, NativeFormsOnlyUnderTheMasterSwitch) {
   EXPECT_EQ(v2, QVector<qint32>{1});
   EXPECT_EQ(t1, "a");
   EXPECT_EQ(t2, "a");
+}
+
+// Qt hands its own stream to meta-type operators; its byte order and precision stay in force,
+// also for the bulk forms of double and complex vectors.
+TEST_F(SafeDataStreamTest, WrappedStreamKeepsItsByteOrderAndPrecision) {
+  QByteArray data;
+  {
+    QDataStream raw(&data, QIODevice::WriteOnly);
+    raw.setByteOrder(QDataStream::LittleEndian);
+    SafeDataStream out(&raw);
+    out << QVector<double>{1.5} << std::vector<std::complex<double>>{{2.0, 0.0}};
+    raw.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out << QVector<double>{1.5};
+  }
+  EXPECT_EQ(data.toHex(), hex("0100000000000000"
+                              "000000000000f83f"
+                              "0100000000000000"
+                              "0000000000000040"
+                              "0000000000000000"
+                              "0100000000000000"
+                              "0000c03f")
+                              .toHex());
+  QDataStream raw(data);
+  raw.setByteOrder(QDataStream::LittleEndian);
+  SafeDataStream in(&raw);
+  QVector<double> a, c;
+  std::vector<std::complex<double>> b;
+  in >> a >> b;
+  raw.setFloatingPointPrecision(QDataStream::SinglePrecision);
+  in >> c;
+  EXPECT_TRUE(in.ok());
+  EXPECT_EQ(a, QVector<double>{1.5});
+  EXPECT_EQ(b, (std::vector<std::complex<double>>{{2.0, 0.0}}));
+  EXPECT_EQ(c, QVector<double>{1.5});
 }
 
 TEST_F(SafeDataStreamTest, EnumerationsAreNotRangeChecked) {

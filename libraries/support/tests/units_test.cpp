@@ -1,6 +1,6 @@
+#include "libraries/support/units.h"
 #include "libraries/support/log.h"
 #include "libraries/support/safe_data_stream.h"
-#include "libraries/support/units.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,19 @@ TEST_F(UnitsTest, NameTables) {
   };
   const QString micro = QString::fromUtf8(kMicro), mu = QString::fromUtf8(kMu);
   const Row rows[] = {
-      {"Time", 0, "ps", "ps"},       {"Time", 2, "us", micro + "s"},  {"Time", 5, "fs", "fs"},
-      {"Length", 3, "um", micro + "m"}, {"Length", 6, "mil", "mil"},
-      {"Frequency", 0, "Hz", "Hz"},  {"Frequency", 3, "GHz", "GHz"},
-      {"Voltage", 0, "uV", mu + "V"}, {"Voltage", 2, "V", "V"},
-      {"BitRate", 2, "Mbps", "Mbps"}, {"Scale", 2, "", "dB" + micro},
-      {"Scale", 1, "", "Logarithmic"}, {"Interpolation", 0, "linear", ""},
+      {"Time", 0, "ps", "ps"},
+      {"Time", 2, "us", micro + "s"},
+      {"Time", 5, "fs", "fs"},
+      {"Length", 3, "um", micro + "m"},
+      {"Length", 6, "mil", "mil"},
+      {"Frequency", 0, "Hz", "Hz"},
+      {"Frequency", 3, "GHz", "GHz"},
+      {"Voltage", 0, "uV", mu + "V"},
+      {"Voltage", 2, "V", "V"},
+      {"BitRate", 2, "Mbps", "Mbps"},
+      {"Scale", 2, "", "dB" + micro},
+      {"Scale", 1, "", "Logarithmic"},
+      {"Interpolation", 0, "linear", ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.tag) + " " + std::to_string(r.code));

@@ -1,5 +1,5 @@
-#include "libraries/support/log.h"
 #include "libraries/support/xml_document.h"
+#include "libraries/support/log.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -69,22 +69,24 @@ TEST_F(XmlDocumentTest, SavedDocumentCarriesTypeAndKindAndLoadsBack) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray text = file.readAll();
-  EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<!DOCTYPE PelzoGatingSettings>\n"
-                              "<!--PELZO Gating settings file-->\n"
-                              "<gatingSettings gain=\"7\">\n\t<gate/>\n</gatingSettings>"))
+  EXPECT_TRUE(
+      text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<!DOCTYPE PelzoGatingSettings>\n"
+                      "<!--PELZO Gating settings file-->\n"
+                      "<gatingSettings gain=\"7\">\n\t<gate/>\n</gatingSettings>"))
       << text.toStdString();
-  EXPECT_NE(log_.str().find("xmlSaveDocumentToFile(): Saving data to \"" + path.toStdString() +
-                            "\"."),
-            std::string::npos);
+  EXPECT_NE(
+      log_.str().find("xmlSaveDocumentToFile(): Saving data to \"" + path.toStdString() + "\"."),
+      std::string::npos);
   EXPECT_EQ(load(path), std::make_pair(QString(), 7));
 }
 
 TEST_F(XmlDocumentTest, RefusesMissingOversizedAndForeignFiles) {
   EXPECT_EQ(load(dir_.filePath("none.xml")).first, "The specified file doesn't exist.");
 
-  const QByteArray head = "<?xml version=\"1.0\"?><!DOCTYPE PelzoGatingSettings><gatingSettings "
-                          "gain=\"3\"/>";
+  const QByteArray head =
+      "<?xml version=\"1.0\"?><!DOCTYPE PelzoGatingSettings><gatingSettings "
+      "gain=\"3\"/>";
   const QByteArray exact = head + QByteArray(kXmlMaxFileSize - head.size(), ' ');
   EXPECT_EQ(load(write("exact.xml", exact)), std::make_pair(QString(), 3));
   EXPECT_EQ(load(write("big.xml", exact + " ")).first,
@@ -114,17 +116,17 @@ TEST_F(XmlDocumentTest, RefusesMissingOversizedAndForeignFiles) {
 }
 
 TEST_F(XmlDocumentTest, ReaderAndParserErrorsReachTheCaller) {
-  EXPECT_EQ(load(write("neg.xml", "<!DOCTYPE PelzoGatingSettings><gatingSettings gain=\"-1\"/>"))
-                .first,
-            "Cannot load file: Negative gain.");
+  EXPECT_EQ(
+      load(write("neg.xml", "<!DOCTYPE PelzoGatingSettings><gatingSettings gain=\"-1\"/>")).first,
+      "Cannot load file: Negative gain.");
   EXPECT_TRUE(load(write("broken.xml", "<!DOCTYPE PelzoGatingSettings><gatingSettings"))
                   .first.startsWith("Cannot load file: "));
 }
 
 TEST_F(XmlDocumentTest, SaveFailureGivesTheSystemReason) {
   write("plain_file", "x");
-  const QString error = xmlSaveDocumentToFile(dir_.filePath("plain_file/sub.xml"),
-                                              [](QXmlStreamWriter&) {});
+  const QString error =
+      xmlSaveDocumentToFile(dir_.filePath("plain_file/sub.xml"), [](QXmlStreamWriter&) {});
   EXPECT_TRUE(error.startsWith("Cannot save to file: ")) << error.toStdString();
   EXPECT_GT(error.size(), QString("Cannot save to file: ").size());
   EXPECT_THROW(xmlSaveDocumentToFile(dir_.filePath("a.xml"), XmlWriterFunction()),

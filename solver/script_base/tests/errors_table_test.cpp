@@ -13,6 +13,10 @@ TEST_F(ScriptErrorTextTest, WrongArgumentsOfEveryNamespace) {
     QString error;  // whole message, or its start when it ends with the system's reason
     bool prefixOnly;
   } cases[] = {
+      // Out and System
+      {"Out.warning()", "warning: Invalid number of arguments, at least 1 arguments required.",
+       false},
+      {"System.exit()", "exit: Invalid number of arguments, at least 1 arguments required.", false},
       // Util
       {"Util.createArrayFromDoubleVector([1, 2])",
        "createArrayFromDoubleVector: Argument 1 is not a vector of numbers.", false},
@@ -43,7 +47,12 @@ TEST_F(ScriptErrorTextTest, WrongArgumentsOfEveryNamespace) {
        "saveDoubleVectorToCsvFile: Cannot save CSV data to \"" + p +
            "/sub\": Cannot save to file: ",
        true},
+      {"Util.saveDoubleVectorToCsvFile(tmp + '/x.csv')",
+       "saveDoubleVectorToCsvFile: Invalid number of arguments, at least 2 arguments required.",
+       false},
       // Fs
+      {"Fs.copyFile(tmp + '/a', tmp + '/b')",
+       "copyFile: Invalid number of arguments, at least 3 arguments required.", false},
       {"Fs.readFileContents(tmp + '/none.txt')",
        "readFileContents: Cannot open file \"" + p + "/none.txt\": ", true},
       {"Fs.appendToFile(tmp + '/sub', 'x')",

@@ -36,6 +36,8 @@ class OutTest : public ScriptFixture {
 TEST_F(OutTest, EachFunctionPublishesItsLevelAndTheUnchangedText) {
   eval("Out.info('i'); Out.important('m'); Out.warning(' w ', false); Out.error(42)");
   EXPECT_EQ(messages_, (std::vector<Captured>{{0, "i"}, {1, "m"}, {2, " w "}, {3, "42"}}));
+  EXPECT_EQ(errorOf("Out.info()"),
+            "info: Invalid number of arguments, at least 1 arguments required.");
 }
 
 TEST_F(OutTest, OldPrintFunctionsMarkScriptTextOnlyInCommandLineRuns) {

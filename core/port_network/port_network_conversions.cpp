@@ -1,0 +1,105 @@
+// Conversions of a port network between port definitions and port orders.
+
+#include "core/port_network/port_network.h"
+
+#include "core/records/wrapper_message_error.h"
+#include "libraries/support/errors.h"
+
+#include <QCoreApplication>
+
+#include <vector>
+
+namespace Core {
+
+namespace {
+
+const char kSourceFile[] = "core/port_network";
+
+QString tr(const char* text) { return QCoreApplication::translate("Core::PortNetwork", text); }
+
+}  // namespace
+
+void PortNetwork::convertMatrixToSingleEnded() {
+  try {
+    PelzoParameterMatrix copy = matrix_;
+    copy.convertPortDefinitionType(PortDefinitionSingleEnded,
+                                   PelzoParameterMatrix::PortDefinitionMappings());
+    setMatrix(copy, true);
+  } catch (...) {
+    throwWrapperMessageError(
+        tr("Error converting matrix to single-ended for \"%1\".").arg(getName(NameAsStored)),
+        "Core::PortNetwork::convertMatrixToSingleEnded", kSourceFile, __LINE__);
+  }
+}
+
+void PortNetwork::convertPortOrderToSequential() {
+  if (port_order_ == PortOrderSequential) return;
+  const int n = port_count_;
+  if (n > 2) {
+    // The reordering takes the new number of every present port: odd port
+    // 2k-1 becomes k, even port 2k becomes (n+1)/2 + k, so the pair
+    // (2k-1, 2k) turns into (k, N+k).
+    std::vector<int> new_numbers(static_cast<size_t>(n));
+    const int odd_count = (n + 1) / 2;
+    for (int port = 1; port <= n; ++port)
+      new_numbers[port - 1] = (port % 2 == 1) ? (port + 1) / 2 : odd_count + port / 2;
+    PelzoParameterMatrix copy = matrix_;
+    copy.reorderPorts(new_numbers);
+    setMatrix(copy, true);
+  }
+  port_order_ = PortOrderSequential;
+}
+
+void PortNetwork::convertMatrixToDifferentialWithDefaultMapping(bool quiet) {
+  static const char kFunction[] = "Core::PortNetwork::convertMatrixToDifferentialWithDefaultMapping";
+  const int n = port_count_;
+  if (n % 2 != 0 || n <= 2) {
+    if (quiet) return;
+    ::throwRuntimeError(
+        tr("The number of ports must be even and greater than 2, %1 ports present.").arg(n),
+        kFunction, kSourceFile, __LINE__);
+  }
+  try {
+    convertMatrixToSingleEnded();
+  } catch (...) {
+    throwWrapperMessageError(tr("Error converting matrix to single-ended to apply the default "
+                                "mapping."),
+                             kFunction, kSourceFile, __LINE__);
+  }
+  try {
+    convertPortOrderToSequential();
+  } catch (...) {
+    throwWrapperMessageError(tr("Error converting port order to sequential to apply the "
+                                "default mapping."),
+                             kFunction, kSourceFile, __LINE__);
+  }
+  // Modal ports: D1..DN, then C1..CN.
+  const int pairs = n / 2;
+  auto modeOf = [pairs](int modal) { return modal < pairs ? CdsDifferential : CdsCommon; };
+  auto pairOf = [pairs](int modal) { return modal < pairs ? modal : modal - pairs; };
+  PelzoParameterMatrix::PortDefinitionMappings mappings;
+  mappings.reserve(static_cast<size_t>(n) * n);
+  for (int k = 0; k < n; ++k) {
+    for (int l = 0; l < n; ++l) {
+      PortDefinitionMapping mapping;
+      mapping.row = k;
+      mapping.col = l;
+      mapping.row_type = modeOf(k);
+      mapping.col_type = modeOf(l);
+      mapping.mode_row = pairOf(k);
+      mapping.mode_col = pairOf(l);
+      mappings.push_back(mapping);
+    }
+  }
+  try {
+    PelzoParameterMatrix copy = matrix_;
+    copy.convertPortDefinitionType(PortDefinitionHybrid, mappings);
+    setMatrix(copy, true);
+  } catch (...) {
+    throwWrapperMessageError(
+        tr("Error converting matrix to differential for \"%1\".").arg(getName(NameAsStored)),
+        kFunction, kSourceFile, __LINE__);
+  }
+}
+
+}  // namespace Core

@@ -1,0 +1,142 @@
+#include "core/port_network/port_network.h"
+#include "core/tests/stream_test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using Core::PortNetwork;
+
+// A 4-port in magnitude/angle form at two frequencies, 1.x layout.
+QByteArray fourPortText() {
+  QByteArray text = "! four lines\n# GHz S MA R 50\n";
+  for (int p = 0; p < 2; ++p) {
+    text += QByteArray::number(1 + p);
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        text += " " + QByteArray::number(0.05 * (r + 1) + 0.01 * c + 0.001 * p) + " " +
+                QByteArray::number(10 * r - 5 * c + p);
+      }
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+class PortNetworkTouchstone : public LogCapture {
+ protected:
+  QString writeFile(const QString& name, const QByteArray& text) {
+    const QString path = dir_.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+  }
+  QTemporaryDir dir_;
+};
+
+TEST_F(PortNetworkTouchstone, LoadsAFourPortFile) {
+  const QString path = writeFile("line.s4p", fourPortText());
+  PortNetwork network;
+  EXPECT_EQ(network.loadMatrixFromTouchstone(path), QString());
+  EXPECT_EQ(network.getNumPorts(), 4);
+  EXPECT_EQ(network.getName(), QStringLiteral("line.s4p"));
+  EXPECT_EQ(network.getMatrixFile(), path);
+  EXPECT_EQ(network.getMatrixFileType(), PortNetwork::MatrixFileTouchstone);
+  EXPECT_FALSE(network.isModified());
+  const PelzoParameterMatrix& m = network.getMatrix();
+  EXPECT_EQ(m.getDataFormat(), FormatReIm);
+  EXPECT_EQ(m.getNumFreqs(), 2u);
+  EXPECT_NEAR(m.getMagn(2, 1, 1), 0.161, 1e-12);
+  EXPECT_NEAR(m.getAngle(2, 1, 1), 16.0, 1e-9);
+
+  PortNetwork named;
+  named.setName(QStringLiteral("kept"));
+  EXPECT_EQ(named.loadMatrixFromTouchstone(path), QString());
+  EXPECT_EQ(named.getName(), QStringLiteral("kept"));
+}
+
+TEST_F(PortNetworkTouchstone, SaveAndReloadGiveTheSameNetwork) {
+  PortNetwork network;
+  ASSERT_EQ(network.loadMatrixFromTouchstone(writeFile("line.s4p", fourPortText())), QString());
+  for (const int mode : {PortNetwork::ExportAsStored, PortNetwork::ExportForceMixedMode}) {
+    const QString saved = dir_.filePath(QStringLiteral("sub/saved%1.s4p").arg(mode));
+    EXPECT_EQ(network.saveMatrixToTouchstone(saved, false, mode), QString());
+    PortNetwork reloaded;
+    ASSERT_EQ(reloaded.loadMatrixFromTouchstone(saved), QString());
+    PortNetworkPtr expected = network.clone();
+    if (mode == PortNetwork::ExportForceMixedMode)
+      expected->convertMatrixToDifferentialWithDefaultMapping(false);
+    EXPECT_TRUE(reloaded.getMatrix() == expected->getMatrix()) << mode;
+  }
+  EXPECT_EQ(network.getMatrixFile(), dir_.filePath("line.s4p"));
+
+  const QString adopted = dir_.filePath("adopted.s4p");
+  network.setMatrix(PelzoParameterMatrix(network.getMatrix()), true);
+  EXPECT_EQ(network.saveMatrixToTouchstone(adopted, true, PortNetwork::ExportAsStored), QString());
+  EXPECT_EQ(network.getMatrixFile(), adopted);
+  EXPECT_FALSE(network.isModified());
+}
+
+TEST_F(PortNetworkTouchstone, FailedLoadsReturnTheirMessageAndChangeNothing) {
+  struct Case {
+    const char* file;
+    QByteArray text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty.s2p", QByteArray(), "Invalid parameter passed while parsing Touchstone data."},
+      {"version.s2p", "[Version] 3.0\n# GHz S RI\n", "Unknown Touchstone version encountered "
+                                                     "while parsing."},
+      {"noports.txt", "# GHz S RI\n1 0.5 0\n",
+       "Cannot determine the number of ports of the Touchstone data."},
+  };
+  PortNetwork network;
+  ASSERT_EQ(network.loadMatrixFromTouchstone(writeFile("line.s4p", fourPortText())), QString());
+  const QByteArray before = writeToBytes([&](SafeDataStream& s) { network.encode(s); });
+  for (const Case& c : cases) {
+    EXPECT_EQ(network.loadMatrixFromTouchstone(writeFile(c.file, c.text)),
+              QString::fromUtf8(c.message))
+        << c.file;
+    EXPECT_EQ(writeToBytes([&](SafeDataStream& s) { network.encode(s); }), before) << c.file;
+  }
+  EXPECT_FALSE(network.loadMatrixFromTouchstone(dir_.filePath("missing.s2p")).isEmpty());
+}
+
+TEST_F(PortNetworkTouchstone, ExportNeedsOrderedFrequencies) {
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(1);
+  matrix.setReIm({0.1, 0.2, 0.3}, {0.0, 0.0, 0.0});
+  PortNetwork network;
+  matrix.setFreq({1.0, 1.0, 2.0}, 3);
+  network.setMatrix(matrix, true);
+  QByteArray out = "untouched";
+  EXPECT_EQ(network.exportMatrixToTouchstoneString(out, PortNetwork::ExportAsStored), QString());
+  EXPECT_TRUE(out.contains("GHz"));
+
+  matrix.setFreq({1.0, 3.0, 2.0}, 3);
+  network.setMatrix(matrix, true);
+  out = "untouched";
+  EXPECT_EQ(network.exportMatrixToTouchstoneString(out, PortNetwork::ExportAsStored),
+            QStringLiteral("Cannot save matrix: Frequency points not ordered."));
+  EXPECT_EQ(out, QByteArray("untouched"));
+  const QString target = dir_.filePath("never.s1p");
+  EXPECT_FALSE(network.saveMatrixToTouchstone(target, true, PortNetwork::ExportAsStored).isEmpty());
+  EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(PortNetworkTouchstone, ForcedMixedModeOfTwoPortsReportsThePortCount) {
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(2);
+  matrix.setFreq({1.0, 2.0}, 3);
+  matrix.setReIm(std::vector<double>(8, 0.1), std::vector<double>(8, 0.0));
+  PortNetwork network;
+  network.setMatrix(matrix, true);
+  QByteArray out;
+  EXPECT_EQ(network.exportMatrixToTouchstoneString(out, PortNetwork::ExportForceMixedMode),
+            QStringLiteral("The number of ports must be even and greater than 2, 2 ports present."));
+}
+
+}  // namespace

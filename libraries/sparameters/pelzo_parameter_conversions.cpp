@@ -1,0 +1,536 @@
+#include "libraries/sparameters/pelzo_parameter_conversions.h"
+
+#include "libraries/sparameters/pelzo_sparameters_matrix.h"
+
+#include <lapacke.h>
+
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+enum class Conversion { SToZ, ZToS, SToY, YToS, SToT, TToS, SToABCD, ABCDToS };
+
+// Buffers of one thread for the per-point work; nothing is allocated per point.
+struct Workspace {
+  explicit Workspace(int ports)
+      : N(ports),
+        n(ports / 2),
+        pivots(std::max(ports, 1)),
+        rwork(2 * static_cast<size_t>(std::max(ports, 1))),
+        work(static_cast<size_t>(ports) * ports),
+        a(work.size()),
+        b(work.size()),
+        c(work.size()),
+        d(work.size()),
+        e(work.size()),
+        f(work.size()),
+        g(work.size()),
+        h(work.size()) {}
+  int N;
+  int n;
+  std::vector<lapack_int> pivots;
+  std::vector<double> rwork;
+  ComplexBlock work, a, b, c, d, e, f, g, h;
+};
+
+// In-place inverse of an order-`order` matrix; false (contents undefined) when
+// singular, or when its reciprocal condition number is below min_rcond.
+// Row-major in gives row-major out.
+bool invert(int order, pelzo_complex* m, Workspace& ws, double min_rcond = 0.0) {
+  if (order == 0)
+    return true;
+  auto* a = reinterpret_cast<lapack_complex_double*>(m);
+  double norm = 0.0;  // 1-norm, for the condition estimate
+  if (min_rcond > 0.0) {
+    for (int c = 0; c < order; ++c) {
+      double column = 0.0;
+      for (int r = 0; r < order; ++r) column += std::abs(m[r * order + c]);
+      norm = std::max(norm, column);
+    }
+  }
+  lapack_int info = LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, order, order, a, order, ws.pivots.data());
+  if (info != 0)
+    return false;
+  if (min_rcond > 0.0) {
+    // The array is the transpose of m; its infinity norm is m's 1-norm.
+    double rcond = 0.0;
+    info = LAPACKE_zgecon_work(LAPACK_COL_MAJOR, 'I', order, a, order, norm, &rcond,
+                               reinterpret_cast<lapack_complex_double*>(ws.work.data()),
+                               ws.rwork.data());
+    if (info != 0 || !(rcond >= min_rcond))
+      return false;
+  }
+  info =
+      LAPACKE_zgetri_work(LAPACK_COL_MAJOR, order, a, order, ws.pivots.data(),
+                          reinterpret_cast<lapack_complex_double*>(ws.work.data()), order * order);
+  if (info != 0)
+    return false;
+  for (int i = 0; i < order * order; ++i)
+    if (!std::isfinite(m[i].real()) || !std::isfinite(m[i].imag()))
+      return false;
+  return true;
+}
+
+void fillNan(int order, pelzo_complex* m) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::fill(m, m + order * order, pelzo_complex(nan, nan));
+}
+
+void multiply(int order, const pelzo_complex* x, const pelzo_complex* y, pelzo_complex* out) {
+  complexMatrixMultiply(order, order, order, x, y, out);
+}
+
+// out = alpha*I + beta*x.
+void identityPlus(int order, double alpha, double beta, const pelzo_complex* x,
+                  pelzo_complex* out) {
+  for (int r = 0; r < order; ++r)
+    for (int c = 0; c < order; ++c)
+      out[r * order + c] = beta * x[r * order + c] + (r == c ? alpha : 0.0);
+}
+
+// Blocks of an N x N point matrix, n = N/2.
+void split(const Workspace& ws, const pelzo_complex* m, pelzo_complex* b11, pelzo_complex* b12,
+           pelzo_complex* b21, pelzo_complex* b22) {
+  const int N = ws.N, n = ws.n;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      b11[r * n + c] = m[r * N + c];
+      b12[r * n + c] = m[r * N + n + c];
+      b21[r * n + c] = m[(r + n) * N + c];
+      b22[r * n + c] = m[(r + n) * N + n + c];
+    }
+}
+
+void join(const Workspace& ws, const pelzo_complex* b11, const pelzo_complex* b12,
+          const pelzo_complex* b21, const pelzo_complex* b22, pelzo_complex* m) {
+  const int N = ws.N, n = ws.n;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      m[r * N + c] = b11[r * n + c];
+      m[r * N + n + c] = b12[r * n + c];
+      m[(r + n) * N + c] = b21[r * n + c];
+      m[(r + n) * N + n + c] = b22[r * n + c];
+    }
+}
+
+// T11 = S21^-1, T12 = -S21^-1 S22, T21 = S11 S21^-1, T22 = S12 - S11 S21^-1 S22.
+bool sToT(const pelzo_complex* s, pelzo_complex* t, Workspace& ws) {
+  const int n = ws.n;
+  pelzo_complex *s11 = ws.a.data(), *s12 = ws.b.data(), *s21 = ws.c.data(), *s22 = ws.d.data();
+  pelzo_complex *t12 = ws.e.data(), *t21 = ws.f.data(), *t22 = ws.g.data();
+  split(ws, s, s11, s12, s21, s22);
+  if (!invert(n, s21, ws))  // s21 now holds T11
+    return false;
+  multiply(n, s21, s22, t12);
+  multiply(n, s11, s21, t21);
+  multiply(n, t21, s22, t22);
+  for (int i = 0; i < n * n; ++i) {
+    t12[i] = -t12[i];
+    t22[i] = s12[i] - t22[i];
+  }
+  join(ws, s21, t12, t21, t22, t);
+  return true;
+}
+
+// S11 = T21 T11^-1, S12 = T22 - T21 T11^-1 T12, S21 = T11^-1, S22 = -T11^-1 T12.
+bool tToS(const pelzo_complex* t, pelzo_complex* s, Workspace& ws) {
+  const int n = ws.n;
+  pelzo_complex *t11 = ws.a.data(), *t12 = ws.b.data(), *t21 = ws.c.data(), *t22 = ws.d.data();
+  pelzo_complex *s11 = ws.e.data(), *s12 = ws.f.data(), *s22 = ws.g.data();
+  split(ws, t, t11, t12, t21, t22);
+  if (!invert(n, t11, ws))  // t11 now holds S21
+    return false;
+  multiply(n, t21, t11, s11);
+  multiply(n, s11, t12, s12);
+  multiply(n, t11, t12, s22);
+  for (int i = 0; i < n * n; ++i) {
+    s12[i] = t22[i] - s12[i];
+    s22[i] = -s22[i];
+  }
+  join(ws, s11, s12, t11, s22, s);
+  return true;
+}
+
+// Below this reciprocal condition number a Z-route inverse would cost more
+// digits than the round trips of a parameter conversion may lose; the
+// conversions between S and ABCD then go through T instead.
+constexpr double kZRouteMinRcond = 1e-6;
+
+// A = Z11 Z21^-1, B = Z11 Z21^-1 Z22 - Z12, C = Z21^-1, D = Z21^-1 Z22.
+bool zToAbcd(const pelzo_complex* z, pelzo_complex* out, Workspace& ws) {
+  const int n = ws.n;
+  pelzo_complex *z11 = ws.a.data(), *z12 = ws.b.data(), *z21 = ws.c.data(), *z22 = ws.d.data();
+  pelzo_complex *A = ws.e.data(), *B = ws.f.data(), *D = ws.g.data();
+  split(ws, z, z11, z12, z21, z22);
+  if (!invert(n, z21, ws, kZRouteMinRcond))  // z21 now holds C
+    return false;
+  multiply(n, z11, z21, A);
+  multiply(n, A, z22, B);
+  multiply(n, z21, z22, D);
+  for (int i = 0; i < n * n; ++i) B[i] -= z12[i];
+  join(ws, A, B, z21, D, out);
+  return true;
+}
+
+// Z11 = A C^-1, Z12 = A C^-1 D - B, Z21 = C^-1, Z22 = C^-1 D.
+bool abcdToZ(const pelzo_complex* abcd, pelzo_complex* z, Workspace& ws) {
+  const int n = ws.n;
+  pelzo_complex *A = ws.a.data(), *B = ws.b.data(), *C = ws.c.data(), *D = ws.d.data();
+  pelzo_complex *z11 = ws.e.data(), *z12 = ws.f.data(), *z22 = ws.g.data();
+  split(ws, abcd, A, B, C, D);
+  if (!invert(n, C, ws, kZRouteMinRcond))  // C now holds Z21
+    return false;
+  multiply(n, A, C, z11);
+  multiply(n, z11, D, z12);
+  multiply(n, C, D, z22);
+  for (int i = 0; i < n * n; ++i) z12[i] -= B[i];
+  join(ws, z11, z12, C, z22, z);
+  return true;
+}
+
+// ABCD from T with the waves of side 1 and 2 at z0:
+// A = (T11+T12+T21+T22)/2, B = z0 (T11-T12+T21-T22)/2,
+// C = (T11+T12-T21-T22)/(2 z0), D = (T11-T12-T21+T22)/2.
+void tToAbcd(const pelzo_complex* t, pelzo_complex* out, double z0, Workspace& ws) {
+  const int n = ws.n;
+  pelzo_complex *t11 = ws.a.data(), *t12 = ws.b.data(), *t21 = ws.c.data(), *t22 = ws.d.data();
+  pelzo_complex *A = ws.e.data(), *B = ws.f.data(), *C = ws.g.data(), *D = ws.h.data();
+  split(ws, t, t11, t12, t21, t22);
+  for (int i = 0; i < n * n; ++i) {
+    A[i] = (t11[i] + t12[i] + t21[i] + t22[i]) / 2.0;
+    B[i] = z0 * (t11[i] - t12[i] + t21[i] - t22[i]) / 2.0;
+    C[i] = (t11[i] + t12[i] - t21[i] - t22[i]) / (2.0 * z0);
+    D[i] = (t11[i] - t12[i] - t21[i] + t22[i]) / 2.0;
+  }
+  join(ws, A, B, C, D, out);
+}
+
+// The inverse relation: T11 = (A + z0 C + B/z0 + D)/2, T12 = (A + z0 C - B/z0 - D)/2,
+// T21 = (A - z0 C + B/z0 - D)/2, T22 = (A - z0 C - B/z0 + D)/2.
+void abcdToT(const pelzo_complex* abcd, pelzo_complex* t, double z0, Workspace& ws) {
+  const int n = ws.n;
+  pelzo_complex *A = ws.a.data(), *B = ws.b.data(), *C = ws.c.data(), *D = ws.d.data();
+  pelzo_complex *t11 = ws.e.data(), *t12 = ws.f.data(), *t21 = ws.g.data(), *t22 = ws.h.data();
+  split(ws, abcd, A, B, C, D);
+  for (int i = 0; i < n * n; ++i) {
+    const pelzo_complex zc = z0 * C[i];
+    const pelzo_complex bz = B[i] / z0;
+    t11[i] = (A[i] + zc + bz + D[i]) / 2.0;
+    t12[i] = (A[i] + zc - bz - D[i]) / 2.0;
+    t21[i] = (A[i] - zc + bz - D[i]) / 2.0;
+    t22[i] = (A[i] - zc - bz + D[i]) / 2.0;
+  }
+  join(ws, t11, t12, t21, t22, t);
+}
+
+// One point; false when a block that must be inverted is singular.
+bool convertPoint(Conversion kind, const pelzo_complex* in, pelzo_complex* out, double z0,
+                  Workspace& ws, std::vector<pelzo_complex>& scratch) {
+  const int N = ws.N;
+  const int size = N * N;
+  pelzo_complex* x = scratch.data();
+  pelzo_complex* y = scratch.data() + size;
+  switch (kind) {
+    case Conversion::SToZ:
+      identityPlus(N, 1.0, -1.0, in, x);  // I - S
+      if (!invert(N, x, ws))
+        fillNan(N, x);
+      identityPlus(N, 1.0, 1.0, in, y);  // I + S
+      multiply(N, y, x, out);
+      complexMatrixScaleInPlace(N, N, out, z0);
+      return true;
+    case Conversion::ZToS:
+      identityPlus(N, z0, 1.0, in, x);  // Z + z0 I
+      if (!invert(N, x, ws))
+        fillNan(N, x);
+      identityPlus(N, -z0, 1.0, in, y);  // Z - z0 I
+      multiply(N, x, y, out);
+      return true;
+    case Conversion::SToY:
+      identityPlus(N, 1.0, 1.0, in, x);  // I + S
+      if (!invert(N, x, ws))
+        return false;
+      identityPlus(N, 1.0, -1.0, in, y);  // I - S
+      multiply(N, x, y, out);
+      complexMatrixScaleInPlace(N, N, out, 1.0 / z0);
+      return true;
+    case Conversion::YToS:
+      identityPlus(N, 1.0, z0, in, x);  // I + z0 Y
+      if (!invert(N, x, ws))
+        return false;
+      identityPlus(N, 1.0, -z0, in, y);  // I - z0 Y
+      multiply(N, y, x, out);
+      return true;
+    case Conversion::SToT:
+      return sToT(in, out, ws);
+    case Conversion::TToS:
+      return tToS(in, out, ws);
+    case Conversion::SToABCD:
+      // Through Z = z0 (I - S)^-1 (I + S) where the network has a Z matrix
+      // with an invertible Z21; otherwise through T, which needs only S21.
+      identityPlus(N, 1.0, -1.0, in, x);
+      if (invert(N, x, ws, kZRouteMinRcond)) {
+        identityPlus(N, 1.0, 1.0, in, out);
+        multiply(N, x, out, y);
+        complexMatrixScaleInPlace(N, N, y, z0);
+        if (zToAbcd(y, out, ws))
+          return true;
+      }
+      if (!sToT(in, x, ws))
+        return false;
+      tToAbcd(x, out, z0, ws);
+      return true;
+    case Conversion::ABCDToS:
+      // Through Z (needs C^-1), then S = (Z/z0 - I)(Z/z0 + I)^-1; a network
+      // with a singular C (a series element, a thru) goes through T instead.
+      if (abcdToZ(in, x, ws)) {
+        identityPlus(N, 1.0, 1.0 / z0, x, y);  // z + I
+        if (invert(N, y, ws, kZRouteMinRcond)) {
+          identityPlus(N, -1.0, 1.0 / z0, x, x);  // z - I
+          multiply(N, x, y, out);
+          return true;
+        }
+      }
+      abcdToT(in, x, z0, ws);
+      return tToS(x, out, ws);
+  }
+  return false;
+}
+
+bool isTwoSided(Conversion kind) {
+  return kind == Conversion::SToT || kind == Conversion::TToS || kind == Conversion::SToABCD ||
+         kind == Conversion::ABCDToS;
+}
+
+// The converter whose name and text an odd port count is refused with.
+void refuseOddPorts(Conversion kind) {
+  switch (kind) {
+    case Conversion::SToT:
+      pelzoArgumentFailure("Error converting to T-parameters: The number of ports must be even.",
+                           "StoT", kPelzoAlgoSource, __LINE__);
+      break;
+    case Conversion::TToS:
+      pelzoArgumentFailure("Error converting to S-parameters: The number of ports must be even.",
+                           "TtoS", kPelzoAlgoSource, __LINE__);
+      break;
+    case Conversion::SToABCD:
+      pelzoArgumentFailure("Error converting parameters: The number of ports must be even.",
+                           "StoABCD", kPelzoAlgoSource, __LINE__);
+      break;
+    default:
+      pelzoArgumentFailure("Error converting to S-parameters: The number of ports must be even.",
+                           "ABCDtoS", kPelzoAlgoSource, __LINE__);
+      break;
+  }
+}
+
+// Shared body of the eight matrix conversions.
+PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversion kind,
+                                    ParameterType target, double z0, const char* function,
+                                    const char* missing_text) {
+  if (matrix == nullptr) {
+    pelzoArgumentFailure(missing_text, function, kPelzoAlgoSource, __LINE__);
+    return nullptr;
+  }
+  try {
+    PelzoParameterMatrixPtr result(matrix->clone());
+    if (result->getParameterType() == target)
+      return result.release();
+    const int N = std::max(matrix->getNumPorts(), 0);
+    if (isTwoSided(kind) && N % 2 != 0) {
+      refuseOddPorts(kind);
+      return nullptr;
+    }
+    const size_t size = static_cast<size_t>(N) * N;
+    const long long points = static_cast<long long>(matrix->getNumFreqs());
+    // Values are read as the element accessors read them: data shorter than
+    // the frequencies claim fails the accessor's own check.
+    if (size > 0 && points > 0)
+      (void)matrix->getRe(size * points - 1);
+    result->convertDataFormat(FormatReIm);
+    std::vector<double> re, im;
+    result->swapDataVectors(re, im);
+
+    std::atomic<bool> singular(false);
+    std::exception_ptr error;
+    // Points are independent: large matrices convert on all cores. Nothing
+    // is reported inside the loop; an exception is carried out of it.
+#pragma omp parallel if (points * static_cast <long long>(size) > 4096)
+    {
+      try {
+        Workspace ws(N);
+        std::vector<pelzo_complex> in(size), out(size), scratch(2 * size);
+#pragma omp for schedule(static)
+        for (long long p = 0; p < points; ++p) {
+          if (singular.load(std::memory_order_relaxed) || size == 0)
+            continue;
+          const size_t base = size * static_cast<size_t>(p);
+          for (size_t i = 0; i < size; ++i) in[i] = {re[base + i], im[base + i]};
+          if (!convertPoint(kind, in.data(), out.data(), z0, ws, scratch)) {
+            singular.store(true, std::memory_order_relaxed);
+            continue;
+          }
+          for (size_t i = 0; i < size; ++i) {
+            re[base + i] = out[i].real();
+            im[base + i] = out[i].imag();
+          }
+        }
+      } catch (...) {
+#pragma omp critical
+        if (!error)
+          error = std::current_exception();
+        singular.store(true);
+      }
+    }
+    if (error)
+      std::rethrow_exception(error);
+    if (singular) {
+      // The block inverse's own failure, reported once for the whole matrix.
+      pelzoComputationFailure("Cannot calculate inverse complex matrix.",
+                              "pelzoMatrixInverseComplex", "libraries/math/pelzo_math", __LINE__);
+      return nullptr;
+    }
+    result->swapDataVectors(re, im);
+    result->setParameterType(target);
+    return result.release();
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+}
+
+void mixedModeTransform(PelzoParameterMatrix* matrix, int pairs, int single_ended, bool forward,
+                        const char* function) {
+  if (matrix == nullptr)
+    return;
+  try {
+    const int N = std::max(matrix->getNumPorts(), 0);
+    std::vector<double> mt;
+    buildMixedModeTransform(pairs, single_ended, N, mt);
+    std::vector<double> mt_inverse(mt.size());
+    if (N > 0 && !pelzoMatrixInverse(N, mt.data(), mt_inverse.data()))
+      return;
+    const std::vector<double>& left = forward ? mt : mt_inverse;
+    const std::vector<double>& right = forward ? mt_inverse : mt;
+    matrix->convertDataFormat(FormatReIm);
+    const pelzo_uint64 points = matrix->getParameterType() == ParameterTime
+                                    ? matrix->getTimePoints().size()
+                                    : matrix->getNumFreqs();
+    const size_t size = static_cast<size_t>(N) * N;
+    std::vector<double> re(size), im(size), tmp(size);
+    for (pelzo_uint64 p = 0; p < points && N > 0; ++p) {
+      if (!pelzoParameterMatrixGetFrequencyValues(matrix, p, re.data(), im.data()))
+        return;
+      for (std::vector<double>* part : {&re, &im}) {
+        realMatrixMultiply(N, N, N, left.data(), part->data(), tmp.data());
+        realMatrixMultiply(N, N, N, tmp.data(), right.data(), part->data());
+      }
+      if (!pelzoParameterMatrixSetFrequencyValues(matrix, p, re.data(), im.data()))
+        return;
+    }
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, )
+}
+
+}  // namespace
+
+PelzoParameterMatrix* pelzoSParameterMatrixToZ(const PelzoParameterMatrix* matrix) {
+  return convertMatrix(matrix, Conversion::SToZ, ParameterZ,
+                       matrix ? matrix->getRefImpedanceOhms() : 0.0, "pelzoSParameterMatrixToZ",
+                       "Error converting to Z-parameters: Matrix not given.");
+}
+
+PelzoParameterMatrix* pelzoZParameterMatrixToS(const PelzoParameterMatrix* matrix) {
+  return convertMatrix(matrix, Conversion::ZToS, ParameterS,
+                       matrix ? matrix->getRefImpedanceOhms() : 0.0, "pelzoZParameterMatrixToS",
+                       "Error converting to S-parameters: Matrix not given.");
+}
+
+PelzoParameterMatrix* pelzoSParameterMatrixToY(const PelzoParameterMatrix* matrix,
+                                               double reference_impedance) {
+  return convertMatrix(matrix, Conversion::SToY, ParameterY, reference_impedance,
+                       "pelzoSParameterMatrixToY",
+                       "Error converting to Y-parameters: Matrix not given.");
+}
+
+PelzoParameterMatrix* pelzoYParameterMatrixToS(const PelzoParameterMatrix* matrix) {
+  return convertMatrix(matrix, Conversion::YToS, ParameterS,
+                       matrix ? matrix->getRefImpedanceOhms() : 0.0, "pelzoYParameterMatrixToS",
+                       "Error converting to S-parameters: Matrix not given.");
+}
+
+PelzoParameterMatrix* pelzoSParameterMatrixToT(const PelzoParameterMatrix* matrix) {
+  return convertMatrix(matrix, Conversion::SToT, ParameterT, 0.0, "pelzoSParameterMatrixToT",
+                       "Error converting to T-parameters: Matrix not given.");
+}
+
+PelzoParameterMatrix* pelzoTParameterMatrixToS(const PelzoParameterMatrix* matrix) {
+  return convertMatrix(matrix, Conversion::TToS, ParameterS, 0.0, "pelzoTParameterMatrixToS",
+                       "Error converting to S-parameters: Matrix not given.");
+}
+
+PelzoParameterMatrix* pelzoSParameterMatrixToABCD(const PelzoParameterMatrix* matrix,
+                                                  double reference_impedance) {
+  return convertMatrix(matrix, Conversion::SToABCD, ParameterABCD, reference_impedance,
+                       "pelzoSParameterMatrixToABCD",
+                       "Error converting parameters: Matrix not given.");
+}
+
+PelzoParameterMatrix* pelzoABCDParameterMatrixToS(const PelzoParameterMatrix* matrix) {
+  return convertMatrix(matrix, Conversion::ABCDToS, ParameterS,
+                       matrix ? matrix->getRefImpedanceOhms() : 0.0, "pelzoABCDParameterMatrixToS",
+                       "Error converting to S-parameters: Matrix not given.");
+}
+
+void buildMixedModeTransform(int k, int m, int N, std::vector<double>& transform) {
+  if (k < 0 || m < 0 || N < 0)
+    throw std::out_of_range("buildMixedModeTransform: negative port count");
+  const size_t n = static_cast<size_t>(N);
+  transform.assign(n * n, 0.0);
+  const double s = 1.0 / std::sqrt(2.0);
+  // at(): more pairs or ports than the matrix has fail before anything is used.
+  for (int i = 0; i < k; ++i) {
+    const size_t row_d = static_cast<size_t>(i);
+    const size_t row_c = static_cast<size_t>(k + i);
+    const size_t col = static_cast<size_t>(2 * i);
+    if (row_d >= n || row_c >= n || col + 1 >= n)
+      throw std::out_of_range("buildMixedModeTransform: more pairs than ports");
+    transform.at(row_d * n + col) = s;
+    transform.at(row_d * n + col + 1) = -s;
+    transform.at(row_c * n + col) = s;
+    transform.at(row_c * n + col + 1) = s;
+  }
+  for (int j = 0; j < m; ++j) {
+    const size_t index = static_cast<size_t>(2 * k + j);
+    if (index >= n)
+      throw std::out_of_range("buildMixedModeTransform: more ports than the matrix has");
+    transform.at(index * n + index) = 1.0;
+  }
+}
+
+void pelzoConvertToHybrid(PelzoParameterMatrix* matrix, int pairs, int single_ended) {
+  mixedModeTransform(matrix, pairs, single_ended, true, "pelzoConvertToHybrid");
+}
+
+void pelzoConvertToSingleEnded(PelzoParameterMatrix* matrix, int pairs, int single_ended) {
+  mixedModeTransform(matrix, pairs, single_ended, false, "pelzoConvertToSingleEnded");
+}
+
+bool pelzoParameterMatrixChangeRefImpedance(const PelzoParameterMatrix* matrix,
+                                            double reference_impedance) {
+  const char* function = "pelzoParameterMatrixChangeRefImpedance";
+  if (matrix == nullptr) {
+    pelzoArgumentFailure("Error converting reference impedance: Matrix not given.", function,
+                         kPelzoAlgoSource, __LINE__);
+    return false;
+  }
+  try {
+    if (matrix->getRefImpedanceOhms() == reference_impedance)
+      return true;
+    pelzoArgumentFailure("Converting reference impedance is not implemented.", function,
+                         kPelzoAlgoSource, __LINE__);
+    return false;
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, false)
+}

@@ -1,0 +1,877 @@
+#include "libraries/sparameters/touchstone_reader.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+#include <new>
+
+namespace {
+
+const char kPrefix[] = "Touchstone parser: ";
+
+void report(int level, const std::string& text) {
+  const std::string message = kPrefix + text;
+  if (errorReportHook != nullptr) errorReportHook(level, message.c_str(), nullptr, nullptr, -1);
+}
+
+void warn(const std::string& text) { report(DebugLevel::Warn, text); }
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
+
+bool isLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// White space as the C library and the ECMAScript \s class see it in ASCII.
+bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimmed(std::string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && isLineBlank(text[begin])) ++begin;
+  while (end > begin && isLineBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+bool isHexDigit(char c) { return digitValue(c) < 16; }
+
+// An integer in C syntax with automatic base, as strtol/strtoull read it:
+// leading white space and one sign, "0x" + hex digit for base 16, a leading 0
+// for base 8. `consumed` is 0 when no number stands there.
+struct CInteger {
+  bool negative = false;
+  bool overflow = false;
+  uint64_t magnitude = 0;
+  size_t consumed = 0;
+};
+
+CInteger readCInteger(std::string_view text) {
+  CInteger result;
+  size_t i = 0;
+  while (i < text.size() && isCSpace(text[i])) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    result.negative = text[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < text.size() && text[i] == '0') {
+    if (i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        isHexDigit(text[i + 2])) {
+      base = 16;
+      i += 2;
+    } else {
+      base = 8;
+    }
+  }
+  const size_t digits_begin = i;
+  while (i < text.size() && digitValue(text[i]) < base) {
+    const uint64_t digit = uint64_t(digitValue(text[i]));
+    if (result.magnitude > (std::numeric_limits<uint64_t>::max() - digit) / uint64_t(base)) {
+      result.overflow = true;
+    } else {
+      result.magnitude = result.magnitude * uint64_t(base) + digit;
+    }
+    ++i;
+  }
+  if (i == digits_begin) return CInteger{};
+  result.consumed = i;
+  return result;
+}
+
+// strtol semantics for a 32-bit int: false when nothing was read or on a
+// range error.
+bool readInt32(std::string_view text, int32_t& value, size_t& consumed) {
+  const CInteger number = readCInteger(text);
+  if (number.consumed == 0) return false;
+  consumed = number.consumed;
+  if (number.overflow) return false;
+  if (number.negative) {
+    if (number.magnitude > uint64_t(std::numeric_limits<int32_t>::max()) + 1) return false;
+    value = int32_t(-int64_t(number.magnitude));
+  } else {
+    if (number.magnitude > uint64_t(std::numeric_limits<int32_t>::max())) return false;
+    value = int32_t(number.magnitude);
+  }
+  return true;
+}
+
+// strtoull semantics, except that a minus sign counts as a range error.
+bool readUInt64(std::string_view text, uint64_t& value) {
+  const CInteger number = readCInteger(text);
+  if (number.consumed == 0 || number.overflow || number.negative) return false;
+  value = number.magnitude;
+  return true;
+}
+
+locale_t cLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return locale;
+}
+
+// Reads a decimal number at `p` the way strtod reads one in the C locale
+// (leading white space, one sign, decimal or hexadecimal mantissa, exponent,
+// inf and nan). Returns the end of the number, or nullptr when none stands
+// there.
+const char* readDouble(const char* p, const char* end, double& value) {
+  const char* start = p;
+  while (p < end && isCSpace(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) return nullptr;
+  }
+  if (p == end) return nullptr;
+  std::chars_format format = std::chars_format::general;
+  const char* body = p;
+  if (*p == '0' && p + 1 < end && (p[1] == 'x' || p[1] == 'X') && p + 2 < end &&
+      (isHexDigit(p[2]) || (p[2] == '.' && p + 3 < end && isHexDigit(p[3])))) {
+    format = std::chars_format::hex;
+    body = p + 2;
+  }
+  double parsed = 0.0;
+  const std::from_chars_result result = std::from_chars(body, end, parsed, format);
+  if (result.ptr == body) {
+    // "0x" not followed by a hex mantissa reads as the number 0.
+    if (format == std::chars_format::hex) {
+      value = negative ? -0.0 : 0.0;
+      return p + 1;
+    }
+    return nullptr;
+  }
+  if (result.ec == std::errc::result_out_of_range) {
+    // Overflow and underflow: take the C library's rounding (inf, 0 or a
+    // subnormal) from a bounded copy of the token.
+    const std::string token(start, size_t(result.ptr - start));
+    value = strtod_l(token.c_str(), nullptr, cLocale());
+    return result.ptr;
+  }
+  value = negative ? -parsed : parsed;
+  return result.ptr;
+}
+
+bool readCompleteDouble(std::string_view token, double& value) {
+  if (token.empty() || isCSpace(token.front())) return false;
+  const char* end = token.data() + token.size();
+  return readDouble(token.data(), end, value) == end;
+}
+
+// Scans numbers from a data line into buf[d..cap): a number that cannot be
+// read skips one character; after a number the one character that follows it
+// (normally the blank) is skipped.
+size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p < end && d < cap) {
+    double value;
+    const char* next = readDouble(p, end, value);
+    if (next == nullptr) {
+      ++p;
+      continue;
+    }
+    buf[d++] = value;
+    p = next;
+    if (p == end) break;
+    ++p;
+  }
+  return d;
+}
+
+char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
+
+// Hand-written matcher of the port definition comment form
+//   !\s*[SYZ]([0-9]+(_[0-9]+)?)\s*=\s*[SYZ]([DCS][DCS])([0-9]+(_[0-9]+)?)
+// against the whole line, case-insensitively. It runs in one linear pass, so a
+// long comment line costs no stack.
+bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char& mode1,
+                         char& mode2, std::string_view& mm_pair) {
+  size_t i = 0;
+  const size_t n = line.size();
+  auto isDigit = [&](size_t k) { return k < n && line[k] >= '0' && line[k] <= '9'; };
+  auto skipSpace = [&]() {
+    while (i < n && isCSpace(line[i])) ++i;
+  };
+  auto parameterLetter = [&]() {
+    if (i >= n) return false;
+    const char c = upper(line[i]);
+    if (c != 'S' && c != 'Y' && c != 'Z') return false;
+    ++i;
+    return true;
+  };
+  auto indexPair = [&](std::string_view& out) {
+    const size_t begin = i;
+    if (!isDigit(i)) return false;
+    while (isDigit(i)) ++i;
+    if (i < n && line[i] == '_' && isDigit(i + 1)) {
+      ++i;
+      while (isDigit(i)) ++i;
+    }
+    out = line.substr(begin, i - begin);
+    return true;
+  };
+  auto modeLetter = [&](char& out) {
+    if (i >= n) return false;
+    const char c = upper(line[i]);
+    if (c != 'D' && c != 'C' && c != 'S') return false;
+    out = c;
+    ++i;
+    return true;
+  };
+
+  if (n == 0 || line[0] != '!') return false;
+  i = 1;
+  skipSpace();
+  if (!parameterLetter() || !indexPair(se_pair)) return false;
+  skipSpace();
+  if (i >= n || line[i] != '=') return false;
+  ++i;
+  skipSpace();
+  if (!parameterLetter() || !modeLetter(mode1) || !modeLetter(mode2)) return false;
+  if (!indexPair(mm_pair)) return false;
+  return i == n;
+}
+
+CdsType cdsCode(char letter) {
+  switch (letter) {
+    case 'D': return CdsDifferential;
+    case 'C': return CdsCommon;
+    default: return CdsSingle;
+  }
+}
+
+enum class MatrixFormat { Full, Lower, Upper };
+
+class TouchstoneReader {
+ public:
+  TouchstoneReader(TouchstoneData& data, std::string_view text) : data_(data), text_(text) {}
+
+  TouchstoneResult read();
+
+ private:
+  struct Refusal {
+    TouchstoneResult code;
+  };
+
+  [[noreturn]] void refuse(const std::string& text, TouchstoneResult code =
+                                                         TouchstoneResult::InvalidData) {
+    data_.error_message_ = kPrefix + text;
+    report(DebugLevel::Error, text);
+    throw Refusal{code};
+  }
+
+  void setPortCount(int32_t count, const char* source);
+  size_t pairsPerRecord() const;
+  size_t recordLength() const { return 2 * pairsPerRecord() + 1; }
+  void startNetworkData(size_t line_begin);
+  void dropIncompleteRecord();
+  void handleComment(std::string_view line);
+  void handleKeyword(std::string_view line, size_t line_end);
+  void handleDataLine(std::string_view line, size_t line_begin, size_t line_end);
+  void handleUnscannedLine(std::string_view line);
+  void storeRecord(size_t record_end);
+  void addReferenceText(std::string_view text);
+  void finishReference();
+  void finish();
+  void readLines();
+
+  TouchstoneData& data_;
+  std::string_view text_;
+
+  bool option_seen_ = false;
+  bool network_on_ = false;
+  bool noise_on_ = false;
+  bool record_incomplete_ = false;
+  bool reference_pending_ = false;
+  bool mixed_mode_order_pending_ = false;
+  bool information_on_ = false;
+  bool end_seen_ = false;
+  bool order_12_21_ = false;
+  MatrixFormat keyword_format_ = MatrixFormat::Full;  // from the keyword
+  MatrixFormat data_format_ = MatrixFormat::Full;     // of the network data being read
+  std::vector<double> buffer_;
+  size_t filled_ = 0;  // values in buffer_ of the record being read
+  size_t record_begin_ = 0;
+  uint64_t frequency_hint_ = 0;
+  bool reserved_ = false;
+  std::vector<double> reference_values_;
+};
+
+void TouchstoneReader::setPortCount(int32_t count, const char* source) {
+  if (count < 1 || count > kTouchstoneMaxPorts) {
+    refuse(std::string("Port count ") + quoted(std::to_string(count)) + " " + source +
+           " is out of range, expected 1 to " + std::to_string(kTouchstoneMaxPorts) + ".");
+  }
+  if (!data_.freq_.empty() && count != data_.num_ports_) {
+    refuse("[number of ports] encountered after network data of " +
+           std::to_string(data_.num_ports_) + " ports.");
+  }
+  data_.num_ports_ = count;
+}
+
+size_t TouchstoneReader::pairsPerRecord() const {
+  const size_t n = size_t(std::max(data_.num_ports_, 0));
+  return data_format_ == MatrixFormat::Full ? n * n : n * (n + 1) / 2;
+}
+
+void TouchstoneReader::startNetworkData(size_t line_begin) {
+  network_on_ = true;
+  noise_on_ = false;
+  record_incomplete_ = false;
+  filled_ = 0;
+  if (data_.freq_.empty()) data_format_ = keyword_format_;
+  const size_t length = recordLength();
+  // One record of L numbers needs at least 2L - 1 characters; refuse a port
+  // count whose first record could not stand in the rest of the file before
+  // sizing anything by it.
+  const size_t remaining = text_.size() - std::min(line_begin, text_.size());
+  if (length > 1 && 2 * length - 1 > remaining) {
+    refuse("Network data of " + std::to_string(data_.num_ports_) +
+           " ports cannot fit the rest of the file.");
+  }
+  buffer_.assign(length, 0.0);
+}
+
+void TouchstoneReader::dropIncompleteRecord() {
+  if (network_on_ && record_incomplete_ && filled_ > 0) {
+    warn("Incomplete network data record of " + std::to_string(filled_) + " of " +
+         std::to_string(buffer_.size()) + " values dropped.");
+  }
+  record_incomplete_ = false;
+  filled_ = 0;
+}
+
+void TouchstoneReader::handleComment(std::string_view line) {
+  PortDefinitionMapping mapping;
+  bool malformed = false;
+  if (!parsePortDefinitionComment(line, mapping, malformed)) {
+    data_.comment_lines_.emplace_back(line);
+  } else if (malformed) {
+    warn("Cannot parse hybrid mapping specification line: " + quoted(line) + ", ignoring.");
+  } else {
+    data_.port_definition_mappings_.push_back(mapping);
+  }
+}
+
+void TouchstoneReader::addReferenceText(std::string_view text) {
+  std::string& stored = data_.keyword_texts_[KeywordReference];
+  if (!stored.empty()) stored += '\n';
+  stored += text;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+    if (j > i) {
+      const std::string_view token = text.substr(i, j - i);
+      double value = 0.0;
+      if (!readCompleteDouble(token, value) || !std::isfinite(value) || value <= 0.0) {
+        refuse("[reference] encountered with invalid value " + quoted(token) + ".");
+      }
+      reference_values_.push_back(value);
+    }
+    i = j;
+  }
+  const size_t wanted = size_t(std::max(data_.num_ports_, 1));
+  if (reference_values_.size() >= wanted) finishReference();
+}
+
+void TouchstoneReader::finishReference() {
+  if (!reference_pending_) return;
+  reference_pending_ = false;
+  if (reference_values_.empty()) refuse("[reference] encountered without a value.");
+  for (const double value : reference_values_) {
+    if (value != reference_values_.front()) {
+      refuse("[reference] gives different impedances per port, which is not supported.");
+    }
+  }
+  data_.ref_impedance_value_ = reference_values_.front();
+  data_.ref_impedance_unit_ = Ohm;
+}
+
+void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
+  noise_on_ = false;
+  const size_t close = line.find(']');
+  const std::string_view name =
+      line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+  const std::string keyword = toLowerCopy(name);
+  const std::string_view value =
+      close == std::string_view::npos ? trimmed(line) : trimmed(line.substr(close + 1));
+
+  if (keyword == "version") {
+    // 2.1 only adds keywords this reader reports as unknown; its data reads like 2.0.
+    if (value == "2.0" || value == "2.1") {
+      data_.version_ = 20;
+      return;
+    }
+    refuse("Unknown file version " + quoted(value) + " encountered.",
+           TouchstoneResult::UnknownVersion);
+  }
+  if (data_.version_ != 20) {
+    warn("An attribute encountered inside version " + quoted(std::to_string(data_.version_)) +
+         " file, ignoring.");
+    return;
+  }
+  // A block of reference values ends at the next keyword.
+  finishReference();
+
+  if (keyword == "number of ports") {
+    int32_t count = 0;
+    size_t consumed = 0;
+    if (!readInt32(value, count, consumed)) {
+      warn("[number of ports] encountered with invalid value: " + quoted(value) + ", ignoring.");
+      return;
+    }
+    setPortCount(count, "of [number of ports]");
+    if (network_on_) {
+      // A record begun with the old count cannot be completed with the new one.
+      dropIncompleteRecord();
+      buffer_.assign(recordLength(), 0.0);
+    }
+  } else if (keyword == "two-port data order") {
+    if (data_.num_ports_ != 2) {
+      warn("[two-port data order] encountered with " + quoted(std::to_string(data_.num_ports_)) +
+           " ports, ignoring.");
+      return;
+    }
+    data_.keyword_texts_[KeywordTwoPortDataOrder] = std::string(value);
+    if (value == "12_21") {
+      order_12_21_ = true;
+    } else if (value == "21_12") {
+      order_12_21_ = false;
+    } else {
+      warn("[two-port data order] encountered with invalid value " + quoted(value) +
+           ", ignoring.");
+    }
+  } else if (keyword == "number of frequencies") {
+    uint64_t count = 0;
+    if (!readUInt64(value, count)) {
+      warn("[number of frequencies] encountered with invalid value " + quoted(value) +
+           ", ignoring.");
+      return;
+    }
+    frequency_hint_ = count;
+  } else if (keyword == "number of noise frequencies") {
+    uint64_t count = 0;
+    if (!readUInt64(value, count)) {
+      warn("[number of noise frequencies] encountered with invalid value " + quoted(value) +
+           ", ignoring.");
+      return;
+    }
+    // A noise row takes at least ten characters; reserve no more than fit.
+    const uint64_t fit = (text_.size() - std::min(line_end, text_.size())) / 10 + 1;
+    data_.noise_rows_.reserve(size_t(std::min(count, fit)));
+  } else if (keyword == "reference") {
+    data_.keyword_texts_[KeywordReference].clear();
+    reference_values_.clear();
+    reference_pending_ = true;
+    if (!value.empty()) addReferenceText(value);
+  } else if (keyword == "matrix format") {
+    data_.keyword_texts_[KeywordMatrixFormat] = std::string(value);
+    const std::string lower = toLowerCopy(value);
+    if (lower == "full") {
+      keyword_format_ = MatrixFormat::Full;
+    } else if (lower == "lower") {
+      keyword_format_ = MatrixFormat::Lower;
+    } else if (lower == "upper") {
+      keyword_format_ = MatrixFormat::Upper;
+    } else {
+      keyword_format_ = MatrixFormat::Full;
+      warn("[matrix format] " + quoted(value) + " encountered but unsupported, ignoring.");
+    }
+  } else if (keyword == "mixed-mode order") {
+    warn("[mixed-mode order] encountered but unsupported, ignoring.");
+    if (value.empty()) {
+      mixed_mode_order_pending_ = true;
+    } else {
+      data_.keyword_texts_[KeywordMixedModeOrder] = std::string(value);
+    }
+  } else if (keyword == "begin information") {
+    const std::string lower = toLowerCopy(value);
+    const std::string_view tail = "[end information]";
+    if (lower.size() >= tail.size() &&
+        std::string_view(lower).substr(lower.size() - tail.size()) == tail) {
+      data_.keyword_texts_[KeywordInformation] = std::string(value.substr(0, value.rfind('[')));
+      information_on_ = false;
+    } else {
+      data_.keyword_texts_[KeywordInformation] = std::string(value);
+      information_on_ = true;
+    }
+  } else if (keyword == "end information") {
+    information_on_ = false;
+  } else if (keyword == "network data") {
+    startNetworkData(line_end);
+  } else if (keyword == "noise data") {
+    dropIncompleteRecord();
+    network_on_ = false;
+    noise_on_ = true;
+    buffer_.assign(5, 0.0);
+    filled_ = 0;
+  } else if (keyword == "end") {
+    end_seen_ = true;
+  } else {
+    warn("Unknown attribute [" + std::string(name) + "] encountered, ignoring.");
+  }
+}
+
+void TouchstoneReader::storeRecord(size_t record_end) {
+  const size_t n = size_t(data_.num_ports_);
+  const size_t block = n * n;
+  if (!reserved_) {
+    reserved_ = true;
+    // Reserve from the announced point count, or estimate it from the size
+    // of this first record; neither may exceed what the text can hold.
+    const size_t record_bytes = std::max<size_t>(record_end - record_begin_, 1);
+    const uint64_t fit = text_.size() / record_bytes + 1;
+    const uint64_t min_fit = text_.size() / (2 * buffer_.size() - 1) + 1;
+    const uint64_t points =
+        frequency_hint_ > 0 ? std::min(frequency_hint_, min_fit) : std::min(fit + fit / 8, min_fit);
+    if (block > 0) {
+      data_.first_.reserve(size_t(points) * block);
+      data_.second_.reserve(size_t(points) * block);
+    }
+    data_.freq_.reserve(size_t(points));
+  }
+  data_.freq_.push_back(buffer_[0]);
+  if (data_format_ == MatrixFormat::Full) {
+    const size_t length = buffer_.size();
+    for (size_t k = 1; k + 1 < length; k += 2) {
+      data_.first_.push_back(buffer_[k]);
+      data_.second_.push_back(buffer_[k + 1]);
+    }
+    return;
+  }
+  // Lower and upper triangles: place each pair and mirror it.
+  const size_t base = data_.first_.size();
+  data_.first_.resize(base + block);
+  data_.second_.resize(base + block);
+  double* first = data_.first_.data() + base;
+  double* second = data_.second_.data() + base;
+  size_t k = 1;
+  for (size_t r = 0; r < n; ++r) {
+    const size_t c_begin = data_format_ == MatrixFormat::Lower ? 0 : r;
+    const size_t c_end = data_format_ == MatrixFormat::Lower ? r + 1 : n;
+    for (size_t c = c_begin; c < c_end; ++c, k += 2) {
+      first[c + n * r] = first[r + n * c] = buffer_[k];
+      second[c + n * r] = second[r + n * c] = buffer_[k + 1];
+    }
+  }
+}
+
+void TouchstoneReader::handleUnscannedLine(std::string_view line) {
+  if (reference_pending_) {
+    addReferenceText(line);
+  } else if (mixed_mode_order_pending_) {
+    data_.keyword_texts_[KeywordMixedModeOrder] = std::string(line);
+    mixed_mode_order_pending_ = false;
+  } else if (information_on_) {
+    std::string& text = data_.keyword_texts_[KeywordInformation];
+    text += '\n';
+    text += line;
+  } else if (noise_on_) {
+    if (filled_ != 5) {
+      warn("Expected " + std::to_string(5) + " values in noise line, got " +
+           std::to_string(filled_) + ", ignoring.");
+      return;
+    }
+    std::array<double, 5> row;
+    std::copy(buffer_.begin(), buffer_.begin() + 5, row.begin());
+    if (!data_.noise_rows_.empty() && data_.noise_rows_.back()[0] >= row[0]) {
+      warn("Noise frequency at index " + std::to_string(data_.noise_rows_.size()) +
+           " is less than the next frequency point.");
+    }
+    data_.noise_rows_.push_back(row);
+  }
+}
+
+void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin,
+                                      size_t line_end) {
+  bool scanned = false;
+  size_t values_read = 0;
+  auto scan = [&]() {
+    const size_t start = (network_on_ && record_incomplete_) ? filled_ : 0;
+    filled_ = scanNumbers(line, buffer_.data(), start, buffer_.size());
+    values_read = filled_ - start;
+    scanned = true;
+  };
+
+  if (network_on_) {
+    scan();
+  } else if (data_.version_ == 10 && option_seen_ && !reference_pending_ &&
+             !mixed_mode_order_pending_ && !information_on_) {
+    if (!noise_on_) startNetworkData(line_begin);
+    scan();
+  } else if (noise_on_) {
+    scan();
+  }
+
+  if (scanned && network_on_) {
+    const bool continued = record_incomplete_;
+    if (!continued && data_.version_ == 10 && !data_.freq_.empty() && values_read > 0 &&
+        data_.freq_.back() >= buffer_[0]) {
+      // A frequency falling back starts the noise data of a 1.x file.
+      network_on_ = false;
+      noise_on_ = true;
+      if (data_.num_ports_ != 2) warn("Noise data can only be present in 2-port networks.");
+      buffer_.assign(5, 0.0);
+      filled_ = 0;
+      filled_ = scanNumbers(line, buffer_.data(), 0, buffer_.size());
+    } else {
+      if (!continued) record_begin_ = line_begin;
+      if (filled_ < buffer_.size()) {
+        record_incomplete_ = filled_ > 0;
+        return;
+      }
+      storeRecord(line_end);
+      record_incomplete_ = false;
+      filled_ = 0;
+      return;
+    }
+  }
+  if (!scanned) filled_ = 0;
+  handleUnscannedLine(line);
+}
+
+void TouchstoneReader::finish() {
+  finishReference();
+  dropIncompleteRecord();
+  const size_t n = size_t(data_.num_ports_);
+  const size_t mappings = data_.port_definition_mappings_.size();
+  if (mappings == n * n && n > 0) {
+    data_.port_definition_type_ = PortDefinitionHybrid;
+  } else if (mappings != 0 && mappings < n * n) {
+    warn("Port definition mappings do not contain all the ports, treating as single-ended.");
+  }
+  if (data_.num_ports_ == 2 && data_format_ == MatrixFormat::Full) {
+    if (data_.version_ == 20 && data_.keyword_texts_.count(KeywordTwoPortDataOrder) == 0) {
+      warn("Required attribute [two-port data order] not found, using 21_12 data order.");
+    }
+    if (!order_12_21_) {
+      // File order 11, 21, 12, 22 to row-major 11, 12, 21, 22.
+      for (size_t i = 0; i + 3 < data_.first_.size(); i += 4) {
+        std::swap(data_.first_[i + 1], data_.first_[i + 2]);
+        std::swap(data_.second_[i + 1], data_.second_[i + 2]);
+      }
+    }
+  }
+}
+
+TouchstoneResult TouchstoneReader::read() {
+  try {
+    readLines();
+  } catch (const Refusal& refusal) {
+    return refusal.code;
+  }
+  return TouchstoneResult::Ok;
+}
+
+void TouchstoneReader::readLines() {
+  size_t pos = 0;
+  const size_t size = text_.size();
+  while (pos < size) {
+    const void* found = std::memchr(text_.data() + pos, '\n', size - pos);
+    const size_t line_end =
+        found != nullptr ? size_t(static_cast<const char*>(found) - text_.data()) : size;
+    const size_t line_begin = pos;
+    pos = line_end + 1;
+    std::string_view line = trimmed(text_.substr(line_begin, line_end - line_begin));
+    if (line.empty()) continue;
+    if (line[0] == '!') {
+      handleComment(line);
+      continue;
+    }
+    if (end_seen_) continue;
+    const size_t bang = line.find('!');
+    if (bang != std::string_view::npos) line = line.substr(0, bang);
+    if (line[0] == '[') {
+      handleKeyword(line, line_end);
+    } else if (line[0] == '#') {
+      finishReference();
+      if (!option_seen_) {
+        parseTouchstoneOptionLine(data_, line);
+        option_seen_ = true;
+      }
+    } else {
+      handleDataLine(line, line_begin, line_end);
+    }
+  }
+  finish();
+}
+
+}  // namespace
+
+std::string toLowerCopy(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool parsePortIndexPair(std::string_view text, uint64_t& first, uint64_t& second) {
+  std::string_view a;
+  std::string_view b;
+  const size_t underscore = text.find('_');
+  if (underscore != std::string_view::npos) {
+    a = text.substr(0, underscore);
+    b = text.substr(underscore + 1);
+  } else {
+    if (text.size() % 2 != 0) return false;
+    a = text.substr(0, text.size() / 2);
+    b = text.substr(text.size() / 2);
+  }
+  auto readIndex = [](std::string_view part, uint64_t& index) {
+    int32_t value = 0;
+    size_t consumed = 0;
+    if (part.empty() || !readInt32(part, value, consumed) || consumed != part.size() ||
+        value < 1) {
+      return false;
+    }
+    index = uint64_t(value - 1);
+    return true;
+  };
+  uint64_t i = 0;
+  uint64_t j = 0;
+  if (!readIndex(a, i) || !readIndex(b, j)) return false;
+  first = i;
+  second = j;
+  return true;
+}
+
+bool parsePortDefinitionComment(std::string_view line, PortDefinitionMapping& mapping,
+                                bool& malformed) {
+  malformed = false;
+  std::string_view se_pair;
+  std::string_view mm_pair;
+  char mode1 = 0;
+  char mode2 = 0;
+  if (!matchPortDefinition(line, se_pair, mode1, mode2, mm_pair)) return false;
+  PortDefinitionMapping parsed;
+  if (!parsePortIndexPair(se_pair, parsed.row, parsed.col) ||
+      !parsePortIndexPair(mm_pair, parsed.mode_row, parsed.mode_col)) {
+    malformed = true;
+    return true;
+  }
+  parsed.row_type = cdsCode(mode1);
+  parsed.col_type = cdsCode(mode2);
+  mapping = parsed;
+  return true;
+}
+
+void parseTouchstoneOptionLine(TouchstoneData& data, std::string_view line) {
+  std::vector<std::string_view> tokens;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+    if (j > i) tokens.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const std::string token = toLowerCopy(tokens[k]);
+    if (token == "hz") {
+      data.freq_unit_ = 0;
+    } else if (token == "khz") {
+      data.freq_unit_ = 1;
+    } else if (token == "mhz") {
+      data.freq_unit_ = 2;
+    } else if (token == "ghz") {
+      data.freq_unit_ = 3;
+    } else if (token == "s") {
+      data.parameter_type_ = ParameterS;
+    } else if (token == "y") {
+      data.parameter_type_ = ParameterY;
+    } else if (token == "z") {
+      data.parameter_type_ = ParameterZ;
+    } else if (token == "h") {
+      data.parameter_type_ = ParameterH;
+    } else if (token == "g") {
+      data.parameter_type_ = ParameterG;
+    } else if (token == "t") {
+      data.parameter_type_ = ParameterT;
+    } else if (token == "a") {
+      data.parameter_type_ = ParameterABCD;
+    } else if (token == "db") {
+      data.data_format_ = FormatDbAngle;
+    } else if (token == "ma") {
+      data.data_format_ = FormatMagnAngle;
+    } else if (token == "ri") {
+      data.data_format_ = FormatReIm;
+    } else if (token == "r") {
+      if (k + 1 >= tokens.size()) break;
+      const std::string_view value_text = tokens[++k];
+      double value = 0.0;
+      // A NaN or infinite reference would poison every later conversion.
+      if (readCompleteDouble(value_text, value) && std::isfinite(value)) {
+        data.ref_impedance_value_ = value;
+        data.ref_impedance_unit_ = Ohm;
+      } else {
+        warn("Invalid reference impedance value encountered: " + quoted(value_text) +
+             ", ignoring.");
+      }
+    }
+  }
+}
+
+int parseTouchstonePortCountFromSuffix(std::string_view file_name) {
+  const size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos) return 0;
+  const std::string suffix = toLowerCopy(file_name.substr(dot + 1));
+  if (suffix.size() <= 2 || suffix.front() != 's' || suffix.back() != 'p') return 0;
+  const std::string_view middle = std::string_view(suffix).substr(1, suffix.size() - 2);
+  if (isCSpace(middle.front())) return 0;
+  int32_t value = 0;
+  size_t consumed = 0;
+  if (!readInt32(middle, value, consumed) || consumed != middle.size()) return 0;
+  return value;
+}
+
+TouchstoneResult readTouchstone(TouchstoneData& data, std::string_view text, int port_count) {
+  if (text.empty()) return TouchstoneResult::InvalidParameter;
+  TouchstoneResult result = TouchstoneResult::Ok;
+  try {
+    TouchstoneReader reader(data, text);
+    data.num_ports_ = 0;
+    if (port_count < 0 || port_count > kTouchstoneMaxPorts) {
+      const std::string message = "Port count " + quoted(std::to_string(port_count)) +
+                                  " of the file name is out of range, expected 1 to " +
+                                  std::to_string(kTouchstoneMaxPorts) + ".";
+      data.error_message_ = kPrefix + message;
+      report(DebugLevel::Error, message);
+      result = TouchstoneResult::InvalidData;
+    } else {
+      data.num_ports_ = port_count;
+      result = reader.read();
+    }
+  } catch (const std::bad_alloc&) {
+    data.error_message_ = std::string(kPrefix) + "Not enough memory.";
+    result = TouchstoneResult::OutOfMemory;
+  }
+  if (result != TouchstoneResult::Ok) {
+    // Never hand a failed read's partial data to a matrix.
+    data.first_.clear();
+    data.second_.clear();
+    data.freq_.clear();
+    data.noise_rows_.clear();
+  }
+  return result;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Touchstone writer: the 1.x layout (comment, port definition comments, option
+// line, network data) with numbers that read back bit-identical.
+
+#include "libraries/sparameters/parameter_matrix.h"
+
+#include <QByteArray>
+
+// The whole file text of a valid matrix. Values are written as stored, in the
+// matrix's own data format and frequency unit.
+QByteArray writeTouchstone(PelzoParameterMatrix matrix);
+
+// "# GHz S RI R 50" and its line feed.
+QByteArray writeTouchstoneOptionLine(const PelzoParameterMatrix& matrix);
+
+// Writes `value` at `out` in the shortest of 15, 16 or 17 significant digits
+// that reads back to the same double, in printf's %g style and the C locale.
+// Needs room for 32 characters; returns the end of the text.
+char* writeRoundTripNumber(char* out, double value);

@@ -1,0 +1,31 @@
+#pragma once
+// Widget helpers shared by tools and dialogs: a scoped wait cursor, a locale-independent
+// double validator and the red marking of line edits whose text is not acceptable.
+
+class QDoubleValidator;
+class QLineEdit;
+class QObject;
+
+// Shows the wait cursor as the application override cursor until restore() or destruction.
+// Call restore() before a message box or an early return; the destructor then does nothing.
+class OverrideCursorGuard {
+ public:
+  OverrideCursorGuard();
+  ~OverrideCursorGuard();
+  OverrideCursorGuard(const OverrideCursorGuard&) = delete;
+  OverrideCursorGuard& operator=(const OverrideCursorGuard&) = delete;
+
+  void restore();
+
+ private:
+  bool active_;
+};
+
+// A validator for [bottom, top] with (in effect) unlimited decimals that reads the full stop
+// as the decimal point whatever the user's locale is; owned by parent.
+QDoubleValidator* createCLocaleDoubleValidator(double bottom, double top, QObject* parent);
+
+// Marks the edit's text red while its validator does not accept it (an enabled, writable edit
+// only) and restores the edit's own style sheet once it is acceptable again. Returns whether
+// the text counts as valid; false for no edit, true for an edit without a validator.
+bool setLineEditValidStyle(QLineEdit* edit);
