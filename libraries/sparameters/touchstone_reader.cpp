@@ -76,7 +76,7 @@ CInteger readCInteger(std::string_view text) {
   }
   int base = 10;
   if (i < text.size() && text[i] == '0') {
-    if (i + 2 < text.size() + 0 && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+    if (i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
         isHexDigit(text[i + 2])) {
       base = 16;
       i += 2;
@@ -424,9 +424,8 @@ void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
       data_.version_ = 20;
       return;
     }
-    data_.error_message_ = kPrefix + ("Unknown file version " + quoted(value) + " encountered.");
-    report(DebugLevel::Error, "Unknown file version " + quoted(value) + " encountered.");
-    throw Refusal{TouchstoneResult::UnknownVersion};
+    refuse("Unknown file version " + quoted(value) + " encountered.",
+           TouchstoneResult::UnknownVersion);
   }
   if (data_.version_ != 20) {
     warn("An attribute encountered inside version " + quoted(std::to_string(data_.version_)) +
@@ -444,7 +443,11 @@ void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
       return;
     }
     setPortCount(count, "of [number of ports]");
-    if (network_on_) buffer_.assign(recordLength(), 0.0);
+    if (network_on_) {
+      // A record begun with the old count cannot be completed with the new one.
+      dropIncompleteRecord();
+      buffer_.assign(recordLength(), 0.0);
+    }
   } else if (keyword == "two-port data order") {
     if (data_.num_ports_ != 2) {
       warn("[two-port data order] encountered with " + quoted(std::to_string(data_.num_ports_)) +

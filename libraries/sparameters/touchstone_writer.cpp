@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -122,8 +123,24 @@ QByteArray writeTouchstone(PelzoParameterMatrix matrix) {
   QByteArray out;
   const std::string& comment = matrix.getComment();
   if (!comment.empty()) {
-    out.append(comment.data(), int(comment.size()));
-    out += "\n\n";
+    // Comment lines keep their text; a line without its '!' would otherwise
+    // be read as an option, keyword or data line and corrupt the file.
+    size_t begin = 0;
+    while (begin <= comment.size()) {
+      size_t end = comment.find('\n', begin);
+      if (end == std::string::npos) end = comment.size();
+      const std::string_view line(comment.data() + begin, end - begin);
+      size_t first = 0;
+      while (first < line.size() && (line[first] == ' ' || line[first] == '\t' ||
+                                     line[first] == '\r')) {
+        ++first;
+      }
+      if (first < line.size() && line[first] != '!') out += '!';
+      out.append(line.data(), int(line.size()));
+      out += '\n';
+      begin = end + 1;
+    }
+    out += '\n';
   }
   const pelzo_int32 num_ports = matrix.getNumPorts();
   if (matrix.getPortDefinitionType() == PortDefinitionHybrid) {

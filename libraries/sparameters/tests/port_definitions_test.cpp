@@ -1,5 +1,6 @@
 #include "libraries/sparameters/parameter_matrix.h"
 
+#include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/sparameters/touchstone_reader.h"
 #include "libraries/sparameters/touchstone_writer.h"
 #include "libraries/support/errors.h"
@@ -269,6 +270,14 @@ TEST_F(PortDefinitionsTest, MixedModeConversionRules) {
   EXPECT_EQ(a.getRe(2, 2, 1), single.getRe(2, 2, 1));
   EXPECT_NEAR(a.getRe(0, 2, 1), (single.getRe(0, 2, 1) - single.getRe(1, 2, 1)) / std::sqrt(2.0),
               1e-14);
+
+  // Agrees with the plain-function transform.
+  PelzoParameterMatrix plain = single;
+  pelzoConvertToHybrid(&plain, 1, 1);
+  for (size_t i = 0; i < 9; ++i) {
+    EXPECT_NEAR(a.getRe(i), plain.getRe(i), 1e-14);
+    EXPECT_NEAR(a.getIm(i), plain.getIm(i), 1e-14);
+  }
 
   // Mixed mode again with another list goes through single-ended first.
   PelzoParameterMatrix four = randomMatrix(4, 1, 11);

@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -466,6 +468,39 @@ TEST(TouchstonePortIndexPairTest, Pairs) {
   EXPECT_EQ(b, 11u);
   for (const char* bad : {"2", "123", "00", "10", "1_0", "_1", "1_", "99999999999_1"}) {
     EXPECT_FALSE(parsePortIndexPair(bad, a, b)) << bad;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts from Touchstone-like pieces: the read never crashes, and after
+// a successful one the data fills whole points.
+TEST_F(TouchstoneReaderTest, RandomTextsKeepTheRecordInvariant) {
+  const std::vector<std::string> pieces = {
+      "[Version] 2.0\n", "[Version] 1.0\n", "# GHz S RI R 50\n", "# hz y db\n",
+      "[Number of Ports] 2\n", "[Number of Ports] 3\n", "[Number of Ports] 99999\n",
+      "[Two-Port Data Order] 12_21\n", "[Matrix Format] Lower\n", "[Matrix Format] Upper\n",
+      "[Reference] 50\n", "[Reference]\n", "[Network Data]\n", "[Noise Data]\n", "[End]\n",
+      "[Begin Information]\n", "[End Information]\n", "! S21 = SDD21\n", "! S2 = SDD1\n",
+      "1 2 3 4 5\n", "0.5 nan -inf 1e999 0x1p-3\n", "7 ! 8 9\n", "\t  \r\n", "x y z\n",
+      "[\n", "]\n", "#\n", "3.5e", "-", "+", "1", " ", "\n"};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+  std::uniform_int_distribution<int> length(1, 60);
+  std::uniform_int_distribution<int> ports(0, 5);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (int k = length(random); k > 0; --k) text += pieces[pick(random)];
+    const TouchstoneResult result = read(text, ports(random));
+    const size_t n = size_t(std::max(data_.num_ports_, 0));
+    if (result == TouchstoneResult::Ok) {
+      ASSERT_EQ(data_.first_.size(), n * n * data_.freq_.size()) << text;
+      ASSERT_EQ(data_.second_.size(), data_.first_.size()) << text;
+    } else {
+      ASSERT_TRUE(data_.first_.empty()) << text;
+    }
   }
 }
 

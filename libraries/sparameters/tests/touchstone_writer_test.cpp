@@ -171,6 +171,17 @@ TEST_F(TouchstoneWriterTest, Layouts) {
   }
   EXPECT_TRUE(lines.last().isEmpty());
 
+  // Comment lines without their exclamation mark get one, so that a comment
+  // can never pass for an option, keyword or data line.
+  PelzoParameterMatrix commented = one;
+  commented.setComment("! kept\n# GHz Z RI\n\n  [Version] 3");
+  const QByteArray commented_text = writeTouchstone(commented);
+  EXPECT_TRUE(commented_text.startsWith("! kept\n!# GHz Z RI\n\n!  [Version] 3\n\n# MHz S DB"))
+      << commented_text.constData();
+  const PelzoParameterMatrix commented_back = readBack(commented_text, 1);
+  EXPECT_EQ(commented_back.getParameterType(), ParameterS);
+  EXPECT_EQ(commented_back.getComment(), "! kept\n!# GHz Z RI\n!  [Version] 3");
+
   PelzoParameterMatrix empty;
   empty.setNumPorts(3);
   EXPECT_EQ(writeTouchstone(empty), QByteArray("# GHz S RI R 50\n\n"));
