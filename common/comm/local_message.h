@@ -17,7 +17,7 @@
 // The socket worker adds the size field to every parcel except data chunks,
 // which write their whole parcel themselves so the value is never copied.
 
-#include "common/comm/progress_state.h"
+#include "common/progress/progress_state.h"
 #include "libraries/support/log.h"
 
 #include <QByteArray>

@@ -424,9 +424,8 @@ void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
       data_.version_ = 20;
       return;
     }
-    data_.error_message_ = kPrefix + ("Unknown file version " + quoted(value) + " encountered.");
-    report(DebugLevel::Error, "Unknown file version " + quoted(value) + " encountered.");
-    throw Refusal{TouchstoneResult::UnknownVersion};
+    refuse("Unknown file version " + quoted(value) + " encountered.",
+           TouchstoneResult::UnknownVersion);
   }
   if (data_.version_ != 20) {
     warn("An attribute encountered inside version " + quoted(std::to_string(data_.version_)) +

@@ -1,21 +1,16 @@
 #pragma once
-// How the base globals report failure to the calling script: an Error whose
-// message starts with the called function's name and ": ". Native functions
-// have no name of their own in the engine; newNamedFunction gives them one.
+// Argument checks of the base globals beyond the common ones of
+// solver/public/script_functions.h.
 #include <QScriptContext>
-#include <QScriptEngine>
 #include <QScriptValue>
-#include <QString>
+
+#include "solver/public/script_functions.h"
 
 namespace ScriptBaseDetail {
 
-QScriptValue newNamedFunction(QScriptEngine* engine, const QString& name,
-                              QScriptEngine::FunctionSignature function);
-QScriptValue throwScriptError(QScriptContext* context, const QString& message);
-// Invalid value when the call has exactly `count` arguments, else the raised error.
-QScriptValue checkScriptArgumentCount(QScriptContext* context, int count);
-// Invalid value when the call has at least `count` arguments, else the raised error.
+// Invalid value when the call has at least `count` arguments; otherwise
+// raises "Invalid number of arguments, at least N arguments required." and
+// returns the error. Surplus arguments are the caller's to ignore.
 QScriptValue checkScriptMinArgumentCount(QScriptContext* context, int count);
-QScriptValue throwNoSuchDataId(QScriptContext* context, int dataId);
 
 }  // namespace ScriptBaseDetail

@@ -234,7 +234,7 @@ QScriptValue cliArgumentsFunction(QScriptContext* context, QScriptEngine* engine
 
 void setGlobal(QScriptEngine* engine, const char* name, QScriptEngine::FunctionSignature function) {
   const QString text = QString::fromLatin1(name);
-  engine->globalObject().setProperty(text, newNamedFunction(engine, text, function));
+  engine->globalObject().setProperty(text, newScriptFunction(engine, text, function));
 }
 
 }  // namespace
@@ -252,7 +252,7 @@ void setupScriptCompatibilityBaseFunctions(QPointer<QScriptEngine> engine) {
   setGlobal(engine, "runGc", &runGcFunction);
   // One native function under two names.
   const QScriptValue filesFromFolder =
-      newNamedFunction(engine, QStringLiteral("getFilesFromFolder"), &filesFromFolderFunction);
+      newScriptFunction(engine, QStringLiteral("getFilesFromFolder"), &filesFromFolderFunction);
   engine->globalObject().setProperty(QStringLiteral("getFilesFromFolder"), filesFromFolder);
   engine->globalObject().setProperty(QStringLiteral("getFilenamesFromDirectory"), filesFromFolder);
   setGlobal(engine, "getSubdirsFromDirectory", &listingFunction<QDir::Dirs | QDir::NoDotAndDotDot>);
