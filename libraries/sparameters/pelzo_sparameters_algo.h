@@ -46,3 +46,4 @@ void joinBlocks(int N, const ComplexBlock& b11, const ComplexBlock& b12, const C
 
 // The algorithms of the interface.
 #include "libraries/sparameters/passivity.h"
+#include "libraries/sparameters/cascading.h"
