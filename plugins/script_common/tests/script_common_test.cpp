@@ -44,3 +44,56 @@ TEST_F(ScriptCommonTest, ResultObjectsWithoutDataRaise) {
 }
 
 }  // namespace
+
+namespace {
+
+class CommonNamespaceTest : public ScriptCommonFixture {
+ protected:
+  static constexpr double kTau = 40e-12;
+  void SetUp() override {
+    ScriptCommonFixture::SetUp();
+    // Lines 1-2 and 3-4, the second at half gain, so the halves differ.
+    writeTouchstone("thru.s4p", 4, gigahertz(5, 2.0), [](int r, int c, double hz) {
+      return idealLine(r, c, hz, 0, 1, kTau) + 0.5 * idealLine(r, c, hz, 2, 3, kTau);
+    });
+    eval("var t = loadBlockFromFile(tmp + '/thru.s4p');");
+  }
+  double s21Db(const QString& net) {
+    return eval("Util.createArrayFromDoubleVector(" + net + ".getMatrixComponentDbData(1, 0))[0]")
+        .toNumber();
+  }
+};
+
+TEST_F(CommonNamespaceTest, ExtractionNamesAndSplitsThePairs) {
+  eval("var p = Common.extractSubmatrices(t, true);");
+  EXPECT_EQ(eval("p.length").toInt32(), 2);
+  EXPECT_EQ(eval("p[0].name + ',' + p[1].name").toString(), "thru_p1_p2,thru_p3_p4");
+  EXPECT_NEAR(s21Db("p[0]"), 0.0, 1e-9);
+  EXPECT_NEAR(s21Db("p[1]"), 20.0 * std::log10(0.5), 1e-9);
+  eval("var q = Common.extractSubmatrices(t, false);");
+  EXPECT_EQ(eval("q[0].name + ',' + q[1].name").toString(), "thru_p1_p3,thru_p2_p4");
+  EXPECT_EQ(eval("t.getNumPorts()").toInt32(), 4);
+}
+
+TEST_F(CommonNamespaceTest, ErrorTexts) {
+  writeTouchstone("two.s2p", 2, gigahertz(3, 1.0),
+                  [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+  eval("var two = loadBlockFromFile(tmp + '/two.s2p'); var empty = t.clone(); empty.clear();");
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"Common.extractSubmatrices(null, true)",
+       "extractSubmatrices: Error extracting matrices.: Empty combined matrix given."},
+      {"Common.extractSubmatrices(empty, true)",
+       "extractSubmatrices: Error extracting matrices.: Empty combined matrix given."},
+      {"Common.extractSubmatrices(two, true)",
+       "extractSubmatrices: Error extracting matrices.: "},
+  };
+  for (const Case& c : cases) {
+    const QString error = errorOf(c.script);
+    EXPECT_TRUE(error.startsWith(c.error)) << c.script << "\n  got " << error.toStdString();
+  }
+}
+
+}  // namespace
