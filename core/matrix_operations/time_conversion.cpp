@@ -1,3 +1,4 @@
+#include "common/progress/progress_relay.h"
 #include "core/matrix_operations/matrix_operations_p.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "libraries/math/pelzo_math.h"
@@ -7,6 +8,8 @@
 #include <cmath>
 #include <complex>
 #include <exception>
+
+#include <omp.h>
 
 namespace Core {
 namespace ParameterMatrixOperations {
@@ -124,6 +127,11 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
           static_cast<int>(k / n), static_cast<int>(k % n), n, num_time_points, interpolated, grid,
           rise_s, delay_s, buffer.data());
       done.fetch_add(1);
+#pragma omp critical
+      if (omp_get_thread_num() == 0)
+        setGlobalProgress(ProgressState::Value,
+                          static_cast<double>(done.load()) / static_cast<double>(components), true,
+                          QStringLiteral("%p%"));
     } catch (...) {
       failed.store(true);
 #pragma omp critical

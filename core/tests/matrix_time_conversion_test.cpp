@@ -1,5 +1,6 @@
 // Conversion of parameter matrices to time parameters and back.
 
+#include "common/progress/progress_relay.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/tests/matrix_test_support.h"
 #include "libraries/support/errors.h"
@@ -114,6 +115,33 @@ TEST(FreqToTime, Refusals) {
   }
   EXPECT_EQ(errorText([&] { getDefaultRiseTime(PelzoParameterMatrix()); }),
             "Condition matrix.isValid() failed.");
+}
+
+TEST(FreqToTime, ReportsProgressPerComponentFromTheCallingThread) {
+  const PelzoParameterMatrix four =
+      makeMatrix(4, linearFreqs(10e6, 10e6, 100), [](int, int, double) { return Complex(0.5, 0); });
+  setGlobalProgress(ProgressState::Stopped, 0, false, QString(), false);
+  std::vector<double> fractions;
+  const QMetaObject::Connection connection =
+      QObject::connect(&ProgressValueRegisterer::instance(), &ProgressValueRegisterer::progressSet,
+                       [&](ProgressState::Type state, double fraction, bool shown, QString text) {
+                         EXPECT_EQ(state, ProgressState::Value);
+                         EXPECT_TRUE(shown);
+                         EXPECT_EQ(text, "%p%");
+                         fractions.push_back(fraction);
+                       });
+  PelzoParameterMatrix result;
+  convertFreqParametersToTime(four, result, kDefaultRise, {0, TimeNs});
+  QObject::disconnect(connection);
+  ASSERT_FALSE(fractions.empty());
+  for (size_t i = 0; i < fractions.size(); ++i) {
+    EXPECT_GT(fractions[i], 0.0);
+    EXPECT_LE(fractions[i], 1.0);
+    EXPECT_DOUBLE_EQ(fractions[i] * 16, std::round(fractions[i] * 16));
+    if (i > 0) {
+      EXPECT_GT(fractions[i], fractions[i - 1]);
+    }
+  }
 }
 
 TEST(TimeToFreq, RoundTripRestoresTheSpectrum) {
