@@ -327,3 +327,42 @@ TEST(RationalFit, PassiveModelIsLeftAlone) {
   EXPECT_LT(r.rms, 1e-10);
   EXPECT_TRUE(r.extra.isEmpty());
 }
+
+TEST(RationalFit, SingleResponseIsEnforced) {
+  // One reflection 1.05·h(s): G = 1, the symmetrisation has nothing to do.
+  const Resonator model;
+  const int Ns = 150, N = 2;
+  QVector<double> freq;
+  ComplexVector f;
+  for (int l = 0; l < Ns; ++l) {
+    freq.append(0.02e9 + l * 0.02e9);
+    f.append(1.05 * model.h(cd(0.0, kTwoPi * freq[l])));
+  }
+  ComplexVector fitted(Ns), extra, poles, residues;
+  QVector<double> fittedFreq(Ns), D;
+  double rms = -1.0;
+  MessageLog log;
+  Core::Utilities::enforceResiduePassivity(Ns, f, 1, freq, N, fitted, fittedFreq, extra, {}, 0,
+                                           rms, true, 10, poles, residues, D, true, true);
+  ASSERT_FALSE(log.lines.isEmpty());
+  EXPECT_TRUE(log.lines.last().startsWith("Enforcing finished successfully; #"));
+  for (const cd& v : fitted) EXPECT_LE(std::abs(v), 1.0);
+  EXPECT_NEAR(sigmaMax(poles, residues, D, 1, N, model.omega0), 0.999999, 1e-6);
+  EXPECT_LT(rms, 0.02);
+}
+
+TEST(RationalFit, NonPassiveConstantTermIsEnforcedFirst) {
+  Resonator model;
+  model.kPlus = 0.2;
+  model.kMinus = 0.1;
+  model.D = {0.7, 0.5, 0.5, 0.7};  // largest singular value 1.2
+  const FitResult r = fitResonator(model, 10, {});
+  ASSERT_GE(r.messages.size(), 3);
+  EXPECT_EQ(r.messages[0], "Enforcing residues D; #0 iteration out of max 10; max violation=1.2.");
+  EXPECT_TRUE(r.messages[1].startsWith("D matrix is passive; max violation=0.99"))
+      << r.messages[1].toStdString();
+  EXPECT_TRUE(r.messages.last().startsWith("Enforcing finished successfully; #"));
+  ComplexVector Dc(r.D.begin(), r.D.end());
+  EXPECT_LE(Core::Utilities::largestSingularValue(2, Dc), 1.0);
+  EXPECT_EQ(r.D[1], r.D[2]);
+}

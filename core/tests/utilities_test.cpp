@@ -22,10 +22,11 @@ ComplexVector randomComplex(int count, unsigned seed) {
 }
 
 template <typename F>
-std::string thrownLogicMessage(F&& f) {
+std::string thrownLogicMessage(F&& f, std::string* function = nullptr) {
   try {
     f();
   } catch (const ELogicError& e) {
+    if (function != nullptr) *function = e.function();
     return e.what();
   }
   return "<no ELogicError>";
@@ -120,10 +121,11 @@ TEST(UtilitiesLinearSystem, FailuresLeaveRightHandSide) {
   const QVector<double> original = {1, 2, 3};
   QVector<double> b = original;
   QVector<double> b2 = {1, 2};
-  EXPECT_EQ(thrownLogicMessage([&] {
-              Core::Utilities::calcLinearSystem({1, 2, 2, 4}, b2, 2, 2);
-            }),
+  std::string function;
+  EXPECT_EQ(thrownLogicMessage([&] { Core::Utilities::calcLinearSystem({1, 2, 2, 4}, b2, 2, 2); },
+                               &function),
             "Calculate Linear System: The matrix is singular.");
+  EXPECT_EQ(function, "Core::Utilities::calcLinearSystem");
   EXPECT_EQ(b2, (QVector<double>{1, 2}));
   EXPECT_EQ(thrownLogicMessage([&] {
               Core::Utilities::calcLinearSystem({1, 0, 2, 0, 3, 0}, b, 3, 2);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/utilities/utilities.h"
+#include "libraries/support/errors.h"
 
 using Core::Utilities::ComplexVector;
 using cd = std::complex<double>;
@@ -140,4 +141,21 @@ TEST(VectorFitting, UnstablePoleIsReflected) {
   Core::Utilities::vectfit3(f, s, poles, poles, residues, d, 1, Ns, 1, true);
   EXPECT_NEAR(poles[0].real() / a, -1.0, 1e-9);
   EXPECT_EQ(poles[0].imag(), 0.0);
+}
+
+TEST(VectorFitting, TooFewSamplesIsAnError) {
+  const int Ns = 4, N = 4;
+  ComplexVector s, f;
+  for (int k = 0; k < Ns; ++k) {
+    s.append(cd(0.0, kTwoPi * (1 + k) * 1e9));
+    f.append(1.0 / (s[k] + 1e9));
+  }
+  ComplexVector poles = {cd(-1e7, -1e9), cd(-1e7, 1e9), cd(-1e7, -2e9), cd(-1e7, 2e9)}, residues;
+  QVector<double> d;
+  try {
+    Core::Utilities::vectfit3(f, s, poles, poles, residues, d, N, Ns, 1, true);
+    FAIL() << "no error";
+  } catch (const ERuntimeError& e) {
+    EXPECT_STREQ(e.what(), "Vector fitting: 4 frequency points are too few for 4 poles.");
+  }
 }

@@ -13,6 +13,8 @@
 #include <lapacke.h>
 #include <cblas.h>
 
+#include <omp.h>
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -29,6 +31,36 @@ inline QString illegalParameterText(const char* label, int lapackeInfo) {
       .arg(QCoreApplication::translate("Core::Utilities", label))
       .arg(-info);
 }
+
+// Runs the OpenBLAS calls of the calling thread single-threaded while it
+// lives. OpenBLAS follows the caller's OpenMP thread count, and threading the
+// many small panel operations of mid-sized factorisations costs far more in
+// fork/join than it gains (dramatically so on a busy machine). Scopes nest;
+// savedThreads() is the count in force before the outermost one, for the
+// caller's own parallel loops.
+class SerialLapackScope {
+ public:
+  SerialLapackScope() : saved_(omp_get_max_threads()) {
+    if (outerThreads() == 0) outerThreads() = saved_;
+    else nested_ = true;
+    omp_set_num_threads(1);
+  }
+  ~SerialLapackScope() {
+    omp_set_num_threads(saved_);
+    if (!nested_) outerThreads() = 0;
+  }
+  SerialLapackScope(const SerialLapackScope&) = delete;
+  SerialLapackScope& operator=(const SerialLapackScope&) = delete;
+  int savedThreads() const { return outerThreads(); }
+
+ private:
+  static int& outerThreads() {
+    static thread_local int threads = 0;
+    return threads;
+  }
+  int saved_;
+  bool nested_ = false;
+};
 
 }  // namespace Detail
 }  // namespace Utilities

@@ -125,6 +125,7 @@ int findViolationBands(int P, int N, const ComplexVector& poles, const ComplexVe
               M2.constData(), H, 0.0, F.data(), H);
 
   // Only the eigenvalues of the real matrix F are needed.
+  const Detail::SerialLapackScope serial;
   QVector<double> wr(H), wi(H);
   double query = 0.0, dummy = 0.0;
   lapack_int info = LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', H, F.data(), H, wr.data(),

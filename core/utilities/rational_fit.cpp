@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/utilities/lapack_p.h"
 #include "core/utilities/passivity_violation.h"
 #include "core/utilities/residue_perturbation.h"
 #include "core/utilities/vector_fitting_p.h"
@@ -88,6 +89,7 @@ void enforceResiduePassivity(int Ns, const ComplexVector& f, int Nc, const QVect
                              bool outputModel, bool fitConstantTerm) {
   PELZO_HARD_ASSERT(Ns > 0 && Nc > 0 && N > 0 && f.size() >= Ns * Nc && freq.size() >= Ns &&
                     extraFreq.size() >= Nx);
+  const Detail::SerialLapackScope serial;
   ComplexVector s(Ns);
   for (int l = 0; l < Ns; ++l) s[l] = cd(0.0, 2.0 * M_PI * freq[l]);
 

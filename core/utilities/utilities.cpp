@@ -14,6 +14,15 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("Core::Utilities", text); }
 
+// Failures of the factor-once solvers carry the name of the public entry
+// point, which is what users of the messages know.
+constexpr const char* kLinearSystemFunction =
+    "void Core::Utilities::calcLinearSystem(const QVector<double>&, QVector<double>&, int, int)";
+
+[[noreturn]] void linearSystemFailure(const QString& message, int line) {
+  throwLogicError(message, kLinearSystemFunction, __FILE__, line);
+}
+
 bool isSymmetric(const double* a, int n) {
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j)
@@ -24,6 +33,8 @@ bool isSymmetric(const double* a, int n) {
 }  // namespace
 
 void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, ComplexVector& VT) {
+  PELZO_HARD_ASSERT(n >= 0 && A.size() >= n * n && S.size() >= n && U.size() >= n * n &&
+                    VT.size() >= n * n);
   ComplexVector work(A);
   const int lwork = std::max(1, 10 * n);
   ComplexVector cwork(lwork);
@@ -37,6 +48,7 @@ void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, Co
 
 double largestSingularValue(int n, const ComplexVector& A) {
   if (n < 1) return 0.0;
+  PELZO_HARD_ASSERT(A.size() >= n * n);
   ComplexVector work(A);
   QVector<double> S(n);
   ComplexVector dummyU(n), dummyVT(n);
@@ -66,6 +78,7 @@ void getLeastSquareMethodMatrix(const QVector<double>& a, const QVector<double>&
 }
 
 void matrInverse(const QVector<double>& a, int n, QVector<double>& out) {
+  PELZO_HARD_ASSERT(n >= 0 && a.size() >= n * n && out.size() >= n * n);
   QVector<double> work(a);
   QVector<lapack_int> pivots(std::max(1, n));
   const int lwork = std::max(1, n * n);
@@ -80,6 +93,7 @@ void matrInverse(const QVector<double>& a, int n, QVector<double>& out) {
 }
 
 void matrInverse(const ComplexVector& a, int n, ComplexVector& out) {
+  PELZO_HARD_ASSERT(n >= 0 && a.size() >= n * n && out.size() >= n * n);
   ComplexVector work(a);
   QVector<lapack_int> pivots(std::max(1, n));
   const int lwork = std::max(1, n * n);
@@ -108,19 +122,20 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
         const lapack_int info =
             LAPACKE_dpotrs_work(LAPACK_COL_MAJOR, 'L', n, nrhs, work.data(), n, B, m);
         if (info != 0)
-          PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Calculate Linear System", info));
+          linearSystemFailure(Detail::illegalParameterText("Calculate Linear System", info), __LINE__);
         return;
       }
       work = a;  // not positive definite: LU below
     }
     QVector<lapack_int> pivots(n);
     lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, work.data(), n, pivots.data());
-    if (info > 0) PELZO_THROW_LOGIC_ERROR(tr("Calculate Linear System: The matrix is singular."));
+    if (info > 0)
+      linearSystemFailure(tr("Calculate Linear System: The matrix is singular."), __LINE__);
     if (info == 0)
       info = LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'T', n, nrhs, work.data(), n, pivots.data(), B,
                                  m);
     if (info != 0)
-      PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Calculate Linear System", info));
+      linearSystemFailure(Detail::illegalParameterText("Calculate Linear System", info), __LINE__);
     return;
   }
   // LAPACK sees the n × m matrix aᵀ; TRANS = T asks for the least-squares
@@ -129,15 +144,16 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
   lapack_int info = LAPACKE_dgels_work(LAPACK_COL_MAJOR, 'T', n, m, nrhs, work.data(), n, B, m,
                                        &query, -1);
   if (info != 0)
-    PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Calculate Linear System", info));
+    linearSystemFailure(Detail::illegalParameterText("Calculate Linear System", info), __LINE__);
   const int lwork = std::max(1, static_cast<int>(query));
   QVector<double> workspace(lwork);
   info = LAPACKE_dgels_work(LAPACK_COL_MAJOR, 'T', n, m, nrhs, work.data(), n, B, m,
                             workspace.data(), lwork);
   if (info > 0)
-    PELZO_THROW_LOGIC_ERROR(tr("Calculate Linear System: The matrix does not have full rank."));
+    linearSystemFailure(tr("Calculate Linear System: The matrix does not have full rank."),
+                        __LINE__);
   if (info != 0)
-    PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Calculate Linear System", info));
+    linearSystemFailure(Detail::illegalParameterText("Calculate Linear System", info), __LINE__);
 }
 
 }  // namespace Detail

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <map>
 
 #include "core/algebra/algebra_operations.h"
+#include "core/utilities/lapack_p.h"
 #include "core/utilities/linear_solve_p.h"
 #include "core/utilities/pole_markers_p.h"
 #include "core/utilities/qr_p.h"
@@ -92,7 +94,8 @@ void checkOptions(const std::map<QString, int>& opts) {
 
 // Relaxed pole identification: returns the relocated poles, sorted.
 ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
-                            const ComplexVector& poles, int N, int Ns, int Nc, int offs) {
+                            const ComplexVector& poles, int N, int Ns, int Nc, int offs,
+                            int threads) {
   const QVector<int> markers = Detail::markPoles(poles, N, N + 1);
   const int basisColumns = N + 1;
 
@@ -114,48 +117,65 @@ ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
   QVector<double> AA(stackedRows * basisColumns, 0.0);
   QVector<double> bb(stackedRows, 0.0);
 
-  QVector<double> A;
-  QVector<double> R(cols * cols);
-  for (int n = 0; n < Nc; ++n) {
-    const bool last = n == Nc - 1;
-    const int rows = 2 * Ns + (last ? 1 : 0);
-    A.fill(0.0, rows * cols);
-    const cd* fn = f.constData() + n * Ns;
-    for (int k = 0; k < Ns; ++k) {
-      const cd* dk = Dk.constData() + k * basisColumns;
-      double* re = A.data() + k * cols;
-      double* im = A.data() + (Ns + k) * cols;
-      for (int m = 0; m < left; ++m) {
-        re[m] = dk[m].real();
-        im[m] = dk[m].imag();
-      }
-      for (int m = 0; m < basisColumns; ++m) {
-        const cd v = -dk[m] * fn[k];
-        re[left + m] = v.real();
-        im[left + m] = v.imag();
+  // The elements are independent: factor them side by side. Inside the
+  // parallel loop each LAPACK call runs single-threaded, which avoids the
+  // fork/join cost of threading thousands of small panel operations.
+  const cd* dkData = Dk.constData();
+  double* aaData = AA.data();
+  double* bbData = bb.data();
+  std::exception_ptr failure;
+#pragma omp parallel num_threads(threads)
+  {
+    QVector<double> A;
+    QVector<double> R(cols * cols);
+#pragma omp for schedule(static)
+    for (int n = 0; n < Nc; ++n) {
+      try {
+        const bool last = n == Nc - 1;
+        const int rows = 2 * Ns + (last ? 1 : 0);
+        A.fill(0.0, rows * cols);
+        const cd* fn = f.constData() + n * Ns;
+        for (int k = 0; k < Ns; ++k) {
+          const cd* dk = dkData + k * basisColumns;
+          double* re = A.data() + k * cols;
+          double* im = A.data() + (Ns + k) * cols;
+          for (int m = 0; m < left; ++m) {
+            re[m] = dk[m].real();
+            im[m] = dk[m].imag();
+          }
+          for (int m = 0; m < basisColumns; ++m) {
+            const cd v = -dk[m] * fn[k];
+            re[left + m] = v.real();
+            im[left + m] = v.imag();
+          }
+        }
+        if (last) {
+          // Fixes the relaxation function's average so that the trivial
+          // solution σ = 0 is excluded.
+          double* extra = A.data() + 2 * Ns * cols;
+          for (int m = 0; m < basisColumns; ++m) {
+            double sum = 0.0;
+            for (int k = 0; k < Ns; ++k) sum += dkData[k * basisColumns + m].real();
+            extra[left + m] = scale * sum;
+          }
+          QVector<double> Q(rows * cols);
+          qr(A, R, Q, cols, rows);
+          for (int i = 0; i < basisColumns; ++i)
+            bbData[n * basisColumns + i] = Ns * scale * Q[(rows - 1) * cols + left + i];
+        } else {
+          // Only the triangular factor of the other elements enters the system.
+          qrTriangularFactor(A, R, cols, rows);
+        }
+        for (int i = 0; i < basisColumns; ++i)
+          for (int j = 0; j < basisColumns; ++j)
+            aaData[(n * basisColumns + i) * basisColumns + j] = R[(left + i) * cols + left + j];
+      } catch (...) {
+#pragma omp critical
+        if (!failure) failure = std::current_exception();
       }
     }
-    if (last) {
-      // Fixes the relaxation function's average so that the trivial
-      // solution σ = 0 is excluded.
-      double* extra = A.data() + 2 * Ns * cols;
-      for (int m = 0; m < basisColumns; ++m) {
-        double sum = 0.0;
-        for (int k = 0; k < Ns; ++k) sum += Dk[k * basisColumns + m].real();
-        extra[left + m] = scale * sum;
-      }
-      QVector<double> Q(rows * cols);
-      qr(A, R, Q, cols, rows);
-      for (int i = 0; i < basisColumns; ++i)
-        bb[n * basisColumns + i] = Ns * scale * Q[(rows - 1) * cols + left + i];
-    } else {
-      // Only the triangular factor of the other elements enters the system.
-      qrTriangularFactor(A, R, cols, rows);
-    }
-    for (int i = 0; i < basisColumns; ++i)
-      for (int j = 0; j < basisColumns; ++j)
-        AA[(n * basisColumns + i) * basisColumns + j] = R[(left + i) * cols + left + j];
   }
+  if (failure) std::rethrow_exception(failure);
 
   QVector<double> Escale(basisColumns);
   for (int j = 0; j < basisColumns; ++j) {
@@ -291,11 +311,17 @@ void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& pol
   checkOptions(opts);
 
   const int offs = opts["asymp"] == 1 ? 0 : 1;
+  // The pole identification factors 2·Ns real rows against 2·N + 1 + offs
+  // unknowns; with fewer rows its triangular factor would be incomplete.
+  if (2 * Ns < 2 * N + 1 + offs)
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("Vector fitting: %1 frequency points are too few for %2 poles.").arg(Ns).arg(N));
   residues.fill(cd(0.0, 0.0), Nc * N);
   constantTerms.fill(0.0, Nc);
 
   const ComplexVector start = poles.mid(0, N);
-  const ComplexVector relocated = identifyPoles(f, s, start, N, Ns, Nc, offs);
+  const Detail::SerialLapackScope serial;
+  const ComplexVector relocated = identifyPoles(f, s, start, N, Ns, Nc, offs, serial.savedThreads());
   identifyResidues(f, s, relocated, N, Ns, Nc, offs, residues, constantTerms);
   newPoles = relocated;
 }

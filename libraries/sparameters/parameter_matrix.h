@@ -11,12 +11,16 @@
 
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 using pelzo_int32 = std::int32_t;
 using pelzo_uint64 = std::uint64_t;
+
+struct FrequencyValue;  // libraries/support/units.h
+struct TimeValue;
 
 enum DataFormat : pelzo_int32 {
   FormatDbAngle = 0,    // 20*log10(magnitude), angle in degrees ("DB")
@@ -199,6 +203,49 @@ class PelzoParameterMatrix {
   // Converts every stored pair to the target format (0, 1 or 2).
   void convertDataFormat(DataFormat target);
 
+  // --- frequency and time axes (parameter_matrix_axes.cpp) ------------------
+  // Frequency units are the FrequencyUnit codes 0 (Hz) .. 3 (GHz); a code
+  // outside them gives 0.
+  double getFreq(pelzo_uint64 freq_index, pelzo_int32 unit) const;
+  std::vector<double> getFreqValues(pelzo_int32 unit) const;
+  // Rescales the points to the unit and keeps it.
+  void setFreqUnit(pelzo_int32 unit);
+  // Resamples every element onto the new points (hertz; more than two). The
+  // linear delay of every element is taken out first and put back afterwards,
+  // so long lines keep their phase slope. The unit becomes hertz.
+  void interpolate(const std::vector<double>& new_freq_hz);
+  // Linear (scale 0) or logarithmic (1) grid of num_freqs points; the dB
+  // scale (2) is refused with ERuntimeError.
+  void interpolate(const FrequencyValue& start, const FrequencyValue& stop, pelzo_int32 num_freqs,
+                   pelzo_int32 scale);
+  // Appends points of the first step up to (1 + fraction) times the last
+  // frequency, holding each element's magnitude and advancing its phase by
+  // its last phase step.
+  void extrapolate(double fraction);
+  // One delay in seconds per element (flat order col + n*row): estimated from
+  // the unwrapped phase and removed, or put back.
+  void removeComponentDelays(std::vector<double>& delays);
+  void addComponentDelays(const std::vector<double>& delays);
+
+  // Time data of a ParameterTime matrix: one sample per time point in the
+  // first component of the element.
+  void setTimeData(pelzo_uint64 row, pelzo_uint64 col, const std::vector<double>& values);
+  std::vector<double> getTimeData(pelzo_uint64 row, pelzo_uint64 col) const;
+  // Step response (or, with as_impedance, impedance profile) of one element
+  // for display: the first half of the record, times in nanoseconds. With
+  // stop_above_300 the impedance ends before the first |Z| > 300 ohm, so
+  // `values` can be shorter than `time_ns`.
+  void getTimeResponse(std::vector<double>& time_ns, std::vector<double>& values, pelzo_uint64 row,
+                       pelzo_uint64 col, const TimeValue& rise_time, bool shift_by_rise_time,
+                       const std::optional<TimeValue>& start_time, bool as_impedance,
+                       bool stop_above_300) const;
+  // Running trapezoidal integral of the stored impulse response of element
+  // (row, col) over m samples, read circularly `shift` samples early; the
+  // reference is added on the diagonal.
+  std::vector<double> computeTimeResponse(pelzo_uint64 row, pelzo_uint64 col, pelzo_uint64 m,
+                                          double dt, std::int64_t shift,
+                                          const std::vector<double>& reference) const;
+
   // --- parameter types (parameter_type_conversion.cpp) -----------------------
   // Converts the values in place to S, Y, Z, T or ABCD; afterwards the data is
   // real/imaginary. Refused pairs raise ERuntimeError and change nothing.
@@ -257,6 +304,12 @@ class PelzoParameterMatrix {
   double time_step_ = 0.0;
   std::vector<double> reference_response_;
 };
+
+// Step response values to impedances: rho = (v - a/2)*2/a (0 for a = 0),
+// Z = z_ref*(1 + rho)/(1 - rho). With `stop` the list ends before the first
+// |Z| > 300.
+std::vector<double> stepResponseToImpedance(const std::vector<double>& values, double amplitude,
+                                            double z_ref, bool stop);
 
 // Releases a matrix made by clone or returned by a plain function; accepts null.
 void deleteParameterMatrix(PelzoParameterMatrix* matrix);

@@ -43,3 +43,6 @@ void splitBlocks(int N, const pelzo_complex* matrix, ComplexBlock& b11, ComplexB
                  ComplexBlock& b21, ComplexBlock& b22);
 void joinBlocks(int N, const ComplexBlock& b11, const ComplexBlock& b12, const ComplexBlock& b21,
                 const ComplexBlock& b22, pelzo_complex* matrix);
+
+// The algorithms of the interface.
+#include "libraries/sparameters/passivity.h"

@@ -5,8 +5,10 @@
 #include <QMetaMethod>
 #include <QScriptContext>
 
+#include "common/comm/data_chunk.h"
 #include "libraries/support/common_types.h"
 #include "libraries/support/errors.h"
+#include "solver/public/solver_application.h"
 #include "solver/script_base/script_conversions.h"
 #include "solver/script_base/script_namespaces_p.h"
 #include "solver/script_base/script_ops_p.h"
@@ -14,8 +16,6 @@
 bool scriptRunsInClientMode = false;
 
 namespace {
-
-ScriptDataChannel* dataChannel = nullptr;
 
 QString tr(const char* text) {
   return QCoreApplication::translate("ScriptBase", text);
@@ -89,27 +89,22 @@ struct BoxedTraits<BoxedUInt64> {
 
 template <typename Boxed>
 QScriptValue getDataBoxed(QScriptContext* context, QScriptEngine* engine) {
-  using namespace ScriptBaseDetail;
   if (checkScriptArgumentCount(context, 1).isValid())
     return engine->nullValue();
   const int dataId = context->argument(0).toInt32();
-  std::optional<QByteArray> payload;
-  if (dataChannel != nullptr)
-    payload = dataChannel->receivedPayload(dataId);
+  QSharedPointer<DataChunkMessage> chunk;
+  if (solverApplicationInstance != nullptr)
+    chunk = solverApplicationInstance->getReceivedData(dataId);
   else
     logError(QStringLiteral("There is no received data with ID: %1.").arg(dataId));
-  if (!payload)
+  if (!chunk)
     return throwNoSuchDataId(context, dataId);
   try {
-    // The boxed types read through the checked stream and keep their value on failure.
-    QDataStream stream(*payload);
-    stream.setVersion(QDataStream::Qt_4_8);
-    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
     Boxed value;
-    stream >> value;
-    if (stream.status() != QDataStream::Ok)
-      return throwScriptError(context, tr("Error receiving a message with ID %1.").arg(dataId));
+    DataChunkMessage::getData(*chunk, value);
     return engine->toScriptValue(value);
+  } catch (const LocalMessageError&) {
+    return throwScriptError(context, tr("Error receiving a message with ID %1.").arg(dataId));
   } catch (...) {
     return throwScriptError(
         context, tr("Unknown exception caught while receiving message with ID %1.").arg(dataId));
@@ -118,7 +113,6 @@ QScriptValue getDataBoxed(QScriptContext* context, QScriptEngine* engine) {
 
 template <typename Boxed>
 QScriptValue sendDataBoxed(QScriptContext* context, QScriptEngine* engine) {
-  using namespace ScriptBaseDetail;
   if (checkScriptArgumentCount(context, 2).isValid())
     return engine->undefinedValue();
   const QScriptValue argument = context->argument(0);
@@ -130,13 +124,11 @@ QScriptValue sendDataBoxed(QScriptContext* context, QScriptEngine* engine) {
   const Boxed value = qscriptvalue_cast<Boxed>(argument);
   bool sent = false;
   try {
-    QByteArray payload;
-    QDataStream stream(&payload, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_4_8);
-    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    stream << value;
-    if (dataChannel != nullptr)
-      sent = dataChannel->sendPayload(BoxedTraits<Boxed>::name, payload, dataId);
+    const QSharedPointer<LocalMessageComm> comm =
+        solverApplicationInstance != nullptr ? solverApplicationInstance->getLocalMessageComm()
+                                             : QSharedPointer<LocalMessageComm>();
+    if (comm)
+      sent = comm->sendDataAuto(value, dataId);
   } catch (...) {
     sent = false;
   }
@@ -154,13 +146,6 @@ void registerBoxed(QScriptEngine* engine, const char* listName) {
 }
 
 }  // namespace
-
-void setScriptDataChannel(ScriptDataChannel* channel) {
-  dataChannel = channel;
-}
-ScriptDataChannel* scriptDataChannel() {
-  return dataChannel;
-}
 
 void registerBoxedScriptTypes(QScriptEngine* engine) {
   if (!PELZO_SOFT_ASSERT(engine))

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include "common/application.h"
 #include "libraries/support/csv.h"
 #include "libraries/support/text_helpers.h"
 #include "solver/script_base/script_csv.h"
@@ -22,8 +23,6 @@ QString native(const QString& path) {
   return QDir::toNativeSeparators(path);
 }
 
-const char kProgramVersion[] = "2021.05.05";
-
 }  // namespace
 
 void publishMessage(MessageLevel::Type level, const QString& message) {
@@ -31,7 +30,9 @@ void publishMessage(MessageLevel::Type level, const QString& message) {
 }
 
 QString appVersionText() {
-  return QStringLiteral("%1 (%2)").arg(QString::fromLatin1(kProgramVersion)).arg(tr("64-bit"));
+  return QStringLiteral("%1 (%2)")
+      .arg(QString::fromLatin1(ApplicationIdentity::kApplicationVersion))
+      .arg(tr("64-bit"));
 }
 
 void sleepForArgument(QScriptContext* context) {

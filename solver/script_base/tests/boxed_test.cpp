@@ -1,28 +1,42 @@
 #include <QDataStream>
-#include <map>
+#include <QHash>
+#include <vector>
+
+#include "common/comm/data_chunk.h"
+#include "common/comm/local_socket_worker.h"
+#include "solver/public/solver_application.h"
 
 #include "libraries/support/common_types.h"
 #include "solver/script_base/tests/script_fixture.h"
 
 namespace {
 
-class FakeChannel : public ScriptDataChannel {
+// A socket controller without a worker that keeps what is handed to it.
+class RecordingController : public LocalSocketController {
  public:
-  std::optional<QByteArray> receivedPayload(int dataId) override {
-    auto it = received.find(dataId);
-    if (it == received.end())
-      return std::nullopt;
-    return it->second;
+  RecordingController() {
+    connect(this, &LocalSocketController::workerSendParcel, this,
+            [this](const QByteArray& data, bool with_size) {
+              sent.push_back(with_size ? data.mid(8) : data);
+            });
   }
-  bool sendPayload(const QByteArray& typeName, const QByteArray& payload, int dataId) override {
-    if (!accepting)
-      return false;
-    sent[dataId] = {typeName, payload};
-    return true;
+  void deliver(const QByteArray& payload) { emit parcelReceived(payload); }
+  std::vector<QByteArray> sent;  // payloads without the size field
+};
+
+// The solver application as the data functions see it: a table of received
+// chunks and a channel in a running session.
+class FakeSolver : public SolverApplicationInterface {
+ public:
+  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return comm; }
+  QSharedPointer<DataChunkMessage> getReceivedData(int data_id) const override {
+    return received.value(data_id);
   }
-  std::map<int, QByteArray> received;
-  std::map<int, std::pair<QByteArray, QByteArray> > sent;
-  bool accepting = true;
+  ProcessJobHandle getProcessJobObject() const override { return nullptr; }
+  PluginList getPlugins() const override { return {}; }
+
+  QSharedPointer<LocalMessageComm> comm{new LocalMessageComm};
+  QHash<int, QSharedPointer<DataChunkMessage> > received;
 };
 
 QByteArray bigEndian(quint64 value) {
@@ -31,16 +45,54 @@ QByteArray bigEndian(quint64 value) {
   return bytes;
 }
 
+// A received chunk as the workbench would send it: type, id, type name, value.
+QSharedPointer<DataChunkMessage> receivedChunk(int dataId, const QByteArray& typeName,
+                                               const QByteArray& value) {
+  QByteArray payload;
+  QDataStream stream(&payload, QIODevice::WriteOnly);
+  stream << qint32(LocalMessage::DataChunk) << qint32(dataId) << qint64(typeName.size());
+  payload += typeName + value;
+  return LocalMessage::createFromData(payload).staticCast<DataChunkMessage>();
+}
+
 }  // namespace
 
 class BoxedTest : public ScriptFixture {
  protected:
   void SetUp() override {
     ScriptFixture::SetUp();
-    setScriptDataChannel(&channel_);
+    solver_.comm->setSocketController(&controller_);
+    emit controller_.connected();
+    BeginSessionMessage begin(77);
+    const QByteArray parcel = begin.toParcel();
+    controller_.deliver(begin.includesSizeHeader() ? parcel.mid(8) : parcel);
+    ASSERT_NE(solver_.comm->getActiveSid(), 0u);
+    solverApplicationInstance = &solver_;
   }
-  void TearDown() override { setScriptDataChannel(nullptr); }
-  FakeChannel channel_;
+  void TearDown() override {
+    solverApplicationInstance = nullptr;
+    solver_.comm->setSocketController(nullptr);
+  }
+
+  // Type name and value bytes of the chunk sent under the id.
+  std::pair<QByteArray, QByteArray> sentChunk(int dataId) const {
+    for (const QByteArray& payload : controller_.sent) {
+      const LocalMessagePtr message = LocalMessage::createFromData(payload);
+      if (message && message->getType() == LocalMessage::DataChunk) {
+        const auto chunk = message.staticCast<DataChunkMessage>();
+        if (chunk->getDataId() == dataId)
+          return {chunk->getTypeName(), QByteArray(chunk->getValueData())};
+      }
+    }
+    return {"<none>", {}};
+  }
+
+  void receive(int dataId, const QByteArray& value) {
+    solver_.received[dataId] = receivedChunk(dataId, "class BoxedInt64", value);
+  }
+
+  RecordingController controller_;
+  FakeSolver solver_;
 };
 
 TEST_F(BoxedTest, ValuesPassThroughScriptsBitExact) {
@@ -51,7 +103,7 @@ TEST_F(BoxedTest, ValuesPassThroughScriptsBitExact) {
                               Q_UINT64_C(0x8000000000000000),
                               Q_UINT64_C(0xffffffffffffffff)};
   for (quint64 pattern : patterns) {
-    channel_.received[1] = bigEndian(pattern);
+    receive(1, bigEndian(pattern));
     eval(
         "var s = getDataBoxedInt64(1); var u = getDataBoxedUInt64(1);"
         "var again = getDataBoxedInt64(1);"
@@ -59,14 +111,15 @@ TEST_F(BoxedTest, ValuesPassThroughScriptsBitExact) {
     EXPECT_EQ(qscriptvalue_cast<BoxedInt64>(eval("s")).value, static_cast<qint64>(pattern));
     EXPECT_EQ(qscriptvalue_cast<BoxedUInt64>(eval("u")).value, pattern);
     EXPECT_EQ(qscriptvalue_cast<BoxedInt64>(eval("again")).value, static_cast<qint64>(pattern));
-    EXPECT_EQ(channel_.sent[2], std::make_pair(QByteArray("BoxedInt64"), bigEndian(pattern)));
-    EXPECT_EQ(channel_.sent[3], std::make_pair(QByteArray("BoxedUInt64"), bigEndian(pattern)));
+    EXPECT_EQ(sentChunk(2), std::make_pair(QByteArray("class BoxedInt64"), bigEndian(pattern)));
+    EXPECT_EQ(sentChunk(3), std::make_pair(QByteArray("class BoxedUInt64"), bigEndian(pattern)));
+    controller_.sent.clear();
   }
 }
 
 TEST_F(BoxedTest, ListsOfBoxedValues) {
-  channel_.received[1] = bigEndian(Q_UINT64_C(9007199254740993));
-  channel_.received[2] = bigEndian(7);
+  receive(1, bigEndian(Q_UINT64_C(9007199254740993)));
+  receive(2, bigEndian(7));
   const auto list = qscriptvalue_cast<QList<BoxedInt64> >(
       eval("[getDataBoxedInt64(1), 5, getDataBoxedInt64(2)]"));
   EXPECT_EQ(list, (QList<BoxedInt64>{BoxedInt64{Q_INT64_C(9007199254740993)}, BoxedInt64{0},
@@ -74,12 +127,12 @@ TEST_F(BoxedTest, ListsOfBoxedValues) {
   engine_->globalObject().setProperty(
       "l", engine_->toScriptValue(QList<BoxedUInt64>{BoxedUInt64{~Q_UINT64_C(0)}}));
   eval("sendDataBoxedUInt64(l[0], 4)");
-  EXPECT_EQ(channel_.sent[4].second, bigEndian(~Q_UINT64_C(0)));
+  EXPECT_EQ(sentChunk(4).second, bigEndian(~Q_UINT64_C(0)));
 }
 
 TEST_F(BoxedTest, RefusalsAreScriptErrors) {
-  channel_.received[1] = bigEndian(5);
-  channel_.received[2] = QByteArray(4, 'x');
+  receive(1, bigEndian(5));
+  receive(2, QByteArray(4, 'x'));
   struct Case {
     const char* call;
     const char* error;
@@ -99,9 +152,10 @@ TEST_F(BoxedTest, RefusalsAreScriptErrors) {
        "sendDataBoxedUInt64: Argument 1 is not a BoxedUInt64 value."},
   };
   for (const Case& c : cases) EXPECT_EQ(errorOf(c.call), c.error) << c.call;
-  EXPECT_TRUE(channel_.sent.empty());
+  EXPECT_TRUE(controller_.sent.empty());
 
-  channel_.accepting = false;
+  // The session has ended: the channel refuses to send.
+  solver_.comm->sendEndSession();
   EXPECT_EQ(errorOf("sendDataBoxedInt64(getDataBoxedInt64(1), 6)"),
             "sendDataBoxedInt64: Error sending message with data ID 6.");
 }

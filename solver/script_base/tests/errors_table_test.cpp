@@ -13,6 +13,10 @@ TEST_F(ScriptErrorTextTest, WrongArgumentsOfEveryNamespace) {
     QString error;  // whole message, or its start when it ends with the system's reason
     bool prefixOnly;
   } cases[] = {
+      // Out and System
+      {"Out.warning()", "warning: Invalid number of arguments, at least 1 arguments required.",
+       false},
+      {"System.exit()", "exit: Invalid number of arguments, at least 1 arguments required.", false},
       // Util
       {"Util.createArrayFromDoubleVector([1, 2])",
        "createArrayFromDoubleVector: Argument 1 is not a vector of numbers.", false},

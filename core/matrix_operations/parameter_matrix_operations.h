@@ -1,0 +1,68 @@
+#pragma once
+// Operations on whole parameter matrices: conversion between frequency and
+// time parameters, de-embedding of cascaded chains, splitting and joining of
+// multi-port matrices and the ideal delay-line matrix.
+//
+// Inputs are never modified. Failures are reported and thrown as ELogicError
+// with a user-facing message (failed hard assertions too); errors of the
+// parameter-matrix library propagate unchanged.
+
+#include "core/records/frequency_sweeper.h"
+#include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/support/units.h"
+
+#include <optional>
+#include <vector>
+
+namespace Core {
+namespace ParameterMatrixOperations {
+
+// --- frequency <-> time ----------------------------------------------------------
+// 3 * sqrt(-2 ln 0.2) / (2 pi f_last) in seconds (unit s): the rise time whose
+// Gaussian pulse falls to 0.2 of its DC value at the last frequency.
+TimeValue getDefaultRiseTime(const PelzoParameterMatrix& matrix);
+
+// The response of every element to a Gaussian pulse of `rise_time` (NaN: the
+// default rise time) centred at 1.2 * rise time + delay + 20 ps. The matrix
+// must be uniformly sampled; it is resampled onto e + 1 points from 0 Hz in
+// its own first step (e = floor(f_last / df)), giving 2e time points of
+// dt = 0.5 / (e df). `result` gets parameter type ParameterTime, the time
+// points, the time step, the stimulus (step response of a flat spectrum) as
+// reference response and the pulse responses as real parts (element (r, c)
+// at time k at index c + n (r + n k)); no frequency points. Components are
+// transformed in parallel.
+void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParameterMatrix& result,
+                                 TimeValue rise_time, TimeValue delay);
+
+// Back from the time parameters of `time_matrix` to network parameters on the
+// frequency points of `source`, which also gives every other member of
+// `result`: the spectrum of each element divided by the pulse spectrum that
+// the conversion to time applied with the default rise time and `delay`.
+void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
+                                 const PelzoParameterMatrix& time_matrix,
+                                 PelzoParameterMatrix& result, TimeValue delay);
+
+// --- submatrices -------------------------------------------------------------------
+// Splits a 4-port into two 2-ports: ports (1, 2) and (3, 4) with odd_even,
+// (1, 3) and (2, 4) otherwise. Mixed-mode input is made single-ended first.
+void extractSubmatrices(PelzoParameterMatrix combined_matrix, PelzoParameterMatrix& first,
+                        PelzoParameterMatrix& second, bool odd_even);
+
+// The block-diagonal matrix of all inputs in list order, in the data format,
+// parameter type and reference impedance of the first, on the sweep's points
+// when `user_frequencies` is given, otherwise on the densest input grid that
+// stops at the lowest last frequency.
+PelzoParameterMatrix combineMatrices(
+    std::vector<PelzoParameterMatrix> matrices,
+    const std::optional<FrequencySweeper>& user_frequencies = std::nullopt);
+
+// --- delay line ----------------------------------------------------------------------
+// S-parameters (reference `port_impedance`) of an ideal n-port in which every
+// pair of ports is joined by a lossless line of impedance `line_impedance`
+// and delay `delay`, on the points of `sweeper`.
+PelzoParameterMatrix buildDelayLineMatrix(TimeValue delay, const ImpedanceValue& port_impedance,
+                                          const ImpedanceValue& line_impedance,
+                                          const FrequencySweeper& sweeper, int num_ports);
+
+}  // namespace ParameterMatrixOperations
+}  // namespace Core

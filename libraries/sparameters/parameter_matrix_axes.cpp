@@ -1,0 +1,353 @@
+// Frequency and time axes of PelzoParameterMatrix: units, resampling,
+// extension beyond the last point and the time responses of time data.
+
+#include "libraries/math/pelzo_math.h"
+#include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/units.h"
+
+#include <algorithm>
+#include <cmath>
+
+#define CHECK_ROW_COL() \
+  PELZO_HARD_ASSERT(pelzo_int32(row) < num_ports_ && pelzo_int32(col) < num_ports_)
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// value * 1000^(from - to); 0 when either code is outside 0..3.
+double frequencyFactor(pelzo_int32 from, pelzo_int32 to) {
+  static const double powers[] = {1e-9, 1e-6, 1e-3, 1.0, 1e3, 1e6, 1e9};
+  if (from < 0 || from > 3 || to < 0 || to > 3)
+    return 0.0;
+  return powers[from - to + 3];
+}
+
+// Seconds per TimeUnit code (ps, ns, us, ms, s, fs); 0 outside 0..5.
+double secondsPerTimeUnit(pelzo_int32 unit) {
+  static const double seconds[] = {1e-12, 1e-9, 1e-6, 1e-3, 1.0, 1e-15};
+  return unit >= 0 && unit <= 5 ? seconds[unit] : 0.0;
+}
+
+double inSeconds(const TimeValue& value) {
+  return value.value * secondsPerTimeUnit(value.unit);
+}
+
+double inHertz(const FrequencyValue& value) {
+  return value.value * frequencyFactor(value.unit, 0);
+}
+
+}  // namespace
+
+double PelzoParameterMatrix::getFreq(pelzo_uint64 freq_index, pelzo_int32 unit) const {
+  PELZO_HARD_ASSERT(freq_index < freq_.size());
+  return freq_[freq_index] * frequencyFactor(freq_unit_, unit);
+}
+
+std::vector<double> PelzoParameterMatrix::getFreqValues(pelzo_int32 unit) const {
+  if (unit == freq_unit_)
+    return freq_;
+  const double factor = frequencyFactor(freq_unit_, unit);
+  std::vector<double> values(freq_.size());
+  for (size_t i = 0; i < freq_.size(); ++i) values[i] = freq_[i] * factor;
+  return values;
+}
+
+void PelzoParameterMatrix::setFreqUnit(pelzo_int32 unit) {
+  if (unit != freq_unit_) {
+    const double factor = frequencyFactor(freq_unit_, unit);
+    for (double& f : freq_) f *= factor;
+  }
+  freq_unit_ = unit;
+}
+
+void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
+  const size_t n = static_cast<size_t>(std::max(num_ports_, 0));
+  const size_t elements = n * n;
+  const size_t points = freq_.size();
+  std::vector<double> re = getReValues();
+  std::vector<double> im = getImValues();
+  const std::vector<double> f = getFreqValues(0);
+  delays.assign(elements, 0.0);
+  std::vector<double> phase(points), unwrapped(points);
+  for (size_t e = 0; e < elements && points > 0; ++e) {
+    for (size_t p = 0; p < points; ++p) {
+      const size_t i = e + elements * p;
+      phase[p] = std::atan2(im.at(i), re.at(i));
+    }
+    unwrapPhase(static_cast<int>(points), phase.data(), unwrapped.data());
+    double tau =
+        std::fabs((unwrapped[points - 1] - unwrapped[0]) / (f[points - 1] - f[0]) / kTwoPi);
+    // A grid of one frequency (or a NaN value) has no slope to take out.
+    if (!std::isfinite(tau))
+      tau = 0.0;
+    delays[e] = tau;
+    if (tau == 0.0)
+      continue;
+    for (size_t p = 0; p < points; ++p) {
+      const size_t i = e + elements * p;
+      const double a = kTwoPi * f[p] * tau;
+      const std::complex<double> v =
+          std::complex<double>(re[i], im[i]) * std::complex<double>(std::cos(a), std::sin(a));
+      re[i] = v.real();
+      im[i] = v.imag();
+    }
+  }
+  setReIm(std::move(re), std::move(im));
+}
+
+void PelzoParameterMatrix::addComponentDelays(const std::vector<double>& delays) {
+  const size_t n = static_cast<size_t>(std::max(num_ports_, 0));
+  const size_t elements = n * n;
+  const size_t points = freq_.size();
+  const std::vector<double> f = getFreqValues(0);
+  std::vector<double> re = getReValues();
+  std::vector<double> im = getImValues();
+  for (size_t e = 0; e < elements && e < delays.size(); ++e) {
+    const double tau = delays[e];
+    if (tau == 0.0)
+      continue;
+    for (size_t p = 0; p < points; ++p) {
+      const size_t i = e + elements * p;
+      const double a = -kTwoPi * f[p] * tau;
+      const std::complex<double> v =
+          std::complex<double>(re.at(i), im.at(i)) * std::complex<double>(std::cos(a), std::sin(a));
+      re[i] = v.real();
+      im[i] = v.imag();
+    }
+  }
+  setReIm(std::move(re), std::move(im));
+}
+
+void PelzoParameterMatrix::interpolate(const std::vector<double>& new_freq_hz) {
+  PELZO_HARD_ASSERT(isValid() && new_freq_hz.size() > 2);
+  PELZO_HARD_ASSERT(getParameterType() != ParameterTime);
+
+  std::vector<double> delays;
+  removeComponentDelays(delays);
+
+  const size_t n = static_cast<size_t>(num_ports_);
+  const size_t elements = n * n;
+  const std::vector<double> f = getFreqValues(0);
+  const size_t last = f.size() - 1;
+  // Both vectors hold elements values per point after setReIm above.
+  PELZO_HARD_ASSERT(re_magn_db_.size() >= elements * f.size() &&
+                    imag_angle_.size() >= elements * f.size());
+  const std::vector<double>& re = re_magn_db_;
+  const std::vector<double>& im = imag_angle_;
+
+  std::vector<double> new_re(elements * new_freq_hz.size());
+  std::vector<double> new_im(new_re.size());
+  size_t lo = 0;
+  for (size_t k = 0; k < new_freq_hz.size(); ++k) {
+    const double v = new_freq_hz[k];
+    size_t hi;
+    if (v <= f[lo]) {
+      hi = lo;
+    } else if (v >= f[last]) {
+      lo = hi = last;
+    } else {
+      // f[lo] < v < f[last]: a pair f[lo] < v <= f[lo + 1] lies ahead.
+      while (lo + 1 < last && !(f[lo] < v && v <= f[lo + 1])) ++lo;
+      hi = lo + 1;
+    }
+    double* out_re = new_re.data() + elements * k;
+    double* out_im = new_im.data() + elements * k;
+    const double* re_lo = re.data() + elements * lo;
+    const double* im_lo = im.data() + elements * lo;
+    if (lo == hi) {
+      std::copy(re_lo, re_lo + elements, out_re);
+      std::copy(im_lo, im_lo + elements, out_im);
+      continue;
+    }
+    const double* re_hi = re.data() + elements * hi;
+    const double* im_hi = im.data() + elements * hi;
+    const double w = (v - f[lo]) / (f[hi] - f[lo]);
+    for (size_t e = 0; e < elements; ++e) {
+      const double r = re_lo[e] + w * (re_hi[e] - re_lo[e]);
+      const double i = im_lo[e] + w * (im_hi[e] - im_lo[e]);
+      const double m_lo = std::sqrt(re_lo[e] * re_lo[e] + im_lo[e] * im_lo[e]);
+      const double m_hi = std::sqrt(re_hi[e] * re_hi[e] + im_hi[e] * im_hi[e]);
+      const double magnitude = m_lo + w * (m_hi - m_lo);
+      const double u = std::sqrt(r * r + i * i);
+      // Phase of the linear complex value, linearly interpolated magnitude.
+      const double scale = u != 0.0 ? magnitude / u : 1.0;
+      out_re[e] = r * scale;
+      out_im[e] = i * scale;
+    }
+  }
+
+  freq_ = new_freq_hz;
+  freq_unit_ = 0;
+  // Parameters of a real network are real at DC.
+  if (new_freq_hz[0] == 0.0)
+    std::fill(new_im.begin(), new_im.begin() + elements, 0.0);
+  setReIm(std::move(new_re), std::move(new_im));
+  addComponentDelays(delays);
+}
+
+void PelzoParameterMatrix::interpolate(const FrequencyValue& start, const FrequencyValue& stop,
+                                       pelzo_int32 num_freqs, pelzo_int32 scale) {
+  PELZO_HARD_ASSERT(num_freqs > 1);
+  const double first = inHertz(start);
+  const double end = inHertz(stop);
+  std::vector<double> points(static_cast<size_t>(num_freqs));
+  points[0] = first;
+  if (scale == 0) {
+    const double step = (end - first) / (num_freqs - 1);
+    for (size_t i = 1; i < points.size(); ++i) points[i] = points[i - 1] + step;
+  } else if (scale == 1) {
+    const double factor = std::pow(10.0, (std::log10(end) - std::log10(first)) / (num_freqs - 1));
+    for (size_t i = 1; i < points.size(); ++i) points[i] = points[i - 1] * factor;
+  } else if (scale == 2) {
+    PELZO_THROW_RUNTIME_ERROR("Matrix interpolation with dB scale is unsupported.");
+  } else {
+    PELZO_HARD_ASSERT(0);
+  }
+  interpolate(points);
+}
+
+void PelzoParameterMatrix::extrapolate(double fraction) {
+  PELZO_HARD_ASSERT(getNumFreqs() >= 2);
+  PELZO_HARD_ASSERT(getParameterType() != ParameterTime);
+  // A grid that does not rise would never reach the target.
+  PELZO_HARD_ASSERT(freq_[1] > freq_[0]);
+
+  const size_t n = static_cast<size_t>(std::max(num_ports_, 0));
+  const size_t elements = n * n;
+  const double last = freq_.back();
+  const double step = freq_[1] - freq_[0];
+  const double target = (fraction + 1.0) * last;
+
+  std::vector<double> re = getReValues();
+  std::vector<double> im = getImValues();
+  std::vector<double> freq = freq_;
+  PELZO_HARD_ASSERT(re.size() >= elements * freq.size() && im.size() >= elements * freq.size());
+  re.resize(elements * freq.size());
+  im.resize(re.size());
+  for (double c = last + step; c < target; c += step) {
+    const size_t p = freq.size();
+    freq.push_back(c);
+    for (size_t e = 0; e < elements; ++e) {
+      const std::complex<double> z1(re[e + elements * (p - 1)], im[e + elements * (p - 1)]);
+      const std::complex<double> z2(re[e + elements * (p - 2)], im[e + elements * (p - 2)]);
+      std::complex<double> next;
+      if (z1 == 0.0) {
+        next = 0.0;  // nothing to continue
+      } else if (z2 == 0.0) {
+        next = z1;  // no phase step known: hold the last value
+      } else {
+        const std::complex<double> direction = z1 * z1 / z2;
+        next = std::abs(z1) * direction / std::abs(direction);
+      }
+      re.push_back(next.real());
+      im.push_back(next.imag());
+    }
+  }
+  freq_ = std::move(freq);
+  setReIm(std::move(re), std::move(im));
+}
+
+void PelzoParameterMatrix::setTimeData(pelzo_uint64 row, pelzo_uint64 col,
+                                       const std::vector<double>& values) {
+  PELZO_HARD_ASSERT(values.size() == time_.size());
+  CHECK_ROW_COL();
+  // Test the whole range before writing, so a short vector changes nothing.
+  if (!values.empty())
+    (void)re_magn_db_.at(flatIndex(row, col, values.size() - 1));
+  for (size_t k = 0; k < values.size(); ++k) re_magn_db_.at(flatIndex(row, col, k)) = values[k];
+}
+
+std::vector<double> PelzoParameterMatrix::getTimeData(pelzo_uint64 row, pelzo_uint64 col) const {
+  CHECK_ROW_COL();
+  std::vector<double> values(time_.size());
+  for (size_t k = 0; k < time_.size(); ++k) {
+    const pelzo_uint64 matrix_index = flatIndex(row, col, k);
+    PELZO_HARD_ASSERT(matrix_index < re_magn_db_.size());
+    values[k] = re_magn_db_[matrix_index];
+  }
+  return values;
+}
+
+std::vector<double> PelzoParameterMatrix::computeTimeResponse(
+    pelzo_uint64 row, pelzo_uint64 col, pelzo_uint64 m, double dt, std::int64_t shift,
+    const std::vector<double>& reference) const {
+  const std::int64_t n = num_ports_;
+  const std::int64_t samples = static_cast<std::int64_t>(m);
+  std::vector<double> output(m, 0.0);
+  double previous = 0.0;
+  for (std::int64_t i = 1; i < samples; ++i) {
+    std::int64_t k = i - shift;
+    if (i < shift)
+      k += 2 * samples;  // the record is read circularly
+    const std::int64_t index =
+        n * static_cast<std::int64_t>(row) + static_cast<std::int64_t>(col) + n * n * k;
+    const double sample = index >= 0 && index < static_cast<std::int64_t>(re_magn_db_.size())
+                              ? re_magn_db_[static_cast<size_t>(index)]
+                              : 0.0;
+    output[i] = output[i - 1] + (sample + previous) * dt / 2.0;
+    previous = sample;
+  }
+  if (row == col && m > 1) {
+    PELZO_HARD_ASSERT(reference.size() >= m);
+    for (pelzo_uint64 i = 1; i < m; ++i) output[i] += reference[i];
+  }
+  return output;
+}
+
+void PelzoParameterMatrix::getTimeResponse(std::vector<double>& time_ns,
+                                           std::vector<double>& values, pelzo_uint64 row,
+                                           pelzo_uint64 col, const TimeValue& rise_time,
+                                           bool shift_by_rise_time,
+                                           const std::optional<TimeValue>& start_time,
+                                           bool as_impedance, bool stop_above_300) const {
+  PELZO_HARD_ASSERT(parameter_type_ == ParameterTime && time_.size() >= 2 && time_step_ != 0.0);
+  CHECK_ROW_COL();
+  const pelzo_uint64 m = time_.size() / 2;
+  const double dt = time_step_;
+  const double rise = inSeconds(rise_time);
+  const std::int64_t shift = static_cast<std::int64_t>(2.0 * rise / dt + 0.5);
+
+  const std::vector<double> r = computeTimeResponse(row, col, m, dt, shift, reference_response_);
+
+  const bool mixed = port_definition_type_ != PortDefinitionSingleEnded;
+  const double offset_ns = shift_by_rise_time ? 2.0 * rise * 1e9 : 0.0;
+  time_ns.resize(m);
+  for (pelzo_uint64 k = 0; k < m; ++k) time_ns[k] = time_[k] * 1e9 - offset_ns;
+  const double s = mixed ? 1.0 : 0.5;
+  values.resize(m);
+  for (pelzo_uint64 k = 0; k < m; ++k) values[k] = s * r[k];
+
+  if (as_impedance) {
+    double a = 1.0;
+    double z = 50.0;
+    if (mixed) {
+      a = 2.0;
+      z = col >= static_cast<pelzo_uint64>(num_ports_ / 2) ? 25.0 : 100.0;
+    }
+    values = stepResponseToImpedance(values, a, z, stop_above_300);
+  }
+
+  if (start_time.has_value()) {
+    const double start_ns = inSeconds(*start_time) * 1e9;
+    const auto first = std::lower_bound(time_ns.begin(), time_ns.end(), start_ns);
+    const size_t drop = static_cast<size_t>(first - time_ns.begin());
+    time_ns.erase(time_ns.begin(), first);
+    values.erase(values.begin(), values.begin() + std::min(drop, values.size()));
+  }
+}
+
+std::vector<double> stepResponseToImpedance(const std::vector<double>& values, double amplitude,
+                                            double z_ref, bool stop) {
+  std::vector<double> result;
+  result.reserve(values.size());
+  for (double v : values) {
+    const double rho = amplitude != 0.0 ? (v - amplitude / 2.0) * 2.0 / amplitude : 0.0;
+    const double z = z_ref * (1.0 + rho) / (1.0 - rho);
+    if (stop && std::fabs(z) > 300.0)
+      break;
+    result.push_back(z);
+  }
+  return result;
+}

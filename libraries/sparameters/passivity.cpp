@@ -1,0 +1,260 @@
+#include "libraries/sparameters/passivity.h"
+
+#include "libraries/sparameters/pelzo_sparameters_algo.h"
+#include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/support/errors.h"
+
+#include <cblas.h>
+#include <lapacke.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+const char kSvdFailed[] = "Cannot calculate singular value decomposition.";
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool allFinite(size_t count, const pelzo_complex* values) {
+  for (size_t i = 0; i < count; ++i)
+    if (!std::isfinite(values[i].real()) || !std::isfinite(values[i].imag()))
+      return false;
+  return true;
+}
+
+// Buffers of one singular-value decomposition without vectors, reused over
+// the points of a matrix.
+struct SingularValueWork {
+  explicit SingularValueWork(int n)
+      : n(n), a(size_t(n) * n), s(n), work(10 * size_t(n)), rwork(10 * size_t(n)) {}
+  int n;
+  std::vector<pelzo_complex> a;
+  std::vector<double> s;
+  std::vector<pelzo_complex> work;
+  std::vector<double> rwork;
+};
+
+// Largest singular value (untruncated) into *sigma; returns the ZGESVD status.
+// Non-finite values give NaN and status 0: they are data, not a failure.
+int largestSingularValue(const pelzo_complex* values, SingularValueWork& w, double* sigma) {
+  const int n = w.n;
+  if (n <= 0) {
+    *sigma = 0.0;
+    return 0;
+  }
+  if (!allFinite(w.a.size(), values)) {
+    *sigma = kNaN;
+    return 0;
+  }
+  std::copy(values, values + w.a.size(), w.a.begin());
+  // The row-major data read column-major is the transpose, which has the
+  // same singular values.
+  lapack_complex_double dummy;
+  const lapack_int info = LAPACKE_zgesvd_work(
+      LAPACK_COL_MAJOR, 'N', 'N', n, n, reinterpret_cast<lapack_complex_double*>(w.a.data()), n,
+      w.s.data(), &dummy, 1, &dummy, 1, reinterpret_cast<lapack_complex_double*>(w.work.data()),
+      10 * n, w.rwork.data());
+  *sigma = info == 0 ? w.s[0] : kNaN;
+  return info;
+}
+
+double truncateToNano(double value) {
+  return std::trunc(value * 1e9) / 1e9;
+}
+
+// The matrix as single-ended real/imaginary data: the input itself when it
+// already is, else a converted copy kept in `storage`.
+const PelzoParameterMatrix& singleEndedReIm(const PelzoParameterMatrix& matrix,
+                                            PelzoParameterMatrix& storage) {
+  if (matrix.getPortDefinitionType() == PortDefinitionSingleEnded &&
+      matrix.getDataFormat() == FormatReIm)
+    return matrix;
+  storage = matrix;
+  storage.convertToSingleEnded();
+  storage.convertDataFormat(FormatReIm);
+  return storage;
+}
+
+// The n x n values of point p of a single-ended real/imaginary matrix.
+void pointValues(const PelzoParameterMatrix& m, pelzo_uint64 p, pelzo_complex* out) {
+  const size_t nn = size_t(m.getNumPorts()) * size_t(m.getNumPorts());
+  const std::vector<double>& re = m.getFirstValues();
+  const std::vector<double>& im = m.getSecondValues();
+  const size_t offset = nn * p;
+  PELZO_HARD_ASSERT(offset + nn <= re.size() && offset + nn <= im.size());
+  for (size_t i = 0; i < nn; ++i) out[i] = pelzo_complex(re[offset + i], im[offset + i]);
+}
+
+}  // namespace
+
+double SPMath::norm2(int n, const pelzo_complex* values) {
+  SingularValueWork work(n);
+  double sigma = 0.0;
+  if (largestSingularValue(values, work, &sigma) != 0) {
+    pelzoComputationFailure(kSvdFailed, "SPMath::norm2", kPelzoAlgoSource, __LINE__);
+    return kNaN;
+  }
+  return truncateToNano(sigma);
+}
+
+void pelzoPassivityCheck(const PelzoParameterMatrix* matrix, double threshold, pelzo_int32* passive,
+                         double* sigma_max, pelzo_int32* num_intervals, pelzo_int32* error_code) {
+  const char* function = "pelzoPassivityCheck";
+  if (matrix == nullptr) {
+    if (error_code != nullptr)
+      *error_code = -1;
+    pelzoArgumentFailure("Error performing passivity check: No matrix given.", function,
+                         kPelzoAlgoSource, __LINE__);
+    return;
+  }
+  try {
+    PELZO_HARD_ASSERT(passive != nullptr && sigma_max != nullptr && num_intervals != nullptr);
+    PelzoParameterMatrix storage;
+    const PelzoParameterMatrix& m = singleEndedReIm(*matrix, storage);
+    const int n = std::max(m.getNumPorts(), 0);
+    const pelzo_uint64 points = m.getNumFreqs();
+    SingularValueWork work(n);
+    std::vector<pelzo_complex> values(size_t(n) * n);
+    for (pelzo_uint64 p = 0; p < points; ++p) {
+      pointValues(m, p, values.data());
+      double sigma = 0.0;
+      if (largestSingularValue(values.data(), work, &sigma) != 0) {
+        pelzoComputationFailure(kSvdFailed, "SPMath::norm2", kPelzoAlgoSource, __LINE__);
+        if (error_code != nullptr)
+          *error_code = 1;
+        return;
+      }
+      sigma_max[p] = truncateToNano(sigma);
+    }
+    *passive = 1;
+    *num_intervals = 0;
+    bool open = false;
+    for (pelzo_uint64 p = 0; p < points; ++p) {
+      if (isPassivityViolation(sigma_max[p], threshold)) {
+        *passive = 0;
+        open = true;
+      } else if (open) {
+        ++*num_intervals;
+        open = false;
+      }
+    }
+    if (open)
+      ++*num_intervals;
+    if (error_code != nullptr)
+      *error_code = 0;
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, )
+}
+
+void collectViolationIntervals(double threshold, pelzo_uint64 num_points, const double* sigma_max,
+                               const double* frequencies, double* starts, double* stops,
+                               pelzo_int32* error_code) {
+  const auto missing = [error_code]() {
+    if (error_code != nullptr)
+      *error_code = -1;
+  };
+  if (num_points > 0 && (sigma_max == nullptr || frequencies == nullptr))
+    return missing();
+  pelzo_uint64 count = 0;
+  bool open = false;
+  for (pelzo_uint64 p = 0; p < num_points; ++p) {
+    if (isPassivityViolation(sigma_max[p], threshold)) {
+      if (!open) {
+        if (starts == nullptr || stops == nullptr)
+          return missing();
+        starts[count] = frequencies[p];
+      }
+      open = true;
+    } else if (open) {
+      stops[count++] = frequencies[p];
+      open = false;
+    }
+  }
+  if (open)
+    stops[count] = frequencies[num_points - 1];
+  if (error_code != nullptr)
+    *error_code = 0;
+}
+
+int svdClipSingularValues(int n, pelzo_complex* values, bool* clipped) {
+  if (clipped != nullptr)
+    *clipped = false;
+  if (n <= 0)
+    return 0;
+  const size_t nn = size_t(n) * n;
+  if (!allFinite(nn, values))
+    return -1;
+  // Column-major view of the row-major data: B = A^T = U S V^H. Clipping
+  // commutes with the transpose, so U S' V^H read row-major is the clipped A.
+  std::vector<pelzo_complex> b(values, values + nn);
+  std::vector<pelzo_complex> u(nn), vt(nn), work(10 * size_t(n));
+  std::vector<double> s(n), rwork(10 * size_t(n));
+  const lapack_int info = LAPACKE_zgesvd_work(
+      LAPACK_COL_MAJOR, 'A', 'A', n, n, reinterpret_cast<lapack_complex_double*>(b.data()), n,
+      s.data(), reinterpret_cast<lapack_complex_double*>(u.data()), n,
+      reinterpret_cast<lapack_complex_double*>(vt.data()), n,
+      reinterpret_cast<lapack_complex_double*>(work.data()), 10 * n, rwork.data());
+  if (info != 0)
+    return info;
+  bool any = false;
+  for (double& sk : s)
+    if (sk > 1.0) {
+      sk = 1.0;
+      any = true;
+    }
+  if (clipped != nullptr)
+    *clipped = any;
+  if (!any)
+    return 0;
+  // U * diag(s): column k of U (contiguous in column-major) scaled by s_k.
+  for (int k = 0; k < n; ++k)
+    for (int r = 0; r < n; ++r) u[size_t(k) * n + r] *= s[k];
+  const pelzo_complex one(1.0, 0.0);
+  const pelzo_complex zero(0.0, 0.0);
+  cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, &one, u.data(), n, vt.data(), n,
+              &zero, values, n);
+  return 0;
+}
+
+void pelzoPassivityEnforceByFrequencySVD(PelzoParameterMatrix* matrix, pelzo_uint64 frequency_index,
+                                         pelzo_int32* error_code) {
+  const char* function = "pelzoPassivityEnforceByFrequencySVD";
+  if (matrix == nullptr) {
+    if (error_code != nullptr)
+      *error_code = -1;
+    pelzoArgumentFailure("Error performing enforcement: No matrix given.", function,
+                         kPelzoAlgoSource, __LINE__);
+    return;
+  }
+  try {
+    matrix->convertToSingleEnded();
+    const int n = std::max(matrix->getNumPorts(), 0);
+    const size_t nn = size_t(n) * n;
+    std::vector<double> re(nn), im(nn);
+    if (!pelzoParameterMatrixGetFrequencyValues(matrix, frequency_index, re.data(), im.data()))
+      return;
+    std::vector<pelzo_complex> values(nn);
+    for (size_t i = 0; i < nn; ++i) values[i] = pelzo_complex(re[i], im[i]);
+    bool clipped = false;
+    if (svdClipSingularValues(n, values.data(), &clipped) != 0) {
+      // Factors of a failed decomposition are not a matrix to write back.
+      pelzoComputationFailure(kSvdFailed, function, kPelzoAlgoSource, __LINE__);
+      if (error_code != nullptr)
+        *error_code = 1;
+      return;
+    }
+    if (clipped) {
+      matrix->convertDataFormat(FormatReIm);
+      for (size_t i = 0; i < nn; ++i) {
+        re[i] = values[i].real();
+        im[i] = values[i].imag();
+      }
+      pelzoParameterMatrixSetFrequencyValues(matrix, frequency_index, re.data(), im.data());
+    }
+    if (error_code != nullptr)
+      *error_code = 0;
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, )
+}

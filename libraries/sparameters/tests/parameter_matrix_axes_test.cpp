@@ -1,0 +1,244 @@
+#include "libraries/sparameters/parameter_matrix.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support/units.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using cd = std::complex<double>;
+constexpr double kPi = 3.14159265358979323846;
+
+// A one-sided line: S11 = S22 = r*e^(-jw*t_r), S21 = S12 = a*e^(-jw*t_d).
+cd lineValue(int row, int col, double f_hz) {
+  const double w = 2.0 * kPi * f_hz;
+  if (row == col)
+    return 0.1 * std::exp(cd(0.0, -w * 0.2e-9));
+  return 0.9 * std::exp(cd(0.0, -w * 1.0e-9));
+}
+
+PelzoParameterMatrix lineMatrix(const std::vector<double>& f_ghz) {
+  PelzoParameterMatrix m;
+  m.setNumPorts(2);
+  std::vector<double> re, im;
+  for (double f : f_ghz)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        const cd v = lineValue(r, c, f * 1e9);
+        re.push_back(v.real());
+        im.push_back(v.imag());
+      }
+  m.setFreq(f_ghz, 3);
+  m.setReIm(re, im);
+  m.convertDataFormat(FormatDbAngle);  // resampling must read any format
+  return m;
+}
+
+std::vector<double> grid(double start, double step, int count) {
+  std::vector<double> f(count);
+  for (int i = 0; i < count; ++i) f[i] = start + step * i;
+  return f;
+}
+
+TEST(ParameterMatrixAxes, FrequencyUnits) {
+  PelzoParameterMatrix m;
+  m.setFreq({1.0, 2.5}, 3);
+  EXPECT_EQ(m.getFreqValues(2), (std::vector<double>{1000.0, 2500.0}));
+  EXPECT_EQ(m.getFreqValues(3), (std::vector<double>{1.0, 2.5}));
+  EXPECT_DOUBLE_EQ(m.getFreq(1, 0), 2.5e9);
+  EXPECT_EQ(m.getFreq(0, 7), 0.0);
+  EXPECT_THROW(m.getFreq(2, 3), ELogicError);
+  m.setFreqUnit(1);
+  EXPECT_EQ(m.getFreqUnit(), 1);
+  EXPECT_DOUBLE_EQ(m.getFreq(1, 1), 2.5e6);
+}
+
+// Delay-removed resampling of a line with a 1 ns delay on a coarse grid (0.63 rad
+// per step) must follow the closed form at every new point, including points
+// below the first old frequency and at DC, where every element is real.
+TEST(ParameterMatrixAxes, InterpolateKeepsDelayPhase) {
+  PelzoParameterMatrix m = lineMatrix(grid(1.0, 0.1, 91));  // 1..10 GHz
+  std::vector<double> fine = grid(0.0, 5e6, 2001);          // 0..10 GHz
+  m.interpolate(fine);
+  ASSERT_EQ(m.getNumFreqs(), fine.size());
+  EXPECT_EQ(m.getFreqUnit(), 0);
+  EXPECT_EQ(m.getDataFormat(), FormatReIm);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      EXPECT_EQ(m.getIm(r, c, 0), 0.0);
+      EXPECT_NEAR(m.getRe(r, c, 0), r == c ? 0.1 : 0.9, 1e-12);
+      for (size_t p = 1; p < fine.size(); ++p) {
+        const cd want = lineValue(r, c, fine[p]);
+        ASSERT_NEAR(std::abs(m.getComplex(r, c, p) - want), 0.0, 1e-9) << r << c << " " << p;
+      }
+    }
+}
+
+TEST(ParameterMatrixAxes, InterpolateGridAndRefusals) {
+  PelzoParameterMatrix m = lineMatrix(grid(0.001, 0.001, 1000));
+  EXPECT_THROW(m.interpolate(std::vector<double>{1e6, 2e6}), ELogicError);
+  PelzoParameterMatrix three = m;
+  three.interpolate(std::vector<double>{1e6, 2e6, 3e6});
+  EXPECT_EQ(three.getNumFreqs(), 3u);
+
+  PelzoParameterMatrix log_grid = m;
+  log_grid.interpolate(FrequencyValue{1.0, FrequencyMHz}, FrequencyValue{1.0, FrequencyGHz}, 10, 1);
+  ASSERT_EQ(log_grid.getNumFreqs(), 10u);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_NEAR(log_grid.getFreq(i, 2), std::pow(10.0, i / 3.0), 1e-9 * std::pow(10.0, i / 3.0));
+
+  PelzoParameterMatrix lin = m;
+  lin.interpolate(FrequencyValue{1.0, FrequencyGHz}, FrequencyValue{2.0, FrequencyGHz}, 11, 0);
+  EXPECT_NEAR(lin.getFreq(10, 0), 2e9, 1.0);
+
+  const FrequencyValue a{1.0, FrequencyMHz}, b{1.0, FrequencyGHz};
+  try {
+    m.interpolate(a, b, 10, 2);
+    FAIL();
+  } catch (const ERuntimeError& e) {
+    EXPECT_NE(std::string(e.what()).find("Matrix interpolation with dB scale is unsupported."),
+              std::string::npos);
+  }
+  EXPECT_THROW(m.interpolate(a, b, 10, 3), ELogicError);
+  EXPECT_THROW(m.interpolate(a, b, 1, 0), ELogicError);
+  PelzoParameterMatrix time = m;
+  time.setParameterType(ParameterTime);
+  time.setTimePoints({0.0, 1.0});
+  EXPECT_THROW(time.interpolate(std::vector<double>{1e6, 2e6, 3e6}), ELogicError);
+}
+
+TEST(ParameterMatrixAxes, Extrapolate) {
+  PelzoParameterMatrix m;
+  m.setNumPorts(1);
+  m.setFreq({1.0, 2.0}, 3);
+  m.setReIm({1.0, 0.0}, {0.0, 1.0});
+  PelzoParameterMatrix same = m;
+  same.extrapolate(0.0);
+  EXPECT_EQ(same, m);
+
+  m.extrapolate(1.25);  // up to 4.5 GHz: points 3 and 4 GHz
+  ASSERT_EQ(m.getFreq(), (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+  EXPECT_EQ(m.getFreqUnit(), 3);
+  EXPECT_NEAR(std::abs(m.getComplex(0, 0, 2) - cd(-1.0, 0.0)), 0.0, 1e-15);
+  EXPECT_NEAR(std::abs(m.getComplex(0, 0, 3) - cd(0.0, -1.0)), 0.0, 1e-15);
+
+  // A delayed, lossy element keeps its magnitude and phase slope.
+  PelzoParameterMatrix line = lineMatrix(grid(0.01, 0.01, 2000));  // to 20 GHz
+  line.extrapolate(0.25);
+  const std::vector<double> f = line.getFreq();
+  EXPECT_LT(f.back(), 25.0);
+  EXPECT_GT(f.back(), 24.98);
+  EXPECT_NEAR(std::abs(line.getComplex(1, 0, f.size() - 1) - lineValue(1, 0, f.back() * 1e9)), 0.0,
+              1e-9);
+
+  PelzoParameterMatrix falling;
+  falling.setNumPorts(1);
+  falling.setFreq({2.0, 1.0}, 3);
+  falling.setReIm({1.0, 1.0}, {0.0, 0.0});
+  EXPECT_THROW(falling.extrapolate(0.5), ELogicError);
+}
+
+// A 2-port time record of 2m samples with time step dt.
+PelzoParameterMatrix timeMatrix(int m, double dt) {
+  PelzoParameterMatrix t;
+  t.setNumPorts(2);
+  t.setParameterType(ParameterTime);
+  std::vector<double> time(2 * m);
+  for (int k = 0; k < 2 * m; ++k) time[k] = k * dt;
+  t.setTimePoints(time);
+  t.setTimeStep(dt);
+  t.setDataVectors(std::vector<double>(4 * 2 * m, 0.0), {});
+  t.setFreq({}, 0);
+  t.setReferenceResponse(std::vector<double>(2 * m, 0.25));
+  return t;
+}
+
+TEST(ParameterMatrixAxes, TimeData) {
+  PelzoParameterMatrix t = timeMatrix(3, 1e-12);
+  const std::vector<double> v = {1, 2, 3, 4, 5, 6};
+  t.setTimeData(1, 0, v);
+  EXPECT_EQ(t.getTimeData(1, 0), v);
+  EXPECT_EQ(t.getDataFirst(1, 0, 2), 3.0);
+  EXPECT_THROW(t.setTimeData(1, 0, {1.0}), ELogicError);
+  EXPECT_THROW(t.setTimeData(2, 0, v), ELogicError);
+  EXPECT_THROW(t.getTimeData(0, 2), ELogicError);
+  t.setTimePoints(std::vector<double>(7, 0.0));
+  EXPECT_THROW(t.getTimeData(0, 0), ELogicError);
+}
+
+TEST(ParameterMatrixAxes, TimeResponse) {
+  const int m = 5;
+  const double dt = 1e-12;
+  PelzoParameterMatrix t = timeMatrix(m, dt);
+  t.setTimeData(0, 1, std::vector<double>(2 * m, 2e12));  // constant impulse
+  t.setTimeData(1, 1, std::vector<double>(2 * m, 2e12));
+  std::vector<double> time_ns, values;
+  t.getTimeResponse(time_ns, values, 0, 1, TimeValue{0.0, TimePs}, false, std::nullopt, false,
+                    false);
+  ASSERT_EQ(time_ns.size(), size_t(m));
+  ASSERT_EQ(values.size(), size_t(m));
+  // Sample 0 is never read: r[i] = c*dt*(i - 1/2), halved for a single-ended matrix.
+  EXPECT_EQ(values[0], 0.0);
+  for (int i = 1; i < m; ++i) {
+    EXPECT_NEAR(time_ns[i], i * 1e-3, 1e-15);
+    EXPECT_NEAR(values[i], 0.5 * 2.0 * (i - 0.5), 1e-12);
+  }
+  // The diagonal element adds the reference response (0.25) from sample 1 on.
+  std::vector<double> diagonal;
+  t.getTimeResponse(time_ns, diagonal, 1, 1, TimeValue{0.0, TimePs}, false, std::nullopt, false,
+                    false);
+  EXPECT_EQ(diagonal[0], 0.0);
+  for (int i = 1; i < m; ++i) EXPECT_NEAR(diagonal[i], values[i] + 0.5 * 0.25, 1e-12);
+
+  // Rise time 1 ps = shift by 2 samples, read circularly; times moved by 2 ps.
+  std::vector<double> ramp(2 * m);
+  for (int k = 0; k < 2 * m; ++k) ramp[k] = k;
+  t.setTimeData(0, 1, ramp);
+  t.getTimeResponse(time_ns, values, 0, 1, TimeValue{1.0, TimePs}, true, std::nullopt, false,
+                    false);
+  const double last = 2 * m - 1;
+  EXPECT_NEAR(values[1], 0.5 * last * dt / 2, 1e-24);
+  EXPECT_NEAR(values[2], 0.5 * last * dt, 1e-24);
+  EXPECT_NEAR(values[3], 0.5 * (last + 0.5) * dt, 1e-24);
+  EXPECT_NEAR(time_ns[0], -2e-3, 1e-15);
+
+  // Start time drops the leading points of both lists.
+  t.getTimeResponse(time_ns, values, 0, 1, TimeValue{1.0, TimePs}, true, TimeValue{0.5, TimePs},
+                    false, false);
+  ASSERT_EQ(time_ns.size(), 2u);  // -2, -1, 0, 1, 2 ps: 1 and 2 remain
+  EXPECT_EQ(values.size(), 2u);
+  EXPECT_NEAR(time_ns[0], 1e-3, 1e-15);
+}
+
+TEST(ParameterMatrixAxes, ImpedanceProfile) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(stepResponseToImpedance({0.5, 1.0}, 1.0, 50.0, false),
+            (std::vector<double>{50.0, inf}));
+  EXPECT_EQ(stepResponseToImpedance({0.5, 1.0, 0.5}, 1.0, 50.0, true), (std::vector<double>{50.0}));
+  EXPECT_EQ(stepResponseToImpedance({1.0}, 2.0, 100.0, true), (std::vector<double>{100.0}));
+  EXPECT_EQ(stepResponseToImpedance({0.3, 7.0}, 0.0, 42.0, true),
+            (std::vector<double>{42.0, 42.0}));
+  EXPECT_NEAR(stepResponseToImpedance({0.0}, 1.0, 50.0, true)[0], 0.0, 1e-15);
+
+  // An open end: the single-ended step climbs to 1 and the profile stops.
+  const int m = 6;
+  PelzoParameterMatrix t = timeMatrix(m, 1.0);
+  std::vector<double> impulse(2 * m, 0.0);
+  impulse[1] = impulse[2] = 1.0;  // r = 0, 0.5, 1.5, 2, 2, 2 -> values 0, .25, .75, 1, 1, 1
+  t.setTimeData(0, 1, impulse);
+  std::vector<double> time_ns, z;
+  t.getTimeResponse(time_ns, z, 0, 1, TimeValue{0.0, TimePs}, false, std::nullopt, true, true);
+  EXPECT_EQ(time_ns.size(), size_t(m));
+  ASSERT_EQ(z.size(), 3u);
+  EXPECT_NEAR(z[0], 0.0, 1e-12);
+  EXPECT_NEAR(z[1], 50.0 * 0.5 / 1.5, 1e-12);
+  EXPECT_NEAR(z[2], 50.0 * 1.5 / 0.5, 1e-12);
+}
+
+}  // namespace
