@@ -101,10 +101,9 @@ void runFit(benchmark::State& state, bool enforce) {
     ComplexVector fitted(Nc * kPoints), extra, poles, residues;
     QVector<double> fittedFreq(kPoints), D;
     double rms = 0.0;
-    Core::Utilities::enforceResiduePassivity(kPoints, c.samples, Nc, c.freq, kPoles, fitted,
-                                             fittedFreq, extra, {}, 0, rms, enforce,
-                                             static_cast<int>(state.range(0)), poles, residues, D,
-                                             true, true);
+    Core::Utilities::enforceResiduePassivity(
+        kPoints, c.samples, Nc, c.freq, kPoles, fitted, fittedFreq, extra, {}, 0, rms, enforce,
+        static_cast<int>(state.range(0)), poles, residues, D, true, true);
     state.counters["rms"] = rms;
     benchmark::DoNotOptimize(fitted.data());
   }
@@ -113,8 +112,12 @@ void runFit(benchmark::State& state, bool enforce) {
   state.counters["iterations"] = messages > 0 ? messages - 1 : 0;
 }
 
-void BM_RationalFitOnly(benchmark::State& state) { runFit(state, false); }
-void BM_RationalFitAndEnforce(benchmark::State& state) { runFit(state, true); }
+void BM_RationalFitOnly(benchmark::State& state) {
+  runFit(state, false);
+}
+void BM_RationalFitAndEnforce(benchmark::State& state) {
+  runFit(state, true);
+}
 
 // One violation search of the original model: the 1600-state eigenvalue
 // problem plus the band sampling.
@@ -142,11 +145,11 @@ void BM_RationalFitEigenSolve(benchmark::State& state) {
   for (auto _ : state) {
     QVector<double> a(matrix), wr(n), wi(n), work(1);
     double dummy = 0.0;
-    LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', n, a.data(), n, wr.data(), wi.data(), &dummy,
-                       1, &dummy, 1, work.data(), -1);
+    LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', n, a.data(), n, wr.data(), wi.data(), &dummy, 1,
+                       &dummy, 1, work.data(), -1);
     work.resize(static_cast<int>(work[0]));
-    LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', n, a.data(), n, wr.data(), wi.data(), &dummy,
-                       1, &dummy, 1, work.data(), work.size());
+    LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', n, a.data(), n, wr.data(), wi.data(), &dummy, 1,
+                       &dummy, 1, work.data(), work.size());
     benchmark::DoNotOptimize(wr.data());
   }
   omp_set_num_threads(saved);

@@ -53,8 +53,8 @@ struct Resonator {
   }
 };
 
-double sigmaMax(const ComplexVector& poles, const ComplexVector& C, const QVector<double>& D,
-                int P, int N, double omega) {
+double sigmaMax(const ComplexVector& poles, const ComplexVector& C, const QVector<double>& D, int P,
+                int N, double omega) {
   ComplexVector S(P * P);
   for (int e = 0; e < P * P; ++e) {
     cd sum = D[e];
@@ -112,9 +112,8 @@ TEST(PassivityViolation, FindsKnownBandAndItsWorstPoint) {
 
   QVector<double> extrema;
   double maxValue = 0.0, maxOmega = 0.0;
-  EXPECT_TRUE(Core::Utilities::findViolationExtrema(2, 2, count, bands, model.poles(),
-                                                    model.residues(), model.D, extrema, maxValue,
-                                                    maxOmega));
+  EXPECT_TRUE(Core::Utilities::findViolationExtrema(
+      2, 2, count, bands, model.poles(), model.residues(), model.D, extrema, maxValue, maxOmega));
   ASSERT_EQ(extrema.size(), 1);
   EXPECT_EQ(extrema[0], maxOmega);
   EXPECT_GT(maxValue, 1.049);
@@ -126,9 +125,9 @@ TEST(PassivityViolation, PassiveModelHasNoBands) {
   Resonator model;
   model.kPlus = 0.9;
   Core::Utilities::FrequencyBandList bands = {{1.0, 2.0}};
-  EXPECT_EQ(Core::Utilities::findViolationBands(2, 2, model.poles(), model.residues(), model.D,
-                                                bands),
-            0);
+  EXPECT_EQ(
+      Core::Utilities::findViolationBands(2, 2, model.poles(), model.residues(), model.D, bands),
+      0);
   EXPECT_TRUE(bands.isEmpty());
   QVector<double> extrema = {3.0};
   double maxValue = -1.0, maxOmega = -1.0;
@@ -176,15 +175,15 @@ TEST(ResiduePerturbation, NormalMatrixEqualsSumOverSamples) {
 
   const auto basis = [&](int m, cd x) -> cd {
     const cd j(0, 1);
-    if (markers[m] == 0) return 1.0 / (x - poles[m]);
+    if (markers[m] == 0)
+      return 1.0 / (x - poles[m]);
     const cd a = markers[m] == 1 ? poles[m] : poles[m - 1];
     return markers[m] == 1 ? 1.0 / (x - a) + 1.0 / (x - std::conj(a))
                            : j / (x - a) - j / (x - std::conj(a));
   };
   const auto gamma = [&](const QVector<double>& Vs, const QVector<double>& Ws, int stride, int m,
-                         int i, int r, int c) {
-    return Vs[r * stride + m * P + i] * Ws[i * stride + m * P + c];
-  };
+                         int i, int r,
+                         int c) { return Vs[r * stride + m * P + i] * Ws[i * stride + m * P + c]; };
   QVector<double> expected(n * n, 0.0);
   const auto accumulate = [&](cd x, double factor, double poleOff, double dOff) {
     QVector<double> M(P * (P + 1) * n, 0.0);  // rows: Re of the triangle, then Im
@@ -200,16 +199,19 @@ TEST(ResiduePerturbation, NormalMatrixEqualsSumOverSamples) {
             M[(T + t) * n + m * P + i] = v.imag();
           }
         for (int i = 0; i < P; ++i)
-          M[t * n + N * P + i] = gamma(VD, WD, P, 0, i, r, c) * e[N] * factor * (r == c ? 1.0 : dOff);
+          M[t * n + N * P + i] =
+              gamma(VD, WD, P, 0, i, r, c) * e[N] * factor * (r == c ? 1.0 : dOff);
       }
     for (int a = 0; a < n; ++a)
       for (int b = 0; b < n; ++b)
-        for (int row = 0; row < 2 * T; ++row) expected[a * n + b] += M[row * n + a] * M[row * n + b];
+        for (int row = 0; row < 2 * T; ++row)
+          expected[a * n + b] += M[row * n + a] * M[row * n + b];
   };
   for (const cd& x : s) accumulate(x, 1.0, 1.0, 2.0);
   accumulate(cd(0.0, 50.0), 0.001, 2.0, 4.0);  // the real pole lies above the band
   ASSERT_EQ(H.size(), n * n);
-  for (int i = 0; i < n * n; ++i) EXPECT_NEAR(H[i], expected[i], 1e-12 * std::abs(expected[i]) + 1e-15) << i;
+  for (int i = 0; i < n * n; ++i)
+    EXPECT_NEAR(H[i], expected[i], 1e-12 * std::abs(expected[i]) + 1e-15) << i;
 }
 
 TEST(ResiduePerturbation, MovesViolatingSingularValueToTarget) {
@@ -265,7 +267,8 @@ struct FitResult {
   QStringList messages;
 };
 
-FitResult fitResonator(const Resonator& model, int maxIterations, const QVector<double>& extraFreq) {
+FitResult fitResonator(const Resonator& model, int maxIterations,
+                       const QVector<double>& extraFreq) {
   const int Ns = 200, Nc = 4, N = 2;
   QVector<double> freq;
   ComplexVector f;
@@ -293,8 +296,9 @@ TEST(RationalFit, EnforcesPassivityOfViolatingModel) {
   const FitResult r = fitResonator(model, 20, extraFreq);
   ASSERT_FALSE(r.messages.isEmpty());
   EXPECT_TRUE(r.messages.first().startsWith("D matrix is passive; max violation="));
-  EXPECT_TRUE(r.messages[1].startsWith("Enforcing residues C; #0 iteration out of max 20; max "
-                                       "violation=1.04"))
+  EXPECT_TRUE(
+      r.messages[1].startsWith("Enforcing residues C; #0 iteration out of max 20; max "
+                               "violation=1.04"))
       << r.messages[1].toStdString();
   EXPECT_TRUE(r.messages.last().startsWith("Enforcing finished successfully; #"))
       << r.messages.last().toStdString();
@@ -311,7 +315,8 @@ TEST(RationalFit, EnforcesPassivityOfViolatingModel) {
   // Outputs: samples of the final model at both frequency sets.
   for (int e = 0; e < 4; ++e) {
     cd expected = r.D[e];
-    for (int k = 0; k < 2; ++k) expected += r.residues[e * 2 + k] / (cd(0, kTwoPi * 1e9) - r.poles[k]);
+    for (int k = 0; k < 2; ++k)
+      expected += r.residues[e * 2 + k] / (cd(0, kTwoPi * 1e9) - r.poles[k]);
     EXPECT_NEAR(std::abs(r.extra[1 * 4 + e] - expected), 0.0, 1e-14);
   }
   EXPECT_EQ(r.fittedFreq[0], 0.02e9);
@@ -342,8 +347,8 @@ TEST(RationalFit, SingleResponseIsEnforced) {
   QVector<double> fittedFreq(Ns), D;
   double rms = -1.0;
   MessageLog log;
-  Core::Utilities::enforceResiduePassivity(Ns, f, 1, freq, N, fitted, fittedFreq, extra, {}, 0,
-                                           rms, true, 10, poles, residues, D, true, true);
+  Core::Utilities::enforceResiduePassivity(Ns, f, 1, freq, N, fitted, fittedFreq, extra, {}, 0, rms,
+                                           true, 10, poles, residues, D, true, true);
   ASSERT_FALSE(log.lines.isEmpty());
   EXPECT_TRUE(log.lines.last().startsWith("Enforcing finished successfully; #"));
   for (const cd& v : fitted) EXPECT_LE(std::abs(v), 1.0);
@@ -365,4 +370,24 @@ TEST(RationalFit, NonPassiveConstantTermIsEnforcedFirst) {
   ComplexVector Dc(r.D.begin(), r.D.end());
   EXPECT_LE(Core::Utilities::largestSingularValue(2, Dc), 1.0);
   EXPECT_EQ(r.D[1], r.D[2]);
+}
+
+TEST(PassivityViolation, ViolationUpToInfinity) {
+  // S(s) = 1.1 − 0.5·a/(s + a): |S| rises from 0.6 at DC to 1.1 and crosses 1
+  // once, at ω1 = a·sqrt(0.64/0.21).
+  const double a = kTwoPi * 1e9;
+  const ComplexVector poles = {cd(-a, 0.0)};
+  const ComplexVector C = {cd(-0.5 * a, 0.0)};
+  const QVector<double> D = {1.1};
+  Core::Utilities::FrequencyBandList bands;
+  ASSERT_EQ(Core::Utilities::findViolationBands(1, 1, poles, C, D, bands), 1);
+  EXPECT_NEAR(bands[0].first / (a * std::sqrt(0.64 / 0.21)), 1.0, 1e-12);
+  EXPECT_EQ(bands[0].second, 1e16);
+
+  QVector<double> extrema;
+  double maxValue = 0.0, maxOmega = 0.0;
+  Core::Utilities::findViolationExtrema(1, 1, 1, bands, poles, C, D, extrema, maxValue, maxOmega);
+  ASSERT_EQ(extrema.size(), 1);
+  EXPECT_NEAR(maxOmega / (kTwoPi * 1e16), 1.0, 1e-12);
+  EXPECT_NEAR(maxValue, 1.1, 1e-6);
 }

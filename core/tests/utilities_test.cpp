@@ -26,7 +26,8 @@ std::string thrownLogicMessage(F&& f, std::string* function = nullptr) {
   try {
     f();
   } catch (const ELogicError& e) {
-    if (function != nullptr) *function = e.function();
+    if (function != nullptr)
+      *function = e.function();
     return e.what();
   }
   return "<no ELogicError>";
@@ -79,7 +80,9 @@ TEST(UtilitiesInverse, RealAndComplexInvertAndSingularFails) {
     }
 
   QVector<double> out(4, 42.0);
-  EXPECT_EQ(thrownLogicMessage([&] { Core::Utilities::matrInverse(QVector<double>{1, 2, 2, 4}, 2, out); }),
+  EXPECT_EQ(thrownLogicMessage([&] {
+              Core::Utilities::matrInverse(QVector<double>{1, 2, 2, 4}, 2, out);
+            }),
             "Error performing matrix inversion.");
   EXPECT_EQ(out, QVector<double>(4, 42.0));
   ComplexVector zout(4);
@@ -122,8 +125,11 @@ TEST(UtilitiesLinearSystem, FailuresLeaveRightHandSide) {
   QVector<double> b = original;
   QVector<double> b2 = {1, 2};
   std::string function;
-  EXPECT_EQ(thrownLogicMessage([&] { Core::Utilities::calcLinearSystem({1, 2, 2, 4}, b2, 2, 2); },
-                               &function),
+  EXPECT_EQ(thrownLogicMessage(
+                [&] {
+                  Core::Utilities::calcLinearSystem({1, 2, 2, 4}, b2, 2, 2);
+                },
+                &function),
             "Calculate Linear System: The matrix is singular.");
   EXPECT_EQ(function, "Core::Utilities::calcLinearSystem");
   EXPECT_EQ(b2, (QVector<double>{1, 2}));
@@ -146,9 +152,8 @@ TEST(UtilitiesLeastSquares, NormalEquationsAndSizeCheck) {
 
   QVector<double> shortB1(1, 7.0);
   a1.fill(9.0);
-  EXPECT_EQ(thrownLogicMessage([&] {
-              Core::Utilities::getLeastSquareMethodMatrix(a, b, 3, 2, a1, shortB1);
-            }),
+  EXPECT_EQ(thrownLogicMessage(
+                [&] { Core::Utilities::getLeastSquareMethodMatrix(a, b, 3, 2, a1, shortB1); }),
             "Condition a.size() == n*m && b.size() == m && a1.size() == n*n && b1.size() == n "
             "failed.");
   EXPECT_EQ(a1, QVector<double>(4, 9.0));
@@ -159,8 +164,8 @@ TEST(UtilitiesPoles, RealPoleTest) {
     cd z;
     bool real;
   };
-  const Case cases[] = {{{-1e-6, 1e9}, true}, {{-1, 5e-6}, true},  {{-1, 2e-5}, false},
-                        {{-3, 0}, true},      {{-1, -4}, false},   {{0, 0}, true}};
+  const Case cases[] = {{{-1e-6, 1e9}, true}, {{-1, 5e-6}, true}, {{-1, 2e-5}, false},
+                        {{-3, 0}, true},      {{-1, -4}, false},  {{0, 0}, true}};
   for (const auto& c : cases) EXPECT_EQ(Core::Utilities::isRealPole(c.z), c.real) << c.z;
   EXPECT_DOUBLE_EQ(Core::Utilities::complexMagnitude(cd(3, -4)), 5.0);
 }
@@ -189,10 +194,14 @@ TEST(UtilitiesQr, FactorsTallMatrix) {
 
 TEST(UtilitiesQr, Failures) {
   QVector<double> R(4), Q(6);
-  EXPECT_EQ(thrownLogicMessage([&] { Core::Utilities::qr({1, 2, 3, 4, 5}, R, Q, 2, 3); }),
+  EXPECT_EQ(thrownLogicMessage([&] {
+              Core::Utilities::qr({1, 2, 3, 4, 5}, R, Q, 2, 3);
+            }),
             "Condition A.size() == ACol * ARow && Q.size() == ACol * ARow failed.");
   // Q cannot have more orthonormal columns than rows.
   QVector<double> R3(9), Q3(6);
-  EXPECT_EQ(thrownLogicMessage([&] { Core::Utilities::qr({1, 2, 3, 4, 5, 6}, R3, Q3, 3, 2); }),
+  EXPECT_EQ(thrownLogicMessage([&] {
+              Core::Utilities::qr({1, 2, 3, 4, 5, 6}, R3, Q3, 3, 2);
+            }),
             "Quad Prog: Function parameter #2 has an illegal value.");
 }

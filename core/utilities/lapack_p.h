@@ -10,8 +10,8 @@
 #ifndef lapack_complex_double
 #define lapack_complex_double std::complex<double>
 #endif
-#include <lapacke.h>
 #include <cblas.h>
+#include <lapacke.h>
 
 #include <omp.h>
 
@@ -27,7 +27,8 @@ namespace Detail {
 // parameter numbers are one above LAPACK's; the text uses LAPACK's numbering.
 inline QString illegalParameterText(const char* label, int lapackeInfo) {
   const int info = lapackeInfo < 0 ? lapackeInfo + 1 : lapackeInfo;
-  return QCoreApplication::translate("Core::Utilities", "%1: Function parameter #%2 has an illegal value.")
+  return QCoreApplication::translate("Core::Utilities",
+                                     "%1: Function parameter #%2 has an illegal value.")
       .arg(QCoreApplication::translate("Core::Utilities", label))
       .arg(-info);
 }
@@ -41,13 +42,16 @@ inline QString illegalParameterText(const char* label, int lapackeInfo) {
 class SerialLapackScope {
  public:
   SerialLapackScope() : saved_(omp_get_max_threads()) {
-    if (outerThreads() == 0) outerThreads() = saved_;
-    else nested_ = true;
+    if (outerThreads() == 0)
+      outerThreads() = saved_;
+    else
+      nested_ = true;
     omp_set_num_threads(1);
   }
   ~SerialLapackScope() {
     omp_set_num_threads(saved_);
-    if (!nested_) outerThreads() = 0;
+    if (!nested_)
+      outerThreads() = 0;
   }
   SerialLapackScope(const SerialLapackScope&) = delete;
   SerialLapackScope& operator=(const SerialLapackScope&) = delete;

@@ -19,7 +19,9 @@ namespace {
 
 constexpr double kInfiniteBandEnd = 1e16;
 
-QString tr(const char* text) { return QCoreApplication::translate("Core::Utilities", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::Utilities", text);
+}
 
 }  // namespace
 
@@ -68,14 +70,16 @@ void calcModelResponse(ComplexVector& result, std::complex<double> s, const Comp
 void classifyPoles(int N, const ComplexVector& poles, QVector<int>& markers) {
   bool lone = false;
   markers = Detail::markPoles(poles, N, N, &lone);
-  if (lone) emitMessageOutput(MessageLevel::Warning, tr("Last pole is complex without pair"));
+  if (lone)
+    emitMessageOutput(MessageLevel::Warning, tr("Last pole is complex without pair"));
 }
 
 int findViolationBands(int P, int N, const ComplexVector& poles, const ComplexVector& C,
                        const QVector<double>& D, FrequencyBandList& bands) {
   bands.clear();
   const int H = P * N;
-  if (H == 0) return 0;
+  if (H == 0)
+    return 0;
   QVector<int> markers;
   classifyPoles(N, poles, markers);
 
@@ -90,7 +94,8 @@ int findViolationBands(int P, int N, const ComplexVector& poles, const ComplexVe
   for (int h = 0; h < H; ++h) A[h * H + h] = poles[h % N].real();
   for (int h = 0; h < H; ++h) {
     const int k = h % N;
-    if (markers[k] != Detail::PairFirst || k + 1 >= N) continue;
+    if (markers[k] != Detail::PairFirst || k + 1 >= N)
+      continue;
     const double alpha = poles[k].real(), beta = poles[k].imag();
     A[h * H + h] = A[(h + 1) * H + h + 1] = alpha;
     A[h * H + h + 1] = beta;
@@ -111,7 +116,8 @@ int findViolationBands(int P, int N, const ComplexVector& poles, const ComplexVe
                 Cr.constData(), H, 0.0, X.data(), H);
     QVector<double> M(A);
     for (int h = 0; h < H; ++h) {
-      if (b[h] == 0.0) continue;
+      if (b[h] == 0.0)
+        continue;
       const double* x = X.constData() + (h / N) * H;
       double* row = M.data() + h * H;
       for (int c = 0; c < H; ++c) row[c] -= b[h] * x[c];
@@ -143,12 +149,15 @@ int findViolationBands(int P, int N, const ComplexVector& poles, const ComplexVe
   QVector<double> crossings;
   for (int h = 0; h < H; ++h) {
     const cd lambda(wr[h], wi[h]);
-    if (isRealPole(lambda) && lambda.real() < 0.0) crossings.append(std::sqrt(std::abs(lambda.real())));
+    if (isRealPole(lambda) && lambda.real() < 0.0)
+      crossings.append(std::sqrt(std::abs(lambda.real())));
   }
-  if (crossings.isEmpty()) return 0;
+  if (crossings.isEmpty())
+    return 0;
   for (int i = 0; i < crossings.size(); ++i)
     for (int k = i + 1; k < crossings.size(); ++k)
-      if (crossings[i] > crossings[k]) std::swap(crossings[i], crossings[k]);
+      if (crossings[i] > crossings[k])
+        std::swap(crossings[i], crossings[k]);
 
   const int count = crossings.size();
   QVector<double> tests;
@@ -182,14 +191,16 @@ bool findViolationExtrema(int P, int N, int count, const FrequencyBandList& band
   extrema.clear();
   maxValue = 0.0;
   maxOmega = 0.0;
-  if (count <= 0) return true;
+  if (count <= 0)
+    return true;
   const Detail::ExpandedModel model(P, N, poles, C, D);
   ComplexVector work;
   bool first = true;
   for (int band = 0; band < count && band < bands.size(); ++band) {
     const double a = bands[band].first;
     double b = bands[band].second;
-    if (b >= kInfiniteBandEnd) b = 2.0 * M_PI * kInfiniteBandEnd;
+    if (b >= kInfiniteBandEnd)
+      b = 2.0 * M_PI * kInfiniteBandEnd;
     double worst = -1.0, worstOmega = a;
     for (int i = 0; i <= 20; ++i) {
       const double omega = a + i * (b - a) / 20.0;
@@ -199,7 +210,8 @@ bool findViolationExtrema(int P, int N, int count, const FrequencyBandList& band
         worstOmega = omega;
       }
     }
-    if (worst > 1.0) extrema.append(worstOmega);
+    if (worst > 1.0)
+      extrema.append(worstOmega);
     if (first || worst > maxValue) {
       maxValue = worst;
       maxOmega = worstOmega;

@@ -20,11 +20,13 @@ void factorize(const QVector<double>& A, QVector<double>& R, int ACol, int ARow,
   double query = 0.0;
   lapack_int info = LAPACKE_dgeqrf_work(LAPACK_COL_MAJOR, ARow, ACol, work.data(),
                                         std::max(1, ARow), tau.data(), &query, -1);
-  if (info != 0) PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("QR factorization", info));
+  if (info != 0)
+    PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("QR factorization", info));
   workspace.resize(std::max(1, static_cast<int>(query)));
   info = LAPACKE_dgeqrf_work(LAPACK_COL_MAJOR, ARow, ACol, work.data(), std::max(1, ARow),
                              tau.data(), workspace.data(), workspace.size());
-  if (info != 0) PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("QR factorization", info));
+  if (info != 0)
+    PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("QR factorization", info));
 
   for (int i = 0; i < k; ++i)
     for (int j = 0; j < k; ++j) R[i * k + j] = j < i ? 0.0 : work[i + j * ARow];
@@ -44,7 +46,8 @@ void qr(const QVector<double>& A, QVector<double>& R, QVector<double>& Q, int AC
   const lapack_int info =
       LAPACKE_dorgqr_work(LAPACK_COL_MAJOR, ARow, ACol, k, work.data(), std::max(1, ARow),
                           tau.data(), workspace.data(), workspace.size());
-  if (info != 0) PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Quad Prog", info));
+  if (info != 0)
+    PELZO_THROW_LOGIC_ERROR(Detail::illegalParameterText("Quad Prog", info));
   for (int i = 0; i < ARow; ++i)
     for (int j = 0; j < ACol; ++j) Q[i * ACol + j] = work[i + j * ARow];
 }

@@ -18,9 +18,13 @@ using cd = std::complex<double>;
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Core::Utilities", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::Utilities", text);
+}
 
-QString general6(double value) { return QString::number(value, 'g', 6); }
+QString general6(double value) {
+  return QString::number(value, 'g', 6);
+}
 
 // Starting poles: conjugate pairs with small damping, spread over the band.
 ComplexVector startingPoles(const ComplexVector& s, int N, int Ns) {
@@ -28,7 +32,8 @@ ComplexVector startingPoles(const ComplexVector& s, int N, int Ns) {
   const int M = N / 2;
   QVector<double> beta(M);
   if (N <= 2) {
-    if (M > 0) beta[0] = s[Ns - 1].imag();
+    if (M > 0)
+      beta[0] = s[Ns - 1].imag();
   } else if (N < Ns) {
     const int E = Ns / N;
     for (int i = 0; i < M; ++i) beta[i] = s[2 * E * i].imag();
@@ -64,7 +69,8 @@ void symmetrise(ComplexVector& C, QVector<double>& D, int G, int N) {
 void evaluate(const ComplexVector& poles, const ComplexVector& C, const QVector<double>& D, int N,
               int Nc, int modelElements, const QVector<double>& frequencies, int count,
               ComplexVector& out) {
-  if (out.size() < Nc * count) out.resize(Nc * count);
+  if (out.size() < Nc * count)
+    out.resize(Nc * count);
   std::fill(out.begin(), out.begin() + Nc * count, cd(0.0, 0.0));
   ComplexVector inverse(N);
   for (int l = 0; l < count; ++l) {
@@ -180,10 +186,12 @@ void enforceResiduePassivity(int Ns, const ComplexVector& f, int Nc, const QVect
   for (int l = 0; l < Ns; ++l)
     for (int e = 0; e < Nc; ++e) sum += std::norm(fitted[l * Nc + e] - f[l * Nc + e]);
   rmsError = std::sqrt(sum / (static_cast<double>(Nc) * Ns));
-  if (fittedFreq.size() < Ns) fittedFreq.resize(Ns);
+  if (fittedFreq.size() < Ns)
+    fittedFreq.resize(Ns);
   std::copy(freq.constBegin(), freq.constBegin() + Ns, fittedFreq.begin());
 
-  if (Nx > 0) evaluate(modelPoles, C, Dm, N, Nc, modelElements, extraFreq, Nx, extra);
+  if (Nx > 0)
+    evaluate(modelPoles, C, Dm, N, Nc, modelElements, extraFreq, Nx, extra);
 
   if (outputModel) {
     poles = modelPoles;

@@ -24,12 +24,15 @@ namespace {
 
 constexpr double kTargetSingularValue = 0.999999;
 
-QString tr(const char* text) { return QCoreApplication::translate("Core::Utilities", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::Utilities", text);
+}
 
 bool isSymmetric(const QVector<double>& R, int P) {
   for (int i = 0; i < P; ++i)
     for (int j = i + 1; j < P; ++j)
-      if (R[i * P + j] != R[j * P + i]) return false;
+      if (R[i * P + j] != R[j * P + i])
+        return false;
   return true;
 }
 
@@ -42,15 +45,17 @@ void eigenBasis(const QVector<double>& R, int P, QVector<double>& V, QVector<dou
   if (isSymmetric(R, P)) {
     QVector<double> a(R), values(P);
     double query = 0.0;
-    lapack_int info = LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'U', P, a.data(), P,
-                                         values.data(), &query, -1);
+    lapack_int info =
+        LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'U', P, a.data(), P, values.data(), &query, -1);
     if (info == 0) {
       QVector<double> work(std::max(1, static_cast<int>(query)));
       info = LAPACKE_dsyev_work(LAPACK_COL_MAJOR, 'V', 'U', P, a.data(), P, values.data(),
                                 work.data(), work.size());
     }
-    if (info > 0) PELZO_THROW_RUNTIME_ERROR(tr("Eigen Vector: The eigenvalue iteration did not converge."));
-    if (info != 0) PELZO_THROW_RUNTIME_ERROR(Detail::illegalParameterText("Eigen Vector", info));
+    if (info > 0)
+      PELZO_THROW_RUNTIME_ERROR(tr("Eigen Vector: The eigenvalue iteration did not converge."));
+    if (info != 0)
+      PELZO_THROW_RUNTIME_ERROR(Detail::illegalParameterText("Eigen Vector", info));
     for (int r = 0; r < P; ++r)
       for (int i = 0; i < P; ++i) {
         V[r * P + i] = a[r + i * P];
@@ -114,7 +119,8 @@ QVector<double> realGram(const ComplexVector& psi, int rows, int blocks) {
     im[i] = psi[i].imag();
   }
   QVector<double> S(blocks * blocks, 0.0);
-  if (rows == 0) return S;
+  if (rows == 0)
+    return S;
   cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, blocks, blocks, rows, 1.0, re.constData(),
               blocks, re.constData(), blocks, 0.0, S.data(), blocks);
   cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, blocks, blocks, rows, 1.0, im.constData(),
@@ -124,8 +130,8 @@ QVector<double> realGram(const ComplexVector& psi, int rows, int blocks) {
 
 // First-order change of a singular value with singular vectors l, r for the
 // symmetrised change (Γ + Γᵀ)/2, Γ = v·w.
-double symmetricSensitivity(const cd* l, const cd* r, const double* v, int vStride,
-                            const double* w, int P) {
+double symmetricSensitivity(const cd* l, const cd* r, const double* v, int vStride, const double* w,
+                            int P) {
   cd lv = 0.0, wr = 0.0, lw = 0.0, vr = 0.0;
   double ll = 0.0, rr = 0.0;
   for (int a = 0; a < P; ++a) {
@@ -187,7 +193,8 @@ void calcPerturbationScaling(int N, int Ns, int P, int blocks, int Dflag,
     for (int k = 0; k < Ns; ++k) sum += std::norm(frequencyBasis(markers, poles, m, s[k]));
     e[m] = 1.0 / std::sqrt(sum);
   }
-  if (Dflag) e[N] = 1.0 / std::sqrt(static_cast<double>(Ns));
+  if (Dflag)
+    e[N] = 1.0 / std::sqrt(static_cast<double>(Ns));
   for (int b = 0; b < blocks; ++b)
     for (int i = 0; i < P; ++i) scale[b * P + i] = e[b];
 }
@@ -230,7 +237,8 @@ void buildPerturbationSystem(double weight, int N, int P, int Ns, int Dflag,
       omega = std::abs(poles[m]);
     else if (markers[m] == PairFirst)
       omega = std::abs(poles[m].imag());
-    if (omega >= 0.0 && (omega > highest || omega < lowest)) extraSamples.append(cd(0.0, omega));
+    if (omega >= 0.0 && (omega > highest || omega < lowest))
+      extraSamples.append(cd(0.0, omega));
   }
 
   const auto frequencyParts = [&](const ComplexVector& samples) {
@@ -238,7 +246,8 @@ void buildPerturbationSystem(double weight, int N, int P, int Ns, int Dflag,
     for (int k = 0; k < samples.size(); ++k) {
       for (int m = 0; m < N; ++m)
         psi[k * blocks + m] = frequencyBasis(markers, poles, m, samples[k]) * e[m];
-      if (Dflag) psi[k * blocks + N] = e[N];
+      if (Dflag)
+        psi[k * blocks + N] = e[N];
     }
     return realGram(psi, samples.size(), blocks);
   };
@@ -255,8 +264,8 @@ void buildPerturbationSystem(double weight, int N, int P, int Ns, int Dflag,
   for (int a = 0; a < n; ++a)
     for (int b = a; b < n; ++b) {
       const int ba = a / P, bb = b / P;
-      const double value = Sfit[ba * blocks + bb] * Gfit[a * n + b] +
-                           Sextra[ba * blocks + bb] * Gextra[a * n + b];
+      const double value =
+          Sfit[ba * blocks + bb] * Gfit[a * n + b] + Sextra[ba * blocks + bb] * Gextra[a * n + b];
       H[a * n + b] = H[b * n + a] = value;
     }
 }
@@ -265,8 +274,8 @@ void buildPassivityConstraints(int N, int P, int blocks, int count, int Dflag,
                                const QVector<int>& markers, const QVector<double>& VD,
                                const QVector<double>& WD, const QVector<double>& V,
                                const ComplexVector& omegas, const ComplexVector& poles,
-                               const ComplexVector& C, const QVector<double>& D,
-                               QVector<double>& c, QVector<double>& G) {
+                               const ComplexVector& C, const QVector<double>& D, QVector<double>& c,
+                               QVector<double>& G) {
   const int n = P * blocks;
   const int width = N * P;
   QVector<double> sigma;
@@ -284,7 +293,8 @@ void buildPassivityConstraints(int N, int P, int blocks, int count, int Dflag,
     const cd jw = omegas[w];
     model.response(jw, S);
     singularVectors(S, P, sigma, L, R);
-    if (!(sigma[0] > 1.0)) continue;
+    if (!(sigma[0] > 1.0))
+      continue;
     for (int j = 0; j < P && sigma[j] > 1.0; ++j) {
       for (int a = 0; a < P; ++a) {
         l[a] = L[a * P + j];
@@ -303,7 +313,8 @@ void buildPassivityConstraints(int N, int P, int blocks, int count, int Dflag,
           row[m * P + i] = (phi * lv * vr).real();
         }
       }
-      if (Dflag) addDColumns(l.constData(), r.constData(), row.data());
+      if (Dflag)
+        addDColumns(l.constData(), r.constData(), row.data());
       G += row;
       c.append(kTargetSingularValue - sigma[j]);
     }
@@ -326,12 +337,12 @@ void buildPassivityConstraints(int N, int P, int blocks, int count, int Dflag,
   }
 }
 
-void solveConstrainedLeastSquares(int n, int m, const QVector<double>& H,
-                                  const QVector<double>& G, const QVector<double>& c,
-                                  QVector<double>& y) {
+void solveConstrainedLeastSquares(int n, int m, const QVector<double>& H, const QVector<double>& G,
+                                  const QVector<double>& c, QVector<double>& y) {
   PELZO_HARD_ASSERT(H.size() == n * n && G.size() == m * n && c.size() == m);
   y.fill(0.0, n);
-  if (m == 0) return;
+  if (m == 0)
+    return;
   // Z = H⁻¹·(−Gᵀ): one factorisation of H for all rows.
   QVector<double> Z(m * n);
   for (int i = 0; i < m * n; ++i) Z[i] = -G[i];
@@ -358,7 +369,8 @@ void perturbResidues(double weight, int P, int N, int Ns, const ComplexVector& p
   for (int i = 0; i < P * P; ++i) Dc[i] = D[i];
   const int Dflag = largestSingularValue(P, Dc) > 1.0 ? 1 : 0;
   QVector<double> VD, WD;
-  if (Dflag) eigenBasis(D, P, VD, WD);
+  if (Dflag)
+    eigenBasis(D, P, VD, WD);
 
   QVector<int> markers;
   classifyPoles(N, poles, markers);
@@ -367,10 +379,11 @@ void perturbResidues(double weight, int P, int N, int Ns, const ComplexVector& p
   const int blocks = N + Dflag;
   calcPerturbationScaling(N, Ns, P, blocks, Dflag, markers, poles, s, e, scale);
   buildPerturbationSystem(weight, N, P, Ns, Dflag, V, VD, WD, s, poles, e, markers, H);
-  buildPassivityConstraints(N, P, blocks, count, Dflag, markers, VD, WD, V, omegas, poles, C, D,
-                            c, G);
+  buildPassivityConstraints(N, P, blocks, count, Dflag, markers, VD, WD, V, omegas, poles, C, D, c,
+                            G);
   const int rows = c.size();
-  if (rows == 0) return;
+  if (rows == 0)
+    return;
 
   const int n = P * blocks;
   for (int i = 0; i < rows; ++i)
@@ -381,8 +394,8 @@ void perturbResidues(double weight, int P, int N, int Ns, const ComplexVector& p
 
   // V·diag(δ)·W of block m of a side-by-side basis.
   const int width = N * P;
-  const auto change = [&](const QVector<double>& Vs, const QVector<double>& Ws, int stride,
-                          int m, const double* delta) {
+  const auto change = [&](const QVector<double>& Vs, const QVector<double>& Ws, int stride, int m,
+                          const double* delta) {
     QVector<double> out(P * P, 0.0);
     for (int r = 0; r < P; ++r)
       for (int cc = 0; cc < P; ++cc) {
@@ -401,11 +414,12 @@ void perturbResidues(double weight, int P, int N, int Ns, const ComplexVector& p
     } else if (markers[m] == PairFirst) {
       const QVector<double> dRe = change(V, W, width, m, y.constData() + m * P);
       const bool partner = m + 1 < N;
-      const QVector<double> dIm =
-          partner ? change(V, W, width, m + 1, y.constData() + (m + 1) * P) : QVector<double>(P * P, 0.0);
+      const QVector<double> dIm = partner ? change(V, W, width, m + 1, y.constData() + (m + 1) * P)
+                                          : QVector<double>(P * P, 0.0);
       for (int i = 0; i < P * P; ++i) {
         Cout[i * N + m] += cd(dRe[i], dIm[i]);
-        if (partner) Cout[i * N + m + 1] = std::conj(Cout[i * N + m]);
+        if (partner)
+          Cout[i * N + m + 1] = std::conj(Cout[i * N + m]);
       }
     }
   }

@@ -42,14 +42,13 @@ void buildPassivityConstraints(int N, int P, int blocks, int count, int Dflag,
                                const QVector<int>& markers, const QVector<double>& VD,
                                const QVector<double>& WD, const QVector<double>& V,
                                const ComplexVector& omegas, const ComplexVector& poles,
-                               const ComplexVector& C, const QVector<double>& D,
-                               QVector<double>& c, QVector<double>& G);
+                               const ComplexVector& C, const QVector<double>& D, QVector<double>& c,
+                               QVector<double>& G);
 
 // y minimising yᵀ·H·y subject to G·y = c (n variables, m rows): H is factored
 // once for all rows.
-void solveConstrainedLeastSquares(int n, int m, const QVector<double>& H,
-                                  const QVector<double>& G, const QVector<double>& c,
-                                  QVector<double>& y);
+void solveConstrainedLeastSquares(int n, int m, const QVector<double>& H, const QVector<double>& G,
+                                  const QVector<double>& c, QVector<double>& y);
 
 // One enforcement step; Cout and Dout receive the corrected model.
 void perturbResidues(double weight, int P, int N, int Ns, const ComplexVector& poles,

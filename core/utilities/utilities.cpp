@@ -12,7 +12,9 @@ namespace Utilities {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("Core::Utilities", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::Utilities", text);
+}
 
 // Failures of the factor-once solvers carry the name of the public entry
 // point, which is what users of the messages know.
@@ -26,7 +28,8 @@ constexpr const char* kLinearSystemFunction =
 bool isSymmetric(const double* a, int n) {
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j)
-      if (a[i * n + j] != a[j * n + i]) return false;
+      if (a[i * n + j] != a[j * n + i])
+        return false;
   return true;
 }
 
@@ -39,15 +42,16 @@ void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, Co
   const int lwork = std::max(1, 10 * n);
   ComplexVector cwork(lwork);
   QVector<double> rwork(std::max(1, 10 * n));
-  const lapack_int info = LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'A', 'A', n, n, work.data(),
-                                              std::max(1, n), S.data(), U.data(), std::max(1, n),
-                                              VT.data(), std::max(1, n), cwork.data(), lwork,
-                                              rwork.data());
-  if (info != 0) PELZO_THROW_LOGIC_ERROR(tr("Error performing SVD."));
+  const lapack_int info = LAPACKE_zgesvd_work(
+      LAPACK_COL_MAJOR, 'A', 'A', n, n, work.data(), std::max(1, n), S.data(), U.data(),
+      std::max(1, n), VT.data(), std::max(1, n), cwork.data(), lwork, rwork.data());
+  if (info != 0)
+    PELZO_THROW_LOGIC_ERROR(tr("Error performing SVD."));
 }
 
 double largestSingularValue(int n, const ComplexVector& A) {
-  if (n < 1) return 0.0;
+  if (n < 1)
+    return 0.0;
   PELZO_HARD_ASSERT(A.size() >= n * n);
   ComplexVector work(A);
   QVector<double> S(n);
@@ -55,15 +59,19 @@ double largestSingularValue(int n, const ComplexVector& A) {
   ComplexVector cwork(10 * n);
   QVector<double> rwork(10 * n);
   // A failure leaves whatever ZGESVD put into S[0]; callers only compare it.
-  LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'N', 'N', n, n, work.data(), n, S.data(), dummyU.data(),
-                      1, dummyVT.data(), 1, cwork.data(), 10 * n, rwork.data());
+  LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'N', 'N', n, n, work.data(), n, S.data(), dummyU.data(), 1,
+                      dummyVT.data(), 1, cwork.data(), 10 * n, rwork.data());
   return S[0];
 }
 
 void getLeastSquareMethodMatrix(const QVector<double>& a, const QVector<double>& b, int m, int n,
                                 QVector<double>& a1, QVector<double>& b1) {
+  // The condition's text is part of the failure message; keep its spelling.
+  // clang-format off
   PELZO_HARD_ASSERT(a.size() == n*m && b.size() == m && a1.size() == n*n && b1.size() == n);
-  if (n == 0) return;
+  // clang-format on
+  if (n == 0)
+    return;
   double* a1Data = a1.data();
   double* b1Data = b1.data();
   if (m == 0) {
@@ -71,8 +79,8 @@ void getLeastSquareMethodMatrix(const QVector<double>& a, const QVector<double>&
     std::fill(b1Data, b1Data + n, 0.0);
     return;
   }
-  cblas_dgemv(CblasRowMajor, CblasTrans, m, n, 1.0, a.constData(), n, b.constData(), 1, 0.0,
-              b1Data, 1);
+  cblas_dgemv(CblasRowMajor, CblasTrans, m, n, 1.0, a.constData(), n, b.constData(), 1, 0.0, b1Data,
+              1);
   cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, n, n, m, 1.0, a.constData(), n,
               a.constData(), n, 0.0, a1Data, n);
 }
@@ -88,7 +96,8 @@ void matrInverse(const QVector<double>& a, int n, QVector<double>& out) {
   if (info == 0)
     info = LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, work.data(), std::max(1, n), pivots.data(),
                                workspace.data(), lwork);
-  if (info != 0) PELZO_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
+  if (info != 0)
+    PELZO_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
   std::copy(work.constBegin(), work.constBegin() + n * n, out.data());
 }
 
@@ -103,15 +112,17 @@ void matrInverse(const ComplexVector& a, int n, ComplexVector& out) {
   if (info == 0)
     info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, work.data(), std::max(1, n), pivots.data(),
                                workspace.data(), lwork);
-  if (info != 0) PELZO_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
+  if (info != 0)
+    PELZO_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
   std::copy(work.constBegin(), work.constBegin() + n * n, out.data());
 }
 
 namespace Detail {
 
 void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int nrhs) {
-  PELZO_HARD_ASSERT(a.size() == n*m && m >= n && n >= 0 && nrhs >= 0);
-  if (n == 0 || nrhs == 0) return;
+  PELZO_HARD_ASSERT(a.size() == n * m && m >= n && n >= 0 && nrhs >= 0);
+  if (n == 0 || nrhs == 0)
+    return;
   QVector<double> work(a);
   if (m == n) {
     // The stored array is aᵀ to LAPACK. A symmetric matrix is its own
@@ -122,7 +133,8 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
         const lapack_int info =
             LAPACKE_dpotrs_work(LAPACK_COL_MAJOR, 'L', n, nrhs, work.data(), n, B, m);
         if (info != 0)
-          linearSystemFailure(Detail::illegalParameterText("Calculate Linear System", info), __LINE__);
+          linearSystemFailure(Detail::illegalParameterText("Calculate Linear System", info),
+                              __LINE__);
         return;
       }
       work = a;  // not positive definite: LU below
@@ -132,8 +144,8 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
     if (info > 0)
       linearSystemFailure(tr("Calculate Linear System: The matrix is singular."), __LINE__);
     if (info == 0)
-      info = LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'T', n, nrhs, work.data(), n, pivots.data(), B,
-                                 m);
+      info =
+          LAPACKE_dgetrs_work(LAPACK_COL_MAJOR, 'T', n, nrhs, work.data(), n, pivots.data(), B, m);
     if (info != 0)
       linearSystemFailure(Detail::illegalParameterText("Calculate Linear System", info), __LINE__);
     return;
@@ -141,8 +153,8 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
   // LAPACK sees the n × m matrix aᵀ; TRANS = T asks for the least-squares
   // solution of (aᵀ)ᵀ·x = b, which is a·x = b.
   double query = 0.0;
-  lapack_int info = LAPACKE_dgels_work(LAPACK_COL_MAJOR, 'T', n, m, nrhs, work.data(), n, B, m,
-                                       &query, -1);
+  lapack_int info =
+      LAPACKE_dgels_work(LAPACK_COL_MAJOR, 'T', n, m, nrhs, work.data(), n, B, m, &query, -1);
   if (info != 0)
     linearSystemFailure(Detail::illegalParameterText("Calculate Linear System", info), __LINE__);
   const int lwork = std::max(1, static_cast<int>(query));
@@ -159,7 +171,7 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
 }  // namespace Detail
 
 void calcLinearSystem(const QVector<double>& a, QVector<double>& b, int m, int n) {
-  PELZO_HARD_ASSERT(a.size() == n*m && b.size() == m && m >= n);
+  PELZO_HARD_ASSERT(a.size() == n * m && b.size() == m && m >= n);
   // Solve on a copy so that b is untouched when the solve fails.
   QVector<double> x(b);
   Detail::solveLinearSystems(a, m, n, x.data(), 1);
@@ -168,7 +180,8 @@ void calcLinearSystem(const QVector<double>& a, QVector<double>& b, int m, int n
 
 bool isRealPole(const std::complex<double>& z) {
   const double re = std::abs(z.real());
-  if (re < 1e-5) return true;
+  if (re < 1e-5)
+    return true;
   return std::abs(z.imag()) < 1e-5 * re;
 }
 

@@ -23,16 +23,19 @@ namespace Detail {
 
 QVector<int> markPoles(const ComplexVector& poles, int N, int tableSize, bool* lonePairStart) {
   QVector<int> markers(std::max(tableSize, N), RealPole);
-  if (lonePairStart != nullptr) *lonePairStart = false;
+  if (lonePairStart != nullptr)
+    *lonePairStart = false;
   for (int m = 0; m < N; ++m) {
-    if (isRealPole(poles[m])) continue;
+    if (isRealPole(poles[m]))
+      continue;
     if (m == 0) {
       markers[m] = PairFirst;
     } else if (markers[m - 1] == RealPole || markers[m - 1] == PairSecond) {
       markers[m] = PairFirst;
       if (m + 1 < markers.size())
         markers[m + 1] = PairSecond;
-      if (m == N - 1 && lonePairStart != nullptr) *lonePairStart = true;
+      if (m == N - 1 && lonePairStart != nullptr)
+        *lonePairStart = true;
     } else {
       markers[m] = PairSecond;
     }
@@ -48,14 +51,16 @@ using Detail::PairFirst;
 using Detail::PairSecond;
 using Detail::RealPole;
 
-QString tr(const char* text) { return QCoreApplication::translate("Core::Utilities", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::Utilities", text);
+}
 
 // Basis values of the poles at s, written into row (stride rowStride) of a
 // row-major complex matrix. A pair starting at m fills columns m and m + 1
 // with the two real-valued combinations of 1/(s − a) and 1/(s − conj a);
 // a pair start without partner column gets the single-pole basis.
-void fillBasisRow(cd s, const ComplexVector& poles, const QVector<int>& markers, int N,
-                  int columns, cd* row) {
+void fillBasisRow(cd s, const ComplexVector& poles, const QVector<int>& markers, int N, int columns,
+                  cd* row) {
   const cd j(0.0, 1.0);
   for (int m = 0; m < N; ++m) {
     const cd a = poles[m];
@@ -70,20 +75,24 @@ void fillBasisRow(cd s, const ComplexVector& poles, const QVector<int>& markers,
   }
 }
 
-bool isZero(cd z) { return z.real() == 0.0 && z.imag() == 0.0; }
+bool isZero(cd z) {
+  return z.real() == 0.0 && z.imag() == 0.0;
+}
 
 // Exchange sort of v[first..] by complexMagnitude, ascending; equal
 // magnitudes keep their order.
 void sortByMagnitude(ComplexVector& v, int first) {
   for (int i = first; i < v.size(); ++i)
     for (int k = i + 1; k < v.size(); ++k)
-      if (complexMagnitude(v[i]) > complexMagnitude(v[k])) std::swap(v[i], v[k]);
+      if (complexMagnitude(v[i]) > complexMagnitude(v[k]))
+        std::swap(v[i], v[k]);
 }
 
 void checkOptions(const std::map<QString, int>& opts) {
   const auto check = [&](const char* name, int low, int high, const char* text) {
     const int value = opts.at(QString::fromLatin1(name));
-    if (value < low || value > high) PELZO_THROW_RUNTIME_ERROR(tr(text).arg(value));
+    if (value < low || value > high)
+      PELZO_THROW_RUNTIME_ERROR(tr(text).arg(value));
   };
   check("relax", 0, 1, "Vector fitting: Illegal value for opts.relax: %1.");
   check("asymp", 1, 3, "Vector fitting: Illegal value for opts.asymp: %1.");
@@ -171,16 +180,19 @@ ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
             aaData[(n * basisColumns + i) * basisColumns + j] = R[(left + i) * cols + left + j];
       } catch (...) {
 #pragma omp critical
-        if (!failure) failure = std::current_exception();
+        if (!failure)
+          failure = std::current_exception();
       }
     }
   }
-  if (failure) std::rethrow_exception(failure);
+  if (failure)
+    std::rethrow_exception(failure);
 
   QVector<double> Escale(basisColumns);
   for (int j = 0; j < basisColumns; ++j) {
     double norm = 0.0;
-    for (int i = 0; i < stackedRows; ++i) norm += AA[i * basisColumns + j] * AA[i * basisColumns + j];
+    for (int i = 0; i < stackedRows; ++i)
+      norm += AA[i * basisColumns + j] * AA[i * basisColumns + j];
     Escale[j] = 1.0 / std::sqrt(norm);
     for (int i = 0; i < stackedRows; ++i) AA[i * basisColumns + j] *= Escale[j];
   }
@@ -197,7 +209,8 @@ ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
   for (int m = 0; m < N; ++m) Z[m * N + m] = poles[m];
   for (int m = 0; m + 1 < N; ++m) {
     const cd a = Z[m * N + m];
-    if (isRealPole(a)) continue;
+    if (isRealPole(a))
+      continue;
     Z[m * N + m] = Z[(m + 1) * N + m + 1] = a.real();
     Z[m * N + m + 1] = a.imag();
     Z[(m + 1) * N + m] = -a.imag();
@@ -213,7 +226,8 @@ ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
 
   ComplexVector relocated(eigenvalues.mid(0, N));
   for (cd& z : relocated) {
-    if (isRealPole(z)) z.imag(0.0);
+    if (isRealPole(z))
+      z.imag(0.0);
     if (z.real() > 0.0)
       z.real(-z.real());
     else if (z.real() == 0.0)
@@ -222,10 +236,12 @@ ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
   sortByMagnitude(relocated, 0);
   for (int i = 0; i < N; ++i)
     for (int k = i + 1; k < N; ++k)
-      if (isRealPole(relocated[k]) && !isRealPole(relocated[i])) std::swap(relocated[i], relocated[k]);
+      if (isRealPole(relocated[k]) && !isRealPole(relocated[i]))
+        std::swap(relocated[i], relocated[k]);
   int lastReal = -1;
   for (int i = 0; i < N; ++i)
-    if (isRealPole(relocated[i])) lastReal = i;
+    if (isRealPole(relocated[i]))
+      lastReal = i;
   sortByMagnitude(relocated, lastReal + 1);
   return relocated;
 }
@@ -250,7 +266,8 @@ void identifyResidues(const ComplexVector& f, const ComplexVector& s, const Comp
       re[m] = basis[m].real();
       im[m] = basis[m].imag();
     }
-    if (offs > 0) re[N] = 1.0;
+    if (offs > 0)
+      re[N] = 1.0;
   }
   QVector<double> norms(cols);
   for (int j = 0; j < cols; ++j) {
@@ -291,11 +308,12 @@ void identifyResidues(const ComplexVector& f, const ComplexVector& s, const Comp
 void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& poles,
               ComplexVector& newPoles, ComplexVector& residues, QVector<double>& constantTerms,
               int N, int Ns, int Nc, bool fitConstantTerm) {
-  std::map<QString, int> opts = {{"relax", 1},     {"stable", 1},    {"asymp", fitConstantTerm ? 2 : 1},
-                                 {"skip_pole", 0}, {"skip_res", 0},  {"cmplx_ss", 1},
-                                 {"spy1", 0},      {"spy2", 1},      {"logx", 1},
-                                 {"logy", 1},      {"errplot", 1},   {"phaseplot", 0},
-                                 {"legend", 1}};
+  std::map<QString, int> opts = {
+      {"relax", 1},     {"stable", 1},   {"asymp", fitConstantTerm ? 2 : 1},
+      {"skip_pole", 0}, {"skip_res", 0}, {"cmplx_ss", 1},
+      {"spy1", 0},      {"spy2", 1},     {"logx", 1},
+      {"logy", 1},      {"errplot", 1},  {"phaseplot", 0},
+      {"legend", 1}};
   PELZO_HARD_ASSERT(f.size() >= Nc * Ns && s.size() >= Ns && poles.size() >= N && N >= 1);
 
   if (Ns > 0 && isZero(s[0]) && N >= 2) {
@@ -321,7 +339,8 @@ void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& pol
 
   const ComplexVector start = poles.mid(0, N);
   const Detail::SerialLapackScope serial;
-  const ComplexVector relocated = identifyPoles(f, s, start, N, Ns, Nc, offs, serial.savedThreads());
+  const ComplexVector relocated =
+      identifyPoles(f, s, start, N, Ns, Nc, offs, serial.savedThreads());
   identifyResidues(f, s, relocated, N, Ns, Nc, offs, residues, constantTerms);
   newPoles = relocated;
 }

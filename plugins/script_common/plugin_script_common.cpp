@@ -1,0 +1,93 @@
+#include "plugins/script_common/plugin_script_common.h"
+
+#include "core/records/causality_info.h"
+#include "core/records/fitting_records.h"
+#include "core/records/frequency_sweeper.h"
+#include "core/records/parameter_matrix_stream.h"
+#include "plugins/script_common/script_check_results.h"
+#include "plugins/script_common/script_common_namespace.h"
+#include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_data_type.h"
+#include "solver/public/script_functions.h"
+#include "solver/script_base/script_conversions.h"
+
+#include <QScriptEngine>
+
+namespace {
+
+// Values that travel inside variants: the variant itself when it holds the
+// type, else Qt's conversion of it, else the type's default value.
+template <class T>
+QScriptValue variantValueToScript(QScriptEngine* engine, const T& value) {
+  return engine->newVariant(QVariant::fromValue(value));
+}
+
+template <class T>
+void variantValueFromScript(const QScriptValue& value, T& out) {
+  QVariant variant = value.toVariant();
+  if (variant.userType() == qMetaTypeId<T>()) {
+    out = variant.value<T>();
+    return;
+  }
+  if (variant.convert(qMetaTypeId<T>())) {
+    out = variant.value<T>();
+    return;
+  }
+  out = T();
+}
+
+template <class T>
+void registerVariantValueType(QScriptEngine* engine) {
+  qScriptRegisterMetaType<T>(engine, &variantValueToScript<T>, &variantValueFromScript<T>);
+}
+
+QScriptValue causalityMethodToScript(QScriptEngine*, const CausalityMethod::Type& value) {
+  return QScriptValue(static_cast<int>(value));
+}
+
+void causalityMethodFromScript(const QScriptValue& value, CausalityMethod::Type& out) {
+  out = static_cast<CausalityMethod::Type>(value.toInt32());
+}
+
+}  // namespace
+
+bool PluginScriptCommon::setupScriptObjects(QScriptEngine* engine) {
+  QScriptValue global = engine->globalObject();
+  const QScriptValue::PropertyFlags keep = QScriptValue::KeepExistingFlags;
+
+  ScriptConversion::registerPointerType<ScriptCommonNamespace>(engine, "ScriptCommonNamespace*");
+  global.setProperty(QStringLiteral("Common"),
+                     engine->newQObject(new ScriptCommonNamespace(), QScriptEngine::AutoOwnership),
+                     keep);
+
+  registerScriptDataType<ScriptPortNetwork, Core::PortNetwork>(engine,
+                                                               QStringLiteral("PortNetwork"));
+  global.setProperty(
+      QStringLiteral("loadBlockFromFile"),
+      newScriptFunction(engine, QStringLiteral("loadBlockFromFile"), &scriptLoadBlockFromFile, 0),
+      keep);
+
+  qRegisterMetaType<PelzoParameterMatrix::PortDefinitionMappings>(
+      "PelzoParameterMatrix::PortDefinitionMappings");
+  registerVariantValueType<PelzoParameterMatrix::PortDefinitionMappings>(engine);
+
+  registerScriptDataType<ScriptPassivityInfo, Core::PassivityInfo>(engine,
+                                                                   QStringLiteral("PassivityInfo"));
+  registerScriptDataType<ScriptCausalityInfo, Core::CausalityInfo>(engine,
+                                                                   QStringLiteral("CausalityInfo"));
+  global.setProperty(QStringLiteral("sendDataCausalityInfoQVector"),
+                     newScriptFunction(engine, QStringLiteral("sendDataCausalityInfoQVector"),
+                                       &scriptSendDataCausalityInfoQVector, 0),
+                     keep);
+
+  global.setProperty(QStringLiteral("CausalityMethod"),
+                     engine->newQMetaObject(&CausalityMethod::staticMetaObject), keep);
+
+  qScriptRegisterMetaType<CausalityMethod::Type>(engine, &causalityMethodToScript,
+                                                 &causalityMethodFromScript);
+  qRegisterMetaType<FrequencySweeper>("FrequencySweeper");
+  registerVariantValueType<FrequencySweeper>(engine);
+  qRegisterMetaType<Core::FittingOptions>("Core::FittingOptions");
+  registerVariantValueType<Core::FittingOptions>(engine);
+  return true;
+}

@@ -1,0 +1,54 @@
+#include "plugins/script_common/script_check_results.h"
+
+#include "common/comm/data_chunk_core.h"
+#include "common/comm/local_message_comm.h"
+#include "plugins/script_common/script_call_guard_p.h"
+#include "solver/public/solver_application.h"
+
+#include <QScriptContext>
+#include <QScriptEngine>
+
+using ScriptCommon::guardedCall;
+using ScriptCommon::tr;
+
+bool ScriptPassivityInfo::isPassive() {
+  if (!data_) {
+    throwScriptError(context(), tr("Condition failed."));
+    return false;
+  }
+  return data_->passive_;
+}
+
+void ScriptPassivityInfo::clear() { data_.clear(); }
+
+bool ScriptCausalityInfo::isCausal() {
+  return guardedCall<bool>(context(), "ScriptCausalityInfo::isCausal", nullptr, [this] {
+    PELZO_HARD_ASSERT(data_);
+    return data_->causal_;
+  });
+}
+
+void ScriptCausalityInfo::clear() { data_.clear(); }
+
+QScriptValue scriptSendDataCausalityInfoQVector(QScriptContext* context, QScriptEngine* engine) {
+  if (checkScriptArgumentCount(context, 2).isValid()) return engine->nullValue();
+  const QList<ScriptCausalityInfo*> infos =
+      qscriptvalue_cast<QList<ScriptCausalityInfo*>>(context->argument(0));
+  QVector<Core::CausalityInfo> records;
+  records.reserve(infos.size());
+  for (int i = 0; i < infos.size(); ++i) {
+    if (infos.at(i) == nullptr || !infos.at(i)->getData()) {
+      throwScriptError(context, tr("No causality info at index %1.").arg(i));
+      return engine->nullValue();
+    }
+    records.append(*infos.at(i)->getData());
+  }
+  const qint32 data_id = context->argument(1).toInt32();
+  QSharedPointer<LocalMessageComm> comm;
+  if (solverApplicationInstance != nullptr) comm = solverApplicationInstance->getLocalMessageComm();
+  if (!comm || !comm->sendDataAuto(records, data_id)) {
+    throwScriptError(context, tr("Error sending message with data ID %1.").arg(data_id));
+    return engine->nullValue();
+  }
+  return engine->undefinedValue();
+}

@@ -1,0 +1,531 @@
+#include "plugins/script_common/script_port_network.h"
+
+#include "core/matrix_operations/matrix_components.h"
+#include "core/matrix_operations/parameter_matrix_ext.h"
+#include "core/matrix_operations/parameter_matrix_operations.h"
+#include "libraries/sparameters/passivity.h"
+#include "libraries/sparameters/pelzo_parameter_conversions.h"
+#include "libraries/support/log.h"
+#include "libraries/support/units.h"
+#include "plugins/script_common/script_check_results.h"
+#include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "plugins/script_common/script_call_guard_p.h"
+
+#include <QDir>
+#include <QScriptContext>
+#include <QScriptEngine>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using ScriptCommon::guardedCall;
+using ScriptCommon::guardedVoidCall;
+using ScriptCommon::tr;
+
+namespace {
+
+// The optional argument at `index` of the script call, when given.
+bool hasOptionalArgument(QScriptContext* context, int index) {
+  return context != nullptr && context->argumentCount() > index &&
+         !context->argument(index).isUndefined();
+}
+
+}  // namespace
+
+QScriptValue ScriptPortNetwork::toScriptValue(QScriptEngine* engine,
+                                              const PortNetworkPtr& network) {
+  return engine->newQObject(new ScriptPortNetwork(network), QScriptEngine::AutoOwnership);
+}
+
+QString ScriptPortNetwork::wrapName() const { return data_ ? data_->getName() : QString(); }
+
+// --- properties --------------------------------------------------------------
+
+QString ScriptPortNetwork::getName() {
+  return guardedCall<QString>(context(), "ScriptPortNetwork::getName", nullptr, [this] {
+    PELZO_HARD_ASSERT(data_);
+    return data_->getName(Core::PortNetwork::NameAsStored);
+  });
+}
+
+void ScriptPortNetwork::setName(const QString& name) {
+  guardedVoidCall(context(), "ScriptPortNetwork::setName", nullptr, [&] {
+    PELZO_HARD_ASSERT(data_);
+    data_->setName(name);
+  });
+}
+
+QString ScriptPortNetwork::getNameWithoutExt() {
+  return guardedCall<QString>(context(), "ScriptPortNetwork::getNameWithoutExt", nullptr, [this] {
+    PELZO_HARD_ASSERT(data_);
+    return data_->getName(Core::PortNetwork::NameWithoutExt);
+  });
+}
+
+QString ScriptPortNetwork::getNameWithExt() {
+  return guardedCall<QString>(context(), "ScriptPortNetwork::getNameWithExt", nullptr, [this] {
+    PELZO_HARD_ASSERT(data_);
+    return data_->getName(Core::PortNetwork::NameWithExt);
+  });
+}
+
+QString ScriptPortNetwork::getNameExtOnly() {
+  return guardedCall<QString>(context(), "ScriptPortNetwork::getNameExtOnly", nullptr, [this] {
+    PELZO_HARD_ASSERT(data_);
+    return data_->getName(Core::PortNetwork::NameExtOnly);
+  });
+}
+
+QString ScriptPortNetwork::getMatrixFile() {
+  return guardedCall<QString>(context(), "ScriptPortNetwork::getMatrixFile", nullptr, [this] {
+    PELZO_HARD_ASSERT(data_);
+    return data_->getMatrixFile();
+  });
+}
+
+// --- identity and data access -----------------------------------------------
+
+void ScriptPortNetwork::clear() { data_.clear(); }
+
+ScriptPortNetwork* ScriptPortNetwork::clone() {
+  // Handed to the engine by the pointer conversion, which owns it from then on.
+  return new ScriptPortNetwork(data_ ? data_->clone() : PortNetworkPtr());
+}
+
+void ScriptPortNetwork::loadMatrixFromTouchstone(QString file) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::loadMatrixFromTouchstone",
+      [this] { return tr("Error loading matrix for \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const QString error = data_->loadMatrixFromTouchstone(file);
+        if (!error.isEmpty())
+          PELZO_THROW_RUNTIME_ERROR(
+              tr("Error loading file \"%1\": %2").arg(QDir::toNativeSeparators(file), error));
+      });
+}
+
+int ScriptPortNetwork::getNumPorts() {
+  return guardedCall<int>(context(), "ScriptPortNetwork::getNumPorts", nullptr, [this] {
+    PELZO_HARD_ASSERT(data_);
+    return data_->getNumPorts();
+  });
+}
+
+QVector<double> ScriptPortNetwork::getMatrixFreqDataHz() {
+  return guardedCall<QVector<double>>(
+      context(), "ScriptPortNetwork::getMatrixFreqDataHz", nullptr, [this] {
+        PELZO_HARD_ASSERT(data_);
+        const std::vector<double> hz = data_->getMatrix().getFreqValues(FrequencyHz);
+        return QVector<double>(hz.begin(), hz.end());
+      });
+}
+
+namespace {
+
+QVariantMap toVariantMap(const QMap<QString, QVector<double>>& values) {
+  QVariantMap map;
+  for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+    map.insert(it.key(), QVariant::fromValue(it.value()));
+  return map;
+}
+
+}  // namespace
+
+QVariantMap ScriptPortNetwork::componentMap(Quantity quantity, const char* function) {
+  return guardedCall<QVariantMap>(context(), function, nullptr, [&] {
+    PELZO_HARD_ASSERT(data_);
+    const PelzoParameterMatrix& matrix = data_->getMatrix();
+    switch (quantity) {
+      case Quantity::Re:
+        return toVariantMap(Core::getMatrixReDataMap(matrix));
+      case Quantity::Im:
+        return toVariantMap(Core::getMatrixImDataMap(matrix));
+      case Quantity::Magn:
+        return toVariantMap(Core::getMatrixMagnDataMap(matrix));
+      case Quantity::Db:
+        return toVariantMap(Core::getMatrixDbDataMap(matrix));
+      case Quantity::Angle:
+        break;
+    }
+    return toVariantMap(Core::getMatrixAngleDataMap(matrix));
+  });
+}
+
+QVariantMap ScriptPortNetwork::getMatrixReData() {
+  return componentMap(Quantity::Re, "ScriptPortNetwork::getMatrixReData");
+}
+QVariantMap ScriptPortNetwork::getMatrixImData() {
+  return componentMap(Quantity::Im, "ScriptPortNetwork::getMatrixImData");
+}
+QVariantMap ScriptPortNetwork::getMatrixMagnData() {
+  return componentMap(Quantity::Magn, "ScriptPortNetwork::getMatrixMagnData");
+}
+QVariantMap ScriptPortNetwork::getMatrixDbData() {
+  return componentMap(Quantity::Db, "ScriptPortNetwork::getMatrixDbData");
+}
+QVariantMap ScriptPortNetwork::getMatrixAngleData() {
+  return componentMap(Quantity::Angle, "ScriptPortNetwork::getMatrixAngleData");
+}
+
+QVector<double> ScriptPortNetwork::componentData(int row, int col, Quantity quantity,
+                                                 const char* function) {
+  return guardedCall<QVector<double>>(context(), function, nullptr, [&] {
+    PELZO_HARD_ASSERT(data_);
+    const PelzoParameterMatrix& matrix = data_->getMatrix();
+    const int n = matrix.getNumPorts();
+    PELZO_HARD_ASSERT(row >= 0 && row < n && col >= 0 && col < n);
+    int kind = Core::ComponentAngle;
+    if (quantity == Quantity::Re) kind = Core::ComponentRe;
+    if (quantity == Quantity::Im) kind = Core::ComponentIm;
+    if (quantity == Quantity::Db) kind = Core::ComponentDb;
+    return Core::getMatrixComponentValues(matrix, row, col, kind);
+  });
+}
+
+QVector<double> ScriptPortNetwork::getMatrixComponentReData(int row, int col) {
+  return componentData(row, col, Quantity::Re, "ScriptPortNetwork::getMatrixComponentReData");
+}
+QVector<double> ScriptPortNetwork::getMatrixComponentImData(int row, int col) {
+  return componentData(row, col, Quantity::Im, "ScriptPortNetwork::getMatrixComponentImData");
+}
+QVector<double> ScriptPortNetwork::getMatrixComponentDbData(int row, int col) {
+  return componentData(row, col, Quantity::Db, "ScriptPortNetwork::getMatrixComponentDbData");
+}
+QVector<double> ScriptPortNetwork::getMatrixComponentPhaseData(int row, int col) {
+  return componentData(row, col, Quantity::Angle,
+                       "ScriptPortNetwork::getMatrixComponentPhaseData");
+}
+
+// --- port order and conversions ----------------------------------------------
+
+void ScriptPortNetwork::setPortOrderOddEven(bool odd_even) {
+  guardedVoidCall(context(), "ScriptPortNetwork::setPortOrderOddEven", nullptr, [&] {
+    PELZO_HARD_ASSERT(data_);
+    data_->setPortOrder(odd_even ? Core::PortNetwork::PortOrderOddEven
+                                 : Core::PortNetwork::PortOrderSequential);
+  });
+}
+
+bool ScriptPortNetwork::getPortOrderOddEven() {
+  return guardedCall<bool>(context(), "ScriptPortNetwork::getPortOrderOddEven", nullptr, [this] {
+    PELZO_HARD_ASSERT(data_);
+    return data_->getPortOrder() == Core::PortNetwork::PortOrderOddEven;
+  });
+}
+
+void ScriptPortNetwork::reorderPorts(QList<int> ports) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::reorderPorts",
+      [this] { return tr("Error reordering ports for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        PelzoParameterMatrix copy = data_->getMatrix();
+        if (ports.size() != copy.getNumPorts())
+          PELZO_THROW_RUNTIME_ERROR(tr("Invalid ports given for reordering"));
+        copy.reorderPorts(std::vector<pelzo_int32>(ports.begin(), ports.end()));
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::reducePorts(QList<int> ports) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::reducePorts",
+      [this] {
+        return tr("Error reducing the number of ports for matrix \"%1\".").arg(wrapName());
+      },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const std::vector<pelzo_int32> new_order(ports.begin(), ports.end());
+        PELZO_HARD_ASSERT(!new_order.empty());
+        PelzoParameterMatrix copy = data_->getMatrix();
+        if (static_cast<int>(new_order.size()) != copy.getNumPorts())
+          PELZO_THROW_RUNTIME_ERROR(tr("Reducing ports is not implemented."));
+        copy.reorderPorts(new_order);
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::convertParameterType(QString storable_parameter_type) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::convertParameterType",
+      [this] { return tr("Error converting parameter type in matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        // Only the storable letters: a longer text such as "ABCD" or a typo
+        // would otherwise quietly give S-parameters.
+        static const QString kLetters = QStringLiteral("SYZHGTA");
+        if (storable_parameter_type.size() != 1 || !kLetters.contains(storable_parameter_type))
+          PELZO_THROW_RUNTIME_ERROR(
+              tr("Invalid parameter type \"%1\" given; expected one of S, Y, Z, H, G, T, A.")
+                  .arg(storable_parameter_type));
+        PelzoParameterMatrix copy = data_->getMatrix();
+        copy.convertParameterType(parseParameterTypeLetter(storable_parameter_type));
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::convertReferenceImpedance(double ref_impedance_ohm) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::convertReferenceImpedance",
+      [this] {
+        return tr("Error converting to new reference impedance in matrix \"%1\".")
+            .arg(wrapName());
+      },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        PelzoParameterMatrix copy = data_->getMatrix();
+        if (!pelzoParameterMatrixChangeRefImpedance(&copy, ref_impedance_ohm))
+          PELZO_THROW_RUNTIME_ERROR(tr("Converting reference impedance is not implemented."));
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::convertPortDefinitionType(
+    PelzoParameterMatrix::PortDefinitionMappings mappings) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::convertPortDefinitionType",
+      [this] { return tr("Error converting to hybrid-mode in matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        PelzoParameterMatrix copy = data_->getMatrix();
+        const size_t n = static_cast<size_t>(copy.getNumPorts());
+        if (mappings.empty()) {
+          copy.convertPortDefinitionType(PortDefinitionSingleEnded, mappings);
+        } else {
+          if (mappings.size() != n * n)
+            PELZO_THROW_RUNTIME_ERROR(
+                tr("Invalid port mapping given for port definition conversion."));
+          copy.convertPortDefinitionType(PortDefinitionHybrid, mappings);
+        }
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::convertToSingleEnded() {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::convertToSingleEnded",
+      [this] { return tr("Error converting matrix to single-ended in \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        data_->convertMatrixToSingleEnded();
+      });
+}
+
+void ScriptPortNetwork::convertToDifferentialWithDefaultMapping() {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::convertToDifferentialWithDefaultMapping",
+      [this] { return tr("Error converting matrix to differential in \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        data_->convertMatrixToDifferentialWithDefaultMapping(true);
+      });
+}
+
+// --- checks and fitting ------------------------------------------------------
+
+ScriptPassivityInfo* ScriptPortNetwork::checkPassivity() {
+  QScriptContext* call = context();
+  return guardedCall<ScriptPassivityInfo*>(
+      call, "ScriptPortNetwork::checkPassivity",
+      [this] { return tr("Error checking passivity for matrix \"%1\".").arg(wrapName()); },
+      [&]() -> ScriptPassivityInfo* {
+        PELZO_HARD_ASSERT(data_);
+        double threshold = 1.0;
+        if (hasOptionalArgument(call, 0)) {
+          threshold = call->argument(0).toNumber();
+          if (!std::isfinite(threshold))
+            PELZO_THROW_RUNTIME_ERROR(tr("Invalid passivity threshold given."));
+        }
+        emitMessageOutput(MessageLevel::Info, tr("Start checking passivity..."));
+        const PelzoParameterMatrix& matrix = data_->getMatrix();
+        const pelzo_uint64 points = matrix.getNumFreqs();
+        Core::PassivityInfo info;
+        info.sigma_max_.resize(static_cast<int>(points));
+        pelzo_int32 passive = 0;
+        pelzo_int32 intervals = 0;
+        pelzo_int32 status = 0;
+        pelzoPassivityCheck(&matrix, threshold, &passive, info.sigma_max_.data(), &intervals,
+                            &status);
+        if (status != 0) PELZO_THROW_RUNTIME_ERROR(tr("Cannot check passivity."));
+        info.violation_starts_.resize(intervals);
+        info.violation_ends_.resize(intervals);
+        const std::vector<double> hz = matrix.getFreqValues(FrequencyHz);
+        collectViolationIntervals(threshold, points, info.sigma_max_.constData(), hz.data(),
+                                  info.violation_starts_.data(), info.violation_ends_.data(),
+                                  &status);
+        if (status != 0) PELZO_THROW_RUNTIME_ERROR(tr("Cannot check passivity."));
+        info.passive_ = passive != 0;
+        data_->setPassivityInfo(info);
+        auto* result = new ScriptPassivityInfo(
+            QSharedPointer<Core::PassivityInfo>::create(data_->getPassivityInfo()));
+        emitMessageOutput(MessageLevel::Info, info.passive_
+                                                  ? tr("Passivity checked, matrix is passive.")
+                                                  : tr("Passivity checked, matrix is non-passive."));
+        return result;
+      },
+      nullptr);
+}
+
+void ScriptPortNetwork::fitMatrix(int num_poles, bool common_poles, bool use_residue_d,
+                                  FrequencySweeper sweeper) {
+  QScriptContext* call = context();
+  guardedVoidCall(
+      call, "ScriptPortNetwork::fitMatrix",
+      [this] { return tr("Error fitting matrix for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const bool enforce = hasOptionalArgument(call, 4) && call->argument(4).toBool();
+        const int iterations = hasOptionalArgument(call, 5) ? call->argument(5).toInt32() : 0;
+        PelzoParameterMatrix copy = data_->getMatrix();
+        ParameterMatrixExt::fit(copy, num_poles, common_poles, use_residue_d, sweeper, enforce,
+                                iterations);
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::interpolateMatrix(double start_hz, double stop_hz, int num_freqs,
+                                          QString scale) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::interpolateMatrix",
+      [this] {
+        return tr("Parameter matrix interpolation failed for matrix \"%1\".").arg(wrapName());
+      },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        if (scale != QLatin1String("linear") && scale != QLatin1String("lin") &&
+            scale != QLatin1String("log"))
+          PELZO_THROW_RUNTIME_ERROR(tr("Invalid scale given."));
+        PelzoParameterMatrix copy = data_->getMatrix();
+        copy.interpolate(FrequencyValue{start_hz, FrequencyHz}, FrequencyValue{stop_hz, FrequencyHz},
+                         num_freqs, scale == QLatin1String("log") ? 1 : 0);
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::calculateFittingParameters(Core::FittingOptions fitting_options) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::calculateFittingParameters",
+      [this] {
+        return tr("Error calculating fitting parameters for matrix \"%1\".").arg(wrapName());
+      },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const Core::ParameterMatrixFittingParameters parameters =
+            ParameterMatrixExt::getFittingParameters(data_->getMatrix(), fitting_options);
+        if (!parameters.poles_.isEmpty() && !parameters.residues_.isEmpty() &&
+            !parameters.constant_terms_.isEmpty())
+          data_->setFittingParameters(parameters);
+      });
+}
+
+double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cut_frequency_hz) {
+  return guardedCall<double>(
+      context(), "ScriptPortNetwork::getDbMaxDifference",
+      [&] {
+        const QString other_name =
+            other != nullptr && other->getData() ? other->getData()->getName() : QString();
+        return tr("Error getting max dB difference between matrices \"%1\" and \"%2\".")
+            .arg(wrapName(), other_name);
+      },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        PELZO_HARD_ASSERT(other && other->getData());
+        // A query: both networks stay as they were, the comparison works on copies.
+        const PortNetworkPtr self = data_->clone();
+        const PortNetworkPtr peer = other->getData()->clone();
+        const std::vector<double> freq = self->getMatrix().getFreqValues(FrequencyHz);
+        const std::vector<double> peer_freq = peer->getMatrix().getFreqValues(FrequencyHz);
+        PELZO_HARD_ASSERT(!peer_freq.empty());
+        double cut = cut_frequency_hz;
+        if (cut == 0.0 || cut > peer_freq.back()) cut = peer_freq.back();
+        PelzoParameterMatrix resampled = peer->getMatrix();
+        resampled.interpolate(freq);
+        peer->setMatrix(resampled, true);
+        const std::vector<double> freq2 = peer->getMatrix().getFreqValues(FrequencyHz);
+        PELZO_HARD_ASSERT(freq == freq2);
+        for (const PortNetworkPtr& network : {self, peer}) {
+          if (network->getMatrix().getPortDefinitionType() != PortDefinitionHybrid)
+            network->convertMatrixToDifferentialWithDefaultMapping(true);
+          PELZO_HARD_ASSERT(network->getMatrix().getNumPorts() >= 2);
+        }
+        double difference = 0.0;
+        for (size_t i = 0; i < freq.size() && freq[i] <= cut; ++i)
+          difference = std::max(difference, std::abs(self->getMatrix().getDb(1, 0, i) -
+                                                      peer->getMatrix().getDb(1, 0, i)));
+        return difference;
+      });
+}
+
+void ScriptPortNetwork::convertToTimeParameters() {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::convertToTimeParameters",
+      [this] { return tr("Error calculating Time-Parameters for \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        PelzoParameterMatrix time;
+        // Rise time unset: the default of the frequency range.
+        Core::ParameterMatrixOperations::convertFreqParametersToTime(
+            data_->getMatrix(), time, TimeValue{std::numeric_limits<double>::quiet_NaN(), TimeS},
+            TimeValue{0.0, TimeS});
+        data_->setMatrix(time, true);
+      });
+}
+
+// --- Touchstone output -------------------------------------------------------
+
+void ScriptPortNetwork::saveMatrixToTouchstone(QString file) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::saveMatrixToTouchstone",
+      [this] { return tr("Error saving matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const QString suffix = data_->getName(Core::PortNetwork::NameExtOnly);
+        // "out.S4P" already names a 4-port file; only a missing suffix is added.
+        QString target = file;
+        if (!target.endsWith(suffix, Qt::CaseInsensitive)) target += suffix;
+        const QString error =
+            data_->saveMatrixToTouchstone(target, false, Core::PortNetwork::ExportAsStored);
+        if (!error.isEmpty())
+          PELZO_THROW_RUNTIME_ERROR(
+              tr("Error saving file \"%1\": %2").arg(QDir::toNativeSeparators(target), error));
+      });
+}
+
+QString ScriptPortNetwork::exportMatrixToTouchstoneString() {
+  return guardedCall<QString>(
+      context(), "ScriptPortNetwork::exportMatrixToTouchstoneString",
+      [this] { return tr("Error exporting matrix data for \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        QByteArray bytes;
+        const QString error =
+            data_->exportMatrixToTouchstoneString(bytes, Core::PortNetwork::ExportAsStored);
+        if (!error.isEmpty())
+          PELZO_THROW_RUNTIME_ERROR(tr("Error exporting matrix to Touchstone data: %1").arg(error));
+        return QString::fromUtf8(bytes);
+      });
+}
+
+// --- loadBlockFromFile ------------------------------------------------------
+
+QScriptValue scriptLoadBlockFromFile(QScriptContext* context, QScriptEngine* engine) {
+  if (context->argumentCount() < 1 || context->argumentCount() > 6) {
+    throwScriptError(context, tr("Condition failed."));
+    return engine->nullValue();
+  }
+  const QString file = context->argument(0).toString();
+  return guardedCall<QScriptValue>(
+      context, "loadBlockFromFile", [] { return tr("Error loading Touchstone file."); },
+      [&] {
+        PortNetworkPtr network(new Core::PortNetwork());
+        const QString error = network->loadMatrixFromTouchstone(file);
+        if (!error.isEmpty())
+          PELZO_THROW_RUNTIME_ERROR(
+              tr("Error loading file \"%1\": %2").arg(QDir::toNativeSeparators(file), error));
+        return ScriptPortNetwork::toScriptValue(engine, network);
+      },
+      engine->nullValue());
+}

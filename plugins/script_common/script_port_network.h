@@ -1,0 +1,97 @@
+#pragma once
+// ScriptPortNetwork: the script handle of one Core::PortNetwork. Every script
+// namespace takes port networks as ScriptPortNetwork* and returns new ones.
+// Methods change the shared network in place unless they return a value, so
+// every holder of the same network sees the change; clone() makes an
+// independent copy.
+
+#include "core/port_network/port_network.h"
+#include "core/records/fitting_records.h"
+#include "core/records/frequency_sweeper.h"
+#include "core/records/parameter_matrix_stream.h"
+#include "solver/public/script_object.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+
+class QScriptEngine;
+class QScriptValue;
+class ScriptPassivityInfo;
+
+class ScriptPortNetwork : public ScriptObject {
+  Q_OBJECT
+  Q_PROPERTY(QString name READ getName WRITE setName)
+  Q_PROPERTY(QString nameWithoutExt READ getNameWithoutExt)
+  Q_PROPERTY(QString nameWithExt READ getNameWithExt)
+  Q_PROPERTY(QString nameExtOnly READ getNameExtOnly)
+  Q_PROPERTY(QString matrixFile READ getMatrixFile)
+
+ public:
+  ScriptPortNetwork() = default;
+  explicit ScriptPortNetwork(PortNetworkPtr data) : data_(std::move(data)) {}
+
+  const PortNetworkPtr& getData() const { return data_; }
+  void setData(const PortNetworkPtr& data) { data_ = data; }
+
+  // Wraps the network in a new wrapper that the engine owns and deletes once
+  // the script no longer reaches it.
+  static QScriptValue toScriptValue(QScriptEngine* engine, const PortNetworkPtr& network);
+
+  QString getName();
+  void setName(const QString& name);
+  QString getNameWithoutExt();
+  QString getNameWithExt();
+  QString getNameExtOnly();
+  QString getMatrixFile();
+
+  void clear() override;
+
+  Q_INVOKABLE ScriptPortNetwork* clone();
+  Q_INVOKABLE void loadMatrixFromTouchstone(QString file);
+  Q_INVOKABLE int getNumPorts();
+  Q_INVOKABLE QVector<double> getMatrixFreqDataHz();
+  Q_INVOKABLE QVariantMap getMatrixReData();
+  Q_INVOKABLE QVariantMap getMatrixImData();
+  Q_INVOKABLE QVariantMap getMatrixMagnData();
+  Q_INVOKABLE QVariantMap getMatrixDbData();
+  Q_INVOKABLE QVariantMap getMatrixAngleData();
+  Q_INVOKABLE QVector<double> getMatrixComponentReData(int row, int col);
+  Q_INVOKABLE QVector<double> getMatrixComponentImData(int row, int col);
+  Q_INVOKABLE QVector<double> getMatrixComponentDbData(int row, int col);
+  Q_INVOKABLE QVector<double> getMatrixComponentPhaseData(int row, int col);
+  Q_INVOKABLE void setPortOrderOddEven(bool odd_even);
+  Q_INVOKABLE bool getPortOrderOddEven();
+  // Optional threshold (default 1.0) read from the call's first argument.
+  Q_INVOKABLE ScriptPassivityInfo* checkPassivity();
+  Q_INVOKABLE void reorderPorts(QList<int> ports);
+  Q_INVOKABLE void reducePorts(QList<int> ports);
+  Q_INVOKABLE void convertParameterType(QString storable_parameter_type);
+  Q_INVOKABLE void convertReferenceImpedance(double ref_impedance_ohm);
+  Q_INVOKABLE void convertPortDefinitionType(PelzoParameterMatrix::PortDefinitionMappings mappings);
+  Q_INVOKABLE void convertToSingleEnded();
+  Q_INVOKABLE void convertToDifferentialWithDefaultMapping();
+  // Optional fifth (enforce passivity, default false) and sixth (iteration
+  // limit, default 0) arguments read from the call.
+  Q_INVOKABLE void fitMatrix(int num_poles, bool common_poles, bool use_residue_d,
+                             FrequencySweeper sweeper);
+  Q_INVOKABLE void interpolateMatrix(double start_hz, double stop_hz, int num_freqs, QString scale);
+  Q_INVOKABLE void calculateFittingParameters(Core::FittingOptions fitting_options);
+  Q_INVOKABLE double getDbMaxDifference(ScriptPortNetwork* other, double cut_frequency_hz);
+  Q_INVOKABLE void convertToTimeParameters();
+  Q_INVOKABLE void saveMatrixToTouchstone(QString file);
+  Q_INVOKABLE QString exportMatrixToTouchstoneString();
+
+ private:
+  enum class Quantity { Re, Im, Magn, Db, Angle };
+  QVariantMap componentMap(Quantity quantity, const char* function);
+  QVector<double> componentData(int row, int col, Quantity quantity, const char* function);
+  QString wrapName() const;
+
+  PortNetworkPtr data_;
+};
+
+// The global loadBlockFromFile(file): a new port network read from a
+// Touchstone file (1 to 6 arguments; only the first is used).
+QScriptValue scriptLoadBlockFromFile(QScriptContext* context, QScriptEngine* engine);

@@ -1,0 +1,337 @@
+// The port-network script object: names, data access, conversions checked
+// against ideal lines, Touchstone round trips and the failure texts.
+#include "plugins/script_common/script_port_network.h"
+#include "plugins/script_common/tests/script_common_fixture.h"
+
+namespace {
+
+constexpr double kTau = 50e-12;
+
+class ScriptPortNetworkTest : public ScriptCommonFixture {
+ protected:
+  // A 2-port matched line of delay kTau on 1..10 GHz, loaded as `a`.
+  void loadLine(const QString& name = "line.s2p") {
+    writeTouchstone(name, 2, gigahertz(10, 1.0),
+                    [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+    eval("var a = loadBlockFromFile(tmp + '/" + name + "');");
+  }
+
+  // n/2 matched lines of delay kTau, line k between ports pairs[k].
+  QString writeLines(const QString& name, int n, const QVector<QPair<int, int>>& pairs) {
+    return writeTouchstone(name, n, gigahertz(5, 2.0), [pairs](int r, int c, double hz) {
+      Complex v = 0.0;
+      for (const auto& p : pairs) v += idealLine(r, c, hz, p.first, p.second, kTau);
+      return v;
+    });
+  }
+};
+
+TEST_F(ScriptPortNetworkTest, NamesFollowTheTouchstoneSuffix) {
+  loadLine("thru.S2P");
+  EXPECT_EQ(eval("a.name").toString(), "thru.S2P");
+  EXPECT_EQ(eval("a.matrixFile").toString(), path("thru.S2P"));
+  struct Case {
+    const char* name;
+    const char* without;
+    const char* with;
+  } cases[] = {
+      {"thru.S2P", "thru", "thru.S2P"},
+      {"thru", "thru", "thru.s2p"},
+      {"dir/x.y.s12p", "x.y", "dir/x.y.s12p"},
+      {"thru.s2p.bak", "thru.s2p.bak", "thru.s2p.bak.s2p"},
+  };
+  for (const Case& c : cases) {
+    eval(QString("a.name = '%1';").arg(c.name));
+    EXPECT_EQ(eval("a.nameWithoutExt").toString(), c.without) << c.name;
+    EXPECT_EQ(eval("a.nameWithExt").toString(), c.with) << c.name;
+  }
+  EXPECT_EQ(eval("a.nameExtOnly").toString(), ".s2p");
+  eval("var e = new Object(); e = a.clone(); e.name = 'other';");
+  EXPECT_EQ(eval("a.name").toString(), "thru.s2p.bak");
+}
+
+TEST_F(ScriptPortNetworkTest, DataAccessMatchesAnIdealLine) {
+  loadLine();
+  EXPECT_EQ(eval("a.getNumPorts()").toInt32(), 2);
+  const QVariantList hz =
+      eval("Util.createArrayFromDoubleVector(a.getMatrixFreqDataHz())").toVariant().toList();
+  ASSERT_EQ(hz.size(), 10);
+  EXPECT_DOUBLE_EQ(hz.at(2).toDouble(), 3e9);
+  const QVariantList re =
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(1, 0))")
+          .toVariant()
+          .toList();
+  const QVariantList phase =
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentPhaseData(1, 0))")
+          .toVariant()
+          .toList();
+  const QVariantList db =
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentDbData(1, 0))")
+          .toVariant()
+          .toList();
+  ASSERT_EQ(re.size(), 10);
+  for (int i = 0; i < 10; ++i) {
+    const double w = -2.0 * M_PI * hz.at(i).toDouble() * kTau;
+    EXPECT_NEAR(re.at(i).toDouble(), std::cos(w), 1e-12);
+    EXPECT_NEAR(std::remainder(phase.at(i).toDouble() - w * 180.0 / M_PI, 360.0), 0.0, 1e-9);
+    EXPECT_NEAR(db.at(i).toDouble(), 0.0, 1e-9);
+  }
+  // The maps name every component and hold the same vectors.
+  EXPECT_EQ(eval("Object.keys(a.getMatrixReData()).sort().join(',')").toString(),
+            "S11,S12,S21,S22");
+  EXPECT_TRUE(eval("var m = a.getMatrixImData(); var v = a.getMatrixComponentImData(1, 0);"
+                   "Util.createArrayFromDoubleVector(m.S21).join() == "
+                   "Util.createArrayFromDoubleVector(v).join()")
+                  .toBool());
+  EXPECT_EQ(errorOf("a.getMatrixComponentReData(2, 0)"),
+            "getMatrixComponentReData: Condition row >= 0 && row < n && col >= 0 && col < n "
+            "failed.");
+}
+
+TEST_F(ScriptPortNetworkTest, TouchstoneRoundTripIsIdentical) {
+  loadLine();
+  eval("a.saveMatrixToTouchstone(tmp + '/first');");
+  const QByteArray first = readFile("first.s2p");
+  ASSERT_NE(first, "<missing>");
+  EXPECT_EQ(eval("a.exportMatrixToTouchstoneString()").toString().toUtf8(), first);
+  eval("var b = loadBlockFromFile(tmp + '/first.s2p'); b.saveMatrixToTouchstone(tmp + '/second.s2p');");
+  EXPECT_EQ(readFile("second.s2p"), first);
+  // An existing suffix is recognised in any letter case.
+  eval("b.saveMatrixToTouchstone(tmp + '/upper.S2P');");
+  EXPECT_EQ(readFile("upper.S2P"), first);
+  EXPECT_EQ(readFile("upper.S2P.s2p"), "<missing>");
+  // Loading in place replaces the data of every holder of the wrapper.
+  eval("var c = a; c.loadMatrixFromTouchstone(tmp + '/first.s2p');");
+  EXPECT_EQ(eval("a.matrixFile").toString(), path("first.s2p"));
+}
+
+TEST_F(ScriptPortNetworkTest, ParameterTypesRoundTripThroughS) {
+  loadLine();
+  const QString s = eval("a.exportMatrixToTouchstoneString()").toString();
+  for (const char* type : {"Z", "Y", "T", "A"}) {
+    eval(QString("var b = a.clone(); b.convertParameterType('%1');").arg(type));
+    EXPECT_NE(eval("b.exportMatrixToTouchstoneString()").toString(), s) << type;
+    eval("b.convertParameterType('S');");
+    const double diff = eval(
+        "var d = 0; var x = a.getMatrixReData(), y = b.getMatrixReData();"
+        "for (var k in x) { var u = Util.createArrayFromDoubleVector(x[k]),"
+        " v = Util.createArrayFromDoubleVector(y[k]);"
+        " for (var i = 0; i < u.length; ++i) d = Math.max(d, Math.abs(u[i] - v[i])); } d")
+                            .toNumber();
+    EXPECT_LT(diff, 1e-9) << type;
+  }
+}
+
+TEST_F(ScriptPortNetworkTest, ReorderingSwapsThePorts) {
+  // Port 1 reflects (S11 = 0.5), port 2 does not: the reordering moves it.
+  writeTouchstone("r.s2p", 2, gigahertz(3, 1.0), [](int r, int c, double) {
+    return r == 0 && c == 0 ? Complex(0.5) : (r != c ? Complex(0.1) : Complex(0.0));
+  });
+  eval("var a = loadBlockFromFile(tmp + '/r.s2p'); a.reorderPorts([2, 1]);");
+  EXPECT_DOUBLE_EQ(eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(1, 1))[0]")
+                       .toNumber(),
+                   0.5);
+  eval("a.reducePorts([2, 1]);");
+  EXPECT_DOUBLE_EQ(eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(0, 0))[0]")
+                       .toNumber(),
+                   0.5);
+  // The port order code is a label only.
+  eval("a.setPortOrderOddEven(true);");
+  EXPECT_TRUE(eval("a.getPortOrderOddEven()").toBool());
+  EXPECT_DOUBLE_EQ(eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(0, 0))[0]")
+                       .toNumber(),
+                   0.5);
+}
+
+TEST_F(ScriptPortNetworkTest, DifferentialConversionPairsLinesOnFourSixAndEightPorts) {
+  // Sequential 4-port: lines 1-3 and 2-4; the pair (1,2) leads to (3,4).
+  writeLines("seq.s4p", 4, {{0, 2}, {1, 3}});
+  // Odd/even 8-port: lines 1-2, 3-4, 5-6, 7-8; in sequential order the pair
+  // (1,2) leads to (5,6), which is the third differential port.
+  writeLines("oe.s8p", 8, {{0, 1}, {2, 3}, {4, 5}, {6, 7}});
+  writeLines("six.s6p", 6, {{0, 3}, {1, 4}, {2, 5}});
+  eval("var a = loadBlockFromFile(tmp + '/seq.s4p'); a.convertToDifferentialWithDefaultMapping();"
+       "var b = loadBlockFromFile(tmp + '/oe.s8p'); b.setPortOrderOddEven(true);"
+       "b.convertToDifferentialWithDefaultMapping();"
+       "var c = loadBlockFromFile(tmp + '/six.s6p'); c.convertToDifferentialWithDefaultMapping();");
+  auto maxDev = [this](const QString& net, const QString& key, double expected_db) {
+    return eval(QString("var v = Util.createArrayFromDoubleVector(%1.getMatrixDbData().%2);"
+                        "var d = 0; for (var i = 0; i < v.length; ++i)"
+                        " d = Math.max(d, Math.abs(v[i] - (%3))); d")
+                    .arg(net, key)
+                    .arg(expected_db))
+        .toNumber();
+  };
+  EXPECT_LT(maxDev("a", "SDD21", 0.0), 1e-9);
+  EXPECT_LT(maxDev("a", "SCC21", 0.0), 1e-9);
+  EXPECT_LT(maxDev("b", "SDD31", 0.0), 1e-9);
+  EXPECT_LT(maxDev("b", "SDD42", 0.0), 1e-9);
+  EXPECT_FALSE(eval("b.getPortOrderOddEven()").toBool());
+  EXPECT_TRUE(eval("'SDD11' in c.getMatrixReData()").toBool());
+  // Two ports stay as they are, without error.
+  loadLine();
+  eval("var before = a.exportMatrixToTouchstoneString(); a.convertToDifferentialWithDefaultMapping();");
+  EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString() == before").toBool());
+  // Back to single-ended: the original matrix.
+  eval("var s = loadBlockFromFile(tmp + '/seq.s4p'); var t = s.clone();"
+       "t.convertToDifferentialWithDefaultMapping(); t.convertToSingleEnded();");
+  const double diff = eval(
+      "var d = 0; var x = s.getMatrixReData(), y = t.getMatrixReData();"
+      "for (var k in x) { var u = Util.createArrayFromDoubleVector(x[k]),"
+      " v = Util.createArrayFromDoubleVector(y[k]);"
+      " for (var i = 0; i < u.length; ++i) d = Math.max(d, Math.abs(u[i] - v[i])); } d")
+                          .toNumber();
+  EXPECT_LT(diff, 1e-12);
+}
+
+TEST_F(ScriptPortNetworkTest, SharedNetworksSeeChangesAndClonesDoNot) {
+  loadLine();
+  ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
+  ASSERT_NE(a, nullptr);
+  engine_->globalObject().setProperty("shared",
+                                      ScriptPortNetwork::toScriptValue(engine_.get(), a->getData()));
+  eval("var copy = a.clone(); a.reorderPorts([2, 1]); a.name = 'changed';");
+  EXPECT_EQ(eval("shared.name").toString(), "changed");
+  EXPECT_EQ(eval("copy.name").toString(), "line.s2p");
+  eval("a.clear(); var empty = a.clone();");
+  EXPECT_EQ(eval("shared.getNumPorts()").toInt32(), 2);
+  EXPECT_EQ(errorOf("empty.getNumPorts()"), "getNumPorts: Condition data_ failed.");
+  EXPECT_EQ(errorOf("a.name"), "name: Condition data_ failed.");
+}
+
+TEST_F(ScriptPortNetworkTest, FailuresCarryTheMethodNameAndTheWrap) {
+  loadLine();
+  writeLines("four.s4p", 4, {{0, 2}, {1, 3}});
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("taken.s2p"));  // a folder where the file would go
+  eval("var f = loadBlockFromFile(tmp + '/four.s4p');");
+  struct Case {
+    const char* script;
+    QString error;
+  } cases[] = {
+      {"loadBlockFromFile()", "loadBlockFromFile: Condition failed."},
+      {"loadBlockFromFile(1, 2, 3, 4, 5, 6, 7)", "loadBlockFromFile: Condition failed."},
+      {"a.convertParameterType('ABCD')",
+       "convertParameterType: Error converting parameter type in matrix \"line.s2p\".: Invalid "
+       "parameter type \"ABCD\" given; expected one of S, Y, Z, H, G, T, A."},
+      {"a.convertParameterType('H')",
+       "convertParameterType: Error converting parameter type in matrix \"line.s2p\".: "},
+      {"a.convertReferenceImpedance(75)",
+       "convertReferenceImpedance: Error converting to new reference impedance in matrix "
+       "\"line.s2p\".: Converting reference impedance is not implemented."},
+      {"a.reorderPorts([1, 1])",
+       "reorderPorts: Error reordering ports for matrix \"line.s2p\".: Invalid ports given for "
+       "reordering"},
+      {"a.reorderPorts([1])",
+       "reorderPorts: Error reordering ports for matrix \"line.s2p\".: Invalid ports given for "
+       "reordering"},
+      {"f.reducePorts([])",
+       "reducePorts: Error reducing the number of ports for matrix \"four.s4p\".: Condition "
+       "!new_order.empty() failed."},
+      {"f.reducePorts([1, 2])",
+       "reducePorts: Error reducing the number of ports for matrix \"four.s4p\".: Reducing "
+       "ports is not implemented."},
+      {"a.saveMatrixToTouchstone(tmp + '/taken')",
+       "saveMatrixToTouchstone: Error saving matrix \"line.s2p\".: Error saving file \""},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(errorOf(c.script).startsWith(c.error)) << "script " << c.script << "\n  got "
+                                                       << errorOf(c.script).toStdString();
+  const QString missing = errorOf("loadBlockFromFile(tmp + '/absent.s2p')");
+  EXPECT_TRUE(missing.startsWith("loadBlockFromFile: Error loading Touchstone file.: Error "
+                                 "loading file \""))
+      << missing.toStdString();
+  // Refused conversions leave the network as it was; accepted no-ops too.
+  EXPECT_EQ(errorOf("a.convertReferenceImpedance(50); f.reducePorts([2, 1, 4, 3])"), "<no error>");
+  EXPECT_EQ(eval("a.getNumPorts() + f.getNumPorts()").toInt32(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// |S21| = |S12| = g on 1..10 GHz: the largest singular value is g.
+Complex gainLine(int r, int c, double hz, const QVector<double>& gains) {
+  if (r == c) return 0.0;
+  const int point = static_cast<int>(std::lround(hz / 1e9)) - 1;
+  return std::polar(gains.at(point), -2.0 * M_PI * hz * kTau);
+}
+
+TEST_F(ScriptPortNetworkTest, PassivityCheckFindsTheViolationBand) {
+  const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 1.1};
+  writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  eval("var a = loadBlockFromFile(tmp + '/g.s2p'); var p = a.checkPassivity();"
+       "var q = a.checkPassivity(1.5);");
+  EXPECT_FALSE(eval("p.passive").toBool());
+  EXPECT_TRUE(eval("q.passive").toBool());
+  ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
+  ASSERT_NE(a, nullptr);
+  // The network holds the last check; the first result object kept its own copy.
+  EXPECT_TRUE(a->getData()->getPassivityInfo().passive_);
+  eval("a.checkPassivity();");
+  const Core::PassivityInfo& info = a->getData()->getPassivityInfo();
+  ASSERT_EQ(info.sigma_max_.size(), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(info.sigma_max_.at(i), gains.at(i), 1e-8);
+  EXPECT_EQ(info.violation_starts_, (QVector<double>{4e9, 10e9}));
+  EXPECT_EQ(info.violation_ends_, (QVector<double>{6e9, 10e9}));
+  EXPECT_EQ(errorOf("a.checkPassivity('x')"),
+            "checkPassivity: Error checking passivity for matrix \"g.s2p\".: Invalid passivity "
+            "threshold given.");
+}
+
+TEST_F(ScriptPortNetworkTest, InterpolationKeepsTheLineDelay) {
+  loadLine();
+  eval("var b = a.clone(); b.interpolateMatrix(1e9, 10e9, 19, 'lin');"
+       "var c = a.clone(); c.interpolateMatrix(1e9, 10e9, 19, 'linear');");
+  const QVariantList hz =
+      eval("Util.createArrayFromDoubleVector(b.getMatrixFreqDataHz())").toVariant().toList();
+  const QVariantList im =
+      eval("Util.createArrayFromDoubleVector(b.getMatrixComponentImData(1, 0))").toVariant().toList();
+  ASSERT_EQ(hz.size(), 19);
+  for (int i = 0; i < 19; ++i) {
+    EXPECT_NEAR(hz.at(i).toDouble(), 1e9 + i * 0.5e9, 1.0);
+    EXPECT_NEAR(im.at(i).toDouble(), std::sin(-2.0 * M_PI * hz.at(i).toDouble() * kTau), 1e-6);
+  }
+  EXPECT_EQ(eval("b.exportMatrixToTouchstoneString() == c.exportMatrixToTouchstoneString()")
+                .toBool(),
+            true);
+  EXPECT_EQ(errorOf("a.interpolateMatrix(1e9, 10e9, 19, 'Log')"),
+            "interpolateMatrix: Parameter matrix interpolation failed for matrix \"line.s2p\".: "
+            "Invalid scale given.");
+}
+
+TEST_F(ScriptPortNetworkTest, DbDifferenceIsAQueryOnBothNetworks) {
+  // Half the gain is 20 log10(2) dB below; the other grid is resampled onto ours.
+  loadLine();
+  writeTouchstone("half.s2p", 2, gigahertz(20, 0.5), [](int r, int c, double hz) {
+    return 0.5 * idealLine(r, c, hz, 0, 1, kTau);
+  });
+  eval("var h = loadBlockFromFile(tmp + '/half.s2p');"
+       "var before = [a.exportMatrixToTouchstoneString(), h.exportMatrixToTouchstoneString()];");
+  EXPECT_NEAR(eval("a.getDbMaxDifference(h, 0)").toNumber(), 20.0 * std::log10(2.0), 1e-6);
+  EXPECT_NEAR(eval("h.getDbMaxDifference(a, 3e9)").toNumber(), 20.0 * std::log10(2.0), 1e-6);
+  EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString() == before[0] &&"
+                   " h.exportMatrixToTouchstoneString() == before[1]")
+                  .toBool());
+  // Single-ended 4-ports compare SDD21: two lines at full gain against one at half.
+  writeLines("full.s4p", 4, {{0, 2}, {1, 3}});
+  writeTouchstone("mixed.s4p", 4, gigahertz(5, 2.0), [](int r, int c, double hz) {
+    return idealLine(r, c, hz, 0, 2, kTau) + 0.5 * idealLine(r, c, hz, 1, 3, kTau);
+  });
+  eval("var f = loadBlockFromFile(tmp + '/full.s4p'), m = loadBlockFromFile(tmp + '/mixed.s4p');");
+  // SDD21 = (T + T/2) / 2 = 0.75 T.
+  EXPECT_NEAR(eval("f.getDbMaxDifference(m, 0)").toNumber(), -20.0 * std::log10(0.75), 1e-6);
+  EXPECT_TRUE(eval("'S31' in f.getMatrixReData()").toBool());
+  EXPECT_TRUE(errorOf("a.getDbMaxDifference(null, 0)").endsWith("Condition other && other->getData() failed."));
+}
+
+TEST_F(ScriptPortNetworkTest, FittingRefusesAnOddPoleCount) {
+  loadLine();
+  const QString error = errorOf(
+      "var s = a.getMatrixFreqDataHz(); a.fitMatrix(5, true, false, null)");
+  EXPECT_TRUE(error.startsWith("fitMatrix: Error fitting matrix for matrix \"line.s2p\".: "))
+      << error.toStdString();
+  EXPECT_TRUE(error.contains("Number of poles must be even.")) << error.toStdString();
+}
+
+}  // namespace
