@@ -4,6 +4,9 @@
 #include "plugins/script_common/script_call_guard_p.h"
 #include "plugins/script_common/script_port_network.h"
 
+#include "libraries/support/units.h"
+
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -44,4 +47,61 @@ QList<ScriptPortNetwork*> ScriptCommonNamespace::extractSubmatrices(ScriptPortNe
         b->getData()->setName(base + (odd_even ? "_p3_p4" : "_p2_p4"));
         return QList<ScriptPortNetwork*>{a, b};
       });
+}
+
+ScriptPortNetwork* ScriptCommonNamespace::combineMatrices(QList<ScriptPortNetwork*> pns,
+                                                          bool use_user_freqs,
+                                                          FrequencySweeper fs) {
+  return guardedCall<ScriptPortNetwork*>(
+      context(), "ScriptCommonNamespace::combineMatrices",
+      [] { return tr("Error combining matrices."); },
+      [&]() -> ScriptPortNetwork* {
+        if (pns.isEmpty()) PELZO_THROW_LOGIC_ERROR(tr("No matrices given for combining."));
+        if (use_user_freqs && fs.getNumPoints() < 2)
+          PELZO_THROW_LOGIC_ERROR(tr("Invalid frequency sweeper given for user frequencies."));
+        std::vector<PelzoParameterMatrix> matrices;
+        for (const ScriptPortNetwork* pn : pns)
+          if (hasData(pn)) matrices.push_back(pn->getData()->getMatrix());
+        const PelzoParameterMatrix result = Core::ParameterMatrixOperations::combineMatrices(
+            std::move(matrices),
+            use_user_freqs ? std::optional<FrequencySweeper>(fs) : std::nullopt);
+        if (!result.isValid())
+          PELZO_THROW_LOGIC_ERROR(tr("Combining procedure returned an invalid matrix."));
+        return newUnnamedNetwork(result);
+      },
+      nullptr);
+}
+
+QList<ScriptPortNetwork*> ScriptCommonNamespace::calculateTimeParameters(
+    QList<ScriptPortNetwork*> pns) {
+  QList<ScriptPortNetwork*> results;
+  const bool done = guardedCall<bool>(
+      context(), "ScriptCommonNamespace::calculateTimeParameters",
+      [] { return tr("Error calculating Time-Parameters."); },
+      [&] {
+        for (ScriptPortNetwork* pn : pns) {
+          const QString name = hasData(pn) ? pn->getData()->getName() : QString();
+          try {
+            PELZO_HARD_ASSERT(pn && pn->getData());
+            PortNetworkPtr copy = pn->getData()->clone();
+            PelzoParameterMatrix time;
+            Core::ParameterMatrixOperations::convertFreqParametersToTime(
+                pn->getData()->getMatrix(), time,
+                TimeValue{std::numeric_limits<double>::quiet_NaN(), TimeS}, TimeValue{0.0, TimeS});
+            copy->setMatrix(time, true);
+            results.append(new ScriptPortNetwork(copy));
+          } catch (...) {
+            throwWrapperMessageError(
+                tr("Error calculating Time-Parameters for \"%1\".").arg(name),
+                "ScriptCommonNamespace::calculateTimeParameters", __FILE__, __LINE__);
+          }
+        }
+        return true;
+      },
+      false);
+  if (!done) {
+    qDeleteAll(results);
+    results.clear();
+  }
+  return results;
 }

@@ -16,4 +16,7 @@ class ScriptCommonNamespace : public QObject, public QScriptable {
  public:
   Q_INVOKABLE QList<ScriptPortNetwork*> extractSubmatrices(ScriptPortNetwork* combined,
                                                            bool odd_even);
+  Q_INVOKABLE ScriptPortNetwork* combineMatrices(QList<ScriptPortNetwork*> pns,
+                                                 bool use_user_freqs, FrequencySweeper fs);
+  Q_INVOKABLE QList<ScriptPortNetwork*> calculateTimeParameters(QList<ScriptPortNetwork*> pns);
 };

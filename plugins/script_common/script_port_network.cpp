@@ -2,6 +2,7 @@
 
 #include "core/matrix_operations/matrix_components.h"
 #include "core/matrix_operations/parameter_matrix_ext.h"
+#include "core/matrix_operations/parameter_matrix_operations.h"
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/support/log.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using ScriptCommon::guardedCall;
@@ -454,6 +456,21 @@ double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cu
           difference = std::max(difference, std::abs(self->getMatrix().getDb(1, 0, i) -
                                                       peer->getMatrix().getDb(1, 0, i)));
         return difference;
+      });
+}
+
+void ScriptPortNetwork::convertToTimeParameters() {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::convertToTimeParameters",
+      [this] { return tr("Error calculating Time-Parameters for \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        PelzoParameterMatrix time;
+        // Rise time unset: the default of the frequency range.
+        Core::ParameterMatrixOperations::convertFreqParametersToTime(
+            data_->getMatrix(), time, TimeValue{std::numeric_limits<double>::quiet_NaN(), TimeS},
+            TimeValue{0.0, TimeS});
+        data_->setMatrix(time, true);
       });
 }
 

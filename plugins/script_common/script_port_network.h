@@ -79,6 +79,7 @@ class ScriptPortNetwork : public ScriptObject {
   Q_INVOKABLE void interpolateMatrix(double start_hz, double stop_hz, int num_freqs, QString scale);
   Q_INVOKABLE void calculateFittingParameters(Core::FittingOptions fitting_options);
   Q_INVOKABLE double getDbMaxDifference(ScriptPortNetwork* other, double cut_frequency_hz);
+  Q_INVOKABLE void convertToTimeParameters();
   Q_INVOKABLE void saveMatrixToTouchstone(QString file);
   Q_INVOKABLE QString exportMatrixToTouchstoneString();
 

@@ -1,4 +1,5 @@
 // The Common plugin's globals and value conversions.
+#include "core/records/frequency_sweeper.h"
 #include "plugins/script_common/script_check_results.h"
 #include "plugins/script_common/tests/script_common_fixture.h"
 
@@ -79,6 +80,12 @@ TEST_F(CommonNamespaceTest, ErrorTexts) {
   writeTouchstone("two.s2p", 2, gigahertz(3, 1.0),
                   [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
   eval("var two = loadBlockFromFile(tmp + '/two.s2p'); var empty = t.clone(); empty.clear();");
+  FrequencySweeper sweep;
+  sweep.start_ = 1.0;
+  sweep.stop_ = 5.0;
+  sweep.step_ = 1.0;
+  sweep.freq_unit_ = 3;
+  engine_->globalObject().setProperty("sweep", engine_->newVariant(QVariant::fromValue(sweep)));
   struct Case {
     const char* script;
     const char* error;
@@ -89,11 +96,82 @@ TEST_F(CommonNamespaceTest, ErrorTexts) {
        "extractSubmatrices: Error extracting matrices.: Empty combined matrix given."},
       {"Common.extractSubmatrices(two, true)",
        "extractSubmatrices: Error extracting matrices.: "},
+      {"Common.combineMatrices([], false, sweep)",
+       "combineMatrices: Error combining matrices.: No matrices given for combining."},
+      {"Common.combineMatrices([two], true, {})",
+       "combineMatrices: Error combining matrices.: Invalid frequency sweeper given for user "
+       "frequencies."},
+      {"Common.calculateTimeParameters([two, null])",
+       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
+       "Time-Parameters for \"\".: Condition pn && pn->getData() failed."},
+      {"Common.calculateTimeParameters([empty])",
+       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
+       "Time-Parameters for \"\".: Condition pn && pn->getData() failed."},
   };
   for (const Case& c : cases) {
     const QString error = errorOf(c.script);
     EXPECT_TRUE(error.startsWith(c.error)) << c.script << "\n  got " << error.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+class TimeAndCombinationTest : public ScriptCommonFixture {
+ protected:
+  static constexpr double kTau = 100e-12;
+  void SetUp() override {
+    ScriptCommonFixture::SetUp();
+    writeTouchstone("line.s2p", 2, gigahertz(100, 0.1),
+                    [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+    eval("var a = loadBlockFromFile(tmp + '/line.s2p');");
+  }
+};
+
+TEST_F(TimeAndCombinationTest, PulseResponsePeaksAtTheLineDelay) {
+  eval("var r = Common.calculateTimeParameters([a]);");
+  EXPECT_EQ(eval("Common.calculateTimeParameters([]).length").toInt32(), 0);
+  EXPECT_EQ(eval("r.length + ' ' + r[0].name + ' ' + r[0].getNumPorts()").toString(),
+            "1 line.s2p 2");
+  // The input keeps its frequency points.
+  EXPECT_EQ(eval("Util.createArrayFromDoubleVector(a.getMatrixFreqDataHz()).length").toInt32(),
+            100);
+  const QVariantList s21 =
+      eval("Util.createArrayFromDoubleVector(r[0].getMatrixComponentReData(1, 0))")
+          .toVariant()
+          .toList();
+  // 0..10 GHz in 0.1 GHz steps: 200 samples of 50 ps.
+  ASSERT_EQ(s21.size(), 200);
+  int peak = 0;
+  for (int i = 1; i < s21.size(); ++i)
+    if (s21.at(i).toDouble() > s21.at(peak).toDouble()) peak = i;
+  // Pulse centre: 1.2 rise times + 20 ps after the line delay, with the
+  // default rise time 3 sqrt(-2 ln 0.2) / (2 pi f_last).
+  const double rise = 3.0 * std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * 10e9);
+  EXPECT_NEAR(peak * 50e-12, kTau + 1.2 * rise + 20e-12, 25e-12);
+  // The method converts in place and gives the same samples.
+  eval("var b = a.clone(); b.convertToTimeParameters();");
+  EXPECT_TRUE(eval("Util.createArrayFromDoubleVector(b.getMatrixComponentReData(1, 0)).join() =="
+                   " Util.createArrayFromDoubleVector(r[0].getMatrixComponentReData(1, 0)).join()")
+                  .toBool());
+}
+
+TEST_F(TimeAndCombinationTest, CombinationIsBlockDiagonal) {
+  writeTouchstone("refl.s1p", 1, gigahertz(100, 0.1),
+                  [](int, int, double) { return Complex(0.25, 0.0); });
+  eval("var c = Common.combineMatrices([a, loadBlockFromFile(tmp + '/refl.s1p')], false, {});");
+  EXPECT_EQ(eval("c.getNumPorts()").toInt32(), 3);
+  EXPECT_EQ(eval("c.name").toString(), "");
+  const double s33 =
+      eval("Util.createArrayFromDoubleVector(c.getMatrixComponentReData(2, 2))[5]").toNumber();
+  const double s31 =
+      eval("Util.createArrayFromDoubleVector(c.getMatrixComponentDbData(2, 0))[5]").toNumber();
+  EXPECT_NEAR(s33, 0.25, 1e-12);
+  EXPECT_LT(s31, -100.0);
+  EXPECT_NEAR(eval("Util.createArrayFromDoubleVector(c.getMatrixComponentDbData(1, 0))[5]")
+                  .toNumber(),
+              0.0, 1e-9);
 }
 
 }  // namespace
