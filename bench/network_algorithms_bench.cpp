@@ -76,3 +76,20 @@ void rightDeembedding16Port(benchmark::State& state) {
 BENCHMARK(rightDeembedding16Port)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Delay-removed resampling of a 16-port from 10k points onto a shifted 10k grid.
+void interpolate16Port(benchmark::State& state) {
+  const PelzoParameterMatrix m = makeNetwork(16, 10000, 4, 0.9);
+  std::vector<double> grid(10000);
+  for (size_t i = 0; i < grid.size(); ++i) grid[i] = 0.005e9 + 0.01e9 * double(i);
+  for (auto _ : state) {
+    PelzoParameterMatrix copy = m;
+    copy.interpolate(grid);
+    benchmark::DoNotOptimize(copy.getFirstValues().data());
+  }
+}
+BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond);
+
+}  // namespace

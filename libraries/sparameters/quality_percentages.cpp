@@ -73,6 +73,7 @@ double throughComponentsFraction(const PelzoParameterMatrix& matrix, const doubl
   const std::vector<double> f = matrix.getFreqValues(0);
   const pelzo_uint64 points = f.size();
   const int components = matrix.getNumPorts() / 2;
+  PELZO_HARD_ASSERT((count <= 0 || times != nullptr) && (components <= 0 || delays != nullptr));
   std::vector<double> re(points), im(points), response(std::max(count, 0));
   std::vector<pelzo_complex> spectrum(points), signal(std::max(count, 0));
   double sum = 0.0;
@@ -143,6 +144,7 @@ double pelzoCalculateCausalityPercent(const double* times, int count, const doub
                                       int split, pelzo_int32* error_code) {
   const char* function = "pelzoCalculateCausalityPercent";
   try {
+    PELZO_HARD_ASSERT(count <= 0 || (times != nullptr && values != nullptr));
     std::vector<double> energy(std::max(count, 0));
     for (int k = 0; k < count; ++k) energy[k] = values[k] * values[k];
     const double total = integrateTrapezoidUniform(times, energy.data(), count, error_code);

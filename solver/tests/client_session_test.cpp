@@ -5,6 +5,7 @@
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
 #include "common/comm/tests/comm_test_util.h"
+#include "core/records/core_meta_types.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,7 @@ class Workbench : public ::testing::Test {
  protected:
   void SetUp() override {
     testApp();
+    registerCoreMetaTypes();
     ASSERT_TRUE(folder_.isValid());
     name_ = uniqueServerName();
     server_ = std::make_unique<LocalServerController>();
@@ -143,6 +145,8 @@ const QString kReset = "progress 0 0 shown ''";
 
 TEST_F(Workbench, JobReadsItsInputsAndSendsResultsThenTheSolverEndsWithTheSocket) {
   ASSERT_NE(comm_.sendBeginSession(), 0u);
+  // A later chunk under the same id replaces the earlier one.
+  ASSERT_TRUE(comm_.sendDataAuto(qint32(7), 1));
   ASSERT_TRUE(comm_.sendDataAuto(qint32(41), 1));
   ASSERT_TRUE(
       comm_.sendScript("var x = getDataInt32(1);\n"
@@ -165,6 +169,9 @@ TEST_F(Workbench, JobReadsItsInputsAndSendsResultsThenTheSolverEndsWithTheSocket
   ASSERT_TRUE(comm_.sendDataAuto(causality, 2));
   ASSERT_TRUE(comm_.sendDataAuto(passivity, 3));
   ASSERT_TRUE(comm_.sendDataAuto(2.5, 4));
+  PortNetworkPtr network(new Core::PortNetwork);
+  network->setName("line");
+  ASSERT_TRUE(comm_.sendDataAuto(network, 9));
   QList<LocalMessagePtr> chunks;
   QObject::connect(&comm_, &LocalMessageComm::messageReceived, [&](LocalMessagePtr m) {
     if (m->getType() == LocalMessage::DataChunk)
@@ -175,11 +182,12 @@ TEST_F(Workbench, JobReadsItsInputsAndSendsResultsThenTheSolverEndsWithTheSocket
                        "var p = getDataPassivityInfo(3);\n"
                        "sendDataCausalityInfo(c, 5);\n"
                        "sendDataPassivityInfo(p, 6);\n"
+                       "sendDataPortNetwork(getDataPortNetwork(9), 10);\n"
                        "sendDataDouble(getDataDouble(4) * 2, 7);\n"
                        "var errors = [];\n"
                        "function attempt(f) { try { f(); errors.push('none'); } catch (e) { "
                        "errors.push(e.message); } }\n"
-                       "attempt(function() { getDataCausalityInfo(9); });\n"
+                       "attempt(function() { getDataCausalityInfo(19); });\n"
                        "attempt(function() { getDataPassivityInfo(2); });\n"
                        "attempt(function() { sendDataPassivityInfo(c, 1); });\n"
                        "attempt(function() { sendDataInt32('x', 1); });\n"
@@ -190,14 +198,14 @@ TEST_F(Workbench, JobReadsItsInputsAndSendsResultsThenTheSolverEndsWithTheSocket
   const QStringList lines = waitForEnds(1);
   EXPECT_EQ(lines.mid(lines.size() - 4),
             QStringList({"chunk 7 5",
-                         "chunk 8 'No such data ID: 9|Error receiving a message with data ID 2.|"
+                         "chunk 8 'No such data ID: 19|Error receiving a message with data ID 2.|"
                          "Condition failed.|Argument 1 is not a number.|"
                          "sendDataBoxedInt64: Argument 1 is not a BoxedInt64 value.|"
                          "Invalid number of arguments, exactly 1 arguments required.|"
                          "true|true'",
                          "chunk -1 true", "end"}))
       << lines.join("\n").toStdString();
-  ASSERT_GE(chunks.size(), 2);
+  ASSERT_GE(chunks.size(), 3);
   Core::CausalityInfo causality_back;
   DataChunkMessage::getData(*chunks[0].staticCast<DataChunkMessage>(), causality_back);
   EXPECT_EQ(chunks[0].staticCast<DataChunkMessage>()->getDataId(), 5);
@@ -205,6 +213,10 @@ TEST_F(Workbench, JobReadsItsInputsAndSendsResultsThenTheSolverEndsWithTheSocket
   Core::PassivityInfo passivity_back;
   DataChunkMessage::getData(*chunks[1].staticCast<DataChunkMessage>(), passivity_back);
   EXPECT_TRUE(passivity_back == passivity);
+  PortNetworkPtr network_back;
+  DataChunkMessage::getData(*chunks[2].staticCast<DataChunkMessage>(), network_back);
+  ASSERT_TRUE(network_back);
+  EXPECT_EQ(network_back->getName(), "line");
 
   // The workbench goes: the solver ends normally.
   server_.reset();
