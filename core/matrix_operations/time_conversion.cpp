@@ -187,6 +187,7 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   const size_t n = static_cast<size_t>(source.getNumPorts());
   const size_t samples = t.size();
   const std::vector<double>& data = time_matrix.getFirstValues();
+  PELZO_HARD_ASSERT(data.size() >= n * n * samples);
   std::vector<double> re(n * n * grid.size(), 0.0), im(re.size(), 0.0);
   std::vector<double> series(samples);
   std::vector<Complex> bins(samples / 2 + 1);

@@ -1,5 +1,6 @@
 #include "plugins/script_common/script_common_namespace.h"
 
+#include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "plugins/script_common/script_call_guard_p.h"
 #include "plugins/script_common/script_port_network.h"
@@ -24,6 +25,61 @@ ScriptPortNetwork* newUnnamedNetwork(const PelzoParameterMatrix& matrix) {
 }
 
 }  // namespace
+
+ScriptPortNetwork* ScriptCommonNamespace::cascadePortNetworks(QList<ScriptPortNetwork*> pns) {
+  return guardedCall<ScriptPortNetwork*>(
+      context(), "ScriptCommonNamespace::cascadePortNetworks",
+      [] { return tr("Error cascading matrices."); },
+      [&]() -> ScriptPortNetwork* {
+        if (pns.size() < 2)
+          PELZO_THROW_LOGIC_ERROR(tr("At least two matrices must be given for cascading."));
+        // Skipping an empty entry would cascade a different chain and report it as success.
+        std::vector<PortNetworkPtr> copies;
+        for (int i = 0; i < pns.size(); ++i) {
+          if (!hasData(pns.at(i)))
+            PELZO_THROW_LOGIC_ERROR(
+                tr("Empty port network at index %1 encountered while cascading.").arg(i));
+          PortNetworkPtr copy = pns.at(i)->getData()->clone();
+          // Cascading joins port n+k of one block to port k of the next.
+          copy->convertPortOrderToSequential();
+          copies.push_back(copy);
+        }
+        std::vector<const PelzoParameterMatrix*> matrices;
+        for (const PortNetworkPtr& copy : copies) matrices.push_back(&copy->getMatrix());
+        const PelzoParameterMatrix result = ::cascadePortNetworks(matrices);
+        if (!result.isValid())
+          PELZO_THROW_LOGIC_ERROR(tr("Cascading returned an invalid matrix."));
+        return newUnnamedNetwork(result);
+      },
+      nullptr);
+}
+
+ScriptPortNetwork* ScriptCommonNamespace::deembedPortNetworks(QList<ScriptPortNetwork*> pns,
+                                                              ScriptPortNetwork* cascaded,
+                                                              int unknown_before_index) {
+  return guardedCall<ScriptPortNetwork*>(
+      context(), "ScriptCommonNamespace::deembedPortNetworks",
+      [] { return tr("Error performing de-embedding."); },
+      [&]() -> ScriptPortNetwork* {
+        if (pns.isEmpty()) PELZO_THROW_LOGIC_ERROR(tr("No matrices given for de-embedding."));
+        if (!hasData(cascaded))
+          PELZO_THROW_LOGIC_ERROR(tr("Empty cascaded matrix encountered while de-embedding."));
+        // A skipped entry would shift the position of the unknown block.
+        std::vector<const PelzoParameterMatrix*> matrices;
+        for (int i = 0; i < pns.size(); ++i) {
+          if (!hasData(pns.at(i)))
+            PELZO_THROW_LOGIC_ERROR(
+                tr("Empty port network at index %1 encountered while de-embedding.").arg(i));
+          matrices.push_back(&pns.at(i)->getData()->getMatrix());
+        }
+        const PelzoParameterMatrix result = Core::ParameterMatrixOperations::deembed(
+            matrices, cascaded->getData()->getMatrix(), unknown_before_index);
+        if (!result.isValid())
+          PELZO_THROW_LOGIC_ERROR(tr("De-embedding returned an invalid matrix."));
+        return newUnnamedNetwork(result);
+      },
+      nullptr);
+}
 
 QList<ScriptPortNetwork*> ScriptCommonNamespace::extractSubmatrices(ScriptPortNetwork* combined,
                                                                     bool odd_even) {

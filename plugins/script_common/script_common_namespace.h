@@ -14,6 +14,10 @@ class ScriptPortNetwork;
 class ScriptCommonNamespace : public QObject, public QScriptable {
   Q_OBJECT
  public:
+  Q_INVOKABLE ScriptPortNetwork* cascadePortNetworks(QList<ScriptPortNetwork*> pns);
+  Q_INVOKABLE ScriptPortNetwork* deembedPortNetworks(QList<ScriptPortNetwork*> pns,
+                                                     ScriptPortNetwork* cascaded,
+                                                     int unknown_before_index);
   Q_INVOKABLE QList<ScriptPortNetwork*> extractSubmatrices(ScriptPortNetwork* combined,
                                                            bool odd_even);
   Q_INVOKABLE ScriptPortNetwork* combineMatrices(QList<ScriptPortNetwork*> pns,

@@ -1,5 +1,6 @@
 // The Common plugin inside the built orim: a command-line script loads a
-// Touchstone file written here, converts, cascades and saves it.
+// Touchstone file written here, converts, cascades and saves it; the saved
+// cascade of the line with itself is one line of twice the delay.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -80,10 +81,20 @@ TEST_F(SolverRun, ScriptConvertsAndSavesANetwork) {
         "var z = a.clone(); z.convertParameterType('Z'); z.convertParameterType('S');\n"
         "z.saveMatrixToTouchstone('round');\n"
         "var r = loadBlockFromFile('round.s2p');\n"
-        "Out.info(a.name + ' ' + a.getNumPorts() + ' ' + (maxDiff(a, r) < 1e-9));\n"
-        "maxDiff(a, r) < 1e-9 ? 42 : 1;\n");
+        "Common.cascadePortNetworks([a, r]).saveMatrixToTouchstone('cascaded');\n"
+        "var c = loadBlockFromFile('cascaded.s2p');\n"
+        "var f = Util.createArrayFromDoubleVector(c.getMatrixFreqDataHz());\n"
+        "var re = Util.createArrayFromDoubleVector(c.getMatrixComponentReData(1, 0));\n"
+        "var im = Util.createArrayFromDoubleVector(c.getMatrixComponentImData(1, 0));\n"
+        "var d = 0;\n"
+        "for (var i = 0; i < f.length; ++i) {\n"
+        "  var w = -2 * Math.PI * f[i] * 60e-12;\n"
+        "  d = Math.max(d, Math.abs(re[i] - Math.cos(w)), Math.abs(im[i] - Math.sin(w)));\n"
+        "}\n"
+        "Out.info(a.name + ' ' + a.getNumPorts() + ' ' + (maxDiff(a, r) < 1e-9) + ' ' + f.length + ' ' + (d < 1e-9));\n"
+        "maxDiff(a, r) < 1e-9 && d < 1e-9 ? 42 : 1;\n");
   EXPECT_EQ(run({"--solver", "-g", "t.js", "line.s2p"}), 42) << output_.toStdString();
-  EXPECT_TRUE(output_.contains("line.s2p 2 true\n")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("line.s2p 2 true 10 true\n")) << output_.toStdString();
 }
 
 }  // namespace
