@@ -51,3 +51,45 @@ void passivityCheck16Port(benchmark::State& state) {
 BENCHMARK(passivityCheck16Port)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+void cascade16Port(benchmark::State& state) {
+  const PelzoParameterMatrix a = makeNetwork(16, 10000, 2, 0.9);
+  const PelzoParameterMatrix b = makeNetwork(16, 10000, 3, 0.9);
+  for (auto _ : state) {
+    PelzoParameterMatrixPtr c(pelzoCascadeTwoParameterMatrices(&a, &b));
+    benchmark::DoNotOptimize(c.get());
+  }
+}
+BENCHMARK(cascade16Port)->Unit(benchmark::kMillisecond);
+
+void rightDeembedding16Port(benchmark::State& state) {
+  const PelzoParameterMatrix f = makeNetwork(16, 10000, 2, 0.9);
+  const PelzoParameterMatrix d = makeNetwork(16, 10000, 3, 0.9);
+  PelzoParameterMatrixPtr t(pelzoCascadeTwoParameterMatrices(&f, &d));
+  for (auto _ : state) {
+    PelzoParameterMatrixPtr r(pelzoRightDeembedding(t.get(), &f));
+    benchmark::DoNotOptimize(r.get());
+  }
+}
+BENCHMARK(rightDeembedding16Port)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Delay-removed resampling of a 16-port from 10k points onto a shifted 10k grid.
+void interpolate16Port(benchmark::State& state) {
+  const PelzoParameterMatrix m = makeNetwork(16, 10000, 4, 0.9);
+  std::vector<double> grid(10000);
+  for (size_t i = 0; i < grid.size(); ++i) grid[i] = 0.005e9 + 0.01e9 * double(i);
+  for (auto _ : state) {
+    PelzoParameterMatrix copy = m;
+    copy.interpolate(grid);
+    benchmark::DoNotOptimize(copy.getFirstValues().data());
+  }
+}
+BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond);
+
+}  // namespace

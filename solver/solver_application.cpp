@@ -1,13 +1,17 @@
 #include "solver/public/solver_application.h"
 
 #include "common/application.h"
+#include "common/comm/data_chunk.h"
+#include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
+#include "common/progress/progress_relay.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/facility.h"
 #include "platform/keep_awake.h"
 #include "solver/public/diagnostic_hooks.h"
+#include "solver/public/script_client_functions.h"
 #include "solver/public/script_functions.h"
 #include "solver/public/script_runner.h"
 #include "solver/public/startup_registrations.h"
@@ -30,6 +34,30 @@ using GuiSolverApplication = Application<SolverApplicationParent<QApplication>>;
 using ConsoleSolverApplication = Application<SolverApplicationParent<QCoreApplication>>;
 
 const char kFromIdePrefix[] = "--from-ide=";
+
+// The solver's channel. A job whose script was queued behind another one
+// runs in the session it arrived in, so the solver side re-enters that
+// session before the run.
+class SolverMessageComm : public LocalMessageComm {
+ public:
+  void enterSession(qulonglong sid) {
+    if (sid != 0 && getActiveSid() != sid)
+      beginSession(sid);
+  }
+};
+
+// Runs `action` when the scope ends, however it ends.
+template <class F>
+class ScopeExit {
+ public:
+  explicit ScopeExit(F action) : action_(std::move(action)) {}
+  ~ScopeExit() { action_(); }
+  ScopeExit(const ScopeExit&) = delete;
+  ScopeExit& operator=(const ScopeExit&) = delete;
+
+ private:
+  F action_;
+};
 
 }  // namespace
 
@@ -98,13 +126,17 @@ SolverApplication::SolverApplication(int& argc, char** argv) : QObject(nullptr) 
     parent_alive_ = tieToParentProcess();
 
   job_object_ = createProcessJobObject(false);
-  message_comm_.reset(new LocalMessageComm);
+  message_comm_.reset(new SolverMessageComm);
 }
 
 SolverApplication::~SolverApplication() {
   if (solverApplicationInstance == this)
     solverApplicationInstance = nullptr;
+  // The controller reports its end while it goes; nobody here listens any more.
+  if (client_controller_)
+    client_controller_->disconnect(this);
   message_comm_.reset();
+  client_controller_.reset();
   // The Qt application object lives until the process ends: objects of
   // other modules may still refer to it during tear-down.
   (void)application_.release();
@@ -115,7 +147,11 @@ QSharedPointer<LocalMessageComm> SolverApplication::getLocalMessageComm() const 
 }
 
 QSharedPointer<DataChunkMessage> SolverApplication::getReceivedData(int data_id) const {
-  logError(QString("There is no received data with ID: %1").arg(data_id));
+  const ReceivedDataTable& table = running_data_ != nullptr ? *running_data_ : received_data_;
+  const auto found = table.constFind(data_id);
+  if (found != table.constEnd() && !found.value().isNull())
+    return found.value();
+  logError(QString("There is no received data with ID: %1.").arg(data_id));
   return nullptr;
 }
 
@@ -150,6 +186,8 @@ int SolverApplication::run() {
   if (!options_.quiet)
     connect(&MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived, this,
             &SolverApplication::onPrintOutputMessage, Qt::DirectConnection);
+  connect(&ProgressValueRegisterer::instance(), &ProgressValueRegisterer::progressSet, this,
+          &SolverApplication::onSetProgressValue);
 
   int result = 0;
   if (options_.client_mode) {
@@ -236,7 +274,14 @@ void SolverApplication::onPrintOutputMessage(MessageLevel::Type level, const QSt
       break;
   }
   if (options_.client_mode) {
-    // Output messages travel to the workbench once the channel exists.
+    if (!clientConnected()) {
+      // Nothing to lose yet: before the connection stands, messages go to the log.
+      debug_send_to_stream(level >= MessageLevel::Warning ? DebugLevel::Warn : DebugLevel::Info,
+                           text, DebugDestination::Default);
+      return;
+    }
+    if (!message_comm_->sendOutput(level, text))
+      onLocalClientDisconnected();
     return;
   }
   if (prefix != nullptr)
@@ -249,8 +294,137 @@ void SolverApplication::quitCleanup() {
   debug_send_to_stream(DebugLevel::Dump, PELZO_FUNCTION_PREFIX, DebugDestination::Default);
 }
 
+void SolverApplication::onSetProgressValue(ProgressState::Type state, double progress,
+                                           bool text_displayed, QString text) {
+  // Progress belongs to a job; outside one there is nobody to show it to.
+  if (!options_.client_mode || !clientConnected() || !message_comm_->hasActiveSession())
+    return;
+  if (!message_comm_->sendProgress(state, progress, text_displayed, std::move(text)))
+    onLocalClientDisconnected();
+}
+
+bool SolverApplication::clientConnected() const {
+  return client_controller_ && client_controller_->isConnected();
+}
+
 void SolverApplication::runClient() {
-  emitMessageOutput(MessageLevel::Error,
-                    tr("The workbench connection is not available in this build."));
-  QCoreApplication::exit(1);
+  connect(message_comm_.data(), &LocalMessageComm::messageReceived, this,
+          &SolverApplication::onLocalMessageReceived, Qt::UniqueConnection);
+  message_comm_->setSocketController(nullptr);
+  client_controller_.reset(new LocalClientController);
+  message_comm_->setSocketController(client_controller_.get());
+  connect(
+      client_controller_.get(), &LocalSocketController::connectionError, this,
+      [this](const QString& error) {
+        logError("Local client error: " + error);
+        onLocalClientDisconnected();
+      },
+      Qt::DirectConnection);
+  connect(
+      client_controller_.get(), &LocalSocketController::connected, this,
+      [] { logInfo("Local client connected to server."); }, Qt::DirectConnection);
+  connect(client_controller_.get(), &LocalSocketController::disconnected, this,
+          &SolverApplication::onLocalClientDisconnected);
+  emit client_controller_->workerConnectToServer(options_.server_name);
+}
+
+void SolverApplication::onLocalClientDisconnected() {
+  logDump("SolverApplication::quit(): Trying to exit the main loop...");
+  QCoreApplication::exit(0);
+}
+
+void SolverApplication::onLocalMessageReceived(LocalMessagePtr message) {
+  if (message.isNull())
+    return;
+  const QString prefix = QStringLiteral("SolverApplication::onLocalMessageReceived(): ");
+  const qint32 type = message->getType();
+  switch (type) {
+    case LocalMessage::BeginSession:
+      logDump(prefix + QStringLiteral("Received BeginSession message with SID: %1.")
+                           .arg(message.staticCast<BeginSessionMessage>()->getSid()));
+      received_data_.clear();
+      ++received_generation_;
+      break;
+    case LocalMessage::DataChunk: {
+      const QSharedPointer<DataChunkMessage> chunk = message.staticCast<DataChunkMessage>();
+      logDump(
+          prefix +
+          QStringLiteral("Received DataChunk message with Data ID: %1.").arg(chunk->getDataId()));
+      received_data_.insert(chunk->getDataId(), chunk);
+      ++received_generation_;
+      break;
+    }
+    case LocalMessage::Script: {
+      logDump(prefix +
+              QStringLiteral("Received Script message, executing on event loop enter... "));
+      ClientJob job;
+      job.script = message.staticCast<ScriptMessage>()->getScript();
+      job.data = received_data_;
+      job.sid = message_comm_->getActiveSid();
+      job.generation = ++received_generation_;
+      client_jobs_.enqueue(job);
+      // One run per queued job: every script runs once, in arrival order.
+      QTimer::singleShot(0, this, &SolverApplication::executeClientScript);
+      break;
+    }
+    default:
+      if (type >= 0 && type <= LocalMessage::EndSession)
+        logError(QStringLiteral("Received message of invalid type: %1").arg(type));
+      break;
+  }
+}
+
+void SolverApplication::executeClientScript() {
+  if (client_jobs_.isEmpty())
+    return;
+  const ClientJob job = client_jobs_.dequeue();
+  static_cast<SolverMessageComm*>(message_comm_.data())->enterSession(job.sid);
+  bool standard_end = true;
+  {
+    // Whatever the run does, its data goes and the workbench hears the end
+    // of the session: it must never be left waiting.
+    ScopeExit end_session([this, &job] {
+      running_data_ = nullptr;
+      if (received_generation_ == job.generation)
+        received_data_.clear();
+      try {
+        if (!message_comm_->sendEndSession())
+          logWarning("The end of the session could not be sent.");
+      } catch (...) {
+        logError("The end of the session could not be sent.");
+      }
+    });
+    standard_end = runClientJob(job);
+  }
+  if (!standard_end)
+    QCoreApplication::exit(1);
+}
+
+bool SolverApplication::runClientJob(const ClientJob& job) {
+  KeepSystemAwake keep_awake;
+  running_data_ = &job.data;
+  int status = 0;
+  try {
+    ScriptRunner runner(plugins_);
+    setGlobalProgress(ProgressState::Unknown, 0.0, true, QString(), false);
+    scriptRunsInClientMode = true;
+    setupScriptBaseSymbols(runner.engine());
+    setupScriptCompatibilityBaseFunctions(runner.engine());
+    setupScriptClientFunctions(runner.engine());
+    runner.setDebuggerAttached(options_.debug);
+    status = runner.execute(job.script);
+  } catch (const std::bad_alloc&) {
+    emitMessageOutput(MessageLevel::Error, tr("Solver process ran out of memory."));
+    status = 0;
+  } catch (const std::exception& exception) {
+    emitMessageOutput(MessageLevel::Error, QString::fromUtf8(exception.what()));
+    return true;
+  } catch (...) {
+    emitMessageOutput(MessageLevel::Error, tr("Unknown exception while running the script."));
+    return false;
+  }
+  // The math library keeps no buffers between calls that could be released here.
+  if (status != 0)
+    emitMessageOutput(MessageLevel::Error, tr("Script exited with status: %1").arg(status));
+  return true;
 }

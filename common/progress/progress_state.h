@@ -8,7 +8,8 @@
 class ProgressState : public QObject {
   Q_OBJECT
  public:
-  enum Type {
+  // Fixed width: any 32-bit value that arrives is a valid state.
+  enum Type : qint32 {
     Unknown = 0,     // work without a known fraction: busy indicator
     Value = 1,       // progress is the fraction done, 0 to 1
     Stopped = 2,     // nothing in progress: reset the indicator

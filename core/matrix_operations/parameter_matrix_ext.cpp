@@ -3,6 +3,8 @@
 #include "core/matrix_operations/matrix_operations_p.h"
 #include "core/records/wrapper_message_error.h"
 #include "core/utilities/rational_fit.h"
+#include "libraries/sparameters/cascading.h"
+#include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -231,3 +233,20 @@ void getFittedFrequencies(std::vector<const PelzoParameterMatrix*> matrices, dou
 }
 
 }  // namespace ParameterMatrixExt
+
+PelzoParameterMatrix cascadePortNetworks(const std::vector<const PelzoParameterMatrix*>& matrices) {
+  if (matrices.empty())
+    return PelzoParameterMatrix();
+  for (const PelzoParameterMatrix* matrix : matrices) {
+    // An unusable entry is a caller's mistake; an empty result would pass
+    // for a cascade that happened.
+    if (matrix == nullptr || !matrix->isValid())
+      PELZO_THROW_LOGIC_ERROR(
+          QCoreApplication::translate("ParameterMatrixExt", "Invalid matrix given for cascading."));
+  }
+  const PelzoParameterMatrixPtr cascaded(pelzoCascadeParameterMatrixSequence(
+      matrices.data(), static_cast<pelzo_int32>(matrices.size())));
+  if (!cascaded)
+    return PelzoParameterMatrix();
+  return *cascaded;
+}

@@ -38,3 +38,8 @@ void getFittedFrequencies(std::vector<const PelzoParameterMatrix*> matrices, dou
                           double& stop, double& step, QVector<double>& grid);
 
 }  // namespace ParameterMatrixExt
+
+// The list cascaded from left to right (a copy for one matrix, the empty
+// matrix for an empty list or when the library returns none). Every entry must
+// be set, with ports and at least two points (ELogicError otherwise).
+PelzoParameterMatrix cascadePortNetworks(const std::vector<const PelzoParameterMatrix*>& matrices);

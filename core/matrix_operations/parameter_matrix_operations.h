@@ -42,6 +42,24 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
                                  const PelzoParameterMatrix& time_matrix,
                                  PelzoParameterMatrix& result, TimeValue delay);
 
+// --- chains ----------------------------------------------------------------------
+// The unknown device of a chain from the measured total and the known
+// matrices in chain order: unknown_before_index 0 puts the device before the
+// first known matrix, matrices.size() after the last, i between known i - 1
+// and known i. All are first brought onto their common grid (largest first
+// frequency, smallest last, coarsest mean step) and the known ones made
+// single-ended; the result carries that grid in hertz.
+PelzoParameterMatrix deembed(const std::vector<const PelzoParameterMatrix*>& matrices,
+                             const PelzoParameterMatrix& cascaded, int unknown_before_index);
+
+// Resamples single-ended copies of `matrices` into aligned[0 .. size - 1]
+// (which the caller sizes) and a copy of *total (port definitions kept) into
+// aligned_total, all onto the common grid of the matrices and the total.
+void alignMatricesForCascading(std::vector<const PelzoParameterMatrix*> matrices,
+                               const PelzoParameterMatrix* total,
+                               std::vector<PelzoParameterMatrix>& aligned,
+                               PelzoParameterMatrix& aligned_total);
+
 // --- submatrices -------------------------------------------------------------------
 // Splits a 4-port into two 2-ports: ports (1, 2) and (3, 4) with odd_even,
 // (1, 3) and (2, 4) otherwise. Mixed-mode input is made single-ended first.

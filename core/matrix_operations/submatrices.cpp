@@ -22,6 +22,10 @@ void copyBlock(const PelzoParameterMatrix& from, const std::vector<int>& from_po
   const std::vector<double>& first = from.getFirstValues();
   const std::vector<double>& second = from.getSecondValues();
   const size_t count = from_ports.size();
+  // Read by flat index below: a matrix whose vectors are shorter than its
+  // ports and points claim is refused rather than read past its end.
+  PELZO_HARD_ASSERT(first.size() >= n_from * n_from * points &&
+                    second.size() >= n_from * n_from * points);
   for (size_t p = 0; p < points; ++p) {
     for (size_t j = 0; j < count; ++j) {
       for (size_t k = 0; k < count; ++k) {
@@ -32,6 +36,12 @@ void copyBlock(const PelzoParameterMatrix& from, const std::vector<int>& from_po
       }
     }
   }
+}
+
+std::vector<int> allPorts(int n) {
+  std::vector<int> ports(static_cast<size_t>(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) ports[static_cast<size_t>(i)] = i;
+  return ports;
 }
 
 }  // namespace
@@ -55,6 +65,65 @@ void extractSubmatrices(PelzoParameterMatrix combined_matrix, PelzoParameterMatr
   };
   extract(ports_first, first);
   extract(ports_second, second);
+}
+
+PelzoParameterMatrix combineMatrices(std::vector<PelzoParameterMatrix> matrices,
+                                     const std::optional<FrequencySweeper>& user_frequencies) {
+  if (matrices.empty())
+    PELZO_THROW_LOGIC_ERROR(trOperations("No matrices given for combining."));
+  if (user_frequencies && user_frequencies->getNumPoints() < 2)
+    PELZO_THROW_LOGIC_ERROR(trOperations("Invalid frequency sweeper given for user frequencies."));
+  for (const PelzoParameterMatrix& m : matrices) PELZO_HARD_ASSERT(m.isValid());
+
+  const PelzoParameterMatrix* reference = nullptr;
+  for (PelzoParameterMatrix& m : matrices) {
+    m.convertPortDefinitionType(PortDefinitionSingleEnded, {});
+    if (reference == nullptr) {
+      reference = &m;
+      continue;
+    }
+    m.convertDataFormat(reference->getDataFormat());
+    m.convertParameterType(reference->getParameterType());
+    // Only equal references are accepted; without the throwing error mode the
+    // library answers false, which must not pass for success.
+    if (!pelzoParameterMatrixChangeRefImpedance(&m, reference->getRefImpedanceOhms()))
+      PELZO_THROW_RUNTIME_ERROR("Converting reference impedance is not implemented.");
+  }
+
+  std::vector<double> grid;
+  if (user_frequencies) {
+    grid = sweepFrequenciesHz(*user_frequencies);
+  } else {
+    double f_top = frequenciesHz(matrices.front()).back();
+    for (const PelzoParameterMatrix& m : matrices) f_top = std::min(f_top, frequenciesHz(m).back());
+    for (const PelzoParameterMatrix& m : matrices) {
+      std::vector<double> candidate;
+      for (const double f : frequenciesHz(m))
+        if (f <= f_top)
+          candidate.push_back(f);
+      if (candidate.size() > grid.size())
+        grid = std::move(candidate);
+    }
+  }
+  for (PelzoParameterMatrix& m : matrices) m.interpolate(grid);
+
+  size_t total_ports = 0;
+  for (const PelzoParameterMatrix& m : matrices)
+    total_ports += static_cast<size_t>(m.getNumPorts());
+  PelzoParameterMatrix combined = matrices.front();
+  const size_t points = combined.getNumFreqs();
+  combined.setNumPorts(static_cast<pelzo_int32>(total_ports));
+  std::vector<double> first(points * total_ports * total_ports, 0.0);
+  std::vector<double> second(first.size(), 0.0);
+  size_t next_matrix_start_rowcol = 0;
+  for (const PelzoParameterMatrix& m : matrices) {
+    copyBlock(m, allPorts(m.getNumPorts()), first, second, total_ports, next_matrix_start_rowcol,
+              points);
+    next_matrix_start_rowcol += static_cast<size_t>(m.getNumPorts());
+  }
+  combined.setDataVectors(std::move(first), std::move(second));
+  PELZO_HARD_ASSERT(next_matrix_start_rowcol == static_cast<size_t>(combined.getNumPorts()));
+  return combined;
 }
 
 }  // namespace ParameterMatrixOperations

@@ -96,6 +96,22 @@ class PortNetwork : public DataStreamRawEncodable {
   void convertPortOrderToSequential();
   void convertMatrixToDifferentialWithDefaultMapping(bool quiet);
 
+  // Quality figures of the matrix (fractions, 1.0 = fully passive,
+  // reciprocal or causal). The causality figures rate the through paths of
+  // the port order and need at least one port and two points (ELogicError).
+  double calculatePassivityPercent() const;
+  double calculateReciprocityPercent() const;
+  double calculateCausality() const;
+  double calculateCausalityPulse(double riseTime, double bitRate) const;
+
+  // Causality records of element (row, col), or of all elements when both
+  // are -1, stored in the network; method is a CausalityMethod::Type.
+  // Exceptions of the check pass through and store nothing.
+  QVector<CausalityInfo> checkCausality(int row, int col, int method);
+  // Replaces the matrix by the causal reconstruction of a complete check and
+  // clears the records; false (with a warning) without a complete check.
+  bool enforceCausality();
+
   // Touchstone files. Each returns an empty text on success, else a message;
   // nothing is thrown and a failure leaves the network unchanged.
   QString loadMatrixFromTouchstone(const QString& file);

@@ -208,4 +208,65 @@ TEST(ExtractSubmatrices, MixedModeInputIsMadeSingleEnded) {
   }
 }
 
+TEST(CombineMatrices, BlockDiagonalOnACommonGrid) {
+  const std::vector<double> f = linearFreqs(1e9, 1e9, 5);
+  const PelzoParameterMatrix two =
+      makeMatrix(2, f, [](int r, int c, double f) { return Complex(r + 1, c + 1 + f / 1e9); });
+  PelzoParameterMatrix one =
+      makeMatrix(1, f, [](int, int, double f) { return Complex(0.5, -f / 1e10); });
+  one.convertDataFormat(FormatDbAngle);  // taken over into the first matrix's format
+  const PelzoParameterMatrix combined = combineMatrices({two, one});
+  ASSERT_EQ(combined.getNumPorts(), 3);
+  ASSERT_EQ(combined.getNumFreqs(), 5u);
+  for (size_t p = 0; p < 5; ++p) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        Complex expected = 0;
+        if (r < 2 && c < 2)
+          expected = two.getComplex(r, c, p);
+        if (r == 2 && c == 2)
+          expected = Complex(0.5, -f[p] / 1e10);
+        EXPECT_NEAR(std::abs(combined.getComplex(r, c, p) - expected), 0, 1e-12) << r << c << p;
+      }
+  }
+  // Extraction of the block-diagonal pair of 2-ports gives them back.
+  PelzoParameterMatrix first, second;
+  extractSubmatrices(combineMatrices({two, two}), first, second, true);
+  for (size_t p = 0; p < 5; ++p)
+    EXPECT_NEAR(std::abs(second.getComplex(1, 0, p) - two.getComplex(1, 0, p)), 0, 1e-12);
+}
+
+TEST(CombineMatrices, GridOfTheDensestMatrixUpToTheLowestStop) {
+  const auto flat = [](int, int, double) { return Complex(0.1, 0.2); };
+  const PelzoParameterMatrix coarse = makeMatrix(1, linearFreqs(1e9, 1e9, 10), flat);  // to 10 GHz
+  const PelzoParameterMatrix fine =
+      makeMatrix(1, linearFreqs(0.5e9, 0.5e9, 40), flat);  // to 20 GHz
+  const PelzoParameterMatrix combined = combineMatrices({coarse, fine});
+  EXPECT_EQ(combined.getFreq(), linearFreqs(0.5e9, 0.5e9, 20));
+  EXPECT_EQ(combined.getFreqUnit(), 0);
+
+  FrequencySweeper user = linearSweep(2, 8, 2, 3);
+  EXPECT_EQ(combineMatrices({coarse, fine}, user).getFreq(),
+            (std::vector<double>{2e9, 4e9, 6e9, 8e9}));
+}
+
+TEST(CombineMatrices, Refusals) {
+  const auto flat = [](int, int, double) { return Complex(0.1, 0.2); };
+  const PelzoParameterMatrix a = makeMatrix(1, linearFreqs(1e9, 1e9, 5), flat);
+  PelzoParameterMatrix b75 = a;
+  b75.setRefImpedance(ImpedanceValue(75, Ohm));
+  EXPECT_EQ(errorText([] { combineMatrices({}); }), "No matrices given for combining.");
+  // The sweeper is checked before any matrix, even an invalid one.
+  EXPECT_EQ(errorText([] { combineMatrices({PelzoParameterMatrix()}, linearSweep(1, 1, 1, 3)); }),
+            "Invalid frequency sweeper given for user frequencies.");
+  EXPECT_EQ(errorText([&] {
+              combineMatrices({a, PelzoParameterMatrix()});
+            }),
+            "Condition m.isValid() failed.");
+  EXPECT_EQ(errorText([&] {
+              combineMatrices({a, b75});
+            }),
+            "Converting reference impedance is not implemented.");
+}
+
 }  // namespace

@@ -45,4 +45,6 @@ void joinBlocks(int N, const ComplexBlock& b11, const ComplexBlock& b12, const C
                 const ComplexBlock& b22, pelzo_complex* matrix);
 
 // The algorithms of the interface.
+#include "libraries/sparameters/cascading.h"
 #include "libraries/sparameters/passivity.h"
+#include "libraries/sparameters/quality_percentages.h"

@@ -7,6 +7,7 @@
 #include "plugins/script_common/script_check_results.h"
 #include "plugins/script_common/script_common_namespace.h"
 #include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_data_type.h"
 #include "solver/public/script_functions.h"
 #include "solver/script_base/script_conversions.h"
 
@@ -48,15 +49,6 @@ void causalityMethodFromScript(const QScriptValue& value, CausalityMethod::Type&
   out = static_cast<CausalityMethod::Type>(value.toInt32());
 }
 
-// The pointer form of a data wrapper and its array form.
-template <class ScriptT>
-void registerWrapperConversions(QScriptEngine* engine, const char* pointer_name,
-                                const char* list_name) {
-  ScriptConversion::registerPointerType<ScriptT>(engine, pointer_name);
-  qRegisterMetaType<QList<ScriptT*>>(list_name);
-  ScriptConversion::registerListType<QList<ScriptT*>>(engine);
-}
-
 }  // namespace
 
 bool PluginScriptCommon::setupScriptObjects(QScriptEngine* engine) {
@@ -68,21 +60,21 @@ bool PluginScriptCommon::setupScriptObjects(QScriptEngine* engine) {
                      engine->newQObject(new ScriptCommonNamespace(), QScriptEngine::AutoOwnership),
                      keep);
 
-  registerWrapperConversions<ScriptPortNetwork>(engine, "ScriptPortNetwork*",
-                                                "QList<ScriptPortNetwork*>");
-  global.setProperty(QStringLiteral("loadBlockFromFile"),
-                     newScriptFunction(engine, QStringLiteral("loadBlockFromFile"),
-                                       &scriptLoadBlockFromFile, 0),
-                     keep);
+  registerScriptDataType<ScriptPortNetwork, Core::PortNetwork>(engine,
+                                                               QStringLiteral("PortNetwork"));
+  global.setProperty(
+      QStringLiteral("loadBlockFromFile"),
+      newScriptFunction(engine, QStringLiteral("loadBlockFromFile"), &scriptLoadBlockFromFile, 0),
+      keep);
 
   qRegisterMetaType<PelzoParameterMatrix::PortDefinitionMappings>(
       "PelzoParameterMatrix::PortDefinitionMappings");
   registerVariantValueType<PelzoParameterMatrix::PortDefinitionMappings>(engine);
 
-  registerWrapperConversions<ScriptPassivityInfo>(engine, "ScriptPassivityInfo*",
-                                                  "QList<ScriptPassivityInfo*>");
-  registerWrapperConversions<ScriptCausalityInfo>(engine, "ScriptCausalityInfo*",
-                                                  "QList<ScriptCausalityInfo*>");
+  registerScriptDataType<ScriptPassivityInfo, Core::PassivityInfo>(engine,
+                                                                   QStringLiteral("PassivityInfo"));
+  registerScriptDataType<ScriptCausalityInfo, Core::CausalityInfo>(engine,
+                                                                   QStringLiteral("CausalityInfo"));
   global.setProperty(QStringLiteral("sendDataCausalityInfoQVector"),
                      newScriptFunction(engine, QStringLiteral("sendDataCausalityInfoQVector"),
                                        &scriptSendDataCausalityInfoQVector, 0),

@@ -1,6 +1,13 @@
 #include "plugins/script_common/script_port_network.h"
 
+#include "core/matrix_operations/matrix_components.h"
+#include "core/matrix_operations/parameter_matrix_ext.h"
+#include "core/matrix_operations/parameter_matrix_operations.h"
+#include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
+#include "libraries/support/log.h"
+#include "libraries/support/units.h"
+#include "plugins/script_common/script_check_results.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "plugins/script_common/script_call_guard_p.h"
 
@@ -8,7 +15,9 @@
 #include <QScriptContext>
 #include <QScriptEngine>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using ScriptCommon::guardedCall;
@@ -17,25 +26,10 @@ using ScriptCommon::tr;
 
 namespace {
 
-// Points of the matrix's own axis: time points for time parameters.
-pelzo_uint64 pointCount(const PelzoParameterMatrix& matrix) {
-  return matrix.getParameterType() == ParameterTime ? matrix.getTimePoints().size()
-                                                    : matrix.getNumFreqs();
-}
-
-double hertzPerUnit(int unit) {
-  switch (unit) {
-    case 0:
-      return 1.0;
-    case 1:
-      return 1e3;
-    case 2:
-      return 1e6;
-    case 3:
-      return 1e9;
-    default:
-      return 0.0;
-  }
+// The optional argument at `index` of the script call, when given.
+bool hasOptionalArgument(QScriptContext* context, int index) {
+  return context != nullptr && context->argumentCount() > index &&
+         !context->argument(index).isUndefined();
 }
 
 }  // namespace
@@ -124,40 +118,18 @@ QVector<double> ScriptPortNetwork::getMatrixFreqDataHz() {
   return guardedCall<QVector<double>>(
       context(), "ScriptPortNetwork::getMatrixFreqDataHz", nullptr, [this] {
         PELZO_HARD_ASSERT(data_);
-        const PelzoParameterMatrix& matrix = data_->getMatrix();
-        const double factor = hertzPerUnit(matrix.getFreqUnit());
-        QVector<double> result;
-        result.reserve(static_cast<int>(matrix.getFreq().size()));
-        for (const double f : matrix.getFreq()) result.append(f * factor);
-        return result;
+        const std::vector<double> hz = data_->getMatrix().getFreqValues(FrequencyHz);
+        return QVector<double>(hz.begin(), hz.end());
       });
 }
 
 namespace {
 
-double quantityAt(const PelzoParameterMatrix& matrix, pelzo_uint64 row, pelzo_uint64 col,
-                  pelzo_uint64 point, int quantity) {
-  switch (quantity) {
-    case 0:
-      return matrix.getRe(row, col, point);
-    case 1:
-      return matrix.getIm(row, col, point);
-    case 2:
-      return matrix.getMagn(row, col, point);
-    case 3:
-      return matrix.getDb(row, col, point);
-    default:
-      return matrix.getAngle(row, col, point);
-  }
-}
-
-QVector<double> quantityOverPoints(const PelzoParameterMatrix& matrix, pelzo_uint64 row,
-                                   pelzo_uint64 col, int quantity) {
-  const pelzo_uint64 points = pointCount(matrix);
-  QVector<double> values(static_cast<int>(points));
-  for (pelzo_uint64 p = 0; p < points; ++p)
-    values[static_cast<int>(p)] = quantityAt(matrix, row, col, p, quantity);
-  return values;
+QVariantMap toVariantMap(const QMap<QString, QVector<double>>& values) {
+  QVariantMap map;
+  for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+    map.insert(it.key(), QVariant::fromValue(it.value()));
+  return map;
 }
 
 }  // namespace
@@ -166,19 +138,19 @@ QVariantMap ScriptPortNetwork::componentMap(Quantity quantity, const char* funct
   return guardedCall<QVariantMap>(context(), function, nullptr, [&] {
     PELZO_HARD_ASSERT(data_);
     const PelzoParameterMatrix& matrix = data_->getMatrix();
-    const int n = matrix.getNumPorts();
-    QVariantMap map;
-    for (int row = 0; row < n; ++row) {
-      for (int col = 0; col < n; ++col) {
-        // Padded names keep the keys of 10 to 99 ports apart (S111 could be (1, 11) or (11, 1)).
-        const QString key = QString::fromStdString(PelzoParameterMatrix::getComponentName(
-            matrix.getParameterType(), matrix.getPortDefinitionType(),
-            matrix.getPortDefinitionMappings(), n, row, col, true));
-        map.insert(key, QVariant::fromValue(
-                            quantityOverPoints(matrix, row, col, static_cast<int>(quantity))));
-      }
+    switch (quantity) {
+      case Quantity::Re:
+        return toVariantMap(Core::getMatrixReDataMap(matrix));
+      case Quantity::Im:
+        return toVariantMap(Core::getMatrixImDataMap(matrix));
+      case Quantity::Magn:
+        return toVariantMap(Core::getMatrixMagnDataMap(matrix));
+      case Quantity::Db:
+        return toVariantMap(Core::getMatrixDbDataMap(matrix));
+      case Quantity::Angle:
+        break;
     }
-    return map;
+    return toVariantMap(Core::getMatrixAngleDataMap(matrix));
   });
 }
 
@@ -205,7 +177,11 @@ QVector<double> ScriptPortNetwork::componentData(int row, int col, Quantity quan
     const PelzoParameterMatrix& matrix = data_->getMatrix();
     const int n = matrix.getNumPorts();
     PELZO_HARD_ASSERT(row >= 0 && row < n && col >= 0 && col < n);
-    return quantityOverPoints(matrix, row, col, static_cast<int>(quantity));
+    int kind = Core::ComponentAngle;
+    if (quantity == Quantity::Re) kind = Core::ComponentRe;
+    if (quantity == Quantity::Im) kind = Core::ComponentIm;
+    if (quantity == Quantity::Db) kind = Core::ComponentDb;
+    return Core::getMatrixComponentValues(matrix, row, col, kind);
   });
 }
 
@@ -345,6 +321,156 @@ void ScriptPortNetwork::convertToDifferentialWithDefaultMapping() {
       [&] {
         PELZO_HARD_ASSERT(data_);
         data_->convertMatrixToDifferentialWithDefaultMapping(true);
+      });
+}
+
+// --- checks and fitting ------------------------------------------------------
+
+ScriptPassivityInfo* ScriptPortNetwork::checkPassivity() {
+  QScriptContext* call = context();
+  return guardedCall<ScriptPassivityInfo*>(
+      call, "ScriptPortNetwork::checkPassivity",
+      [this] { return tr("Error checking passivity for matrix \"%1\".").arg(wrapName()); },
+      [&]() -> ScriptPassivityInfo* {
+        PELZO_HARD_ASSERT(data_);
+        double threshold = 1.0;
+        if (hasOptionalArgument(call, 0)) {
+          threshold = call->argument(0).toNumber();
+          if (!std::isfinite(threshold))
+            PELZO_THROW_RUNTIME_ERROR(tr("Invalid passivity threshold given."));
+        }
+        emitMessageOutput(MessageLevel::Info, tr("Start checking passivity..."));
+        const PelzoParameterMatrix& matrix = data_->getMatrix();
+        const pelzo_uint64 points = matrix.getNumFreqs();
+        Core::PassivityInfo info;
+        info.sigma_max_.resize(static_cast<int>(points));
+        pelzo_int32 passive = 0;
+        pelzo_int32 intervals = 0;
+        pelzo_int32 status = 0;
+        pelzoPassivityCheck(&matrix, threshold, &passive, info.sigma_max_.data(), &intervals,
+                            &status);
+        if (status != 0) PELZO_THROW_RUNTIME_ERROR(tr("Cannot check passivity."));
+        info.violation_starts_.resize(intervals);
+        info.violation_ends_.resize(intervals);
+        const std::vector<double> hz = matrix.getFreqValues(FrequencyHz);
+        collectViolationIntervals(threshold, points, info.sigma_max_.constData(), hz.data(),
+                                  info.violation_starts_.data(), info.violation_ends_.data(),
+                                  &status);
+        if (status != 0) PELZO_THROW_RUNTIME_ERROR(tr("Cannot check passivity."));
+        info.passive_ = passive != 0;
+        data_->setPassivityInfo(info);
+        auto* result = new ScriptPassivityInfo(
+            QSharedPointer<Core::PassivityInfo>::create(data_->getPassivityInfo()));
+        emitMessageOutput(MessageLevel::Info, info.passive_
+                                                  ? tr("Passivity checked, matrix is passive.")
+                                                  : tr("Passivity checked, matrix is non-passive."));
+        return result;
+      },
+      nullptr);
+}
+
+void ScriptPortNetwork::fitMatrix(int num_poles, bool common_poles, bool use_residue_d,
+                                  FrequencySweeper sweeper) {
+  QScriptContext* call = context();
+  guardedVoidCall(
+      call, "ScriptPortNetwork::fitMatrix",
+      [this] { return tr("Error fitting matrix for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const bool enforce = hasOptionalArgument(call, 4) && call->argument(4).toBool();
+        const int iterations = hasOptionalArgument(call, 5) ? call->argument(5).toInt32() : 0;
+        PelzoParameterMatrix copy = data_->getMatrix();
+        ParameterMatrixExt::fit(copy, num_poles, common_poles, use_residue_d, sweeper, enforce,
+                                iterations);
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::interpolateMatrix(double start_hz, double stop_hz, int num_freqs,
+                                          QString scale) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::interpolateMatrix",
+      [this] {
+        return tr("Parameter matrix interpolation failed for matrix \"%1\".").arg(wrapName());
+      },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        if (scale != QLatin1String("linear") && scale != QLatin1String("lin") &&
+            scale != QLatin1String("log"))
+          PELZO_THROW_RUNTIME_ERROR(tr("Invalid scale given."));
+        PelzoParameterMatrix copy = data_->getMatrix();
+        copy.interpolate(FrequencyValue{start_hz, FrequencyHz}, FrequencyValue{stop_hz, FrequencyHz},
+                         num_freqs, scale == QLatin1String("log") ? 1 : 0);
+        data_->setMatrix(copy, true);
+      });
+}
+
+void ScriptPortNetwork::calculateFittingParameters(Core::FittingOptions fitting_options) {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::calculateFittingParameters",
+      [this] {
+        return tr("Error calculating fitting parameters for matrix \"%1\".").arg(wrapName());
+      },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const Core::ParameterMatrixFittingParameters parameters =
+            ParameterMatrixExt::getFittingParameters(data_->getMatrix(), fitting_options);
+        if (!parameters.poles_.isEmpty() && !parameters.residues_.isEmpty() &&
+            !parameters.constant_terms_.isEmpty())
+          data_->setFittingParameters(parameters);
+      });
+}
+
+double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cut_frequency_hz) {
+  return guardedCall<double>(
+      context(), "ScriptPortNetwork::getDbMaxDifference",
+      [&] {
+        const QString other_name =
+            other != nullptr && other->getData() ? other->getData()->getName() : QString();
+        return tr("Error getting max dB difference between matrices \"%1\" and \"%2\".")
+            .arg(wrapName(), other_name);
+      },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        PELZO_HARD_ASSERT(other && other->getData());
+        // A query: both networks stay as they were, the comparison works on copies.
+        const PortNetworkPtr self = data_->clone();
+        const PortNetworkPtr peer = other->getData()->clone();
+        const std::vector<double> freq = self->getMatrix().getFreqValues(FrequencyHz);
+        const std::vector<double> peer_freq = peer->getMatrix().getFreqValues(FrequencyHz);
+        PELZO_HARD_ASSERT(!peer_freq.empty());
+        double cut = cut_frequency_hz;
+        if (cut == 0.0 || cut > peer_freq.back()) cut = peer_freq.back();
+        PelzoParameterMatrix resampled = peer->getMatrix();
+        resampled.interpolate(freq);
+        peer->setMatrix(resampled, true);
+        const std::vector<double> freq2 = peer->getMatrix().getFreqValues(FrequencyHz);
+        PELZO_HARD_ASSERT(freq == freq2);
+        for (const PortNetworkPtr& network : {self, peer}) {
+          if (network->getMatrix().getPortDefinitionType() != PortDefinitionHybrid)
+            network->convertMatrixToDifferentialWithDefaultMapping(true);
+          PELZO_HARD_ASSERT(network->getMatrix().getNumPorts() >= 2);
+        }
+        double difference = 0.0;
+        for (size_t i = 0; i < freq.size() && freq[i] <= cut; ++i)
+          difference = std::max(difference, std::abs(self->getMatrix().getDb(1, 0, i) -
+                                                      peer->getMatrix().getDb(1, 0, i)));
+        return difference;
+      });
+}
+
+void ScriptPortNetwork::convertToTimeParameters() {
+  guardedVoidCall(
+      context(), "ScriptPortNetwork::convertToTimeParameters",
+      [this] { return tr("Error calculating Time-Parameters for \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        PelzoParameterMatrix time;
+        // Rise time unset: the default of the frequency range.
+        Core::ParameterMatrixOperations::convertFreqParametersToTime(
+            data_->getMatrix(), time, TimeValue{std::numeric_limits<double>::quiet_NaN(), TimeS},
+            TimeValue{0.0, TimeS});
+        data_->setMatrix(time, true);
       });
 }
 

@@ -6,6 +6,8 @@
 // independent copy.
 
 #include "core/port_network/port_network.h"
+#include "core/records/fitting_records.h"
+#include "core/records/frequency_sweeper.h"
 #include "core/records/parameter_matrix_stream.h"
 #include "solver/public/script_object.h"
 
@@ -16,6 +18,7 @@
 
 class QScriptEngine;
 class QScriptValue;
+class ScriptPassivityInfo;
 
 class ScriptPortNetwork : public ScriptObject {
   Q_OBJECT
@@ -60,6 +63,8 @@ class ScriptPortNetwork : public ScriptObject {
   Q_INVOKABLE QVector<double> getMatrixComponentPhaseData(int row, int col);
   Q_INVOKABLE void setPortOrderOddEven(bool odd_even);
   Q_INVOKABLE bool getPortOrderOddEven();
+  // Optional threshold (default 1.0) read from the call's first argument.
+  Q_INVOKABLE ScriptPassivityInfo* checkPassivity();
   Q_INVOKABLE void reorderPorts(QList<int> ports);
   Q_INVOKABLE void reducePorts(QList<int> ports);
   Q_INVOKABLE void convertParameterType(QString storable_parameter_type);
@@ -67,6 +72,14 @@ class ScriptPortNetwork : public ScriptObject {
   Q_INVOKABLE void convertPortDefinitionType(PelzoParameterMatrix::PortDefinitionMappings mappings);
   Q_INVOKABLE void convertToSingleEnded();
   Q_INVOKABLE void convertToDifferentialWithDefaultMapping();
+  // Optional fifth (enforce passivity, default false) and sixth (iteration
+  // limit, default 0) arguments read from the call.
+  Q_INVOKABLE void fitMatrix(int num_poles, bool common_poles, bool use_residue_d,
+                             FrequencySweeper sweeper);
+  Q_INVOKABLE void interpolateMatrix(double start_hz, double stop_hz, int num_freqs, QString scale);
+  Q_INVOKABLE void calculateFittingParameters(Core::FittingOptions fitting_options);
+  Q_INVOKABLE double getDbMaxDifference(ScriptPortNetwork* other, double cut_frequency_hz);
+  Q_INVOKABLE void convertToTimeParameters();
   Q_INVOKABLE void saveMatrixToTouchstone(QString file);
   Q_INVOKABLE QString exportMatrixToTouchstoneString();
 

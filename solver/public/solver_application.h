@@ -6,13 +6,17 @@
 // the workbench's jobs. Script functions reach the application through
 // solverApplicationInstance.
 
+#include "common/comm/local_message.h"
+#include "common/progress/progress_state.h"
 #include "libraries/support/log.h"
 #include "platform/process_job.h"
 #include "solver/public/plugin_loader.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHash>
 #include <QObject>
+#include <QQueue>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -22,7 +26,12 @@
 #include <new>
 
 class DataChunkMessage;
+class LocalClientController;
 class LocalMessageComm;
+
+// The data chunks of one session by data id; a later chunk replaces an
+// earlier one of the same id.
+using ReceivedDataTable = QHash<int, QSharedPointer<DataChunkMessage>>;
 
 // What script functions ask of the solver.
 class SolverApplicationInterface {
@@ -85,6 +94,10 @@ void scanSolverGuiOptions(int argc, char** argv, bool* debug, bool* no_gui);
 // argument.
 SolverOptions parseSolverArguments(const QStringList& arguments);
 
+// IDE-client mode: each Script message becomes a job that runs on a later
+// turn of the event loop with the data chunks received before it in its
+// session. Jobs run one at a time in the order their scripts arrived, each
+// ends with its own EndSession.
 class SolverApplication : public QObject, public SolverApplicationInterface {
   Q_OBJECT
  public:
@@ -105,14 +118,41 @@ class SolverApplication : public QObject, public SolverApplicationInterface {
  public slots:
   void quitCleanup();
   void onPrintOutputMessage(MessageLevel::Type level, const QString& text);
+  void onSetProgressValue(ProgressState::Type state, double progress, bool text_displayed,
+                          QString text);
   void runClient();
+  void onLocalClientDisconnected();
+  void onLocalMessageReceived(LocalMessagePtr message);
+  // Runs the oldest queued job script and ends its session.
+  void executeClientScript();
   int executeCliScript(const QString& file_name);
 
  private:
+  struct ClientJob {
+    QString script;
+    ReceivedDataTable data;
+    qulonglong sid = 0;
+    quint64 generation = 0;
+  };
+
+  bool clientConnected() const;
+  // The body of one job; the caller sends EndSession whatever happens here.
+  // False when an exception of no standard kind escaped the script run.
+  bool runClientJob(const ClientJob& job);
+
   std::unique_ptr<QCoreApplication> application_;
   PluginList plugins_;
   SolverOptions options_;
   bool parent_alive_ = true;
+  std::unique_ptr<LocalClientController> client_controller_;
   QSharedPointer<LocalMessageComm> message_comm_;
+  // Chunks of the session being received.
+  ReceivedDataTable received_data_;
+  // Bumped by every received session message, so a finished job empties the
+  // table only when nothing newer arrived meanwhile.
+  quint64 received_generation_ = 0;
+  QQueue<ClientJob> client_jobs_;
+  // The chunks of the job whose script runs; null between runs.
+  const ReceivedDataTable* running_data_ = nullptr;
   ProcessJobHandle job_object_;
 };

@@ -246,3 +246,92 @@ TEST_F(ScriptPortNetworkTest, FailuresCarryTheMethodNameAndTheWrap) {
 }
 
 }  // namespace
+
+namespace {
+
+// |S21| = |S12| = g on 1..10 GHz: the largest singular value is g.
+Complex gainLine(int r, int c, double hz, const QVector<double>& gains) {
+  if (r == c) return 0.0;
+  const int point = static_cast<int>(std::lround(hz / 1e9)) - 1;
+  return std::polar(gains.at(point), -2.0 * M_PI * hz * kTau);
+}
+
+TEST_F(ScriptPortNetworkTest, PassivityCheckFindsTheViolationBand) {
+  const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 1.1};
+  writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  eval("var a = loadBlockFromFile(tmp + '/g.s2p'); var p = a.checkPassivity();"
+       "var q = a.checkPassivity(1.5);");
+  EXPECT_FALSE(eval("p.passive").toBool());
+  EXPECT_TRUE(eval("q.passive").toBool());
+  ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
+  ASSERT_NE(a, nullptr);
+  // The network holds the last check; the first result object kept its own copy.
+  EXPECT_TRUE(a->getData()->getPassivityInfo().passive_);
+  eval("a.checkPassivity();");
+  const Core::PassivityInfo& info = a->getData()->getPassivityInfo();
+  ASSERT_EQ(info.sigma_max_.size(), 10);
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(info.sigma_max_.at(i), gains.at(i), 1e-8);
+  EXPECT_EQ(info.violation_starts_, (QVector<double>{4e9, 10e9}));
+  EXPECT_EQ(info.violation_ends_, (QVector<double>{6e9, 10e9}));
+  EXPECT_EQ(errorOf("a.checkPassivity('x')"),
+            "checkPassivity: Error checking passivity for matrix \"g.s2p\".: Invalid passivity "
+            "threshold given.");
+}
+
+TEST_F(ScriptPortNetworkTest, InterpolationKeepsTheLineDelay) {
+  loadLine();
+  eval("var b = a.clone(); b.interpolateMatrix(1e9, 10e9, 19, 'lin');"
+       "var c = a.clone(); c.interpolateMatrix(1e9, 10e9, 19, 'linear');");
+  const QVariantList hz =
+      eval("Util.createArrayFromDoubleVector(b.getMatrixFreqDataHz())").toVariant().toList();
+  const QVariantList im =
+      eval("Util.createArrayFromDoubleVector(b.getMatrixComponentImData(1, 0))").toVariant().toList();
+  ASSERT_EQ(hz.size(), 19);
+  for (int i = 0; i < 19; ++i) {
+    EXPECT_NEAR(hz.at(i).toDouble(), 1e9 + i * 0.5e9, 1.0);
+    EXPECT_NEAR(im.at(i).toDouble(), std::sin(-2.0 * M_PI * hz.at(i).toDouble() * kTau), 1e-6);
+  }
+  EXPECT_EQ(eval("b.exportMatrixToTouchstoneString() == c.exportMatrixToTouchstoneString()")
+                .toBool(),
+            true);
+  EXPECT_EQ(errorOf("a.interpolateMatrix(1e9, 10e9, 19, 'Log')"),
+            "interpolateMatrix: Parameter matrix interpolation failed for matrix \"line.s2p\".: "
+            "Invalid scale given.");
+}
+
+TEST_F(ScriptPortNetworkTest, DbDifferenceIsAQueryOnBothNetworks) {
+  // Half the gain is 20 log10(2) dB below; the other grid is resampled onto ours.
+  loadLine();
+  writeTouchstone("half.s2p", 2, gigahertz(20, 0.5), [](int r, int c, double hz) {
+    return 0.5 * idealLine(r, c, hz, 0, 1, kTau);
+  });
+  eval("var h = loadBlockFromFile(tmp + '/half.s2p');"
+       "var before = [a.exportMatrixToTouchstoneString(), h.exportMatrixToTouchstoneString()];");
+  EXPECT_NEAR(eval("a.getDbMaxDifference(h, 0)").toNumber(), 20.0 * std::log10(2.0), 1e-6);
+  EXPECT_NEAR(eval("h.getDbMaxDifference(a, 3e9)").toNumber(), 20.0 * std::log10(2.0), 1e-6);
+  EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString() == before[0] &&"
+                   " h.exportMatrixToTouchstoneString() == before[1]")
+                  .toBool());
+  // Single-ended 4-ports compare SDD21: two lines at full gain against one at half.
+  writeLines("full.s4p", 4, {{0, 2}, {1, 3}});
+  writeTouchstone("mixed.s4p", 4, gigahertz(5, 2.0), [](int r, int c, double hz) {
+    return idealLine(r, c, hz, 0, 2, kTau) + 0.5 * idealLine(r, c, hz, 1, 3, kTau);
+  });
+  eval("var f = loadBlockFromFile(tmp + '/full.s4p'), m = loadBlockFromFile(tmp + '/mixed.s4p');");
+  // SDD21 = (T + T/2) / 2 = 0.75 T.
+  EXPECT_NEAR(eval("f.getDbMaxDifference(m, 0)").toNumber(), -20.0 * std::log10(0.75), 1e-6);
+  EXPECT_TRUE(eval("'S31' in f.getMatrixReData()").toBool());
+  EXPECT_TRUE(errorOf("a.getDbMaxDifference(null, 0)").endsWith("Condition other && other->getData() failed."));
+}
+
+TEST_F(ScriptPortNetworkTest, FittingRefusesAnOddPoleCount) {
+  loadLine();
+  const QString error = errorOf(
+      "var s = a.getMatrixFreqDataHz(); a.fitMatrix(5, true, false, null)");
+  EXPECT_TRUE(error.startsWith("fitMatrix: Error fitting matrix for matrix \"line.s2p\".: "))
+      << error.toStdString();
+  EXPECT_TRUE(error.contains("Number of poles must be even.")) << error.toStdString();
+}
+
+}  // namespace

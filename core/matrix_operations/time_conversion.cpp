@@ -1,0 +1,216 @@
+#include "common/progress/progress_relay.h"
+#include "core/matrix_operations/matrix_operations_p.h"
+#include "core/matrix_operations/parameter_matrix_operations.h"
+#include "libraries/math/pelzo_math.h"
+#include "libraries/support/errors.h"
+
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <exception>
+
+#include <omp.h>
+
+namespace Core {
+namespace ParameterMatrixOperations {
+
+using namespace MatrixOperationsDetail;
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// Longest time record per element; beyond it the buffers of a whole matrix
+// could not be allocated anyway.
+constexpr double kMaxTimePoints = 268435456.0;  // 2^28
+
+// The delay plus the fixed 20 ps lead of the pulse, in the delay's own unit.
+TimeValue withPulseLead(TimeValue delay) {
+  const double seconds_per_unit = secondsPerTimeUnit(delay.unit);
+  if (seconds_per_unit != 0.0)
+    delay.value += 2e-11 / seconds_per_unit;
+  return delay;
+}
+
+// Pulse response of element (row, col) over the grid, real parts stored at
+// col + ports (row + ports t).
+void calculateFixtureCharacterizationTParametersHelper(
+    int row, int col, int ports, size_t num_time_points, const PelzoParameterMatrix& interpolated,
+    const std::vector<double>& grid, double rise_time_s, double delay_s, double* buffer) {
+  const std::vector<Complex> values = interpolated.getComplex(row, col);
+  std::vector<double> times(num_time_points);
+  std::vector<Complex> response(num_time_points);
+  int err = -1;
+  const bool ok =
+      pelzoCalculateStepTdr(grid.size(), values.data(), grid.data(), times.data(), response.data(),
+                            rise_time_s, delay_s, 50.0, false, &err, false);
+  if (!ok || err != 0)
+    PELZO_THROW_LOGIC_ERROR(trOperations("Error performing TDR calculation."));
+  const size_t n = static_cast<size_t>(ports);
+  for (size_t t = 0; t < num_time_points; ++t)
+    buffer[static_cast<size_t>(col) + n * (static_cast<size_t>(row) + n * t)] = response[t].real();
+}
+
+}  // namespace
+
+TimeValue getDefaultRiseTime(const PelzoParameterMatrix& matrix) {
+  PELZO_HARD_ASSERT(matrix.isValid());
+  PELZO_HARD_ASSERT(matrix.getNumFreqs() > 0);
+  const double f_max = frequenciesHz(matrix).back();
+  TimeValue rise;
+  rise.value = 3.0 * std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * f_max);
+  rise.unit = TimeS;
+  return rise;
+}
+
+void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParameterMatrix& result,
+                                 TimeValue rise_time, TimeValue delay) {
+  PELZO_HARD_ASSERT(matrix.isValid());
+  PELZO_HARD_ASSERT(matrix.getParameterType() != ParameterTime);
+
+  // Only the first step is used to build the grid, so a sweep that is not
+  // uniform (a logarithmic one) would be silently misread.
+  const std::vector<double> f = frequenciesHz(matrix);
+  const double df = f[1] - f[0];
+  if (!(df > 0.0))
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("Frequency points must increase for conversion to time-parameters."));
+  for (size_t i = 1; i + 1 < f.size(); ++i) {
+    if (!(std::fabs((f[i + 1] - f[i]) - df) <= 1e-6 * df))
+      PELZO_THROW_LOGIC_ERROR(trOperations(
+          "Frequency points must be uniformly spaced for conversion to time-parameters."));
+  }
+  const double e_value = std::trunc(f.back() / df);
+  if (!(2.0 * e_value <= kMaxTimePoints))
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("Too many time points for conversion to time-parameters: %1 (at most %2).")
+            .arg(2.0 * e_value, 0, 'g', 12)
+            .arg(kMaxTimePoints, 0, 'g', 12));
+  const size_t e = static_cast<size_t>(e_value);
+  std::vector<double> grid(e + 1);
+  for (size_t i = 0; i <= e; ++i) grid[i] = static_cast<double>(i) * df;
+
+  PelzoParameterMatrix interpolated = matrix;
+  interpolated.interpolate(grid);
+  const size_t num_time_points = 2 * e;
+  const int n = interpolated.getNumPorts();
+
+  if (std::isnan(rise_time.value))
+    rise_time = getDefaultRiseTime(matrix);
+  delay = withPulseLead(delay);
+  const double rise_s = toSeconds(rise_time);
+  const double delay_s = toSeconds(delay);
+
+  // The stimulus: the step response of a flat spectrum.
+  const std::vector<Complex> flat(grid.size(), Complex(1.0, 0.0));
+  std::vector<double> times(num_time_points);
+  std::vector<Complex> stimulus(num_time_points);
+  int err = -1;
+  if (!pelzoCalculateStepTdr(grid.size(), flat.data(), grid.data(), times.data(), stimulus.data(),
+                             rise_s, delay_s, 50.0, false, &err, true) ||
+      err != 0)
+    PELZO_THROW_LOGIC_ERROR(trOperations("Error converting to time-parameters."));
+  std::vector<double> reference(num_time_points);
+  for (size_t t = 0; t < num_time_points; ++t) reference[t] = stimulus[t].real();
+
+  std::vector<double> buffer(num_time_points * static_cast<size_t>(n) * n, 0.0);
+  const long long components = static_cast<long long>(n) * n;
+  std::atomic<bool> failed{false};
+  std::atomic<long long> done{0};
+  std::exception_ptr error;
+#pragma omp parallel for schedule(static)
+  for (long long k = 0; k < components; ++k) {
+    if (failed.load())
+      continue;
+    try {
+      calculateFixtureCharacterizationTParametersHelper(
+          static_cast<int>(k / n), static_cast<int>(k % n), n, num_time_points, interpolated, grid,
+          rise_s, delay_s, buffer.data());
+      done.fetch_add(1);
+#pragma omp critical
+      if (omp_get_thread_num() == 0)
+        setGlobalProgress(ProgressState::Value,
+                          static_cast<double>(done.load()) / static_cast<double>(components), true,
+                          QStringLiteral("%p%"));
+    } catch (...) {
+      failed.store(true);
+#pragma omp critical
+      error = std::current_exception();
+    }
+  }
+  if (error)
+    std::rethrow_exception(error);
+
+  result = std::move(interpolated);
+  result.setTimePoints(times);
+  result.setTimeStep(times[1]);
+  result.setReferenceResponse(std::move(reference));
+  result.setFreq({}, 0);
+  std::vector<double> zeros(buffer.size(), 0.0);
+  result.setDataVectors(std::move(buffer), std::move(zeros));
+  result.setDataFormat(FormatReIm);
+  result.setParameterType(ParameterTime);
+}
+
+void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
+                                 const PelzoParameterMatrix& time_matrix,
+                                 PelzoParameterMatrix& result, TimeValue delay) {
+  PELZO_HARD_ASSERT(source.isValid() && source.getParameterType() != ParameterTime);
+  PELZO_HARD_ASSERT(time_matrix.isValid() && time_matrix.getParameterType() == ParameterTime);
+  PELZO_HARD_ASSERT(time_matrix.getNumPorts() == source.getNumPorts());
+
+  const std::vector<double>& t = time_matrix.getTimePoints();
+  const double dt = t[1] - t[0];
+  const double df = 1.0 / t.back();
+  const double c_value = std::round(0.5 / dt / df);
+  if (!(dt > 0.0) || !(c_value >= 2.0 && c_value <= kMaxTimePoints))
+    PELZO_THROW_LOGIC_ERROR(trOperations("Invalid time points for conversion to frequencies."));
+  const size_t c = static_cast<size_t>(c_value);
+  std::vector<double> grid(c + 1);
+  for (size_t i = 0; i <= c; ++i) grid[i] = static_cast<double>(i) * df;
+
+  // The pulse of the conversion to time with the default rise time of the
+  // grid, divided out of every spectrum.
+  const double delay_s = toSeconds(withPulseLead(delay));
+  const double sigma = std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * grid.back());
+  const double kCentreFactor = 1.2 * 3.0;
+  std::vector<Complex> pulse(grid.size());
+  gaussianPulseSpectrum(grid.size(), grid.data(), kCentreFactor * sigma + delay_s, sigma,
+                        pulse.data());
+  const Complex pulse_dc = pulse[0];
+  for (Complex& p : pulse) p /= pulse_dc;
+
+  result = source;
+  result.setFreq(grid, 0);
+  result.setParameterType(ParameterS);
+
+  const size_t n = static_cast<size_t>(source.getNumPorts());
+  const size_t samples = t.size();
+  const std::vector<double>& data = time_matrix.getFirstValues();
+  PELZO_HARD_ASSERT(data.size() >= n * n * samples);
+  std::vector<double> re(n * n * grid.size(), 0.0), im(re.size(), 0.0);
+  std::vector<double> series(samples);
+  std::vector<Complex> bins(samples / 2 + 1);
+  for (size_t row = 0; row < n; ++row) {
+    for (size_t col = 0; col < n; ++col) {
+      for (size_t k = 0; k < samples; ++k) series[k] = data[col + n * (row + n * k)] * dt;
+      int err = -1;
+      if (!pelzoUseMklFft(series.data(), bins.data(), samples, &err) || err != 0)
+        PELZO_THROW_LOGIC_ERROR(trOperations("Error converting to frequency parameters."));
+      // The last bin approximates the continuous spectrum there: its
+      // imaginary part follows its neighbour's.
+      if (bins.size() >= 2)
+        bins.back().imag(bins[bins.size() - 2].imag());
+      for (size_t i = 0; i < grid.size(); ++i) {
+        const Complex value = i < bins.size() ? bins[i] / pulse[i] : Complex(0.0, 0.0);
+        re[col + n * (row + n * i)] = value.real();
+        im[col + n * (row + n * i)] = value.imag();
+      }
+    }
+  }
+  result.setReIm(std::move(re), std::move(im));
+  result.interpolate(frequenciesHz(source));
+}
+
+}  // namespace ParameterMatrixOperations
+}  // namespace Core

@@ -1,0 +1,124 @@
+#include "core/utilities/line_matrix_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+using cd = std::complex<double>;
+namespace U = Core::Utilities;
+using U::ComplexMatrix;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// One mode of a line as a matched-reference 2-port: reflection and transmission
+// of a section with characteristic impedance Zc and propagation gamma*l.
+void modeSParameters(cd Zc, cd gl, double Z0, cd& s11, cd& s21) {
+  const cd den = 2.0 * Z0 * Zc * std::cosh(gl) + (Zc * Zc + Z0 * Z0) * std::sinh(gl);
+  s11 = (Zc * Zc - Z0 * Z0) * std::sinh(gl) / den;
+  s21 = 2.0 * Z0 * Zc / den;
+}
+
+ComplexMatrix packed(double re00, double re01, double im00, double im01) {
+  return {{cd(re00, im00), cd(re01, im01)}, {cd(re01, im01), cd(re00, im00)}};
+}
+
+}  // namespace
+
+TEST(LineMatrixFunctions, SingleLineMatchesTheClosedForm) {
+  // L = 250 nH/m and C = 100 pF/m: 50 ohm, 2e8 m/s; the 75 ohm case reflects.
+  struct Case {
+    double L, C, R, G, length, f, Z0;
+  };
+  const Case cases[] = {
+      {250e-9, 100e-12, 0.0, 0.0, 0.1, 1e9, 50.0},    {250e-9, 100e-12, 0.0, 0.0, 0.3, 5.3e9, 50.0},
+      {562.5e-9, 100e-12, 0.0, 0.0, 0.07, 2e9, 50.0}, {300e-9, 110e-12, 8.0, 2e-3, 0.25, 3e9, 50.0},
+      {250e-9, 100e-12, 0.0, 0.0, 0.0, 1e9, 50.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "L " << c.L << " length " << c.length << " f " << c.f);
+    ComplexMatrix S;
+    U::calcRlgcSParams(S, c.f, 1, {{cd(c.L, c.R)}}, {{cd(c.C, c.G)}}, c.length, c.Z0);
+    ASSERT_EQ(S.size(), 2);
+    const double w = 2 * kPi * c.f;
+    const cd Z(c.R, w * c.L), Y(c.G, w * c.C);
+    cd s11, s21;
+    const cd gl = std::sqrt(Z * Y) * c.length;
+    modeSParameters(std::sqrt(Z / Y), gl, c.Z0, s11, s21);
+    // The second-order series leaves a relative argument error of about
+    // 1.4e-7, so the phase error grows with the electrical length.
+    const double tol = 1e-7 + 2e-7 * std::abs(gl);
+    EXPECT_LT(std::abs(S[0][0] - s11), tol);
+    EXPECT_LT(std::abs(S[1][1] - s11), tol);
+    EXPECT_LT(std::abs(S[1][0] - s21), tol);
+    EXPECT_LT(std::abs(S[0][1] - s21), tol);
+  }
+  // The matched lossless line: no reflection, unit transmission, delay l/v.
+  ComplexMatrix S;
+  U::calcRlgcSParams(S, 1e9, 1, {{cd(250e-9, 0)}}, {{cd(100e-12, 0)}}, 0.1, 50.0);
+  EXPECT_LT(std::abs(S[0][0]), 1e-9);
+  EXPECT_NEAR(std::abs(S[1][0]), 1.0, 1e-9);
+  EXPECT_NEAR(std::arg(S[1][0]), -kPi, 1e-6);  // 2 pi f l / v = pi
+}
+
+// Two coupled conductors with different even- and odd-mode velocities: the
+// matrix functions must keep the cross terms of the product X*X.
+TEST(LineMatrixFunctions, CoupledPairMatchesEvenAndOddModes) {
+  const double L0 = 300e-9, Lm = 60e-9, C0 = 120e-12, Cm = 20e-12;
+  const double R0 = 5.0, Rm = 1.0, G0 = 1e-3, Gm = 2e-4;
+  const double length = 0.05, Z0 = 50.0;
+  // Maxwell capacitance and conductance matrices carry negative couplings.
+  const ComplexMatrix LR = packed(L0, Lm, R0, Rm);
+  const ComplexMatrix CG = packed(C0, -Cm, G0, -Gm);
+  for (double f : {0.2e9, 3e9, 12e9}) {
+    SCOPED_TRACE(f);
+    ComplexMatrix S;
+    U::calcRlgcSParams(S, f, 2, LR, CG, length, Z0);
+    ASSERT_EQ(S.size(), 4);
+    const double w = 2 * kPi * f;
+    cd s11e, s21e, s11o, s21o;
+    const cd Ze(R0 + Rm, w * (L0 + Lm)), Ye(G0 - Gm, w * (C0 - Cm));
+    const cd Zo(R0 - Rm, w * (L0 - Lm)), Yo(G0 + Gm, w * (C0 + Cm));
+    modeSParameters(std::sqrt(Ze / Ye), std::sqrt(Ze * Ye) * length, Z0, s11e, s21e);
+    modeSParameters(std::sqrt(Zo / Yo), std::sqrt(Zo * Yo) * length, Z0, s11o, s21o);
+    const cd reflect = (s11e + s11o) / 2.0, next = (s11e - s11o) / 2.0;
+    const cd through = (s21e + s21o) / 2.0, fext = (s21e - s21o) / 2.0;
+    // Near ends are ports 1, 2; far ends 3, 4. Series truncation keeps the
+    // relative phase error near 1e-7 per radian.
+    const double tol = 5e-6;
+    EXPECT_LT(std::abs(S[0][0] - reflect), tol);
+    EXPECT_LT(std::abs(S[3][3] - reflect), tol);
+    EXPECT_LT(std::abs(S[1][0] - next), tol);
+    EXPECT_LT(std::abs(S[2][0] - through), tol);
+    EXPECT_LT(std::abs(S[0][2] - through), tol);
+    EXPECT_LT(std::abs(S[3][0] - fext), tol);
+    EXPECT_LT(std::abs(S[2][1] - fext), tol);
+  }
+}
+
+TEST(LineMatrixFunctions, CoshSinhcOfADiagonalMatrixAndTheToolkit) {
+  // Diagonal A: the functions act on each eigenvalue.
+  const ComplexMatrix A = {{cd(-40.0, 3.0), 0.0}, {0.0, cd(900.0, 0.0)}};
+  const double l = 0.8;
+  ComplexMatrix P, Q;
+  U::calcCoshSinhcMatrices(P, Q, A, 2, l);
+  for (int i = 0; i < 2; ++i) {
+    const cd y = l * std::sqrt(A[i][i]);
+    const double tol = 2e-7 * (1.0 + std::abs(y));
+    EXPECT_LT(std::abs(P[i][i] - std::cosh(y)) / std::abs(std::cosh(y)), tol);
+    EXPECT_LT(std::abs(Q[i][i] - std::sinh(y) / y) / std::abs(std::sinh(y) / y), tol);
+    EXPECT_EQ(P[i][1 - i], 0.0);
+  }
+
+  const ComplexMatrix M = {{cd(0, 0), cd(3, 0)}, {cd(0, 0), cd(0, -4)}};
+  EXPECT_DOUBLE_EQ(U::complexMatrixNormEstimate(M, 2), 7.0);
+
+  const ComplexMatrix B = {{cd(1, 2), cd(0, 1)}, {cd(-3, 0), cd(2, -1)}};
+  ComplexMatrix inv(2, U::ComplexRow(2)), product = B;
+  EXPECT_EQ(U::complexMatrixInverse(B, 2, inv), 0);
+  U::complexMatrixMultiply(product, inv, 2, product);  // the output may alias an input
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) EXPECT_LT(std::abs(product[i][j] - (i == j ? 1.0 : 0.0)), 1e-14);
+}

@@ -1,0 +1,174 @@
+// Conversion of parameter matrices to time parameters and back.
+
+#include "common/progress/progress_relay.h"
+#include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/tests/matrix_test_support.h"
+#include "libraries/support/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using namespace Core::ParameterMatrixOperations;
+
+// A matched 2-port line of delay tau: S11 = S22 = 0, S21 = S12 = exp(-j w tau).
+PelzoParameterMatrix delayLine(double tau, const std::vector<double>& freqs) {
+  return makeMatrix(2, freqs, [tau](int r, int c, double f) {
+    return r == c ? Complex(0, 0) : std::polar(1.0, -2 * M_PI * f * tau);
+  });
+}
+
+// Samples of element (r, c) of a time-parameter matrix.
+std::vector<double> samples(const PelzoParameterMatrix& m, int r, int c) {
+  const size_t n = m.getNumPorts();
+  std::vector<double> out;
+  for (size_t k = 0; k < m.getTimePoints().size(); ++k)
+    out.push_back(m.getFirstValues()[c + n * (r + n * k)]);
+  return out;
+}
+
+size_t peakIndex(const std::vector<double>& v) {
+  return std::max_element(v.begin(), v.end()) - v.begin();
+}
+
+const TimeValue kDefaultRise{std::nan(""), TimeS};
+
+TEST(FreqToTime, GridLayoutAndPulseOfADelayLine) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, 2000);  // 10 MHz .. 20 GHz
+  PelzoParameterMatrix thru_result, line_result;
+  convertFreqParametersToTime(delayLine(0, f), thru_result, kDefaultRise, {0, TimeNs});
+  convertFreqParametersToTime(delayLine(1e-9, f), line_result, kDefaultRise, {0, TimeNs});
+
+  ASSERT_EQ(line_result.getTimePoints().size(), 4000u);
+  EXPECT_DOUBLE_EQ(line_result.getTimeStep(), 25e-12);
+  EXPECT_DOUBLE_EQ(line_result.getTimePoints()[3999], 3999 * 25e-12);
+  EXPECT_EQ(line_result.getFirstValues().size(), 16000u);
+  EXPECT_EQ(line_result.getSecondValues(), std::vector<double>(16000, 0.0));
+  EXPECT_TRUE(line_result.getFreq().empty());
+  EXPECT_EQ(line_result.getFreqUnit(), 0);
+  EXPECT_EQ(line_result.getParameterType(), ParameterTime);
+  EXPECT_EQ(line_result.getDataFormat(), FormatReIm);
+  EXPECT_EQ(line_result.getNumPorts(), 2);
+
+  // The thru's pulse sits at 1.2 rise + 20 ps and carries unit area; the
+  // line's is the same pulse 1 ns (40 samples) later; the matched ports
+  // reflect nothing.
+  const double rise = getDefaultRiseTime(delayLine(0, f)).value;
+  EXPECT_NEAR(rise, 42.83e-12, 0.01e-12);
+  const std::vector<double> thru = samples(thru_result, 1, 0);
+  const std::vector<double> line = samples(line_result, 0, 1);
+  EXPECT_NEAR(peakIndex(thru) * 25e-12, 1.2 * rise + 20e-12, 12.5e-12);
+  // (Sample 0 is cleared, and with it the ringing of the band edge there.)
+  double area = 0;
+  for (const double v : thru) area += v * 25e-12;
+  EXPECT_NEAR(area, 1.0, 0.03);
+  const double peak = thru[peakIndex(thru)];
+  for (size_t k = 1; k + 40 < 4000; ++k) ASSERT_NEAR(line[k + 40], thru[k], 1e-9 * peak) << k;
+  for (const double v : samples(line_result, 1, 1)) ASSERT_NEAR(v, 0.0, 1e-12 * peak);
+
+  // The stimulus is the step of the same pulse: 0 before it, 1 after it.
+  const std::vector<double>& step = line_result.getReferenceResponse();
+  ASSERT_EQ(step.size(), 4000u);
+  EXPECT_NEAR(step[1], 0.0, 1e-2);  // the band edge rings by a few thousandths
+  EXPECT_NEAR(step[2000], 1.0, 1e-2);
+}
+
+TEST(FreqToTime, DelayAndRiseTimePlaceThePulse) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, 1000);  // to 10 GHz, dt = 50 ps
+  const PelzoParameterMatrix thru = delayLine(0, f);
+  PelzoParameterMatrix a, b, c;
+  convertFreqParametersToTime(thru, a, {30, TimePs}, {0, TimeNs});
+  convertFreqParametersToTime(thru, b, {30, TimePs}, {0.5, TimeNs});  // 10 samples later
+  convertFreqParametersToTime(thru, c, {0.06, TimeNs}, {0, TimeNs});
+  const std::vector<double> pa = samples(a, 0, 1), pb = samples(b, 0, 1), pc = samples(c, 0, 1);
+  const double peak = pa[peakIndex(pa)];
+  for (size_t k = 1; k + 10 < pa.size(); ++k) ASSERT_NEAR(pb[k + 10], pa[k], 1e-9 * peak) << k;
+  EXPECT_NEAR(peakIndex(pa) * 50e-12, 1.2 * 30e-12 + 20e-12, 25e-12);
+  EXPECT_NEAR(peakIndex(pc) * 50e-12, 1.2 * 60e-12 + 20e-12, 25e-12);
+}
+
+TEST(FreqToTime, Refusals) {
+  const auto flat = [](int, int, double) { return Complex(0.5, 0); };
+  std::vector<double> log_freqs;
+  for (int i = 0; i < 30; ++i) log_freqs.push_back(1e6 * std::pow(10.0, i / 10.0));
+  const struct {
+    std::vector<double> freqs;
+    std::string message;
+  } cases[] = {
+      {log_freqs, "Frequency points must be uniformly spaced for conversion to time-parameters."},
+      {{1e9, 1e9, 2e9}, "Frequency points must increase for conversion to time-parameters."},
+      {{2e9, 1e9, 0}, "Frequency points must increase for conversion to time-parameters."},
+      {{1e9, 1e9 + 1, 1e9 + 2},
+       "Too many time points for conversion to time-parameters: 2000000004 (at most 268435456)."},
+      {{1e9}, "Condition matrix.isValid() failed."},
+  };
+  for (const auto& c : cases) {
+    PelzoParameterMatrix result;
+    EXPECT_EQ(errorText([&] {
+                convertFreqParametersToTime(makeMatrix(1, c.freqs, flat), result, kDefaultRise,
+                                            {0, TimeNs});
+              }),
+              c.message);
+  }
+  EXPECT_EQ(errorText([&] { getDefaultRiseTime(PelzoParameterMatrix()); }),
+            "Condition matrix.isValid() failed.");
+}
+
+TEST(FreqToTime, ReportsProgressPerComponentFromTheCallingThread) {
+  const PelzoParameterMatrix four =
+      makeMatrix(4, linearFreqs(10e6, 10e6, 100), [](int, int, double) { return Complex(0.5, 0); });
+  setGlobalProgress(ProgressState::Stopped, 0, false, QString(), false);
+  std::vector<double> fractions;
+  const QMetaObject::Connection connection =
+      QObject::connect(&ProgressValueRegisterer::instance(), &ProgressValueRegisterer::progressSet,
+                       [&](ProgressState::Type state, double fraction, bool shown, QString text) {
+                         EXPECT_EQ(state, ProgressState::Value);
+                         EXPECT_TRUE(shown);
+                         EXPECT_EQ(text, "%p%");
+                         fractions.push_back(fraction);
+                       });
+  PelzoParameterMatrix result;
+  convertFreqParametersToTime(four, result, kDefaultRise, {0, TimeNs});
+  QObject::disconnect(connection);
+  ASSERT_FALSE(fractions.empty());
+  for (size_t i = 0; i < fractions.size(); ++i) {
+    EXPECT_GT(fractions[i], 0.0);
+    EXPECT_LE(fractions[i], 1.0);
+    EXPECT_DOUBLE_EQ(fractions[i] * 16, std::round(fractions[i] * 16));
+    if (i > 0) {
+      EXPECT_GT(fractions[i], fractions[i - 1]);
+    }
+  }
+}
+
+TEST(TimeToFreq, RoundTripRestoresTheSpectrum) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, 1000);
+  const PelzoParameterMatrix source = makeMatrix(2, f, [](int r, int c, double f) {
+    const Complex line = std::polar(0.9, -2 * M_PI * f * 0.2e-9);
+    return r == c ? 0.1 * line * line : line;
+  });
+  const TimeValue delay{0.1, TimeNs};
+  PelzoParameterMatrix time, back;
+  convertFreqParametersToTime(source, time, kDefaultRise, delay);
+  convertTimeParametersToFreq(source, time, back, delay);
+  ASSERT_EQ(back.getNumFreqs(), f.size());
+  EXPECT_EQ(back.getFreq(), f);
+  EXPECT_EQ(back.getParameterType(), ParameterS);
+  EXPECT_EQ(back.getNumPorts(), 2);
+  // Up to 6 GHz, where the pulse keeps more than half of its weight. The way
+  // back samples the spectrum at multiples of 1 / t_last rather than of the
+  // transform's own 1 / (M dt), and sample 0 of every response is cleared:
+  // both cost some accuracy, but a wrong scale, layout or pulse is off by far
+  // more.
+  double worst = 0;
+  for (size_t p = 0; p < 600; ++p)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c)
+        worst = std::max(worst, std::abs(back.getComplex(r, c, p) - source.getComplex(r, c, p)));
+  EXPECT_LT(worst, 2e-2);
+}
+
+}  // namespace

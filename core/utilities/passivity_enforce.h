@@ -1,0 +1,16 @@
+#pragma once
+// Point-by-point passivity enforcement of a parameter matrix.
+
+#include "libraries/sparameters/parameter_matrix.h"
+
+namespace Core {
+namespace Utilities {
+
+// Clips the singular values of every frequency point's S-matrix at 1 (the
+// matrix becomes single-ended), publishing progress and announcing
+// "Passivity enforced successfully.". Returns true; failures arrive as
+// EWrapperMessageError nested around the cause ("Error enforcing passivity.").
+bool passivityEnforce(PelzoParameterMatrix& matrix);
+
+}  // namespace Utilities
+}  // namespace Core

@@ -1,0 +1,393 @@
+#include "libraries/sparameters/cascading.h"
+
+#include "libraries/sparameters/pelzo_sparameters_algo.h"
+#include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/support/errors.h"
+
+#include <cblas.h>
+#include <lapacke.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kSingular[] = "Cannot calculate inverse complex matrix.";
+
+using Block = std::vector<pelzo_complex>;
+
+// The four n x n blocks of a 2n-port at one point.
+struct Blocks {
+  explicit Blocks(int n) : b11(size_t(n) * n), b12(b11.size()), b21(b11.size()), b22(b11.size()) {}
+  Block b11, b12, b21, b22;
+};
+
+// Products, sums and status-checked inverses of n x n row-major blocks with
+// buffers kept over all points of a matrix.
+class BlockAlgebra {
+ public:
+  explicit BlockAlgebra(int n) : n_(n), pivots_(n), lu_(size_t(n) * n), work_(size_t(n) * n) {}
+
+  Block block() const { return Block(size_t(n_) * n_); }
+
+  // C = alpha*A*B + beta*C (C must not alias A or B).
+  void gemm(const Block& A, const Block& B, Block& C, double alpha = 1.0, double beta = 0.0) const {
+    const pelzo_complex a(alpha, 0.0), b(beta, 0.0);
+    cblas_zgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n_, n_, n_, &a, A.data(), n_, B.data(),
+                n_, &b, C.data(), n_);
+  }
+
+  // out = I + sign*A.
+  void identityPlus(const Block& A, double sign, Block& out) const {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = sign * A[i];
+    for (int i = 0; i < n_; ++i) out[size_t(i) * n_ + i] += 1.0;
+  }
+
+  // out = A^-1; false when the factorisation or inversion fails or the
+  // inverse is not finite.
+  bool inverse(const Block& A, Block& out) {
+    // Row-major data read column-major is the transpose, and the inverse of
+    // the transpose read back row-major is the inverse.
+    lu_ = A;
+    auto* a = reinterpret_cast<lapack_complex_double*>(lu_.data());
+    lapack_int info = LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, n_, n_, a, n_, pivots_.data());
+    if (info == 0)
+      info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n_, a, n_, pivots_.data(),
+                                 reinterpret_cast<lapack_complex_double*>(work_.data()), n_ * n_);
+    if (info != 0)
+      return false;
+    for (const pelzo_complex& v : lu_)
+      if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
+        return false;
+    out.swap(lu_);
+    lu_.resize(out.size());
+    return true;
+  }
+
+ private:
+  int n_;
+  std::vector<lapack_int> pivots_;
+  Block lu_;
+  Block work_;
+};
+
+// A single-ended real/imaginary view of a matrix: the matrix itself when it
+// already is one, else a converted copy.
+class SingleEnded {
+ public:
+  explicit SingleEnded(const PelzoParameterMatrix& matrix) : matrix_(&matrix) {
+    if (matrix.getPortDefinitionType() != PortDefinitionSingleEnded ||
+        matrix.getDataFormat() != FormatReIm) {
+      copy_ = matrix;
+      copy_.convertToSingleEnded();
+      copy_.convertDataFormat(FormatReIm);
+      matrix_ = &copy_;
+    }
+  }
+  const PelzoParameterMatrix& get() const { return *matrix_; }
+
+  // The four blocks of point p (the sizes were checked before).
+  void load(pelzo_uint64 p, Blocks& out) const {
+    const int N = matrix_->getNumPorts();
+    const int n = N / 2;
+    const double* re = matrix_->getFirstValues().data() + size_t(N) * N * p;
+    const double* im = matrix_->getSecondValues().data() + size_t(N) * N * p;
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) {
+        const size_t k = size_t(r) * n + c;
+        const size_t top = size_t(r) * N + c;
+        const size_t bottom = size_t(r + n) * N + c;
+        out.b11[k] = pelzo_complex(re[top], im[top]);
+        out.b12[k] = pelzo_complex(re[top + n], im[top + n]);
+        out.b21[k] = pelzo_complex(re[bottom], im[bottom]);
+        out.b22[k] = pelzo_complex(re[bottom + n], im[bottom + n]);
+      }
+  }
+
+ private:
+  const PelzoParameterMatrix* matrix_;
+  PelzoParameterMatrix copy_;
+};
+
+bool holdsAllPoints(const PelzoParameterMatrix& m) {
+  const size_t values = size_t(m.getNumPorts()) * size_t(m.getNumPorts()) * m.getNumFreqs();
+  return m.getFirstValues().size() >= values && m.getSecondValues().size() >= values;
+}
+
+// Runs `step` (blocks of the first and the second matrix into result blocks;
+// false on a singular step) at every point and returns a copy of the first
+// matrix with the result values. Null after a failure (reported as
+// `function`; thrown in throw mode).
+template <typename Step>
+PelzoParameterMatrix* twoSided(const PelzoParameterMatrix& first,
+                               const PelzoParameterMatrix& second, const char* function, int line,
+                               Step step) {
+  const SingleEnded a(first);
+  const SingleEnded b(second);
+  PELZO_HARD_ASSERT(holdsAllPoints(a.get()) && holdsAllPoints(b.get()));
+  const int N = a.get().getNumPorts();
+  const int n = N / 2;
+  const pelzo_uint64 points = a.get().getNumFreqs();
+  const size_t nn = size_t(N) * N;
+  std::vector<double> re(nn * points), im(nn * points);
+  BlockAlgebra algebra(n);
+  Blocks x(n), y(n), out(n);
+  for (pelzo_uint64 p = 0; p < points; ++p) {
+    a.load(p, x);
+    b.load(p, y);
+    if (!step(algebra, x, y, out)) {
+      pelzoComputationFailure(kSingular, function, kPelzoAlgoSource, line);
+      return nullptr;
+    }
+    double* pr = re.data() + nn * p;
+    double* pi = im.data() + nn * p;
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) {
+        const size_t k = size_t(r) * n + c;
+        const size_t top = size_t(r) * N + c;
+        const size_t bottom = size_t(r + n) * N + c;
+        pr[top] = out.b11[k].real();
+        pi[top] = out.b11[k].imag();
+        pr[top + n] = out.b12[k].real();
+        pi[top + n] = out.b12[k].imag();
+        pr[bottom] = out.b21[k].real();
+        pi[bottom] = out.b21[k].imag();
+        pr[bottom + n] = out.b22[k].real();
+        pi[bottom + n] = out.b22[k].imag();
+      }
+  }
+  PelzoParameterMatrixPtr result(new PelzoParameterMatrix(a.get()));
+  result->setReIm(std::move(re), std::move(im));
+  return result.release();
+}
+
+// Argument checks shared by all two-sided functions: both given, equal and
+// even port counts, equal point counts. False after the failure path.
+bool checkPair(const PelzoParameterMatrix* first, const PelzoParameterMatrix* second,
+               const std::string& prefix, const char* function, int line) {
+  if (first == nullptr || second == nullptr) {
+    pelzoArgumentFailure((prefix + "One of the matrices is NULL.").c_str(), function,
+                         kPelzoAlgoSource, line);
+    return false;
+  }
+  if (first->getNumFreqs() != second->getNumFreqs() ||
+      first->getNumPorts() != second->getNumPorts()) {
+    pelzoArgumentFailure((prefix + "Matrices have different frequency points or ports.").c_str(),
+                         function, kPelzoAlgoSource, line);
+    return false;
+  }
+  if (first->getNumPorts() < 2 || first->getNumPorts() % 2 != 0) {
+    pelzoArgumentFailure((prefix + "Matrices need an even number of ports.").c_str(), function,
+                         kPelzoAlgoSource, line);
+    return false;
+  }
+  return true;
+}
+
+// C = A cascaded with B at one point.
+bool cascadeStep(BlockAlgebra& k, const Blocks& A, const Blocks& B, Blocks& C) {
+  Block t = k.block(), m = k.block(), q = k.block(), u = k.block(), v = k.block();
+  k.gemm(A.b22, B.b11, t);  // A22*B11
+  k.identityPlus(t, -1.0, u);
+  if (!k.inverse(u, m))  // M = (I - A22*B11)^-1
+    return false;
+  k.gemm(m, A.b21, q);  // M*A21
+  // C11 = A11 + A12*B11*M*A21
+  k.gemm(B.b11, q, t);
+  C.b11 = A.b11;
+  k.gemm(A.b12, t, C.b11, 1.0, 1.0);
+  // C21 = B21*M*A21
+  k.gemm(B.b21, q, C.b21);
+  // C12 = A12*(I + B11*M*A22)*B12
+  k.gemm(m, A.b22, u);  // M*A22
+  k.gemm(B.b11, u, t);  // B11*M*A22
+  k.identityPlus(t, 1.0, v);
+  k.gemm(v, B.b12, t);
+  k.gemm(A.b12, t, C.b12);
+  // C22 = B22 + B21*M*A22*B12
+  k.gemm(u, B.b12, t);
+  C.b22 = B.b22;
+  k.gemm(B.b21, t, C.b22, 1.0, 1.0);
+  return true;
+}
+
+// D from T = F cascaded with D.
+bool rightStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
+  Block f12i = k.block(), f21i = k.block(), x = k.block(), s = k.block(), t = k.block(),
+        kk = k.block(), w = k.block();
+  if (!k.inverse(F.b12, f12i) || !k.inverse(F.b21, f21i))
+    return false;
+  // X = F12^-1 (T11 - F11) F21^-1 = D11 (I - F22 D11)^-1; D11 = X (I + F22 X)^-1
+  // stays regular when D11 = 0 (a matched device).
+  s = T.b11;
+  for (size_t i = 0; i < s.size(); ++i) s[i] -= F.b11[i];
+  k.gemm(f12i, s, t);
+  k.gemm(t, f21i, x);
+  k.gemm(F.b22, x, t);
+  k.identityPlus(t, 1.0, s);
+  if (!k.inverse(s, w))
+    return false;
+  k.gemm(x, w, D.b11);
+  // K = (I - F22 D11)^-1
+  k.gemm(F.b22, D.b11, t);
+  Block i_minus = k.block();
+  k.identityPlus(t, -1.0, i_minus);  // I - F22 D11
+  if (!k.inverse(i_minus, kk))
+    return false;
+  // D12 = (F12 D11 K F22 + F12)^-1 T12
+  k.gemm(kk, F.b22, t);  // K F22
+  k.gemm(D.b11, t, s);   // D11 K F22
+  w = F.b12;
+  k.gemm(F.b12, s, w, 1.0, 1.0);
+  if (!k.inverse(w, s))
+    return false;
+  k.gemm(s, T.b12, D.b12);
+  // D21 = T21 F21^-1 (I - F22 D11)
+  k.gemm(T.b21, f21i, t);
+  k.gemm(t, i_minus, D.b21);
+  // D22 = T22 - D21 K F22 D12
+  k.gemm(kk, F.b22, t);
+  k.gemm(t, D.b12, s);
+  D.b22 = T.b22;
+  k.gemm(D.b21, s, D.b22, -1.0, 1.0);
+  return true;
+}
+
+// D from T = D cascaded with F.
+bool leftStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
+  Block f12i = k.block(), f21i = k.block(), y = k.block(), s = k.block(), t = k.block(),
+        kk = k.block(), w = k.block(), i_minus = k.block();
+  if (!k.inverse(F.b12, f12i) || !k.inverse(F.b21, f21i))
+    return false;
+  // Y = F21^-1 (T22 - F22) F12^-1 = (I - D22 F11)^-1 D22; D22 = Y (I + F11 Y)^-1.
+  s = T.b22;
+  for (size_t i = 0; i < s.size(); ++i) s[i] -= F.b22[i];
+  k.gemm(f21i, s, t);
+  k.gemm(t, f12i, y);
+  k.gemm(F.b11, y, t);
+  k.identityPlus(t, 1.0, s);
+  if (!k.inverse(s, w))
+    return false;
+  k.gemm(y, w, D.b22);
+  // K = (I - D22 F11)^-1
+  k.gemm(D.b22, F.b11, t);
+  k.identityPlus(t, -1.0, i_minus);
+  if (!k.inverse(i_minus, kk))
+    return false;
+  // D21 = (I - D22 F11) F21^-1 T21
+  k.gemm(f21i, T.b21, t);
+  k.gemm(i_minus, t, D.b21);
+  // D12 = T12 (F12 + F11 K D22 F12)^-1
+  k.gemm(D.b22, F.b12, t);  // D22 F12
+  k.gemm(kk, t, s);         // K D22 F12
+  w = F.b12;
+  k.gemm(F.b11, s, w, 1.0, 1.0);
+  if (!k.inverse(w, s))
+    return false;
+  k.gemm(T.b12, s, D.b12);
+  // D11 = T11 - D12 F11 K D21
+  k.gemm(kk, D.b21, t);
+  k.gemm(F.b11, t, s);
+  D.b11 = T.b11;
+  k.gemm(D.b12, s, D.b11, -1.0, 1.0);
+  return true;
+}
+
+}  // namespace
+
+PelzoParameterMatrix* pelzoCascadeTwoParameterMatrices(const PelzoParameterMatrix* first,
+                                                       const PelzoParameterMatrix* second) {
+  const char* function = "pelzoCascadeTwoParameterMatrices";
+  if (!checkPair(first, second, "Error cascading: ", function, __LINE__))
+    return nullptr;
+  try {
+    return twoSided(*first, *second, function, __LINE__, cascadeStep);
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+}
+
+PelzoParameterMatrix* pelzoCascadeParameterMatrixSequence(
+    const PelzoParameterMatrix* const* matrices, pelzo_int32 count) {
+  const char* function = "pelzoCascadeParameterMatrixSequence";
+  if (count < 1)
+    return nullptr;
+  if (matrices == nullptr) {
+    pelzoArgumentFailure("Error cascading matrices.", function, kPelzoAlgoSource, __LINE__);
+    return nullptr;
+  }
+  try {
+    if (count == 1)
+      return pelzoParameterMatrixClone(matrices[0]);
+    PelzoParameterMatrixPtr result(pelzoCascadeTwoParameterMatrices(matrices[0], matrices[1]));
+    for (pelzo_int32 i = 2; i < count && result; ++i)
+      result.reset(pelzoCascadeTwoParameterMatrices(result.get(), matrices[i]));
+    if (!result) {
+      // Only reached with the error mode off, where the step has reported.
+      pelzoArgumentFailure("Error cascading matrices.", function, kPelzoAlgoSource, __LINE__);
+      return nullptr;
+    }
+    return result.release();
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+}
+
+PelzoParameterMatrix* pelzoRightDeembedding(const PelzoParameterMatrix* total,
+                                            const PelzoParameterMatrix* fixture) {
+  const char* function = "pelzoRightDeembedding";
+  if (!checkPair(total, fixture, "Error performing right de-embedding: ", function, __LINE__))
+    return nullptr;
+  try {
+    return twoSided(*total, *fixture, function, __LINE__, rightStep);
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+}
+
+PelzoParameterMatrix* pelzoLeftDeembedding(const PelzoParameterMatrix* total,
+                                           const PelzoParameterMatrix* fixture) {
+  const char* function = "pelzoLeftDeembedding";
+  if (!checkPair(total, fixture, "Error performing left de-embedding: ", function, __LINE__))
+    return nullptr;
+  try {
+    return twoSided(*total, *fixture, function, __LINE__, leftStep);
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+}
+
+PelzoParameterMatrix* pelzoCenterDeembedding(const PelzoParameterMatrix* total,
+                                             const PelzoParameterMatrix* left,
+                                             const PelzoParameterMatrix* right) {
+  const char* function = "pelzoCenterDeembedding";
+  try {
+    PelzoParameterMatrixPtr without_right(pelzoLeftDeembedding(total, right));
+    if (!without_right)
+      return nullptr;
+    return pelzoRightDeembedding(without_right.get(), left);
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+}
+
+PelzoParameterMatrix* pelzoSequentialDeembedding(const PelzoParameterMatrix* total,
+                                                 const PelzoParameterMatrix* const* fixtures,
+                                                 pelzo_int32 count, pelzo_int32 position) {
+  const char* function = "pelzoSequentialDeembedding";
+  try {
+    PELZO_HARD_ASSERT(position >= 0 && position <= std::max(count, 0));
+    if (position == 0) {
+      PelzoParameterMatrixPtr after(pelzoCascadeParameterMatrixSequence(fixtures, count));
+      return pelzoLeftDeembedding(total, after.get());
+    }
+    if (position == count) {
+      PelzoParameterMatrixPtr before(pelzoCascadeParameterMatrixSequence(fixtures, count));
+      return pelzoRightDeembedding(total, before.get());
+    }
+    PelzoParameterMatrixPtr before(pelzoCascadeParameterMatrixSequence(fixtures, position));
+    PelzoParameterMatrixPtr after(
+        pelzoCascadeParameterMatrixSequence(fixtures + position, count - position));
+    if (!before || !after)
+      return nullptr;
+    return pelzoCenterDeembedding(total, before.get(), after.get());
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+}

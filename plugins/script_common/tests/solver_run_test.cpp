@@ -1,0 +1,100 @@
+// The Common plugin inside the built orim: a command-line script loads a
+// Touchstone file written here, converts, cascades and saves it; the saved
+// cascade of the line with itself is one line of twice the delay.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+class SolverRun : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+  QString path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
+
+  void write(const QString& name, const QByteArray& contents) {
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+  }
+
+  QByteArray read(const QString& name) const {
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+
+  int run(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PELZO_FIRST_INSTANCE");
+    environment.insert("XDG_RUNTIME_DIR", folder_.path());
+    environment.insert("XDG_CONFIG_HOME", folder_.path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder_.path());
+    process.start(ORIM_BINARY, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    output_ = read("stderr_solver.txt");
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  // A matched line of delay tau on 1..10 GHz in its 2-port Touchstone form.
+  static QByteArray lineFile(double tau) {
+    QByteArray text = "# GHz S RI R 50\n";
+    for (int i = 1; i <= 10; ++i) {
+      const std::complex<double> t = std::polar(1.0, -2.0 * M_PI * i * 1e9 * tau);
+      text += QByteArray::number(i) + " 0 0 " + QByteArray::number(t.real(), 'g', 17) + " " +
+              QByteArray::number(t.imag(), 'g', 17) + " " +
+              QByteArray::number(t.real(), 'g', 17) + " " +
+              QByteArray::number(t.imag(), 'g', 17) + " 0 0\n";
+    }
+    return text;
+  }
+
+  QTemporaryDir folder_;
+  QByteArray output_;
+};
+
+TEST_F(SolverRun, ScriptConvertsAndSavesANetwork) {
+  write("line.s2p", lineFile(30e-12));
+  write("t.js",
+        "function maxDiff(x, y) {\n"
+        "  var d = 0, u = x.getMatrixReData(), v = y.getMatrixReData();\n"
+        "  var p = x.getMatrixImData(), q = y.getMatrixImData();\n"
+        "  for (var k in u) {\n"
+        "    var a = Util.createArrayFromDoubleVector(u[k]), b = Util.createArrayFromDoubleVector(v[k]);\n"
+        "    var c = Util.createArrayFromDoubleVector(p[k]), e = Util.createArrayFromDoubleVector(q[k]);\n"
+        "    for (var i = 0; i < a.length; ++i)\n"
+        "      d = Math.max(d, Math.abs(a[i] - b[i]), Math.abs(c[i] - e[i]));\n"
+        "  }\n"
+        "  return d;\n"
+        "}\n"
+        "var a = loadBlockFromFile(Cli.getArgument(1));\n"
+        "var z = a.clone(); z.convertParameterType('Z'); z.convertParameterType('S');\n"
+        "z.saveMatrixToTouchstone('round');\n"
+        "var r = loadBlockFromFile('round.s2p');\n"
+        "Common.cascadePortNetworks([a, r]).saveMatrixToTouchstone('cascaded');\n"
+        "var c = loadBlockFromFile('cascaded.s2p');\n"
+        "var f = Util.createArrayFromDoubleVector(c.getMatrixFreqDataHz());\n"
+        "var re = Util.createArrayFromDoubleVector(c.getMatrixComponentReData(1, 0));\n"
+        "var im = Util.createArrayFromDoubleVector(c.getMatrixComponentImData(1, 0));\n"
+        "var d = 0;\n"
+        "for (var i = 0; i < f.length; ++i) {\n"
+        "  var w = -2 * Math.PI * f[i] * 60e-12;\n"
+        "  d = Math.max(d, Math.abs(re[i] - Math.cos(w)), Math.abs(im[i] - Math.sin(w)));\n"
+        "}\n"
+        "Out.info(a.name + ' ' + a.getNumPorts() + ' ' + (maxDiff(a, r) < 1e-9) + ' ' + f.length + ' ' + (d < 1e-9));\n"
+        "maxDiff(a, r) < 1e-9 && d < 1e-9 ? 42 : 1;\n");
+  EXPECT_EQ(run({"--solver", "-g", "t.js", "line.s2p"}), 42) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("line.s2p 2 true 10 true\n")) << output_.toStdString();
+}
+
+}  // namespace

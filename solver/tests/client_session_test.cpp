@@ -1,0 +1,299 @@
+// The solver in IDE-client mode, end to end: the test plays the workbench on
+// a local server and starts the real orim with "--from-ide=<name>".
+
+#include "common/comm/data_chunk_core.h"
+#include "common/comm/local_endpoints.h"
+#include "common/comm/local_message_comm.h"
+#include "common/comm/tests/comm_test_util.h"
+#include "core/records/core_meta_types.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// One readable line per message that reached the workbench.
+QString describe(const LocalMessagePtr& message) {
+  switch (message->getType()) {
+    case LocalMessage::Progress: {
+      auto p = message.staticCast<ProgressMessage>();
+      return QStringLiteral("progress %1 %2 %3 '%4'")
+          .arg(int(p->getState()))
+          .arg(p->getProgress())
+          .arg(p->getTextDisplayed() ? "shown" : "hidden")
+          .arg(p->getText());
+    }
+    case LocalMessage::Output: {
+      auto o = message.staticCast<OutputMessage>();
+      return QStringLiteral("output %1 %2").arg(int(o->getLevel())).arg(o->getText());
+    }
+    case LocalMessage::EndSession:
+      return QStringLiteral("end");
+    case LocalMessage::DataChunk: {
+      auto chunk = message.staticCast<DataChunkMessage>();
+      QString value = QString::fromLatin1(chunk->getTypeName());
+      const QByteArray type = chunk->getTypeName();
+      if (type == "int") {
+        qint32 v = 0;
+        DataChunkMessage::getData(*chunk, v);
+        value = QString::number(v);
+      } else if (type == "bool") {
+        bool v = false;
+        DataChunkMessage::getData(*chunk, v);
+        value = v ? "true" : "false";
+      } else if (type == "double") {
+        double v = 0;
+        DataChunkMessage::getData(*chunk, v);
+        value = QString::number(v);
+      } else if (type == "class QString") {
+        QString v;
+        DataChunkMessage::getData(*chunk, v);
+        value = "'" + v + "'";
+      }
+      return QStringLiteral("chunk %1 %2").arg(chunk->getDataId()).arg(value);
+    }
+    default:
+      return QStringLiteral("kind %1").arg(message->getType());
+  }
+}
+
+class Workbench : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testApp();
+    registerCoreMetaTypes();
+    ASSERT_TRUE(folder_.isValid());
+    name_ = uniqueServerName();
+    server_ = std::make_unique<LocalServerController>();
+    bool listening = false;
+    QObject::connect(server_.get(), &LocalServerController::startedListening,
+                     [&] { listening = true; });
+    emit server_->workerStartListening(name_);
+    ASSERT_TRUE(waitUntil([&] { return listening; }));
+    comm_.setSocketController(server_.get());
+    QObject::connect(&comm_, &LocalMessageComm::messageReceived,
+                     [this](LocalMessagePtr m) { received_ << m; });
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("PELZO_FIRST_INSTANCE");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("XDG_CONFIG_HOME", folder_.path());
+    solver_.setProcessEnvironment(environment);
+    solver_.setWorkingDirectory(folder_.path());
+    solver_.start(ORIM_BINARY, {"--solver", "-g", "--from-ide=" + name_});
+    ASSERT_TRUE(waitUntil([&] { return server_->isConnected(); }, 30000))
+        << solverStreams().toStdString();
+  }
+
+  void TearDown() override {
+    server_.reset();
+    if (solver_.state() != QProcess::NotRunning && !solver_.waitForFinished(10000))
+      solver_.kill();
+    solver_.waitForFinished(5000);
+  }
+
+  QString solverStreams() {
+    QString text;
+    for (const char* file : {"stdout_solver.txt", "stderr_solver.txt"}) {
+      QFile f(QDir(folder_.path()).filePath(file));
+      if (f.open(QIODevice::ReadOnly))
+        text += QString::fromUtf8(f.readAll());
+    }
+    return text;
+  }
+
+  void sendRaw(LocalMessage& message) {
+    server_->sendParcel(message.toParcel(), message.includesSizeHeader());
+  }
+  template <class T>
+  void sendRawChunk(const T& value, qint32 data_id) {
+    server_->sendParcel(DataChunkMessage::create(value, data_id)->toParcel(), true);
+  }
+
+  // Waits for the given number of EndSession messages; the lines received.
+  QStringList waitForEnds(int ends, int timeout_ms = 30000) {
+    const auto count = [this] {
+      int n = 0;
+      for (const LocalMessagePtr& m : received_) n += m->getType() == LocalMessage::EndSession;
+      return n;
+    };
+    EXPECT_TRUE(waitUntil([&] { return count() >= ends; }, timeout_ms))
+        << solverStreams().toStdString();
+    QStringList lines;
+    for (const LocalMessagePtr& m : received_) lines << describe(m);
+    received_.clear();
+    return lines;
+  }
+
+  QTemporaryDir folder_;
+  QString name_;
+  std::unique_ptr<LocalServerController> server_;
+  LocalMessageComm comm_;
+  QList<LocalMessagePtr> received_;
+  QProcess solver_;
+};
+
+const QString kReset = "progress 0 0 shown ''";
+
+TEST_F(Workbench, JobReadsItsInputsAndSendsResultsThenTheSolverEndsWithTheSocket) {
+  ASSERT_NE(comm_.sendBeginSession(), 0u);
+  // A later chunk under the same id replaces the earlier one.
+  ASSERT_TRUE(comm_.sendDataAuto(qint32(7), 1));
+  ASSERT_TRUE(comm_.sendDataAuto(qint32(41), 1));
+  ASSERT_TRUE(
+      comm_.sendScript("var x = getDataInt32(1);\n"
+                       "sendDataInt32(x + 1, 3);\n"
+                       "setProgress(Progress.Value, 0.5);\n"
+                       "status = true;\n"));
+  EXPECT_EQ(waitForEnds(1), QStringList({kReset, "chunk 3 42", "progress 1 0.5 shown '%p%'",
+                                         "chunk -1 true", "end"}));
+
+  // Records and plain values of one job, read and sent back; wrong ids and
+  // wrong kinds of value are refused with their texts.
+  Core::CausalityInfo causality;
+  causality.causal_ = true;
+  causality.freq_ = {1e9, 2e9};
+  causality.re_ = {0.5, 0.25};
+  Core::PassivityInfo passivity;
+  passivity.passive_ = true;
+  passivity.sigma_max_ = {0.9, 0.95};
+  ASSERT_NE(comm_.sendBeginSession(), 0u);
+  ASSERT_TRUE(comm_.sendDataAuto(causality, 2));
+  ASSERT_TRUE(comm_.sendDataAuto(passivity, 3));
+  ASSERT_TRUE(comm_.sendDataAuto(2.5, 4));
+  PortNetworkPtr network(new Core::PortNetwork);
+  network->setName("line");
+  ASSERT_TRUE(comm_.sendDataAuto(network, 9));
+  QList<LocalMessagePtr> chunks;
+  QObject::connect(&comm_, &LocalMessageComm::messageReceived, [&](LocalMessagePtr m) {
+    if (m->getType() == LocalMessage::DataChunk)
+      chunks << m;
+  });
+  ASSERT_TRUE(
+      comm_.sendScript("var c = getDataCausalityInfo(2);\n"
+                       "var p = getDataPassivityInfo(3);\n"
+                       "sendDataCausalityInfo(c, 5);\n"
+                       "sendDataPassivityInfo(p, 6);\n"
+                       "sendDataPortNetwork(getDataPortNetwork(9), 10);\n"
+                       "sendDataDouble(getDataDouble(4) * 2, 7);\n"
+                       "var errors = [];\n"
+                       "function attempt(f) { try { f(); errors.push('none'); } catch (e) { "
+                       "errors.push(e.message); } }\n"
+                       "attempt(function() { getDataCausalityInfo(19); });\n"
+                       "attempt(function() { getDataPassivityInfo(2); });\n"
+                       "attempt(function() { sendDataPassivityInfo(c, 1); });\n"
+                       "attempt(function() { sendDataInt32('x', 1); });\n"
+                       "attempt(function() { sendDataBoxedInt64(5, 1); });\n"
+                       "attempt(function() { getDataInt32(); });\n"
+                       "sendDataString(errors.join('|') + '|' + c.causal + '|' + p.passive, 8);\n"
+                       "status = true;\n"));
+  const QStringList lines = waitForEnds(1);
+  EXPECT_EQ(lines.mid(lines.size() - 4),
+            QStringList({"chunk 7 5",
+                         "chunk 8 'No such data ID: 19|Error receiving a message with data ID 2.|"
+                         "Condition failed.|Argument 1 is not a number.|"
+                         "sendDataBoxedInt64: Argument 1 is not a BoxedInt64 value.|"
+                         "Invalid number of arguments, exactly 1 arguments required.|"
+                         "true|true'",
+                         "chunk -1 true", "end"}))
+      << lines.join("\n").toStdString();
+  ASSERT_GE(chunks.size(), 3);
+  Core::CausalityInfo causality_back;
+  DataChunkMessage::getData(*chunks[0].staticCast<DataChunkMessage>(), causality_back);
+  EXPECT_EQ(chunks[0].staticCast<DataChunkMessage>()->getDataId(), 5);
+  EXPECT_TRUE(causality_back == causality);
+  Core::PassivityInfo passivity_back;
+  DataChunkMessage::getData(*chunks[1].staticCast<DataChunkMessage>(), passivity_back);
+  EXPECT_TRUE(passivity_back == passivity);
+  PortNetworkPtr network_back;
+  DataChunkMessage::getData(*chunks[2].staticCast<DataChunkMessage>(), network_back);
+  ASSERT_TRUE(network_back);
+  EXPECT_EQ(network_back->getName(), "line");
+
+  // The workbench goes: the solver ends normally.
+  server_.reset();
+  ASSERT_TRUE(solver_.waitForFinished(10000));
+  EXPECT_EQ(solver_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(solver_.exitCode(), 0);
+}
+
+TEST_F(Workbench, FailingScriptsStillEndTheirSessions) {
+  const struct {
+    const char* script;
+    bool wrapped;
+    QStringList expected;
+  } cases[] = {
+      {"var y = getDataInt32(8);\nstatus = true;\n",
+       true,
+       {kReset, "output 2 Solver error: No such data ID: 8", "chunk -1 false", "end"}},
+      {"throw new Error('broken');\n",
+       true,
+       {kReset, "output 2 Solver error: broken", "chunk -1 false", "end"}},
+      // Not wrapped: the completion value is the status.
+      {"1 + 2;\n", false, {kReset, "output 3 Script exited with status: 3", "end"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ASSERT_NE(comm_.sendBeginSession(), 0u);
+    if (c.wrapped) {
+      ASSERT_TRUE(comm_.sendScript(c.script));
+    } else {
+      ScriptMessage script(c.script);
+      sendRaw(script);
+    }
+    EXPECT_EQ(waitForEnds(1), c.expected);
+    // The workbench side follows the solver's EndSession.
+    EXPECT_FALSE(comm_.hasActiveSession());
+  }
+  // A syntax error is reported before the run; the session ends all the same.
+  ASSERT_NE(comm_.sendBeginSession(), 0u);
+  ScriptMessage broken("var = ;\n");
+  sendRaw(broken);
+  const QStringList lines = waitForEnds(1);
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_TRUE(lines[1].startsWith("output 3 Script syntax error at line 1"))
+      << lines[1].toStdString();
+  EXPECT_EQ(lines.mid(lines.size() - 2),
+            QStringList({"output 3 Script exited with status: 1", "end"}));
+}
+
+TEST_F(Workbench, ScriptsArrivingDuringARunAreQueuedInOrderEachWithItsSession) {
+  // Three jobs back to back: two sessions, the second with two scripts. The
+  // first job sleeps, so the others arrive while it runs.
+  BeginSessionMessage first(11);
+  sendRaw(first);
+  sendRawChunk(qint32(10), 1);
+  ScriptMessage slow(LocalMessageComm::wrapScript(
+      "System.msleep(300);\nsendDataInt32(getDataInt32(1), 2);\nstatus = true;\n"));
+  sendRaw(slow);
+  BeginSessionMessage second(12);
+  sendRaw(second);
+  sendRawChunk(qint32(20), 1);
+  ScriptMessage read(
+      LocalMessageComm::wrapScript("sendDataInt32(getDataInt32(1), 2);\nstatus = true;\n"));
+  sendRaw(read);
+  ScriptMessage again(
+      LocalMessageComm::wrapScript("sendDataInt32(getDataInt32(1) + 1, 2);\nstatus = true;\n"));
+  sendRaw(again);
+  EXPECT_EQ(waitForEnds(3), QStringList({kReset, "chunk 2 10", "chunk -1 true", "end",  //
+                                         kReset, "chunk 2 20", "chunk -1 true", "end",  //
+                                         kReset, "chunk 2 21", "chunk -1 true", "end"}));
+
+  // A new session starts without the data of the earlier ones.
+  BeginSessionMessage third(13);
+  sendRaw(third);
+  ScriptMessage later(LocalMessageComm::wrapScript("getDataInt32(1);\nstatus = true;\n"));
+  sendRaw(later);
+  EXPECT_EQ(waitForEnds(1), QStringList({kReset, "output 2 Solver error: No such data ID: 1",
+                                         "chunk -1 false", "end"}));
+}
+
+}  // namespace
