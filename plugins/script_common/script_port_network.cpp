@@ -3,6 +3,7 @@
 #include "core/matrix_operations/matrix_components.h"
 #include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/utilities/passivity_enforce.h"
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/support/log.h"
@@ -325,6 +326,70 @@ void ScriptPortNetwork::convertToDifferentialWithDefaultMapping() {
 }
 
 // --- checks and fitting ------------------------------------------------------
+
+namespace {
+
+void sendInfo(const QString& text) { emitMessageOutput(MessageLevel::Info, text); }
+
+}  // namespace
+
+bool ScriptPortNetwork::enforcePassivity() {
+  return guardedCall<bool>(
+      context(), "ScriptPortNetwork::enforcePassivity",
+      [this] { return tr("Error enforcing passivity for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        sendInfo(tr("Start enforcing passivity..."));
+        PelzoParameterMatrix copy = data_->getMatrix();
+        if (!Core::Utilities::passivityEnforce(copy)) return false;
+        data_->setMatrix(copy, true);
+        data_->setPassivityInfo(Core::PassivityInfo());
+        return true;
+      });
+}
+
+QList<ScriptCausalityInfo*> ScriptPortNetwork::checkCausality(int row, int col) {
+  QScriptContext* call = context();
+  return guardedCall<QList<ScriptCausalityInfo*>>(
+      call, "ScriptPortNetwork::checkCausality",
+      [this] { return tr("Error checking causality for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const int method = hasOptionalArgument(call, 2) ? call->argument(2).toInt32()
+                                                        : CausalityMethod::FrequencyDomain;
+        sendInfo(tr("Start checking causality..."));
+        const QVector<Core::CausalityInfo> results = data_->checkCausality(row, col, method);
+        PELZO_HARD_ASSERT(!results.empty());
+        QList<ScriptCausalityInfo*> infos;
+        for (const Core::CausalityInfo& info : results)
+          infos.append(
+              new ScriptCausalityInfo(QSharedPointer<Core::CausalityInfo>::create(info)));
+        return infos;
+      });
+}
+
+bool ScriptPortNetwork::enforceCausality() {
+  return guardedCall<bool>(
+      context(), "ScriptPortNetwork::enforceCausality",
+      [this] { return tr("Error enforcing causality for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const int n = data_->getNumPorts();
+        const QVector<Core::CausalityInfo>& infos = data_->getCausalityInfos();
+        bool complete = infos.size() == n * n;
+        for (const Core::CausalityInfo& info : infos)
+          complete = complete && !info.freq_.isEmpty();
+        if (!complete) {
+          emitMessageOutput(MessageLevel::Warning,
+                            tr("Causality must be checked before it can be enforced."));
+          return false;
+        }
+        sendInfo(tr("Start enforcing causality..."));
+        const bool ok = data_->enforceCausality();
+        sendInfo(ok ? tr("Causality enforced successfully.") : tr("Could not enforce causality."));
+        return ok;
+      });
+}
 
 ScriptPassivityInfo* ScriptPortNetwork::checkPassivity() {
   QScriptContext* call = context();

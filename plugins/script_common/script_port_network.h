@@ -18,6 +18,7 @@
 
 class QScriptEngine;
 class QScriptValue;
+class ScriptCausalityInfo;
 class ScriptPassivityInfo;
 
 class ScriptPortNetwork : public ScriptObject {
@@ -65,6 +66,10 @@ class ScriptPortNetwork : public ScriptObject {
   Q_INVOKABLE bool getPortOrderOddEven();
   // Optional threshold (default 1.0) read from the call's first argument.
   Q_INVOKABLE ScriptPassivityInfo* checkPassivity();
+  Q_INVOKABLE bool enforcePassivity();
+  // Optional third argument: the CausalityMethod (default frequency domain).
+  Q_INVOKABLE QList<ScriptCausalityInfo*> checkCausality(int row, int col);
+  Q_INVOKABLE bool enforceCausality();
   Q_INVOKABLE void reorderPorts(QList<int> ports);
   Q_INVOKABLE void reducePorts(QList<int> ports);
   Q_INVOKABLE void convertParameterType(QString storable_parameter_type);

@@ -335,3 +335,44 @@ TEST_F(ScriptPortNetworkTest, FittingRefusesAnOddPoleCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptPortNetworkTest, PassivityEnforcementClipsOnlyTheViolations) {
+  const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 1.1};
+  writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  eval("var a = loadBlockFromFile(tmp + '/g.s2p'); a.checkPassivity();");
+  EXPECT_TRUE(eval("a.enforcePassivity()").toBool());
+  ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
+  ASSERT_NE(a, nullptr);
+  // The stored check result belonged to the old matrix.
+  EXPECT_TRUE(a->getData()->getPassivityInfo().sigma_max_.isEmpty());
+  EXPECT_TRUE(eval("a.checkPassivity().passive").toBool());
+  const QVariantList db =
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentDbData(1, 0))").toVariant().toList();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_NEAR(db.at(i).toDouble(), 20.0 * std::log10(std::min(gains.at(i), 1.0)), 1e-6) << i;
+}
+
+TEST_F(ScriptPortNetworkTest, CausalityEnforcementNeedsACompleteCheck) {
+  writeTouchstone("line.s2p", 2, gigahertz(100, 0.1),
+                  [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+  eval("var a = loadBlockFromFile(tmp + '/line.s2p'); var one = a.checkCausality(0, 1);");
+  EXPECT_EQ(eval("one.length").toInt32(), 1);
+  EXPECT_FALSE(eval("a.enforceCausality()").toBool());
+  eval("var all = a.checkCausality(-1, -1, CausalityMethod.FrequencyDomain);");
+  EXPECT_EQ(eval("all.length").toInt32(), 4);
+  EXPECT_EQ(eval("typeof all[3].causal").toString(), "boolean");
+  EXPECT_TRUE(eval("a.enforceCausality()").toBool());
+  // The records are used up by the enforcement.
+  EXPECT_FALSE(eval("a.enforceCausality()").toBool());
+  // A matrix without low-frequency data cannot be checked.
+  writeTouchstone("high.s2p", 2, gigahertz(20, 1.0),
+                  [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+  EXPECT_EQ(errorOf("loadBlockFromFile(tmp + '/high.s2p').checkCausality(-1, -1)"),
+            "checkCausality: Error checking causality for matrix \"high.s2p\".: There is no low "
+            "frequency data in this matrix, causality can't be checked.");
+}
+
+}  // namespace
