@@ -335,3 +335,72 @@ TEST_F(ScriptPortNetworkTest, FittingRefusesAnOddPoleCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptPortNetworkTest, PassivityEnforcementClipsOnlyTheViolations) {
+  const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 1.1};
+  writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  eval("var a = loadBlockFromFile(tmp + '/g.s2p'); a.checkPassivity();");
+  EXPECT_TRUE(eval("a.enforcePassivity()").toBool());
+  ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
+  ASSERT_NE(a, nullptr);
+  // The stored check result belonged to the old matrix.
+  EXPECT_TRUE(a->getData()->getPassivityInfo().sigma_max_.isEmpty());
+  EXPECT_TRUE(eval("a.checkPassivity().passive").toBool());
+  const QVariantList db =
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentDbData(1, 0))").toVariant().toList();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_NEAR(db.at(i).toDouble(), 20.0 * std::log10(std::min(gains.at(i), 1.0)), 1e-6) << i;
+}
+
+TEST_F(ScriptPortNetworkTest, CausalityEnforcementNeedsACompleteCheck) {
+  writeTouchstone("line.s2p", 2, gigahertz(100, 0.1),
+                  [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+  eval("var a = loadBlockFromFile(tmp + '/line.s2p'); var one = a.checkCausality(0, 1);");
+  EXPECT_EQ(eval("one.length").toInt32(), 1);
+  EXPECT_FALSE(eval("a.enforceCausality()").toBool());
+  eval("var all = a.checkCausality(-1, -1, CausalityMethod.FrequencyDomain);");
+  EXPECT_EQ(eval("all.length").toInt32(), 4);
+  EXPECT_EQ(eval("typeof all[3].causal").toString(), "boolean");
+  EXPECT_TRUE(eval("a.enforceCausality()").toBool());
+  // The records are used up by the enforcement.
+  EXPECT_FALSE(eval("a.enforceCausality()").toBool());
+  // A matrix without low-frequency data cannot be checked.
+  writeTouchstone("high.s2p", 2, gigahertz(20, 1.0),
+                  [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+  EXPECT_EQ(errorOf("loadBlockFromFile(tmp + '/high.s2p').checkCausality(-1, -1)"),
+            "checkCausality: Error checking causality for matrix \"high.s2p\".: There is no low "
+            "frequency data in this matrix, causality can't be checked.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptPortNetworkTest, QualityPercentagesAndTheirPacking) {
+  // Two of ten points at 1.2: each costs (1.2 - 1.00001) / 0.1 of the ten
+  // points, 1 - 3.9998 / 10 = 60.00 % passive; the line is reciprocal.
+  const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 0.5};
+  writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  eval("var a = loadBlockFromFile(tmp + '/g.s2p');");
+  EXPECT_DOUBLE_EQ(eval("a.checkQualityPassivity(true)").toNumber(), 60.0);
+  EXPECT_DOUBLE_EQ(eval("a.checkQualityReciprocity(true)").toNumber(), 100.0);
+  for (const char* call :
+       {"a.checkQualityPassivity(false)", "a.checkQualityReciprocity(false)",
+        "a.checkQualityCausality(false)", "a.checkQualityCausalityPulse(false, 1e-11, 1e10)",
+        "a.checkQuality(false, false, false, false, 0, 0)"})
+    EXPECT_EQ(eval(call).toNumber(), 0.0) << call;
+  EXPECT_EQ(eval("a.checkQuality(false, false, true, true, 0, 0)").toNumber(), 100060000000.0);
+  const double c = eval("a.checkQualityCausality(true)").toNumber();
+  EXPECT_GE(c, 0.0);
+  EXPECT_LE(c, 100.0);
+  // Whole hundredths of a percent, nothing beyond.
+  EXPECT_EQ(std::round(c * 100.0) / 100.0, c);
+  const double packed = eval("a.checkQuality(true, false, true, false, 0, 0)").toNumber();
+  EXPECT_EQ(packed, 60000000.0 + std::floor(c + 0.5));
+}
+
+}  // namespace
