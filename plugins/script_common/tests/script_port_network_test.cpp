@@ -376,3 +376,31 @@ TEST_F(ScriptPortNetworkTest, CausalityEnforcementNeedsACompleteCheck) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptPortNetworkTest, QualityPercentagesAndTheirPacking) {
+  // Two of ten points at 1.2: each costs (1.2 - 1.00001) / 0.1 of the ten
+  // points, 1 - 3.9998 / 10 = 60.00 % passive; the line is reciprocal.
+  const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 0.5};
+  writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  eval("var a = loadBlockFromFile(tmp + '/g.s2p');");
+  EXPECT_DOUBLE_EQ(eval("a.checkQualityPassivity(true)").toNumber(), 60.0);
+  EXPECT_DOUBLE_EQ(eval("a.checkQualityReciprocity(true)").toNumber(), 100.0);
+  for (const char* call :
+       {"a.checkQualityPassivity(false)", "a.checkQualityReciprocity(false)",
+        "a.checkQualityCausality(false)", "a.checkQualityCausalityPulse(false, 1e-11, 1e10)",
+        "a.checkQuality(false, false, false, false, 0, 0)"})
+    EXPECT_EQ(eval(call).toNumber(), 0.0) << call;
+  EXPECT_EQ(eval("a.checkQuality(false, false, true, true, 0, 0)").toNumber(), 100060000000.0);
+  const double c = eval("a.checkQualityCausality(true)").toNumber();
+  EXPECT_GE(c, 0.0);
+  EXPECT_LE(c, 100.0);
+  // Whole hundredths of a percent, nothing beyond.
+  EXPECT_EQ(std::round(c * 100.0) / 100.0, c);
+  const double packed = eval("a.checkQuality(true, false, true, false, 0, 0)").toNumber();
+  EXPECT_EQ(packed, 60000000.0 + std::floor(c + 0.5));
+}
+
+}  // namespace
