@@ -34,6 +34,13 @@ namespace {
 
 const char kColourReset[] = "\x1b[0m";
 
+// Any thread may log, and an in-memory stream does no locking of its own: one lock keeps
+// the two streams' lines whole.
+std::mutex& streamMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 void writeToLogFile(int level, const std::string& line, int flags) {
   auto it = debugLevelLogFiles.find(level);
   if (it == debugLevelLogFiles.end() || it->second.path.empty() || !it->second.mutex)
@@ -78,12 +85,16 @@ void debug_send_to_stream(int level, const std::string& text, int flags) {
   if ((flags & DebugDestination::Primary) || (flags & DebugDestination::Secondary) ||
       (flags & DebugDestination::LogFile)) {
     const std::string line = formatLogLine(level, 13, text);
-    if ((flags & DebugDestination::Primary) && debugPrimaryStream != nullptr) {
-      *debugPrimaryStream << line << "\n";
-      debugPrimaryStream->flush();
+    if (((flags & DebugDestination::Primary) && debugPrimaryStream != nullptr) ||
+        ((flags & DebugDestination::Secondary) && debugSecondaryStream != nullptr)) {
+      std::lock_guard<std::mutex> lock(streamMutex());
+      if ((flags & DebugDestination::Primary) && debugPrimaryStream != nullptr) {
+        *debugPrimaryStream << line << "\n";
+        debugPrimaryStream->flush();
+      }
+      if ((flags & DebugDestination::Secondary) && debugSecondaryStream != nullptr)
+        *debugSecondaryStream << line << "\n";
     }
-    if ((flags & DebugDestination::Secondary) && debugSecondaryStream != nullptr)
-      *debugSecondaryStream << line << "\n";
     if (flags & DebugDestination::LogFile)
       writeToLogFile(level, line, flags);
   }

@@ -125,6 +125,27 @@ TEST_F(LogTest, FatalMaskRaisesAfterWriting) {
   EXPECT_EQ(primary_.str().find("late"), std::string::npos);
 }
 
+TEST_F(LogTest, ThreadsLoggingAtOnceKeepTheirLinesWhole) {
+  setDebugLevelDestinations(31, 11);
+  setDebugLevelLogFile(2, file_);
+  setDebugLevelLogFile(8, file_);
+  const std::string payload(200, 'x');
+  auto work = [&](int level) {
+    for (int i = 0; i < 300; ++i) debug_send_to_stream(level, payload, 16);
+  };
+  std::thread a(work, 2), b(work, 8);
+  a.join();
+  b.join();
+  for (const std::string& text : {primary_.str(), secondary_.str(), fileText()}) {
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+      ASSERT_TRUE(std::regex_match(line, std::regex(R"(<(info> |error>) \d\d:\d\d:\d\d \[ide\] x{200})")))
+          << line;
+    EXPECT_EQ(count, 600);
+  }
+}
+
 TEST_F(LogTest, MissingDefaultLevelIsReported) {
   debug_send_to_stream(2, "x", 16);
   EXPECT_NE(primary_.str().find("Debug level not found in default destinations map."),
