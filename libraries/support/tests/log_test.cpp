@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -72,6 +73,16 @@ TEST_F(LogTest, DefaultDestinationsAndExclusions) {
   EXPECT_NE(text.find("all three\n"), std::string::npos);
   EXPECT_NE(text.find("not primary\n"), std::string::npos);
   EXPECT_EQ(text.find("nowhere"), std::string::npos);
+}
+
+TEST_F(LogTest, LevelMasksSetEveryBitTheyHold) {
+  setDebugLevelDestinations(4 | 16, 3);
+  EXPECT_EQ(DebugDestinationMap, (std::map<int, int>{{4, 3}, {16, 3}}));
+  setDebugLevelDestinations(-1, 1);  // every bit, the sign bit too
+  EXPECT_EQ(DebugDestinationMap.size(), 32u);
+  EXPECT_EQ(DebugDestinationMap.begin()->first, std::numeric_limits<int>::min());
+  setDebugLevelLogFile(0x7fffffff, file_);
+  EXPECT_EQ(debugLevelLogFiles.size(), 31u);
 }
 
 TEST_F(LogTest, PerLevelFilesReceiveTheirLevels) {
