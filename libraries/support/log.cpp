@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include <omp.h>
@@ -171,7 +172,8 @@ std::string formatStringV(const char* format, va_list arguments) {
     const int needed = std::vsnprintf(buffer.data(), size, format, copy);
     va_end(copy);
     if (needed < 0) {
-      if (errno != 0)
+      // No output can exceed INT_MAX bytes: stop growing long before that.
+      if (errno != 0 || size > (std::numeric_limits<int>::max() >> 2))
         return std::string();
       size *= 4;
       continue;
@@ -195,6 +197,12 @@ MessageOutputRegisterer& MessageOutputRegisterer::instance() {
   }();
   return *registerer;
 }
+
+namespace {
+// Created during static initialisation, so the relay belongs to the main thread whichever
+// thread emits first.
+const bool kRelayCreated = (MessageOutputRegisterer::instance(), true);
+}  // namespace
 
 void emitMessageOutput(MessageLevel::Type level, const QString& text) {
   if (omp_get_thread_num() != 0)

@@ -3,6 +3,7 @@
 #include "core/matrix_operations/matrix_components.h"
 #include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/utilities/passivity_enforce.h"
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/support/log.h"
@@ -90,8 +91,12 @@ QString ScriptPortNetwork::getMatrixFile() {
 void ScriptPortNetwork::clear() { data_.clear(); }
 
 ScriptPortNetwork* ScriptPortNetwork::clone() {
-  // Handed to the engine by the pointer conversion, which owns it from then on.
-  return new ScriptPortNetwork(data_ ? data_->clone() : PortNetworkPtr());
+  // Handed to the engine by the pointer conversion, which owns it from then
+  // on. Only running out of memory can fail here.
+  return guardedCall<ScriptPortNetwork*>(
+      context(), "ScriptPortNetwork::clone", nullptr,
+      [this] { return new ScriptPortNetwork(data_ ? data_->clone() : PortNetworkPtr()); },
+      nullptr);
 }
 
 void ScriptPortNetwork::loadMatrixFromTouchstone(QString file) {
@@ -325,6 +330,157 @@ void ScriptPortNetwork::convertToDifferentialWithDefaultMapping() {
 }
 
 // --- checks and fitting ------------------------------------------------------
+
+namespace {
+
+// x to the nearest integer, halves going upwards.
+double nearest(double x) { return std::floor(x + 0.5); }
+
+// Percentages keep two decimals; dividing the whole hundredths by 100 gives
+// the double nearest to that decimal (99.99, not 99.99000000000001).
+
+void sendInfo(const QString& text) { emitMessageOutput(MessageLevel::Info, text); }
+
+}  // namespace
+
+double ScriptPortNetwork::checkQualityCausality(bool check) {
+  return guardedCall<double>(context(), "ScriptPortNetwork::checkQualityCausality", nullptr, [&] {
+    PELZO_HARD_ASSERT(data_);
+    if (!check) return 0.0;
+    sendInfo(tr("Start calculating of causality ..."));
+    const double p = nearest((1.0 - data_->calculateCausality()) * 10000.0) / 100.0;
+    sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(p));
+    return p;
+  });
+}
+
+double ScriptPortNetwork::checkQualityCausalityPulse(bool check, double rise_time, double bitrate) {
+  return guardedCall<double>(
+      context(), "ScriptPortNetwork::checkQualityCausalityPulse", nullptr, [&] {
+        PELZO_HARD_ASSERT(data_);
+        if (!check) return 0.0;
+        sendInfo(tr("Start calculating of causality for %1ps rise time and %2Gbps bitrate pulse...")
+                     .arg(rise_time * 1e12)
+                     .arg(bitrate / 1e9));
+        const double p =
+            nearest((1.0 - data_->calculateCausalityPulse(rise_time, bitrate)) * 10000.0) / 100.0;
+        sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(p));
+        return p;
+      });
+}
+
+double ScriptPortNetwork::checkQualityPassivity(bool check) {
+  return guardedCall<double>(context(), "ScriptPortNetwork::checkQualityPassivity", nullptr, [&] {
+    PELZO_HARD_ASSERT(data_);
+    if (!check) return 0.0;
+    sendInfo(tr("Start calculating of passivity ..."));
+    const double p = nearest(data_->calculatePassivityPercent() * 10000.0) / 100.0;
+    sendInfo(tr("Passivity calculation complete, matrix is %1% passive.").arg(p));
+    return p;
+  });
+}
+
+double ScriptPortNetwork::checkQualityReciprocity(bool check) {
+  return guardedCall<double>(context(), "ScriptPortNetwork::checkQualityReciprocity", nullptr, [&] {
+    PELZO_HARD_ASSERT(data_);
+    if (!check) return 0.0;
+    sendInfo(tr("Start calculating of reciprocity ..."));
+    const double p = nearest(data_->calculateReciprocityPercent() * 10000.0) / 100.0;
+    sendInfo(tr("Reciprocity calculation complete, matrix is %1% reciprocal.").arg(p));
+    return p;
+  });
+}
+
+quint64 ScriptPortNetwork::checkQuality(bool check_causality, bool check_causality_pulse,
+                                        bool check_passivity, bool check_reciprocity,
+                                        double rise_time, double bitrate) {
+  return guardedCall<quint64>(context(), "ScriptPortNetwork::checkQuality", nullptr, [&] {
+    PELZO_HARD_ASSERT(data_);
+    quint64 causality = 0, pulse = 0, passivity = 0, reciprocity = 0;
+    if (check_causality) {
+      sendInfo(tr("Start calculating of causality ..."));
+      causality = static_cast<quint64>(nearest((1.0 - data_->calculateCausality()) * 100.0));
+      sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(causality));
+    }
+    if (check_causality_pulse) {
+      sendInfo(tr("Start calculating of causality for %1ps rise time and %2Gbps bitrate pulse...")
+                   .arg(rise_time * 1e12)
+                   .arg(bitrate / 1e9));
+      pulse = static_cast<quint64>(
+          nearest((1.0 - data_->calculateCausalityPulse(rise_time, bitrate)) * 100.0));
+      sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(pulse));
+    }
+    if (check_passivity) {
+      sendInfo(tr("Start calculating of passivity ..."));
+      passivity = static_cast<quint64>(nearest(data_->calculatePassivityPercent() * 100.0));
+      sendInfo(tr("Passivity calculation complete, matrix is %1% passive.").arg(passivity));
+    }
+    if (check_reciprocity) {
+      sendInfo(tr("Start calculating of reciprocity ..."));
+      reciprocity = static_cast<quint64>(nearest(data_->calculateReciprocityPercent() * 100.0));
+      sendInfo(tr("Reciprocity calculation complete, matrix is %1% reciprocal.").arg(reciprocity));
+    }
+    return causality + 1000ull * pulse + 1000000ull * passivity + 1000000000ull * reciprocity;
+  });
+}
+
+bool ScriptPortNetwork::enforcePassivity() {
+  return guardedCall<bool>(
+      context(), "ScriptPortNetwork::enforcePassivity",
+      [this] { return tr("Error enforcing passivity for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        sendInfo(tr("Start enforcing passivity..."));
+        PelzoParameterMatrix copy = data_->getMatrix();
+        if (!Core::Utilities::passivityEnforce(copy)) return false;
+        data_->setMatrix(copy, true);
+        data_->setPassivityInfo(Core::PassivityInfo());
+        return true;
+      });
+}
+
+QList<ScriptCausalityInfo*> ScriptPortNetwork::checkCausality(int row, int col) {
+  QScriptContext* call = context();
+  return guardedCall<QList<ScriptCausalityInfo*>>(
+      call, "ScriptPortNetwork::checkCausality",
+      [this] { return tr("Error checking causality for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const int method = hasOptionalArgument(call, 2) ? call->argument(2).toInt32()
+                                                        : CausalityMethod::FrequencyDomain;
+        sendInfo(tr("Start checking causality..."));
+        const QVector<Core::CausalityInfo> results = data_->checkCausality(row, col, method);
+        PELZO_HARD_ASSERT(!results.empty());
+        QList<ScriptCausalityInfo*> infos;
+        for (const Core::CausalityInfo& info : results)
+          infos.append(
+              new ScriptCausalityInfo(QSharedPointer<Core::CausalityInfo>::create(info)));
+        return infos;
+      });
+}
+
+bool ScriptPortNetwork::enforceCausality() {
+  return guardedCall<bool>(
+      context(), "ScriptPortNetwork::enforceCausality",
+      [this] { return tr("Error enforcing causality for matrix \"%1\".").arg(wrapName()); },
+      [&] {
+        PELZO_HARD_ASSERT(data_);
+        const int n = data_->getNumPorts();
+        const QVector<Core::CausalityInfo>& infos = data_->getCausalityInfos();
+        bool complete = infos.size() == n * n;
+        for (const Core::CausalityInfo& info : infos)
+          complete = complete && !info.freq_.isEmpty();
+        if (!complete) {
+          emitMessageOutput(MessageLevel::Warning,
+                            tr("Causality must be checked before it can be enforced."));
+          return false;
+        }
+        sendInfo(tr("Start enforcing causality..."));
+        const bool ok = data_->enforceCausality();
+        sendInfo(ok ? tr("Causality enforced successfully.") : tr("Could not enforce causality."));
+        return ok;
+      });
+}
 
 ScriptPassivityInfo* ScriptPortNetwork::checkPassivity() {
   QScriptContext* call = context();

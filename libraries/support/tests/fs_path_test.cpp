@@ -23,6 +23,8 @@ TEST(FsPath, NormalizePosixAndWindowsInputs) {
       {"/usr//lib///", "/usr/lib"},
       {"a/b/../../..", ".."},
       {"../../a", "../../a"},
+      {"./x/..", ""},
+      {"x/../b:/c/../d", "b:/d"},  // "b:" is a folder name here, not a drive
       // Stored Windows texts: backslashes are separators, results use "/".
       {"C:\\a\\.\\b\\..\\c\\", "C:/a/c"},
       {"a\\..\\..\\b", "../b"},

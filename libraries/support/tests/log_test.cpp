@@ -4,11 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -138,15 +140,24 @@ TEST(FormatString, GrowsBeyondInitialBuffer) {
 
 TEST(MessageOutput, EmitsOutsideParallelRegions) {
   int received = 0;
-  QObject::connect(&MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
-                   [&](MessageLevel::Type type, const QString& text) {
-                     EXPECT_EQ(type, MessageLevel::Warning);
-                     EXPECT_EQ(text, QStringLiteral("w"));
-                     ++received;
-                   });
+  const QMetaObject::Connection connection = QObject::connect(
+      &MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
+      [&](MessageLevel::Type type, const QString& text) {
+        EXPECT_EQ(type, MessageLevel::Warning);
+        EXPECT_EQ(text, QStringLiteral("w"));
+        ++received;
+      });
 #pragma omp parallel num_threads(4)
   emitMessageOutput(MessageLevel::Warning, QStringLiteral("w"));
+  QObject::disconnect(connection);
   EXPECT_EQ(received, 1);
+}
+
+// CTest runs this case in a process of its own, so the worker below is the first to ask.
+TEST(MessageOutput, RelayBelongsToTheMainThread) {
+  QThread* relay_thread = nullptr;
+  std::thread([&] { relay_thread = MessageOutputRegisterer::instance().thread(); }).join();
+  EXPECT_EQ(relay_thread, QThread::currentThread());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The port-network script object: names, data access, conversions checked
 // against ideal lines, Touchstone round trips and the failure texts.
+#include "core/records/fitting_records.h"
+#include "core/records/frequency_sweeper.h"
 #include "plugins/script_common/script_port_network.h"
 #include "plugins/script_common/tests/script_common_fixture.h"
 
@@ -332,6 +334,132 @@ TEST_F(ScriptPortNetworkTest, FittingRefusesAnOddPoleCount) {
   EXPECT_TRUE(error.startsWith("fitMatrix: Error fitting matrix for matrix \"line.s2p\".: "))
       << error.toStdString();
   EXPECT_TRUE(error.contains("Number of poles must be even.")) << error.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptPortNetworkTest, PassivityEnforcementClipsOnlyTheViolations) {
+  const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 1.1};
+  writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  eval("var a = loadBlockFromFile(tmp + '/g.s2p'); a.checkPassivity();");
+  EXPECT_TRUE(eval("a.enforcePassivity()").toBool());
+  ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
+  ASSERT_NE(a, nullptr);
+  // The stored check result belonged to the old matrix.
+  EXPECT_TRUE(a->getData()->getPassivityInfo().sigma_max_.isEmpty());
+  EXPECT_TRUE(eval("a.checkPassivity().passive").toBool());
+  const QVariantList db =
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentDbData(1, 0))").toVariant().toList();
+  for (int i = 0; i < 10; ++i)
+    EXPECT_NEAR(db.at(i).toDouble(), 20.0 * std::log10(std::min(gains.at(i), 1.0)), 1e-6) << i;
+}
+
+TEST_F(ScriptPortNetworkTest, CausalityEnforcementNeedsACompleteCheck) {
+  writeTouchstone("line.s2p", 2, gigahertz(100, 0.1),
+                  [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+  eval("var a = loadBlockFromFile(tmp + '/line.s2p'); var one = a.checkCausality(0, 1);");
+  EXPECT_EQ(eval("one.length").toInt32(), 1);
+  EXPECT_FALSE(eval("a.enforceCausality()").toBool());
+  eval("var all = a.checkCausality(-1, -1, CausalityMethod.FrequencyDomain);");
+  EXPECT_EQ(eval("all.length").toInt32(), 4);
+  EXPECT_EQ(eval("typeof all[3].causal").toString(), "boolean");
+  EXPECT_TRUE(eval("a.enforceCausality()").toBool());
+  // The records are used up by the enforcement.
+  EXPECT_FALSE(eval("a.enforceCausality()").toBool());
+  // A matrix without low-frequency data cannot be checked.
+  writeTouchstone("high.s2p", 2, gigahertz(20, 1.0),
+                  [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+  EXPECT_EQ(errorOf("loadBlockFromFile(tmp + '/high.s2p').checkCausality(-1, -1)"),
+            "checkCausality: Error checking causality for matrix \"high.s2p\".: There is no low "
+            "frequency data in this matrix, causality can't be checked.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScriptPortNetworkTest, QualityPercentagesAndTheirPacking) {
+  // Two of ten points at 1.2: each costs (1.2 - 1.00001) / 0.1 of the ten
+  // points, 1 - 3.9998 / 10 = 60.00 % passive; the line is reciprocal.
+  const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 0.5};
+  writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  eval("var a = loadBlockFromFile(tmp + '/g.s2p');");
+  EXPECT_DOUBLE_EQ(eval("a.checkQualityPassivity(true)").toNumber(), 60.0);
+  EXPECT_DOUBLE_EQ(eval("a.checkQualityReciprocity(true)").toNumber(), 100.0);
+  for (const char* call :
+       {"a.checkQualityPassivity(false)", "a.checkQualityReciprocity(false)",
+        "a.checkQualityCausality(false)", "a.checkQualityCausalityPulse(false, 1e-11, 1e10)",
+        "a.checkQuality(false, false, false, false, 0, 0)"})
+    EXPECT_EQ(eval(call).toNumber(), 0.0) << call;
+  EXPECT_EQ(eval("a.checkQuality(false, false, true, true, 0, 0)").toNumber(), 100060000000.0);
+  const double c = eval("a.checkQualityCausality(true)").toNumber();
+  EXPECT_GE(c, 0.0);
+  EXPECT_LE(c, 100.0);
+  // Whole hundredths of a percent, nothing beyond.
+  EXPECT_EQ(std::round(c * 100.0) / 100.0, c);
+  const double packed = eval("a.checkQuality(true, false, true, false, 0, 0)").toNumber();
+  EXPECT_EQ(packed, 60000000.0 + std::floor(c + 0.5));
+}
+
+}  // namespace
+
+namespace {
+
+// S21 = 0.9 / (1 + j f / 5 GHz), S11 = 0.1: a rational response a few poles fit.
+Complex lowPass(int r, int c, double hz) {
+  if (r == c) return 0.1;
+  return 0.9 / Complex(1.0, hz / 5e9);
+}
+
+TEST_F(ScriptPortNetworkTest, FittingReplacesTheMatrixByTheModel) {
+  writeTouchstone("lp.s2p", 2, gigahertz(100, 0.1), lowPass);
+  FrequencySweeper sweep;
+  sweep.start_ = 0.5;
+  sweep.stop_ = 9.5;
+  sweep.step_ = 0.25;
+  sweep.freq_unit_ = 3;
+  engine_->globalObject().setProperty("sweep", engine_->newVariant(QVariant::fromValue(sweep)));
+  Core::FittingOptions options;
+  options.num_poles_ = 4;
+  options.poles_step_ = 2;
+  engine_->globalObject().setProperty("options",
+                                      engine_->newVariant(QVariant::fromValue(options)));
+  eval("var a = loadBlockFromFile(tmp + '/lp.s2p'); a.calculateFittingParameters(options);"
+       "var b = a.clone(); b.fitMatrix(4, true, true, sweep);");
+  ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->getData()->getFittingParameters().poles_.isEmpty());
+  const QVariantList hz =
+      eval("Util.createArrayFromDoubleVector(b.getMatrixFreqDataHz())").toVariant().toList();
+  const QVariantList re =
+      eval("Util.createArrayFromDoubleVector(b.getMatrixComponentReData(1, 0))").toVariant().toList();
+  const QVariantList im =
+      eval("Util.createArrayFromDoubleVector(b.getMatrixComponentImData(1, 0))").toVariant().toList();
+  ASSERT_EQ(hz.size(), 37);
+  for (int i = 0; i < hz.size(); ++i)
+    EXPECT_LT(std::abs(Complex(re.at(i).toDouble(), im.at(i).toDouble()) -
+                       lowPass(1, 0, hz.at(i).toDouble())),
+              1e-4)
+        << hz.at(i).toDouble();
+}
+
+TEST_F(ScriptPortNetworkTest, PortDefinitionsFollowTheMappingList) {
+  writeLines("four.s4p", 4, {{0, 2}, {1, 3}});
+  eval("var f = loadBlockFromFile(tmp + '/four.s4p'); var plain = f.exportMatrixToTouchstoneString();"
+       "f.convertToDifferentialWithDefaultMapping();");
+  EXPECT_TRUE(eval("'SDD21' in f.getMatrixReData()").toBool());
+  // An empty list (or a value that is no mapping list) means single-ended.
+  eval("f.convertPortDefinitionType([]);");
+  EXPECT_TRUE(eval("'S31' in f.getMatrixReData()").toBool());
+  PelzoParameterMatrix::PortDefinitionMappings three(3);
+  engine_->globalObject().setProperty("three", engine_->newVariant(QVariant::fromValue(three)));
+  EXPECT_EQ(errorOf("f.convertPortDefinitionType(three)"),
+            "convertPortDefinitionType: Error converting to hybrid-mode in matrix \"four.s4p\".: "
+            "Invalid port mapping given for port definition conversion.");
 }
 
 }  // namespace
