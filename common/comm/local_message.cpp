@@ -158,8 +158,12 @@ void DataChunkMessage::unserializePayload(const QByteArray& payload, int offset)
       QByteArray::fromRawData(payload.constData() + offset, payload.size() - offset);
   SafeDataStream stream(fields);
   stream >> data_id_ >> type_name_;
-  COMM_LOG_DUMP(QStringLiteral("Unpacking message with an object of type \"%1\".")
-                    .arg(QString::fromUtf8(type_name_)));
+  // Both ways in (createFromData and unserializeMessageData) log as the latter.
+  debug_send_to_stream(DebugLevel::Dump,
+                       QStringLiteral("DataChunkMessage::unserializeMessageData(): Unpacking "
+                                      "message with an object of type \"%1\".")
+                           .arg(QString::fromUtf8(type_name_)),
+                       DebugDestination::Default);
   payload_ = payload;
   value_offset_ = offset + static_cast<int>(stream.stream_->device()->pos());
 }

@@ -199,6 +199,13 @@ TEST(CausalityCheck, SingleComponentsAndRefusedInputs) {
   EXPECT_TRUE(messages.contains("Causality checked, matrix component S12 is non-causal."));
   EXPECT_EQ(network.getCausalityState(), Core::PortNetwork::CheckUnknown);
 
+  // Another method value skips the reconstruction but still rates the energy.
+  const CausalityInfo plain = U::causalityCheck(network.getMatrix(), 1, 0, 2).first();
+  EXPECT_TRUE(plain.causal_re_.isEmpty() && plain.causal_im_.isEmpty());
+  EXPECT_TRUE(plain.causal_time_response_.isEmpty());
+  EXPECT_EQ(plain.reference_time_, 0.0);
+  EXPECT_TRUE(plain.causal_);
+
   EXPECT_THROW(U::causalityCheck(network.getMatrix(), 2, 0, 0), ERuntimeError);
   CausalityInfo info;
   try {
@@ -243,6 +250,28 @@ TEST(CausalityEnforcement, CausalMatrixStaysAndTheReconstructionReplacesTheRest)
   }
   EXPECT_EQ(m.getRe(1, 0, 2000), anti.getRe(1, 0, 2000));
   EXPECT_GT(std::abs(m.getComplex(1, 0, 300) - anti.getComplex(1, 0, 300)), 1e-2);
+}
+
+// A matrix that starts above zero takes the grid values from its first
+// frequency on: 0.3 over a step of 0.4 - 0.3 (a hair above 0.1, so the
+// quotient is a hair below 3) must still map to grid index 3. The scale is
+// hertz and seconds; only the ratios matter.
+TEST(CausalityEnforcement, MatrixStartingAboveZeroMapsOntoItsGridIndices) {
+  const PelzoParameterMatrix m =
+      matrixOf(1, uniformFrequencies(0.3, 0.1, 198), [](int, int, double f) {
+        return std::exp(-std::pow(f / 5.0, 2)) * std::polar(1.0, -2 * kPi * f * 1.0);
+      });
+  ASSERT_LT(0.3 / (m.getFreq()[1] - m.getFreq()[0]), 3.0);
+  PelzoParameterMatrix enforced = m;
+  const QVector<CausalityInfo> records = U::causalityCheck(m, -1, -1, 1);
+  ASSERT_TRUE(U::enforceMatrixCausality(enforced, records));
+  for (int p : {0, 100, 196}) {
+    EXPECT_EQ(enforced.getRe(0, 0, p), records[0].causal_re_[3 + p]);
+    EXPECT_EQ(enforced.getIm(0, 0, p), records[0].causal_im_[3 + p]);
+  }
+  EXPECT_EQ(enforced.getRe(0, 0, 197), m.getRe(0, 0, 197));  // 20 GHz: beyond the grid
+  // One grid point off would differ by about 0.6.
+  EXPECT_LT(largestDifference(enforced, m), 1e-3);
 }
 
 // The fast transforms against the sums they replace, on small cases.

@@ -176,6 +176,11 @@ TEST(LocalMessageParsing, TruncatedFieldsKeepTheirReceivingValues) {
                   .dynamicCast<DataChunkMessage>();
   ASSERT_TRUE(huge);
   EXPECT_TRUE(huge->getTypeName().isEmpty());
+
+  LocalMessage::createFromData(hex("00000002 00000001 0000000000000003 696e74"));
+  EXPECT_TRUE(log.contains(
+      "DataChunkMessage::unserializeMessageData(): Unpacking message with an object of type "
+      "\"int\"."));
 }
 
 TEST(LocalMessageIds, SessionIdsAreNeverZeroAndDiffer) {
