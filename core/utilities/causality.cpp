@@ -393,7 +393,10 @@ bool enforceMatrixCausality(PelzoParameterMatrix& matrix, const QVector<Causalit
       if (r.freq_.size() < 2)
         continue;
       const double step = r.freq_[1] - r.freq_[0];
-      const double first_index = std::floor(f_first / step);
+      // A matrix frequency on the grid may come out a hair below its index
+      // (0.3 GHz / 0.1 GHz = 2.9999...); flooring that would shift every
+      // value by one grid point.
+      const double first_index = std::floor(f_first / step + 1e-6);
       // A record without a usable grid leaves its element as it is.
       if (!(step > 0.0) || !(first_index >= 0.0) || first_index > 1e15)
         continue;
