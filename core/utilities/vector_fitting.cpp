@@ -329,9 +329,11 @@ void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& pol
   checkOptions(opts);
 
   const int offs = opts["asymp"] == 1 ? 0 : 1;
-  // The pole identification factors 2·Ns real rows against 2·N + 1 + offs
-  // unknowns; with fewer rows its triangular factor would be incomplete.
-  if (2 * Ns < 2 * N + 1 + offs)
+  // The pole identification factors 2·Ns real rows (one more for the last
+  // element) against 2·N + 1 + offs unknowns; with fewer rows its triangular
+  // factor would be incomplete.
+  const int fewestRows = 2 * Ns + (Nc == 1 ? 1 : 0);
+  if (fewestRows < 2 * N + 1 + offs)
     PELZO_THROW_RUNTIME_ERROR(
         tr("Vector fitting: %1 frequency points are too few for %2 poles.").arg(Ns).arg(N));
   residues.fill(cd(0.0, 0.0), Nc * N);
