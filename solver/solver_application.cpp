@@ -132,6 +132,9 @@ SolverApplication::SolverApplication(int& argc, char** argv) : QObject(nullptr) 
 SolverApplication::~SolverApplication() {
   if (solverApplicationInstance == this)
     solverApplicationInstance = nullptr;
+  // The controller reports its end while it goes; nobody here listens any more.
+  if (client_controller_)
+    client_controller_->disconnect(this);
   message_comm_.reset();
   client_controller_.reset();
   // The Qt application object lives until the process ends: objects of

@@ -125,13 +125,20 @@ void ClientRunner::scheduleRestart() {
 
 void ClientRunner::onStartTimeout() {
   logWarning(QStringLiteral("Timed out while starting the client process, killing it."));
-  setError(tr("Timed out while starting the client process."));
+  const QString text = tr("Timed out while starting the client process.");
+  // The kill makes the process report a crash of its own; the time-out is
+  // the error to record and announce, not that crash.
+  killing_on_timeout_ = true;
   process_->close();
-  emit errorHappened(errorMessage());
+  killing_on_timeout_ = false;
+  setError(text);
+  emit errorHappened(text);
 }
 
 void ClientRunner::onProcessError(QProcess::ProcessError) {
   start_timer_.stop();
+  if (killing_on_timeout_)
+    return;
   setError(process_->errorString());
   emit errorHappened(errorMessage());
 }

@@ -76,6 +76,7 @@ class ClientRunner : public QObject, public ErrorHolder {
   QTimer start_timer_;
   bool restart_on_exit_ = true;
   bool process_set_up_ = false;
+  bool killing_on_timeout_ = false;
 
   QTimer restart_timer_;
   QElapsedTimer run_clock_;

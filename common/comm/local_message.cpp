@@ -135,14 +135,16 @@ QByteArray DataChunkMessage::getValueData() const {
 }
 
 QByteArray DataChunkMessage::serializeAsParcel() {
+  // A chunk not built by create() has no header region yet; the size field
+  // must count the header it is about to get.
+  if (chunk_buffer_.size() < getHeadersSize(true))
+    chunk_buffer_.resize(getHeadersSize(true));
   QByteArray headers;
   {
     SafeDataStream stream(&headers, QIODevice::WriteOnly);
     stream << static_cast<qint64>(chunk_buffer_.size() - 8) << getType() << data_id_ << type_name_;
   }
   PELZO_SOFT_ASSERT(headers.size() == getHeadersSize(true));
-  if (chunk_buffer_.size() < headers.size())
-    chunk_buffer_.resize(headers.size());
   std::copy(headers.constBegin(), headers.constEnd(), chunk_buffer_.begin());
   QByteArray parcel;
   parcel.swap(chunk_buffer_);
@@ -158,8 +160,12 @@ void DataChunkMessage::unserializePayload(const QByteArray& payload, int offset)
       QByteArray::fromRawData(payload.constData() + offset, payload.size() - offset);
   SafeDataStream stream(fields);
   stream >> data_id_ >> type_name_;
-  COMM_LOG_DUMP(QStringLiteral("Unpacking message with an object of type \"%1\".")
-                    .arg(QString::fromUtf8(type_name_)));
+  // Both ways in (createFromData and unserializeMessageData) log as the latter.
+  debug_send_to_stream(DebugLevel::Dump,
+                       QStringLiteral("DataChunkMessage::unserializeMessageData(): Unpacking "
+                                      "message with an object of type \"%1\".")
+                           .arg(QString::fromUtf8(type_name_)),
+                       DebugDestination::Default);
   payload_ = payload;
   value_offset_ = offset + static_cast<int>(stream.stream_->device()->pos());
 }

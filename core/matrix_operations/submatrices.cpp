@@ -22,6 +22,10 @@ void copyBlock(const PelzoParameterMatrix& from, const std::vector<int>& from_po
   const std::vector<double>& first = from.getFirstValues();
   const std::vector<double>& second = from.getSecondValues();
   const size_t count = from_ports.size();
+  // Read by flat index below: a matrix whose vectors are shorter than its
+  // ports and points claim is refused rather than read past its end.
+  PELZO_HARD_ASSERT(first.size() >= n_from * n_from * points &&
+                    second.size() >= n_from * n_from * points);
   for (size_t p = 0; p < points; ++p) {
     for (size_t j = 0; j < count; ++j) {
       for (size_t k = 0; k < count; ++k) {

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <climits>
+
 
 namespace Core {
 
@@ -125,7 +127,12 @@ void PortNetwork::setCausalityInfo(int row, int col, const CausalityInfo& info) 
   if (!::softAssert("row >= 0 && col >= 0", row >= 0 && col >= 0,
                     "Core::PortNetwork::setCausalityInfo", kSourceFile, __LINE__))
     return;
-  const int index = row * port_count_ + col;
+  // 64-bit, so that a port count far beyond the matrix cannot wrap the index.
+  const qint64 wide_index = qint64(row) * port_count_ + col;
+  if (!::softAssert("index < INT_MAX", wide_index < INT_MAX, "Core::PortNetwork::setCausalityInfo",
+                    kSourceFile, __LINE__))
+    return;
+  const int index = static_cast<int>(wide_index);
   if (causality_infos_.size() < index + 1) causality_infos_.resize(index + 1);
   if (causality_infos_[index] == info) return;
   causality_infos_[index] = info;

@@ -3,10 +3,15 @@
 #include "core/port_network/port_network.h"
 
 #include "core/utilities/causality.h"
+#include "core/utilities/delay_estimation.h"
+#include "libraries/sparameters/quality_percentages.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
 #include <QCoreApplication>
+
+#include <cmath>
+#include <vector>
 
 namespace Core {
 
@@ -16,7 +21,87 @@ QString tr(const char* text) {
   return QCoreApplication::translate("Core::PortNetwork", text);
 }
 
+const char kSource[] = "core/port_network";
+// A time axis of more samples than this comes from a broken frequency list
+// and would exhaust memory long before a result.
+constexpr double kMaxTimeSamples = 64.0 * 1024 * 1024;
+
+// What both causality figures need: the time axis covering one period of
+// the first frequency step at half the period of the highest frequency, and
+// the delay of every through path of the port order.
+struct ThroughPaths {
+  std::vector<double> times;
+  std::vector<double> delays;
+  int pair_order = 0;
+};
+
+ThroughPaths throughPaths(const PelzoParameterMatrix& sp_matrix, int port_order,
+                          const char* pretty_function) {
+  if (!sp_matrix.isValid())
+    ::hardAssertFailed("sp_matrix.isValid()", pretty_function, kSource, __LINE__);
+  const std::vector<double> f = sp_matrix.getFreqValues(0);
+  if (f.size() < 2)  // time data carries no frequencies
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The frequencies of this matrix give no time axis, causality can't be rated."));
+  const double f_max = f.back();
+  const double df = f[1] - f[0];
+  const double dt = 0.5 / f_max;
+  const double samples = std::floor((1.0 / df) / dt) + 1.0;
+  if (!(df > 0.0) || !(f_max > 0.0) || !(samples <= kMaxTimeSamples))
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The frequencies of this matrix give no time axis, causality can't be rated."));
+
+  ThroughPaths paths;
+  paths.times.resize(static_cast<size_t>(samples));
+  for (size_t i = 0; i < paths.times.size(); ++i) paths.times[i] = static_cast<double>(i) * dt;
+
+  const bool odd_even = port_order == PortNetwork::PortOrderOddEven;
+  paths.pair_order = odd_even ? 1 : 0;
+  const int N = sp_matrix.getNumPorts() / 2;
+  const QVector<double> frequencies(f.begin(), f.end());
+  for (int i = 0; i < N; ++i) {
+    const pelzo_uint64 row = odd_even ? 2 * i + 1 : N + i;
+    const pelzo_uint64 col = odd_even ? 2 * i : i;
+    const std::vector<std::complex<double>> values = sp_matrix.getComplex(row, col);
+    paths.delays.push_back(Utilities::estimateDelayInterval(
+        QVector<std::complex<double>>(values.begin(), values.end()), frequencies));
+  }
+  return paths;
+}
+
 }  // namespace
+
+double PortNetwork::calculatePassivityPercent() const {
+  PelzoParameterMatrix copy = matrix_;
+  pelzo_int32 status = 0;
+  return pelzoCalculatePassivityPercent(&copy, 1.00001, &status, 0.1);
+}
+
+double PortNetwork::calculateReciprocityPercent() const {
+  PelzoParameterMatrix copy = matrix_;
+  pelzo_int32 status = 0;
+  return pelzoCalculateReciprocityPercent(&copy, 1e-6, &status, 0.1);
+}
+
+double PortNetwork::calculateCausality() const {
+  const PelzoParameterMatrix sp_matrix = matrix_;
+  const ThroughPaths paths =
+      throughPaths(sp_matrix, port_order_, "double Core::PortNetwork::calculateCausality()");
+  pelzo_int32 status = 0;
+  return pelzoCalculateTotalCausalityPercent(&sp_matrix, paths.times.data(),
+                                             static_cast<int>(paths.times.size()),
+                                             paths.delays.data(), paths.pair_order, &status);
+}
+
+double PortNetwork::calculateCausalityPulse(double riseTime, double bitRate) const {
+  const PelzoParameterMatrix sp_matrix = matrix_;
+  const ThroughPaths paths = throughPaths(
+      sp_matrix, port_order_, "double Core::PortNetwork::calculateCausalityPulse(double, double)");
+  pelzo_int32 status = 0;
+  return pelzoCalculateTotalPulseCausalityPercent(
+      &sp_matrix, paths.times.data(), static_cast<int>(paths.times.size()), paths.delays.data(),
+      riseTime, bitRate, paths.pair_order, &status);
+}
 
 QVector<CausalityInfo> PortNetwork::checkCausality(int row, int col, int method) {
   const QVector<CausalityInfo> results = Utilities::causalityCheck(matrix_, row, col, method);

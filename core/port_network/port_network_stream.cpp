@@ -54,6 +54,10 @@ SafeDataStream& PortNetwork::unserialize(SafeDataStream& stream) {
       read.causality_infos_ >> read.check_results_changed_;
   read.fitting_parameters_.unserialize(stream);
   stream >> read.fitting_parameters_changed_ >> read.port_order_;
+  // A negative port count cannot come from any network; every index built
+  // from it would point before the causality list.
+  if (stream.status() == QDataStream::Ok && read.port_count_ < 0)
+    stream.setStatus(QDataStream::ReadCorruptData);
   if (stream.status() == QDataStream::Ok) *this = std::move(read);
   return stream;
 }

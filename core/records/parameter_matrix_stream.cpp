@@ -14,6 +14,18 @@ bool inRange(qint32 value, qint32 lowest, qint32 highest) {
   return value >= lowest && value <= highest;
 }
 
+// Every element accessor indexes the component vectors by column + n * (row +
+// n * point) without a bound, so both vectors must hold exactly n * n values
+// per point (time points for time parameters, frequency points otherwise).
+bool componentsFitPorts(qint32 ports, qint32 parameter_type, size_t frequencies, size_t times,
+                        size_t first, size_t second) {
+  if (first != second) return false;
+  const quint64 points = parameter_type == ParameterTime ? times : frequencies;
+  const quint64 per_point = quint64(ports) * quint64(ports);
+  if (per_point == 0 || points == 0) return first == 0;
+  return first % per_point == 0 && first / per_point == points;
+}
+
 }  // namespace
 
 SafeDataStream& writePortDefinitionMappingList(
@@ -134,7 +146,9 @@ SafeDataStream& readParameterMatrix(SafeDataStream& stream, PelzoParameterMatrix
   if (!inRange(freq_unit, 0, 3) || ports < 0 || !inRange(ref_unit, MilliOhm, TeraOhm) ||
       !inRange(parameter_type, ParameterS, ParameterTime) ||
       !inRange(data_format, FormatDbAngle, FormatReIm) ||
-      !inRange(port_definition_type, PortDefinitionSingleEnded, PortDefinitionHybrid)) {
+      !inRange(port_definition_type, PortDefinitionSingleEnded, PortDefinitionHybrid) ||
+      !componentsFitPorts(ports, parameter_type, freq.size(), time.size(), first.size(),
+                          second.size())) {
     stream.setStatus(QDataStream::ReadCorruptData);
     return stream;
   }

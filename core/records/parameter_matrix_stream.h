@@ -23,8 +23,9 @@ class SafeDataStream;
 SafeDataStream& writeParameterMatrix(SafeDataStream& stream, const PelzoParameterMatrix& matrix);
 // 100 + 8 * (values of the five vectors) + 52 * mappings + comment bytes.
 qint64 serializedSizeOfParameterMatrix(const PelzoParameterMatrix& matrix);
-// Fills the matrix only when the whole record was read and its codes are in
-// range; a bad stream or another version leaves it unchanged.
+// Fills the matrix only when the whole record was read, its codes are in
+// range and its component vectors hold ports * ports values per point; a bad
+// stream, another version or a refused record leaves it unchanged.
 SafeDataStream& readParameterMatrix(SafeDataStream& stream, PelzoParameterMatrix& matrix);
 
 SafeDataStream& operator<<(SafeDataStream& stream, const PelzoParameterMatrix& matrix);

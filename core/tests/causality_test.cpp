@@ -1,6 +1,7 @@
 #include "core/utilities/causality.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <QRegularExpression>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include "common/progress/progress_relay.h"
 #include "core/port_network/port_network.h"
 #include "core/utilities/causality_p.h"
+#include "core/utilities/omp_messages.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -199,6 +201,13 @@ TEST(CausalityCheck, SingleComponentsAndRefusedInputs) {
   EXPECT_TRUE(messages.contains("Causality checked, matrix component S12 is non-causal."));
   EXPECT_EQ(network.getCausalityState(), Core::PortNetwork::CheckUnknown);
 
+  // Another method value skips the reconstruction but still rates the energy.
+  const CausalityInfo plain = U::causalityCheck(network.getMatrix(), 1, 0, 2).first();
+  EXPECT_TRUE(plain.causal_re_.isEmpty() && plain.causal_im_.isEmpty());
+  EXPECT_TRUE(plain.causal_time_response_.isEmpty());
+  EXPECT_EQ(plain.reference_time_, 0.0);
+  EXPECT_TRUE(plain.causal_);
+
   EXPECT_THROW(U::causalityCheck(network.getMatrix(), 2, 0, 0), ERuntimeError);
   CausalityInfo info;
   try {
@@ -245,6 +254,28 @@ TEST(CausalityEnforcement, CausalMatrixStaysAndTheReconstructionReplacesTheRest)
   EXPECT_GT(std::abs(m.getComplex(1, 0, 300) - anti.getComplex(1, 0, 300)), 1e-2);
 }
 
+// A matrix that starts above zero takes the grid values from its first
+// frequency on: 0.3 over a step of 0.4 - 0.3 (a hair above 0.1, so the
+// quotient is a hair below 3) must still map to grid index 3. The scale is
+// hertz and seconds; only the ratios matter.
+TEST(CausalityEnforcement, MatrixStartingAboveZeroMapsOntoItsGridIndices) {
+  const PelzoParameterMatrix m =
+      matrixOf(1, uniformFrequencies(0.3, 0.1, 198), [](int, int, double f) {
+        return std::exp(-std::pow(f / 5.0, 2)) * std::polar(1.0, -2 * kPi * f * 1.0);
+      });
+  ASSERT_LT(0.3 / (m.getFreq()[1] - m.getFreq()[0]), 3.0);
+  PelzoParameterMatrix enforced = m;
+  const QVector<CausalityInfo> records = U::causalityCheck(m, -1, -1, 1);
+  ASSERT_TRUE(U::enforceMatrixCausality(enforced, records));
+  for (int p : {0, 100, 196}) {
+    EXPECT_EQ(enforced.getRe(0, 0, p), records[0].causal_re_[3 + p]);
+    EXPECT_EQ(enforced.getIm(0, 0, p), records[0].causal_im_[3 + p]);
+  }
+  EXPECT_EQ(enforced.getRe(0, 0, 197), m.getRe(0, 0, 197));  // 20 GHz: beyond the grid
+  // One grid point off would differ by about 0.6.
+  EXPECT_LT(largestDifference(enforced, m), 1e-3);
+}
+
 // The fast transforms against the sums they replace, on small cases.
 TEST(CausalityCheck, FastTransformsMatchTheDirectSums) {
   std::mt19937 gen(3);
@@ -280,4 +311,41 @@ TEST(CausalityCheck, FastTransformsMatchTheDirectSums) {
     inverseDftAtPoints(t.data(), hv.data(), w, f.data(), direct.data(), K, -1);
     for (int k = 0; k < K; ++k) EXPECT_LT(std::abs(fast[k] - direct[k] / step), 1e-12) << k;
   }
+}
+
+TEST(ParallelLoopFlush, SortsEmitsClearsAndRethrows) {
+  QStringList queued = {"b", "c", "a"};
+  QStringList shown =
+      collectMessages([&] { U::ompFlushMessagesAndRethrow(queued, std::exception_ptr()); });
+  EXPECT_EQ(shown, (QStringList{"a", "b", "c"}));
+  EXPECT_TRUE(queued.isEmpty());
+
+  queued = QStringList{"late"};
+  const std::exception_ptr failure = std::make_exception_ptr(std::runtime_error("worker failed"));
+  shown = collectMessages(
+      [&] { EXPECT_THROW(U::ompFlushMessagesAndRethrow(queued, failure), std::runtime_error); });
+  EXPECT_EQ(shown, QStringList{"late"});  // messages first, then the failure
+}
+
+// The last value of S22 is missing: that component fails, the others finish.
+TEST(CausalityCheck, FailingComponentFailsTheWholeCheckAfterTheOthersReport) {
+  PelzoParameterMatrix m = twoPort(false);
+  std::vector<double> re = m.getReValues(), im = m.getImValues();
+  re.pop_back();
+  im.pop_back();
+  m.setReIm(re, im);
+  Core::PortNetwork network;
+  network.setMatrix(twoPort(false), true);
+  network.checkCausality(-1, -1, 0);
+  network.setMatrix(m, true);
+  // One thread runs the components in order, so exactly three finish first.
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const QStringList messages =
+      collectMessages([&] { EXPECT_THROW(network.checkCausality(-1, -1, 0), ERuntimeError); });
+  omp_set_num_threads(threads);
+  EXPECT_EQ(messages.filter("Matrix component").size(), 3);
+  EXPECT_TRUE(messages.filter("S22").isEmpty());
+  EXPECT_TRUE(messages.filter("Causality checked").isEmpty());
+  EXPECT_TRUE(network.getCausalityInfos().isEmpty());
 }

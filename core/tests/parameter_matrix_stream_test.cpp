@@ -108,6 +108,17 @@ TEST_F(MatrixStream, BadRecordsLeaveTheMatrixUnchanged) {
   // value and unit, and the parameter type.
   const int format_offset = 4 + (8 + 96) + (8 + 96) + (8 + 24) + 4 + 4 + 8 + 4 + 4;
   bad_format.replace(format_offset, 4, int32Bytes(9));
+  // The port count behind version, three vectors and the unit: 12 values per
+  // component do not fit 3 ports at 3 points, nor 0 ports.
+  const int ports_offset = 4 + (8 + 96) + (8 + 96) + (8 + 24) + 4;
+  QByteArray three_ports = good;
+  three_ports.replace(ports_offset, 4, int32Bytes(3));
+  QByteArray no_ports = good;
+  no_ports.replace(ports_offset, 4, int32Bytes(0));
+  QByteArray uneven = good;
+  // The second vector one value shorter (its count and one double less).
+  uneven.replace(4 + 8 + 96, 8, QByteArray::fromHex("000000000000000b"));
+  uneven.remove(4 + 8 + 96 + 8, 8);
 
   struct Case {
     const char* name;
@@ -118,6 +129,9 @@ TEST_F(MatrixStream, BadRecordsLeaveTheMatrixUnchanged) {
       {"version 2", version_two, QDataStream::ReadCorruptData},
       {"truncated", good.left(good.size() - 3), QDataStream::ReadPastEnd},
       {"data format 9", bad_format, QDataStream::ReadCorruptData},
+      {"3 ports for 2-port data", three_ports, QDataStream::ReadCorruptData},
+      {"0 ports with data", no_ports, QDataStream::ReadCorruptData},
+      {"components of unequal length", uneven, QDataStream::ReadCorruptData},
   };
   PelzoParameterMatrix previous;
   previous.setNumPorts(1);

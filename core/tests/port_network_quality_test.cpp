@@ -6,6 +6,7 @@
 
 #include "common/progress/progress_relay.h"
 #include "core/utilities/passivity_enforce.h"
+#include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
 using cd = std::complex<double>;
@@ -50,11 +51,83 @@ TEST(PassivityEnforce, ClipsEveryPointAndReportsProgress) {
   ASSERT_EQ(progress.size(), 11);
   EXPECT_DOUBLE_EQ(progress.last(), 1.0);
   for (int p = 0; p < 10; ++p) {
-    // |S11| = 0.1 and |S21| = g on orthogonal vectors: singular values
-    // hypot(0.1, g) clipped at 1 where they exceed it.
-    const double sigma = std::hypot(0.1, p > 2 && p < 7 ? 1.2 : 0.9);
-    const double expected = sigma > 1.0 ? 1.0 : sigma;
+    // Points with g = 0.9 are passive and stay; with g = 1.2 both singular
+    // values (1.251 and 1.151) exceed 1, so the point becomes unitary and
+    // its first column has norm 1.
+    const double expected = p > 2 && p < 7 ? 1.0 : std::hypot(0.1, 0.9);
     const double s = std::hypot(std::abs(m.getComplex(0, 0, p)), std::abs(m.getComplex(1, 0, p)));
     EXPECT_NEAR(s, expected, 1e-12) << p;
   }
+}
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+// A 4-port over 0..20 GHz in 50 MHz steps with two kinds of transmission:
+// a 1 ns delay (40 samples of 25 ps, so all energy at the delay) and a
+// zero-phase Gaussian delayed as much (half its energy before the delay).
+PelzoParameterMatrix fourPort(const std::vector<std::pair<int, int>>& delays,
+                              const std::vector<std::pair<int, int>>& gaussians) {
+  const int points = 401;
+  std::vector<double> f(points), re(16 * points, 0.0), im(16 * points, 0.0);
+  for (int p = 0; p < points; ++p) {
+    f[p] = 50e6 * p;
+    const cd delay = std::polar(1.0, -2 * kPi * f[p] * 1e-9);
+    const double gauss = std::exp(-std::pow(f[p] / 5e9, 2));
+    for (auto rc : delays) {
+      re[rc.second + 4 * (rc.first + 4 * p)] = delay.real();
+      im[rc.second + 4 * (rc.first + 4 * p)] = delay.imag();
+    }
+    for (auto rc : gaussians) {
+      re[rc.second + 4 * (rc.first + 4 * p)] = gauss * delay.real();
+      im[rc.second + 4 * (rc.first + 4 * p)] = gauss * delay.imag();
+    }
+  }
+  PelzoParameterMatrix m;
+  m.setNumPorts(4);
+  m.setFreq(f, 0);
+  m.setReIm(re, im);
+  return m;
+}
+
+}  // namespace
+
+TEST(PortNetworkQuality, CausalityRatesTheThroughPathsOfThePortOrder) {
+  Core::PortNetwork network;
+  // Sequential paths S31 and S42 are the clean delays; S21 and S43 are not.
+  network.setMatrix(fourPort({{2, 0}, {3, 1}}, {{1, 0}, {3, 2}}), true);
+  network.setPortOrder(Core::PortNetwork::PortOrderSequential);
+  EXPECT_LT(network.calculateCausality(), 1e-9);
+  EXPECT_LT(network.calculateCausalityPulse(10e-12, 10e9), 1e-6);
+  network.setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  EXPECT_GT(network.calculateCausality(), 0.1);
+
+  Core::PortNetwork empty;
+  try {
+    empty.calculateCausality();
+    ADD_FAILURE() << "no exception";
+  } catch (const ELogicError& e) {
+    EXPECT_STREQ(e.what(), "Condition sp_matrix.isValid() failed.");
+    EXPECT_EQ(e.function(), "Core::PortNetwork::calculateCausality");
+  }
+}
+
+TEST(PortNetworkQuality, PassivityAndReciprocityFractions) {
+  Core::PortNetwork network;
+  network.setMatrix(gainTwoPort(10), true);
+  // S = [[0.1j, g], [g, 0]]: S^H S has trace 0.01 + 2g^2 and determinant g^4.
+  // Four points with g = 1.2 exceed 1.00001, weighted by 1/0.1; the others
+  // are passive and the network is reciprocal.
+  const double g2 = 1.2 * 1.2, trace = 0.01 + 2 * g2;
+  const double sigma = std::sqrt((trace + std::sqrt(trace * trace - 4 * g2 * g2)) / 2);
+  const double w = 4 * (sigma - 1.00001) / 0.1;
+  // The measure is truncated to 1e-9: at most 4e-9 off after weighting.
+  EXPECT_NEAR(network.calculatePassivityPercent(), (10 - w) / 10, 5e-9);
+  EXPECT_EQ(network.calculateReciprocityPercent(), 1.0);
+
+  PelzoParameterMatrix one_way = gainTwoPort(10);
+  for (int p = 0; p < 10; ++p) one_way.setDataFirst(0, 1, p, 0.0);  // S12 = 0
+  network.setMatrix(one_way, true);
+  EXPECT_LT(network.calculateReciprocityPercent(), 0.0);
 }

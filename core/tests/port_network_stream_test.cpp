@@ -105,7 +105,10 @@ TEST_F(PortNetworkStream, WrongVersionOrTruncatedDataKeepsTheNetwork) {
   const QByteArray good = encodeNetwork(*networkWith(frequencyMatrix(3, 2)));
   QByteArray version_two = good;
   version_two.replace(0, 4, int32Bytes(2));
-  for (const QByteArray& bytes : {version_two, good.left(good.size() - 1)}) {
+  // The port count follows the version and the 404-byte matrix record.
+  QByteArray negative_ports = good;
+  negative_ports.replace(4 + 404, 4, int32Bytes(-3));
+  for (const QByteArray& bytes : {version_two, good.left(good.size() - 1), negative_ports}) {
     PortNetwork read = *original;
     SafeDataStream in(bytes);
     read.unserialize(in);

@@ -173,6 +173,15 @@ TEST_F(PortNetworkTest, CausalityStateFollowsTheStoredResults) {
   EXPECT_TRUE(logged("ASSERTION FAILED: row >= 0 && col >= 0"));
   EXPECT_EQ(network.getCausalityInfos().size(), 4);
 
+  // An index beyond the list's range is refused instead of wrapping around.
+  PelzoParameterMatrix huge;
+  huge.setNumPorts(1 << 30);
+  PortNetwork wide;
+  wide.setMatrix(huge, true);
+  wide.setCausalityInfo(3, 0, checkedInfo(true));
+  EXPECT_TRUE(logged("ASSERTION FAILED: index < INT_MAX"));
+  EXPECT_TRUE(wide.getCausalityInfos().isEmpty());
+
   PortNetwork empty;
   empty.setCausalityInfos(QVector<CausalityInfo>());
   EXPECT_EQ(empty.getCausalityState(), PortNetwork::CheckUnknown);

@@ -6,6 +6,7 @@
 #include "libraries/math/pelzo_complex_fft.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/sparameters/quality_percentages.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -72,18 +73,6 @@ PelzoParameterMatrix onePort(std::vector<double> freq, std::vector<double> re,
   m.setFreq(std::move(freq), 0);
   m.setReIm(std::move(re), std::move(im));
   return m;
-}
-
-// Share of the energy of h over its first `split` samples (trapezoidal
-// integrals with the first time step).
-double energyShareBefore(const QVector<double>& times, const QVector<double>& h, int split) {
-  std::vector<double> e(h.size());
-  for (int i = 0; i < h.size(); ++i) e[i] = h[i] * h[i];
-  const int n = std::min(times.size(), h.size());
-  int err = 0;
-  const double total = integrateTrapezoidUniform(times.constData(), e.data(), n, &err);
-  const double before = integrateTrapezoidUniform(times.constData(), e.data(), split, &err);
-  return before / total;
 }
 
 // Round half up, also for negative quotients.
@@ -272,12 +261,9 @@ void causalityCheckWorker(const PelzoParameterMatrix& matrix, int row, int col, 
     info.causal_time_response_ = impulseResponse(info.causal_re_, info.causal_im_, w);
   } else if (method == CausalityMethod::TimeDomain) {
     // The first sample folded into the second, the rest as it is.
-    QVector<double> folded = info.time_response_;
-    if (!folded.isEmpty()) {
-      if (folded.size() > 1)
-        folded[1] += folded[0];
-      folded[0] = 0.0;
-    }
+    QVector<double> folded(info.time_response_.size());
+    if (!folded.isEmpty())
+      prefixSumFirstTwo(folded.size(), info.time_response_.constData(), folded.data());
     info.causal_time_response_ = folded;
     const QVector<std::complex<double>> spectrum = Detail::timeDomainSpectrum(folded, K);
     info.causal_re_.resize(K);
@@ -291,7 +277,9 @@ void causalityCheckWorker(const PelzoParameterMatrix& matrix, int row, int col, 
   // Energy at or before the delay counts as non-causal.
   int idx = 0;
   for (int i = 0; i < w && info.reference_time_ >= info.time_[i]; ++i) idx = i;
-  info.non_causality_ = energyShareBefore(info.time_, info.time_response_, idx);
+  pelzo_int32 status = 0;
+  info.non_causality_ = pelzoCalculateCausalityPercent(
+      info.time_.constData(), w, info.time_response_.constData(), idx, &status);
   if (info.non_causality_ < kCausalLimit)
     info.causal_ = true;
 }
@@ -405,7 +393,10 @@ bool enforceMatrixCausality(PelzoParameterMatrix& matrix, const QVector<Causalit
       if (r.freq_.size() < 2)
         continue;
       const double step = r.freq_[1] - r.freq_[0];
-      const double first_index = std::floor(f_first / step);
+      // A matrix frequency on the grid may come out a hair below its index
+      // (0.3 GHz / 0.1 GHz = 2.9999...); flooring that would shift every
+      // value by one grid point.
+      const double first_index = std::floor(f_first / step + 1e-6);
       // A record without a usable grid leaves its element as it is.
       if (!(step > 0.0) || !(first_index >= 0.0) || first_index > 1e15)
         continue;

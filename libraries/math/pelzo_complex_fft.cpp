@@ -1,5 +1,7 @@
 #include "libraries/math/pelzo_complex_fft.h"
 
+#include "libraries/math/fftw_planner_p.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -12,13 +14,13 @@
 namespace {
 
 // FFTW's planner is not thread-safe, its execution is: one plan per length and
-// direction, made under a lock and run with the new-array interface.
+// direction, made under the planner lock that the real transforms share, and
+// run with the new-array interface.
 fftw_plan complexPlan(std::uint64_t n, int sign) {
   if (n == 0 || n > static_cast<std::uint64_t>(INT_MAX))
     return nullptr;
-  static std::mutex mutex;
   static std::map<std::pair<std::uint64_t, int>, fftw_plan> plans;
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(fftwPlannerMutex());
   fftw_plan& plan = plans[{n, sign}];
   if (plan == nullptr) {
     fftw_complex* a = fftw_alloc_complex(n);

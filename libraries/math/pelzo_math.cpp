@@ -1,5 +1,6 @@
 #include "libraries/math/pelzo_math.h"
 
+#include "libraries/math/fftw_planner_p.h"
 #include "libraries/support/errors.h"
 
 #include <cblas.h>
@@ -30,15 +31,10 @@ struct FftPlans {
   fftw_plan backward = nullptr;
 };
 
-std::mutex& planMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 fftw_plan realPlan(std::uint64_t n, bool forward) {
   if (n == 0 || n > static_cast<std::uint64_t>(INT_MAX))
     return nullptr;
-  std::lock_guard<std::mutex> lock(planMutex());
+  std::lock_guard<std::mutex> lock(fftwPlannerMutex());
   static std::unordered_map<std::uint64_t, FftPlans> plans;
   FftPlans& entry = plans[n];
   fftw_plan& plan = forward ? entry.forward : entry.backward;
@@ -122,6 +118,11 @@ pelzo_complex divide(pelzo_complex a, pelzo_complex b) {
 }
 
 }  // namespace
+
+std::mutex& fftwPlannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 // --- matrix algebra --------------------------------------------------------------
 

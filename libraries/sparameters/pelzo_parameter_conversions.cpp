@@ -8,6 +8,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -358,31 +359,46 @@ PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversi
     std::exception_ptr error;
     // Points are independent: large matrices convert on all cores. Nothing
     // is reported inside the loop; an exception is carried out of it.
+    // Every thread reaches the loop's barrier: an exception is caught inside
+    // the iteration (or before the loop) and only ends the remaining work.
+    struct Buffers {
+      explicit Buffers(int ports, size_t size) : ws(ports), in(size), out(size), scratch(2 * size) {}
+      Workspace ws;
+      std::vector<pelzo_complex> in, out, scratch;
+    };
+    auto keep = [&error, &singular](std::exception_ptr caught) {
+#pragma omp critical
+      if (!error)
+        error = caught;
+      singular.store(true);
+    };
 #pragma omp parallel if (points * static_cast <long long>(size) > 4096)
     {
+      std::unique_ptr<Buffers> buffers;
       try {
-        Workspace ws(N);
-        std::vector<pelzo_complex> in(size), out(size), scratch(2 * size);
+        buffers = std::make_unique<Buffers>(N, size);
+      } catch (...) {
+        keep(std::current_exception());
+      }
 #pragma omp for schedule(static)
-        for (long long p = 0; p < points; ++p) {
-          if (singular.load(std::memory_order_relaxed) || size == 0)
-            continue;
+      for (long long p = 0; p < points; ++p) {
+        if (!buffers || singular.load(std::memory_order_relaxed) || size == 0)
+          continue;
+        try {
           const size_t base = size * static_cast<size_t>(p);
-          for (size_t i = 0; i < size; ++i) in[i] = {re[base + i], im[base + i]};
-          if (!convertPoint(kind, in.data(), out.data(), z0, ws, scratch)) {
+          Buffers& b = *buffers;
+          for (size_t i = 0; i < size; ++i) b.in[i] = {re[base + i], im[base + i]};
+          if (!convertPoint(kind, b.in.data(), b.out.data(), z0, b.ws, b.scratch)) {
             singular.store(true, std::memory_order_relaxed);
             continue;
           }
           for (size_t i = 0; i < size; ++i) {
-            re[base + i] = out[i].real();
-            im[base + i] = out[i].imag();
+            re[base + i] = b.out[i].real();
+            im[base + i] = b.out[i].imag();
           }
+        } catch (...) {
+          keep(std::current_exception());
         }
-      } catch (...) {
-#pragma omp critical
-        if (!error)
-          error = std::current_exception();
-        singular.store(true);
       }
     }
     if (error)

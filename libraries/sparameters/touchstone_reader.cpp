@@ -343,9 +343,10 @@ void TouchstoneReader::startNetworkData(size_t line_begin) {
   const size_t length = recordLength();
   // One record of L numbers needs at least 2L - 1 characters; refuse a port
   // count whose first record could not stand in the rest of the file before
-  // sizing anything by it.
+  // sizing anything by it. Once a record has been stored the count has
+  // proven itself (a 1.x file restarts its network data after every keyword).
   const size_t remaining = text_.size() - std::min(line_begin, text_.size());
-  if (length > 1 && 2 * length - 1 > remaining) {
+  if (data_.freq_.empty() && length > 1 && 2 * length - 1 > remaining) {
     refuse("Network data of " + std::to_string(data_.num_ports_) +
            " ports cannot fit the rest of the file.");
   }
@@ -445,8 +446,9 @@ void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
     setPortCount(count, "of [number of ports]");
     if (network_on_) {
       // A record begun with the old count cannot be completed with the new one.
+      // Restarting the section also bounds the new record by the text left.
       dropIncompleteRecord();
-      buffer_.assign(recordLength(), 0.0);
+      startNetworkData(line_end);
     }
   } else if (keyword == "two-port data order") {
     if (data_.num_ports_ != 2) {

@@ -56,11 +56,43 @@ QByteArray formatFunctionName(const QByteArray& name, bool with_colon) {
   return result;
 }
 
+namespace {
+
+bool isIdentifierChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Start of the keyword "operator" that names the function whose parameter list opens at
+// `open`, or npos. Its symbol ("<", ">>", "->", "()", a conversion type) holds angle
+// brackets and blanks that must not be read as a template list or a return type.
+size_t operatorKeyword(const std::string& text, size_t open) {
+  static const std::string keyword = "operator";
+  for (size_t at = text.rfind(keyword, open); at != std::string::npos;
+       at = at > 0 ? text.rfind(keyword, at - 1) : std::string::npos) {
+    const size_t after = at + keyword.size();
+    if (after > open)
+      continue;
+    const bool starts = at == 0 || !isIdentifierChar(text[at - 1]);
+    const bool ends = after == open || !isIdentifierChar(text[after]);
+    if (starts && ends)
+      return at;
+    if (at == 0)
+      break;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
 std::string qualifiedFunctionName(const char* pretty_function) {
   std::string text = pretty_function != nullptr ? pretty_function : "";
   const size_t with = text.find(" [with ");
   if (with != std::string::npos)
     text.erase(with);
+  // Inside a lambda the report names the enclosing function.
+  const size_t lambda = text.find("::<lambda");
+  if (lambda != std::string::npos)
+    text.erase(lambda);
   // The parameter list is the parenthesised group that closes last.
   const size_t close = text.rfind(')');
   if (close == std::string::npos)
@@ -79,6 +111,9 @@ std::string qualifiedFunctionName(const char* pretty_function) {
     return text;
   // Walk back over the name, skipping template argument lists.
   size_t begin = open;
+  const size_t keyword = operatorKeyword(text, open);
+  if (keyword != std::string::npos)
+    begin = keyword;
   int angle = 0;
   while (begin > 0) {
     const char c = text[begin - 1];

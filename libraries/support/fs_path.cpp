@@ -119,8 +119,12 @@ std::string FsPath::normalize(const std::string& input) {
       if (accumulated.empty() || accumulated == "./" || ends_with_dotdot()) {
         accumulated += "../";
       } else {
-        const std::string parent = parentPath(accumulated);
-        accumulated = parent == "." ? std::string() : parent + "/";
+        // Drop the last kept component. The kept text has no root of its own, so a component
+        // that merely looks like a drive ("b:") is not taken for one.
+        const size_t cut = accumulated.rfind('/', accumulated.size() - 2);
+        accumulated = cut == std::string::npos ? std::string() : accumulated.substr(0, cut + 1);
+        if (accumulated == "./")
+          accumulated.clear();
       }
     } else {
       accumulated += component;

@@ -121,6 +121,13 @@ qint64 SafeDataStream::bytesLeft() const {
   return device->bytesAvailable();
 }
 
+qint64 SafeDataStream::doubleWireBytes() const {
+  // Streams older than version 12 always carry doubles in 8 bytes.
+  if (stream_->version() < QDataStream::Qt_4_6)
+    return 8;
+  return stream_->floatingPointPrecision() == QDataStream::DoublePrecision ? 8 : 4;
+}
+
 bool SafeDataStream::checkReadable() {
   if (stream_->status() == QDataStream::Ok)
     return true;
@@ -201,8 +208,9 @@ void SafeDataStream::readDoubles(double* values, qint64 n) {
     const int got = stream_->readRawData(bytes + done, want);
     if (got > 0)
       done += got;
+    // A short read is the wrapped stream's own end-of-data failure: no status line.
     if (got != want && ok())
-      setStatus(QDataStream::ReadPastEnd);
+      stream_->setStatus(QDataStream::ReadPastEnd);
   }
   done -= done % 8;
   if (total > done)
@@ -337,7 +345,7 @@ SafeDataStream& SafeDataStream::operator>>(QPolygonF& value) {
   *stream_ >> count;
   if (!ok())
     return *this;
-  if (static_cast<quint64>(count) * SafeStreamMinBytes<QPointF>::value >
+  if (static_cast<quint64>(count) * minWireBytes<QPointF>() >
       static_cast<quint64>(qMax<qint64>(bytesLeft(), 0))) {
     setStatus(QDataStream::ReadCorruptData);
     return *this;
@@ -398,7 +406,7 @@ SafeDataStream& SafeDataStream::operator>>(QByteArray& bytes) {
   QByteArray result(static_cast<int>(length), Qt::Uninitialized);
   const int got = stream_->readRawData(result.data(), result.size());
   if (got != result.size() && ok())
-    setStatus(QDataStream::ReadPastEnd);
+    stream_->setStatus(QDataStream::ReadPastEnd);
   if (ok())
     bytes = std::move(result);
   return *this;

@@ -93,6 +93,24 @@ struct SafeStreamMinBytes<std::vector<T>> {
   static constexpr qint64 value = 4;
 };
 
+// Items that start with a length or count of their own (texts, byte arrays, containers).
+template <class T>
+struct SafeStreamCounted : std::false_type {};
+template <>
+struct SafeStreamCounted<QString> : std::true_type {};
+template <>
+struct SafeStreamCounted<QByteArray> : std::true_type {};
+template <class T>
+struct SafeStreamCounted<QVector<T>> : std::true_type {};
+template <class T>
+struct SafeStreamCounted<QList<T>> : std::true_type {};
+template <class T>
+struct SafeStreamCounted<std::vector<T>> : std::true_type {};
+template <class K, class V>
+struct SafeStreamCounted<QMap<K, V>> : std::true_type {};
+template <class K, class V>
+struct SafeStreamCounted<QHash<K, V>> : std::true_type {};
+
 // Containers whose elements are doubles laid out contiguously (complex values as real,
 // imaginary pairs); these are streamed in bulk.
 template <class C>
@@ -151,6 +169,24 @@ class SafeDataStream {
 
   // Bytes left to read on the wrapped device (0 without a device).
   qint64 bytesLeft() const;
+
+  // Fewest bytes one item of T takes on this stream in the forms now in force (byte order,
+  // floating-point precision, native marks); bounds container counts by the bytes left.
+  template <class T>
+  qint64 minWireBytes() const {
+    if constexpr (std::is_same<T, double>::value) {
+      return doubleWireBytes();
+    } else if constexpr (std::is_same<T, std::complex<double>>::value ||
+                         std::is_same<T, QPointF>::value) {
+      return 2 * doubleWireBytes();
+    } else if constexpr (std::is_same<T, QString>::value || std::is_same<T, QByteArray>::value) {
+      return nativeTextFormInForce() ? 4 : 8;
+    } else if constexpr (SafeStreamCounted<T>::value) {
+      return nativeCountFormInForce() ? 4 : 8;
+    } else {
+      return SafeStreamMinBytes<T>::value;
+    }
+  }
 
   // ---- Writers -------------------------------------------------------------------------
   SafeDataStream& operator<<(qint8 value);
@@ -243,7 +279,7 @@ class SafeDataStream {
       return *this;
     values.clear();
     quint64 count = 0;
-    if (!readCount(count, SafeStreamMinBytes<T>::value, sizeof(T)))
+    if (!readCount(count, minWireBytes<T>(), sizeof(T)))
       return *this;
     std::vector<T> result(static_cast<size_t>(count));
     constexpr int k = SafeStreamDoubleBlock<std::vector<T>>::doubles_per_element;
@@ -306,7 +342,7 @@ class SafeDataStream {
       return *this;
     values.clear();
     quint64 count = 0;
-    if (!readCount(count, SafeStreamMinBytes<T>::value, sizeof(T)))
+    if (!readCount(count, minWireBytes<T>(), sizeof(T)))
       return *this;
     C result;
     constexpr int k = SafeStreamDoubleBlock<C>::doubles_per_element;
@@ -334,7 +370,7 @@ class SafeDataStream {
       return *this;
     map.clear();
     quint64 count = 0;
-    if (!readCount(count, SafeStreamMinBytes<K>::value + SafeStreamMinBytes<V>::value, 0))
+    if (!readCount(count, minWireBytes<K>() + minWireBytes<V>(), 0))
       return *this;
     for (quint64 i = 0; i < count && ok(); ++i) {
       K key{};
@@ -355,6 +391,7 @@ class SafeDataStream {
   // Bulk forms of n doubles in the stream's byte order and precision. A short read leaves the
   // doubles not read at zero (status ReadPastEnd, no refusal lines).
   void writeDoubles(const double* values, qint64 n);
+  qint64 doubleWireBytes() const;
   void readDoubles(double* values, qint64 n);
 
   bool owns_stream_;

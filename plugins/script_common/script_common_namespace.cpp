@@ -1,5 +1,6 @@
 #include "plugins/script_common/script_common_namespace.h"
 
+#include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "plugins/script_common/script_call_guard_p.h"
 #include "plugins/script_common/script_port_network.h"
@@ -15,7 +16,9 @@ using ScriptCommon::tr;
 
 namespace {
 
-bool hasData(const ScriptPortNetwork* pn) { return pn != nullptr && pn->getData(); }
+bool hasData(const ScriptPortNetwork* pn) {
+  return pn != nullptr && pn->getData();
+}
 
 ScriptPortNetwork* newUnnamedNetwork(const PelzoParameterMatrix& matrix) {
   PortNetworkPtr network(new Core::PortNetwork());
@@ -24,6 +27,62 @@ ScriptPortNetwork* newUnnamedNetwork(const PelzoParameterMatrix& matrix) {
 }
 
 }  // namespace
+
+ScriptPortNetwork* ScriptCommonNamespace::cascadePortNetworks(QList<ScriptPortNetwork*> pns) {
+  return guardedCall<ScriptPortNetwork*>(
+      context(), "ScriptCommonNamespace::cascadePortNetworks",
+      [] { return tr("Error cascading matrices."); },
+      [&]() -> ScriptPortNetwork* {
+        if (pns.size() < 2)
+          PELZO_THROW_LOGIC_ERROR(tr("At least two matrices must be given for cascading."));
+        // Skipping an empty entry would cascade a different chain and report it as success.
+        std::vector<PortNetworkPtr> copies;
+        for (int i = 0; i < pns.size(); ++i) {
+          if (!hasData(pns.at(i)))
+            PELZO_THROW_LOGIC_ERROR(
+                tr("Empty port network at index %1 encountered while cascading.").arg(i));
+          PortNetworkPtr copy = pns.at(i)->getData()->clone();
+          // Cascading joins port n+k of one block to port k of the next.
+          copy->convertPortOrderToSequential();
+          copies.push_back(copy);
+        }
+        std::vector<const PelzoParameterMatrix*> matrices;
+        for (const PortNetworkPtr& copy : copies) matrices.push_back(&copy->getMatrix());
+        const PelzoParameterMatrix result = ::cascadePortNetworks(matrices);
+        if (!result.isValid())
+          PELZO_THROW_LOGIC_ERROR(tr("Cascading returned an invalid matrix."));
+        return newUnnamedNetwork(result);
+      },
+      nullptr);
+}
+
+ScriptPortNetwork* ScriptCommonNamespace::deembedPortNetworks(QList<ScriptPortNetwork*> pns,
+                                                              ScriptPortNetwork* cascaded,
+                                                              int unknown_before_index) {
+  return guardedCall<ScriptPortNetwork*>(
+      context(), "ScriptCommonNamespace::deembedPortNetworks",
+      [] { return tr("Error performing de-embedding."); },
+      [&]() -> ScriptPortNetwork* {
+        if (pns.isEmpty())
+          PELZO_THROW_LOGIC_ERROR(tr("No matrices given for de-embedding."));
+        if (!hasData(cascaded))
+          PELZO_THROW_LOGIC_ERROR(tr("Empty cascaded matrix encountered while de-embedding."));
+        // A skipped entry would shift the position of the unknown block.
+        std::vector<const PelzoParameterMatrix*> matrices;
+        for (int i = 0; i < pns.size(); ++i) {
+          if (!hasData(pns.at(i)))
+            PELZO_THROW_LOGIC_ERROR(
+                tr("Empty port network at index %1 encountered while de-embedding.").arg(i));
+          matrices.push_back(&pns.at(i)->getData()->getMatrix());
+        }
+        const PelzoParameterMatrix result = Core::ParameterMatrixOperations::deembed(
+            matrices, cascaded->getData()->getMatrix(), unknown_before_index);
+        if (!result.isValid())
+          PELZO_THROW_LOGIC_ERROR(tr("De-embedding returned an invalid matrix."));
+        return newUnnamedNetwork(result);
+      },
+      nullptr);
+}
 
 QList<ScriptPortNetwork*> ScriptCommonNamespace::extractSubmatrices(ScriptPortNetwork* combined,
                                                                     bool odd_even) {
@@ -56,12 +115,14 @@ ScriptPortNetwork* ScriptCommonNamespace::combineMatrices(QList<ScriptPortNetwor
       context(), "ScriptCommonNamespace::combineMatrices",
       [] { return tr("Error combining matrices."); },
       [&]() -> ScriptPortNetwork* {
-        if (pns.isEmpty()) PELZO_THROW_LOGIC_ERROR(tr("No matrices given for combining."));
+        if (pns.isEmpty())
+          PELZO_THROW_LOGIC_ERROR(tr("No matrices given for combining."));
         if (use_user_freqs && fs.getNumPoints() < 2)
           PELZO_THROW_LOGIC_ERROR(tr("Invalid frequency sweeper given for user frequencies."));
         std::vector<PelzoParameterMatrix> matrices;
         for (const ScriptPortNetwork* pn : pns)
-          if (hasData(pn)) matrices.push_back(pn->getData()->getMatrix());
+          if (hasData(pn))
+            matrices.push_back(pn->getData()->getMatrix());
         const PelzoParameterMatrix result = Core::ParameterMatrixOperations::combineMatrices(
             std::move(matrices),
             use_user_freqs ? std::optional<FrequencySweeper>(fs) : std::nullopt);
@@ -91,9 +152,9 @@ QList<ScriptPortNetwork*> ScriptCommonNamespace::calculateTimeParameters(
             copy->setMatrix(time, true);
             results.append(new ScriptPortNetwork(copy));
           } catch (...) {
-            throwWrapperMessageError(
-                tr("Error calculating Time-Parameters for \"%1\".").arg(name),
-                "ScriptCommonNamespace::calculateTimeParameters", __FILE__, __LINE__);
+            throwWrapperMessageError(tr("Error calculating Time-Parameters for \"%1\".").arg(name),
+                                     "ScriptCommonNamespace::calculateTimeParameters", __FILE__,
+                                     __LINE__);
           }
         }
         return true;

@@ -14,9 +14,13 @@ class ScriptPortNetwork;
 class ScriptCommonNamespace : public QObject, public QScriptable {
   Q_OBJECT
  public:
+  Q_INVOKABLE ScriptPortNetwork* cascadePortNetworks(QList<ScriptPortNetwork*> pns);
+  Q_INVOKABLE ScriptPortNetwork* deembedPortNetworks(QList<ScriptPortNetwork*> pns,
+                                                     ScriptPortNetwork* cascaded,
+                                                     int unknown_before_index);
   Q_INVOKABLE QList<ScriptPortNetwork*> extractSubmatrices(ScriptPortNetwork* combined,
                                                            bool odd_even);
-  Q_INVOKABLE ScriptPortNetwork* combineMatrices(QList<ScriptPortNetwork*> pns,
-                                                 bool use_user_freqs, FrequencySweeper fs);
+  Q_INVOKABLE ScriptPortNetwork* combineMatrices(QList<ScriptPortNetwork*> pns, bool use_user_freqs,
+                                                 FrequencySweeper fs);
   Q_INVOKABLE QList<ScriptPortNetwork*> calculateTimeParameters(QList<ScriptPortNetwork*> pns);
 };

@@ -18,6 +18,7 @@
 
 class QScriptEngine;
 class QScriptValue;
+class ScriptCausalityInfo;
 class ScriptPassivityInfo;
 
 class ScriptPortNetwork : public ScriptObject {
@@ -63,8 +64,21 @@ class ScriptPortNetwork : public ScriptObject {
   Q_INVOKABLE QVector<double> getMatrixComponentPhaseData(int row, int col);
   Q_INVOKABLE void setPortOrderOddEven(bool odd_even);
   Q_INVOKABLE bool getPortOrderOddEven();
+  // Percentages with two decimals (0 when not asked for); checkQuality packs
+  // four whole percentages as C + 1e3 Cp + 1e6 P + 1e9 R.
+  Q_INVOKABLE quint64 checkQuality(bool check_causality, bool check_causality_pulse,
+                                   bool check_passivity, bool check_reciprocity, double rise_time,
+                                   double bitrate);
+  Q_INVOKABLE double checkQualityCausality(bool check);
+  Q_INVOKABLE double checkQualityCausalityPulse(bool check, double rise_time, double bitrate);
+  Q_INVOKABLE double checkQualityPassivity(bool check);
+  Q_INVOKABLE double checkQualityReciprocity(bool check);
   // Optional threshold (default 1.0) read from the call's first argument.
   Q_INVOKABLE ScriptPassivityInfo* checkPassivity();
+  Q_INVOKABLE bool enforcePassivity();
+  // Optional third argument: the CausalityMethod (default frequency domain).
+  Q_INVOKABLE QList<ScriptCausalityInfo*> checkCausality(int row, int col);
+  Q_INVOKABLE bool enforceCausality();
   Q_INVOKABLE void reorderPorts(QList<int> ports);
   Q_INVOKABLE void reducePorts(QList<int> ports);
   Q_INVOKABLE void convertParameterType(QString storable_parameter_type);

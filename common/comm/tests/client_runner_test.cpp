@@ -117,6 +117,21 @@ TEST(ClientRunner, StartTimeoutKillsThePartnerAndStopDisarmsIt) {
   spinFor(50);
   EXPECT_TRUE(events.errors.isEmpty());
   EXPECT_TRUE(events.exits.isEmpty());
+
+  // When the time-out fires (here called as the timer would), the partner is
+  // killed with the time-out error, its exit is reported and it starts again.
+  TestRunner slow;
+  slow.program = "/bin/sh";
+  slow.arguments = [](const QString&) { return QStringList{"-c", "exec sleep 30"}; };
+  slow.setRestartPolicy(10, 10, 10000, 5);
+  RunnerEvents slow_events(slow);
+  ASSERT_TRUE(slow.run());
+  ASSERT_TRUE(waitUntil([&] { return slow.process()->state() == QProcess::Running; }));
+  slow.onStartTimeout();
+  EXPECT_EQ(slow_events.errors, QStringList{"Timed out while starting the client process."});
+  EXPECT_EQ(slow_events.exits.size(), 1);
+  ASSERT_TRUE(waitUntil([&] { return slow.started_for.size() == 2; }));
+  slow.stop();
 }
 
 // The workbench side of a real job against a child process that echoes.
@@ -151,7 +166,7 @@ struct EchoHarness {
     runner.program = QStringLiteral(ECHO_PARTNER_PATH);
     runner.setRestartPolicy(50, 200, 60000, 5);
     runner.setServerName(name);
-    return runner.run() && waitUntil([this] { return server->isConnected(); }, 10000);
+    return runner.run() && waitUntil([this] { return server->isConnected(); }, 60000);
   }
   template <class T>
   T result(qint32 id) {
@@ -180,7 +195,7 @@ TEST(ClientRunner, PartnerEchoesEveryValueTypeAndIsRestartedWhenKilled) {
   EXPECT_TRUE(harness.ide.sendDataAuto(network, 5));
   EXPECT_TRUE(harness.ide.sendDataAuto(infos, 6));
   EXPECT_TRUE(harness.ide.sendScript("status = true;\n"));
-  ASSERT_TRUE(waitUntil([&] { return !harness.endings.isEmpty(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !harness.endings.isEmpty(); }, 60000));
   EXPECT_EQ(harness.endings.first(), qMakePair(sid, true));
   EXPECT_EQ(harness.results.size(), 7);
 
@@ -202,9 +217,9 @@ TEST(ClientRunner, PartnerEchoesEveryValueTypeAndIsRestartedWhenKilled) {
   ASSERT_NE(second, 0u);
   const qint64 first_pid = harness.runner.process()->processId();
   harness.runner.process()->kill();
-  ASSERT_TRUE(waitUntil([&] { return harness.endings.size() == 2; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return harness.endings.size() == 2; }, 60000));
   EXPECT_EQ(harness.endings.last(), qMakePair(second, false));
-  ASSERT_TRUE(waitUntil([&] { return harness.connects == 2; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return harness.connects == 2; }, 60000));
   ASSERT_EQ(events.exits.size(), 1);
   ASSERT_FALSE(events.pids.isEmpty());
   EXPECT_NE(events.pids.last(), first_pid);
@@ -213,7 +228,7 @@ TEST(ClientRunner, PartnerEchoesEveryValueTypeAndIsRestartedWhenKilled) {
   harness.results.clear();
   EXPECT_TRUE(harness.ide.sendDataAuto(qint32(-3), 1));
   EXPECT_TRUE(harness.ide.sendScript(""));
-  ASSERT_TRUE(waitUntil([&] { return harness.endings.size() == 3; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return harness.endings.size() == 3; }, 60000));
   EXPECT_EQ(harness.endings.last(), qMakePair(third, true));
   EXPECT_EQ(harness.result<qint32>(101), -3);
   harness.runner.stop();

@@ -25,7 +25,10 @@ inline QCoreApplication* testApp() {
 }
 
 // Runs the event loop until done() holds or timeout_ms pass; returns done().
-inline bool waitUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
+// The limits are generous: a loaded machine (the whole suite in parallel,
+// sanitizers) can delay a worker thread or a child process by seconds, and a
+// passing wait returns as soon as its condition holds.
+inline bool waitUntil(const std::function<bool()>& done, int timeout_ms = 30000) {
   testApp();
   QElapsedTimer clock;
   clock.start();

@@ -99,7 +99,7 @@ TEST(Loopback, LargeParcelReassemblesAcrossReads) {
   for (int i = 0; i < 20 * 1024 * 1024 / 8; ++i) big.append(i * 0.5);
   ASSERT_TRUE(link.solver.sendDataAuto(big, 3));
   ASSERT_TRUE(link.solver.sendOutput(MessageLevel::Info, "after"));
-  ASSERT_TRUE(waitUntil([&] { return link.at_ide.size() == 2; }, 20000));
+  ASSERT_TRUE(waitUntil([&] { return link.at_ide.size() == 2; }, 60000));
   auto chunk = link.at_ide[0].dynamicCast<DataChunkMessage>();
   ASSERT_TRUE(chunk);
   QList<double> back;

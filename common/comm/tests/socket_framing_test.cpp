@@ -58,14 +58,14 @@ struct ServerFixture {
 std::unique_ptr<QLocalSocket> rawClient(const QString& name) {
   auto socket = std::make_unique<QLocalSocket>();
   socket->connectToServer(name);
-  socket->waitForConnected(2000);
+  socket->waitForConnected(30000);
   return socket;
 }
 
 void writeRaw(QLocalSocket* socket, const QByteArray& bytes) {
   socket->write(bytes);
   socket->flush();
-  socket->waitForBytesWritten(2000);
+  socket->waitForBytesWritten(30000);
 }
 
 TEST(SocketFraming, ReassemblesParcelsSplitOverReads) {
@@ -187,8 +187,9 @@ TEST(SocketEndpoints, ListeningKeepsALiveNameAndReplacesAStaleOne) {
   EXPECT_FALSE(rival.listen());
   ASSERT_EQ(rival.errors.size(), 1);
   EXPECT_TRUE(rival.errors[0].startsWith("Local server cannot enter listening mode: "));
-  // The rival's probe was a connection of its own; the server still serves.
-  spinFor(30);
+  // The rival's probe was a connection of its own: once the server has seen
+  // it come and go, it still serves the next client.
+  ASSERT_TRUE(waitUntil([&] { return server.connects >= 1 && server.disconnects == server.connects; }));
   const int before = server.connects;
   auto client = rawClient(server.name);
   EXPECT_TRUE(waitUntil([&] { return server.connects == before + 1; }));

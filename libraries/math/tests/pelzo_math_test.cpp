@@ -1,5 +1,7 @@
 #include "libraries/math/pelzo_math.h"
 
+#include "libraries/math/pelzo_complex_fft.h"
+
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
 
@@ -234,6 +236,16 @@ TEST(PelzoMath, FftIsSafeInsideParallelLoops) {
       failures[j] = 1;
     for (std::uint64_t i = 0; i < n; ++i)
       if (std::fabs(x[i] - y[i]) > 1e-13)
+        failures[j] = 1;
+    // Complex plans share FFTW's one global planner with the real ones.
+    const std::uint64_t m = 1000 + std::uint64_t(j);
+    std::vector<pelzo_complex> z(m), back(m);
+    for (std::uint64_t i = 0; i < m; ++i) z[i] = {std::cos(0.1 * double(i)), double(j)};
+    if (!pelzoComplexFft(m, z.data(), back.data(), -1) ||
+        !pelzoComplexFft(m, back.data(), back.data(), +1))
+      failures[j] = 1;
+    for (std::uint64_t i = 0; i < m; ++i)
+      if (std::abs(back[i] / double(m) - z[i]) > 1e-12)
         failures[j] = 1;
   }
   for (int j = 0; j < jobs; ++j) EXPECT_EQ(failures[j], 0) << j;

@@ -258,6 +258,14 @@ TEST_F(TouchstoneReaderTest, Version1NoiseData) {
   EXPECT_EQ(data_.noise_rows_.size(), 1u);
   EXPECT_THAT(texts(), ElementsAre("Touchstone parser: Noise data can only be present in 2-port "
                                    "networks."));
+
+  // A keyword line ends the noise section; the short noise line after it
+  // restarts the network data, falls back and is noise again, not a refusal.
+  ASSERT_EQ(read(std::string("# GHz S MA\n") + kTwoPortLine + "0.5 1 2 3 4\n[Foo]\n0.6 1 2 3 4\n",
+                 2),
+            TouchstoneResult::Ok);
+  EXPECT_EQ(data_.freq_.size(), 1u);
+  EXPECT_EQ(data_.noise_rows_.size(), 2u);
 }
 
 TEST_F(TouchstoneReaderTest, DataLineScanning) {
@@ -402,6 +410,9 @@ TEST_F(TouchstoneReaderTest, MalformedFiles) {
       {"port count whose data cannot fit", v2 + "[Number of Ports] 1000\n[Network Data]\n1 2 3\n",
        0, TouchstoneResult::InvalidData, 0,
        {"Touchstone parser: Network data of 1000 ports cannot fit the rest of the file."}},
+      {"port count inside the network data that cannot fit",
+       v2 + "[Network Data]\n[Number of Ports] 1000\n1 2 3\n", 0, TouchstoneResult::InvalidData,
+       0, {"Touchstone parser: Network data of 1000 ports cannot fit the rest of the file."}},
       {"port count changed after data",
        v2 + "[Number of Ports] 1\n[Network Data]\n1 2 3\n[Number of Ports] 2\n2 1 1\n", 0,
        TouchstoneResult::InvalidData, 0,

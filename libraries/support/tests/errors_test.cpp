@@ -68,6 +68,23 @@ TEST(QualifiedFunctionName, StripsReturnTypeParametersAndTemplateNotes) {
   EXPECT_EQ(qualifiedFunctionName("std::function<void(int)> make(int)"), "make");
 }
 
+// Operator symbols hold angle brackets and blanks of their own; a lambda reports as the
+// function around it.
+TEST(QualifiedFunctionName, OperatorsAndLambdas) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"QDataStream& Core::operator>>(QDataStream&, Core::Mesh&)", "Core::operator>>"},
+      {"SafeDataStream& operator<<(SafeDataStream&, const TimeValue&)", "operator<<"},
+      {"bool Core::Pole::operator<(const Core::Pole&) const", "Core::Pole::operator<"},
+      {"Holder* Ptr<Holder>::operator->() const", "Ptr<Holder>::operator->"},
+      {"void Core::Task::operator()()", "Core::Task::operator()"},
+      {"Core::Box::operator bool() const", "Core::Box::operator bool"},
+      {"void Core::PortNetwork::save(const QString&)::<lambda(int)>", "Core::PortNetwork::save"},
+      {"int my_operator(int)", "my_operator"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(qualifiedFunctionName(c.first), c.second) << c.first;
+  [] { EXPECT_EQ(PELZO_FUNCTION_NAME, "QualifiedFunctionName_OperatorsAndLambdas_Test::TestBody"); }();
+}
+
 TEST(DefaultErrorReportCallback, PrintsLevelWordTextAndPlace) {
   testing::internal::CaptureStderr();
   defaultErrorReportCallback(16, "boom", nullptr, nullptr, -1);

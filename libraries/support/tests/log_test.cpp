@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -72,6 +75,16 @@ TEST_F(LogTest, DefaultDestinationsAndExclusions) {
   EXPECT_EQ(text.find("nowhere"), std::string::npos);
 }
 
+TEST_F(LogTest, LevelMasksSetEveryBitTheyHold) {
+  setDebugLevelDestinations(4 | 16, 3);
+  EXPECT_EQ(DebugDestinationMap, (std::map<int, int>{{4, 3}, {16, 3}}));
+  setDebugLevelDestinations(-1, 1);  // every bit, the sign bit too
+  EXPECT_EQ(DebugDestinationMap.size(), 32u);
+  EXPECT_EQ(DebugDestinationMap.begin()->first, std::numeric_limits<int>::min());
+  setDebugLevelLogFile(0x7fffffff, file_);
+  EXPECT_EQ(debugLevelLogFiles.size(), 31u);
+}
+
 TEST_F(LogTest, PerLevelFilesReceiveTheirLevels) {
   const std::string warn_file = dir_.filePath("warn.txt").toStdString();
   setDebugLevelDestinations(31, 2);
@@ -123,6 +136,27 @@ TEST_F(LogTest, FatalMaskRaisesAfterWriting) {
   EXPECT_EQ(primary_.str().find("late"), std::string::npos);
 }
 
+TEST_F(LogTest, ThreadsLoggingAtOnceKeepTheirLinesWhole) {
+  setDebugLevelDestinations(31, 11);
+  setDebugLevelLogFile(2, file_);
+  setDebugLevelLogFile(8, file_);
+  const std::string payload(200, 'x');
+  auto work = [&](int level) {
+    for (int i = 0; i < 300; ++i) debug_send_to_stream(level, payload, 16);
+  };
+  std::thread a(work, 2), b(work, 8);
+  a.join();
+  b.join();
+  for (const std::string& text : {primary_.str(), secondary_.str(), fileText()}) {
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+      ASSERT_TRUE(std::regex_match(line, std::regex(R"(<(info> |error>) \d\d:\d\d:\d\d \[ide\] x{200})")))
+          << line;
+    EXPECT_EQ(count, 600);
+  }
+}
+
 TEST_F(LogTest, MissingDefaultLevelIsReported) {
   debug_send_to_stream(2, "x", 16);
   EXPECT_NE(primary_.str().find("Debug level not found in default destinations map."),
@@ -138,15 +172,24 @@ TEST(FormatString, GrowsBeyondInitialBuffer) {
 
 TEST(MessageOutput, EmitsOutsideParallelRegions) {
   int received = 0;
-  QObject::connect(&MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
-                   [&](MessageLevel::Type type, const QString& text) {
-                     EXPECT_EQ(type, MessageLevel::Warning);
-                     EXPECT_EQ(text, QStringLiteral("w"));
-                     ++received;
-                   });
+  const QMetaObject::Connection connection = QObject::connect(
+      &MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
+      [&](MessageLevel::Type type, const QString& text) {
+        EXPECT_EQ(type, MessageLevel::Warning);
+        EXPECT_EQ(text, QStringLiteral("w"));
+        ++received;
+      });
 #pragma omp parallel num_threads(4)
   emitMessageOutput(MessageLevel::Warning, QStringLiteral("w"));
+  QObject::disconnect(connection);
   EXPECT_EQ(received, 1);
+}
+
+// CTest runs this case in a process of its own, so the worker below is the first to ask.
+TEST(MessageOutput, RelayBelongsToTheMainThread) {
+  QThread* relay_thread = nullptr;
+  std::thread([&] { relay_thread = MessageOutputRegisterer::instance().thread(); }).join();
+  EXPECT_EQ(relay_thread, QThread::currentThread());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The Common plugin inside the built orim: a command-line script loads a
-// Touchstone file written here, converts, cascades and saves it.
+// Touchstone file written here, converts, cascades and saves it; the saved
+// cascade of the line with itself is one line of twice the delay.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -51,9 +52,8 @@ class SolverRun : public ::testing::Test {
     for (int i = 1; i <= 10; ++i) {
       const std::complex<double> t = std::polar(1.0, -2.0 * M_PI * i * 1e9 * tau);
       text += QByteArray::number(i) + " 0 0 " + QByteArray::number(t.real(), 'g', 17) + " " +
-              QByteArray::number(t.imag(), 'g', 17) + " " +
-              QByteArray::number(t.real(), 'g', 17) + " " +
-              QByteArray::number(t.imag(), 'g', 17) + " 0 0\n";
+              QByteArray::number(t.imag(), 'g', 17) + " " + QByteArray::number(t.real(), 'g', 17) +
+              " " + QByteArray::number(t.imag(), 'g', 17) + " 0 0\n";
     }
     return text;
   }
@@ -69,8 +69,10 @@ TEST_F(SolverRun, ScriptConvertsAndSavesANetwork) {
         "  var d = 0, u = x.getMatrixReData(), v = y.getMatrixReData();\n"
         "  var p = x.getMatrixImData(), q = y.getMatrixImData();\n"
         "  for (var k in u) {\n"
-        "    var a = Util.createArrayFromDoubleVector(u[k]), b = Util.createArrayFromDoubleVector(v[k]);\n"
-        "    var c = Util.createArrayFromDoubleVector(p[k]), e = Util.createArrayFromDoubleVector(q[k]);\n"
+        "    var a = Util.createArrayFromDoubleVector(u[k]), b = "
+        "Util.createArrayFromDoubleVector(v[k]);\n"
+        "    var c = Util.createArrayFromDoubleVector(p[k]), e = "
+        "Util.createArrayFromDoubleVector(q[k]);\n"
         "    for (var i = 0; i < a.length; ++i)\n"
         "      d = Math.max(d, Math.abs(a[i] - b[i]), Math.abs(c[i] - e[i]));\n"
         "  }\n"
@@ -80,10 +82,45 @@ TEST_F(SolverRun, ScriptConvertsAndSavesANetwork) {
         "var z = a.clone(); z.convertParameterType('Z'); z.convertParameterType('S');\n"
         "z.saveMatrixToTouchstone('round');\n"
         "var r = loadBlockFromFile('round.s2p');\n"
-        "Out.info(a.name + ' ' + a.getNumPorts() + ' ' + (maxDiff(a, r) < 1e-9));\n"
-        "maxDiff(a, r) < 1e-9 ? 42 : 1;\n");
+        "Common.cascadePortNetworks([a, r]).saveMatrixToTouchstone('cascaded');\n"
+        "var c = loadBlockFromFile('cascaded.s2p');\n"
+        "var f = Util.createArrayFromDoubleVector(c.getMatrixFreqDataHz());\n"
+        "var re = Util.createArrayFromDoubleVector(c.getMatrixComponentReData(1, 0));\n"
+        "var im = Util.createArrayFromDoubleVector(c.getMatrixComponentImData(1, 0));\n"
+        "var d = 0;\n"
+        "for (var i = 0; i < f.length; ++i) {\n"
+        "  var w = -2 * Math.PI * f[i] * 60e-12;\n"
+        "  d = Math.max(d, Math.abs(re[i] - Math.cos(w)), Math.abs(im[i] - Math.sin(w)));\n"
+        "}\n"
+        "Out.info(a.name + ' ' + a.getNumPorts() + ' ' + (maxDiff(a, r) < 1e-9) + ' ' + f.length + "
+        "' ' + (d < 1e-9));\n"
+        "maxDiff(a, r) < 1e-9 && d < 1e-9 ? 42 : 1;\n");
   EXPECT_EQ(run({"--solver", "-g", "t.js", "line.s2p"}), 42) << output_.toStdString();
-  EXPECT_TRUE(output_.contains("line.s2p 2 true\n")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("line.s2p 2 true 10 true\n")) << output_.toStdString();
+}
+
+// The quality summary of the examples folder on its coupled pair: the
+// passivity in whole percent is the exit status.
+TEST_F(SolverRun, CheckScriptSummarisesTheExampleCoupledPair) {
+  EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/check.js",
+                 ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"}),
+            100)
+      << output_.toStdString();
+  for (const char* line : {"coupled_pair.s4p: 4 ports, 200 points from 0.05 to 10 GHz\n",
+                           "Passivity calculation complete, matrix is 100% passive.\n",
+                           "Reciprocity calculation complete, matrix is 100% reciprocal.\n",
+                           "Halves: coupled_pair_p1_p2, coupled_pair_p3_p4\n",
+                           "Pulse responses of coupled_pair.s4p: 400 samples per element\n"})
+    EXPECT_TRUE(output_.contains(line)) << line << "\n" << output_.toStdString();
+  // Odd-mode line, 44 ohm: |SDD21| = |P (1 - G^2) / (1 - G^2 P^2)| at 10 GHz,
+  // P = exp(-s 200 ps - 3e-6 sqrt(s)), G = (44 - 50) / (44 + 50).
+  const std::complex<double> s(0.0, 2.0 * M_PI * 10e9);
+  const std::complex<double> p = std::exp(-s * 200e-12 - 3e-6 * std::sqrt(s));
+  const double g = (44.0 - 50.0) / (44.0 + 50.0);
+  const double db = 20.0 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)));
+  const QByteArray expected =
+      "SDD21 at the last point: " + QByteArray::number(std::round(db * 100.0) / 100.0) + " dB\n";
+  EXPECT_TRUE(output_.contains(expected)) << expected.toStdString() << output_.toStdString();
 }
 
 }  // namespace

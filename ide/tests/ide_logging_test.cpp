@@ -1,0 +1,85 @@
+#include "ide/ide_logging.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+#include "platform/error_report.h"
+#include "solver/solver_logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+class IdeLoggingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_cwd_ = QDir::currentPath();
+    ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+  }
+  void TearDown() override {
+    QDir::setCurrent(saved_cwd_);
+    eSetReportingFunction(nullptr);
+    errorReportHook = &defaultErrorReportCallback;
+    DebugDestinationMap.clear();
+    debugLevelLogFiles.clear();
+    debugPrimaryStream = nullptr;
+    debugSecondaryStream = nullptr;
+    debugProgramName.clear();
+    debugFatalMask = 0;
+  }
+  QTemporaryDir dir_;
+  QString saved_cwd_;
+};
+
+// The whole route of a failed hard assertion: report, reporting function, hook, log line at
+// error level in the window's log and the log file.
+TEST_F(IdeLoggingTest, ReportsOfAFirstInstanceReachTheWindowLogAndTheFile) {
+  {
+    QFile previous("log_ide.txt");
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("previous run\n");
+  }
+  std::ostringstream window;
+  IdeLogOptions options;
+  options.secondary_stream = &window;
+  configureIdeLogging(options);
+  debugPrimaryStream = nullptr;  // keep the test's own output quiet
+
+  EXPECT_EQ(debugFatalMask, 16);
+  EXPECT_EQ(debugProgramName, "ide");
+  EXPECT_EQ(DebugDestinationMap,
+            (std::map<int, int>{{1, 11}, {2, 11}, {4, 11}, {8, 11}, {16, 11}}));
+  EXPECT_EQ(errorReportHook, &logErrorReport);
+  ASSERT_TRUE(QFile::exists("log_ide.old.txt"));
+
+  const void* data_ = nullptr;
+  EXPECT_THROW(PELZO_HARD_ASSERT(data_), ELogicError);
+  EXPECT_NE(window.str().find("[ide] ASSERTION FAILED: data_\n"), std::string::npos)
+      << window.str();
+  EXPECT_EQ(window.str().substr(0, 8), "<error> ");
+
+  QFile log("log_ide.txt");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray text = log.readAll();
+  EXPECT_TRUE(text.contains("[ide] ASSERTION FAILED: data_\n")) << text.toStdString();
+  EXPECT_FALSE(text.contains("previous run"));
+}
+
+TEST_F(IdeLoggingTest, LaterInstancesWriteNoFile) {
+  IdeLogOptions options;
+  options.first_instance = false;
+  configureIdeLogging(options);
+  EXPECT_TRUE(debugLevelLogFiles.empty());
+  EXPECT_EQ(debugPrimaryStream, &std::cerr);
+  EXPECT_EQ(debugSecondaryStream, nullptr);
+  EXPECT_FALSE(QFile::exists("log_ide.txt"));
+}
+
+}  // namespace
