@@ -3,6 +3,7 @@
 #include "common/comm/data_chunk.h"
 #include "common/progress/progress_relay.h"
 #include "libraries/support/errors.h"
+#include "solver/public/script_data_type.h"
 #include "solver/public/script_functions.h"
 #include "solver/public/solver_application.h"
 
@@ -52,6 +53,12 @@ QScriptValue numberListToScript(QScriptEngine* engine, const QList<E>& list) {
   return array;
 }
 
+qint8 toInt8(const QScriptValue& value) {
+  return static_cast<qint8>(static_cast<quint8>(value.toInt32() & 0xff));
+}
+quint8 toUInt8(const QScriptValue& value) {
+  return static_cast<quint8>(value.toInt32() & 0xff);
+}
 qint32 toInt32(const QScriptValue& value) {
   return value.toInt32();
 }
@@ -66,60 +73,28 @@ double toNumber(const QScriptValue& value) {
 template <class T>
 struct ClientValue;
 
-template <>
-struct ClientValue<qint8> {
-  static bool fromScript(QScriptContext* context, const QScriptValue& value, qint8& out) {
+// A number of the script, converted on the way in; read back as the script
+// number of type Wide.
+template <class T, class Wide, T (*convert)(const QScriptValue&)>
+struct NumberValue {
+  static bool fromScript(QScriptContext* context, const QScriptValue& value, T& out) {
     if (!requireNumber(context, value))
       return false;
-    out = static_cast<qint8>(static_cast<quint8>(value.toInt32() & 0xff));
+    out = convert(value);
     return true;
   }
-  static QScriptValue toScript(QScriptEngine*, qint8 value) { return QScriptValue(int(value)); }
+  static QScriptValue toScript(QScriptEngine*, T value) { return QScriptValue(Wide(value)); }
 };
-
 template <>
-struct ClientValue<quint8> {
-  static bool fromScript(QScriptContext* context, const QScriptValue& value, quint8& out) {
-    if (!requireNumber(context, value))
-      return false;
-    out = static_cast<quint8>(value.toInt32() & 0xff);
-    return true;
-  }
-  static QScriptValue toScript(QScriptEngine*, quint8 value) { return QScriptValue(uint(value)); }
-};
-
+struct ClientValue<qint8> : NumberValue<qint8, int, &toInt8> {};
 template <>
-struct ClientValue<qint32> {
-  static bool fromScript(QScriptContext* context, const QScriptValue& value, qint32& out) {
-    if (!requireNumber(context, value))
-      return false;
-    out = value.toInt32();
-    return true;
-  }
-  static QScriptValue toScript(QScriptEngine*, qint32 value) { return QScriptValue(int(value)); }
-};
-
+struct ClientValue<quint8> : NumberValue<quint8, uint, &toUInt8> {};
 template <>
-struct ClientValue<quint32> {
-  static bool fromScript(QScriptContext* context, const QScriptValue& value, quint32& out) {
-    if (!requireNumber(context, value))
-      return false;
-    out = value.toUInt32();
-    return true;
-  }
-  static QScriptValue toScript(QScriptEngine*, quint32 value) { return QScriptValue(uint(value)); }
-};
-
+struct ClientValue<qint32> : NumberValue<qint32, int, &toInt32> {};
 template <>
-struct ClientValue<double> {
-  static bool fromScript(QScriptContext* context, const QScriptValue& value, double& out) {
-    if (!requireNumber(context, value))
-      return false;
-    out = value.toNumber();
-    return true;
-  }
-  static QScriptValue toScript(QScriptEngine*, double value) { return QScriptValue(value); }
-};
+struct ClientValue<quint32> : NumberValue<quint32, uint, &toUInt32> {};
+template <>
+struct ClientValue<double> : NumberValue<double, qsreal, &toNumber> {};
 
 template <class E, E (*convert)(const QScriptValue&)>
 struct NumberListValue {
@@ -170,24 +145,12 @@ struct ClientValue<QString> {
 
 template <class T>
 QScriptValue getDataValue(QScriptContext* context, QScriptEngine* engine) {
-  if (checkScriptArgumentCount(context, 1).isValid())
-    return engine->nullValue();
-  const int data_id = context->argument(0).toInt32();
-  QSharedPointer<DataChunkMessage> chunk;
-  if (solverApplicationInstance != nullptr)
-    chunk = solverApplicationInstance->getReceivedData(data_id);
-  if (!chunk)
-    return throwNoSuchDataId(context, data_id);
-  try {
-    T value{};
-    DataChunkMessage::getData(*chunk, value);
-    return ClientValue<T>::toScript(engine, value);
-  } catch (const LocalMessageError&) {
-    return throwScriptError(context, tr("Error receiving a message with ID %1.").arg(data_id));
-  } catch (...) {
-    return throwScriptError(
-        context, tr("Unknown exception caught while receiving message with ID %1.").arg(data_id));
-  }
+  return ScriptData::readReceivedData(context, engine, tr("Error receiving a message with ID %1."),
+                                      [engine](const DataChunkMessage& chunk) {
+                                        T value{};
+                                        DataChunkMessage::getData(chunk, value);
+                                        return ClientValue<T>::toScript(engine, value);
+                                      });
 }
 
 template <class T>
@@ -198,19 +161,9 @@ QScriptValue sendDataValue(QScriptContext* context, QScriptEngine* engine) {
   if (!ClientValue<T>::fromScript(context, context->argument(0), value))
     return engine->nullValue();
   const int data_id = context->argument(1).toInt32();
-  bool sent = false;
-  try {
-    if (solverApplicationInstance != nullptr) {
-      const QSharedPointer<LocalMessageComm> comm =
-          solverApplicationInstance->getLocalMessageComm();
-      sent = comm && comm->sendDataAuto(value, data_id);
-    }
-  } catch (...) {
-    sent = false;
-  }
-  if (!sent)
-    return throwScriptError(context, tr("Error sending message with data ID %1.").arg(data_id));
-  return engine->undefinedValue();
+  return ScriptData::sendThroughChannel(
+      context, engine, data_id,
+      [&value, data_id](LocalMessageComm& comm) { return comm.sendDataAuto(value, data_id); });
 }
 
 QScriptValue progressStateToScript(QScriptEngine*, const ProgressState::Type& state) {

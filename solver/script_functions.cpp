@@ -47,6 +47,15 @@ QScriptValue checkScriptArgumentCount(QScriptContext* context, int count) {
                    .arg(count));
 }
 
+QScriptValue checkScriptMinArgumentCount(QScriptContext* context, int count) {
+  if (context != nullptr && context->argumentCount() >= count)
+    return QScriptValue();
+  return throwScriptError(
+      context, QCoreApplication::translate(
+                   "ScriptFunctions", "Invalid number of arguments, at least %1 arguments required.")
+                   .arg(count));
+}
+
 QScriptValue throwNoSuchDataId(QScriptContext* context, int data_id) {
   return throwScriptError(
       context, QCoreApplication::translate("ScriptFunctions", "No such data ID: %1").arg(data_id));

@@ -25,6 +25,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "solver/public/script_functions.h"
 #include "solver/public/solver_application.h"
+#include "solver/script_base/script_conversions.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -35,7 +36,6 @@
 #include <QSharedPointer>
 #include <QString>
 
-#include <limits>
 
 namespace ScriptDataTypeDetail {
 
@@ -71,18 +71,74 @@ struct Transfer<Core::PortNetwork> {
 
 }  // namespace ScriptDataTypeDetail
 
+// The read and send pattern shared by every getData.../sendData... global,
+// whatever the value type.
+namespace ScriptData {
+
+// Body of a one-argument read function getDataX(id): the argument count, the
+// chunk the session received under the id (ToInt32 of argument 0), then
+// `read(chunk)` for the result. A chunk that does not decode raises
+// `decode_error` with "%1" the id; nothing unwinds through the engine.
+template <class Read>
+QScriptValue readReceivedData(QScriptContext* context, QScriptEngine* engine,
+                              const QString& decode_error, Read read) {
+  if (checkScriptArgumentCount(context, 1).isValid())
+    return engine->nullValue();
+  const int data_id = context->argument(0).toInt32();
+  QSharedPointer<DataChunkMessage> chunk;
+  if (solverApplicationInstance != nullptr)
+    chunk = solverApplicationInstance->getReceivedData(data_id);
+  else
+    logError(QStringLiteral("There is no received data with ID: %1.").arg(data_id));
+  if (!chunk)
+    return throwNoSuchDataId(context, data_id);
+  try {
+    return read(static_cast<const DataChunkMessage&>(*chunk));
+  } catch (const LocalMessageError&) {
+    return throwScriptError(context, decode_error.arg(data_id));
+  } catch (...) {
+    return throwScriptError(
+        context, ScriptDataTypeDetail::tr(
+                     "Unknown exception caught while receiving message with ID %1.")
+                     .arg(data_id));
+  }
+}
+
+// Hands a value to the solver's channel with `send(comm)`; a refusal (no
+// session, no connection, an exception) raises "Error sending message with
+// data ID %1." with the id. Undefined on success.
+template <class Send>
+QScriptValue sendThroughChannel(QScriptContext* context, QScriptEngine* engine, int data_id,
+                                Send send) {
+  bool sent = false;
+  try {
+    if (solverApplicationInstance != nullptr) {
+      const QSharedPointer<LocalMessageComm> comm =
+          solverApplicationInstance->getLocalMessageComm();
+      sent = comm && send(*comm);
+    }
+  } catch (...) {
+    sent = false;
+  }
+  if (!sent)
+    return throwScriptError(
+        context,
+        ScriptDataTypeDetail::tr("Error sending message with data ID %1.").arg(data_id));
+  return engine->undefinedValue();
+}
+
+}  // namespace ScriptData
+
 // The conversion pair bound to W*: a QObject value with automatic ownership
 // (null for a null pointer), and back the wrapped object when it is a W.
 template <class W>
 QScriptValue scriptObjectToValue(QScriptEngine* engine, W* const& object) {
-  if (object == nullptr)
-    return engine->nullValue();
-  return engine->newQObject(object, QScriptEngine::AutoOwnership);
+  return ScriptConversion::pointerToScript<W>(engine, object);
 }
 
 template <class W>
 void scriptObjectFromValue(const QScriptValue& value, W*& object) {
-  object = qobject_cast<W*>(value.toQObject());
+  ScriptConversion::pointerFromScript<W>(value, object);
 }
 
 template <class W, class R>
@@ -103,27 +159,14 @@ QScriptValue constructScriptObject(QScriptContext* context, QScriptEngine* engin
 template <class W, class R>
 QScriptValue getScriptData(QScriptContext* context, QScriptEngine* engine) {
   using namespace ScriptDataTypeDetail;
-  if (checkScriptArgumentCount(context, 1).isValid())
-    return engine->nullValue();
-  const int data_id = context->argument(0).toInt32();
-  QSharedPointer<DataChunkMessage> chunk;
-  if (solverApplicationInstance != nullptr)
-    chunk = solverApplicationInstance->getReceivedData(data_id);
-  if (!chunk)
-    return throwNoSuchDataId(context, data_id);
-  QSharedPointer<R> record;
-  try {
-    record = Transfer<R>::read(*chunk);
-  } catch (const LocalMessageError&) {
-    return throwScriptError(context, tr("Error receiving a message with data ID %1.").arg(data_id));
-  } catch (...) {
-    // Nothing may unwind through the script engine.
-    return throwScriptError(
-        context, tr("Unknown exception caught while receiving message with ID %1.").arg(data_id));
-  }
-  W* wrapper = new W();
-  wrapper->setData(record);
-  return engine->newQObject(wrapper, QScriptEngine::AutoOwnership);
+  return ScriptData::readReceivedData(
+      context, engine, tr("Error receiving a message with data ID %1."),
+      [engine](const DataChunkMessage& chunk) {
+        const QSharedPointer<R> record = Transfer<R>::read(chunk);
+        W* wrapper = new W();
+        wrapper->setData(record);
+        return engine->newQObject(wrapper, QScriptEngine::AutoOwnership);
+      });
 }
 
 template <class W, class R>
@@ -137,44 +180,10 @@ QScriptValue sendScriptData(QScriptContext* context, QScriptEngine* engine) {
   if (record.isNull())
     return throwScriptError(context, tr("Condition failed."));
   const int data_id = context->argument(1).toInt32();
-  bool sent = false;
-  try {
-    if (solverApplicationInstance != nullptr) {
-      const QSharedPointer<LocalMessageComm> comm =
-          solverApplicationInstance->getLocalMessageComm();
-      sent = comm && Transfer<R>::send(*comm, record, data_id);
-    }
-  } catch (...) {
-    sent = false;
-  }
-  if (!sent)
-    return throwScriptError(context, tr("Error sending message with data ID %1.").arg(data_id));
-  return engine->undefinedValue();
-}
-
-// Script arrays of wrappers: an element that is no W becomes a null entry.
-template <class W>
-QScriptValue scriptObjectListToValue(QScriptEngine* engine, const QList<W*>& list) {
-  QScriptValue array = engine->newArray(static_cast<uint>(list.size()));
-  for (int i = 0; i < list.size(); ++i)
-    array.setProperty(static_cast<quint32>(i), scriptObjectToValue<W>(engine, list.at(i)));
-  return array;
-}
-
-template <class W>
-void scriptObjectListFromValue(const QScriptValue& value, QList<W*>& list) {
-  list.clear();
-  if (!value.isObject())
-    return;
-  const quint32 count = value.property(QStringLiteral("length")).toUInt32();
-  // A QList holds at most an int's worth; a larger length is a crafted object.
-  if (count > static_cast<quint32>(std::numeric_limits<int>::max()))
-    return;
-  for (quint32 i = 0; i < count; ++i) {
-    W* object = nullptr;
-    scriptObjectFromValue<W>(value.property(i), object);
-    list.append(object);
-  }
+  return ScriptData::sendThroughChannel(context, engine, data_id,
+                                        [&record, data_id](LocalMessageComm& comm) {
+                                          return Transfer<R>::send(comm, record, data_id);
+                                        });
 }
 
 template <class W, class R>
@@ -182,8 +191,8 @@ void registerScriptDataType(QScriptEngine* engine, const QString& name) {
   if (engine == nullptr)
     return;
   qScriptRegisterMetaType<W*>(engine, &scriptObjectToValue<W>, &scriptObjectFromValue<W>);
-  qScriptRegisterMetaType<QList<W*>>(engine, &scriptObjectListToValue<W>,
-                                     &scriptObjectListFromValue<W>);
+  // Script arrays of wrappers; an element that is no W becomes a null entry.
+  ScriptConversion::registerListType<QList<W*>>(engine);
   QScriptValue global = engine->globalObject();
   global.setProperty(name, engine->newFunction(&constructScriptObject<W, R>, 0));
   global.setProperty(QStringLiteral("getData") + name,

@@ -39,6 +39,11 @@ QScriptValue throwScriptError(QScriptContext* context, const QString& message);
 // required." and returns the error.
 QScriptValue checkScriptArgumentCount(QScriptContext* context, int count);
 
+// Invalid value when the call has at least `count` arguments; otherwise
+// throws "Invalid number of arguments, at least N arguments required." and
+// returns the error. Surplus arguments are the caller's to ignore.
+QScriptValue checkScriptMinArgumentCount(QScriptContext* context, int count);
+
 // Throws "No such data ID: <id>" and returns the error.
 QScriptValue throwNoSuchDataId(QScriptContext* context, int data_id);
 

@@ -8,6 +8,7 @@
 #include "common/comm/data_chunk.h"
 #include "libraries/support/common_types.h"
 #include "libraries/support/errors.h"
+#include "solver/public/script_data_type.h"
 #include "solver/public/solver_application.h"
 #include "solver/script_base/script_conversions.h"
 #include "solver/script_base/script_namespaces_p.h"
@@ -30,7 +31,7 @@ QScriptValue callNamespaceMethod(QScriptContext* context, QScriptEngine* engine)
   const QScriptValue callee = context->callee();
   const int required = callee.property(kRequiredCountProperty).toInt32();
   if (context->argumentCount() < required)
-    return ScriptBaseDetail::checkScriptMinArgumentCount(context, required);
+    return checkScriptMinArgumentCount(context, required);
   QScriptValue method = callee.property(kMethodProperty);
   const QScriptValue result = method.call(context->thisObject(), context->argumentsObject());
   return engine->hasUncaughtException() ? engine->uncaughtException() : result;
@@ -56,26 +57,6 @@ void installNamespace(QScriptEngine* engine, const char* pointerTypeName, const 
   engine->globalObject().setProperty(name, value);
 }
 
-// Boxed values: a variant of the boxed type converts; anything else is 0.
-template <typename Boxed>
-QScriptValue boxedToScript(QScriptEngine* engine, const Boxed& value) {
-  return engine->newVariant(QVariant::fromValue(value));
-}
-
-template <typename Boxed>
-void boxedFromScript(const QScriptValue& value, Boxed& boxed) {
-  QVariant variant = value.toVariant();
-  if (variant.userType() == qMetaTypeId<Boxed>()) {
-    boxed = variant.value<Boxed>();
-    return;
-  }
-  if (variant.convert(qMetaTypeId<Boxed>())) {
-    boxed = variant.value<Boxed>();
-    return;
-  }
-  boxed = Boxed();
-}
-
 template <typename Boxed>
 struct BoxedTraits;
 template <>
@@ -89,26 +70,12 @@ struct BoxedTraits<BoxedUInt64> {
 
 template <typename Boxed>
 QScriptValue getDataBoxed(QScriptContext* context, QScriptEngine* engine) {
-  if (checkScriptArgumentCount(context, 1).isValid())
-    return engine->nullValue();
-  const int dataId = context->argument(0).toInt32();
-  QSharedPointer<DataChunkMessage> chunk;
-  if (solverApplicationInstance != nullptr)
-    chunk = solverApplicationInstance->getReceivedData(dataId);
-  else
-    logError(QStringLiteral("There is no received data with ID: %1.").arg(dataId));
-  if (!chunk)
-    return throwNoSuchDataId(context, dataId);
-  try {
-    Boxed value;
-    DataChunkMessage::getData(*chunk, value);
-    return engine->toScriptValue(value);
-  } catch (const LocalMessageError&) {
-    return throwScriptError(context, tr("Error receiving a message with ID %1.").arg(dataId));
-  } catch (...) {
-    return throwScriptError(
-        context, tr("Unknown exception caught while receiving message with ID %1.").arg(dataId));
-  }
+  return ScriptData::readReceivedData(context, engine, tr("Error receiving a message with ID %1."),
+                                      [engine](const DataChunkMessage& chunk) {
+                                        Boxed value;
+                                        DataChunkMessage::getData(chunk, value);
+                                        return engine->toScriptValue(value);
+                                      });
 }
 
 template <typename Boxed>
@@ -122,25 +89,17 @@ QScriptValue sendDataBoxed(QScriptContext* context, QScriptEngine* engine) {
     return throwScriptError(
         context, tr("Argument 1 is not a %1 value.").arg(QLatin1String(BoxedTraits<Boxed>::name)));
   const Boxed value = qscriptvalue_cast<Boxed>(argument);
-  bool sent = false;
-  try {
-    const QSharedPointer<LocalMessageComm> comm =
-        solverApplicationInstance != nullptr ? solverApplicationInstance->getLocalMessageComm()
-                                             : QSharedPointer<LocalMessageComm>();
-    if (comm)
-      sent = comm->sendDataAuto(value, dataId);
-  } catch (...) {
-    sent = false;
-  }
-  if (!sent)
-    return throwScriptError(context, tr("Error sending message with data ID %1.").arg(dataId));
-  return engine->undefinedValue();
+  return ScriptData::sendThroughChannel(
+      context, engine, dataId,
+      [&value, dataId](LocalMessageComm& comm) { return comm.sendDataAuto(value, dataId); });
 }
 
 template <typename Boxed>
 void registerBoxed(QScriptEngine* engine, const char* listName) {
   qRegisterMetaType<Boxed>(BoxedTraits<Boxed>::name);
-  qScriptRegisterMetaType<Boxed>(engine, &boxedToScript<Boxed>, &boxedFromScript<Boxed>);
+  // In variant form, like the vectors: a variant of the boxed type converts,
+  // anything else gives 0.
+  ScriptConversion::registerVectorType<Boxed>(engine);
   qRegisterMetaType<QList<Boxed> >(listName);
   ScriptConversion::registerListType<QList<Boxed> >(engine);
 }

@@ -250,11 +250,9 @@ void setupScriptCompatibilityBaseFunctions(QPointer<QScriptEngine> engine) {
   setGlobal(engine, "parseBoolean", &parseBooleanFunction);
   setGlobal(engine, "appVersion", &appVersionFunction);
   setGlobal(engine, "runGc", &runGcFunction);
-  // One native function under two names.
-  const QScriptValue filesFromFolder =
-      newScriptFunction(engine, QStringLiteral("getFilesFromFolder"), &filesFromFolderFunction);
-  engine->globalObject().setProperty(QStringLiteral("getFilesFromFolder"), filesFromFolder);
-  engine->globalObject().setProperty(QStringLiteral("getFilenamesFromDirectory"), filesFromFolder);
+  // One native function under two names; each name reports itself in errors.
+  setGlobal(engine, "getFilesFromFolder", &filesFromFolderFunction);
+  setGlobal(engine, "getFilenamesFromDirectory", &filesFromFolderFunction);
   setGlobal(engine, "getSubdirsFromDirectory", &listingFunction<QDir::Dirs | QDir::NoDotAndDotDot>);
   setGlobal(engine, "getEntriesFromDirectory",
             &listingFunction<QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot>);

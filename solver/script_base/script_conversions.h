@@ -80,7 +80,8 @@ void pointerFromScript(const QScriptValue& value, X*& object) {
   object = qobject_cast<X*>(value.toQObject());
 }
 
-// Registers V (a QVector of numbers) in variant form.
+// Registers V (a QVector of numbers, or another value that scripts hand on
+// unchanged) in variant form.
 template <typename V>
 void registerVectorType(QScriptEngine* engine) {
   qScriptRegisterMetaType<V>(engine, &vectorToScript<V>, &vectorFromScript<V>);

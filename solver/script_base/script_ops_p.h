@@ -13,7 +13,7 @@
 #include <exception>
 
 #include "libraries/support/log.h"
-#include "solver/script_base/script_call_checks_p.h"
+#include "solver/public/script_functions.h"
 
 namespace ScriptBaseDetail {
 

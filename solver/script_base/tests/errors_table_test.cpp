@@ -66,6 +66,9 @@ TEST_F(ScriptErrorTextTest, WrongArgumentsOfEveryNamespace) {
       // Old global names check their argument counts themselves.
       {"getFilesFromFolder()",
        "getFilesFromFolder: Invalid number of arguments, at least 1 arguments required.", false},
+      {"getFilenamesFromDirectory()",
+       "getFilenamesFromDirectory: Invalid number of arguments, at least 1 arguments required.",
+       false},
       {"copyFile(tmp)", "copyFile: Invalid number of arguments, at least 2 arguments required.",
        false},
       {"parseBoolean()", "parseBoolean: Invalid number of arguments.", false},
