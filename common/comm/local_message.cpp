@@ -135,14 +135,16 @@ QByteArray DataChunkMessage::getValueData() const {
 }
 
 QByteArray DataChunkMessage::serializeAsParcel() {
+  // A chunk not built by create() has no header region yet; the size field
+  // must count the header it is about to get.
+  if (chunk_buffer_.size() < getHeadersSize(true))
+    chunk_buffer_.resize(getHeadersSize(true));
   QByteArray headers;
   {
     SafeDataStream stream(&headers, QIODevice::WriteOnly);
     stream << static_cast<qint64>(chunk_buffer_.size() - 8) << getType() << data_id_ << type_name_;
   }
   PELZO_SOFT_ASSERT(headers.size() == getHeadersSize(true));
-  if (chunk_buffer_.size() < headers.size())
-    chunk_buffer_.resize(headers.size());
   std::copy(headers.constBegin(), headers.constEnd(), chunk_buffer_.begin());
   QByteArray parcel;
   parcel.swap(chunk_buffer_);

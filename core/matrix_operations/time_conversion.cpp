@@ -160,12 +160,18 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   PELZO_HARD_ASSERT(time_matrix.getNumPorts() == source.getNumPorts());
 
   const std::vector<double>& t = time_matrix.getTimePoints();
+  const size_t samples = t.size();
   const double dt = t[1] - t[0];
-  const double df = 1.0 / t.back();
-  const double c_value = std::round(0.5 / dt / df);
-  if (!(dt > 0.0) || !(c_value >= 2.0 && c_value <= kMaxTimePoints))
+  // The transform of M samples dt apart has its bins at multiples of
+  // 1 / (M dt), the record length, not of 1 / t_last = 1 / ((M - 1) dt):
+  // that spacing would stretch the frequency axis by M / (M - 1) and turn a
+  // delay into a phase error that grows with frequency. The bins run from 0
+  // to floor(M / 2): for the 2e samples of the conversion to time exactly its
+  // e + 1 grid points.
+  const double df = 1.0 / (static_cast<double>(samples) * dt);
+  const size_t c = samples / 2;
+  if (!(dt > 0.0) || c < 2 || static_cast<double>(samples) > kMaxTimePoints)
     PELZO_THROW_LOGIC_ERROR(trOperations("Invalid time points for conversion to frequencies."));
-  const size_t c = static_cast<size_t>(c_value);
   std::vector<double> grid(c + 1);
   for (size_t i = 0; i <= c; ++i) grid[i] = static_cast<double>(i) * df;
 
@@ -185,7 +191,6 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   result.setParameterType(ParameterS);
 
   const size_t n = static_cast<size_t>(source.getNumPorts());
-  const size_t samples = t.size();
   const std::vector<double>& data = time_matrix.getFirstValues();
   PELZO_HARD_ASSERT(data.size() >= n * n * samples);
   std::vector<double> re(n * n * grid.size(), 0.0), im(re.size(), 0.0);

@@ -1,6 +1,7 @@
 #include "core/utilities/causality.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <QRegularExpression>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include "common/progress/progress_relay.h"
 #include "core/port_network/port_network.h"
 #include "core/utilities/causality_p.h"
+#include "core/utilities/omp_messages.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -160,6 +162,18 @@ TEST(CausalityCheck, AntiCausalComponentIsFlaggedByTheFrequencyDomainMethod) {
   // The time-domain method measures against delay 0, so it rates every
   // component with energy causal, this one included.
   EXPECT_TRUE(network.checkCausality(1, 0, 1).first().causal_);
+
+  // A time-advanced element e^{+j w tau} G: its response wraps into the
+  // second half of the period, the negative times, and counts there.
+  for (int advance : {5, 40, 400, 1500}) {
+    SCOPED_TRACE(advance);
+    const PelzoParameterMatrix m =
+        matrixOf(1, uniformFrequencies(0.0, kDf, kPoints),
+                 [=](int, int, double f) { return response(f, -advance, 1.0, false); });
+    const CausalityInfo r = U::causalityCheck(m, 0, 0, 0).first();
+    EXPECT_FALSE(r.causal_);
+    EXPECT_GT(r.non_causality_, 0.05);
+  }
 }
 
 TEST(CausalityCheck, LowestFrequencyMustNotExceed500MHz) {
@@ -309,4 +323,41 @@ TEST(CausalityCheck, FastTransformsMatchTheDirectSums) {
     inverseDftAtPoints(t.data(), hv.data(), w, f.data(), direct.data(), K, -1);
     for (int k = 0; k < K; ++k) EXPECT_LT(std::abs(fast[k] - direct[k] / step), 1e-12) << k;
   }
+}
+
+TEST(ParallelLoopFlush, SortsEmitsClearsAndRethrows) {
+  QStringList queued = {"b", "c", "a"};
+  QStringList shown =
+      collectMessages([&] { U::ompFlushMessagesAndRethrow(queued, std::exception_ptr()); });
+  EXPECT_EQ(shown, (QStringList{"a", "b", "c"}));
+  EXPECT_TRUE(queued.isEmpty());
+
+  queued = QStringList{"late"};
+  const std::exception_ptr failure = std::make_exception_ptr(std::runtime_error("worker failed"));
+  shown = collectMessages(
+      [&] { EXPECT_THROW(U::ompFlushMessagesAndRethrow(queued, failure), std::runtime_error); });
+  EXPECT_EQ(shown, QStringList{"late"});  // messages first, then the failure
+}
+
+// The last value of S22 is missing: that component fails, the others finish.
+TEST(CausalityCheck, FailingComponentFailsTheWholeCheckAfterTheOthersReport) {
+  PelzoParameterMatrix m = twoPort(false);
+  std::vector<double> re = m.getReValues(), im = m.getImValues();
+  re.pop_back();
+  im.pop_back();
+  m.setReIm(re, im);
+  Core::PortNetwork network;
+  network.setMatrix(twoPort(false), true);
+  network.checkCausality(-1, -1, 0);
+  network.setMatrix(m, true);
+  // One thread runs the components in order, so exactly three finish first.
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const QStringList messages =
+      collectMessages([&] { EXPECT_THROW(network.checkCausality(-1, -1, 0), ERuntimeError); });
+  omp_set_num_threads(threads);
+  EXPECT_EQ(messages.filter("Matrix component").size(), 3);
+  EXPECT_TRUE(messages.filter("S22").isEmpty());
+  EXPECT_TRUE(messages.filter("Causality checked").isEmpty());
+  EXPECT_TRUE(network.getCausalityInfos().isEmpty());
 }

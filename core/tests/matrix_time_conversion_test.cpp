@@ -158,17 +158,54 @@ TEST(TimeToFreq, RoundTripRestoresTheSpectrum) {
   EXPECT_EQ(back.getFreq(), f);
   EXPECT_EQ(back.getParameterType(), ParameterS);
   EXPECT_EQ(back.getNumPorts(), 2);
-  // Up to 6 GHz, where the pulse keeps more than half of its weight. The way
-  // back samples the spectrum at multiples of 1 / t_last rather than of the
-  // transform's own 1 / (M dt), and sample 0 of every response is cleared:
-  // both cost some accuracy, but a wrong scale, layout or pulse is off by far
-  // more.
+  // Up to 6 GHz, where the pulse keeps more than half of its weight. Sample 0
+  // of every pulse response is cleared on the way to time, and with it the
+  // band-edge ringing there; that costs about 1e-2 here, but a wrong scale,
+  // layout or pulse is off by far more. The way back on its own is exact (see
+  // below).
   double worst = 0;
   for (size_t p = 0; p < 600; ++p)
     for (int r = 0; r < 2; ++r)
       for (int c = 0; c < 2; ++c)
         worst = std::max(worst, std::abs(back.getComplex(r, c, p) - source.getComplex(r, c, p)));
   EXPECT_LT(worst, 2e-2);
+}
+
+// The way back on its own, against the closed form: an impulse of area a at
+// sample k of a record of M samples dt apart is a exp(-j 2 pi f k dt) at the
+// bins f = i / (M dt), over the pulse spectrum that the conversion to time
+// applies (default rise time of the band, centre 3.6 sigma + delay + 20 ps).
+TEST(TimeToFreq, ImpulsesComeBackAsDelaysOverThePulse) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, 1000);  // to 10 GHz: dt = 50 ps
+  const PelzoParameterMatrix source = delayLine(0, f);
+  const TimeValue delay{0.1, TimeNs};
+  PelzoParameterMatrix time, back;
+  convertFreqParametersToTime(source, time, kDefaultRise, delay);
+  const size_t samples = time.getTimePoints().size();
+  ASSERT_EQ(samples, 2000u);
+  const double dt = 50e-12;
+  const int at[2][2] = {{7, 120}, {35, 1999}};
+  const double area[2][2] = {{0.3, 0.8}, {-0.5, 0.2}};
+  std::vector<double> impulses(4 * samples, 0.0);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) impulses[c + 2 * (r + 2 * at[r][c])] = area[r][c] / dt;
+  time.setDataVectors(impulses, std::vector<double>(impulses.size(), 0.0));
+  convertTimeParametersToFreq(source, time, back, delay);
+
+  ASSERT_EQ(back.getFreq(), f);
+  const double sigma = std::sqrt(-2 * std::log(0.2)) / (2 * M_PI * 10e9);
+  const double centre = 3.6 * sigma + 0.1e-9 + 20e-12;
+  // The last point is the Nyquist bin, whose imaginary part is borrowed.
+  for (size_t p = 0; p + 1 < f.size(); ++p) {
+    const double w = 2 * M_PI * f[p];
+    const Complex pulse = std::exp(-w * w * sigma * sigma / 2) * std::polar(1.0, -w * centre);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        const Complex expected = area[r][c] * std::polar(1.0, -w * at[r][c] * dt) / pulse;
+        ASSERT_NEAR(std::abs(back.getComplex(r, c, p) - expected), 0, 1e-9 * std::abs(expected))
+            << p << " " << r << c;
+      }
+  }
 }
 
 }  // namespace

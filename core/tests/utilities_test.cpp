@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <functional>
 #include <random>
 
 #include "core/utilities/qr_p.h"
 #include "libraries/support/errors.h"
+#include "platform/error_report.h"
 
 using Core::Utilities::ComplexVector;
 using cd = std::complex<double>;
@@ -204,4 +206,40 @@ TEST(UtilitiesQr, Failures) {
               Core::Utilities::qr({1, 2, 3, 4, 5, 6}, R3, Q3, 3, 2);
             }),
             "Quad Prog: Function parameter #2 has an illegal value.");
+}
+
+// Every failure names its public function and the utilities' source, both in
+// the report and in the exception.
+TEST(UtilitiesFailures, NameFunctionAndSource) {
+  struct Case {
+    std::function<void()> call;
+    std::string function;
+  };
+  QVector<double> out(4), b2(2), R(9), Q(6), a1(4), b1(1);
+  const Case cases[] = {
+      {[&] { Core::Utilities::matrInverse(QVector<double>{1, 2, 2, 4}, 2, out); },
+       "Core::Utilities::matrInverse"},
+      {[&] { Core::Utilities::calcLinearSystem({1, 2, 2, 4}, b2, 2, 2); },
+       "Core::Utilities::calcLinearSystem"},
+      {[&] { Core::Utilities::qr({1, 2, 3, 4, 5}, R, Q, 2, 3); }, "Core::Utilities::qr"},
+      {[&] { Core::Utilities::qr({1, 2, 3, 4, 5, 6}, R, Q, 3, 2); }, "Core::Utilities::qr"},
+      {[&] { Core::Utilities::getLeastSquareMethodMatrix({1, 2, 3, 4}, {1, 2}, 2, 2, a1, b1); },
+       "Core::Utilities::getLeastSquareMethodMatrix"},
+  };
+  static std::vector<std::string> reported;
+  const ErrorReportingFunction previous =
+      eSetReportingFunction([](const char*, const std::string& function, const std::string& file,
+                               int) { reported.push_back(function + " @ " + file); });
+  for (const Case& c : cases) {
+    reported.clear();
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception from " << c.function;
+    } catch (const ELogicError& e) {
+      EXPECT_EQ(e.function(), c.function);
+      EXPECT_EQ(e.file(), "core/utilities") << c.function;
+    }
+    EXPECT_EQ(reported, std::vector<std::string>{c.function + " @ core/utilities"});
+  }
+  eSetReportingFunction(previous);
 }

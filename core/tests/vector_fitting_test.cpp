@@ -159,3 +159,29 @@ TEST(VectorFitting, TooFewSamplesIsAnError) {
     EXPECT_STREQ(e.what(), "Vector fitting: 4 frequency points are too few for 4 poles.");
   }
 }
+
+TEST(VectorFitting, OneResponseMayHaveAsManyPolesAsSamples) {
+  // Without a constant term the single response's extra row makes the pole
+  // system square: two samples determine two real poles and their residues.
+  const double a1 = -kTwoPi * 0.3e9, a2 = -kTwoPi * 2e9;
+  const int Ns = 2, N = 2;
+  ComplexVector s(Ns), f(Ns), two(2 * Ns);
+  for (int k = 0; k < Ns; ++k) {
+    s[k] = cd(0.0, kTwoPi * (k + 1) * 0.5e9);
+    f[k] = two[k] = two[Ns + k] = 2e9 / (s[k] - a1) - 5e9 / (s[k] - a2);
+  }
+  ComplexVector poles = {cd(-1e9, 0.0), cd(-1e10, 0.0)}, residues;
+  QVector<double> d;
+  Core::Utilities::vectfit3(f, s, poles, poles, residues, d, N, Ns, 1, false);
+  EXPECT_NEAR(std::abs(poles[0] - a1) / std::abs(a1), 0.0, 1e-9);
+  EXPECT_NEAR(std::abs(poles[1] - a2) / std::abs(a2), 0.0, 1e-9);
+  EXPECT_NEAR(std::abs(residues[0] - 2e9) / 2e9, 0.0, 1e-9);
+  EXPECT_NEAR(std::abs(residues[1] + 5e9) / 5e9, 0.0, 1e-9);
+
+  // A constant term, or a second response, needs one sample more.
+  poles = {cd(-1e9, 0.0), cd(-1e10, 0.0)};
+  EXPECT_THROW(Core::Utilities::vectfit3(f, s, poles, poles, residues, d, N, Ns, 1, true),
+               ERuntimeError);
+  EXPECT_THROW(Core::Utilities::vectfit3(two, s, poles, poles, residues, d, N, Ns, 2, false),
+               ERuntimeError);
+}

@@ -22,6 +22,10 @@ namespace Core {
 namespace Utilities {
 namespace Detail {
 
+// The source that reports of the numeric utilities name, whatever file of
+// the folder raised them.
+constexpr char kUtilitiesSource[] = "core/utilities";
+
 // "<label>: Function parameter #<n> has an illegal value." for the status of
 // a LAPACKE_*_work call. LAPACKE counts its leading layout argument, so its
 // parameter numbers are one above LAPACK's; the text uses LAPACK's numbering.
@@ -69,3 +73,18 @@ class SerialLapackScope {
 }  // namespace Detail
 }  // namespace Utilities
 }  // namespace Core
+
+// The assertion and throw macros of libraries/support/errors.h with the
+// source of the numeric utilities instead of the compiler's file path.
+#define UTILITIES_HARD_ASSERT(cond)                                                               \
+  do {                                                                                            \
+    if (!(cond))                                                                                  \
+      ::hardAssertFailed(#cond, __PRETTY_FUNCTION__, ::Core::Utilities::Detail::kUtilitiesSource, \
+                         __LINE__);                                                               \
+  } while (false)
+#define UTILITIES_THROW_LOGIC_ERROR(message)                                                     \
+  ::throwLogicError((message), __PRETTY_FUNCTION__, ::Core::Utilities::Detail::kUtilitiesSource, \
+                    __LINE__)
+#define UTILITIES_THROW_RUNTIME_ERROR(message)                                                     \
+  ::throwRuntimeError((message), __PRETTY_FUNCTION__, ::Core::Utilities::Detail::kUtilitiesSource, \
+                      __LINE__)

@@ -142,9 +142,9 @@ int findViolationBands(int P, int N, const ComplexVector& poles, const ComplexVe
                               &dummy, 1, &dummy, 1, work.data(), work.size());
   }
   if (info > 0)
-    PELZO_THROW_RUNTIME_ERROR(tr("Eigen Values: The eigenvalue iteration did not converge."));
+    UTILITIES_THROW_RUNTIME_ERROR(tr("Eigen Values: The eigenvalue iteration did not converge."));
   if (info != 0)
-    PELZO_THROW_RUNTIME_ERROR(Detail::illegalParameterText("Eigen Values", info));
+    UTILITIES_THROW_RUNTIME_ERROR(Detail::illegalParameterText("Eigen Values", info));
 
   QVector<double> crossings;
   for (int h = 0; h < H; ++h) {

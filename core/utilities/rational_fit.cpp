@@ -93,8 +93,8 @@ void enforceResiduePassivity(int Ns, const ComplexVector& f, int Nc, const QVect
                              double& rmsError, bool enforce, int maxIterations,
                              ComplexVector& poles, ComplexVector& residues, QVector<double>& D,
                              bool outputModel, bool fitConstantTerm) {
-  PELZO_HARD_ASSERT(Ns > 0 && Nc > 0 && N > 0 && f.size() >= Ns * Nc && freq.size() >= Ns &&
-                    extraFreq.size() >= Nx);
+  UTILITIES_HARD_ASSERT(Ns > 0 && Nc > 0 && N > 0 && f.size() >= Ns * Nc && freq.size() >= Ns &&
+                        extraFreq.size() >= Nx);
   const Detail::SerialLapackScope serial;
   ComplexVector s(Ns);
   for (int l = 0; l < Ns; ++l) s[l] = cd(0.0, 2.0 * M_PI * freq[l]);

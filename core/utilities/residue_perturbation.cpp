@@ -53,9 +53,9 @@ void eigenBasis(const QVector<double>& R, int P, QVector<double>& V, QVector<dou
                                 work.data(), work.size());
     }
     if (info > 0)
-      PELZO_THROW_RUNTIME_ERROR(tr("Eigen Vector: The eigenvalue iteration did not converge."));
+      UTILITIES_THROW_RUNTIME_ERROR(tr("Eigen Vector: The eigenvalue iteration did not converge."));
     if (info != 0)
-      PELZO_THROW_RUNTIME_ERROR(Detail::illegalParameterText("Eigen Vector", info));
+      UTILITIES_THROW_RUNTIME_ERROR(Detail::illegalParameterText("Eigen Vector", info));
     for (int r = 0; r < P; ++r)
       for (int i = 0; i < P; ++i) {
         V[r * P + i] = a[r + i * P];
@@ -339,7 +339,7 @@ void buildPassivityConstraints(int N, int P, int blocks, int count, int Dflag,
 
 void solveConstrainedLeastSquares(int n, int m, const QVector<double>& H, const QVector<double>& G,
                                   const QVector<double>& c, QVector<double>& y) {
-  PELZO_HARD_ASSERT(H.size() == n * n && G.size() == m * n && c.size() == m);
+  UTILITIES_HARD_ASSERT(H.size() == n * n && G.size() == m * n && c.size() == m);
   y.fill(0.0, n);
   if (m == 0)
     return;

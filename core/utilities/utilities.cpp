@@ -22,7 +22,7 @@ constexpr const char* kLinearSystemFunction =
     "void Core::Utilities::calcLinearSystem(const QVector<double>&, QVector<double>&, int, int)";
 
 [[noreturn]] void linearSystemFailure(const QString& message, int line) {
-  throwLogicError(message, kLinearSystemFunction, __FILE__, line);
+  throwLogicError(message, kLinearSystemFunction, Detail::kUtilitiesSource, line);
 }
 
 bool isSymmetric(const double* a, int n) {
@@ -36,8 +36,8 @@ bool isSymmetric(const double* a, int n) {
 }  // namespace
 
 void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, ComplexVector& VT) {
-  PELZO_HARD_ASSERT(n >= 0 && A.size() >= n * n && S.size() >= n && U.size() >= n * n &&
-                    VT.size() >= n * n);
+  UTILITIES_HARD_ASSERT(n >= 0 && A.size() >= n * n && S.size() >= n && U.size() >= n * n &&
+                        VT.size() >= n * n);
   ComplexVector work(A);
   const int lwork = std::max(1, 10 * n);
   ComplexVector cwork(lwork);
@@ -46,13 +46,13 @@ void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, Co
       LAPACK_COL_MAJOR, 'A', 'A', n, n, work.data(), std::max(1, n), S.data(), U.data(),
       std::max(1, n), VT.data(), std::max(1, n), cwork.data(), lwork, rwork.data());
   if (info != 0)
-    PELZO_THROW_LOGIC_ERROR(tr("Error performing SVD."));
+    UTILITIES_THROW_LOGIC_ERROR(tr("Error performing SVD."));
 }
 
 double largestSingularValue(int n, const ComplexVector& A) {
   if (n < 1)
     return 0.0;
-  PELZO_HARD_ASSERT(A.size() >= n * n);
+  UTILITIES_HARD_ASSERT(A.size() >= n * n);
   ComplexVector work(A);
   QVector<double> S(n);
   ComplexVector dummyU(n), dummyVT(n);
@@ -68,7 +68,7 @@ void getLeastSquareMethodMatrix(const QVector<double>& a, const QVector<double>&
                                 QVector<double>& a1, QVector<double>& b1) {
   // The condition's text is part of the failure message; keep its spelling.
   // clang-format off
-  PELZO_HARD_ASSERT(a.size() == n*m && b.size() == m && a1.size() == n*n && b1.size() == n);
+  UTILITIES_HARD_ASSERT(a.size() == n*m && b.size() == m && a1.size() == n*n && b1.size() == n);
   // clang-format on
   if (n == 0)
     return;
@@ -86,7 +86,7 @@ void getLeastSquareMethodMatrix(const QVector<double>& a, const QVector<double>&
 }
 
 void matrInverse(const QVector<double>& a, int n, QVector<double>& out) {
-  PELZO_HARD_ASSERT(n >= 0 && a.size() >= n * n && out.size() >= n * n);
+  UTILITIES_HARD_ASSERT(n >= 0 && a.size() >= n * n && out.size() >= n * n);
   QVector<double> work(a);
   QVector<lapack_int> pivots(std::max(1, n));
   const int lwork = std::max(1, n * n);
@@ -97,12 +97,12 @@ void matrInverse(const QVector<double>& a, int n, QVector<double>& out) {
     info = LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, work.data(), std::max(1, n), pivots.data(),
                                workspace.data(), lwork);
   if (info != 0)
-    PELZO_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
+    UTILITIES_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
   std::copy(work.constBegin(), work.constBegin() + n * n, out.data());
 }
 
 void matrInverse(const ComplexVector& a, int n, ComplexVector& out) {
-  PELZO_HARD_ASSERT(n >= 0 && a.size() >= n * n && out.size() >= n * n);
+  UTILITIES_HARD_ASSERT(n >= 0 && a.size() >= n * n && out.size() >= n * n);
   ComplexVector work(a);
   QVector<lapack_int> pivots(std::max(1, n));
   const int lwork = std::max(1, n * n);
@@ -113,14 +113,14 @@ void matrInverse(const ComplexVector& a, int n, ComplexVector& out) {
     info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, work.data(), std::max(1, n), pivots.data(),
                                workspace.data(), lwork);
   if (info != 0)
-    PELZO_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
+    UTILITIES_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
   std::copy(work.constBegin(), work.constBegin() + n * n, out.data());
 }
 
 namespace Detail {
 
 void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int nrhs) {
-  PELZO_HARD_ASSERT(a.size() == n * m && m >= n && n >= 0 && nrhs >= 0);
+  UTILITIES_HARD_ASSERT(a.size() == n * m && m >= n && n >= 0 && nrhs >= 0);
   if (n == 0 || nrhs == 0)
     return;
   QVector<double> work(a);
@@ -171,7 +171,7 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
 }  // namespace Detail
 
 void calcLinearSystem(const QVector<double>& a, QVector<double>& b, int m, int n) {
-  PELZO_HARD_ASSERT(a.size() == n * m && b.size() == m && m >= n);
+  UTILITIES_HARD_ASSERT(a.size() == n * m && b.size() == m && m >= n);
   // Solve on a copy so that b is untouched when the solve fails.
   QVector<double> x(b);
   Detail::solveLinearSystems(a, m, n, x.data(), 1);

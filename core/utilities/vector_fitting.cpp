@@ -92,7 +92,7 @@ void checkOptions(const std::map<QString, int>& opts) {
   const auto check = [&](const char* name, int low, int high, const char* text) {
     const int value = opts.at(QString::fromLatin1(name));
     if (value < low || value > high)
-      PELZO_THROW_RUNTIME_ERROR(tr(text).arg(value));
+      UTILITIES_THROW_RUNTIME_ERROR(tr(text).arg(value));
   };
   check("relax", 0, 1, "Vector fitting: Illegal value for opts.relax: %1.");
   check("asymp", 1, 3, "Vector fitting: Illegal value for opts.asymp: %1.");
@@ -314,7 +314,7 @@ void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& pol
       {"spy1", 0},      {"spy2", 1},     {"logx", 1},
       {"logy", 1},      {"errplot", 1},  {"phaseplot", 0},
       {"legend", 1}};
-  PELZO_HARD_ASSERT(f.size() >= Nc * Ns && s.size() >= Ns && poles.size() >= N && N >= 1);
+  UTILITIES_HARD_ASSERT(f.size() >= Nc * Ns && s.size() >= Ns && poles.size() >= N && N >= 1);
 
   if (Ns > 0 && isZero(s[0]) && N >= 2) {
     if (isZero(poles[0]) && !isZero(poles[1]))
@@ -329,10 +329,12 @@ void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& pol
   checkOptions(opts);
 
   const int offs = opts["asymp"] == 1 ? 0 : 1;
-  // The pole identification factors 2·Ns real rows against 2·N + 1 + offs
-  // unknowns; with fewer rows its triangular factor would be incomplete.
-  if (2 * Ns < 2 * N + 1 + offs)
-    PELZO_THROW_RUNTIME_ERROR(
+  // The pole identification factors 2·Ns real rows (one more for the last
+  // element) against 2·N + 1 + offs unknowns; with fewer rows its triangular
+  // factor would be incomplete.
+  const int fewestRows = 2 * Ns + (Nc == 1 ? 1 : 0);
+  if (fewestRows < 2 * N + 1 + offs)
+    UTILITIES_THROW_RUNTIME_ERROR(
         tr("Vector fitting: %1 frequency points are too few for %2 poles.").arg(Ns).arg(N));
   residues.fill(cd(0.0, 0.0), Nc * N);
   constantTerms.fill(0.0, Nc);

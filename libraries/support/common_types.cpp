@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <mutex>
+#include <type_traits>
 
 QDataStream& operator<<(QDataStream& stream, const BoxedInt64& boxed) {
   return stream << boxed.value;
@@ -61,10 +62,6 @@ struct QtWireMinBytes {
   static constexpr qint64 value = 1;
 };
 template <>
-struct QtWireMinBytes<double> {
-  static constexpr qint64 value = 8;
-};
-template <>
 struct QtWireMinBytes<qint32> {
   static constexpr qint64 value = 4;
 };
@@ -93,6 +90,18 @@ struct QtWireMinBytes<QVector<T>> {
   static constexpr qint64 value = 4;
 };
 
+// A double takes 4 bytes on a version-12 stream in single precision, 8 otherwise.
+template <class T>
+qint64 minWireBytes(const QDataStream& stream) {
+  if constexpr (std::is_same<T, double>::value)
+    return stream.version() >= QDataStream::Qt_4_6 &&
+                   stream.floatingPointPrecision() == QDataStream::SinglePrecision
+               ? 4
+               : 8;
+  else
+    return QtWireMinBytes<T>::value;
+}
+
 template <class T>
 void readVector(QDataStream& stream, QVector<T>& values);
 
@@ -116,7 +125,7 @@ void readVector(QDataStream& stream, QVector<T>& values) {
     return;
   QIODevice* device = stream.device();
   const qint64 left = device != nullptr ? device->bytesAvailable() : 0;
-  if (static_cast<quint64>(count) * QtWireMinBytes<T>::value >
+  if (static_cast<quint64>(count) * minWireBytes<T>(stream) >
       static_cast<quint64>(qMax<qint64>(left, 0))) {
     SafeDataStream(&stream).setStatus(QDataStream::ReadCorruptData);
     return;

@@ -1,4 +1,5 @@
 #include "libraries/support/data_directory.h"
+#include "libraries/support/data_directory_p.h"
 
 #include "libraries/support/log.h"
 
@@ -25,8 +26,12 @@ bool dataDirectoryExists() {
 }
 
 QString findDataDirectory(const QString& source_relative, const QString& install_relative) {
-  const QString dir = applicationDirectory();
-  if (dataDirectoryExists()) {
+  return findDataDirectoryIn(applicationDirectory(), source_relative, install_relative);
+}
+
+QString findDataDirectoryIn(const QString& dir, const QString& source_relative,
+                            const QString& install_relative) {
+  if (QFileInfo(dir + QStringLiteral("/res")).isDir()) {
     const QString result = dir + "/" + install_relative;
     if (!QFileInfo(result).isDir())
       logMissing(install_relative);

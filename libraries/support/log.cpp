@@ -34,6 +34,13 @@ namespace {
 
 const char kColourReset[] = "\x1b[0m";
 
+// Any thread may log, and an in-memory stream does no locking of its own: one lock keeps
+// the two streams' lines whole.
+std::mutex& streamMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 void writeToLogFile(int level, const std::string& line, int flags) {
   auto it = debugLevelLogFiles.find(level);
   if (it == debugLevelLogFiles.end() || it->second.path.empty() || !it->second.mutex)
@@ -78,12 +85,16 @@ void debug_send_to_stream(int level, const std::string& text, int flags) {
   if ((flags & DebugDestination::Primary) || (flags & DebugDestination::Secondary) ||
       (flags & DebugDestination::LogFile)) {
     const std::string line = formatLogLine(level, 13, text);
-    if ((flags & DebugDestination::Primary) && debugPrimaryStream != nullptr) {
-      *debugPrimaryStream << line << "\n";
-      debugPrimaryStream->flush();
+    if (((flags & DebugDestination::Primary) && debugPrimaryStream != nullptr) ||
+        ((flags & DebugDestination::Secondary) && debugSecondaryStream != nullptr)) {
+      std::lock_guard<std::mutex> lock(streamMutex());
+      if ((flags & DebugDestination::Primary) && debugPrimaryStream != nullptr) {
+        *debugPrimaryStream << line << "\n";
+        debugPrimaryStream->flush();
+      }
+      if ((flags & DebugDestination::Secondary) && debugSecondaryStream != nullptr)
+        *debugSecondaryStream << line << "\n";
     }
-    if ((flags & DebugDestination::Secondary) && debugSecondaryStream != nullptr)
-      *debugSecondaryStream << line << "\n";
     if (flags & DebugDestination::LogFile)
       writeToLogFile(level, line, flags);
   }
@@ -95,10 +106,22 @@ void debug_send_to_stream(int level, const QString& text, int flags) {
   debug_send_to_stream(level, text.toUtf8().toStdString(), flags);
 }
 
+namespace {
+
+// The set bits of a level mask, lowest first (all 32 of them for -1).
+std::vector<int> levelBits(int level_mask) {
+  std::vector<int> bits;
+  const unsigned mask = static_cast<unsigned>(level_mask);
+  for (unsigned i = 0; i < 32; ++i)
+    if (mask & (1u << i))
+      bits.push_back(static_cast<int>(1u << i));
+  return bits;
+}
+
+}  // namespace
+
 void setDebugLevelDestinations(int level_mask, int flags) {
-  for (int bit = 1; bit != 0 && bit <= level_mask; bit <<= 1)
-    if (level_mask & bit)
-      DebugDestinationMap[bit] = flags;
+  for (int bit : levelBits(level_mask)) DebugDestinationMap[bit] = flags;
 }
 
 void setDebugLevelLogFile(int level_mask, const std::string& path) {
@@ -117,9 +140,7 @@ void setDebugLevelLogFile(int level_mask, const std::string& path) {
       mutex = entry.second.mutex;
   if (!mutex)
     mutex = std::make_shared<std::mutex>();
-  for (int bit = 1; bit != 0 && bit <= level_mask; bit <<= 1)
-    if (level_mask & bit)
-      debugLevelLogFiles[bit] = DebugLogFile{absolute, mutex};
+  for (int bit : levelBits(level_mask)) debugLevelLogFiles[bit] = DebugLogFile{absolute, mutex};
 }
 
 std::string formatLogLine(int level, int prefix_flags, const std::string& text) {

@@ -19,7 +19,9 @@ bool ScriptPassivityInfo::isPassive() {
   return data_->passive_;
 }
 
-void ScriptPassivityInfo::clear() { data_.clear(); }
+void ScriptPassivityInfo::clear() {
+  data_.clear();
+}
 
 bool ScriptCausalityInfo::isCausal() {
   return guardedCall<bool>(context(), "ScriptCausalityInfo::isCausal", nullptr, [this] {
@@ -28,10 +30,13 @@ bool ScriptCausalityInfo::isCausal() {
   });
 }
 
-void ScriptCausalityInfo::clear() { data_.clear(); }
+void ScriptCausalityInfo::clear() {
+  data_.clear();
+}
 
 QScriptValue scriptSendDataCausalityInfoQVector(QScriptContext* context, QScriptEngine* engine) {
-  if (checkScriptArgumentCount(context, 2).isValid()) return engine->nullValue();
+  if (checkScriptArgumentCount(context, 2).isValid())
+    return engine->nullValue();
   const QList<ScriptCausalityInfo*> infos =
       qscriptvalue_cast<QList<ScriptCausalityInfo*>>(context->argument(0));
   QVector<Core::CausalityInfo> records;
@@ -45,7 +50,8 @@ QScriptValue scriptSendDataCausalityInfoQVector(QScriptContext* context, QScript
   }
   const qint32 data_id = context->argument(1).toInt32();
   QSharedPointer<LocalMessageComm> comm;
-  if (solverApplicationInstance != nullptr) comm = solverApplicationInstance->getLocalMessageComm();
+  if (solverApplicationInstance != nullptr)
+    comm = solverApplicationInstance->getLocalMessageComm();
   if (!comm || !comm->sendDataAuto(records, data_id)) {
     throwScriptError(context, tr("Error sending message with data ID %1.").arg(data_id));
     return engine->nullValue();

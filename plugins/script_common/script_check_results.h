@@ -19,8 +19,7 @@ class ScriptPassivityInfo : public ScriptObject {
 
  public:
   ScriptPassivityInfo() = default;
-  explicit ScriptPassivityInfo(QSharedPointer<Core::PassivityInfo> data)
-      : data_(std::move(data)) {}
+  explicit ScriptPassivityInfo(QSharedPointer<Core::PassivityInfo> data) : data_(std::move(data)) {}
 
   const QSharedPointer<Core::PassivityInfo>& getData() const { return data_; }
   void setData(const QSharedPointer<Core::PassivityInfo>& data) { data_ = data; }
@@ -38,8 +37,7 @@ class ScriptCausalityInfo : public ScriptObject {
 
  public:
   ScriptCausalityInfo() = default;
-  explicit ScriptCausalityInfo(QSharedPointer<Core::CausalityInfo> data)
-      : data_(std::move(data)) {}
+  explicit ScriptCausalityInfo(QSharedPointer<Core::CausalityInfo> data) : data_(std::move(data)) {}
 
   const QSharedPointer<Core::CausalityInfo>& getData() const { return data_; }
   void setData(const QSharedPointer<Core::CausalityInfo>& data) { data_ = data; }

@@ -16,7 +16,9 @@ using ScriptCommon::tr;
 
 namespace {
 
-bool hasData(const ScriptPortNetwork* pn) { return pn != nullptr && pn->getData(); }
+bool hasData(const ScriptPortNetwork* pn) {
+  return pn != nullptr && pn->getData();
+}
 
 ScriptPortNetwork* newUnnamedNetwork(const PelzoParameterMatrix& matrix) {
   PortNetworkPtr network(new Core::PortNetwork());
@@ -61,7 +63,8 @@ ScriptPortNetwork* ScriptCommonNamespace::deembedPortNetworks(QList<ScriptPortNe
       context(), "ScriptCommonNamespace::deembedPortNetworks",
       [] { return tr("Error performing de-embedding."); },
       [&]() -> ScriptPortNetwork* {
-        if (pns.isEmpty()) PELZO_THROW_LOGIC_ERROR(tr("No matrices given for de-embedding."));
+        if (pns.isEmpty())
+          PELZO_THROW_LOGIC_ERROR(tr("No matrices given for de-embedding."));
         if (!hasData(cascaded))
           PELZO_THROW_LOGIC_ERROR(tr("Empty cascaded matrix encountered while de-embedding."));
         // A skipped entry would shift the position of the unknown block.
@@ -112,12 +115,14 @@ ScriptPortNetwork* ScriptCommonNamespace::combineMatrices(QList<ScriptPortNetwor
       context(), "ScriptCommonNamespace::combineMatrices",
       [] { return tr("Error combining matrices."); },
       [&]() -> ScriptPortNetwork* {
-        if (pns.isEmpty()) PELZO_THROW_LOGIC_ERROR(tr("No matrices given for combining."));
+        if (pns.isEmpty())
+          PELZO_THROW_LOGIC_ERROR(tr("No matrices given for combining."));
         if (use_user_freqs && fs.getNumPoints() < 2)
           PELZO_THROW_LOGIC_ERROR(tr("Invalid frequency sweeper given for user frequencies."));
         std::vector<PelzoParameterMatrix> matrices;
         for (const ScriptPortNetwork* pn : pns)
-          if (hasData(pn)) matrices.push_back(pn->getData()->getMatrix());
+          if (hasData(pn))
+            matrices.push_back(pn->getData()->getMatrix());
         const PelzoParameterMatrix result = Core::ParameterMatrixOperations::combineMatrices(
             std::move(matrices),
             use_user_freqs ? std::optional<FrequencySweeper>(fs) : std::nullopt);
@@ -147,9 +152,9 @@ QList<ScriptPortNetwork*> ScriptCommonNamespace::calculateTimeParameters(
             copy->setMatrix(time, true);
             results.append(new ScriptPortNetwork(copy));
           } catch (...) {
-            throwWrapperMessageError(
-                tr("Error calculating Time-Parameters for \"%1\".").arg(name),
-                "ScriptCommonNamespace::calculateTimeParameters", __FILE__, __LINE__);
+            throwWrapperMessageError(tr("Error calculating Time-Parameters for \"%1\".").arg(name),
+                                     "ScriptCommonNamespace::calculateTimeParameters", __FILE__,
+                                     __LINE__);
           }
         }
         return true;

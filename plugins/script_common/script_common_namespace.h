@@ -20,7 +20,7 @@ class ScriptCommonNamespace : public QObject, public QScriptable {
                                                      int unknown_before_index);
   Q_INVOKABLE QList<ScriptPortNetwork*> extractSubmatrices(ScriptPortNetwork* combined,
                                                            bool odd_even);
-  Q_INVOKABLE ScriptPortNetwork* combineMatrices(QList<ScriptPortNetwork*> pns,
-                                                 bool use_user_freqs, FrequencySweeper fs);
+  Q_INVOKABLE ScriptPortNetwork* combineMatrices(QList<ScriptPortNetwork*> pns, bool use_user_freqs,
+                                                 FrequencySweeper fs);
   Q_INVOKABLE QList<ScriptPortNetwork*> calculateTimeParameters(QList<ScriptPortNetwork*> pns);
 };

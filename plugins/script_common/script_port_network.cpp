@@ -6,11 +6,11 @@
 #include "core/utilities/passivity_enforce.h"
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
+#include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/support/log.h"
 #include "libraries/support/units.h"
-#include "plugins/script_common/script_check_results.h"
-#include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "plugins/script_common/script_call_guard_p.h"
+#include "plugins/script_common/script_check_results.h"
 
 #include <QDir>
 #include <QScriptContext>
@@ -40,7 +40,9 @@ QScriptValue ScriptPortNetwork::toScriptValue(QScriptEngine* engine,
   return engine->newQObject(new ScriptPortNetwork(network), QScriptEngine::AutoOwnership);
 }
 
-QString ScriptPortNetwork::wrapName() const { return data_ ? data_->getName() : QString(); }
+QString ScriptPortNetwork::wrapName() const {
+  return data_ ? data_->getName() : QString();
+}
 
 // --- properties --------------------------------------------------------------
 
@@ -88,15 +90,16 @@ QString ScriptPortNetwork::getMatrixFile() {
 
 // --- identity and data access -----------------------------------------------
 
-void ScriptPortNetwork::clear() { data_.clear(); }
+void ScriptPortNetwork::clear() {
+  data_.clear();
+}
 
 ScriptPortNetwork* ScriptPortNetwork::clone() {
   // Handed to the engine by the pointer conversion, which owns it from then
   // on. Only running out of memory can fail here.
   return guardedCall<ScriptPortNetwork*>(
       context(), "ScriptPortNetwork::clone", nullptr,
-      [this] { return new ScriptPortNetwork(data_ ? data_->clone() : PortNetworkPtr()); },
-      nullptr);
+      [this] { return new ScriptPortNetwork(data_ ? data_->clone() : PortNetworkPtr()); }, nullptr);
 }
 
 void ScriptPortNetwork::loadMatrixFromTouchstone(QString file) {
@@ -183,9 +186,12 @@ QVector<double> ScriptPortNetwork::componentData(int row, int col, Quantity quan
     const int n = matrix.getNumPorts();
     PELZO_HARD_ASSERT(row >= 0 && row < n && col >= 0 && col < n);
     int kind = Core::ComponentAngle;
-    if (quantity == Quantity::Re) kind = Core::ComponentRe;
-    if (quantity == Quantity::Im) kind = Core::ComponentIm;
-    if (quantity == Quantity::Db) kind = Core::ComponentDb;
+    if (quantity == Quantity::Re)
+      kind = Core::ComponentRe;
+    if (quantity == Quantity::Im)
+      kind = Core::ComponentIm;
+    if (quantity == Quantity::Db)
+      kind = Core::ComponentDb;
     return Core::getMatrixComponentValues(matrix, row, col, kind);
   });
 }
@@ -200,8 +206,7 @@ QVector<double> ScriptPortNetwork::getMatrixComponentDbData(int row, int col) {
   return componentData(row, col, Quantity::Db, "ScriptPortNetwork::getMatrixComponentDbData");
 }
 QVector<double> ScriptPortNetwork::getMatrixComponentPhaseData(int row, int col) {
-  return componentData(row, col, Quantity::Angle,
-                       "ScriptPortNetwork::getMatrixComponentPhaseData");
+  return componentData(row, col, Quantity::Angle, "ScriptPortNetwork::getMatrixComponentPhaseData");
 }
 
 // --- port order and conversions ----------------------------------------------
@@ -276,8 +281,7 @@ void ScriptPortNetwork::convertReferenceImpedance(double ref_impedance_ohm) {
   guardedVoidCall(
       context(), "ScriptPortNetwork::convertReferenceImpedance",
       [this] {
-        return tr("Error converting to new reference impedance in matrix \"%1\".")
-            .arg(wrapName());
+        return tr("Error converting to new reference impedance in matrix \"%1\".").arg(wrapName());
       },
       [&] {
         PELZO_HARD_ASSERT(data_);
@@ -334,19 +338,24 @@ void ScriptPortNetwork::convertToDifferentialWithDefaultMapping() {
 namespace {
 
 // x to the nearest integer, halves going upwards.
-double nearest(double x) { return std::floor(x + 0.5); }
+double nearest(double x) {
+  return std::floor(x + 0.5);
+}
 
 // Percentages keep two decimals; dividing the whole hundredths by 100 gives
 // the double nearest to that decimal (99.99, not 99.99000000000001).
 
-void sendInfo(const QString& text) { emitMessageOutput(MessageLevel::Info, text); }
+void sendInfo(const QString& text) {
+  emitMessageOutput(MessageLevel::Info, text);
+}
 
 }  // namespace
 
 double ScriptPortNetwork::checkQualityCausality(bool check) {
   return guardedCall<double>(context(), "ScriptPortNetwork::checkQualityCausality", nullptr, [&] {
     PELZO_HARD_ASSERT(data_);
-    if (!check) return 0.0;
+    if (!check)
+      return 0.0;
     sendInfo(tr("Start calculating of causality ..."));
     const double p = nearest((1.0 - data_->calculateCausality()) * 10000.0) / 100.0;
     sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(p));
@@ -358,7 +367,8 @@ double ScriptPortNetwork::checkQualityCausalityPulse(bool check, double rise_tim
   return guardedCall<double>(
       context(), "ScriptPortNetwork::checkQualityCausalityPulse", nullptr, [&] {
         PELZO_HARD_ASSERT(data_);
-        if (!check) return 0.0;
+        if (!check)
+          return 0.0;
         sendInfo(tr("Start calculating of causality for %1ps rise time and %2Gbps bitrate pulse...")
                      .arg(rise_time * 1e12)
                      .arg(bitrate / 1e9));
@@ -372,7 +382,8 @@ double ScriptPortNetwork::checkQualityCausalityPulse(bool check, double rise_tim
 double ScriptPortNetwork::checkQualityPassivity(bool check) {
   return guardedCall<double>(context(), "ScriptPortNetwork::checkQualityPassivity", nullptr, [&] {
     PELZO_HARD_ASSERT(data_);
-    if (!check) return 0.0;
+    if (!check)
+      return 0.0;
     sendInfo(tr("Start calculating of passivity ..."));
     const double p = nearest(data_->calculatePassivityPercent() * 10000.0) / 100.0;
     sendInfo(tr("Passivity calculation complete, matrix is %1% passive.").arg(p));
@@ -383,7 +394,8 @@ double ScriptPortNetwork::checkQualityPassivity(bool check) {
 double ScriptPortNetwork::checkQualityReciprocity(bool check) {
   return guardedCall<double>(context(), "ScriptPortNetwork::checkQualityReciprocity", nullptr, [&] {
     PELZO_HARD_ASSERT(data_);
-    if (!check) return 0.0;
+    if (!check)
+      return 0.0;
     sendInfo(tr("Start calculating of reciprocity ..."));
     const double p = nearest(data_->calculateReciprocityPercent() * 10000.0) / 100.0;
     sendInfo(tr("Reciprocity calculation complete, matrix is %1% reciprocal.").arg(p));
@@ -432,7 +444,8 @@ bool ScriptPortNetwork::enforcePassivity() {
         PELZO_HARD_ASSERT(data_);
         sendInfo(tr("Start enforcing passivity..."));
         PelzoParameterMatrix copy = data_->getMatrix();
-        if (!Core::Utilities::passivityEnforce(copy)) return false;
+        if (!Core::Utilities::passivityEnforce(copy))
+          return false;
         data_->setMatrix(copy, true);
         data_->setPassivityInfo(Core::PassivityInfo());
         return true;
@@ -453,8 +466,7 @@ QList<ScriptCausalityInfo*> ScriptPortNetwork::checkCausality(int row, int col) 
         PELZO_HARD_ASSERT(!results.empty());
         QList<ScriptCausalityInfo*> infos;
         for (const Core::CausalityInfo& info : results)
-          infos.append(
-              new ScriptCausalityInfo(QSharedPointer<Core::CausalityInfo>::create(info)));
+          infos.append(new ScriptCausalityInfo(QSharedPointer<Core::CausalityInfo>::create(info)));
         return infos;
       });
 }
@@ -468,8 +480,7 @@ bool ScriptPortNetwork::enforceCausality() {
         const int n = data_->getNumPorts();
         const QVector<Core::CausalityInfo>& infos = data_->getCausalityInfos();
         bool complete = infos.size() == n * n;
-        for (const Core::CausalityInfo& info : infos)
-          complete = complete && !info.freq_.isEmpty();
+        for (const Core::CausalityInfo& info : infos) complete = complete && !info.freq_.isEmpty();
         if (!complete) {
           emitMessageOutput(MessageLevel::Warning,
                             tr("Causality must be checked before it can be enforced."));
@@ -505,21 +516,23 @@ ScriptPassivityInfo* ScriptPortNetwork::checkPassivity() {
         pelzo_int32 status = 0;
         pelzoPassivityCheck(&matrix, threshold, &passive, info.sigma_max_.data(), &intervals,
                             &status);
-        if (status != 0) PELZO_THROW_RUNTIME_ERROR(tr("Cannot check passivity."));
+        if (status != 0)
+          PELZO_THROW_RUNTIME_ERROR(tr("Cannot check passivity."));
         info.violation_starts_.resize(intervals);
         info.violation_ends_.resize(intervals);
         const std::vector<double> hz = matrix.getFreqValues(FrequencyHz);
         collectViolationIntervals(threshold, points, info.sigma_max_.constData(), hz.data(),
                                   info.violation_starts_.data(), info.violation_ends_.data(),
                                   &status);
-        if (status != 0) PELZO_THROW_RUNTIME_ERROR(tr("Cannot check passivity."));
+        if (status != 0)
+          PELZO_THROW_RUNTIME_ERROR(tr("Cannot check passivity."));
         info.passive_ = passive != 0;
         data_->setPassivityInfo(info);
         auto* result = new ScriptPassivityInfo(
             QSharedPointer<Core::PassivityInfo>::create(data_->getPassivityInfo()));
-        emitMessageOutput(MessageLevel::Info, info.passive_
-                                                  ? tr("Passivity checked, matrix is passive.")
-                                                  : tr("Passivity checked, matrix is non-passive."));
+        emitMessageOutput(MessageLevel::Info,
+                          info.passive_ ? tr("Passivity checked, matrix is passive.")
+                                        : tr("Passivity checked, matrix is non-passive."));
         return result;
       },
       nullptr);
@@ -555,8 +568,9 @@ void ScriptPortNetwork::interpolateMatrix(double start_hz, double stop_hz, int n
             scale != QLatin1String("log"))
           PELZO_THROW_RUNTIME_ERROR(tr("Invalid scale given."));
         PelzoParameterMatrix copy = data_->getMatrix();
-        copy.interpolate(FrequencyValue{start_hz, FrequencyHz}, FrequencyValue{stop_hz, FrequencyHz},
-                         num_freqs, scale == QLatin1String("log") ? 1 : 0);
+        copy.interpolate(FrequencyValue{start_hz, FrequencyHz},
+                         FrequencyValue{stop_hz, FrequencyHz}, num_freqs,
+                         scale == QLatin1String("log") ? 1 : 0);
         data_->setMatrix(copy, true);
       });
 }
@@ -596,7 +610,8 @@ double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cu
         const std::vector<double> peer_freq = peer->getMatrix().getFreqValues(FrequencyHz);
         PELZO_HARD_ASSERT(!peer_freq.empty());
         double cut = cut_frequency_hz;
-        if (cut == 0.0 || cut > peer_freq.back()) cut = peer_freq.back();
+        if (cut == 0.0 || cut > peer_freq.back())
+          cut = peer_freq.back();
         PelzoParameterMatrix resampled = peer->getMatrix();
         resampled.interpolate(freq);
         peer->setMatrix(resampled, true);
@@ -610,7 +625,7 @@ double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cu
         double difference = 0.0;
         for (size_t i = 0; i < freq.size() && freq[i] <= cut; ++i)
           difference = std::max(difference, std::abs(self->getMatrix().getDb(1, 0, i) -
-                                                      peer->getMatrix().getDb(1, 0, i)));
+                                                     peer->getMatrix().getDb(1, 0, i)));
         return difference;
       });
 }
@@ -641,7 +656,8 @@ void ScriptPortNetwork::saveMatrixToTouchstone(QString file) {
         const QString suffix = data_->getName(Core::PortNetwork::NameExtOnly);
         // "out.S4P" already names a 4-port file; only a missing suffix is added.
         QString target = file;
-        if (!target.endsWith(suffix, Qt::CaseInsensitive)) target += suffix;
+        if (!target.endsWith(suffix, Qt::CaseInsensitive))
+          target += suffix;
         const QString error =
             data_->saveMatrixToTouchstone(target, false, Core::PortNetwork::ExportAsStored);
         if (!error.isEmpty())

@@ -48,6 +48,8 @@ TEST(LocalMessageLayout, ParcelBytesOfEveryKind) {
        hex("0000000000000017 00000002 00000001 0000000000000003 696e74 00000007")},
       {"bool chunk", DataChunkMessage::create(true, -1),
        hex("0000000000000015 00000002 ffffffff 0000000000000004 626f6f6c 01")},
+      {"chunk without value", LocalMessagePtr(new DataChunkMessage(5, "x")),
+       hex("0000000000000011 00000002 00000005 0000000000000001 78")},
   };
   for (const Case& c : cases)
     EXPECT_EQ(wire(*c.message).toHex(' '), c.expected.toHex(' ')) << c.what;

@@ -101,6 +101,20 @@ TEST_F(FacilityTest, CommonMetaTypesTravelThroughVariantsAndDataStreams) {
   QVariant v;
   bad_in >> v;
   EXPECT_NE(bad_in.status(), QDataStream::Ok);
+
+  // A stream in single precision carries each double in four bytes.
+  QByteArray single;
+  {
+    QDataStream out(&single, QIODevice::WriteOnly);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out << QVariant::fromValue(QVector<double>{1.5, 2.5});
+  }
+  QDataStream single_in(single);
+  single_in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+  QVariant s;
+  single_in >> s;
+  EXPECT_EQ(single_in.status(), QDataStream::Ok);
+  EXPECT_EQ(s.value<QVector<double>>(), (QVector<double>{1.5, 2.5}));
 }
 
 TEST_F(FacilityTest, BoxedValuesOnTheCheckedStream) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -74,6 +75,16 @@ TEST_F(LogTest, DefaultDestinationsAndExclusions) {
   EXPECT_EQ(text.find("nowhere"), std::string::npos);
 }
 
+TEST_F(LogTest, LevelMasksSetEveryBitTheyHold) {
+  setDebugLevelDestinations(4 | 16, 3);
+  EXPECT_EQ(DebugDestinationMap, (std::map<int, int>{{4, 3}, {16, 3}}));
+  setDebugLevelDestinations(-1, 1);  // every bit, the sign bit too
+  EXPECT_EQ(DebugDestinationMap.size(), 32u);
+  EXPECT_EQ(DebugDestinationMap.begin()->first, std::numeric_limits<int>::min());
+  setDebugLevelLogFile(0x7fffffff, file_);
+  EXPECT_EQ(debugLevelLogFiles.size(), 31u);
+}
+
 TEST_F(LogTest, PerLevelFilesReceiveTheirLevels) {
   const std::string warn_file = dir_.filePath("warn.txt").toStdString();
   setDebugLevelDestinations(31, 2);
@@ -123,6 +134,28 @@ TEST_F(LogTest, FatalMaskRaisesAfterWriting) {
   debugOutputEnabled = false;
   EXPECT_NO_THROW(debug_send_to_stream(16, "late", 16));
   EXPECT_EQ(primary_.str().find("late"), std::string::npos);
+}
+
+TEST_F(LogTest, ThreadsLoggingAtOnceKeepTheirLinesWhole) {
+  setDebugLevelDestinations(31, 11);
+  setDebugLevelLogFile(2, file_);
+  setDebugLevelLogFile(8, file_);
+  const std::string payload(200, 'x');
+  auto work = [&](int level) {
+    for (int i = 0; i < 300; ++i) debug_send_to_stream(level, payload, 16);
+  };
+  std::thread a(work, 2), b(work, 8);
+  a.join();
+  b.join();
+  for (const std::string& text : {primary_.str(), secondary_.str(), fileText()}) {
+    std::istringstream lines(text);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+      ASSERT_TRUE(
+          std::regex_match(line, std::regex(R"(<(info> |error>) \d\d:\d\d:\d\d \[ide\] x{200})")))
+          << line;
+    EXPECT_EQ(count, 600);
+  }
 }
 
 TEST_F(LogTest, MissingDefaultLevelIsReported) {

@@ -24,7 +24,8 @@ inline void ensureApplication() {
   static int argc = 1;
   static char name[] = "script_common_tests";
   static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+  if (QCoreApplication::instance() == nullptr)
+    new QCoreApplication(argc, argv);
   static const bool registered = [] {
     registerCoreMetaTypes();
     pelzoThrowOnError = true;
@@ -78,7 +79,8 @@ class ScriptCommonFixture : public ::testing::Test {
 
   QByteArray readFile(const QString& name) const {
     QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly)) return "<missing>";
+    if (!file.open(QIODevice::ReadOnly))
+      return "<missing>";
     return file.readAll();
   }
 
@@ -104,7 +106,8 @@ class ScriptCommonFixture : public ::testing::Test {
       }
       for (int row = 0; row < ports; ++row) {
         for (int col = 0; col < ports; ++col) {
-          if (col > 0 && col % 4 == 0) out << "\n";
+          if (col > 0 && col % 4 == 0)
+            out << "\n";
           const Complex v = element(row, col, f * 1e9);
           out << ' ' << v.real() << ' ' << v.imag();
         }

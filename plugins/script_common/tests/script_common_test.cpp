@@ -112,8 +112,7 @@ TEST_F(CommonNamespaceTest, ErrorTexts) {
        "extractSubmatrices: Error extracting matrices.: Empty combined matrix given."},
       {"Common.extractSubmatrices(empty, true)",
        "extractSubmatrices: Error extracting matrices.: Empty combined matrix given."},
-      {"Common.extractSubmatrices(two, true)",
-       "extractSubmatrices: Error extracting matrices.: "},
+      {"Common.extractSubmatrices(two, true)", "extractSubmatrices: Error extracting matrices.: "},
       {"Common.combineMatrices([], false, sweep)",
        "combineMatrices: Error combining matrices.: No matrices given for combining."},
       {"Common.combineMatrices([two], true, {})",
@@ -163,7 +162,8 @@ TEST_F(TimeAndCombinationTest, PulseResponsePeaksAtTheLineDelay) {
   ASSERT_EQ(s21.size(), 200);
   int peak = 0;
   for (int i = 1; i < s21.size(); ++i)
-    if (s21.at(i).toDouble() > s21.at(peak).toDouble()) peak = i;
+    if (s21.at(i).toDouble() > s21.at(peak).toDouble())
+      peak = i;
   // Pulse centre: 1.2 rise times + 20 ps after the line delay, with the
   // default rise time 3 sqrt(-2 ln 0.2) / (2 pi f_last).
   const double rise = 3.0 * std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * 10e9);
@@ -187,9 +187,9 @@ TEST_F(TimeAndCombinationTest, CombinationIsBlockDiagonal) {
       eval("Util.createArrayFromDoubleVector(c.getMatrixComponentDbData(2, 0))[5]").toNumber();
   EXPECT_NEAR(s33, 0.25, 1e-12);
   EXPECT_LT(s31, -100.0);
-  EXPECT_NEAR(eval("Util.createArrayFromDoubleVector(c.getMatrixComponentDbData(1, 0))[5]")
-                  .toNumber(),
-              0.0, 1e-9);
+  EXPECT_NEAR(
+      eval("Util.createArrayFromDoubleVector(c.getMatrixComponentDbData(1, 0))[5]").toNumber(), 0.0,
+      1e-9);
 }
 
 }  // namespace
@@ -201,13 +201,19 @@ class CascadeTest : public ScriptCommonFixture {
   // Largest deviation of element (row, col) of `net` from the closed form.
   double deviation(const QString& net, int row, int col,
                    const std::function<Complex(double)>& expected) {
-    const QVariantList hz = eval("Util.createArrayFromDoubleVector(" + net +
-                                 ".getMatrixFreqDataHz())").toVariant().toList();
+    const QVariantList hz =
+        eval("Util.createArrayFromDoubleVector(" + net + ".getMatrixFreqDataHz())")
+            .toVariant()
+            .toList();
     const QString args = QString("(%1, %2)").arg(row).arg(col);
-    const QVariantList re = eval("Util.createArrayFromDoubleVector(" + net +
-                                 ".getMatrixComponentReData" + args + ")").toVariant().toList();
-    const QVariantList im = eval("Util.createArrayFromDoubleVector(" + net +
-                                 ".getMatrixComponentImData" + args + ")").toVariant().toList();
+    const QVariantList re =
+        eval("Util.createArrayFromDoubleVector(" + net + ".getMatrixComponentReData" + args + ")")
+            .toVariant()
+            .toList();
+    const QVariantList im =
+        eval("Util.createArrayFromDoubleVector(" + net + ".getMatrixComponentImData" + args + ")")
+            .toVariant()
+            .toList();
     EXPECT_FALSE(hz.isEmpty());
     double d = 0.0;
     for (int i = 0; i < hz.size(); ++i)
@@ -226,9 +232,10 @@ TEST_F(CascadeTest, TwoLinesGiveOneLineOfTheSummedDelay) {
   writeLine("a.s2p", 30e-12);
   writeLine("b.s2p", 45e-12);
   writeLine("thru.s2p", 0.0);
-  eval("var a = loadBlockFromFile(tmp + '/a.s2p'), b = loadBlockFromFile(tmp + '/b.s2p');"
-       "var thru = loadBlockFromFile(tmp + '/thru.s2p');"
-       "var c = Common.cascadePortNetworks([a, b]); var d = Common.cascadePortNetworks([thru, b]);");
+  eval(
+      "var a = loadBlockFromFile(tmp + '/a.s2p'), b = loadBlockFromFile(tmp + '/b.s2p');"
+      "var thru = loadBlockFromFile(tmp + '/thru.s2p');"
+      "var c = Common.cascadePortNetworks([a, b]); var d = Common.cascadePortNetworks([thru, b]);");
   EXPECT_LT(deviation("c", 1, 0, [](double hz) { return delay(hz, 75e-12); }), 1e-9);
   EXPECT_LT(deviation("c", 0, 0, [](double) { return 0.0; }), 1e-9);
   EXPECT_LT(deviation("d", 1, 0, [](double hz) { return delay(hz, 45e-12); }), 1e-9);
@@ -244,8 +251,9 @@ TEST_F(CascadeTest, OddEvenEightPortsPairTheirLines) {
     for (int k = 0; k < 4; ++k) v += idealLine(r, c, hz, 2 * k, 2 * k + 1, taus[k]);
     return v;
   });
-  eval("var x = loadBlockFromFile(tmp + '/oe.s8p'); x.setPortOrderOddEven(true);"
-       "var c = Common.cascadePortNetworks([x, x.clone()]);");
+  eval(
+      "var x = loadBlockFromFile(tmp + '/oe.s8p'); x.setPortOrderOddEven(true);"
+      "var c = Common.cascadePortNetworks([x, x.clone()]);");
   for (int k = 0; k < 4; ++k) {
     const double tau = 2.0 * taus[k];
     EXPECT_LT(deviation("c", 4 + k, k, [tau](double hz) { return delay(hz, tau); }), 1e-9) << k;
@@ -262,10 +270,11 @@ TEST_F(CascadeTest, DeembeddingRecoversTheMiddleBlock) {
     return r == c ? Complex(0.2, 0.1) : 0.8 * delay(hz, 55e-12);
   };
   writeTouchstone("dut.s2p", 2, gigahertz(20, 0.5), device);
-  eval("var f = loadBlockFromFile(tmp + '/f.s2p'), g = loadBlockFromFile(tmp + '/g.s2p');"
-       "var dut = loadBlockFromFile(tmp + '/dut.s2p');"
-       "var total = Common.cascadePortNetworks([f, dut, g]);"
-       "var back = Common.deembedPortNetworks([f, g], total, 1);");
+  eval(
+      "var f = loadBlockFromFile(tmp + '/f.s2p'), g = loadBlockFromFile(tmp + '/g.s2p');"
+      "var dut = loadBlockFromFile(tmp + '/dut.s2p');"
+      "var total = Common.cascadePortNetworks([f, dut, g]);"
+      "var back = Common.deembedPortNetworks([f, g], total, 1);");
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c)
       EXPECT_LT(deviation("back", r, c, [&](double hz) { return device(r, c, hz); }), 1e-9);

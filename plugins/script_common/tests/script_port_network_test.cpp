@@ -1,8 +1,8 @@
 // The port-network script object: names, data access, conversions checked
 // against ideal lines, Touchstone round trips and the failure texts.
+#include "plugins/script_common/script_port_network.h"
 #include "core/records/fitting_records.h"
 #include "core/records/frequency_sweeper.h"
-#include "plugins/script_common/script_port_network.h"
 #include "plugins/script_common/tests/script_common_fixture.h"
 
 namespace {
@@ -59,18 +59,16 @@ TEST_F(ScriptPortNetworkTest, DataAccessMatchesAnIdealLine) {
       eval("Util.createArrayFromDoubleVector(a.getMatrixFreqDataHz())").toVariant().toList();
   ASSERT_EQ(hz.size(), 10);
   EXPECT_DOUBLE_EQ(hz.at(2).toDouble(), 3e9);
-  const QVariantList re =
-      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(1, 0))")
-          .toVariant()
-          .toList();
+  const QVariantList re = eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(1, 0))")
+                              .toVariant()
+                              .toList();
   const QVariantList phase =
       eval("Util.createArrayFromDoubleVector(a.getMatrixComponentPhaseData(1, 0))")
           .toVariant()
           .toList();
-  const QVariantList db =
-      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentDbData(1, 0))")
-          .toVariant()
-          .toList();
+  const QVariantList db = eval("Util.createArrayFromDoubleVector(a.getMatrixComponentDbData(1, 0))")
+                              .toVariant()
+                              .toList();
   ASSERT_EQ(re.size(), 10);
   for (int i = 0; i < 10; ++i) {
     const double w = -2.0 * M_PI * hz.at(i).toDouble() * kTau;
@@ -96,7 +94,9 @@ TEST_F(ScriptPortNetworkTest, TouchstoneRoundTripIsIdentical) {
   const QByteArray first = readFile("first.s2p");
   ASSERT_NE(first, "<missing>");
   EXPECT_EQ(eval("a.exportMatrixToTouchstoneString()").toString().toUtf8(), first);
-  eval("var b = loadBlockFromFile(tmp + '/first.s2p'); b.saveMatrixToTouchstone(tmp + '/second.s2p');");
+  eval(
+      "var b = loadBlockFromFile(tmp + '/first.s2p'); b.saveMatrixToTouchstone(tmp + "
+      "'/second.s2p');");
   EXPECT_EQ(readFile("second.s2p"), first);
   // An existing suffix is recognised in any letter case.
   eval("b.saveMatrixToTouchstone(tmp + '/upper.S2P');");
@@ -114,12 +114,13 @@ TEST_F(ScriptPortNetworkTest, ParameterTypesRoundTripThroughS) {
     eval(QString("var b = a.clone(); b.convertParameterType('%1');").arg(type));
     EXPECT_NE(eval("b.exportMatrixToTouchstoneString()").toString(), s) << type;
     eval("b.convertParameterType('S');");
-    const double diff = eval(
-        "var d = 0; var x = a.getMatrixReData(), y = b.getMatrixReData();"
-        "for (var k in x) { var u = Util.createArrayFromDoubleVector(x[k]),"
-        " v = Util.createArrayFromDoubleVector(y[k]);"
-        " for (var i = 0; i < u.length; ++i) d = Math.max(d, Math.abs(u[i] - v[i])); } d")
-                            .toNumber();
+    const double diff =
+        eval(
+            "var d = 0; var x = a.getMatrixReData(), y = b.getMatrixReData();"
+            "for (var k in x) { var u = Util.createArrayFromDoubleVector(x[k]),"
+            " v = Util.createArrayFromDoubleVector(y[k]);"
+            " for (var i = 0; i < u.length; ++i) d = Math.max(d, Math.abs(u[i] - v[i])); } d")
+            .toNumber();
     EXPECT_LT(diff, 1e-9) << type;
   }
 }
@@ -130,19 +131,19 @@ TEST_F(ScriptPortNetworkTest, ReorderingSwapsThePorts) {
     return r == 0 && c == 0 ? Complex(0.5) : (r != c ? Complex(0.1) : Complex(0.0));
   });
   eval("var a = loadBlockFromFile(tmp + '/r.s2p'); a.reorderPorts([2, 1]);");
-  EXPECT_DOUBLE_EQ(eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(1, 1))[0]")
-                       .toNumber(),
-                   0.5);
+  EXPECT_DOUBLE_EQ(
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(1, 1))[0]").toNumber(),
+      0.5);
   eval("a.reducePorts([2, 1]);");
-  EXPECT_DOUBLE_EQ(eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(0, 0))[0]")
-                       .toNumber(),
-                   0.5);
+  EXPECT_DOUBLE_EQ(
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(0, 0))[0]").toNumber(),
+      0.5);
   // The port order code is a label only.
   eval("a.setPortOrderOddEven(true);");
   EXPECT_TRUE(eval("a.getPortOrderOddEven()").toBool());
-  EXPECT_DOUBLE_EQ(eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(0, 0))[0]")
-                       .toNumber(),
-                   0.5);
+  EXPECT_DOUBLE_EQ(
+      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentReData(0, 0))[0]").toNumber(),
+      0.5);
 }
 
 TEST_F(ScriptPortNetworkTest, DifferentialConversionPairsLinesOnFourSixAndEightPorts) {
@@ -152,10 +153,11 @@ TEST_F(ScriptPortNetworkTest, DifferentialConversionPairsLinesOnFourSixAndEightP
   // (1,2) leads to (5,6), which is the third differential port.
   writeLines("oe.s8p", 8, {{0, 1}, {2, 3}, {4, 5}, {6, 7}});
   writeLines("six.s6p", 6, {{0, 3}, {1, 4}, {2, 5}});
-  eval("var a = loadBlockFromFile(tmp + '/seq.s4p'); a.convertToDifferentialWithDefaultMapping();"
-       "var b = loadBlockFromFile(tmp + '/oe.s8p'); b.setPortOrderOddEven(true);"
-       "b.convertToDifferentialWithDefaultMapping();"
-       "var c = loadBlockFromFile(tmp + '/six.s6p'); c.convertToDifferentialWithDefaultMapping();");
+  eval(
+      "var a = loadBlockFromFile(tmp + '/seq.s4p'); a.convertToDifferentialWithDefaultMapping();"
+      "var b = loadBlockFromFile(tmp + '/oe.s8p'); b.setPortOrderOddEven(true);"
+      "b.convertToDifferentialWithDefaultMapping();"
+      "var c = loadBlockFromFile(tmp + '/six.s6p'); c.convertToDifferentialWithDefaultMapping();");
   auto maxDev = [this](const QString& net, const QString& key, double expected_db) {
     return eval(QString("var v = Util.createArrayFromDoubleVector(%1.getMatrixDbData().%2);"
                         "var d = 0; for (var i = 0; i < v.length; ++i)"
@@ -172,17 +174,21 @@ TEST_F(ScriptPortNetworkTest, DifferentialConversionPairsLinesOnFourSixAndEightP
   EXPECT_TRUE(eval("'SDD11' in c.getMatrixReData()").toBool());
   // Two ports stay as they are, without error.
   loadLine();
-  eval("var before = a.exportMatrixToTouchstoneString(); a.convertToDifferentialWithDefaultMapping();");
+  eval(
+      "var before = a.exportMatrixToTouchstoneString(); "
+      "a.convertToDifferentialWithDefaultMapping();");
   EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString() == before").toBool());
   // Back to single-ended: the original matrix.
-  eval("var s = loadBlockFromFile(tmp + '/seq.s4p'); var t = s.clone();"
-       "t.convertToDifferentialWithDefaultMapping(); t.convertToSingleEnded();");
-  const double diff = eval(
-      "var d = 0; var x = s.getMatrixReData(), y = t.getMatrixReData();"
-      "for (var k in x) { var u = Util.createArrayFromDoubleVector(x[k]),"
-      " v = Util.createArrayFromDoubleVector(y[k]);"
-      " for (var i = 0; i < u.length; ++i) d = Math.max(d, Math.abs(u[i] - v[i])); } d")
-                          .toNumber();
+  eval(
+      "var s = loadBlockFromFile(tmp + '/seq.s4p'); var t = s.clone();"
+      "t.convertToDifferentialWithDefaultMapping(); t.convertToSingleEnded();");
+  const double diff =
+      eval(
+          "var d = 0; var x = s.getMatrixReData(), y = t.getMatrixReData();"
+          "for (var k in x) { var u = Util.createArrayFromDoubleVector(x[k]),"
+          " v = Util.createArrayFromDoubleVector(y[k]);"
+          " for (var i = 0; i < u.length; ++i) d = Math.max(d, Math.abs(u[i] - v[i])); } d")
+          .toNumber();
   EXPECT_LT(diff, 1e-12);
 }
 
@@ -190,8 +196,8 @@ TEST_F(ScriptPortNetworkTest, SharedNetworksSeeChangesAndClonesDoNot) {
   loadLine();
   ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
   ASSERT_NE(a, nullptr);
-  engine_->globalObject().setProperty("shared",
-                                      ScriptPortNetwork::toScriptValue(engine_.get(), a->getData()));
+  engine_->globalObject().setProperty(
+      "shared", ScriptPortNetwork::toScriptValue(engine_.get(), a->getData()));
   eval("var copy = a.clone(); a.reorderPorts([2, 1]); a.name = 'changed';");
   EXPECT_EQ(eval("shared.name").toString(), "changed");
   EXPECT_EQ(eval("copy.name").toString(), "line.s2p");
@@ -236,11 +242,12 @@ TEST_F(ScriptPortNetworkTest, FailuresCarryTheMethodNameAndTheWrap) {
        "saveMatrixToTouchstone: Error saving matrix \"line.s2p\".: Error saving file \""},
   };
   for (const Case& c : cases)
-    EXPECT_TRUE(errorOf(c.script).startsWith(c.error)) << "script " << c.script << "\n  got "
-                                                       << errorOf(c.script).toStdString();
+    EXPECT_TRUE(errorOf(c.script).startsWith(c.error))
+        << "script " << c.script << "\n  got " << errorOf(c.script).toStdString();
   const QString missing = errorOf("loadBlockFromFile(tmp + '/absent.s2p')");
-  EXPECT_TRUE(missing.startsWith("loadBlockFromFile: Error loading Touchstone file.: Error "
-                                 "loading file \""))
+  EXPECT_TRUE(
+      missing.startsWith("loadBlockFromFile: Error loading Touchstone file.: Error "
+                         "loading file \""))
       << missing.toStdString();
   // Refused conversions leave the network as it was; accepted no-ops too.
   EXPECT_EQ(errorOf("a.convertReferenceImpedance(50); f.reducePorts([2, 1, 4, 3])"), "<no error>");
@@ -253,7 +260,8 @@ namespace {
 
 // |S21| = |S12| = g on 1..10 GHz: the largest singular value is g.
 Complex gainLine(int r, int c, double hz, const QVector<double>& gains) {
-  if (r == c) return 0.0;
+  if (r == c)
+    return 0.0;
   const int point = static_cast<int>(std::lround(hz / 1e9)) - 1;
   return std::polar(gains.at(point), -2.0 * M_PI * hz * kTau);
 }
@@ -262,8 +270,9 @@ TEST_F(ScriptPortNetworkTest, PassivityCheckFindsTheViolationBand) {
   const QVector<double> gains = {0.5, 0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 1.1};
   writeTouchstone("g.s2p", 2, gigahertz(10, 1.0),
                   [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
-  eval("var a = loadBlockFromFile(tmp + '/g.s2p'); var p = a.checkPassivity();"
-       "var q = a.checkPassivity(1.5);");
+  eval(
+      "var a = loadBlockFromFile(tmp + '/g.s2p'); var p = a.checkPassivity();"
+      "var q = a.checkPassivity(1.5);");
   EXPECT_FALSE(eval("p.passive").toBool());
   EXPECT_TRUE(eval("q.passive").toBool());
   ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
@@ -283,20 +292,22 @@ TEST_F(ScriptPortNetworkTest, PassivityCheckFindsTheViolationBand) {
 
 TEST_F(ScriptPortNetworkTest, InterpolationKeepsTheLineDelay) {
   loadLine();
-  eval("var b = a.clone(); b.interpolateMatrix(1e9, 10e9, 19, 'lin');"
-       "var c = a.clone(); c.interpolateMatrix(1e9, 10e9, 19, 'linear');");
+  eval(
+      "var b = a.clone(); b.interpolateMatrix(1e9, 10e9, 19, 'lin');"
+      "var c = a.clone(); c.interpolateMatrix(1e9, 10e9, 19, 'linear');");
   const QVariantList hz =
       eval("Util.createArrayFromDoubleVector(b.getMatrixFreqDataHz())").toVariant().toList();
-  const QVariantList im =
-      eval("Util.createArrayFromDoubleVector(b.getMatrixComponentImData(1, 0))").toVariant().toList();
+  const QVariantList im = eval("Util.createArrayFromDoubleVector(b.getMatrixComponentImData(1, 0))")
+                              .toVariant()
+                              .toList();
   ASSERT_EQ(hz.size(), 19);
   for (int i = 0; i < 19; ++i) {
     EXPECT_NEAR(hz.at(i).toDouble(), 1e9 + i * 0.5e9, 1.0);
     EXPECT_NEAR(im.at(i).toDouble(), std::sin(-2.0 * M_PI * hz.at(i).toDouble() * kTau), 1e-6);
   }
-  EXPECT_EQ(eval("b.exportMatrixToTouchstoneString() == c.exportMatrixToTouchstoneString()")
-                .toBool(),
-            true);
+  EXPECT_EQ(
+      eval("b.exportMatrixToTouchstoneString() == c.exportMatrixToTouchstoneString()").toBool(),
+      true);
   EXPECT_EQ(errorOf("a.interpolateMatrix(1e9, 10e9, 19, 'Log')"),
             "interpolateMatrix: Parameter matrix interpolation failed for matrix \"line.s2p\".: "
             "Invalid scale given.");
@@ -305,11 +316,11 @@ TEST_F(ScriptPortNetworkTest, InterpolationKeepsTheLineDelay) {
 TEST_F(ScriptPortNetworkTest, DbDifferenceIsAQueryOnBothNetworks) {
   // Half the gain is 20 log10(2) dB below; the other grid is resampled onto ours.
   loadLine();
-  writeTouchstone("half.s2p", 2, gigahertz(20, 0.5), [](int r, int c, double hz) {
-    return 0.5 * idealLine(r, c, hz, 0, 1, kTau);
-  });
-  eval("var h = loadBlockFromFile(tmp + '/half.s2p');"
-       "var before = [a.exportMatrixToTouchstoneString(), h.exportMatrixToTouchstoneString()];");
+  writeTouchstone("half.s2p", 2, gigahertz(20, 0.5),
+                  [](int r, int c, double hz) { return 0.5 * idealLine(r, c, hz, 0, 1, kTau); });
+  eval(
+      "var h = loadBlockFromFile(tmp + '/half.s2p');"
+      "var before = [a.exportMatrixToTouchstoneString(), h.exportMatrixToTouchstoneString()];");
   EXPECT_NEAR(eval("a.getDbMaxDifference(h, 0)").toNumber(), 20.0 * std::log10(2.0), 1e-6);
   EXPECT_NEAR(eval("h.getDbMaxDifference(a, 3e9)").toNumber(), 20.0 * std::log10(2.0), 1e-6);
   EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString() == before[0] &&"
@@ -324,13 +335,14 @@ TEST_F(ScriptPortNetworkTest, DbDifferenceIsAQueryOnBothNetworks) {
   // SDD21 = (T + T/2) / 2 = 0.75 T.
   EXPECT_NEAR(eval("f.getDbMaxDifference(m, 0)").toNumber(), -20.0 * std::log10(0.75), 1e-6);
   EXPECT_TRUE(eval("'S31' in f.getMatrixReData()").toBool());
-  EXPECT_TRUE(errorOf("a.getDbMaxDifference(null, 0)").endsWith("Condition other && other->getData() failed."));
+  EXPECT_TRUE(errorOf("a.getDbMaxDifference(null, 0)")
+                  .endsWith("Condition other && other->getData() failed."));
 }
 
 TEST_F(ScriptPortNetworkTest, FittingRefusesAnOddPoleCount) {
   loadLine();
-  const QString error = errorOf(
-      "var s = a.getMatrixFreqDataHz(); a.fitMatrix(5, true, false, null)");
+  const QString error =
+      errorOf("var s = a.getMatrixFreqDataHz(); a.fitMatrix(5, true, false, null)");
   EXPECT_TRUE(error.startsWith("fitMatrix: Error fitting matrix for matrix \"line.s2p\".: "))
       << error.toStdString();
   EXPECT_TRUE(error.contains("Number of poles must be even.")) << error.toStdString();
@@ -351,8 +363,9 @@ TEST_F(ScriptPortNetworkTest, PassivityEnforcementClipsOnlyTheViolations) {
   // The stored check result belonged to the old matrix.
   EXPECT_TRUE(a->getData()->getPassivityInfo().sigma_max_.isEmpty());
   EXPECT_TRUE(eval("a.checkPassivity().passive").toBool());
-  const QVariantList db =
-      eval("Util.createArrayFromDoubleVector(a.getMatrixComponentDbData(1, 0))").toVariant().toList();
+  const QVariantList db = eval("Util.createArrayFromDoubleVector(a.getMatrixComponentDbData(1, 0))")
+                              .toVariant()
+                              .toList();
   for (int i = 0; i < 10; ++i)
     EXPECT_NEAR(db.at(i).toDouble(), 20.0 * std::log10(std::min(gains.at(i), 1.0)), 1e-6) << i;
 }
@@ -411,7 +424,8 @@ namespace {
 
 // S21 = 0.9 / (1 + j f / 5 GHz), S11 = 0.1: a rational response a few poles fit.
 Complex lowPass(int r, int c, double hz) {
-  if (r == c) return 0.1;
+  if (r == c)
+    return 0.1;
   return 0.9 / Complex(1.0, hz / 5e9);
 }
 
@@ -426,19 +440,21 @@ TEST_F(ScriptPortNetworkTest, FittingReplacesTheMatrixByTheModel) {
   Core::FittingOptions options;
   options.num_poles_ = 4;
   options.poles_step_ = 2;
-  engine_->globalObject().setProperty("options",
-                                      engine_->newVariant(QVariant::fromValue(options)));
-  eval("var a = loadBlockFromFile(tmp + '/lp.s2p'); a.calculateFittingParameters(options);"
-       "var b = a.clone(); b.fitMatrix(4, true, true, sweep);");
+  engine_->globalObject().setProperty("options", engine_->newVariant(QVariant::fromValue(options)));
+  eval(
+      "var a = loadBlockFromFile(tmp + '/lp.s2p'); a.calculateFittingParameters(options);"
+      "var b = a.clone(); b.fitMatrix(4, true, true, sweep);");
   ScriptPortNetwork* a = qobject_cast<ScriptPortNetwork*>(eval("a").toQObject());
   ASSERT_NE(a, nullptr);
   EXPECT_FALSE(a->getData()->getFittingParameters().poles_.isEmpty());
   const QVariantList hz =
       eval("Util.createArrayFromDoubleVector(b.getMatrixFreqDataHz())").toVariant().toList();
-  const QVariantList re =
-      eval("Util.createArrayFromDoubleVector(b.getMatrixComponentReData(1, 0))").toVariant().toList();
-  const QVariantList im =
-      eval("Util.createArrayFromDoubleVector(b.getMatrixComponentImData(1, 0))").toVariant().toList();
+  const QVariantList re = eval("Util.createArrayFromDoubleVector(b.getMatrixComponentReData(1, 0))")
+                              .toVariant()
+                              .toList();
+  const QVariantList im = eval("Util.createArrayFromDoubleVector(b.getMatrixComponentImData(1, 0))")
+                              .toVariant()
+                              .toList();
   ASSERT_EQ(hz.size(), 37);
   for (int i = 0; i < hz.size(); ++i)
     EXPECT_LT(std::abs(Complex(re.at(i).toDouble(), im.at(i).toDouble()) -
@@ -449,8 +465,10 @@ TEST_F(ScriptPortNetworkTest, FittingReplacesTheMatrixByTheModel) {
 
 TEST_F(ScriptPortNetworkTest, PortDefinitionsFollowTheMappingList) {
   writeLines("four.s4p", 4, {{0, 2}, {1, 3}});
-  eval("var f = loadBlockFromFile(tmp + '/four.s4p'); var plain = f.exportMatrixToTouchstoneString();"
-       "f.convertToDifferentialWithDefaultMapping();");
+  eval(
+      "var f = loadBlockFromFile(tmp + '/four.s4p'); var plain = "
+      "f.exportMatrixToTouchstoneString();"
+      "f.convertToDifferentialWithDefaultMapping();");
   EXPECT_TRUE(eval("'SDD21' in f.getMatrixReData()").toBool());
   // An empty list (or a value that is no mapping list) means single-ended.
   eval("f.convertPortDefinitionType([]);");

@@ -52,9 +52,8 @@ class SolverRun : public ::testing::Test {
     for (int i = 1; i <= 10; ++i) {
       const std::complex<double> t = std::polar(1.0, -2.0 * M_PI * i * 1e9 * tau);
       text += QByteArray::number(i) + " 0 0 " + QByteArray::number(t.real(), 'g', 17) + " " +
-              QByteArray::number(t.imag(), 'g', 17) + " " +
-              QByteArray::number(t.real(), 'g', 17) + " " +
-              QByteArray::number(t.imag(), 'g', 17) + " 0 0\n";
+              QByteArray::number(t.imag(), 'g', 17) + " " + QByteArray::number(t.real(), 'g', 17) +
+              " " + QByteArray::number(t.imag(), 'g', 17) + " 0 0\n";
     }
     return text;
   }
@@ -70,8 +69,10 @@ TEST_F(SolverRun, ScriptConvertsAndSavesANetwork) {
         "  var d = 0, u = x.getMatrixReData(), v = y.getMatrixReData();\n"
         "  var p = x.getMatrixImData(), q = y.getMatrixImData();\n"
         "  for (var k in u) {\n"
-        "    var a = Util.createArrayFromDoubleVector(u[k]), b = Util.createArrayFromDoubleVector(v[k]);\n"
-        "    var c = Util.createArrayFromDoubleVector(p[k]), e = Util.createArrayFromDoubleVector(q[k]);\n"
+        "    var a = Util.createArrayFromDoubleVector(u[k]), b = "
+        "Util.createArrayFromDoubleVector(v[k]);\n"
+        "    var c = Util.createArrayFromDoubleVector(p[k]), e = "
+        "Util.createArrayFromDoubleVector(q[k]);\n"
         "    for (var i = 0; i < a.length; ++i)\n"
         "      d = Math.max(d, Math.abs(a[i] - b[i]), Math.abs(c[i] - e[i]));\n"
         "  }\n"
@@ -91,7 +92,8 @@ TEST_F(SolverRun, ScriptConvertsAndSavesANetwork) {
         "  var w = -2 * Math.PI * f[i] * 60e-12;\n"
         "  d = Math.max(d, Math.abs(re[i] - Math.cos(w)), Math.abs(im[i] - Math.sin(w)));\n"
         "}\n"
-        "Out.info(a.name + ' ' + a.getNumPorts() + ' ' + (maxDiff(a, r) < 1e-9) + ' ' + f.length + ' ' + (d < 1e-9));\n"
+        "Out.info(a.name + ' ' + a.getNumPorts() + ' ' + (maxDiff(a, r) < 1e-9) + ' ' + f.length + "
+        "' ' + (d < 1e-9));\n"
         "maxDiff(a, r) < 1e-9 && d < 1e-9 ? 42 : 1;\n");
   EXPECT_EQ(run({"--solver", "-g", "t.js", "line.s2p"}), 42) << output_.toStdString();
   EXPECT_TRUE(output_.contains("line.s2p 2 true 10 true\n")) << output_.toStdString();
@@ -104,12 +106,11 @@ TEST_F(SolverRun, CheckScriptSummarisesTheExampleCoupledPair) {
                  ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"}),
             100)
       << output_.toStdString();
-  for (const char* line :
-       {"coupled_pair.s4p: 4 ports, 200 points from 0.05 to 10 GHz\n",
-        "Passivity calculation complete, matrix is 100% passive.\n",
-        "Reciprocity calculation complete, matrix is 100% reciprocal.\n",
-        "Halves: coupled_pair_p1_p2, coupled_pair_p3_p4\n",
-        "Pulse responses of coupled_pair.s4p: 400 samples per element\n"})
+  for (const char* line : {"coupled_pair.s4p: 4 ports, 200 points from 0.05 to 10 GHz\n",
+                           "Passivity calculation complete, matrix is 100% passive.\n",
+                           "Reciprocity calculation complete, matrix is 100% reciprocal.\n",
+                           "Halves: coupled_pair_p1_p2, coupled_pair_p3_p4\n",
+                           "Pulse responses of coupled_pair.s4p: 400 samples per element\n"})
     EXPECT_TRUE(output_.contains(line)) << line << "\n" << output_.toStdString();
   // Odd-mode line, 44 ohm: |SDD21| = |P (1 - G^2) / (1 - G^2 P^2)| at 10 GHz,
   // P = exp(-s 200 ps - 3e-6 sqrt(s)), G = (44 - 50) / (44 + 50).
