@@ -297,6 +297,24 @@ TEST(ParameterConversions, ThruHasTAndAbcdButNoZ) {
   Ptr z(pelzoSParameterMatrixToZ(&s));
   ASSERT_TRUE(z);
   EXPECT_FALSE(std::isfinite(z->getRe(0)));
+
+  // Two matched lines side by side (ports 1-3 and 2-4) at 75 ohm: blocks of
+  // order 2 with S21 = diag(a, b), so T = [S21^-1 0; 0 S21] and every line
+  // has the ABCD of a matched line of transmission a.
+  const cd a = std::polar(0.9, -0.4), b = std::polar(0.8, 0.7);
+  const PelzoParameterMatrix lines =
+      makeMatrix(4, {{0, 0, a, 0, 0, 0, 0, b, a, 0, 0, 0, 0, b, 0, 0}}, 75.0);
+  Ptr lines_t(pelzoSParameterMatrixToT(&lines));
+  Ptr lines_abcd(pelzoSParameterMatrixToABCD(&lines, 75.0));
+  ASSERT_TRUE(lines_t && lines_abcd);
+  EXPECT_NEAR(std::abs(lines_t->getComplex(0, 0, 0) - 1.0 / a), 0.0, 1e-15);
+  EXPECT_NEAR(std::abs(lines_t->getComplex(3, 3, 0) - b), 0.0, 1e-15);
+  // A = D = (1/a + a)/2, B = z0 (1/a - a)/2 (cos and j z0 sin for |a| = 1).
+  EXPECT_NEAR(std::abs(lines_abcd->getComplex(0, 0, 0) - (1.0 / a + a) / 2.0), 0.0, 1e-14);
+  EXPECT_NEAR(std::abs(lines_abcd->getComplex(1, 3, 0) - 75.0 * (1.0 / b - b) / 2.0), 0.0, 1e-12);
+  EXPECT_NEAR(std::abs(lines_abcd->getComplex(0, 1, 0)), 0.0, 1e-15);
+  Ptr lines_back(pelzoABCDParameterMatrixToS(lines_abcd.get()));
+  expectSameValues(*lines_back, lines, 1e-14);
 }
 
 TEST(ParameterConversions, RoundTripsOnRandomPassiveNetworks) {
