@@ -19,7 +19,7 @@ PelzoParameterMatrix buildDelayLineMatrix(TimeValue delay, const ImpedanceValue&
   const double tau = toSeconds(delay);
   const double z0 = port_impedance.ohms();
   const double z = line_impedance.ohms();
-  const std::vector<double> frequencies = sweepFrequenciesHz(sweeper);
+  const std::vector<double> frequencies = sweepFrequenciesHz(sweeper, num_ports);
   const int n = num_ports;
   const int size = n * n;
 

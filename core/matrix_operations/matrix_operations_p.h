@@ -3,6 +3,7 @@
 
 #include "core/records/frequency_sweeper.h"
 #include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/support/errors.h"
 #include "libraries/support/units.h"
 
 #include <QCoreApplication>
@@ -29,9 +30,26 @@ inline double hertzPerFrequencyUnit(int unit) {
   return unit >= 0 && unit < 4 ? kFactors[unit] : 0.0;
 }
 
-// The sweep's points in hertz.
-inline std::vector<double> sweepFrequenciesHz(const FrequencySweeper& sweeper) {
+inline QString trOperations(const char* text) {
+  return QCoreApplication::translate("Core::ParameterMatrixOperations", text);
+}
+
+// Most complex values of a matrix sampled on a sweep (2^28, 4 GiB for both
+// value vectors): a sweep given by the user can ask for billions of points.
+constexpr double kMaxSweepValues = 268435456.0;
+
+// The sweep's points in hertz, for a matrix of `ports` ports on them; a sweep
+// whose matrix would exceed kMaxSweepValues is refused before anything is
+// allocated.
+inline std::vector<double> sweepFrequenciesHz(const FrequencySweeper& sweeper, int ports) {
   const int count = sweeper.getNumPoints();
+  const double per_point = ports > 1 ? static_cast<double>(ports) * ports : 1.0;
+  if (count * per_point > kMaxSweepValues)
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("The frequency sweep has too many points: %1 for %2 ports (at most %3).")
+            .arg(count)
+            .arg(ports)
+            .arg(static_cast<qint64>(kMaxSweepValues / per_point)));
   std::vector<double> result(count > 0 ? static_cast<size_t>(count) : 0);
   for (int i = 0; i < count; ++i) {
     const FrequencyValue point = sweeper.getFrequency(i);
@@ -52,10 +70,6 @@ inline std::vector<double> frequenciesHz(const PelzoParameterMatrix& matrix) {
 inline size_t pointCount(const PelzoParameterMatrix& matrix) {
   return matrix.getParameterType() == ParameterTime ? matrix.getTimePoints().size()
                                                     : matrix.getNumFreqs();
-}
-
-inline QString trOperations(const char* text) {
-  return QCoreApplication::translate("Core::ParameterMatrixOperations", text);
 }
 
 }  // namespace MatrixOperationsDetail

@@ -91,7 +91,7 @@ void fitMatrix(PelzoParameterMatrix& matrix, int num_poles, bool common_poles, b
   PELZO_HARD_ASSERT(n > 0 && matrix.getParameterType() != ParameterTime);
 
   info(tr("Starting vector fitting..."));
-  const std::vector<double> sweep = sweepFrequenciesHz(sweeper);
+  const std::vector<double> sweep = sweepFrequenciesHz(sweeper, n);
   const QVector<double> sweep_q = toQVector(sweep);
   const QVector<double> freqs = toQVector(frequenciesHz(matrix));
   const int nsw = static_cast<int>(sweep.size());

@@ -74,6 +74,17 @@ PelzoParameterMatrix combineMatrices(std::vector<PelzoParameterMatrix> matrices,
   if (user_frequencies && user_frequencies->getNumPoints() < 2)
     PELZO_THROW_LOGIC_ERROR(trOperations("Invalid frequency sweeper given for user frequencies."));
   for (const PelzoParameterMatrix& m : matrices) PELZO_HARD_ASSERT(m.isValid());
+  // Time parameters have no frequency points to resample (nor a last one to
+  // read below).
+  for (const PelzoParameterMatrix& m : matrices)
+    PELZO_HARD_ASSERT(m.getParameterType() != ParameterTime);
+  // The user's points, sized against the combined matrix before any work.
+  std::vector<double> grid;
+  if (user_frequencies) {
+    int total_ports = 0;
+    for (const PelzoParameterMatrix& m : matrices) total_ports += m.getNumPorts();
+    grid = sweepFrequenciesHz(*user_frequencies, total_ports);
+  }
 
   const PelzoParameterMatrix* reference = nullptr;
   for (PelzoParameterMatrix& m : matrices) {
@@ -90,10 +101,7 @@ PelzoParameterMatrix combineMatrices(std::vector<PelzoParameterMatrix> matrices,
       PELZO_THROW_RUNTIME_ERROR("Converting reference impedance is not implemented.");
   }
 
-  std::vector<double> grid;
-  if (user_frequencies) {
-    grid = sweepFrequenciesHz(*user_frequencies);
-  } else {
+  if (!user_frequencies) {
     double f_top = frequenciesHz(matrices.front()).back();
     for (const PelzoParameterMatrix& m : matrices) f_top = std::min(f_top, frequenciesHz(m).back());
     for (const PelzoParameterMatrix& m : matrices) {

@@ -162,6 +162,18 @@ TEST(CausalityCheck, AntiCausalComponentIsFlaggedByTheFrequencyDomainMethod) {
   // The time-domain method measures against delay 0, so it rates every
   // component with energy causal, this one included.
   EXPECT_TRUE(network.checkCausality(1, 0, 1).first().causal_);
+
+  // A time-advanced element e^{+j w tau} G: its response wraps into the
+  // second half of the period, the negative times, and counts there.
+  for (int advance : {5, 40, 400, 1500}) {
+    SCOPED_TRACE(advance);
+    const PelzoParameterMatrix m =
+        matrixOf(1, uniformFrequencies(0.0, kDf, kPoints),
+                 [=](int, int, double f) { return response(f, -advance, 1.0, false); });
+    const CausalityInfo r = U::causalityCheck(m, 0, 0, 0).first();
+    EXPECT_FALSE(r.causal_);
+    EXPECT_GT(r.non_causality_, 0.05);
+  }
 }
 
 TEST(CausalityCheck, LowestFrequencyMustNotExceed500MHz) {

@@ -138,4 +138,45 @@ TEST(CascadePortNetworks, ListsOfOneTwoAndBadEntries) {
             "Invalid matrix given for cascading.");
 }
 
+// Ideal lines against closed forms: two lines of one impedance in a row are
+// one line of the summed delay (matched or not), a matched line only delays
+// what it is cascaded with, and an ideal thru changes nothing.
+TEST(Deembed, IdealLinesAndThrusAgainstClosedForms) {
+  FrequencySweeper sweep;
+  sweep.start_ = 0.1;
+  sweep.stop_ = 10;
+  sweep.step_ = 0.1;
+  sweep.freq_unit_ = 3;  // 0.1 .. 10 GHz
+  const ImpedanceValue z0(50, Ohm);
+  auto line = [&](double ps, double ohms) {
+    return buildDelayLineMatrix({ps, TimePs}, z0, ImpedanceValue(ohms, Ohm), sweep, 2);
+  };
+  for (const double z : {50.0, 75.0}) {
+    SCOPED_TRACE(z);
+    const PelzoParameterMatrix a = line(30, z), b = line(70, z), ab = line(100, z);
+    EXPECT_LT(maxDifference(cascadePortNetworks({&a, &b}), ab), 1e-9);
+    EXPECT_LT(maxDifference(deembed({&a}, ab, 1), b), 1e-9);
+    EXPECT_LT(maxDifference(deembed({&b}, ab, 0), a), 1e-9);
+  }
+
+  // Matched lines of 30 and 70 ps around a device: reflections turn by the
+  // round trip of their side, the transmission by both delays.
+  const PelzoParameterMatrix left = line(30, 50), right = line(70, 50);
+  const std::vector<double> f = left.getFreq();
+  const PelzoParameterMatrix device = block(3, f);
+  const PelzoParameterMatrix total = makeMatrix(2, f, [&](int r, int c, double freq) {
+    const size_t p = static_cast<size_t>(std::lround(freq / 0.1e9)) - 1;
+    const double w = 2 * M_PI * freq;
+    const double turn = r != c ? 100e-12 : r == 0 ? 60e-12 : 140e-12;
+    return device.getComplex(r, c, p) * std::polar(1.0, -w * turn);
+  });
+  const PelzoParameterMatrix chain = cascadePortNetworks({&left, &device, &right});
+  EXPECT_LT(maxDifference(chain, total), 1e-9);
+  EXPECT_LT(maxDifference(deembed({&left, &right}, total, 1), device), 1e-9);
+
+  const PelzoParameterMatrix thru = line(0, 50);
+  EXPECT_LT(maxDifference(deembed({&thru, &thru}, device, 1), device), 1e-9);
+  EXPECT_LT(maxDifference(deembed({&thru}, device, 0), device), 1e-9);
+}
+
 }  // namespace

@@ -153,6 +153,11 @@ TEST(DelayLine, FourPortCouplesEveryPair) {
   // A sweep without points gives a matrix without points.
   EXPECT_EQ(buildDelayLineMatrix({1, TimePs}, {}, {}, linearSweep(2, 1, 1, 3), 2).getNumFreqs(),
             0u);
+  // A sweep of billions of points is refused rather than allocated.
+  EXPECT_EQ(errorText([] {
+              buildDelayLineMatrix({1, TimePs}, {}, {}, linearSweep(0, 1e12, 1e-4, 0), 16);
+            }),
+            "The frequency sweep has too many points: 2147483647 for 16 ports (at most 1048576).");
 }
 
 // Element (r, c) of the 4-port is 10 (r + 1) + (c + 1) + j p at point p.
@@ -267,6 +272,21 @@ TEST(CombineMatrices, Refusals) {
               combineMatrices({a, b75});
             }),
             "Converting reference impedance is not implemented.");
+  // A user sweep is sized against the combined port count before any work.
+  EXPECT_EQ(errorText([&] {
+              combineMatrices({a, a}, linearSweep(0, 1e9, 1, 0));
+            }),
+            "The frequency sweep has too many points: 1000000001 for 2 ports (at most 67108864).");
+  // Time parameters have no frequencies to combine on.
+  PelzoParameterMatrix time = a;
+  time.setParameterType(ParameterTime);
+  time.setTimePoints({0, 1e-12, 2e-12});
+  for (const auto& user :
+       {std::optional<FrequencySweeper>(), std::optional(linearSweep(1, 2, 1, 3))})
+    EXPECT_EQ(errorText([&] {
+                combineMatrices({a, time}, user);
+              }),
+              "Condition m.getParameterType() != ParameterTime failed.");
 }
 
 }  // namespace

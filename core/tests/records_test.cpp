@@ -62,7 +62,8 @@ TEST_F(RecordStreams, CausalityInfoWithNanIsUnequalEvenToItself) {
 
 TEST_F(RecordStreams, CausalityInfoRefusesOtherVersionsAndKeepsFields) {
   const CausalityInfo original = filledCausalityInfo();
-  for (const qint32 version : {4, 6}) {
+  // A negative version is printed as the unsigned number it is on the wire.
+  for (const qint32 version : {4, 6, -1}) {
     QByteArray bytes = writeToBytes([](SafeDataStream& s) { CausalityInfo().encode(s); });
     bytes.replace(0, 4, int32Bytes(version));
     CausalityInfo read = original;
@@ -71,7 +72,7 @@ TEST_F(RecordStreams, CausalityInfoRefusesOtherVersionsAndKeepsFields) {
     EXPECT_EQ(in.status(), QDataStream::ReadCorruptData);
     EXPECT_EQ(read, original);
     EXPECT_TRUE(logged("Core::CausalityInfo::unserialize(): Datastream version mismatch: Found "
-                       "version " + std::to_string(version) + ", expected >=5, <=5."));
+                       "version " + std::to_string(quint32(version)) + ", expected >=5, <=5."));
   }
 }
 

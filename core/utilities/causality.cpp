@@ -75,6 +75,24 @@ PelzoParameterMatrix onePort(std::vector<double> freq, std::vector<double> re,
   return m;
 }
 
+// The impulse response is one period of a periodic signal, so its second
+// half (from sample N/2 = K - 1 on) holds the negative times. The delay of
+// the frequency-domain model never reaches past that half, so energy there
+// arrived before any delay: a time-advanced response, e^{+j w tau}, lands
+// there and would otherwise pass as causal. Share of that energy.
+double wrappedEnergyShare(const QVector<double>& times, const QVector<double>& h, int start) {
+  const int w = std::min(times.size(), h.size());
+  if (start >= w - 1)
+    return 0.0;
+  std::vector<double> e(w);
+  for (int i = 0; i < w; ++i) e[i] = h[i] * h[i];
+  int err = 0;
+  const double total = integrateTrapezoidUniform(times.constData(), e.data(), w, &err);
+  const double tail =
+      integrateTrapezoidUniform(times.constData() + start, e.data() + start, w - start, &err);
+  return tail / total;
+}
+
 // Round half up, also for negative quotients.
 long long roundHalfUp(double q) {
   if (q >= 0.0)
@@ -280,6 +298,8 @@ void causalityCheckWorker(const PelzoParameterMatrix& matrix, int row, int col, 
   pelzo_int32 status = 0;
   info.non_causality_ = pelzoCalculateCausalityPercent(
       info.time_.constData(), w, info.time_response_.constData(), idx, &status);
+  if (method == CausalityMethod::FrequencyDomain)
+    info.non_causality_ += wrappedEnergyShare(info.time_, info.time_response_, K - 1);
   if (info.non_causality_ < kCausalLimit)
     info.causal_ = true;
 }

@@ -3,6 +3,12 @@
 // onto a uniform grid from zero frequency, turned into an impulse response,
 // given a causal reconstruction and rated by the share of its energy that
 // arrives before its delay. A share below 5e-7 counts as causal.
+//
+// The frequency-domain method fits the delay and also counts the second half
+// of the response's period (negative times), so a time-advanced component
+// is flagged. The time-domain method measures against delay 0 and no
+// negative times: it rates every component with energy causal and serves
+// for its reconstruction, not for its verdict.
 
 #include "core/records/causality_info.h"
 #include "libraries/sparameters/parameter_matrix.h"

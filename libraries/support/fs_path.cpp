@@ -65,8 +65,8 @@ std::string FsPath::parentPath(const std::string& text) {
   size_t last = text.size();
   while (last > 0 && isSeparator(text[last - 1]))
     --last;
-  if (last == 0)
-    return std::string();
+  if (last == 0)  // separators only: "///" lies in its root "/"
+    return text.substr(0, root);
   // Separator before it.
   size_t sep = last;
   while (sep > 0 && !isSeparator(text[sep - 1]))

@@ -98,7 +98,7 @@ TEST_F(SolverLoggingTest, FirstInstanceRotatesTheLogAndWritesAllLevelsToIt) {
 
 TEST_F(SolverLoggingTest, FirstInstanceComesFromTheEnvironment) {
   const std::pair<const char*, bool> cases[] = {{"1", true}, {"7", true},  {"0", false},
-                                               {"", false},  {"x", false}, {"-1", true}};
+                                                {"", false}, {"x", false}, {"-1", true}};
   for (const auto& c : cases) {
     qputenv("PELZO_FIRST_INSTANCE", c.first);
     EXPECT_EQ(solverIsFirstInstance(), c.second) << c.first;

@@ -82,7 +82,9 @@ TEST(QualifiedFunctionName, OperatorsAndLambdas) {
       {"int my_operator(int)", "my_operator"},
   };
   for (const auto& c : cases) EXPECT_EQ(qualifiedFunctionName(c.first), c.second) << c.first;
-  [] { EXPECT_EQ(PELZO_FUNCTION_NAME, "QualifiedFunctionName_OperatorsAndLambdas_Test::TestBody"); }();
+  [] {
+    EXPECT_EQ(PELZO_FUNCTION_NAME, "QualifiedFunctionName_OperatorsAndLambdas_Test::TestBody");
+  }();
 }
 
 TEST(DefaultErrorReportCallback, PrintsLevelWordTextAndPlace) {

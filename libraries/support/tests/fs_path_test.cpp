@@ -58,12 +58,11 @@ TEST(FsPath, RootLength) {
 
 TEST(FsPath, ParentPath) {
   const Case cases[] = {
-      {"", "."},       {"/dir", "/"},       {"/", "/"},     {"a/b", "a"},
-      {"a", "."},      {"a/b//", "a"},      {"\\dir", "."}, {"C:\\dir", "C:\\"},
-      {"C:\\", "C:\\"}, {"a//b", "a"},
+      {"", "."},        {"/dir", "/"},  {"/", "/"},     {"a/b", "a"},
+      {"a", "."},       {"a/b//", "a"}, {"\\dir", "."}, {"C:\\dir", "C:\\"},
+      {"C:\\", "C:\\"}, {"a//b", "a"},  {"///", "/"},   {"\\\\", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FsPath::parentPath(c.input), c.expected) << c.input;
+  for (const Case& c : cases) EXPECT_EQ(FsPath::parentPath(c.input), c.expected) << c.input;
 }
 
 TEST(FsPath, AppendAndMakeAbsolute) {

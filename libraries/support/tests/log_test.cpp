@@ -151,7 +151,8 @@ TEST_F(LogTest, ThreadsLoggingAtOnceKeepTheirLinesWhole) {
     std::istringstream lines(text);
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count)
-      ASSERT_TRUE(std::regex_match(line, std::regex(R"(<(info> |error>) \d\d:\d\d:\d\d \[ide\] x{200})")))
+      ASSERT_TRUE(
+          std::regex_match(line, std::regex(R"(<(info> |error>) \d\d:\d\d:\d\d \[ide\] x{200})")))
           << line;
     EXPECT_EQ(count, 600);
   }

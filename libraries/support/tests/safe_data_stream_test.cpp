@@ -171,10 +171,21 @@ TEST_F(SafeDataStreamTest, ImpossibleCountsMarkTheDataCorruptAndYieldEmptyContai
       {"polygon of 2^32-1 points", hex("ffffffff00"), 4},
       {"list of 3 ints in 8 bytes", hex("00000000000000030000000100000002"), 5},
       {"byte array 2^31-1", hex("000000007fffffff00"), 6},
-      {"3 doubles in 16 bytes", hex("0000000000000003" "3ff0000000000000" "4000000000000000"), 0},
+      {"3 doubles in 16 bytes",
+       hex("0000000000000003"
+           "3ff0000000000000"
+           "4000000000000000"),
+       0},
       {"std::vector of 2 doubles in 12 bytes",
-       hex("0000000000000002" "3ff0000000000000" "00000000"), 1},
-      {"map of 2 texts in 12 bytes", hex("0000000000000002" "0000000000000000" "00000000"), 3},
+       hex("0000000000000002"
+           "3ff0000000000000"
+           "00000000"),
+       1},
+      {"map of 2 texts in 12 bytes",
+       hex("0000000000000002"
+           "0000000000000000"
+           "00000000"),
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
