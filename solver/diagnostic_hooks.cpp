@@ -10,7 +10,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -75,9 +74,8 @@ void solverQtMessageHandler(QtMsgType type, const QMessageLogContext& context,
       return;
   }
   std::string line = "[Qt";
-  // Messages without a category of their own carry Qt's "default" one.
-  if (context.category != nullptr && *context.category != '\0' &&
-      std::strcmp(context.category, "default") != 0) {
+  // Qt's own "default" category is a category like any other here.
+  if (context.category != nullptr && *context.category != '\0') {
     line += ' ';
     line += context.category;
   }

@@ -206,6 +206,15 @@ TEST_F(ClientFunctions, ProgressIsPublishedOncePerWholePercent) {
   EXPECT_EQ(run("setProgress(Progress.GlobalText, undefined, undefined, 'Step')"), "true");
   EXPECT_EQ(run("setProgress()"), "error: Invalid number of arguments.");
   EXPECT_EQ(run("setProgress(1, 0, true, '', 5)"), "error: Invalid number of arguments.");
+  // No whole percentage: refused rather than published.
+  const struct {
+    const char* argument;
+    const char* shown;
+  } bad_progress[] = {{"'half'", "half"}, {"NaN", "NaN"}, {"Infinity", "Infinity"},
+                      {"-1e300", "-1e+300"}};
+  for (const auto& bad : bad_progress)
+    EXPECT_EQ(run(QStringLiteral("setProgress(Progress.Value, %1)").arg(bad.argument)),
+              QStringLiteral("error: Invalid progress value: %1").arg(bad.shown));
   QObject::disconnect(connection);
   EXPECT_EQ(published, QList<QString>({"1 0.5 1 %p%", "1 0.51 0 x", "1 0 1 %p%", "3 0 1 Step"}));
   EXPECT_EQ(run("[Progress.Unknown, Progress.Value, Progress.Stopped, Progress.GlobalText]"),

@@ -44,13 +44,16 @@ TEST_F(HooksTest, QtMessagesBecomeLogLinesByType) {
   QMessageLogger("file.cpp", 10, "Widget::paint", "orim.plot").warning("curve missing");
   QMessageLogger("file.cpp", 11, nullptr).critical("no screen");
   QMessageLogger("file.cpp", 12, nullptr).debug("chatter");
+  QMessageLogContext no_category;
+  solverQtMessageHandler(QtInfoMsg, no_category, "bare");
   const std::string log = text();
   EXPECT_NE(log.find("<warn>"), std::string::npos);
   EXPECT_NE(log.find("[Qt orim.plot] curve missing\nFunction: Widget::paint\n"), std::string::npos);
   EXPECT_NE(log.find("<error>"), std::string::npos);
-  EXPECT_NE(log.find("[Qt] no screen\n"), std::string::npos);
+  EXPECT_NE(log.find("[Qt default] no screen\n"), std::string::npos);
   EXPECT_NE(log.find("<info>"), std::string::npos);
-  EXPECT_NE(log.find("[Qt] chatter\n"), std::string::npos);
+  EXPECT_NE(log.find("[Qt default] chatter\n"), std::string::npos);
+  EXPECT_NE(log.find("[Qt] bare\n"), std::string::npos);
   EXPECT_EQ(log.find("file.cpp"), std::string::npos);
 }
 
