@@ -4,6 +4,8 @@
 #include "libraries/sparameters/parameter_matrix.h"
 #include "platform/error_report.h"
 
+#include <omp.h>
+
 #include <cmath>
 #include <complex>
 #include <random>
@@ -30,6 +32,17 @@ struct ReportCapture {
   }
   ~ReportCapture() { eSetReportingFunction(previous_); }
   ErrorReportingFunction previous_;
+};
+
+// OpenMP regions opened while it lives run on `threads` threads.
+struct ThreadCountScope {
+  explicit ThreadCountScope(int threads) : saved_(omp_get_max_threads()) {
+    omp_set_num_threads(threads);
+  }
+  ~ThreadCountScope() { omp_set_num_threads(saved_); }
+  ThreadCountScope(const ThreadCountScope&) = delete;
+  ThreadCountScope& operator=(const ThreadCountScope&) = delete;
+  int saved_;
 };
 
 // An N-port S matrix with one row-major N x N block per point, at 1, 2, 3 ... GHz.
