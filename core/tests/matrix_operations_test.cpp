@@ -139,6 +139,19 @@ TEST(DelayLine, MatchesTheLosslessLine) {
   const PelzoParameterMatrix kilo =
       buildDelayLineMatrix(tau, ImpedanceValue(0.05, KiloOhm), ImpedanceValue(50, Ohm), sweep, 2);
   EXPECT_EQ(kilo.getComplex(0, 0, 3), Complex(1e-10, 0));
+  EXPECT_EQ(kilo.getRefImpedanceOhms(), 50.0);
+  // The values are referred to the port impedance, and the matrix says so: a
+  // 75 ohm line between 75 ohm ports is matched.
+  const PelzoParameterMatrix z75 =
+      buildDelayLineMatrix(tau, ImpedanceValue(75, Ohm), ImpedanceValue(75, Ohm), sweep, 2);
+  EXPECT_EQ(z75.getRefImpedanceOhms(), 75.0);
+  EXPECT_EQ(z75.getComplex(0, 0, 3), Complex(1e-10, 0));
+  // Impedances that leave no reflection coefficient are refused, not NaN.
+  EXPECT_EQ(errorText([&] {
+              buildDelayLineMatrix(tau, ImpedanceValue(0, Ohm),
+                                   ImpedanceValue(50, static_cast<ImpedanceUnit>(9)), sweep, 2);
+            }),
+            "Invalid impedances for the delay line: reference 0 ohm, line 0 ohm.");
 }
 
 TEST(DelayLine, FourPortCouplesEveryPair) {

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <cmath>
+#include <random>
 
 #include "core/utilities/passivity_violation.h"
 #include "core/utilities/rational_fit.h"
@@ -119,6 +120,30 @@ TEST(PassivityViolation, FindsKnownBandAndItsWorstPoint) {
   EXPECT_GT(maxValue, 1.049);
   EXPECT_LE(maxValue, 1.05 + 1e-12);
   EXPECT_NEAR(maxOmega / model.omega0, 1.0, 0.02);
+}
+
+TEST(PassivityViolation, BandsSharingAnEdgeMerge) {
+  // diag(k·h1, k·h2) with the narrow band of h2 inside the wide one of h1:
+  // four crossings, three violating intervals side by side, one band.
+  Resonator wide, narrow;
+  wide.alpha = 0.2 * wide.omega0;
+  narrow.omega0 = 1.02 * wide.omega0;
+  narrow.alpha = 0.02 * narrow.omega0;
+  wide.kPlus = narrow.kPlus = 1.1;
+  const ComplexVector poles = wide.poles() + narrow.poles();
+  const int N = 4;
+  ComplexVector C(4 * N, 0.0);
+  for (int k = 0; k < 2; ++k) {
+    const cd r1 = k == 0 ? wide.hResidue() : std::conj(wide.hResidue());
+    const cd r2 = k == 0 ? narrow.hResidue() : std::conj(narrow.hResidue());
+    C[0 * N + k] = 1.1 * r1;
+    C[3 * N + 2 + k] = 1.1 * r2;
+  }
+  const QVector<double> D(4, 0.0);
+  Core::Utilities::FrequencyBandList bands;
+  ASSERT_EQ(Core::Utilities::findViolationBands(2, N, poles, C, D, bands), 1);
+  EXPECT_NEAR(bands[0].first / wide.bandEdge(-1.0), 1.0, 1e-9);
+  EXPECT_NEAR(bands[0].second / wide.bandEdge(1.0), 1.0, 1e-9);
 }
 
 TEST(PassivityViolation, PassiveModelHasNoBands) {
@@ -354,6 +379,70 @@ TEST(RationalFit, SingleResponseIsEnforced) {
   for (const cd& v : fitted) EXPECT_LE(std::abs(v), 1.0);
   EXPECT_NEAR(sigmaMax(poles, residues, D, 1, N, model.omega0), 0.999999, 1e-6);
   EXPECT_LT(rms, 0.02);
+}
+
+TEST(RationalFit, ThreePortWithUnrelatedResidueMatricesBecomesPassive) {
+  // A real pole and two pairs whose symmetric residue matrices have no common
+  // eigenvectors, scaled to a peak of 1.08: each step is only first-order
+  // right, so the loop must iterate, over all six upper-triangle elements.
+  const int P = 3, N = 5, Nc = 9, Ns = 300;
+  const double g = kTwoPi * 1e9;
+  const ComplexVector truePoles = {cd(-3.0 * g, 0.0), cd(-0.1 * g, g), cd(-0.1 * g, -g),
+                                   cd(-0.5 * g, 2.5 * g), cd(-0.5 * g, -2.5 * g)};
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  const auto symmetric = [&] {
+    QVector<double> a(P * P);
+    for (int i = 0; i < P; ++i)
+      for (int j = i; j < P; ++j) a[i * P + j] = a[j * P + i] = u(rng);
+    return a;
+  };
+  ComplexVector C(Nc * N);
+  for (int k : {0, 1, 3}) {
+    const QVector<double> re = symmetric(), im = symmetric();
+    const double scale = std::abs(truePoles[k].real());
+    for (int e = 0; e < Nc; ++e) {
+      C[e * N + k] = scale * cd(re[e], k == 0 ? 0.0 : 0.3 * im[e]);
+      if (k > 0)
+        C[e * N + k + 1] = std::conj(C[e * N + k]);
+    }
+  }
+  QVector<double> D = {0.1, 0.02, 0.0, 0.02, 0.1, 0.03, 0.0, 0.03, 0.05};
+  double peak = 0.0;
+  for (int i = 0; i <= 4000; ++i)
+    peak = std::max(peak, sigmaMax(truePoles, C, D, P, N, 10.0 * g * i / 4000));
+  for (cd& c : C) c *= 1.08 / peak;
+  for (double& d : D) d *= 1.08 / peak;
+
+  QVector<double> freq;
+  ComplexVector f;
+  for (int l = 0; l < Ns; ++l) {
+    freq.append(0.01e9 + l * 5e9 / Ns);
+    const cd s(0.0, kTwoPi * freq[l]);
+    for (int e = 0; e < Nc; ++e) {
+      cd v = D[e];
+      for (int k = 0; k < N; ++k) v += C[e * N + k] / (s - truePoles[k]);
+      f.append(v);
+    }
+  }
+  ComplexVector fitted(Nc * Ns), extra, poles, residues;
+  QVector<double> fittedFreq(Ns), Dfit;
+  double rms = -1.0;
+  MessageLog log;
+  Core::Utilities::enforceResiduePassivity(Ns, f, Nc, freq, N, fitted, fittedFreq, extra, {}, 0,
+                                           rms, true, 30, poles, residues, Dfit, true, true);
+  ASSERT_GE(log.lines.size(), 4);  // D passive, at least two C steps, success
+  EXPECT_TRUE(log.lines[2].startsWith("Enforcing residues C; #1 iteration"));
+  EXPECT_TRUE(log.lines.last().startsWith("Enforcing finished successfully; #"));
+  double worst = 0.0;
+  for (int i = 0; i <= 20000; ++i)
+    worst = std::max(worst, sigmaMax(poles, residues, Dfit, P, N, 20.0 * g * i / 20000));
+  EXPECT_LE(worst, 1.0);
+  EXPECT_LT(rms, 0.02);
+  for (int r = 0; r < P; ++r)
+    for (int c = r + 1; c < P; ++c)
+      for (int k = 0; k < N; ++k)
+        EXPECT_EQ(residues[(r * P + c) * N + k], residues[(c * P + r) * N + k]);
 }
 
 TEST(RationalFit, NonPassiveConstantTermIsEnforcedFirst) {

@@ -664,11 +664,13 @@ void TouchstoneReader::finish() {
   } else if (mappings != 0 && mappings < n * n) {
     warn("Port definition mappings do not contain all the ports, treating as single-ended.");
   }
-  if (data_.num_ports_ == 2 && data_format_ == MatrixFormat::Full) {
+  if (data_.num_ports_ == 2) {
+    // The keyword is required of every 2-port 2.0 file, whatever its matrix
+    // format; only full matrices have a pair order to exchange.
     if (data_.version_ == 20 && data_.keyword_texts_.count(KeywordTwoPortDataOrder) == 0) {
       warn("Required attribute [two-port data order] not found, using 21_12 data order.");
     }
-    if (!order_12_21_) {
+    if (!order_12_21_ && data_format_ == MatrixFormat::Full) {
       // File order 11, 21, 12, 22 to row-major 11, 12, 21, 22.
       for (size_t i = 0; i + 3 < data_.first_.size(); i += 4) {
         std::swap(data_.first_[i + 1], data_.first_[i + 2]);

@@ -106,6 +106,13 @@ TEST(ParameterMatrixAxes, InterpolateGridAndRefusals) {
               std::string::npos);
   }
   EXPECT_THROW(m.interpolate(a, b, 10, 3), ELogicError);
+  // A logarithmic grid needs positive ends; the matrix is left as it was.
+  const PelzoParameterMatrix before = m;
+  for (const FrequencyValue& start :
+       {FrequencyValue{0.0, FrequencyHz}, FrequencyValue{-1.0, FrequencyMHz}})
+    EXPECT_THROW(m.interpolate(start, b, 10, 1), ERuntimeError);
+  EXPECT_THROW(m.interpolate(a, FrequencyValue{0.0, FrequencyHz}, 10, 1), ERuntimeError);
+  EXPECT_EQ(m, before);
   EXPECT_THROW(m.interpolate(a, b, 1, 0), ELogicError);
   PelzoParameterMatrix time = m;
   time.setParameterType(ParameterTime);
@@ -239,6 +246,25 @@ TEST(ParameterMatrixAxes, ImpedanceProfile) {
   EXPECT_NEAR(z[0], 0.0, 1e-12);
   EXPECT_NEAR(z[1], 50.0 * 0.5 / 1.5, 1e-12);
   EXPECT_NEAR(z[2], 50.0 * 1.5 / 0.5, 1e-12);
+
+  // Mixed mode: the step is not halved and the amplitude is 2; the reference
+  // is 100 ohm, or 25 ohm for a column of the second half.
+  t.setPortDefinitionType(PortDefinitionHybrid);
+  t.setTimeData(1, 0, impulse);
+  const struct {
+    pelzo_uint64 row, col;
+    double z_ref;
+  } mixed[] = {{1, 0, 100.0}, {0, 1, 25.0}};
+  for (const auto& c : mixed) {
+    t.getTimeResponse(time_ns, z, c.row, c.col, TimeValue{0.0, TimePs}, false, std::nullopt, true,
+                      false);
+    ASSERT_EQ(z.size(), size_t(m)) << c.z_ref;
+    // steps 0, .5, 1.5, 2, ...: reflections -1, -.5, .5, 1, ...
+    EXPECT_NEAR(z[0], 0.0, 1e-12) << c.z_ref;
+    EXPECT_NEAR(z[1], c.z_ref / 3.0, 1e-12) << c.z_ref;
+    EXPECT_NEAR(z[2], 3.0 * c.z_ref, 1e-12) << c.z_ref;
+    EXPECT_TRUE(std::isinf(z[3])) << c.z_ref;
+  }
 }
 
 }  // namespace

@@ -356,13 +356,21 @@ TEST_F(TouchstoneReaderTest, TriangularMatrixFormats) {
   EXPECT_EQ(data_.second_[7], -5);
   EXPECT_EQ(data_.keyword_texts_.at(KeywordMatrixFormat), "UPPER");
 
-  // A 2-port triangle has no pair order to exchange.
+  // A 2-port triangle has no pair order to exchange, but the order keyword is
+  // still required of a 2-port file.
   ASSERT_EQ(read("[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n[Matrix Format] Lower\n"
                  "[Network Data]\n1 11 0 21 0 22 0\n",
                  0),
             TouchstoneResult::Ok);
-  EXPECT_THAT(texts(), IsEmpty());
+  EXPECT_THAT(texts(), ElementsAre("Touchstone parser: Required attribute [two-port data order] "
+                                   "not found, using 21_12 data order."));
   EXPECT_THAT(data_.first_, ElementsAre(11, 21, 21, 22));
+  ASSERT_EQ(read("[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n"
+                 "[Matrix Format] Upper\n[Network Data]\n1 11 0 12 0 22 0\n",
+                 0),
+            TouchstoneResult::Ok);
+  EXPECT_THAT(texts(), IsEmpty());
+  EXPECT_THAT(data_.first_, ElementsAre(11, 12, 12, 22));
 }
 
 // Broken files: each gives its warning or error and never a crash.
