@@ -198,6 +198,18 @@ TEST_F(OrimRun, SegmentationFaultPrintsSignalAndStack) {
   EXPECT_TRUE(error.contains("orim(")) << error.toStdString();
 }
 
+TEST_F(OrimRun, StreamFileThatIsALinkIsNotFollowed) {
+  // The old name is taken by a folder, so the link cannot be moved aside.
+  write("stderr_solver.old.txt/keep", "");
+  write("victim.txt", "keep");
+  ASSERT_EQ(::symlink("victim.txt", path("stderr_solver.txt").toLocal8Bit().constData()), 0);
+  write("t.js", "Out.error('written');\n");
+  EXPECT_EQ(run({"--solver", "-g", "t.js"}), 0);
+  EXPECT_EQ(read("victim.txt"), "keep");
+  // Standard error stayed where it was.
+  EXPECT_TRUE(pipe_output_.contains("[ERROR]: written")) << pipe_output_.toStdString();
+}
+
 TEST_F(OrimRun, TerminalKeepsTheOutput) {
   int master = -1;
   const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);

@@ -2,6 +2,7 @@
 #include "core/matrix_operations/matrix_operations_p.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/utilities/utilities.h"
+#include "libraries/support/errors.h"
 
 #include <cmath>
 #include <complex>
@@ -23,12 +24,21 @@ PelzoParameterMatrix buildDelayLineMatrix(TimeValue delay, const ImpedanceValue&
   const int n = num_ports;
   const int size = n * n;
 
-  PelzoParameterMatrix result;
-  result.setNumPorts(n);
-
   // The line seen from its own impedance is P; the port reflection Gamma
   // renormalises it to the port reference: S = (P - Gamma) (I - Gamma P)^-1.
   const double rho = (z0 - z) / (z + z0);
+  // Both impedances 0 (or an unknown unit) would fill the matrix with NaN.
+  if (!std::isfinite(rho))
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("Invalid impedances for the delay line: reference %1 ohm, line %2 ohm.")
+            .arg(z0)
+            .arg(z));
+
+  PelzoParameterMatrix result;
+  result.setNumPorts(n);
+  // The values are referred to the port impedance; say so, or a reference
+  // other than 50 ohm would be read as 50 ohm.
+  result.setRefImpedance(port_impedance);
   ComplexMatrix gamma(size, 0.0), identity(size, 0.0), P(size), inverse(size);
   for (int i = 0; i < n; ++i) {
     gamma[i * n + i] = rho;

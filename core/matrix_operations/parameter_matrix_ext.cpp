@@ -38,16 +38,26 @@ QString elapsedText(const QElapsedTimer& timer) {
   return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)).toString(tr("m 'min' s 'sec'"));
 }
 
+// The public functions whose names the refusals carry, also when a helper
+// raises them.
+const char kFitFunction[] = "ParameterMatrixExt::fit";
+const char kParametersFunction[] = "ParameterMatrixExt::getFittingParameters";
+
+[[noreturn]] void refuse(const QString& message, const char* function, int line) {
+  throwRuntimeError(message, function, __FILE__, line);
+}
+
 // Pole counts accepted by both fits, checked in this order.
-void validatePoles(int poles, int num_freqs) {
+void validatePoles(int poles, int num_freqs, const char* function) {
   if (poles >= num_freqs)
-    PELZO_THROW_RUNTIME_ERROR(tr("Number of poles must be less than number of frequencies; "
-                                 "Number of frequncies is %1.")
-                                  .arg(num_freqs));
+    refuse(tr("Number of poles must be less than number of frequencies; "
+              "Number of frequncies is %1.")
+               .arg(num_freqs),
+           function, __LINE__);
   if (poles % 2 == 1)
-    PELZO_THROW_RUNTIME_ERROR(tr("Number of poles must be even."));
+    refuse(tr("Number of poles must be even."), function, __LINE__);
   if (poles < 2)
-    PELZO_THROW_RUNTIME_ERROR(tr("Number of poles must equal to or more than 2."));
+    refuse(tr("Number of poles must equal to or more than 2."), function, __LINE__);
 }
 
 // All n*n element values at every point, element index fastest.
@@ -79,15 +89,16 @@ void fitMatrix(PelzoParameterMatrix& matrix, int num_poles, bool common_poles, b
   const qint64 elements = static_cast<qint64>(n) * n;
 
   if (elements * sweep_points > kMaxFittedValues)
-    PELZO_THROW_RUNTIME_ERROR(tr("Please reduce frequency points; for %1 ports maximum number of "
-                                 "frequency points is %2")
-                                  .arg(n)
-                                  .arg(kMaxFittedValues / n / n));
-  validatePoles(num_poles, num_freqs);
+    refuse(tr("Please reduce frequency points; for %1 ports maximum number of "
+              "frequency points is %2")
+               .arg(n)
+               .arg(kMaxFittedValues / n / n),
+           kFitFunction, __LINE__);
+  validatePoles(num_poles, num_freqs, kFitFunction);
   // A sweep without two points would leave a matrix without data behind a
   // successful call.
   if (sweep_points < 2)
-    PELZO_THROW_RUNTIME_ERROR(tr("The frequency sweep must have at least 2 points."));
+    refuse(tr("The frequency sweep must have at least 2 points."), kFitFunction, __LINE__);
   PELZO_HARD_ASSERT(n > 0 && matrix.getParameterType() != ParameterTime);
 
   info(tr("Starting vector fitting..."));
@@ -159,11 +170,11 @@ Core::ParameterMatrixFittingParameters getFittingParameters(const PelzoParameter
   const int n = matrix.getNumPorts();
   const int nc = n * n;
 
-  validatePoles(poles, num_freqs);
+  validatePoles(poles, num_freqs, kParametersFunction);
   // A step that is not positive would refit the same count for ever; an odd
   // step would reach odd pole counts.
   if (options.poles_step_ <= 0 || options.poles_step_ % 2 != 0)
-    PELZO_THROW_RUNTIME_ERROR(tr("Pole step must be positive and even."));
+    refuse(tr("Pole step must be positive and even."), kParametersFunction, __LINE__);
   PELZO_HARD_ASSERT(n > 0 && matrix.getParameterType() != ParameterTime);
 
   info(tr("Starting vector fitting procedure..."));

@@ -145,6 +145,30 @@ TEST(MatrixFit, ValidationMessages) {
       {parametersText(10, 3), "Pole step must be positive and even."},
   };
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected);
+
+  // The refusals carry the name of the public function, also when a helper
+  // raises them.
+  auto innerFunction = [](auto&& action) -> std::string {
+    try {
+      try {
+        action();
+      } catch (const EWrapperMessageError& wrapper) {
+        std::rethrow_if_nested(wrapper);
+      }
+    } catch (const ERuntimeError& error) {
+      return error.function();
+    }
+    return "no runtime error";
+  };
+  options.num_poles_ = 7;
+  EXPECT_EQ(innerFunction([&] { ParameterMatrixExt::getFittingParameters(two_port, options); }),
+            "ParameterMatrixExt::getFittingParameters");
+  for (const int poles : {7, 300}) {
+    PelzoParameterMatrix m = two_port;
+    EXPECT_EQ(
+        innerFunction([&] { ParameterMatrixExt::fit(m, poles, true, false, sweep, false, 0); }),
+        "ParameterMatrixExt::fit");
+  }
 }
 
 TEST(MatrixFittingParameters, StepsUntilTheToleranceIsMet) {

@@ -139,6 +139,19 @@ TEST(DelayLine, MatchesTheLosslessLine) {
   const PelzoParameterMatrix kilo =
       buildDelayLineMatrix(tau, ImpedanceValue(0.05, KiloOhm), ImpedanceValue(50, Ohm), sweep, 2);
   EXPECT_EQ(kilo.getComplex(0, 0, 3), Complex(1e-10, 0));
+  EXPECT_EQ(kilo.getRefImpedanceOhms(), 50.0);
+  // The values are referred to the port impedance, and the matrix says so: a
+  // 75 ohm line between 75 ohm ports is matched.
+  const PelzoParameterMatrix z75 =
+      buildDelayLineMatrix(tau, ImpedanceValue(75, Ohm), ImpedanceValue(75, Ohm), sweep, 2);
+  EXPECT_EQ(z75.getRefImpedanceOhms(), 75.0);
+  EXPECT_EQ(z75.getComplex(0, 0, 3), Complex(1e-10, 0));
+  // Impedances that leave no reflection coefficient are refused, not NaN.
+  EXPECT_EQ(errorText([&] {
+              buildDelayLineMatrix(tau, ImpedanceValue(0, Ohm),
+                                   ImpedanceValue(50, static_cast<ImpedanceUnit>(9)), sweep, 2);
+            }),
+            "Invalid impedances for the delay line: reference 0 ohm, line 0 ohm.");
 }
 
 TEST(DelayLine, FourPortCouplesEveryPair) {
@@ -234,11 +247,27 @@ TEST(CombineMatrices, BlockDiagonalOnACommonGrid) {
         EXPECT_NEAR(std::abs(combined.getComplex(r, c, p) - expected), 0, 1e-12) << r << c << p;
       }
   }
-  // Extraction of the block-diagonal pair of 2-ports gives them back.
+  // Extraction of the block-diagonal pair of 2-ports gives them back, and
+  // combining those gives the 4-port again.
+  PelzoParameterMatrix other = two;
+  other.setDataVectors(std::vector<double>(20, -0.25), std::vector<double>(20, 0.75));
+  const PelzoParameterMatrix four = combineMatrices({two, other});
   PelzoParameterMatrix first, second;
-  extractSubmatrices(combineMatrices({two, two}), first, second, true);
-  for (size_t p = 0; p < 5; ++p)
-    EXPECT_NEAR(std::abs(second.getComplex(1, 0, p) - two.getComplex(1, 0, p)), 0, 1e-12);
+  extractSubmatrices(four, first, second, true);
+  // (Resampling onto the same points may move the last bit.)
+  auto near = [](const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
+    if (a.getNumPorts() != b.getNumPorts() || a.getFreq() != b.getFreq())
+      return false;
+    for (int r = 0; r < a.getNumPorts(); ++r)
+      for (int c = 0; c < a.getNumPorts(); ++c)
+        for (size_t p = 0; p < a.getNumFreqs(); ++p)
+          if (std::abs(a.getComplex(r, c, p) - b.getComplex(r, c, p)) > 1e-12)
+            return false;
+    return true;
+  };
+  EXPECT_TRUE(near(first, two));
+  EXPECT_TRUE(near(second, other));
+  EXPECT_TRUE(near(combineMatrices({first, second}), four));
 }
 
 TEST(CombineMatrices, GridOfTheDensestMatrixUpToTheLowestStop) {

@@ -198,6 +198,10 @@ void PelzoParameterMatrix::interpolate(const FrequencyValue& start, const Freque
     const double step = (end - first) / (num_freqs - 1);
     for (size_t i = 1; i < points.size(); ++i) points[i] = points[i - 1] + step;
   } else if (scale == 1) {
+    // A grid from or to 0 Hz has no logarithm: it would fill the matrix with NaN.
+    if (!(first > 0.0 && end > 0.0))
+      PELZO_THROW_RUNTIME_ERROR(
+          "Matrix interpolation with logarithmic scale needs positive start and stop frequencies.");
     const double factor = std::pow(10.0, (std::log10(end) - std::log10(first)) / (num_freqs - 1));
     for (size_t i = 1; i < points.size(); ++i) points[i] = points[i - 1] * factor;
   } else if (scale == 2) {

@@ -362,7 +362,8 @@ PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversi
     // Every thread reaches the loop's barrier: an exception is caught inside
     // the iteration (or before the loop) and only ends the remaining work.
     struct Buffers {
-      explicit Buffers(int ports, size_t size) : ws(ports), in(size), out(size), scratch(2 * size) {}
+      explicit Buffers(int ports, size_t size)
+          : ws(ports), in(size), out(size), scratch(2 * size) {}
       Workspace ws;
       std::vector<pelzo_complex> in, out, scratch;
     };

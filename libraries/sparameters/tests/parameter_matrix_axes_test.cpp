@@ -106,6 +106,13 @@ TEST(ParameterMatrixAxes, InterpolateGridAndRefusals) {
               std::string::npos);
   }
   EXPECT_THROW(m.interpolate(a, b, 10, 3), ELogicError);
+  // A logarithmic grid needs positive ends; the matrix is left as it was.
+  const PelzoParameterMatrix before = m;
+  for (const FrequencyValue& start :
+       {FrequencyValue{0.0, FrequencyHz}, FrequencyValue{-1.0, FrequencyMHz}})
+    EXPECT_THROW(m.interpolate(start, b, 10, 1), ERuntimeError);
+  EXPECT_THROW(m.interpolate(a, FrequencyValue{0.0, FrequencyHz}, 10, 1), ERuntimeError);
+  EXPECT_EQ(m, before);
   EXPECT_THROW(m.interpolate(a, b, 1, 0), ELogicError);
   PelzoParameterMatrix time = m;
   time.setParameterType(ParameterTime);
