@@ -31,7 +31,10 @@ bool redirectStream(FILE* stream, int fd, const std::string& name, int buffering
   state->clear();
   if (::isatty(fd))
     return false;
-  const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A link planted under the fixed name (the folder may be shared, such as
+  // /tmp) must not make the process truncate and fill the file it points to.
+  const int file =
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (file < 0)
     return false;
   std::fflush(stream);

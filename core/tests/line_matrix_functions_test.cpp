@@ -98,6 +98,40 @@ TEST(LineMatrixFunctions, CoupledPairMatchesEvenAndOddModes) {
   }
 }
 
+// Two unequal conductors: Z and Y no longer commute, so the current side must
+// use Y*Z where the voltage side uses Z*Y. A reciprocal line has a symmetric
+// S-matrix, and without loss it is unitary as well.
+TEST(LineMatrixFunctions, UnequalCoupledConductorsAreReciprocalAndLossless) {
+  const double w = 1e-9;  // inductance and capacitance factors of the table
+  struct Case {
+    double r, g;  // series resistance and shunt conductance scale
+    bool lossless;
+  };
+  for (const Case c : {Case{0.0, 0.0, true}, Case{3.0, 1e-3, false}}) {
+    const ComplexMatrix LR = {{cd(400 * w, 1.0 * c.r), cd(80 * w, 0.2 * c.r)},
+                              {cd(80 * w, 0.2 * c.r), cd(250 * w, 0.7 * c.r)}};
+    const ComplexMatrix CG = {{cd(0.09 * w, 1.0 * c.g), cd(-0.015 * w, -0.1 * c.g)},
+                              {cd(-0.015 * w, -0.1 * c.g), cd(0.14 * w, 2.0 * c.g)}};
+    for (double f : {0.5e9, 3e9}) {
+      SCOPED_TRACE(f);
+      ComplexMatrix S;
+      U::calcRlgcSParams(S, f, 2, LR, CG, 0.05, 50.0);
+      ASSERT_EQ(S.size(), 4);
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+          EXPECT_LT(std::abs(S[i][j] - S[j][i]), 1e-6) << i << "," << j;
+          if (!c.lossless)
+            continue;
+          cd sum = 0.0;
+          for (int k = 0; k < 4; ++k) sum += std::conj(S[k][i]) * S[k][j];
+          EXPECT_LT(std::abs(sum - (i == j ? 1.0 : 0.0)), 1e-5) << i << "," << j;
+        }
+      // The line couples: energy reaches the other conductor's far end.
+      EXPECT_GT(std::abs(S[3][0]), 1e-2);
+    }
+  }
+}
+
 TEST(LineMatrixFunctions, CoshSinhcOfADiagonalMatrixAndTheToolkit) {
   // Diagonal A: the functions act on each eigenvalue.
   const ComplexMatrix A = {{cd(-40.0, 3.0), 0.0}, {0.0, cd(900.0, 0.0)}};

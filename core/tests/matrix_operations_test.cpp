@@ -247,11 +247,27 @@ TEST(CombineMatrices, BlockDiagonalOnACommonGrid) {
         EXPECT_NEAR(std::abs(combined.getComplex(r, c, p) - expected), 0, 1e-12) << r << c << p;
       }
   }
-  // Extraction of the block-diagonal pair of 2-ports gives them back.
+  // Extraction of the block-diagonal pair of 2-ports gives them back, and
+  // combining those gives the 4-port again.
+  PelzoParameterMatrix other = two;
+  other.setDataVectors(std::vector<double>(20, -0.25), std::vector<double>(20, 0.75));
+  const PelzoParameterMatrix four = combineMatrices({two, other});
   PelzoParameterMatrix first, second;
-  extractSubmatrices(combineMatrices({two, two}), first, second, true);
-  for (size_t p = 0; p < 5; ++p)
-    EXPECT_NEAR(std::abs(second.getComplex(1, 0, p) - two.getComplex(1, 0, p)), 0, 1e-12);
+  extractSubmatrices(four, first, second, true);
+  // (Resampling onto the same points may move the last bit.)
+  auto near = [](const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
+    if (a.getNumPorts() != b.getNumPorts() || a.getFreq() != b.getFreq())
+      return false;
+    for (int r = 0; r < a.getNumPorts(); ++r)
+      for (int c = 0; c < a.getNumPorts(); ++c)
+        for (size_t p = 0; p < a.getNumFreqs(); ++p)
+          if (std::abs(a.getComplex(r, c, p) - b.getComplex(r, c, p)) > 1e-12)
+            return false;
+    return true;
+  };
+  EXPECT_TRUE(near(first, two));
+  EXPECT_TRUE(near(second, other));
+  EXPECT_TRUE(near(combineMatrices({first, second}), four));
 }
 
 TEST(CombineMatrices, GridOfTheDensestMatrixUpToTheLowestStop) {

@@ -146,14 +146,18 @@ void calcRlgcSParams(ComplexMatrix& out, double f, int n, const ComplexMatrix& L
   ComplexMatrix B = sized(n);
   complexMatrixMultiply(Sh, Z, n, B);
   complexMatrixScale(B, l, n, B);
+  // The current side is governed by Y*Z, not Z*Y: f(YZ) = Y f(ZY) Y^-1, so
+  // C = l * Y * Sh and D = Y * Ach * Y^-1. Taken the other way round they are
+  // only right while Z and Y commute (one conductor, symmetric pairs); any
+  // other coupled line would come out neither reciprocal nor lossless.
   ComplexMatrix C = sized(n);
-  complexMatrixMultiply(Sh, Y, n, C);
+  complexMatrixMultiply(Y, Sh, n, C);
   complexMatrixScale(C, l, n, C);
   ComplexMatrix Yinv = sized(n);
   complexMatrixInverse(Y, n, Yinv);
   ComplexMatrix D = sized(n);
-  complexMatrixMultiply(Yinv, Ach, n, D);
-  complexMatrixMultiply(D, Y, n, D);
+  complexMatrixMultiply(Y, Ach, n, D);
+  complexMatrixMultiply(D, Yinv, n, D);
 
   // Chain matrix to S with the reference impedance Z0 at every port.
   ComplexMatrix Bn = sized(n);
@@ -171,22 +175,28 @@ void calcRlgcSParams(ComplexMatrix& out, double f, int n, const ComplexMatrix& L
   ComplexMatrix F = sized(n);
   complexMatrixSubtract(A, D, n, F);
 
+  // From the waves: b2 = 2 W a1 + W (E - F) a2 and b1 = (E + F)/2 b2 +
+  // (A + D - B' - C')/2 a2. For one conductor S22 is (E - F) W and S12 is
+  // 2 (AD - BC) W, but matrix blocks do not commute: the factors stay in
+  // this order.
   ComplexMatrix S11 = sized(n);
   ComplexMatrix S22 = sized(n);
   ComplexMatrix S21 = sized(n);
   ComplexMatrix S12 = sized(n);
-  ComplexMatrix tmp = sized(n);
-  complexMatrixAdd(E, F, n, tmp);
-  complexMatrixMultiply(tmp, W, n, S11);
-  complexMatrixSubtract(E, F, n, tmp);
-  complexMatrixMultiply(tmp, W, n, S22);
+  ComplexMatrix sum_ef = sized(n);
+  complexMatrixAdd(E, F, n, sum_ef);
+  complexMatrixMultiply(sum_ef, W, n, S11);
+  ComplexMatrix diff_ef = sized(n);
+  complexMatrixSubtract(E, F, n, diff_ef);
+  complexMatrixMultiply(W, diff_ef, n, S22);
   complexMatrixScale(W, 2.0, n, S21);
-  ComplexMatrix AD = sized(n);
-  complexMatrixMultiply(A, D, n, AD);
-  ComplexMatrix BC = sized(n);
-  complexMatrixMultiply(B, C, n, BC);
-  complexMatrixSubtract(AD, BC, n, tmp);
-  complexMatrixMultiply(tmp, S21, n, S12);
+  // S12 = ((E + F) W (E - F) + A + D - B' - C') / 2.
+  complexMatrixMultiply(S11, diff_ef, n, S12);
+  complexMatrixAdd(S12, A, n, S12);
+  complexMatrixAdd(S12, D, n, S12);
+  complexMatrixSubtract(S12, Bn, n, S12);
+  complexMatrixSubtract(S12, Cn, n, S12);
+  complexMatrixScale(S12, 0.5, n, S12);
 
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
