@@ -176,6 +176,31 @@ TEST(CausalityCheck, AntiCausalComponentIsFlaggedByTheFrequencyDomainMethod) {
   }
 }
 
+// Counting the negative times must not eat into a causal response with a
+// long delay: up to nearly half the period (1999 steps here) it still counts
+// as causal, and the fitted delay is the true one. The ideal lossless line
+// e^{-j w tau} is causal too while tau lies on the check's time grid.
+TEST(CausalityCheck, CausalResponsesPassWhateverTheirDelay) {
+  struct Case {
+    int delay;
+    bool ideal_line;
+  };
+  for (const Case c : {Case{0, false}, Case{1, false}, Case{333, false}, Case{1000, false},
+                       Case{1950, false}, Case{40, true}, Case{1500, true}}) {
+    SCOPED_TRACE(c.delay);
+    const int delay = c.delay;
+    const PelzoParameterMatrix m =
+        matrixOf(1, uniformFrequencies(0.0, kDf, kPoints), [=](int, int, double f) {
+          return c.ideal_line ? std::polar(1.0, -2 * kPi * f * delay * kDt)
+                              : response(f, delay, 0.7, false);
+        });
+    const CausalityInfo r = U::causalityCheck(m, 0, 0, 0).first();
+    EXPECT_TRUE(r.causal_);
+    EXPECT_LT(r.non_causality_, 5e-7);
+    EXPECT_NEAR(r.reference_time_, delay * kDt, 1e-3 * kDt);
+  }
+}
+
 TEST(CausalityCheck, LowestFrequencyMustNotExceed500MHz) {
   for (double first : {500e6, 600e6}) {
     SCOPED_TRACE(first);
