@@ -1,41 +1,19 @@
 // Passivity check and cascade of 16-port networks with 10k frequency points
-// (the size of the largest files users load).
+// (the size of the largest files users load). Wall-clock time: the loops run
+// on all OpenMP threads.
 
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
+#include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
 #include <vector>
 
 namespace {
 
-// Random S-matrices scaled to a Frobenius norm of `scale` at every point.
+// Random S-matrices scaled to a Frobenius norm of `scale` at every point, 10 MHz apart.
 PelzoParameterMatrix makeNetwork(int ports, int points, unsigned seed, double scale) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  const size_t block = static_cast<size_t>(ports) * ports;
-  std::vector<double> re(block * points), im(block * points), freq(points);
-  for (int p = 0; p < points; ++p) {
-    freq[p] = 0.01 * (p + 1);
-    double norm = 0.0;
-    for (size_t i = 0; i < block; ++i) {
-      re[p * block + i] = u(rng);
-      im[p * block + i] = u(rng);
-      norm += re[p * block + i] * re[p * block + i] + im[p * block + i] * im[p * block + i];
-    }
-    const double factor = scale / std::sqrt(norm);
-    for (size_t i = 0; i < block; ++i) {
-      re[p * block + i] *= factor;
-      im[p * block + i] *= factor;
-    }
-  }
-  PelzoParameterMatrix m;
-  m.setNumPorts(ports);
-  m.setFreq(freq, 3);
-  m.setReIm(re, im);
-  return m;
+  return orim_test::randomNetwork(ports, points, seed, scale, 0.01);
 }
 
 void passivityCheck16Port(benchmark::State& state) {
@@ -48,7 +26,7 @@ void passivityCheck16Port(benchmark::State& state) {
     benchmark::DoNotOptimize(sigma.data());
   }
 }
-BENCHMARK(passivityCheck16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(passivityCheck16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -62,7 +40,7 @@ void cascade16Port(benchmark::State& state) {
     benchmark::DoNotOptimize(c.get());
   }
 }
-BENCHMARK(cascade16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(cascade16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void rightDeembedding16Port(benchmark::State& state) {
   const PelzoParameterMatrix f = makeNetwork(16, 10000, 2, 0.9);
@@ -73,7 +51,7 @@ void rightDeembedding16Port(benchmark::State& state) {
     benchmark::DoNotOptimize(r.get());
   }
 }
-BENCHMARK(rightDeembedding16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(rightDeembedding16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -90,6 +68,6 @@ void interpolate16Port(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.getFirstValues().data());
   }
 }
-BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -2,40 +2,18 @@
 // largest files users load), all cores and one core.
 
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
+#include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
-#include <complex>
-#include <random>
 #include <vector>
 
 namespace {
 
+// A passive network (largest singular value below 0.9), 10 MHz apart.
 PelzoParameterMatrix makePassive(int ports, int points) {
-  std::mt19937 rng(1);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  const size_t block = static_cast<size_t>(ports) * ports;
-  std::vector<double> re(block * points), im(block * points), freq(points);
-  for (int p = 0; p < points; ++p) {
-    freq[p] = 0.01 * (p + 1);
-    double norm = 0.0;
-    for (size_t i = 0; i < block; ++i) {
-      re[p * block + i] = u(rng);
-      im[p * block + i] = u(rng);
-      norm += re[p * block + i] * re[p * block + i] + im[p * block + i] * im[p * block + i];
-    }
-    const double scale = 0.9 / std::sqrt(norm);
-    for (size_t i = 0; i < block; ++i) {
-      re[p * block + i] *= scale;
-      im[p * block + i] *= scale;
-    }
-  }
-  PelzoParameterMatrix m;
-  m.setNumPorts(ports);
-  m.setFreq(freq, 3);
-  m.setReIm(re, im);
-  return m;
+  return orim_test::randomNetwork(ports, points, 1, 0.9, 0.01);
 }
 
 void convertSToZ(benchmark::State& state) {

@@ -1,6 +1,8 @@
 // Runs the built orim in a temporary folder, with its standard streams on
 // pipes (so they go into the stream files) or on a pseudo-terminal.
 
+#include "testing/orim_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,57 +19,12 @@
 
 namespace {
 
-class OrimRun : public ::testing::Test {
+// Reads the files orim leaves as text, empty when there is none.
+class OrimRun : public orim_test::OrimProcessTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
-
-  QString path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
-
-  void write(const QString& name, const QByteArray& contents) {
-    QDir(folder_.path()).mkpath(QFileInfo(path(name)).path());
-    QFile file(path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-  }
-
   QString read(const QString& name) const {
-    QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly))
-      return QString();
-    return QString::fromUtf8(file.readAll());
+    return exists(name) ? QString::fromUtf8(readFile(name)) : QString();
   }
-
-  bool exists(const QString& name) const { return QFile::exists(path(name)); }
-
-  // Exit code of orim with the arguments; its pipes stay empty because the
-  // streams go into the files.
-  int run(const QStringList& arguments, const QProcessEnvironment& extra = {},
-          bool headless = true) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("PELZO_FIRST_INSTANCE");
-    // Qt warns on standard error when the user's runtime folder is unknown.
-    environment.insert("XDG_RUNTIME_DIR", runtime_folder_.path());
-    environment.insert("XDG_CONFIG_HOME", runtime_folder_.path());
-    if (headless) {
-      environment.insert("QT_QPA_PLATFORM", "offscreen");
-    } else {
-      environment.remove("QT_QPA_PLATFORM");
-      environment.remove("DISPLAY");
-      environment.remove("WAYLAND_DISPLAY");
-    }
-    for (const QString& key : extra.keys()) environment.insert(key, extra.value(key));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder_.path());
-    process.start(ORIM_BINARY, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    pipe_output_ = process.readAllStandardOutput() + process.readAllStandardError();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  }
-
-  QTemporaryDir folder_;
-  QTemporaryDir runtime_folder_;
-  QByteArray pipe_output_;
 };
 
 TEST_F(OrimRun, CompletionValueIsTheExitCode) {

@@ -4,6 +4,7 @@
 
 #include "libraries/support/log.h"
 #include "solver/tests/scoped_application.h"
+#include "testing/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,25 +22,10 @@ Q_IMPORT_PLUGIN(TestScriptPluginEarly)
 
 namespace {
 
-// Sends every log level to a string for the test's lifetime.
-class LogCapture {
+// Every log level goes to a string on the secondary stream for the test's lifetime.
+class LogCapture : public orim_test::LogCapture {
  public:
-  LogCapture() {
-    saved_map_ = DebugDestinationMap;
-    saved_stream_ = debugSecondaryStream;
-    debugSecondaryStream = &stream_;
-    setDebugLevelDestinations(31, DebugDestination::Secondary);
-  }
-  ~LogCapture() {
-    DebugDestinationMap = saved_map_;
-    debugSecondaryStream = saved_stream_;
-  }
-  std::string text() const { return stream_.str(); }
-
- private:
-  std::ostringstream stream_;
-  std::map<int, int> saved_map_;
-  std::ostream* saved_stream_;
+  LogCapture() : orim_test::LogCapture(DebugDestination::Secondary) {}
 };
 
 QStringList names(const PluginList& plugins) {

@@ -5,8 +5,8 @@
 
 #include "common/comm/tests/comm_test_util.h"
 #include "common/comm/tests/comm_test_values.h"
-#include "common/comm/tests/log_capture.h"
 #include "core/records/core_meta_types.h"
+#include "testing/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 #include <memory>
 
 namespace {
+
+using orim_test::LogCapture;
 
 class TestRunner : public ClientRunner {
  public:

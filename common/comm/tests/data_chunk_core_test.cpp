@@ -1,12 +1,14 @@
 #include "common/comm/data_chunk_core.h"
 
 #include "common/comm/tests/comm_test_values.h"
-#include "common/comm/tests/log_capture.h"
 #include "core/records/core_meta_types.h"
+#include "testing/log_capture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using orim_test::LogCapture;
 
 // The chunk as the receiver gets it.
 QSharedPointer<DataChunkMessage> roundTrip(QSharedPointer<DataChunkMessage> chunk) {

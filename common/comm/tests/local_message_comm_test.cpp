@@ -2,7 +2,7 @@
 #include "common/comm/data_chunk.h"
 
 #include "common/comm/tests/comm_test_util.h"
-#include "common/comm/tests/log_capture.h"
+#include "testing/log_capture.h"
 
 #include <QtEndian>
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using orim_test::LogCapture;
 
 // A controller without a worker: records what is sent and injects what the
 // worker would deliver, all in the test thread.

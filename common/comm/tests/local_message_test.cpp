@@ -1,13 +1,15 @@
 #include "common/comm/local_message.h"
 #include "common/comm/data_chunk.h"
 
-#include "common/comm/tests/log_capture.h"
+#include "testing/log_capture.h"
 
 #include <QDataStream>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using orim_test::LogCapture;
 
 QByteArray hex(const char* text) {
   return QByteArray::fromHex(QByteArray(text).replace(' ', ""));

@@ -3,7 +3,7 @@
 #include "libraries/math/pelzo_complex_fft.h"
 
 #include "libraries/support/errors.h"
-#include "platform/error_report.h"
+#include "testing/report_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// Collects the reports that reach the error-report layer during a test.
-struct ReportCapture {
-  static std::vector<std::string>& reports() {
-    static std::vector<std::string> list;
-    return list;
-  }
-  static void collect(const char* message, const std::string& function, const std::string&, int) {
-    reports().push_back(function + ": " + message);
-  }
-  ReportCapture() {
-    reports().clear();
-    previous_ = eSetReportingFunction(&collect);
-  }
-  ~ReportCapture() { eSetReportingFunction(previous_); }
-  ErrorReportingFunction previous_;
-};
+using orim_test::ReportCapture;
 
 std::vector<pelzo_complex> randomComplex(int count, unsigned seed) {
   std::mt19937 rng(seed);

@@ -2,7 +2,8 @@
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 
 #include "libraries/support/errors.h"
-#include "platform/error_report.h"
+#include "testing/report_capture.h"
+#include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
 
@@ -19,56 +20,9 @@ namespace {
 using cd = std::complex<double>;
 using Ptr = PelzoParameterMatrixPtr;
 
-struct ReportCapture {
-  static std::vector<std::string>& reports() {
-    static std::vector<std::string> list;
-    return list;
-  }
-  static void collect(const char* message, const std::string& function, const std::string&, int) {
-    reports().push_back(function + ": " + message);
-  }
-  ReportCapture() {
-    reports().clear();
-    previous_ = eSetReportingFunction(&collect);
-  }
-  ~ReportCapture() { eSetReportingFunction(previous_); }
-  ErrorReportingFunction previous_;
-};
-
-// An N-port S matrix with one N x N block per point (row-major).
-PelzoParameterMatrix makeMatrix(int N, const std::vector<std::vector<cd>>& points,
-                                double z0 = 50.0) {
-  PelzoParameterMatrix m;
-  m.setNumPorts(N);
-  std::vector<double> f, re, im;
-  for (size_t p = 0; p < points.size(); ++p) {
-    f.push_back(1.0 + double(p));
-    for (const cd& v : points[p]) {
-      re.push_back(v.real());
-      im.push_back(v.imag());
-    }
-  }
-  m.setFreq(f, 3);
-  m.setReIm(re, im);
-  m.setRefImpedance(ImpedanceValue(z0, Ohm));
-  return m;
-}
-
-// A random passive N-port: largest singular value below 0.9 at every point.
-PelzoParameterMatrix randomPassive(int N, int points, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<std::vector<cd>> data(points, std::vector<cd>(N * N));
-  for (auto& block : data) {
-    double frobenius = 0.0;
-    for (cd& v : block) {
-      v = {u(rng), u(rng)};
-      frobenius += std::norm(v);
-    }
-    for (cd& v : block) v *= 0.9 / std::sqrt(frobenius);
-  }
-  return makeMatrix(N, data);
-}
+using orim_test::makeMatrix;
+using orim_test::randomPassive;
+using orim_test::ReportCapture;
 
 PelzoParameterMatrix thru() {
   return makeMatrix(2, {{0.0, 1.0, 1.0, 0.0}, {0.0, 1.0, 1.0, 0.0}});

@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "testing/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -22,18 +24,10 @@ QTemporaryDir& folder() {
   return dir;
 }
 
-class AppSettingsTest : public ::testing::Test {
+class AppSettingsTest : public orim_test::LogCaptureTest {
  protected:
-  void SetUp() override {
-    debugOutputEnabled = true;
-    debugFatalMask = 0;
-    debugPrimaryStream = &log_;
-    DebugDestinationMap.clear();
-    setDebugLevelDestinations(31, DebugDestination::Primary);
-  }
   void TearDown() override {
-    debugPrimaryStream = nullptr;
-    DebugDestinationMap.clear();
+    LogCaptureTest::TearDown();
     debugFatalMask = 0;
   }
   // Points the user scope into the test folder, writes a default configuration file under
@@ -56,7 +50,6 @@ class AppSettingsTest : public ::testing::Test {
     ASSERT_TRUE(QDir::setCurrent(root.filePath("system")));
     ASSERT_TRUE(AppSettings::init());
   }
-  std::ostringstream log_;
 };
 
 // Must stay the first case: it needs the store not yet created.

@@ -8,27 +8,15 @@
 #include <QVariant>
 #include <QVector>
 
+#include "testing/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace {
 
-class FacilityTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    debugOutputEnabled = true;
-    debugFatalMask = 0;
-    debugPrimaryStream = &log_;
-    DebugDestinationMap.clear();
-    setDebugLevelDestinations(31, DebugDestination::Primary);
-  }
-  void TearDown() override {
-    debugPrimaryStream = nullptr;
-    DebugDestinationMap.clear();
-  }
-  std::ostringstream log_;
-};
+class FacilityTest : public orim_test::LogCaptureTest {};
 
 class CountingFacility : public FacilityBase {
  public:

@@ -1,6 +1,8 @@
 #include "libraries/support/safe_data_stream.h"
 #include "libraries/support/log.h"
 
+#include "testing/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,26 +15,14 @@ const char kCorrupt[] = "SafeDataStream::setStatus(): Datastream status set to R
 
 enum class Colour { Red = 0, Blue = 1 };
 
-class SafeDataStreamTest : public ::testing::Test {
+class SafeDataStreamTest : public orim_test::LogCaptureTest {
  protected:
-  void SetUp() override {
-    debugOutputEnabled = true;
-    debugFatalMask = 0;
-    debugPrimaryStream = &log_;
-    DebugDestinationMap.clear();
-    setDebugLevelDestinations(31, DebugDestination::Primary);
-  }
-  void TearDown() override {
-    debugPrimaryStream = nullptr;
-    DebugDestinationMap.clear();
-  }
   int countLines(const std::string& text) const {
     int n = 0;
     const std::string all = log_.str();
     for (size_t pos = all.find(text); pos != std::string::npos; pos = all.find(text, pos + 1)) ++n;
     return n;
   }
-  std::ostringstream log_;
 };
 
 QByteArray hex(const char* text) {

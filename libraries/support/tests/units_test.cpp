@@ -2,27 +2,15 @@
 #include "libraries/support/log.h"
 #include "libraries/support/safe_data_stream.h"
 
+#include "testing/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 namespace {
 
-class UnitsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    debugOutputEnabled = true;
-    debugFatalMask = 0;
-    debugPrimaryStream = &log_;
-    DebugDestinationMap.clear();
-    setDebugLevelDestinations(31, DebugDestination::Primary);
-  }
-  void TearDown() override {
-    debugPrimaryStream = nullptr;
-    DebugDestinationMap.clear();
-  }
-  std::ostringstream log_;
-};
+class UnitsTest : public orim_test::LogCaptureTest {};
 
 const char kMicro[] = "\xc2\xb5";  // U+00B5
 const char kMu[] = "\xce\xbc";     // U+03BC

@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "testing/log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -15,19 +17,11 @@ namespace {
 const char kType[] = "PelzoGatingSettings";
 const char kKind[] = "Gating settings";
 
-class XmlDocumentTest : public ::testing::Test {
+class XmlDocumentTest : public orim_test::LogCaptureTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
-    debugOutputEnabled = true;
-    debugFatalMask = 0;
-    debugPrimaryStream = &log_;
-    DebugDestinationMap.clear();
-    setDebugLevelDestinations(31, DebugDestination::Primary);
-  }
-  void TearDown() override {
-    debugPrimaryStream = nullptr;
-    DebugDestinationMap.clear();
+    LogCaptureTest::SetUp();
   }
   QString write(const char* name, const QByteArray& bytes) {
     const QString path = dir_.filePath(name);
@@ -50,7 +44,6 @@ class XmlDocumentTest : public ::testing::Test {
     return {error, gain};
   }
   QTemporaryDir dir_;
-  std::ostringstream log_;
 };
 
 TEST_F(XmlDocumentTest, SavedDocumentCarriesTypeAndKindAndLoadsBack) {

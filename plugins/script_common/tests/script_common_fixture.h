@@ -19,13 +19,11 @@
 #include "libraries/math/pelzo_error_mode.h"
 #include "plugins/script_common/plugin_script_common.h"
 #include "solver/script_base/script_base.h"
+#include "testing/script_engine/script_engine_test.h"
 
+// The Common plugin's objects need the core types and errors that throw; set up once.
 inline void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "script_common_tests";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() == nullptr)
-    new QCoreApplication(argc, argv);
+  orim_test::ensureApplication();
   static const bool registered = [] {
     registerCoreMetaTypes();
     pelzoThrowOnError = true;
@@ -45,43 +43,19 @@ inline Complex idealLine(int row, int col, double hz, int a, int b, double tau) 
   return 0.0;
 }
 
-class ScriptCommonFixture : public ::testing::Test {
+class ScriptCommonFixture : public orim_test::ScriptEngineTest {
  protected:
+  // The engine holds wrappers of the plugin's objects: it goes first.
+  ~ScriptCommonFixture() override { engine_.reset(); }
+
   void SetUp() override {
     ensureApplication();
-    scriptRunsInClientMode = false;
-    engine_ = std::make_unique<QScriptEngine>();
-    ASSERT_TRUE(plugin_.setupScriptObjects(engine_.get()));
-    setupScriptBaseSymbols(engine_.get());
-    ASSERT_TRUE(dir_.isValid());
-    engine_->globalObject().setProperty("tmp", dir_.path());
+    ScriptEngineTest::SetUp();
   }
 
-  QScriptValue eval(const QString& script) {
-    QScriptValue result = engine_->evaluate(script);
-    if (engine_->hasUncaughtException()) {
-      ADD_FAILURE() << "script failed: " << result.toString().toStdString()
-                    << "\n  in: " << script.toStdString();
-      engine_->clearExceptions();
-    }
-    return result;
-  }
-
-  // The message of the error the snippet throws, or "<no error>".
-  QString errorOf(const QString& script) {
-    const QScriptValue result = engine_->evaluate("(function() { try { " + script +
-                                                  "; } catch (e) { return e.message; } "
-                                                  "return '<no error>'; })()");
-    return result.toString();
-  }
-
-  QString path(const QString& name) const { return dir_.filePath(name); }
-
-  QByteArray readFile(const QString& name) const {
-    QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly))
-      return "<missing>";
-    return file.readAll();
+  void installGlobals(QScriptEngine& engine) override {
+    ASSERT_TRUE(plugin_.setupScriptObjects(&engine));
+    setupScriptBaseSymbols(&engine);
   }
 
   // Writes a Touchstone 1.x file in GHz, RI, 50 ohm: one row per line group,
@@ -124,6 +98,4 @@ class ScriptCommonFixture : public ::testing::Test {
   }
 
   PluginScriptCommon plugin_;
-  std::unique_ptr<QScriptEngine> engine_;
-  QTemporaryDir dir_;
 };

@@ -1,11 +1,7 @@
 // The Common plugin inside the built orim: a command-line script loads a
 // Touchstone file written here, converts, cascades and saves it; the saved
 // cascade of the line with itself is one line of twice the delay.
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
+#include "testing/orim_process.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +10,13 @@
 
 namespace {
 
-class SolverRun : public ::testing::Test {
+// Keeps the solver's standard error of the last run in output_.
+class SolverRun : public orim_test::OrimProcessTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
-
-  QString path(const QString& name) const { return QDir(folder_.path()).filePath(name); }
-
-  void write(const QString& name, const QByteArray& contents) {
-    QFile file(path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-  }
-
-  QByteArray read(const QString& name) const {
-    QFile file(path(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-  }
-
   int run(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("PELZO_FIRST_INSTANCE");
-    environment.insert("XDG_RUNTIME_DIR", folder_.path());
-    environment.insert("XDG_CONFIG_HOME", folder_.path());
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder_.path());
-    process.start(ORIM_BINARY, arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    output_ = read("stderr_solver.txt");
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const int code = OrimProcessTest::run(arguments);
+    output_ = readFile("stderr_solver.txt");
+    return code;
   }
 
   // A matched line of delay tau on 1..10 GHz in its 2-port Touchstone form.
@@ -58,7 +31,6 @@ class SolverRun : public ::testing::Test {
     return text;
   }
 
-  QTemporaryDir folder_;
   QByteArray output_;
 };
 

@@ -1,0 +1,53 @@
+#include "testing/synthetic_networks.h"
+
+#include <cmath>
+#include <random>
+
+namespace orim_test {
+
+PelzoParameterMatrix makeMatrix(int N, const std::vector<Block>& points, double z0,
+                                double ghz_step) {
+  PelzoParameterMatrix m;
+  m.setNumPorts(N);
+  std::vector<double> f, re, im;
+  f.reserve(points.size());
+  re.reserve(points.size() * size_t(N) * size_t(N));
+  im.reserve(re.capacity());
+  for (size_t p = 0; p < points.size(); ++p) {
+    f.push_back(ghz_step * double(p + 1));
+    for (const std::complex<double>& v : points[p]) {
+      re.push_back(v.real());
+      im.push_back(v.imag());
+    }
+  }
+  m.setFreq(f, 3);
+  m.setReIm(re, im);
+  m.setRefImpedance(ImpedanceValue(z0, Ohm));
+  return m;
+}
+
+std::vector<Block> randomBlocks(int N, int points, unsigned seed, double scale) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<Block> data(points, Block(size_t(N) * N));
+  for (Block& block : data) {
+    double frobenius = 0.0;
+    for (std::complex<double>& v : block) {
+      v = {u(rng), u(rng)};
+      frobenius += std::norm(v);
+    }
+    for (std::complex<double>& v : block) v *= scale / std::sqrt(frobenius);
+  }
+  return data;
+}
+
+PelzoParameterMatrix randomNetwork(int N, int points, unsigned seed, double scale,
+                                   double ghz_step) {
+  return makeMatrix(N, randomBlocks(N, points, seed, scale), 50.0, ghz_step);
+}
+
+PelzoParameterMatrix randomPassive(int N, int points, unsigned seed) {
+  return randomNetwork(N, points, seed, 0.9);
+}
+
+}  // namespace orim_test

@@ -1,0 +1,30 @@
+#pragma once
+// Small synthetic S-parameter networks for tests and benchmarks.
+
+#include "libraries/sparameters/parameter_matrix.h"
+
+#include <complex>
+#include <vector>
+
+namespace orim_test {
+
+using Block = std::vector<std::complex<double>>;
+
+// An N-port S matrix with one row-major N x N block per point, referred to z0 ohms, at
+// ghz_step, 2 ghz_step, 3 ghz_step ... GHz.
+PelzoParameterMatrix makeMatrix(int N, const std::vector<Block>& points, double z0 = 50.0,
+                                double ghz_step = 1.0);
+
+// Random complex blocks scaled to a Frobenius norm of `scale` (so the largest singular value
+// is below it).
+std::vector<Block> randomBlocks(int N, int points, unsigned seed, double scale);
+
+// A random N-port scaled as randomBlocks does, at the frequencies makeMatrix gives; with a
+// scale below 1 it is passive at every point.
+PelzoParameterMatrix randomNetwork(int N, int points, unsigned seed, double scale,
+                                   double ghz_step = 1.0);
+
+// A random passive N-port: largest singular value below 0.9 at every point.
+PelzoParameterMatrix randomPassive(int N, int points, unsigned seed);
+
+}  // namespace orim_test
