@@ -1,5 +1,6 @@
 // Passivity check and cascade of 16-port networks with 10k frequency points
-// (the size of the largest files users load).
+// (the size of the largest files users load). Wall-clock time: the loops run
+// on all OpenMP threads.
 
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "testing/synthetic_networks.h"
@@ -25,7 +26,7 @@ void passivityCheck16Port(benchmark::State& state) {
     benchmark::DoNotOptimize(sigma.data());
   }
 }
-BENCHMARK(passivityCheck16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(passivityCheck16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -39,7 +40,7 @@ void cascade16Port(benchmark::State& state) {
     benchmark::DoNotOptimize(c.get());
   }
 }
-BENCHMARK(cascade16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(cascade16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void rightDeembedding16Port(benchmark::State& state) {
   const PelzoParameterMatrix f = makeNetwork(16, 10000, 2, 0.9);
@@ -50,7 +51,7 @@ void rightDeembedding16Port(benchmark::State& state) {
     benchmark::DoNotOptimize(r.get());
   }
 }
-BENCHMARK(rightDeembedding16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(rightDeembedding16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -67,6 +68,6 @@ void interpolate16Port(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.getFirstValues().data());
   }
 }
-BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

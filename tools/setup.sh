@@ -16,14 +16,15 @@ done
 
 if ((${#missing[@]})); then
   echo "Installing missing packages: ${missing[*]}" >&2
-  sudo_cmd=()
+  # sudo resets the environment, so the non-interactive front end is passed on
+  # the command line; otherwise a debconf question would wait for an answer.
+  sudo_cmd=(env DEBIAN_FRONTEND=noninteractive)
   if [[ $(id -u) -ne 0 ]]; then
-    if command -v sudo >/dev/null; then sudo_cmd=(sudo); else
+    if command -v sudo >/dev/null; then sudo_cmd=(sudo env DEBIAN_FRONTEND=noninteractive); else
       echo "error: packages missing (${missing[*]}) and no root rights to install them." >&2
       exit 1
     fi
   fi
-  export DEBIAN_FRONTEND=noninteractive
   if [[ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -e lock -e partial -e auxfiles)" ]]; then
     "${sudo_cmd[@]}" apt-get update -q || { echo "error: apt-get update failed." >&2; exit 1; }
   fi

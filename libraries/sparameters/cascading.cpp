@@ -1,5 +1,6 @@
 #include "libraries/sparameters/cascading.h"
 
+#include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/support/errors.h"
@@ -131,34 +132,53 @@ PelzoParameterMatrix* twoSided(const PelzoParameterMatrix& first,
   const int n = N / 2;
   const pelzo_uint64 points = a.get().getNumFreqs();
   const size_t nn = size_t(N) * N;
-  std::vector<double> re(nn * points), im(nn * points);
-  BlockAlgebra algebra(n);
-  Blocks x(n), y(n), out(n);
-  for (pelzo_uint64 p = 0; p < points; ++p) {
-    a.load(p, x);
-    b.load(p, y);
-    if (!step(algebra, x, y, out)) {
-      pelzoComputationFailure(kSingular, function, kPelzoAlgoSource, line);
-      return nullptr;
-    }
-    double* pr = re.data() + nn * p;
-    double* pi = im.data() + nn * p;
-    for (int r = 0; r < n; ++r)
-      for (int c = 0; c < n; ++c) {
-        const size_t k = size_t(r) * n + c;
-        const size_t top = size_t(r) * N + c;
-        const size_t bottom = size_t(r + n) * N + c;
-        pr[top] = out.b11[k].real();
-        pi[top] = out.b11[k].imag();
-        pr[top + n] = out.b12[k].real();
-        pi[top + n] = out.b12[k].imag();
-        pr[bottom] = out.b21[k].real();
-        pi[bottom] = out.b21[k].imag();
-        pr[bottom + n] = out.b22[k].real();
-        pi[bottom + n] = out.b22[k].imag();
-      }
-  }
+  // The result is a copy of the first matrix whose values are all
+  // overwritten, point by point, in the copy's own vectors.
   PelzoParameterMatrixPtr result(new PelzoParameterMatrix(a.get()));
+  std::vector<double> re, im;
+  result->swapDataVectors(re, im);
+  re.resize(nn * points);
+  im.resize(nn * points);
+  // Points are independent: they run on all threads, each with buffers of
+  // its own (LAPACK and BLAS run single-threaded inside the region). The
+  // first singular point fails the whole matrix, reported once, here.
+  struct Scratch {
+    explicit Scratch(int n) : algebra(n), x(n), y(n), out(n) {}
+    BlockAlgebra algebra;
+    Blocks x, y, out;
+  };
+  const long long failed = SParametersParallel::firstFailure(
+      static_cast<long long>(points), points > 1 && nn * points >= 4096, 16,
+      [n]() { return Scratch(n); },
+      [&](long long point, Scratch& s) {
+        const pelzo_uint64 p = pelzo_uint64(point);
+        a.load(p, s.x);
+        b.load(p, s.y);
+        if (!step(s.algebra, s.x, s.y, s.out))
+          return false;
+        const Blocks& out = s.out;
+        double* pr = re.data() + nn * p;
+        double* pi = im.data() + nn * p;
+        for (int r = 0; r < n; ++r)
+          for (int c = 0; c < n; ++c) {
+            const size_t k = size_t(r) * n + c;
+            const size_t top = size_t(r) * N + c;
+            const size_t bottom = size_t(r + n) * N + c;
+            pr[top] = out.b11[k].real();
+            pi[top] = out.b11[k].imag();
+            pr[top + n] = out.b12[k].real();
+            pi[top + n] = out.b12[k].imag();
+            pr[bottom] = out.b21[k].real();
+            pi[bottom] = out.b21[k].imag();
+            pr[bottom + n] = out.b22[k].real();
+            pi[bottom + n] = out.b22[k].imag();
+          }
+        return true;
+      });
+  if (failed >= 0) {
+    pelzoComputationFailure(kSingular, function, kPelzoAlgoSource, line);
+    return nullptr;
+  }
   result->setReIm(std::move(re), std::move(im));
   return result.release();
 }

@@ -2,6 +2,7 @@
 // extension beyond the last point and the time responses of time data.
 
 #include "libraries/math/pelzo_math.h"
+#include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
@@ -62,62 +63,150 @@ void PelzoParameterMatrix::setFreqUnit(pelzo_int32 unit) {
   freq_unit_ = unit;
 }
 
+namespace {
+
+// Elements handled together by one thread: one cache line of each value
+// vector per point, so the point-major data is read once per element group.
+constexpr size_t kElementGroup = 8;
+
+// Below this many values a matrix is processed on the calling thread alone.
+constexpr size_t kParallelValues = size_t(1) << 14;
+
+// Throws std::out_of_range, as a bounds-checked element-by-element pass
+// would at its first missing value, when an element the pass visits
+// (visits(e), in increasing e) runs past the end of re or im.
+template <typename Visits>
+void checkElementRange(const std::vector<double>& re, const std::vector<double>& im,
+                       size_t elements, size_t visited, size_t points, Visits visits) {
+  if (points == 0 || elements == 0)
+    return;
+  const size_t shortest = std::min(re.size(), im.size());
+  for (size_t e = 0; e < visited; ++e) {
+    if (!visits(e) || e + elements * (points - 1) < shortest)
+      continue;
+    const size_t p = shortest > e ? (shortest - e + elements - 1) / elements : 0;
+    const size_t i = e + elements * p;
+    (void)(re.size() <= i ? re : im).at(i);
+  }
+}
+
+}  // namespace
+
 void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
   const size_t n = static_cast<size_t>(std::max(num_ports_, 0));
   const size_t elements = n * n;
   const size_t points = freq_.size();
-  std::vector<double> re = getReValues();
-  std::vector<double> im = getImValues();
+  // Values in another format are converted once; real/imaginary values are
+  // rotated where they are.
+  const bool converted = data_format_ != FormatReIm;
+  std::vector<double> converted_re, converted_im;
+  if (converted) {
+    converted_re = getReValues();
+    converted_im = getImValues();
+  }
+  std::vector<double>& re = converted ? converted_re : re_magn_db_;
+  std::vector<double>& im = converted ? converted_im : imag_angle_;
+  checkElementRange(re, im, elements, elements, points, [](size_t) { return true; });
+  PELZO_HARD_ASSERT(re.size() == im.size());
   const std::vector<double> f = getFreqValues(0);
   delays.assign(elements, 0.0);
-  std::vector<double> phase(points), unwrapped(points);
-  for (size_t e = 0; e < elements && points > 0; ++e) {
-    for (size_t p = 0; p < points; ++p) {
-      const size_t i = e + elements * p;
-      phase[p] = std::atan2(im.at(i), re.at(i));
-    }
-    unwrapPhase(static_cast<int>(points), phase.data(), unwrapped.data());
-    double tau =
-        std::fabs((unwrapped[points - 1] - unwrapped[0]) / (f[points - 1] - f[0]) / kTwoPi);
-    // A grid of one frequency (or a NaN value) has no slope to take out.
-    if (!std::isfinite(tau))
-      tau = 0.0;
-    delays[e] = tau;
-    if (tau == 0.0)
-      continue;
-    for (size_t p = 0; p < points; ++p) {
-      const size_t i = e + elements * p;
-      const double a = kTwoPi * f[p] * tau;
-      const std::complex<double> v =
-          std::complex<double>(re[i], im[i]) * std::complex<double>(std::cos(a), std::sin(a));
-      re[i] = v.real();
-      im[i] = v.imag();
-    }
+
+  if (points > 0 && elements > 0) {
+    const size_t groups = (elements + kElementGroup - 1) / kElementGroup;
+    struct Scratch {
+      explicit Scratch(size_t points) : phase(kElementGroup * points), unwrapped(points) {}
+      std::vector<double> phase;  // kElementGroup rows of one element each
+      std::vector<double> unwrapped;
+    };
+    SParametersParallel::firstFailure(
+        static_cast<long long>(groups), elements * points >= kParallelValues, 1,
+        [points]() { return Scratch(points); },
+        [&](long long group, Scratch& s) {
+          const size_t e0 = static_cast<size_t>(group) * kElementGroup;
+          const size_t count = std::min(kElementGroup, elements - e0);
+          for (size_t p = 0; p < points; ++p) {
+            const size_t base = e0 + elements * p;
+            for (size_t j = 0; j < count; ++j)
+              s.phase[j * points + p] = std::atan2(im[base + j], re[base + j]);
+          }
+          double tau[kElementGroup];
+          bool any = false;
+          for (size_t j = 0; j < count; ++j) {
+            unwrapPhase(static_cast<int>(points), s.phase.data() + j * points, s.unwrapped.data());
+            double t = std::fabs((s.unwrapped[points - 1] - s.unwrapped[0]) /
+                                 (f[points - 1] - f[0]) / kTwoPi);
+            // A grid of one frequency (or a NaN value) has no slope to take out.
+            if (!std::isfinite(t))
+              t = 0.0;
+            delays[e0 + j] = tau[j] = t;
+            any = any || t != 0.0;
+          }
+          if (!any)
+            return true;
+          for (size_t p = 0; p < points; ++p) {
+            const size_t base = e0 + elements * p;
+            for (size_t j = 0; j < count; ++j) {
+              if (tau[j] == 0.0)
+                continue;
+              const size_t i = base + j;
+              const double a = kTwoPi * f[p] * tau[j];
+              const std::complex<double> v = std::complex<double>(re[i], im[i]) *
+                                             std::complex<double>(std::cos(a), std::sin(a));
+              re[i] = v.real();
+              im[i] = v.imag();
+            }
+          }
+          return true;
+        });
   }
-  setReIm(std::move(re), std::move(im));
+  if (converted)
+    setReIm(std::move(converted_re), std::move(converted_im));
 }
 
 void PelzoParameterMatrix::addComponentDelays(const std::vector<double>& delays) {
   const size_t n = static_cast<size_t>(std::max(num_ports_, 0));
   const size_t elements = n * n;
   const size_t points = freq_.size();
+  const size_t visited = std::min(elements, delays.size());
   const std::vector<double> f = getFreqValues(0);
-  std::vector<double> re = getReValues();
-  std::vector<double> im = getImValues();
-  for (size_t e = 0; e < elements && e < delays.size(); ++e) {
-    const double tau = delays[e];
-    if (tau == 0.0)
-      continue;
-    for (size_t p = 0; p < points; ++p) {
-      const size_t i = e + elements * p;
-      const double a = -kTwoPi * f[p] * tau;
-      const std::complex<double> v =
-          std::complex<double>(re.at(i), im.at(i)) * std::complex<double>(std::cos(a), std::sin(a));
-      re[i] = v.real();
-      im[i] = v.imag();
-    }
+  const bool converted = data_format_ != FormatReIm;
+  std::vector<double> converted_re, converted_im;
+  if (converted) {
+    converted_re = getReValues();
+    converted_im = getImValues();
   }
-  setReIm(std::move(re), std::move(im));
+  std::vector<double>& re = converted ? converted_re : re_magn_db_;
+  std::vector<double>& im = converted ? converted_im : imag_angle_;
+  checkElementRange(re, im, elements, visited, points,
+                    [&delays](size_t e) { return delays[e] != 0.0; });
+  PELZO_HARD_ASSERT(re.size() == im.size());
+
+  if (points > 0 && visited > 0) {
+    const size_t groups = (visited + kElementGroup - 1) / kElementGroup;
+    SParametersParallel::firstFailure(
+        static_cast<long long>(groups), visited * points >= kParallelValues, 1, []() { return 0; },
+        [&](long long group, int) {
+          const size_t e0 = static_cast<size_t>(group) * kElementGroup;
+          const size_t count = std::min(kElementGroup, visited - e0);
+          for (size_t p = 0; p < points; ++p) {
+            const size_t base = e0 + elements * p;
+            for (size_t j = 0; j < count; ++j) {
+              const double tau = delays[e0 + j];
+              if (tau == 0.0)
+                continue;
+              const size_t i = base + j;
+              const double a = -kTwoPi * f[p] * tau;
+              const std::complex<double> v = std::complex<double>(re[i], im[i]) *
+                                             std::complex<double>(std::cos(a), std::sin(a));
+              re[i] = v.real();
+              im[i] = v.imag();
+            }
+          }
+          return true;
+        });
+  }
+  if (converted)
+    setReIm(std::move(converted_re), std::move(converted_im));
 }
 
 void PelzoParameterMatrix::interpolate(const std::vector<double>& new_freq_hz) {
@@ -131,16 +220,16 @@ void PelzoParameterMatrix::interpolate(const std::vector<double>& new_freq_hz) {
   const size_t elements = n * n;
   const std::vector<double> f = getFreqValues(0);
   const size_t last = f.size() - 1;
-  // Both vectors hold elements values per point after setReIm above.
+  // Both vectors hold elements values per point after the delay removal.
   PELZO_HARD_ASSERT(re_magn_db_.size() >= elements * f.size() &&
                     imag_angle_.size() >= elements * f.size());
   const std::vector<double>& re = re_magn_db_;
   const std::vector<double>& im = imag_angle_;
 
-  std::vector<double> new_re(elements * new_freq_hz.size());
-  std::vector<double> new_im(new_re.size());
-  size_t lo = 0;
-  for (size_t k = 0; k < new_freq_hz.size(); ++k) {
+  // The bracketing source points of every target point, found in one walk
+  // over both grids; the points are then interpolated independently.
+  std::vector<size_t> lo_of(new_freq_hz.size()), hi_of(new_freq_hz.size());
+  for (size_t k = 0, lo = 0; k < new_freq_hz.size(); ++k) {
     const double v = new_freq_hz[k];
     size_t hi;
     if (v <= f[lo]) {
@@ -152,31 +241,46 @@ void PelzoParameterMatrix::interpolate(const std::vector<double>& new_freq_hz) {
       while (lo + 1 < last && !(f[lo] < v && v <= f[lo + 1])) ++lo;
       hi = lo + 1;
     }
-    double* out_re = new_re.data() + elements * k;
-    double* out_im = new_im.data() + elements * k;
-    const double* re_lo = re.data() + elements * lo;
-    const double* im_lo = im.data() + elements * lo;
-    if (lo == hi) {
-      std::copy(re_lo, re_lo + elements, out_re);
-      std::copy(im_lo, im_lo + elements, out_im);
-      continue;
-    }
-    const double* re_hi = re.data() + elements * hi;
-    const double* im_hi = im.data() + elements * hi;
-    const double w = (v - f[lo]) / (f[hi] - f[lo]);
-    for (size_t e = 0; e < elements; ++e) {
-      const double r = re_lo[e] + w * (re_hi[e] - re_lo[e]);
-      const double i = im_lo[e] + w * (im_hi[e] - im_lo[e]);
-      const double m_lo = std::sqrt(re_lo[e] * re_lo[e] + im_lo[e] * im_lo[e]);
-      const double m_hi = std::sqrt(re_hi[e] * re_hi[e] + im_hi[e] * im_hi[e]);
-      const double magnitude = m_lo + w * (m_hi - m_lo);
-      const double u = std::sqrt(r * r + i * i);
-      // Phase of the linear complex value, linearly interpolated magnitude.
-      const double scale = u != 0.0 ? magnitude / u : 1.0;
-      out_re[e] = r * scale;
-      out_im[e] = i * scale;
-    }
+    lo_of[k] = lo;
+    hi_of[k] = hi;
   }
+
+  std::vector<double> new_re(elements * new_freq_hz.size());
+  std::vector<double> new_im(new_re.size());
+  SParametersParallel::firstFailure(
+      static_cast<long long>(new_freq_hz.size()), new_re.size() >= kParallelValues, 64,
+      []() { return 0; },
+      [&](long long point, int) {
+        const size_t k = static_cast<size_t>(point);
+        const size_t lo = lo_of[k];
+        const size_t hi = hi_of[k];
+        double* out_re = new_re.data() + elements * k;
+        double* out_im = new_im.data() + elements * k;
+        const double* re_lo = re.data() + elements * lo;
+        const double* im_lo = im.data() + elements * lo;
+        if (lo == hi) {
+          std::copy(re_lo, re_lo + elements, out_re);
+          std::copy(im_lo, im_lo + elements, out_im);
+          return true;
+        }
+        const double* re_hi = re.data() + elements * hi;
+        const double* im_hi = im.data() + elements * hi;
+        const double v = new_freq_hz[k];
+        const double w = (v - f[lo]) / (f[hi] - f[lo]);
+        for (size_t e = 0; e < elements; ++e) {
+          const double r = re_lo[e] + w * (re_hi[e] - re_lo[e]);
+          const double i = im_lo[e] + w * (im_hi[e] - im_lo[e]);
+          const double m_lo = std::sqrt(re_lo[e] * re_lo[e] + im_lo[e] * im_lo[e]);
+          const double m_hi = std::sqrt(re_hi[e] * re_hi[e] + im_hi[e] * im_hi[e]);
+          const double magnitude = m_lo + w * (m_hi - m_lo);
+          const double u = std::sqrt(r * r + i * i);
+          // Phase of the linear complex value, linearly interpolated magnitude.
+          const double scale = u != 0.0 ? magnitude / u : 1.0;
+          out_re[e] = r * scale;
+          out_im[e] = i * scale;
+        }
+        return true;
+      });
 
   freq_ = new_freq_hz;
   freq_unit_ = 0;

@@ -1,5 +1,6 @@
 #include "libraries/sparameters/passivity.h"
 
+#include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/support/errors.h"
@@ -115,18 +116,42 @@ void pelzoPassivityCheck(const PelzoParameterMatrix* matrix, double threshold, p
     const PelzoParameterMatrix& m = singleEndedReIm(*matrix, storage);
     const int n = std::max(m.getNumPorts(), 0);
     const pelzo_uint64 points = m.getNumFreqs();
-    SingularValueWork work(n);
-    std::vector<pelzo_complex> values(size_t(n) * n);
-    for (pelzo_uint64 p = 0; p < points; ++p) {
-      pointValues(m, p, values.data());
-      double sigma = 0.0;
-      if (largestSingularValue(values.data(), work, &sigma) != 0) {
-        pelzoComputationFailure(kSvdFailed, "SPMath::norm2", kPelzoAlgoSource, __LINE__);
-        if (error_code != nullptr)
-          *error_code = 1;
-        return;
-      }
-      sigma_max[p] = truncateToNano(sigma);
+    // Points are independent: one decomposition per point on all threads
+    // (LAPACK runs single-threaded inside the region, so nothing nests). The
+    // values go to a buffer of our own, so that after a failure sigma_max
+    // holds the points before it only, as a point-by-point walk leaves it.
+    struct Scratch {
+      explicit Scratch(int n) : work(n), values(size_t(n) * n) {}
+      SingularValueWork work;
+      std::vector<pelzo_complex> values;
+    };
+    // Points past the stored values fail their size check below, after the
+    // points before them, as they would one by one.
+    const size_t nn = size_t(n) * n;
+    const pelzo_uint64 stored =
+        nn == 0 ? points : std::min(m.getFirstValues().size(), m.getSecondValues().size()) / nn;
+    const pelzo_uint64 reachable = std::min(points, stored);
+    std::vector<double> sigmas(reachable);
+    const long long failed = SParametersParallel::firstFailure(
+        static_cast<long long>(reachable), reachable * nn >= 4096, 16, [n]() { return Scratch(n); },
+        [&](long long p, Scratch& s) {
+          pointValues(m, pelzo_uint64(p), s.values.data());
+          double sigma = 0.0;
+          if (largestSingularValue(s.values.data(), s.work, &sigma) != 0)
+            return false;
+          sigmas[size_t(p)] = truncateToNano(sigma);
+          return true;
+        });
+    std::copy(sigmas.begin(), failed < 0 ? sigmas.end() : sigmas.begin() + failed, sigma_max);
+    if (failed >= 0) {
+      pelzoComputationFailure(kSvdFailed, "SPMath::norm2", kPelzoAlgoSource, __LINE__);
+      if (error_code != nullptr)
+        *error_code = 1;
+      return;
+    }
+    if (reachable < points) {
+      std::vector<pelzo_complex> values(nn);
+      pointValues(m, reachable, values.data());
     }
     *passive = 1;
     *num_intervals = 0;

@@ -6,6 +6,8 @@
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
 
+#include <omp.h>
+
 #include <complex>
 #include <vector>
 
@@ -18,6 +20,17 @@ using orim_test::makeMatrix;
 using orim_test::randomBlocks;
 using orim_test::randomPassive;
 using orim_test::ReportCapture;
+
+// OpenMP regions opened while it lives run on `threads` threads.
+struct ThreadCountScope {
+  explicit ThreadCountScope(int threads) : saved_(omp_get_max_threads()) {
+    omp_set_num_threads(threads);
+  }
+  ~ThreadCountScope() { omp_set_num_threads(saved_); }
+  ThreadCountScope(const ThreadCountScope&) = delete;
+  ThreadCountScope& operator=(const ThreadCountScope&) = delete;
+  int saved_;
+};
 
 // Converts an all-pairs matrix to mixed mode (ports 2k-1, 2k paired).
 inline void makeMixedMode(PelzoParameterMatrix& m) {

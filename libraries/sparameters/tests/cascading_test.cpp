@@ -3,6 +3,7 @@
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
+#include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/sparameters/tests/algo_fixtures.h"
 #include "libraries/support/errors.h"
 
@@ -34,7 +35,7 @@ Block diagonal(int n, cd value) {
 
 // A passive two-sided network with a clear transmission path: small random
 // reflections, transmission blocks near t*I, scaled below a norm of 0.95.
-PelzoParameterMatrix randomTwoSided(int N, unsigned seed) {
+PelzoParameterMatrix randomTwoSided(int N, unsigned seed, int count = kPoints) {
   const int n = N / 2;
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -45,7 +46,7 @@ PelzoParameterMatrix randomTwoSided(int N, unsigned seed) {
     return b;
   };
   std::vector<Block> points;
-  for (int p = 0; p < kPoints; ++p) {
+  for (int p = 0; p < count; ++p) {
     const cd t = std::polar(0.7, -0.4 * (p + 1));
     Block m = join(n, randomBlock(0.15, 0.0), randomBlock(0.1, t), randomBlock(0.1, t),
                    randomBlock(0.15, 0.0));
@@ -211,6 +212,42 @@ TEST(Cascading, InputsAreCopiedAndConverted) {
   Ptr result(pelzoCascadeTwoParameterMatrices(temporary, &b));
   deleteParameterMatrix(temporary);
   expectSame(result.get(), plain, 1e-300, "after delete");
+}
+
+// Enough points to run on several threads: the same values on any thread
+// count, de-embedding recovers the device, and one singular point late in
+// the grid fails the whole matrix with a single report.
+TEST(Cascading, LargeMatricesOnThreads) {
+  const int points = 1200;
+  const PelzoParameterMatrix f = randomTwoSided(4, 70, points);
+  const PelzoParameterMatrix d = randomTwoSided(4, 71, points);
+  Ptr one, four;
+  {
+    ThreadCountScope threads(1);
+    one = cascade(f, d);
+  }
+  ThreadCountScope threads(4);
+  four = cascade(f, d);
+  EXPECT_EQ(one->getFirstValues(), four->getFirstValues());
+  EXPECT_EQ(one->getSecondValues(), four->getSecondValues());
+  expectSame(Ptr(pelzoRightDeembedding(four.get(), &f)).get(), d, 1e-9, "right");
+  Ptr df = cascade(d, f);
+  expectSame(Ptr(pelzoLeftDeembedding(df.get(), &f)).get(), d, 1e-9, "left");
+
+  PelzoParameterMatrix open_late = f;
+  const double re[16] = {0.9, 0, 0, 0, 0, 0.9, 0, 0, 0, 0, 0.9, 0, 0, 0, 0, 0.9}, im[16] = {};
+  ASSERT_TRUE(pelzoParameterMatrixSetFrequencyValues(&open_late, 900, re, im));
+  {
+    ReportCapture capture;
+    EXPECT_EQ(pelzoRightDeembedding(four.get(), &open_late), nullptr);
+    ASSERT_EQ(ReportCapture::reports().size(), 1u);
+    EXPECT_EQ(ReportCapture::reports()[0],
+              "pelzoRightDeembedding: Cannot calculate inverse complex matrix.");
+  }
+  PelzoErrorModeScope throwing(true);
+  ReportCapture capture;
+  EXPECT_THROW(pelzoLeftDeembedding(df.get(), &open_late), ERuntimeError);
+  EXPECT_EQ(ReportCapture::reports().size(), 1u);
 }
 
 TEST(Cascading, Refusals) {

@@ -1,4 +1,5 @@
 #include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/sparameters/tests/algo_fixtures.h"
 
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
@@ -78,6 +79,50 @@ TEST(ParameterMatrixAxes, InterpolateKeepsDelayPhase) {
         ASSERT_NEAR(std::abs(m.getComplex(r, c, p) - want), 0.0, 1e-9) << r << c << " " << p;
       }
     }
+}
+
+// A 3-port on a grid large enough to be resampled on several threads: every
+// element follows its closed form on the new grid (a constant real element
+// has no delay to take out), and the values do not depend on the thread count.
+TEST(ParameterMatrixAxes, InterpolateLargeMatrixOnThreads) {
+  const auto value = [](int r, int c, double f_hz) {
+    if (r == 2 && c == 0)
+      return cd(0.25, 0.0);
+    return (r == c ? 0.2 : 0.7) * std::exp(cd(0.0, -2.0 * kPi * f_hz * 0.1e-9 * (1 + r + 2 * c)));
+  };
+  const std::vector<double> coarse = grid(0.01, 0.01, 2500);  // GHz
+  PelzoParameterMatrix m;
+  m.setNumPorts(3);
+  std::vector<double> re, im;
+  for (double f : coarse)
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        re.push_back(value(r, c, f * 1e9).real());
+        im.push_back(value(r, c, f * 1e9).imag());
+      }
+  m.setFreq(coarse, 3);
+  m.setReIm(re, im);
+  const std::vector<double> fine = grid(0.0, 7e6, 3500);
+  for (DataFormat format : {FormatReIm, FormatDbAngle}) {
+    PelzoParameterMatrix one = m, four = m;
+    one.convertDataFormat(format);
+    four.convertDataFormat(format);
+    {
+      algo_fixtures::ThreadCountScope threads(1);
+      one.interpolate(fine);
+    }
+    {
+      algo_fixtures::ThreadCountScope threads(4);
+      four.interpolate(fine);
+    }
+    EXPECT_EQ(one.getFirstValues(), four.getFirstValues()) << format;
+    EXPECT_EQ(one.getSecondValues(), four.getSecondValues()) << format;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        for (size_t p = 1; p < fine.size(); ++p)
+          ASSERT_NEAR(std::abs(four.getComplex(r, c, p) - value(r, c, fine[p])), 0.0, 1e-9)
+              << format << r << c << " " << p;
+  }
 }
 
 TEST(ParameterMatrixAxes, InterpolateGridAndRefusals) {

@@ -101,6 +101,53 @@ TEST(Passivity, CheckAndIntervals) {
   EXPECT_EQ(c.stops[0], 3e9);
 }
 
+// Enough points to be checked on several threads: every point's norm, the
+// same on any thread count. Values that end before the grid does fail at the
+// first missing point, after the points before it are filled in.
+TEST(Passivity, CheckOnThreadsAndShortValues) {
+  const int points = 1500;
+  const std::vector<Block> blocks = randomBlocks(4, points, 7, 1.3);
+  const PelzoParameterMatrix m = makeMatrix(4, blocks);
+  Check one, four;
+  {
+    ThreadCountScope threads(1);
+    one = check(m, 1.0);
+  }
+  {
+    ThreadCountScope threads(4);
+    four = check(m, 1.0);
+  }
+  EXPECT_EQ(one.sigma, four.sigma);
+  EXPECT_EQ(four.error, 0);
+  for (int p = 0; p < points; ++p)
+    ASSERT_EQ(four.sigma[p], SPMath::norm2(4, blocks[p].data())) << p;
+
+  PelzoParameterMatrix short_values = m;
+  std::vector<double> re = m.getFirstValues(), im = m.getSecondValues();
+  re.resize(16 * 1000);
+  im.resize(16 * 1000);
+  short_values.setReIm(re, im);
+  ThreadCountScope threads(4);
+  for (bool throwing : {false, true}) {
+    PelzoErrorModeScope mode(throwing);
+    ReportCapture capture;
+    std::vector<double> sigma(points, -1.0);
+    pelzo_int32 passive = -5, intervals = -5;
+    if (throwing)
+      EXPECT_THROW(
+          pelzoPassivityCheck(&short_values, 1.0, &passive, sigma.data(), &intervals, nullptr),
+          ELogicError);
+    else
+      pelzoPassivityCheck(&short_values, 1.0, &passive, sigma.data(), &intervals, nullptr);
+    // The failed size check, and its catch in the reporting mode.
+    ASSERT_EQ(ReportCapture::reports().size(), throwing ? 1u : 2u);
+    EXPECT_EQ(ReportCapture::reports()[0].rfind("pointValues: ASSERTION FAILED", 0), 0u);
+    EXPECT_EQ(passive, -5);
+    for (int p = 0; p < points; ++p)
+      ASSERT_EQ(sigma[p], p < 1000 ? four.sigma[p] : -1.0) << throwing << " " << p;
+  }
+}
+
 TEST(Passivity, CheckReadsMixedModeAsSingleEnded) {
   // diag(1.5, 0.5) in mixed mode has the same singular values; the input stays mixed mode.
   PelzoParameterMatrix m = makeMatrix(2, {{1.5, 0.0, 0.0, 0.5}, {0.5, 0.0, 0.0, 0.5}});
