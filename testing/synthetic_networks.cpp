@@ -50,4 +50,19 @@ PelzoParameterMatrix randomPassive(int N, int points, unsigned seed) {
   return randomNetwork(N, points, seed, 0.9);
 }
 
+PelzoParameterMatrix decayingMatrix(int ports, int points) {
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(ports);
+  std::vector<double> freq(points);
+  for (int p = 0; p < points; ++p) freq[p] = 1e7 * (p + 1);
+  matrix.setFreq(freq, 0);
+  std::vector<double> re(size_t(ports) * ports * points), im(re.size());
+  for (size_t i = 0; i < re.size(); ++i) {
+    re[i] = 1.0 / double(i + 1);
+    im[i] = -0.5 / double(i + 2);
+  }
+  matrix.setReIm(std::move(re), std::move(im));
+  return matrix;
+}
+
 }  // namespace orim_test

@@ -27,4 +27,9 @@ PelzoParameterMatrix randomNetwork(int N, int points, unsigned seed, double scal
 // A random passive N-port: largest singular value below 0.9 at every point.
 PelzoParameterMatrix randomPassive(int N, int points, unsigned seed);
 
+// A ports x ports matrix on `points` frequencies 10 MHz apart, stored in hertz, with values
+// that fall off along the stored order (1/(i+1) real, -0.5/(i+2) imaginary): large networks
+// without random draws, for the stream and transfer benchmarks.
+PelzoParameterMatrix decayingMatrix(int ports, int points);
+
 }  // namespace orim_test

@@ -4,6 +4,7 @@
 #include "libraries/sparameters/touchstone_reader.h"
 #include "libraries/sparameters/touchstone_writer.h"
 #include "libraries/support/errors.h"
+#include "testing/report_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,8 @@ namespace {
 
 using Mappings = PelzoParameterMatrix::PortDefinitionMappings;
 
-class PortDefinitionsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = errorReportHook;
-    errorReportHook = [](int, const char*, const char*, const char*, int) {};
-  }
-  void TearDown() override { errorReportHook = saved_; }
-  ErrorReportFunction saved_ = nullptr;
-};
+using PortDefinitionsTest = orim_test::QuietReportsTest;
+using orim_test::errorText;
 
 // Element (row, col) at point p holds row*10 + col + 100*p (+ j times minus that).
 PelzoParameterMatrix numberedMatrix(int ports, int points) {
@@ -57,16 +51,6 @@ Mappings defaultMappings(int ports) {
     }
   }
   return mappings;
-}
-
-template <typename F>
-std::string errorText(F&& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
 }
 
 TEST_F(PortDefinitionsTest, ComponentNames) {
