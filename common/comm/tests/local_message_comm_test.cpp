@@ -1,7 +1,7 @@
 #include "common/comm/local_message_comm.h"
 #include "common/comm/data_chunk.h"
 
-#include "common/comm/tests/comm_test_util.h"
+#include "testing/event_loop.h"
 #include "testing/log_capture.h"
 #include "testing/recording_controller.h"
 
