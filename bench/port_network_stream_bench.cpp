@@ -3,25 +3,14 @@
 
 #include "core/port_network/port_network.h"
 #include "libraries/support/safe_data_stream.h"
+#include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 Core::PortNetwork largeNetwork() {
-  constexpr int kPorts = 16;
-  constexpr int kPoints = 10000;
-  PelzoParameterMatrix matrix;
-  matrix.setNumPorts(kPorts);
-  std::vector<double> freq(kPoints);
-  for (int p = 0; p < kPoints; ++p) freq[p] = 1e7 * (p + 1);
-  matrix.setFreq(freq, 0);
-  std::vector<double> re(size_t(kPorts) * kPorts * kPoints), im(re.size());
-  for (size_t i = 0; i < re.size(); ++i) {
-    re[i] = 1.0 / double(i + 1);
-    im[i] = -0.5 / double(i + 2);
-  }
-  matrix.setReIm(std::move(re), std::move(im));
+  const PelzoParameterMatrix matrix = orim_test::decayingMatrix(16, 10000);
   Core::PortNetwork network;
   network.setMatrix(matrix, true);
   return network;

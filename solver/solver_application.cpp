@@ -99,11 +99,29 @@ SolverOptions parseSolverArguments(const QStringList& arguments) {
   return options;
 }
 
+bool displayAvailable() {
+  // An explicit platform plugin (offscreen, minimal, ...) brings its own.
+  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    return true;
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 SolverApplication::SolverApplication(int& argc, char** argv) : QObject(nullptr) {
   bool debug = false;
   bool no_gui = false;
   scanSolverGuiOptions(argc, argv, &debug, &no_gui);
   solverApplicationInstance = this;
+
+  // Solver scripts are often run on machines without any display (build
+  // servers, remote shells). Creating the widget application there would
+  // abort the process, so without a display the solver runs as with
+  // "--no-gui"; only the debugger really needs one.
+  const bool display = displayAvailable();
+  if (debug && !display)
+    PELZO_THROW_RUNTIME_ERROR(
+        QCoreApplication::translate("SolverApplication", "The script debugger needs a display."));
+  if (!display)
+    no_gui = true;
 
   // The debugger needs widgets, so it wins over "--no-gui".
   if (debug || !no_gui) {

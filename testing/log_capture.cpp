@@ -1,5 +1,7 @@
 #include "testing/log_capture.h"
 
+#include <QDir>
+
 namespace orim_test {
 
 LogCapture::LogCapture(int destination)
@@ -28,6 +30,21 @@ void LogCaptureTest::SetUp() {
 void LogCaptureTest::TearDown() {
   debugPrimaryStream = nullptr;
   DebugDestinationMap.clear();
+}
+
+void LogSetUpTest::SetUp() {
+  saved_cwd_ = QDir::currentPath();
+  ASSERT_TRUE(dir_.isValid());
+  ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+}
+
+void LogSetUpTest::TearDown() {
+  QDir::setCurrent(saved_cwd_);
+  DebugDestinationMap.clear();
+  debugLevelLogFiles.clear();
+  debugPrimaryStream = nullptr;
+  debugProgramName.clear();
+  debugFatalMask = 0;
 }
 
 }  // namespace orim_test

@@ -4,6 +4,9 @@
 
 #include "libraries/support/log.h"
 
+#include <QString>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -42,6 +45,20 @@ class LogCaptureTest : public ::testing::Test {
   void TearDown() override;
 
   std::ostringstream log_;
+};
+
+// A test that sets the process-wide log up as a program does at its start. It runs in a
+// temporary current folder, where the log files land, and leaves the log reset: no
+// destinations, files, primary stream, program name or fatal levels.
+class LogSetUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  QTemporaryDir dir_;
+
+ private:
+  QString saved_cwd_;
 };
 
 }  // namespace orim_test

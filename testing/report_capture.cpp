@@ -21,4 +21,13 @@ void ReportCapture::collect(const char* message, const std::string& function, co
   reports().push_back(function + ": " + message);
 }
 
+void QuietReportsTest::SetUp() {
+  saved_ = errorReportHook;
+  errorReportHook = [](int, const char*, const char*, const char*, int) {};
+}
+
+void QuietReportsTest::TearDown() {
+  errorReportHook = saved_;
+}
+
 }  // namespace orim_test

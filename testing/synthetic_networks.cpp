@@ -50,4 +50,49 @@ PelzoParameterMatrix randomPassive(int N, int points, unsigned seed) {
   return randomNetwork(N, points, seed, 0.9);
 }
 
+PelzoParameterMatrix numberedMatrix(int ports, int points) {
+  const size_t n = size_t(ports);
+  std::vector<double> re(n * n * size_t(points));
+  std::vector<double> im(re.size());
+  for (size_t i = 0; i < re.size(); ++i) {
+    const size_t p = i / (n * n), row = (i / n) % n, col = i % n;
+    re[i] = double(row * 10 + col + 100 * p);
+    im[i] = -re[i];
+  }
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(ports);
+  std::vector<double> freq;
+  for (int p = 0; p < points; ++p) freq.push_back(p + 1);
+  matrix.setFreq(freq, 3);
+  matrix.setReIm(re, im);
+  return matrix;
+}
+
+PelzoParameterMatrix::PortDefinitionMappings allPairsMixedModeMappings(int ports) {
+  const pelzo_uint64 pairs = pelzo_uint64(ports / 2);
+  PelzoParameterMatrix::PortDefinitionMappings mappings;
+  for (pelzo_uint64 r = 0; r < pelzo_uint64(ports); ++r) {
+    for (pelzo_uint64 c = 0; c < pelzo_uint64(ports); ++c) {
+      mappings.push_back({r, c, r < pairs ? CdsDifferential : CdsCommon,
+                          c < pairs ? CdsDifferential : CdsCommon, r % pairs, c % pairs});
+    }
+  }
+  return mappings;
+}
+
+PelzoParameterMatrix decayingMatrix(int ports, int points) {
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(ports);
+  std::vector<double> freq(points);
+  for (int p = 0; p < points; ++p) freq[p] = 1e7 * (p + 1);
+  matrix.setFreq(freq, 0);
+  std::vector<double> re(size_t(ports) * ports * points), im(re.size());
+  for (size_t i = 0; i < re.size(); ++i) {
+    re[i] = 1.0 / double(i + 1);
+    im[i] = -0.5 / double(i + 2);
+  }
+  matrix.setReIm(std::move(re), std::move(im));
+  return matrix;
+}
+
 }  // namespace orim_test

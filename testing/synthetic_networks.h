@@ -27,4 +27,17 @@ PelzoParameterMatrix randomNetwork(int N, int points, unsigned seed, double scal
 // A random passive N-port: largest singular value below 0.9 at every point.
 PelzoParameterMatrix randomPassive(int N, int points, unsigned seed);
 
+// Element (row, col) at point p holds row*10 + col + 100*p, its imaginary part minus that, at
+// 1, 2, 3 ... GHz: every stored value tells where it came from.
+PelzoParameterMatrix numberedMatrix(int ports, int points);
+
+// The mixed-mode list of an all-pairs matrix: port k below ports/2 is (D, k), the others are
+// (C, k - ports/2).
+PelzoParameterMatrix::PortDefinitionMappings allPairsMixedModeMappings(int ports);
+
+// A ports x ports matrix on `points` frequencies 10 MHz apart, stored in hertz, with values
+// that fall off along the stored order (1/(i+1) real, -0.5/(i+2) imaginary): large networks
+// without random draws, for the stream and transfer benchmarks.
+PelzoParameterMatrix decayingMatrix(int ports, int points);
+
 }  // namespace orim_test

@@ -87,6 +87,15 @@ TEST_F(OrimRun, NoGuiRunsWithoutAnyDisplay) {
   EXPECT_EQ(run({"--solver", "--no-gui", "t.js"}, {}, false), 42);
 }
 
+TEST_F(OrimRun, WithoutDisplayTheSolverRunsWithoutGui) {
+  write("t.js", "40 + 2");
+  EXPECT_EQ(run({"--solver", "t.js"}, {}, false), 42);
+  // The script debugger cannot run there: a clear error instead of an abort.
+  EXPECT_EQ(run({"--solver", "-d", "t.js"}, {}, false), 1);
+  EXPECT_TRUE(read("stderr_solver.txt").contains("The script debugger needs a display."))
+      << read("stderr_solver.txt").toStdString();
+}
+
 TEST_F(OrimRun, ChdirToScriptFindsARelativeScript) {
   write("sub/t.js", "5");
   EXPECT_EQ(run({"--solver", "-c", "-g", "sub/t.js"}), 5);

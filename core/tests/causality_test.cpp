@@ -176,6 +176,56 @@ TEST(CausalityCheck, AntiCausalComponentIsFlaggedByTheFrequencyDomainMethod) {
   }
 }
 
+// Counting the negative times must not eat into a causal response with a
+// long delay: up to nearly half the period (1999 steps here) it still counts
+// as causal, and the fitted delay is the true one. The ideal lossless line
+// e^{-j w tau} is causal too while tau lies on the check's time grid.
+TEST(CausalityCheck, CausalResponsesPassWhateverTheirDelay) {
+  struct Case {
+    int delay;
+    bool ideal_line;
+  };
+  for (const Case c : {Case{0, false}, Case{1, false}, Case{333, false}, Case{1000, false},
+                       Case{1950, false}, Case{40, true}, Case{1500, true}}) {
+    SCOPED_TRACE(c.delay);
+    const int delay = c.delay;
+    const PelzoParameterMatrix m =
+        matrixOf(1, uniformFrequencies(0.0, kDf, kPoints), [=](int, int, double f) {
+          return c.ideal_line ? std::polar(1.0, -2 * kPi * f * delay * kDt)
+                              : response(f, delay, 0.7, false);
+        });
+    const CausalityInfo r = U::causalityCheck(m, 0, 0, 0).first();
+    EXPECT_TRUE(r.causal_);
+    EXPECT_LT(r.non_causality_, 5e-7);
+    EXPECT_NEAR(r.reference_time_, delay * kDt, 1e-3 * kDt);
+  }
+}
+
+// Each component is re-gridded on its own; its values must be the ones the
+// whole matrix brought onto the grid would give, also at 0 Hz for a matrix
+// that starts above it (there only element (0, 0) loses its imaginary part).
+TEST(CausalityCheck, ComponentGridValuesMatchTheWholeMatrixOnTheGrid) {
+  const PelzoParameterMatrix m =
+      matrixOf(2, uniformFrequencies(kDf, kDf, 400), [](int r, int c, double f) {
+        return response(f, 7 + 3 * r + c, 0.5 + 0.1 * c, false) * std::polar(1.0, 0.3 + r);
+      });
+  std::vector<double> grid;
+  for (double g = 0.0; g < m.getFreqValues(0).back(); g += kDf) grid.push_back(g);
+  PelzoParameterMatrix whole = m;
+  whole.interpolate(grid);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      SCOPED_TRACE(testing::Message() << r << "," << c);
+      CausalityInfo info;
+      U::causalityCheckWorker(m, r, c, info, 0);
+      ASSERT_EQ(info.re_.size(), static_cast<int>(grid.size()));
+      for (int k : {0, 1, 200, static_cast<int>(grid.size()) - 1}) {
+        EXPECT_NEAR(info.re_[k], whole.getRe(r, c, k), 1e-14) << k;
+        EXPECT_NEAR(info.im_[k], whole.getIm(r, c, k), 1e-14) << k;
+      }
+    }
+}
+
 TEST(CausalityCheck, LowestFrequencyMustNotExceed500MHz) {
   for (double first : {500e6, 600e6}) {
     SCOPED_TRACE(first);

@@ -60,13 +60,21 @@ TEST(DelayEstimation, PureDelayIsFoundInsideTheAnnouncedInterval) {
   }
 }
 
-TEST(DelayEstimation, NoPhaseChangeReturnsTheEndPointEstimateSilently) {
+TEST(DelayEstimation, WithoutAScanTheEndPointEstimateIsReturned) {
   QVector<cd> H(50, cd(0.5, 0.0));
   QVector<double> f(50);
   for (int k = 0; k < 50; ++k) f[k] = 1e8 * k;
   double delay = -1.0;
   EXPECT_TRUE(collectMessages([&] { delay = U::estimateDelayInterval(H, f); }).isEmpty());
   EXPECT_EQ(delay, 0.0);
+  // A second step of zero has no scan: the end-point estimate, announced.
+  const QVector<cd> H4 = {cd(1, 0), std::polar(1.0, -1.0), std::polar(1.0, -1.0),
+                          std::polar(1.0, -2.0)};
+  QStringList shown = collectMessages([&] {
+    delay = U::estimateDelayInterval(H4, {0.0, 1e9, 1e9, 2e9});
+  });
+  EXPECT_NEAR(delay, 2.0 / (2 * kPi * 2e9), 1e-22);
+  EXPECT_EQ(shown.size(), 1);
   // Too few points for the scan step: the end-point estimate only.
   EXPECT_NEAR(U::estimateDelayInterval({cd(1, 0), std::polar(1.0, -1.0)}, {0.0, 1e9}),
               1.0 / (2 * kPi * 1e9), 1e-22);

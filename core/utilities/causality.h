@@ -6,7 +6,13 @@
 //
 // The frequency-domain method fits the delay and also counts the second half
 // of the response's period (negative times), so a time-advanced component
-// is flagged. The time-domain method measures against delay 0 and no
+// is flagged. On a grid of step df the response therefore has to die out
+// within half the period, 1 / (2 df), after time zero: later echoes of a long
+// line on a coarse grid cannot be told from an advance and count as
+// non-causal. A response still strong at the highest frequency rings before
+// its delay (the band edge cuts it off), and that ringing counts as well: an
+// ideal line whose delay falls between two time steps comes out non-causal.
+// The time-domain method measures against delay 0 and no
 // negative times: it rates every component with energy causal and serves
 // for its reconstruction, not for its verdict.
 

@@ -138,6 +138,10 @@ double estimateDelayInterval(const QVector<std::complex<double>>& H, const QVect
                         .arg(QString::number(10.0 * tau0, 'g', 6)));
 
   const double df = f[2] - f[1];
+  // A repeated or falling second step gives no candidate scale (the kernel
+  // width 80 / (tau df) would be infinite or negative): keep the estimate.
+  if (!(df > 0.0) || !std::isfinite(df))
+    return tau0;
   QVector<double> candidates;
   linspace(candidates, tau0 * df / 10.0, 10.0 * tau0 * df, kCandidateCount);
   const QVector<double> scores = Detail::delayCandidateScores(H.mid(0, K), candidates);

@@ -4,6 +4,7 @@
 #include "libraries/support/log.h"
 #include "platform/error_report.h"
 #include "solver/solver_logging.h"
+#include "testing/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,26 +17,15 @@
 
 namespace {
 
-class IdeLoggingTest : public ::testing::Test {
+// The workbench's set-up also installs the report routes and the window's stream.
+class IdeLoggingTest : public orim_test::LogSetUpTest {
  protected:
-  void SetUp() override {
-    saved_cwd_ = QDir::currentPath();
-    ASSERT_TRUE(dir_.isValid());
-    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-  }
   void TearDown() override {
-    QDir::setCurrent(saved_cwd_);
+    LogSetUpTest::TearDown();
     eSetReportingFunction(nullptr);
     errorReportHook = &defaultErrorReportCallback;
-    DebugDestinationMap.clear();
-    debugLevelLogFiles.clear();
-    debugPrimaryStream = nullptr;
     debugSecondaryStream = nullptr;
-    debugProgramName.clear();
-    debugFatalMask = 0;
   }
-  QTemporaryDir dir_;
-  QString saved_cwd_;
 };
 
 // The whole route of a failed hard assertion: report, reporting function, hook, log line at

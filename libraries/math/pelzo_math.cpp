@@ -199,57 +199,72 @@ void complexArcCosh(pelzo_complex z, pelzo_complex* out) {
 
 // --- LAPACK-based ------------------------------------------------------------------
 
-bool pelzoMatrixInverse(int n, const double* in, double* out) {
-  const char* message = "Cannot calculate inverse matrix.";
-  try {
-    if (n < 0 || (n > 0 && (in == nullptr || out == nullptr))) {
-      pelzoComputationFailure(message, "pelzoMatrixInverse", kSource, __LINE__);
-      return false;
-    }
-    if (n == 0)
-      return true;
-    std::vector<double> a(in, in + n * n);
-    std::vector<lapack_int> pivots(n);
-    std::vector<double> work(static_cast<size_t>(n) * n);
-    // The inverse of the transpose is the transpose of the inverse, so the
-    // row-major array goes to LAPACK as it is.
-    lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, a.data(), n, pivots.data());
-    if (info == 0)
-      info =
-          LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, a.data(), n, pivots.data(), work.data(), n * n);
-    if (info != 0) {
-      pelzoComputationFailure(message, "pelzoMatrixInverse", kSource, __LINE__);
-      return false;
-    }
-    std::copy(a.begin(), a.end(), out);
+namespace {
+
+// In-place LU inverse of an n x n array. The inverse of the transpose is the transpose of the
+// inverse, so a row-major array goes to LAPACK as it is. LAPACK's status.
+lapack_int luInverse(int n, double* a) {
+  std::vector<lapack_int> pivots(n);
+  std::vector<double> work(static_cast<size_t>(n) * n);
+  lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, a, n, pivots.data());
+  if (info == 0)
+    info = LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, a, n, pivots.data(), work.data(), n * n);
+  return info;
+}
+
+lapack_int luInverse(int n, pelzo_complex* a) {
+  std::vector<lapack_int> pivots(n);
+  std::vector<pelzo_complex> work(static_cast<size_t>(n) * n);
+  auto* pa = reinterpret_cast<lapack_complex_double*>(a);
+  lapack_int info = LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, n, n, pa, n, pivots.data());
+  if (info == 0)
+    info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, pa, n, pivots.data(),
+                               reinterpret_cast<lapack_complex_double*>(work.data()), n * n);
+  return info;
+}
+
+// The inverse of `in` into `out`, which is left alone when the matrix is singular; a failure
+// is reported with `message` under the public function's name.
+template <typename T>
+bool checkedInverse(int n, const T* in, T* out, const char* message, const char* function) {
+  if (n < 0 || (n > 0 && (in == nullptr || out == nullptr))) {
+    pelzoComputationFailure(message, function, kSource, __LINE__);
+    return false;
+  }
+  if (n == 0)
     return true;
+  std::vector<T> a(in, in + n * n);
+  if (luInverse(n, a.data()) != 0) {
+    pelzoComputationFailure(message, function, kSource, __LINE__);
+    return false;
+  }
+  std::copy(a.begin(), a.end(), out);
+  return true;
+}
+
+// Hands LAPACK's status to the caller; a failure is reported under the public function's name.
+bool lapackStatusOk(lapack_int status, int* info, const char* message, const char* function) {
+  if (info != nullptr)
+    *info = status;
+  if (status == 0)
+    return true;
+  pelzoComputationFailure(message, function, kSource, __LINE__);
+  return false;
+}
+
+}  // namespace
+
+bool pelzoMatrixInverse(int n, const double* in, double* out) {
+  try {
+    return checkedInverse(n, in, out, "Cannot calculate inverse matrix.", "pelzoMatrixInverse");
   }
   PELZO_CATCH_STD("pelzoMatrixInverse", kSource, false)
 }
 
 bool pelzoMatrixInverseComplex(int n, const pelzo_complex* in, pelzo_complex* out) {
-  const char* message = "Cannot calculate inverse complex matrix.";
   try {
-    if (n < 0 || (n > 0 && (in == nullptr || out == nullptr))) {
-      pelzoComputationFailure(message, "pelzoMatrixInverseComplex", kSource, __LINE__);
-      return false;
-    }
-    if (n == 0)
-      return true;
-    std::vector<pelzo_complex> a(in, in + n * n);
-    std::vector<lapack_int> pivots(n);
-    std::vector<pelzo_complex> work(static_cast<size_t>(n) * n);
-    auto* pa = reinterpret_cast<lapack_complex_double*>(a.data());
-    lapack_int info = LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, n, n, pa, n, pivots.data());
-    if (info == 0)
-      info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, pa, n, pivots.data(),
-                                 reinterpret_cast<lapack_complex_double*>(work.data()), n * n);
-    if (info != 0) {
-      pelzoComputationFailure(message, "pelzoMatrixInverseComplex", kSource, __LINE__);
-      return false;
-    }
-    std::copy(a.begin(), a.end(), out);
-    return true;
+    return checkedInverse(n, in, out, "Cannot calculate inverse complex matrix.",
+                          "pelzoMatrixInverseComplex");
   }
   PELZO_CATCH_STD("pelzoMatrixInverseComplex", kSource, false)
 }
@@ -282,13 +297,7 @@ bool pelzoEigenVectorsComplex(int n, pelzo_complex* A, pelzo_complex* VL, pelzo_
                                   reinterpret_cast<lapack_complex_double*>(work.data()), lwork,
                                   rwork.data());
     }
-    if (info != nullptr)
-      *info = status;
-    if (status != 0) {
-      pelzoComputationFailure(message, "pelzoEigenVectorsComplex", kSource, __LINE__);
-      return false;
-    }
-    return true;
+    return lapackStatusOk(status, info, message, "pelzoEigenVectorsComplex");
   }
   PELZO_CATCH_STD("pelzoEigenVectorsComplex", kSource, false)
 }
@@ -318,13 +327,7 @@ bool pelzoPolynomialFitting(int m, const double* x, const double* y, int n, cons
       if (status == 0)
         std::copy(b.begin(), b.begin() + n, coefficients);
     }
-    if (info != nullptr)
-      *info = status;
-    if (status != 0) {
-      pelzoComputationFailure(message, "pelzoPolynomialFitting", kSource, __LINE__);
-      return false;
-    }
-    return true;
+    return lapackStatusOk(status, info, message, "pelzoPolynomialFitting");
   }
   PELZO_CATCH_STD("pelzoPolynomialFitting", kSource, false)
 }

@@ -172,9 +172,7 @@ double PelzoParameterMatrix::getDataFirst(pelzo_uint64 matrix_index) const {
 double PelzoParameterMatrix::getDataFirst(pelzo_uint64 row, pelzo_uint64 col,
                                           pelzo_uint64 point) const {
   CHECK_ROW_COL();
-  const pelzo_uint64 matrix_index = flatIndex(row, col, point);
-  PELZO_HARD_ASSERT(matrix_index < re_magn_db_.size());
-  return re_magn_db_[matrix_index];
+  return getDataFirst(flatIndex(row, col, point));
 }
 
 double PelzoParameterMatrix::getDataSecond(pelzo_uint64 matrix_index) const {
@@ -185,9 +183,7 @@ double PelzoParameterMatrix::getDataSecond(pelzo_uint64 matrix_index) const {
 double PelzoParameterMatrix::getDataSecond(pelzo_uint64 row, pelzo_uint64 col,
                                            pelzo_uint64 point) const {
   CHECK_ROW_COL();
-  const pelzo_uint64 matrix_index = flatIndex(row, col, point);
-  PELZO_HARD_ASSERT(matrix_index < imag_angle_.size());
-  return imag_angle_[matrix_index];
+  return getDataSecond(flatIndex(row, col, point));
 }
 
 void PelzoParameterMatrix::setDataFirst(pelzo_uint64 matrix_index, double value) {
@@ -198,9 +194,7 @@ void PelzoParameterMatrix::setDataFirst(pelzo_uint64 matrix_index, double value)
 void PelzoParameterMatrix::setDataFirst(pelzo_uint64 row, pelzo_uint64 col, pelzo_uint64 point,
                                         double value) {
   CHECK_ROW_COL();
-  const pelzo_uint64 matrix_index = flatIndex(row, col, point);
-  PELZO_HARD_ASSERT(matrix_index < re_magn_db_.size());
-  re_magn_db_[matrix_index] = value;
+  setDataFirst(flatIndex(row, col, point), value);
 }
 
 void PelzoParameterMatrix::setDataSecond(pelzo_uint64 matrix_index, double value) {
@@ -211,9 +205,7 @@ void PelzoParameterMatrix::setDataSecond(pelzo_uint64 matrix_index, double value
 void PelzoParameterMatrix::setDataSecond(pelzo_uint64 row, pelzo_uint64 col, pelzo_uint64 point,
                                          double value) {
   CHECK_ROW_COL();
-  const pelzo_uint64 matrix_index = flatIndex(row, col, point);
-  PELZO_HARD_ASSERT(matrix_index < imag_angle_.size());
-  imag_angle_[matrix_index] = value;
+  setDataSecond(flatIndex(row, col, point), value);
 }
 
 std::vector<PelzoParameterMatrix::ValuePair> PelzoParameterMatrix::getData(pelzo_uint64 row,

@@ -10,7 +10,7 @@ ErrorReportFunction errorReportHook = &defaultErrorReportCallback;
 
 ELogicError::ELogicError(const std::string& message, const std::string& function,
                          const std::string& file, int line)
-    : std::logic_error(message), function_(function), file_(file), line_(line) {}
+    : std::logic_error(message), ErrorPlace(function, file, line) {}
 
 ELogicError::ELogicError(const QString& message, const std::string& function,
                          const std::string& file, int line)
@@ -18,7 +18,7 @@ ELogicError::ELogicError(const QString& message, const std::string& function,
 
 ERuntimeError::ERuntimeError(const std::string& message, const std::string& function,
                              const std::string& file, int line)
-    : std::runtime_error(message), function_(function), file_(file), line_(line) {}
+    : std::runtime_error(message), ErrorPlace(function, file, line) {}
 
 ERuntimeError::ERuntimeError(const QString& message, const std::string& function,
                              const std::string& file, int line)
@@ -26,7 +26,7 @@ ERuntimeError::ERuntimeError(const QString& message, const std::string& function
 
 EWrapperMessageError::EWrapperMessageError(const QString& message, const std::string& function,
                                            const std::string& file, int line)
-    : message_(message.toUtf8().toStdString()), function_(function), file_(file), line_(line) {}
+    : ErrorPlace(function, file, line), message_(message.toUtf8().toStdString()) {}
 
 QByteArray formatFunctionName(const QByteArray& name, bool with_colon) {
   const int len = name.size();

@@ -20,58 +20,50 @@
 #include <stdexcept>
 #include <string>
 
+// Where an error was raised: the qualified function name, the source file and the line.
+class ErrorPlace {
+ public:
+  ErrorPlace(const std::string& function, const std::string& file, int line)
+      : function_(function), file_(file), line_(line) {}
+
+  const std::string& function() const { return function_; }
+  const std::string& file() const { return file_; }
+  int line() const { return line_; }
+
+ private:
+  std::string function_;
+  std::string file_;
+  int line_;
+};
+
 // A broken internal rule (failed hard assertion, impossible state).
-class ELogicError : public std::logic_error {
+class ELogicError : public std::logic_error, public ErrorPlace {
  public:
   ELogicError(const std::string& message, const std::string& function, const std::string& file,
               int line);
   ELogicError(const QString& message, const std::string& function, const std::string& file,
               int line);
-
-  const std::string& function() const { return function_; }
-  const std::string& file() const { return file_; }
-  int line() const { return line_; }
-
- private:
-  std::string function_;
-  std::string file_;
-  int line_;
 };
 
 // A failure the user can cause; the message is meant for the user.
-class ERuntimeError : public std::runtime_error {
+class ERuntimeError : public std::runtime_error, public ErrorPlace {
  public:
   ERuntimeError(const std::string& message, const std::string& function, const std::string& file,
                 int line);
   ERuntimeError(const QString& message, const std::string& function, const std::string& file,
                 int line);
-
-  const std::string& function() const { return function_; }
-  const std::string& file() const { return file_; }
-  int line() const { return line_; }
-
- private:
-  std::string function_;
-  std::string file_;
-  int line_;
 };
 
 // Raised by the script data wrappers nested around the exception they handle,
 // so that a catcher can walk from the wrapper's message to the cause.
-class EWrapperMessageError : public std::exception {
+class EWrapperMessageError : public std::exception, public ErrorPlace {
  public:
   EWrapperMessageError(const QString& message, const std::string& function,
                        const std::string& file, int line);
   const char* what() const noexcept override { return message_.c_str(); }
-  const std::string& function() const { return function_; }
-  const std::string& file() const { return file_; }
-  int line() const { return line_; }
 
  private:
   std::string message_;
-  std::string function_;
-  std::string file_;
-  int line_;
 };
 
 // Raised by the log facility for a level in its fatal mask.

@@ -85,6 +85,10 @@ struct SolverOptions {
   QStringList script_arguments;
 };
 
+// Whether a Qt widget application can start: an explicit QT_QPA_PLATFORM, or
+// an X11 or Wayland display.
+bool displayAvailable();
+
 // "--debug"/"-d" and "--no-gui"/"-g" anywhere in the raw argument vector.
 void scanSolverGuiOptions(int argc, char** argv, bool* debug, bool* no_gui);
 

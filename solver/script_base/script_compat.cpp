@@ -94,17 +94,12 @@ QScriptValue listingFunction(QScriptContext* context, QScriptEngine* engine) {
       listDirectory(text(context, 0), QDir::Filters(filters)));
 }
 
-template <QString (*query)(const QString&)>
+// A text or a truth about the path in the first argument.
+template <auto query>
 QScriptValue pathQueryFunction(QScriptContext* context, QScriptEngine* engine) {
   if (!atLeast(context, 1))
     return engine->undefinedValue();
   return QScriptValue(query(text(context, 0)));
-}
-
-QScriptValue pathIsAbsoluteFunction(QScriptContext* context, QScriptEngine* engine) {
-  if (!atLeast(context, 1))
-    return engine->undefinedValue();
-  return QScriptValue(pathIsAbsolute(text(context, 0)));
 }
 
 template <bool (*query)(const QString&)>
@@ -143,11 +138,13 @@ QScriptValue copyFileFunction(QScriptContext* context, QScriptEngine* engine) {
   return engine->undefinedValue();
 }
 
-QScriptValue loadDoubleVectorFunction(QScriptContext* context, QScriptEngine* engine) {
+// The contents of the CSV file the one argument names, as `load` reads them.
+template <auto load>
+QScriptValue loadCsvFunction(QScriptContext* context, QScriptEngine* engine) {
   if (!exactly(context, 1))
     return engine->undefinedValue();
-  QVector<double> result;
-  runGuarded(context, [&] { result = loadDoubleVectorFromCsvFile(context, text(context, 0)); });
+  decltype(load(context, QString())) result;
+  runGuarded(context, [&] { result = load(context, text(context, 0)); });
   return engine->toScriptValue(result);
 }
 
@@ -183,15 +180,6 @@ QScriptValue exportDoubleVectorFunction(QScriptContext* context, QScriptEngine* 
   return QScriptValue(exportDoubleColumnsToCsvString({data}));
 }
 
-QScriptValue loadDoubleVectorArrayFunction(QScriptContext* context, QScriptEngine* engine) {
-  if (!exactly(context, 1))
-    return engine->undefinedValue();
-  QList<QVector<double> > result;
-  runGuarded(context,
-             [&] { result = loadDoubleVectorArrayFromCsvFile(context, text(context, 0)); });
-  return engine->toScriptValue(result);
-}
-
 QScriptValue saveDoubleVectorArrayFunction(QScriptContext* context, QScriptEngine* engine) {
   QList<QVector<double> > data;
   if (exactly(context, 2) && doubleVectorArrayArgument(context, 1, &data))
@@ -204,14 +192,6 @@ QScriptValue exportDoubleVectorArrayFunction(QScriptContext* context, QScriptEng
   if (!exactly(context, 1) || !doubleVectorArrayArgument(context, 0, &data))
     return engine->undefinedValue();
   return QScriptValue(exportDoubleColumnsToCsvString(data));
-}
-
-QScriptValue loadString2DArrayFunction(QScriptContext* context, QScriptEngine* engine) {
-  if (!exactly(context, 1))
-    return engine->undefinedValue();
-  QList<QList<QString> > result;
-  runGuarded(context, [&] { result = loadString2DArrayFromCsvFile(context, text(context, 0)); });
-  return engine->toScriptValue(result);
 }
 
 QScriptValue cliArgumentCountFunction(QScriptContext* context, QScriptEngine* engine) {
@@ -259,7 +239,7 @@ void setupScriptCompatibilityBaseFunctions(QPointer<QScriptEngine> engine) {
   setGlobal(engine, "getAbsolutePath", &pathQueryFunction<&absolutePath>);
   setGlobal(engine, "getAbsoluteFilePath", &pathQueryFunction<&absoluteFilePath>);
   setGlobal(engine, "getPathFilename", &pathQueryFunction<&pathFilename>);
-  setGlobal(engine, "pathIsAbsolute", &pathIsAbsoluteFunction);
+  setGlobal(engine, "pathIsAbsolute", &pathQueryFunction<&pathIsAbsolute>);
   setGlobal(engine, "readFileContents", &readFileContentsFunction);
   setGlobal(engine, "clearFileContents", &fileOperationFunction<&clearFileContents>);
   setGlobal(engine, "appendToFile", &appendToFileFunction);
@@ -270,15 +250,17 @@ void setupScriptCompatibilityBaseFunctions(QPointer<QScriptEngine> engine) {
   setGlobal(engine, "deleteFile", &fileOperationFunction<&deleteFile>);
   setGlobal(engine, "createDirectory", &fileOperationFunction<&createDirectory>);
   setGlobal(engine, "deleteEmptyDirectory", &fileOperationFunction<&deleteEmptyDirectory>);
-  setGlobal(engine, "loadDoubleVectorFromCsvFile", &loadDoubleVectorFunction);
+  setGlobal(engine, "loadDoubleVectorFromCsvFile", &loadCsvFunction<&loadDoubleVectorFromCsvFile>);
   setGlobal(engine, "createDoubleVectorFromArray", &createDoubleVectorFunction);
   setGlobal(engine, "createArrayFromDoubleVector", &createArrayFunction);
   setGlobal(engine, "saveDoubleVectorToCsvFile", &saveDoubleVectorFunction);
   setGlobal(engine, "exportDoubleVectorToCsvString", &exportDoubleVectorFunction);
-  setGlobal(engine, "loadDoubleVectorArrayFromCsvFile", &loadDoubleVectorArrayFunction);
+  setGlobal(engine, "loadDoubleVectorArrayFromCsvFile",
+            &loadCsvFunction<&loadDoubleVectorArrayFromCsvFile>);
   setGlobal(engine, "saveDoubleVectorArrayToCsvFile", &saveDoubleVectorArrayFunction);
   setGlobal(engine, "exportDoubleVectorArrayToCsvString", &exportDoubleVectorArrayFunction);
-  setGlobal(engine, "loadString2DArrayFromCsvFile", &loadString2DArrayFunction);
+  setGlobal(engine, "loadString2DArrayFromCsvFile",
+            &loadCsvFunction<&loadString2DArrayFromCsvFile>);
 }
 
 void setupScriptCompatibilityCliFunctions(QPointer<QScriptEngine> engine,

@@ -5,13 +5,13 @@
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
-#include "common/comm/tests/comm_test_util.h"
 #include "common/progress/progress_relay.h"
 #include "core/records/core_meta_types.h"
 #include "solver/public/script_client_functions.h"
 #include "solver/public/script_data_type.h"
 #include "solver/public/script_object.h"
 #include "solver/public/solver_application.h"
+#include "testing/event_loop.h"
 
 #include <QScriptEngine>
 

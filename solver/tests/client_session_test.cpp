@@ -4,8 +4,8 @@
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
-#include "common/comm/tests/comm_test_util.h"
 #include "core/records/core_meta_types.h"
+#include "testing/event_loop.h"
 
 #include <QDir>
 #include <QFile>

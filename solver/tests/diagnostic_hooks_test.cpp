@@ -2,14 +2,15 @@
 
 #include "libraries/support/log.h"
 #include "platform/error_report.h"
+#include "testing/log_capture.h"
 
 #include <QLoggingCategory>
 #include <QMessageLogger>
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
+#include <optional>
+#include <string>
 
 extern "C" void dgetrf_(const int* m, const int* n, double* a, const int* lda, int* ipiv,
                         int* info);
@@ -21,23 +22,17 @@ namespace {
 class HooksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_map_ = DebugDestinationMap;
-    saved_stream_ = debugSecondaryStream;
-    debugSecondaryStream = &stream_;
-    setDebugLevelDestinations(31, DebugDestination::Secondary);
+    log_.emplace(DebugDestination::Secondary);
     installDiagnosticHooks();
   }
   void TearDown() override {
     qInstallMessageHandler(nullptr);
     eSetReportingFunction(nullptr);
-    DebugDestinationMap = saved_map_;
-    debugSecondaryStream = saved_stream_;
+    log_.reset();
   }
-  std::string text() const { return stream_.str(); }
+  std::string text() const { return log_->text(); }
 
-  std::ostringstream stream_;
-  std::map<int, int> saved_map_;
-  std::ostream* saved_stream_ = nullptr;
+  std::optional<orim_test::LogCapture> log_;
 };
 
 TEST_F(HooksTest, QtMessagesBecomeLogLinesByType) {

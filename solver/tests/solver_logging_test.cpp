@@ -1,6 +1,7 @@
 #include "solver/solver_logging.h"
 
 #include "libraries/support/log.h"
+#include "testing/log_capture.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,24 +15,7 @@
 namespace {
 
 // Every case changes the process-wide log; put it back afterwards.
-class SolverLoggingTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_cwd_ = QDir::currentPath();
-    ASSERT_TRUE(dir_.isValid());
-    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
-  }
-  void TearDown() override {
-    QDir::setCurrent(saved_cwd_);
-    DebugDestinationMap.clear();
-    debugLevelLogFiles.clear();
-    debugPrimaryStream = nullptr;
-    debugProgramName.clear();
-    debugFatalMask = 0;
-  }
-  QTemporaryDir dir_;
-  QString saved_cwd_;
-};
+using SolverLoggingTest = orim_test::LogSetUpTest;
 
 TEST_F(SolverLoggingTest, DestinationsFollowQuietAndVerbose) {
   struct Case {

@@ -1,18 +1,14 @@
 #include "testing/script_engine/script_engine_test.h"
 
 #include "solver/script_base/script_base.h"
+#include "testing/event_loop.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 namespace orim_test {
 
 void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "orim_script_tests";
-  static char* argv[] = {name, nullptr};
-  if (QCoreApplication::instance() == nullptr)
-    new QCoreApplication(argc, argv);
+  testApp();
 }
 
 void ScriptEngineTest::SetUp() {

@@ -1,8 +1,9 @@
 #include "common/comm/local_message_comm.h"
 #include "common/comm/data_chunk.h"
 
-#include "common/comm/tests/comm_test_util.h"
+#include "testing/event_loop.h"
 #include "testing/log_capture.h"
+#include "testing/recording_controller.h"
 
 #include <QtEndian>
 
@@ -14,19 +15,7 @@ namespace {
 
 using orim_test::LogCapture;
 
-// A controller without a worker: records what is sent and injects what the
-// worker would deliver, all in the test thread.
-class FakeController : public LocalSocketController {
- public:
-  FakeController() {
-    connect(this, &LocalSocketController::workerSendParcel, this,
-            [this](const QByteArray& data, bool with_size) {
-              sent.push_back(with_size ? data.mid(8) : data);
-            });
-  }
-  void deliver(const QByteArray& payload) { emit parcelReceived(payload); }
-  std::vector<QByteArray> sent;  // payloads, size field removed
-};
+using FakeController = orim_test::RecordingController;
 
 qint32 typeOf(const QByteArray& payload) {
   return qFromBigEndian<qint32>(payload.constData());

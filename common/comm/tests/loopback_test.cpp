@@ -2,7 +2,7 @@
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
 
-#include "common/comm/tests/comm_test_util.h"
+#include "testing/event_loop.h"
 
 #include <gtest/gtest.h>
 

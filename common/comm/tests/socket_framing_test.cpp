@@ -1,6 +1,6 @@
 #include "common/comm/local_endpoints.h"
 
-#include "common/comm/tests/comm_test_util.h"
+#include "testing/event_loop.h"
 
 #include <QDir>
 #include <QFile>

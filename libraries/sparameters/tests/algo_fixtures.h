@@ -34,14 +34,8 @@ struct ThreadCountScope {
 
 // Converts an all-pairs matrix to mixed mode (ports 2k-1, 2k paired).
 inline void makeMixedMode(PelzoParameterMatrix& m) {
-  const pelzo_uint64 ports = pelzo_uint64(m.getNumPorts());
-  const pelzo_uint64 pairs = ports / 2;
-  PelzoParameterMatrix::PortDefinitionMappings mappings;
-  for (pelzo_uint64 r = 0; r < ports; ++r)
-    for (pelzo_uint64 c = 0; c < ports; ++c)
-      mappings.push_back({r, c, r < pairs ? CdsDifferential : CdsCommon,
-                          c < pairs ? CdsDifferential : CdsCommon, r % pairs, c % pairs});
-  m.convertPortDefinitionType(PortDefinitionHybrid, mappings);
+  m.convertPortDefinitionType(PortDefinitionHybrid,
+                              orim_test::allPairsMixedModeMappings(m.getNumPorts()));
 }
 
 // The N x N block of point p.

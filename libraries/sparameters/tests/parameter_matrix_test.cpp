@@ -1,6 +1,7 @@
 #include "libraries/sparameters/parameter_matrix.h"
 
 #include "libraries/support/errors.h"
+#include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,7 @@ namespace {
 // A 2-port over two frequencies whose element values encode their position:
 // first = 100*point + 10*row + col, second = -(that value).
 PelzoParameterMatrix positionalTwoPort() {
-  PelzoParameterMatrix m;
-  m.setNumPorts(2);
-  m.setFreq({1.0, 2.0}, 3);
-  std::vector<double> re(8), im(8);
-  for (int p = 0; p < 2; ++p)
-    for (int r = 0; r < 2; ++r)
-      for (int c = 0; c < 2; ++c) {
-        const int value = 100 * p + 10 * r + c;
-        re[c + 2 * (r + 2 * p)] = value;
-        im[c + 2 * (r + 2 * p)] = -value;
-      }
-  m.setReIm(re, im);
-  return m;
+  return orim_test::numberedMatrix(2, 2);
 }
 
 PelzoParameterMatrix onePointOnePort(DataFormat format, double first, double second) {

@@ -2,6 +2,7 @@
 
 #include "libraries/math/pelzo_error_mode.h"
 #include "libraries/support/errors.h"
+#include "testing/report_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,10 @@
 
 namespace {
 
-class ParameterTypeConversionTest : public ::testing::Test {
+using orim_test::errorText;
+
+class ParameterTypeConversionTest : public orim_test::QuietReportsTest {
  protected:
-  void SetUp() override {
-    saved_ = errorReportHook;
-    errorReportHook = [](int, const char*, const char*, const char*, int) {};
-  }
-  void TearDown() override { errorReportHook = saved_; }
-  ErrorReportFunction saved_ = nullptr;
   PelzoErrorModeScope throw_mode_{true};
 };
 
@@ -41,16 +38,6 @@ PelzoParameterMatrix twoPort() {
   matrix.setReIm({0.1, 0.7, 0.7, 0.2}, {0.05, -0.3, -0.3, -0.1});
   matrix.setComment("! line");
   return matrix;
-}
-
-template <typename F>
-std::string errorText(F&& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
 }
 
 TEST_F(ParameterTypeConversionTest, OnePortClosedForms) {

@@ -4,6 +4,8 @@
 #include "libraries/sparameters/touchstone_reader.h"
 #include "libraries/sparameters/touchstone_writer.h"
 #include "libraries/support/errors.h"
+#include "testing/report_capture.h"
+#include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,56 +19,13 @@ namespace {
 
 using Mappings = PelzoParameterMatrix::PortDefinitionMappings;
 
-class PortDefinitionsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = errorReportHook;
-    errorReportHook = [](int, const char*, const char*, const char*, int) {};
-  }
-  void TearDown() override { errorReportHook = saved_; }
-  ErrorReportFunction saved_ = nullptr;
-};
+using PortDefinitionsTest = orim_test::QuietReportsTest;
+using orim_test::errorText;
 
-// Element (row, col) at point p holds row*10 + col + 100*p (+ j times minus that).
-PelzoParameterMatrix numberedMatrix(int ports, int points) {
-  const size_t n = size_t(ports);
-  std::vector<double> re(n * n * size_t(points));
-  std::vector<double> im(re.size());
-  for (size_t i = 0; i < re.size(); ++i) {
-    const size_t p = i / (n * n), row = (i / n) % n, col = i % n;
-    re[i] = double(row * 10 + col + 100 * p);
-    im[i] = -re[i];
-  }
-  PelzoParameterMatrix matrix;
-  matrix.setNumPorts(ports);
-  std::vector<double> freq;
-  for (int p = 0; p < points; ++p) freq.push_back(p + 1);
-  matrix.setFreq(freq, 3);
-  matrix.setReIm(re, im);
-  return matrix;
-}
+using orim_test::numberedMatrix;
 
-// The default list of an all-pairs matrix: port k < P is (D, k), else (C, k - P).
 Mappings defaultMappings(int ports) {
-  const pelzo_uint64 pairs = pelzo_uint64(ports / 2);
-  Mappings mappings;
-  for (pelzo_uint64 r = 0; r < pelzo_uint64(ports); ++r) {
-    for (pelzo_uint64 c = 0; c < pelzo_uint64(ports); ++c) {
-      mappings.push_back({r, c, r < pairs ? CdsDifferential : CdsCommon,
-                          c < pairs ? CdsDifferential : CdsCommon, r % pairs, c % pairs});
-    }
-  }
-  return mappings;
-}
-
-template <typename F>
-std::string errorText(F&& action) {
-  try {
-    action();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "no error";
+  return orim_test::allPairsMixedModeMappings(ports);
 }
 
 TEST_F(PortDefinitionsTest, ComponentNames) {

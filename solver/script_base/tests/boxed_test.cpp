@@ -8,21 +8,11 @@
 
 #include "libraries/support/common_types.h"
 #include "solver/script_base/tests/script_fixture.h"
+#include "testing/recording_controller.h"
 
 namespace {
 
-// A socket controller without a worker that keeps what is handed to it.
-class RecordingController : public LocalSocketController {
- public:
-  RecordingController() {
-    connect(this, &LocalSocketController::workerSendParcel, this,
-            [this](const QByteArray& data, bool with_size) {
-              sent.push_back(with_size ? data.mid(8) : data);
-            });
-  }
-  void deliver(const QByteArray& payload) { emit parcelReceived(payload); }
-  std::vector<QByteArray> sent;  // payloads without the size field
-};
+using orim_test::RecordingController;
 
 // The solver application as the data functions see it: a table of received
 // chunks and a channel in a running session.

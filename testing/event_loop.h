@@ -1,6 +1,6 @@
 #pragma once
-// Event-loop helpers for the channel tests: one QCoreApplication for the
-// test process, bounded waits, unique server names.
+// Event-loop helpers for tests: one QCoreApplication for the test process, bounded waits,
+// unique local server names.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,7 +16,7 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 inline QCoreApplication* testApp() {
   static int argc = 1;
-  static char name[] = "comm_tests";
+  static char name[] = "orim_tests";
   static char* argv[] = {name, nullptr};
   static QCoreApplication* app = QCoreApplication::instance() != nullptr
                                      ? QCoreApplication::instance()
