@@ -5,9 +5,6 @@
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/support/errors.h"
 
-#include <cblas.h>
-#include <lapacke.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -25,19 +22,99 @@ struct Blocks {
   Block b11, b12, b21, b22;
 };
 
+// One row i of C = alpha*A*B + beta*C for n x n row-major complex blocks
+// stored as (real, imaginary) pairs, with turned = B' = (-Im B, Re B): a*b is
+// Re(a)*B + Im(a)*B' pair by pair, multiplications and additions only. With
+// n known at compile time the row's sums stay in registers.
+template <size_t n>
+inline __attribute__((always_inline)) void multiplyRow(size_t i, const double* a, const double* b,
+                                                       const double* turned, double* c,
+                                                       double alpha, double beta) {
+  double sum[2 * n] = {};
+  for (size_t k = 0; k < n; ++k) {
+    const double ar = a[2 * (i * n + k)];
+    const double ai = a[2 * (i * n + k) + 1];
+    for (size_t j = 0; j < 2 * n; ++j) sum[j] += ar * b[2 * k * n + j] + ai * turned[2 * k * n + j];
+  }
+  double* row_c = c + 2 * i * n;
+  if (beta == 0.0)
+    for (size_t j = 0; j < 2 * n; ++j) row_c[j] = alpha * sum[j];
+  else
+    for (size_t j = 0; j < 2 * n; ++j) row_c[j] = beta * row_c[j] + alpha * sum[j];
+}
+
+template <size_t n>
+inline __attribute__((always_inline)) void multiplyFixed(const double* a, const double* b,
+                                                         const double* turned, double* c,
+                                                         double alpha, double beta) {
+  for (size_t i = 0; i < n; ++i) multiplyRow<n>(i, a, b, turned, c, alpha, beta);
+}
+
+// C = alpha*A*B + beta*C (beta 0 does not read C; C must not alias A or B)
+// for n x n blocks as above; `turned` holds 2*n*n and `sum` 2*n doubles.
+// Built for AVX with FMA as well, chosen at load time.
+__attribute__((target_clones("fma", "default"))) void multiplyBlocks(size_t n, const double* a,
+                                                                     const double* b, double* c,
+                                                                     double alpha, double beta,
+                                                                     double* __restrict turned,
+                                                                     double* __restrict sum) {
+  for (size_t j = 0; j < n * n; ++j) {
+    turned[2 * j] = -b[2 * j + 1];
+    turned[2 * j + 1] = b[2 * j];
+  }
+  switch (n) {
+    case 1:
+      return multiplyFixed<1>(a, b, turned, c, alpha, beta);
+    case 2:
+      return multiplyFixed<2>(a, b, turned, c, alpha, beta);
+    case 3:
+      return multiplyFixed<3>(a, b, turned, c, alpha, beta);
+    case 4:
+      return multiplyFixed<4>(a, b, turned, c, alpha, beta);
+    case 8:
+      return multiplyFixed<8>(a, b, turned, c, alpha, beta);
+    default:
+      break;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    std::fill(sum, sum + 2 * n, 0.0);
+    for (size_t k = 0; k < n; ++k) {
+      const double ar = a[2 * (i * n + k)];
+      const double ai = a[2 * (i * n + k) + 1];
+      const double* __restrict row_b = b + 2 * k * n;
+      const double* __restrict row_t = turned + 2 * k * n;
+#pragma omp simd
+      for (size_t j = 0; j < 2 * n; ++j) sum[j] += ar * row_b[j] + ai * row_t[j];
+    }
+    double* row_c = c + 2 * i * n;
+    if (beta == 0.0)
+      for (size_t j = 0; j < 2 * n; ++j) row_c[j] = alpha * sum[j];
+    else
+      for (size_t j = 0; j < 2 * n; ++j) row_c[j] = beta * row_c[j] + alpha * sum[j];
+  }
+}
+
 // Products, sums and status-checked inverses of n x n row-major blocks with
-// buffers kept over all points of a matrix.
+// buffers kept over all points of a matrix. One object per thread.
 class BlockAlgebra {
  public:
-  explicit BlockAlgebra(int n) : n_(n), pivots_(n), lu_(size_t(n) * n), work_(size_t(n) * n) {}
+  explicit BlockAlgebra(int n)
+      : n_(n),
+        pivots_(n),
+        reciprocals_(n),
+        lu_(size_t(n) * n),
+        row_(2 * size_t(n)),
+        turned_(2 * size_t(n) * n) {}
 
   Block block() const { return Block(size_t(n_) * n_); }
 
-  // C = alpha*A*B + beta*C (C must not alias A or B).
-  void gemm(const Block& A, const Block& B, Block& C, double alpha = 1.0, double beta = 0.0) const {
-    const pelzo_complex a(alpha, 0.0), b(beta, 0.0);
-    cblas_zgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, n_, n_, n_, &a, A.data(), n_, B.data(),
-                n_, &b, C.data(), n_);
+  // C = alpha*A*B + beta*C with beta 0 (C is not read) or 1 (C must not
+  // alias A or B). The blocks are a few ports wide: a plain loop beats a BLAS
+  // call, whose buffer pool is shared by all threads.
+  void gemm(const Block& A, const Block& B, Block& C, double alpha = 1.0, double beta = 0.0) {
+    multiplyBlocks(size_t(n_), reinterpret_cast<const double*>(A.data()),
+                   reinterpret_cast<const double*>(B.data()), reinterpret_cast<double*>(C.data()),
+                   alpha, beta, turned_.data(), row_.data());
   }
 
   // out = I + sign*A.
@@ -46,32 +123,76 @@ class BlockAlgebra {
     for (int i = 0; i < n_; ++i) out[size_t(i) * n_ + i] += 1.0;
   }
 
-  // out = A^-1; false when the factorisation or inversion fails or the
-  // inverse is not finite.
+  // out = A^-1; false when A has no inverse (an exactly zero pivot) or the
+  // inverse is not finite. LU factors with partial pivoting (the largest
+  // |Re| + |Im| in the column, the first of equals) and substitution, row by
+  // row: blocks this small invert faster here than through LAPACK, whose
+  // buffer pool is shared by all threads.
   bool inverse(const Block& A, Block& out) {
-    // Row-major data read column-major is the transpose, and the inverse of
-    // the transpose read back row-major is the inverse.
+    const size_t n = size_t(n_);
     lu_ = A;
-    auto* a = reinterpret_cast<lapack_complex_double*>(lu_.data());
-    lapack_int info = LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, n_, n_, a, n_, pivots_.data());
-    if (info == 0)
-      info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n_, a, n_, pivots_.data(),
-                                 reinterpret_cast<lapack_complex_double*>(work_.data()), n_ * n_);
-    if (info != 0)
-      return false;
-    for (const pelzo_complex& v : lu_)
+    pelzo_complex* a = lu_.data();
+    for (size_t k = 0; k < n; ++k) {
+      size_t pivot = k;
+      double largest = cabs1(a[k * n + k]);
+      for (size_t i = k + 1; i < n; ++i)
+        if (cabs1(a[i * n + k]) > largest) {
+          largest = cabs1(a[i * n + k]);
+          pivot = i;
+        }
+      if (largest == 0.0)
+        return false;
+      pivots_[k] = pivot;
+      if (pivot != k)
+        std::swap_ranges(a + k * n, a + k * n + n, a + pivot * n);
+      reciprocals_[k] = 1.0 / a[k * n + k];
+      const pelzo_complex* row_k = a + k * n;
+      for (size_t i = k + 1; i < n; ++i) {
+        pelzo_complex* row_i = a + i * n;
+        const pelzo_complex l = times(row_i[k], reciprocals_[k]);
+        row_i[k] = l;
+        for (size_t j = k + 1; j < n; ++j) row_i[j] -= times(l, row_k[j]);
+      }
+    }
+    // P A = L U: A^-1 = U^-1 L^-1 P, applied to the identity row by row.
+    out.assign(n * n, pelzo_complex(0.0, 0.0));
+    for (size_t i = 0; i < n; ++i) out[i * n + i] = 1.0;
+    for (size_t k = 0; k < n; ++k)
+      if (pivots_[k] != k)
+        std::swap_ranges(out.begin() + k * n, out.begin() + k * n + n,
+                         out.begin() + pivots_[k] * n);
+    for (size_t i = 1; i < n; ++i)
+      for (size_t k = 0; k < i; ++k) {
+        const pelzo_complex l = a[i * n + k];
+        for (size_t j = 0; j < n; ++j) out[i * n + j] -= times(l, out[k * n + j]);
+      }
+    for (size_t i = n; i-- > 0;) {
+      for (size_t k = i + 1; k < n; ++k) {
+        const pelzo_complex u = a[i * n + k];
+        for (size_t j = 0; j < n; ++j) out[i * n + j] -= times(u, out[k * n + j]);
+      }
+      for (size_t j = 0; j < n; ++j) out[i * n + j] = times(out[i * n + j], reciprocals_[i]);
+    }
+    for (const pelzo_complex& v : out)
       if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
         return false;
-    out.swap(lu_);
-    lu_.resize(out.size());
     return true;
   }
 
  private:
+  static double cabs1(const pelzo_complex& z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
+  // The plain product, without the infinity recovery of operator*.
+  static pelzo_complex times(const pelzo_complex& x, const pelzo_complex& y) {
+    return pelzo_complex(x.real() * y.real() - x.imag() * y.imag(),
+                         x.real() * y.imag() + x.imag() * y.real());
+  }
+
   int n_;
-  std::vector<lapack_int> pivots_;
+  std::vector<size_t> pivots_;
+  std::vector<pelzo_complex> reciprocals_;
   Block lu_;
-  Block work_;
+  std::vector<double> row_;     // one row of a product, as complex values
+  std::vector<double> turned_;  // the right factor turned by a quarter
 };
 
 // A single-ended real/imaginary view of a matrix: the matrix itself when it
@@ -140,8 +261,9 @@ PelzoParameterMatrix* twoSided(const PelzoParameterMatrix& first,
   re.resize(nn * points);
   im.resize(nn * points);
   // Points are independent: they run on all threads, each with buffers of
-  // its own (LAPACK and BLAS run single-threaded inside the region). The
-  // first singular point fails the whole matrix, reported once, here.
+  // its own (no BLAS or LAPACK call: nothing nests or waits on a shared
+  // pool). The first singular point fails the whole matrix, reported once,
+  // here.
   struct Scratch {
     explicit Scratch(int n) : algebra(n), x(n), y(n), out(n) {}
     BlockAlgebra algebra;

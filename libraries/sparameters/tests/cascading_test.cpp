@@ -108,7 +108,8 @@ TEST(Cascading, ThruAndMatchedAttenuators) {
 // The cascade must agree with the product of transfer matrices, an
 // independent route through the T-parameter conversion.
 TEST(Cascading, EqualsProductOfTransferMatrices) {
-  for (int N : {2, 4}) {
+  // Block widths with a product of their own (1, 2, 3, 4, 8) and others.
+  for (int N : {2, 4, 6, 8, 10, 16}) {
     const PelzoParameterMatrix a = randomTwoSided(N, 10 + N);
     const PelzoParameterMatrix b = randomTwoSided(N, 20 + N);
     Ptr ta(pelzoSParameterMatrixToT(&a)), tb(pelzoSParameterMatrixToT(&b));
@@ -161,6 +162,36 @@ TEST(Cascading, DeembeddingRecoversDevice) {
       expectSame(Ptr(pelzoSequentialDeembedding(last.get(), fixtures, 3, 3)).get(), d, 1e-9,
                  "sequential 3 " + what);
     }
+  }
+}
+
+// Fixtures whose transmission crosses the ports (ports 1..n to 2n..n+1)
+// have no usable diagonal: their inverses need row exchanges.
+TEST(Cascading, DeembeddingThroughCrossedFixture) {
+  for (int N : {4, 6, 16}) {
+    const int n = N / 2;
+    std::mt19937 rng(80 + N);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<Block> points;
+    for (int p = 0; p < kPoints; ++p) {
+      auto noise = [&](double scale) {
+        Block b(size_t(n) * n);
+        for (cd& v : b) v = scale * cd(u(rng), u(rng));
+        return b;
+      };
+      Block crossed = noise(0.02);
+      for (int i = 0; i < n; ++i) {
+        crossed[size_t(i) * n + (n - 1 - i)] += std::polar(0.8, -0.3 * p);
+        if (2 * i != n - 1)
+          crossed[size_t(i) * n + i] = 0.0;  // no pivot without an exchange
+      }
+      points.push_back(join(n, noise(0.05), crossed, crossed, noise(0.05)));
+    }
+    const PelzoParameterMatrix f = makeMatrix(N, points);
+    const PelzoParameterMatrix d = randomTwoSided(N, 90 + N);
+    const std::string what = "N=" + std::to_string(N);
+    expectSame(Ptr(pelzoRightDeembedding(cascade(f, d).get(), &f)).get(), d, 1e-9, "right " + what);
+    expectSame(Ptr(pelzoLeftDeembedding(cascade(d, f).get(), &f)).get(), d, 1e-9, "left " + what);
   }
 }
 
