@@ -3,7 +3,8 @@
 #include "common/comm/comm_log_p.h"
 #include "libraries/support/safe_data_stream.h"
 
-#include <random>
+#include <QRandomGenerator>
+
 #include <stdexcept>
 
 namespace {
@@ -94,12 +95,12 @@ BeginSessionMessage::BeginSessionMessage(quint64 sid) : LocalMessage(BeginSessio
 
 QSharedPointer<BeginSessionMessage> BeginSessionMessage::createWithRandomSid() {
   quint64 sid = 0;
-  // 0 means "no session", so it is drawn again.
+  // 0 means "no session", so it is drawn again. The system generator draws
+  // all 64 bits from the operating system, so ids of two programs started at
+  // the same moment do not collide.
   while (sid == 0) {
-    std::random_device device;
-    std::mt19937 engine(device());
-    const quint64 high = engine();
-    const quint64 low = engine();
+    const quint64 high = QRandomGenerator::system()->generate();
+    const quint64 low = QRandomGenerator::system()->generate();
     sid = (high << 32) | low;
   }
   return QSharedPointer<BeginSessionMessage>(new BeginSessionMessage(sid));

@@ -81,6 +81,31 @@ TEST(MatrixFit, CommonPolesReproduceARationalMatrixOnANewSweep) {
       << log.lines.last().toStdString();
 }
 
+// The common-pole fit models the matrix as a reciprocal one: it fits the
+// elements above and on the diagonal and gives each element below it the model
+// of its mirror. A fit per element keeps every element's own model.
+TEST(MatrixFit, CommonPolesGiveTheLowerTriangleTheModelOfItsMirror) {
+  const RationalModel model(3);
+  const PelzoParameterMatrix m = makeMatrix(2, linearFreqs(10e6, 50e6, 201),
+                                            [&](int r, int c, double f) {
+                                              return (r > c ? 0.5 : 1.0) * model(r, c, f);
+                                            });
+  for (const bool common : {true, false}) {
+    SCOPED_TRACE(common);
+    PelzoParameterMatrix fitted = m;
+    MessageLog log;
+    ParameterMatrixExt::fit(fitted, 20, common, true, linearSweep(25, 9975, 50, 2), false, 0);
+    double worst = 0;
+    for (size_t p = 0; p < fitted.getNumFreqs(); ++p) {
+      const double f = fitted.getFreq()[p];
+      const Complex s21 = common ? model(0, 1, f) : 0.5 * model(1, 0, f);
+      worst = std::max(worst, std::abs(fitted.getComplex(1, 0, p) - s21));
+      worst = std::max(worst, std::abs(fitted.getComplex(0, 1, p) - model(0, 1, f)));
+    }
+    EXPECT_LT(worst, 1e-6);
+  }
+}
+
 TEST(MatrixFit, PerElementFitReportsEveryElementRowsOuter) {
   const RationalModel model(1, 4);
   PelzoParameterMatrix m = model.matrix(linearFreqs(100e6, 100e6, 41));

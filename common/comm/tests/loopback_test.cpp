@@ -16,7 +16,7 @@ struct Loopback {
   std::unique_ptr<LocalClientController> client = std::make_unique<LocalClientController>();
   LocalMessageComm ide, solver;
   QList<LocalMessagePtr> at_ide, at_solver;
-  QList<QByteArray> raw_at_ide;
+  QList<QByteArray> raw_at_ide, raw_at_solver;
   QList<bool> ide_endings;
   QString name;
 
@@ -39,6 +39,8 @@ struct Loopback {
                      [this](qulonglong, bool ok) { ide_endings << ok; });
     QObject::connect(server.get(), &LocalSocketController::parcelReceived,
                      [this](const QByteArray& p) { raw_at_ide << p; });
+    QObject::connect(client.get(), &LocalSocketController::parcelReceived,
+                     [this](const QByteArray& p) { raw_at_solver << p; });
     emit client->workerConnectToServer(name);
     return waitUntil([&] { return server->isConnected() && client->isConnected(); });
   }
@@ -63,6 +65,13 @@ TEST(Loopback, EveryKindArrivesBothWays) {
   auto script = link.at_solver[2].dynamicCast<ScriptMessage>();
   ASSERT_TRUE(script);
   EXPECT_EQ(script->getScript(), LocalMessageComm::wrapScript("status = true;\n"));
+  ASSERT_EQ(link.raw_at_solver.size(), 3);
+  BeginSessionMessage begin(sid);
+  EXPECT_EQ(link.raw_at_solver[0], begin.toParcel());
+  EXPECT_EQ(link.raw_at_solver[1],
+            DataChunkMessage::create(QString::fromUtf8("\xc2\xb5m"), 1)->toParcel().mid(8));
+  ScriptMessage sent_script(LocalMessageComm::wrapScript("status = true;\n"));
+  EXPECT_EQ(link.raw_at_solver[2], sent_script.toParcel());
 
   ASSERT_TRUE(link.solver.sendOutput(MessageLevel::Important, "line"));
   ASSERT_TRUE(link.solver.sendProgress(ProgressState::Value, 0.75, false, "%p%"));

@@ -242,24 +242,29 @@ TEST_F(CascadeTest, TwoLinesGiveOneLineOfTheSummedDelay) {
   EXPECT_EQ(eval("c.name").toString(), "");
 }
 
-TEST_F(CascadeTest, OddEvenEightPortsPairTheirLines) {
+TEST_F(CascadeTest, OddEvenChainsOfSixEightAndSixteenPortsPairTheirLines) {
   // Lines 2k-1 -> 2k of delay tau_k; cascading two copies doubles every delay
-  // and the result is sequential: port k leads to port 4 + k.
-  const double taus[] = {10e-12, 20e-12, 30e-12, 40e-12};
-  writeTouchstone("oe.s8p", 8, gigahertz(20, 0.5), [&](int r, int c, double hz) {
-    Complex v = 0.0;
-    for (int k = 0; k < 4; ++k) v += idealLine(r, c, hz, 2 * k, 2 * k + 1, taus[k]);
-    return v;
-  });
-  eval(
-      "var x = loadBlockFromFile(tmp + '/oe.s8p'); x.setPortOrderOddEven(true);"
-      "var c = Common.cascadePortNetworks([x, x.clone()]);");
-  for (int k = 0; k < 4; ++k) {
-    const double tau = 2.0 * taus[k];
-    EXPECT_LT(deviation("c", 4 + k, k, [tau](double hz) { return delay(hz, tau); }), 1e-9) << k;
+  // and the result is sequential: port k leads to port n/2 + k.
+  for (const int n : {6, 8, 16}) {
+    SCOPED_TRACE(n);
+    const int lines = n / 2;
+    const QString file = QString("oe.s%1p").arg(n);
+    writeTouchstone(file, n, gigahertz(20, 0.5), [&](int r, int c, double hz) {
+      Complex v = 0.0;
+      for (int k = 0; k < lines; ++k) v += idealLine(r, c, hz, 2 * k, 2 * k + 1, 10e-12 * (k + 1));
+      return v;
+    });
+    eval("var x = loadBlockFromFile(tmp + '/" + file +
+         "'); x.setPortOrderOddEven(true);"
+         "var c = Common.cascadePortNetworks([x, x.clone()]);");
+    for (int k = 0; k < lines; ++k) {
+      const double tau = 2.0 * 10e-12 * (k + 1);
+      EXPECT_LT(deviation("c", lines + k, k, [tau](double hz) { return delay(hz, tau); }), 1e-9)
+          << k;
+    }
+    EXPECT_TRUE(eval("x.getPortOrderOddEven()").toBool());
+    EXPECT_LT(deviation("x", 1, 0, [&](double hz) { return delay(hz, 10e-12); }), 1e-9);
   }
-  EXPECT_TRUE(eval("x.getPortOrderOddEven()").toBool());
-  EXPECT_LT(deviation("x", 1, 0, [&](double hz) { return delay(hz, taus[0]); }), 1e-9);
 }
 
 TEST_F(CascadeTest, DeembeddingRecoversTheMiddleBlock) {

@@ -80,6 +80,7 @@ TEST_F(SolverRun, CheckScriptSummarisesTheExampleCoupledPair) {
       << output_.toStdString();
   for (const char* line : {"coupled_pair.s4p: 4 ports, 200 points from 0.05 to 10 GHz\n",
                            "Passivity calculation complete, matrix is 100% passive.\n",
+                           "Causality calculation complete, matrix is ",
                            "Reciprocity calculation complete, matrix is 100% reciprocal.\n",
                            "Halves: coupled_pair_p1_p2, coupled_pair_p3_p4\n",
                            "Pulse responses of coupled_pair.s4p: 400 samples per element\n"})
