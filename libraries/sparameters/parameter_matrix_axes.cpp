@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #define CHECK_ROW_COL() \
   PELZO_HARD_ASSERT(pelzo_int32(row) < num_ports_ && pelzo_int32(col) < num_ports_)
@@ -141,7 +142,8 @@ void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
     // Three passes, each balanced over the threads: the phases point by
     // point, the slope of each element's unwrapped phase (in groups of
     // elements that share a cache line per point), the rotation point by point.
-    std::vector<double> phase(elements * points);
+    // Left uninitialised: the threads write it first, in parallel.
+    const std::unique_ptr<double[]> phase(new double[elements * points]);
     SParametersParallel::firstFailure(
         static_cast<long long>(points), parallel, 64, []() { return 0; },
         [&](long long point, int) {
