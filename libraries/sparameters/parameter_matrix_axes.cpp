@@ -65,8 +65,8 @@ void PelzoParameterMatrix::setFreqUnit(pelzo_int32 unit) {
 
 namespace {
 
-// Elements handled together by one thread: one cache line of each value
-// vector per point, so the point-major data is read once per element group.
+// Elements whose phases one thread unwraps together: one cache line per
+// point, so the point-major phases are read once per element group.
 constexpr size_t kElementGroup = 8;
 
 // Below this many values a matrix is processed on the calling thread alone.
@@ -88,6 +88,31 @@ void checkElementRange(const std::vector<double>& re, const std::vector<double>&
     const size_t i = e + elements * p;
     (void)(re.size() <= i ? re : im).at(i);
   }
+}
+
+// Multiplies element e (e < visited) of every point by exp(sign*j*2*pi*f*tau_e)
+// where tau_e = delays[e] is not 0; the points run independently.
+void rotatePoints(std::vector<double>& re, std::vector<double>& im, size_t elements, size_t visited,
+                  const std::vector<double>& f, const std::vector<double>& delays, double sign,
+                  bool parallel) {
+  SParametersParallel::firstFailure(
+      static_cast<long long>(f.size()), parallel, 64, []() { return 0; },
+      [&](long long point, int) {
+        const size_t p = static_cast<size_t>(point);
+        const size_t base = elements * p;
+        for (size_t e = 0; e < visited; ++e) {
+          const double tau = delays[e];
+          if (tau == 0.0)
+            continue;
+          const size_t i = base + e;
+          const double a = sign * kTwoPi * f[p] * tau;
+          const std::complex<double> v =
+              std::complex<double>(re[i], im[i]) * std::complex<double>(std::cos(a), std::sin(a));
+          re[i] = v.real();
+          im[i] = v.imag();
+        }
+        return true;
+      });
 }
 
 }  // namespace
@@ -112,52 +137,42 @@ void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
   delays.assign(elements, 0.0);
 
   if (points > 0 && elements > 0) {
+    const bool parallel = elements * points >= kParallelValues;
+    // Three passes, each balanced over the threads: the phases point by
+    // point, the slope of each element's unwrapped phase (in groups of
+    // elements that share a cache line per point), the rotation point by point.
+    std::vector<double> phase(elements * points);
+    SParametersParallel::firstFailure(
+        static_cast<long long>(points), parallel, 64, []() { return 0; },
+        [&](long long point, int) {
+          const size_t base = elements * static_cast<size_t>(point);
+          for (size_t e = 0; e < elements; ++e)
+            phase[base + e] = std::atan2(im[base + e], re[base + e]);
+          return true;
+        });
     const size_t groups = (elements + kElementGroup - 1) / kElementGroup;
     struct Scratch {
-      explicit Scratch(size_t points) : phase(kElementGroup * points), unwrapped(points) {}
-      std::vector<double> phase;  // kElementGroup rows of one element each
-      std::vector<double> unwrapped;
+      explicit Scratch(size_t points) : row(points), unwrapped(points) {}
+      std::vector<double> row, unwrapped;
     };
     SParametersParallel::firstFailure(
-        static_cast<long long>(groups), elements * points >= kParallelValues, 1,
-        [points]() { return Scratch(points); },
+        static_cast<long long>(groups), parallel, 1, [points]() { return Scratch(points); },
         [&](long long group, Scratch& s) {
           const size_t e0 = static_cast<size_t>(group) * kElementGroup;
           const size_t count = std::min(kElementGroup, elements - e0);
-          for (size_t p = 0; p < points; ++p) {
-            const size_t base = e0 + elements * p;
-            for (size_t j = 0; j < count; ++j)
-              s.phase[j * points + p] = std::atan2(im[base + j], re[base + j]);
-          }
-          double tau[kElementGroup];
-          bool any = false;
           for (size_t j = 0; j < count; ++j) {
-            unwrapPhase(static_cast<int>(points), s.phase.data() + j * points, s.unwrapped.data());
-            double t = std::fabs((s.unwrapped[points - 1] - s.unwrapped[0]) /
-                                 (f[points - 1] - f[0]) / kTwoPi);
+            for (size_t p = 0; p < points; ++p) s.row[p] = phase[e0 + j + elements * p];
+            unwrapPhase(static_cast<int>(points), s.row.data(), s.unwrapped.data());
+            double tau = std::fabs((s.unwrapped[points - 1] - s.unwrapped[0]) /
+                                   (f[points - 1] - f[0]) / kTwoPi);
             // A grid of one frequency (or a NaN value) has no slope to take out.
-            if (!std::isfinite(t))
-              t = 0.0;
-            delays[e0 + j] = tau[j] = t;
-            any = any || t != 0.0;
-          }
-          if (!any)
-            return true;
-          for (size_t p = 0; p < points; ++p) {
-            const size_t base = e0 + elements * p;
-            for (size_t j = 0; j < count; ++j) {
-              if (tau[j] == 0.0)
-                continue;
-              const size_t i = base + j;
-              const double a = kTwoPi * f[p] * tau[j];
-              const std::complex<double> v = std::complex<double>(re[i], im[i]) *
-                                             std::complex<double>(std::cos(a), std::sin(a));
-              re[i] = v.real();
-              im[i] = v.imag();
-            }
+            if (!std::isfinite(tau))
+              tau = 0.0;
+            delays[e0 + j] = tau;
           }
           return true;
         });
+    rotatePoints(re, im, elements, elements, f, delays, 1.0, parallel);
   }
   if (converted)
     setReIm(std::move(converted_re), std::move(converted_im));
@@ -181,30 +196,8 @@ void PelzoParameterMatrix::addComponentDelays(const std::vector<double>& delays)
                     [&delays](size_t e) { return delays[e] != 0.0; });
   PELZO_HARD_ASSERT(re.size() == im.size());
 
-  if (points > 0 && visited > 0) {
-    const size_t groups = (visited + kElementGroup - 1) / kElementGroup;
-    SParametersParallel::firstFailure(
-        static_cast<long long>(groups), visited * points >= kParallelValues, 1, []() { return 0; },
-        [&](long long group, int) {
-          const size_t e0 = static_cast<size_t>(group) * kElementGroup;
-          const size_t count = std::min(kElementGroup, visited - e0);
-          for (size_t p = 0; p < points; ++p) {
-            const size_t base = e0 + elements * p;
-            for (size_t j = 0; j < count; ++j) {
-              const double tau = delays[e0 + j];
-              if (tau == 0.0)
-                continue;
-              const size_t i = base + j;
-              const double a = -kTwoPi * f[p] * tau;
-              const std::complex<double> v = std::complex<double>(re[i], im[i]) *
-                                             std::complex<double>(std::cos(a), std::sin(a));
-              re[i] = v.real();
-              im[i] = v.imag();
-            }
-          }
-          return true;
-        });
-  }
+  if (points > 0 && visited > 0)
+    rotatePoints(re, im, elements, visited, f, delays, -1.0, visited * points >= kParallelValues);
   if (converted)
     setReIm(std::move(converted_re), std::move(converted_im));
 }
