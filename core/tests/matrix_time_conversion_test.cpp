@@ -99,6 +99,9 @@ TEST(FreqToTime, Refusals) {
     std::string message;
   } cases[] = {
       {log_freqs, "Frequency points must be uniformly spaced for conversion to time-parameters."},
+      // One spacing 1e-5 longer than the first: beyond the relative 1e-6.
+      {{1e9, 2e9, 3.00001e9},
+       "Frequency points must be uniformly spaced for conversion to time-parameters."},
       {{1e9, 1e9, 2e9}, "Frequency points must increase for conversion to time-parameters."},
       {{2e9, 1e9, 0}, "Frequency points must increase for conversion to time-parameters."},
       {{1e9, 1e9 + 1, 1e9 + 2},
