@@ -106,6 +106,47 @@ TEST_F(PortNetworkConversions, DefaultDifferentialMapping) {
   EXPECT_NEAR(network.getMatrix().getRe(0, 0, 0), sdd11, 1e-12);
 }
 
+// Mode m of the default mapping pairs the sequential ports 2m-1 and 2m, that is the old
+// odd/even ports that the renumbering sends there. Values that no two pairings share
+// make the mixed-mode closed form tell a wrong pairing apart.
+TEST_F(PortNetworkConversions, DefaultDifferentialMappingPairsTheRenumberedPorts) {
+  for (const int n : {4, 6, 8}) {
+    PelzoParameterMatrix matrix;
+    matrix.setNumPorts(n);
+    matrix.setFreq({1e9, 2e9}, 0);
+    std::vector<double> re, im;
+    for (int p = 0; p < 2; ++p)
+      for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+          re.push_back(std::sin(0.7 * r + 1.9 * c * c + 0.3 * p + 0.1));
+          im.push_back(std::cos(1.1 * r * r + 0.4 * c + p));
+        }
+    matrix.setReIm(re, im);
+    PortNetwork network;
+    network.setMatrix(matrix, true);
+    network.setPortOrder(PortNetwork::PortOrderOddEven);
+    network.convertMatrixToDifferentialWithDefaultMapping(false);
+    const PelzoParameterMatrix& mixed = network.getMatrix();
+
+    const int pairs = n / 2;
+    // Old 0-based port of new 0-based port k: old 2k goes to k, old 2k+1 to pairs+k.
+    auto old_port = [&](int k) { return k < pairs ? 2 * k : 2 * (k - pairs) + 1; };
+    for (int p = 0; p < 2; ++p) {
+      auto s = [&](int r, int c) { return matrix.getComplex(old_port(r), old_port(c), p); };
+      for (int i = 0; i < pairs; ++i)
+        for (int j = 0; j < pairs; ++j) {
+          const int a = 2 * i, b = 2 * i + 1, c = 2 * j, d = 2 * j + 1;
+          const std::complex<double> sdd = (s(a, c) - s(a, d) - s(b, c) + s(b, d)) / 2.0;
+          const std::complex<double> scc = (s(a, c) + s(a, d) + s(b, c) + s(b, d)) / 2.0;
+          EXPECT_NEAR(std::abs(mixed.getComplex(i, j, p) - sdd), 0.0, 1e-12)
+              << n << " ports, SDD" << i + 1 << j + 1;
+          EXPECT_NEAR(std::abs(mixed.getComplex(pairs + i, pairs + j, p) - scc), 0.0, 1e-12)
+              << n << " ports, SCC" << i + 1 << j + 1;
+        }
+    }
+  }
+}
+
 TEST_F(PortNetworkConversions, DifferentialRefusesUnsuitablePortCounts) {
   for (const int n : {2, 3, 0}) {
     PortNetwork network;

@@ -6,6 +6,7 @@
 #include "core/records/frequency_sweeper.h"
 #include "core/records/parameter_matrix_stream.h"
 #include "core/records/passivity_info.h"
+#include "core/records/pdn_noise.h"
 #include "core/records/wrapper_message_error.h"
 #include "core/tests/stream_test_support.h"
 #include "libraries/support/errors.h"
@@ -256,9 +257,17 @@ TEST(CoreMetaTypes, RegistrationRunsOnceAndStreamsVariantsByName) {
   PelzoParameterMatrix::PortDefinitionMappings mappings(2);
   mappings[1].row = 1;
   mappings[1].col_type = CdsCommon;
+  Core::PdnNoiseSettings noise_settings;
+  noise_settings.first_text_ = QStringLiteral("rail");
+  noise_settings.second_table_ = {{1.0, 2.0}, {}};
+  Core::PdnNoiseResult noise_result;
+  noise_result.text_ = QStringLiteral("result");
+  noise_result.first_value_ = 3;
   const QVariantList values = {QVariant::fromValue(options), QVariant::fromValue(sweeper),
-                               QVariant::fromValue(mappings)};
-  const char* const names[] = {"FittingOptions", "FrequencySweeper", "ParameterMatrixPDMappings"};
+                               QVariant::fromValue(mappings), QVariant::fromValue(noise_settings),
+                               QVariant::fromValue(noise_result)};
+  const char* const names[] = {"FittingOptions", "FrequencySweeper", "ParameterMatrixPDMappings",
+                               "PdnNoiseSettings", "PdnNoiseResult"};
   for (int i = 0; i < values.size(); ++i) {
     EXPECT_EQ(QMetaType::type(names[i]), values[i].userType()) << names[i];
     QByteArray bytes;
@@ -272,7 +281,16 @@ TEST(CoreMetaTypes, RegistrationRunsOnceAndStreamsVariantsByName) {
     QVariant read;
     in >> read;
     EXPECT_EQ(in.status(), QDataStream::Ok) << names[i];
+    EXPECT_TRUE(in.atEnd()) << names[i];
     EXPECT_EQ(read.userType(), values[i].userType()) << names[i];
+    // What was read writes the same bytes again.
+    QByteArray again;
+    {
+      QDataStream out(&again, QIODevice::WriteOnly);
+      out.setVersion(QDataStream::Qt_4_6);
+      out << read;
+    }
+    EXPECT_EQ(again, bytes) << names[i];
   }
   // The variant holds the record's own form behind its registered name.
   QByteArray bytes;

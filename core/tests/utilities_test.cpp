@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <functional>
 #include <random>
@@ -107,6 +108,30 @@ TEST(UtilitiesLinearSystem, SquareSystemsSolveExactly) {
     Core::Utilities::calcLinearSystem(a, b, 3, 3);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(b[i], x[i], 1e-14);
   }
+  // Condition about 4e7, symmetric (Cholesky) and not (LU): a direct factorisation loses
+  // about 1e-8, the normal equations (condition squared, near 1e16) would lose everything.
+  for (const QVector<double>& a : {QVector<double>{1, 1, 1, 1 + 1e-7}, {1, 1, 1 + 1e-7, 1}}) {
+    QVector<double> b = {a[0] + a[1], a[2] + a[3]};  // x = (1, 1)
+    Core::Utilities::calcLinearSystem(a, b, 2, 2);
+    EXPECT_NEAR(b[0], 1.0, 1e-6);
+    EXPECT_NEAR(b[1], 1.0, 1e-6);
+  }
+}
+
+// ZGESVD gives up on a NaN 4 x 4 matrix with the LAPACK of this system; where another one
+// returns NaN values instead, there is no failure to name.
+TEST(UtilitiesSvd, FailureText) {
+  ComplexVector A(16, cd(0.5, 0.1));
+  A[0] = cd(std::nan(""), 0.0);
+  QVector<double> S(4);
+  ComplexVector U(16), VT(16);
+  std::string function;
+  const std::string message =
+      thrownLogicMessage([&] { Core::Utilities::SVD(4, A, S, U, VT); }, &function);
+  if (message == "<no ELogicError>")
+    GTEST_SKIP() << "ZGESVD returned NaN values without a failure status";
+  EXPECT_EQ(message, "Error performing SVD.");
+  EXPECT_EQ(function, "Core::Utilities::SVD");
 }
 
 TEST(UtilitiesLinearSystem, OverdeterminedGivesLeastSquaresAndKeepsTail) {

@@ -57,6 +57,35 @@ TEST_F(ParameterTypeConversionTest, OnePortClosedForms) {
   EXPECT_EQ(y.getRefImpedance().value, 75.0);
 }
 
+// ABCD in place uses the matrix's own reference impedance, also for networks without a Z
+// matrix: a series R and a thru at 75 ohm.
+TEST_F(ParameterTypeConversionTest, AbcdInPlaceAtTheMatrixReference) {
+  const double z0 = 75.0, R = 30.0;
+  const double s11 = R / (R + 2 * z0), s21 = 2 * z0 / (R + 2 * z0);
+  struct Case {
+    const char* name;
+    std::vector<double> s, abcd;
+  } cases[] = {
+      {"series R", {s11, s21, s21, s11}, {1.0, R, 0.0, 1.0}},
+      {"thru", {0.0, 1.0, 1.0, 0.0}, {1.0, 0.0, 0.0, 1.0}},
+  };
+  for (const Case& c : cases) {
+    PelzoParameterMatrix matrix;
+    matrix.setNumPorts(2);
+    matrix.setFreq({1.0}, 3);
+    matrix.setReIm(c.s, std::vector<double>(4, 0.0));
+    matrix.setRefImpedance(ImpedanceValue(z0, Ohm));
+    matrix.convertParameterType(ParameterABCD);
+    ASSERT_EQ(matrix.getParameterType(), ParameterABCD) << c.name;
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_NEAR(matrix.getRe(i), c.abcd[i], 1e-12) << c.name << " " << i;
+      EXPECT_NEAR(matrix.getIm(i), 0.0, 1e-12) << c.name << " " << i;
+    }
+    matrix.convertParameterType(ParameterS);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(matrix.getRe(i), c.s[i], 1e-14) << c.name;
+  }
+}
+
 TEST_F(ParameterTypeConversionTest, PathsThroughS) {
   PelzoParameterMatrix stored_db = twoPort();
   stored_db.convertDataFormat(FormatDbAngle);

@@ -1,6 +1,7 @@
 #include "libraries/sparameters/touchstone_reader.h"
 
 #include "libraries/support/errors.h"
+#include "testing/comma_locale.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -292,14 +293,13 @@ TEST_F(TouchstoneReaderTest, DataLineScanning) {
 }
 
 TEST_F(TouchstoneReaderTest, DecimalPointIgnoresProcessLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous != nullptr ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr &&
-      std::setlocale(LC_NUMERIC, "de_DE") == nullptr) {
-    GTEST_SKIP() << "no German locale installed";
+  TouchstoneResult result;
+  {
+    orim_test::CommaDecimalLocale comma;
+    if (!comma.active())
+      GTEST_SKIP() << "no comma decimal locale available";
+    result = read("# Hz S RI R 50.5\n1.5 0.25 -0.5\n", 1);
   }
-  const TouchstoneResult result = read("# Hz S RI R 50.5\n1.5 0.25 -0.5\n", 1);
-  std::setlocale(LC_NUMERIC, saved.c_str());
   ASSERT_EQ(result, TouchstoneResult::Ok);
   EXPECT_EQ(data_.ref_impedance_value_, 50.5);
   EXPECT_THAT(data_.freq_, ElementsAre(1.5));

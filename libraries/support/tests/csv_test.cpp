@@ -1,5 +1,7 @@
 #include "libraries/support/csv.h"
 
+#include "testing/comma_locale.h"
+
 #include <QFile>
 #include <QSize>
 #include <QTemporaryDir>
@@ -108,13 +110,19 @@ TEST(Csv, RaggedPaddingIsBounded) {
 }
 
 TEST(Csv, StrtodIgnoresTheProcessLocale) {
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous != nullptr ? previous : "C";
-  const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  orim_test::CommaDecimalLocale comma;
+  if (!comma.active())
+    GTEST_LOG_(INFO) << "no comma decimal locale available; checked in the C locale only";
   char* end = nullptr;
   const char text[] = "1.5,2";
   EXPECT_EQ(strtodCLocale(text, &end), 1.5);
   EXPECT_EQ(end, text + 3);
+  // Hexadecimal, infinity and NaN as strtod reads them in the C locale.
+  const char hexadecimal[] = "0x1.8p1";
+  EXPECT_EQ(strtodCLocale(hexadecimal, &end), 3.0);
+  EXPECT_EQ(end, hexadecimal + 7);
+  EXPECT_EQ(strtodCLocale("-Infinity", &end), -HUGE_VAL);
+  EXPECT_TRUE(std::isnan(strtodCLocale("nan(0x1)", &end)));
   errno = 0;
   const char big[] = "1e999";
   EXPECT_EQ(strtodCLocale(big, &end), HUGE_VAL);
@@ -125,9 +133,8 @@ TEST(Csv, StrtodIgnoresTheProcessLocale) {
   const char none[] = "  x";
   EXPECT_EQ(strtodCLocale(none, &end), 0.0);
   EXPECT_EQ(end, none);
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  if (!german)
-    GTEST_LOG_(INFO) << "de_DE.UTF-8 not installed; checked in the C locale only";
+  // The table reader on top of it keeps a comma a separator.
+  EXPECT_EQ(parse("0.25,1.5"), (CsvTable{{0.25}, {1.5}}));
 }
 
 TEST(Csv, TrimString) {
