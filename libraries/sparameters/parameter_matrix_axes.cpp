@@ -141,8 +141,9 @@ void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
     const bool parallel = elements * points >= kParallelValues;
     // Three passes, each balanced over the threads: the phases point by
     // point, the slope of each element's unwrapped phase (in groups of
-    // elements that share a cache line per point), the rotation point by point.
-    // Left uninitialised: the threads write it first, in parallel.
+    // elements that share a cache line per point), the rotation point by
+    // point. The phase buffer is left uninitialised: the threads write it
+    // first, in parallel.
     const std::unique_ptr<double[]> phase(new double[elements * points]);
     SParametersParallel::firstFailure(
         static_cast<long long>(points), parallel, 64, []() { return 0; },
