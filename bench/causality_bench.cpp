@@ -10,6 +10,8 @@
 
 #include "core/utilities/causality.h"
 #include "core/utilities/delay_estimation.h"
+#include "testing/synthetic_networks.h"
+#include "testing/thread_count.h"
 
 namespace {
 
@@ -26,38 +28,20 @@ std::complex<double> element(int r, int c, double f) {
 }
 
 const PelzoParameterMatrix& benchMatrix() {
-  static const PelzoParameterMatrix matrix = [] {
-    const int n = kPorts;
-    std::vector<double> f(kPoints), re(n * n * kPoints), im(re.size());
-    for (int p = 0; p < kPoints; ++p) {
-      f[p] = kDf * (p + 1);
-      for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) {
-          const std::complex<double> v = element(r, c, f[p]);
-          re[c + n * (r + n * p)] = v.real();
-          im[c + n * (r + n * p)] = v.imag();
-        }
-    }
-    PelzoParameterMatrix m;
-    m.setNumPorts(n);
-    m.setFreq(f, 0);
-    m.setReIm(re, im);
-    return m;
-  }();
+  static const PelzoParameterMatrix matrix =
+      orim_test::makeMatrix(kPorts, orim_test::linearFreqs(kDf, kDf, kPoints), element);
   return matrix;
 }
 
 void BM_CausalityCheckAllComponents(benchmark::State& state) {
   const PelzoParameterMatrix& matrix = benchMatrix();
-  const int saved = omp_get_max_threads();
   const int threads = state.range(1) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(1));
-  omp_set_num_threads(threads);
+  const orim_test::ThreadCountScope scope(threads);
   for (auto _ : state) {
     QVector<Core::CausalityInfo> records =
         Core::Utilities::causalityCheck(matrix, -1, -1, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(records.data());
   }
-  omp_set_num_threads(saved);
   state.counters["threads"] = threads;
   state.counters["per_component"] = benchmark::Counter(
       kPorts * kPorts, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

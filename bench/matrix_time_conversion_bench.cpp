@@ -1,6 +1,7 @@
 // Conversion of a 16-port matrix of 10k frequency points to time parameters.
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,26 +12,11 @@ namespace {
 
 // Every element a damped delay of its own, 10 MHz .. 100 GHz in 10 MHz steps.
 PelzoParameterMatrix sixteenPort(int points) {
-  const int n = 16;
-  PelzoParameterMatrix m;
-  m.setNumPorts(n);
-  std::vector<double> freqs(points), re, im;
-  re.reserve(static_cast<size_t>(points) * n * n);
-  im.reserve(re.capacity());
-  for (int p = 0; p < points; ++p) {
-    freqs[p] = 10e6 * (p + 1);
-    for (int r = 0; r < n; ++r)
-      for (int c = 0; c < n; ++c) {
+  return orim_test::makeMatrix(
+      16, orim_test::linearFreqs(10e6, 10e6, points), [](int r, int c, double f) {
         const double tau = 1e-10 * (1 + (r + c) % 7);
-        const std::complex<double> v =
-            std::polar(r == c ? 0.1 : 0.8 / (1 + std::abs(r - c)), -2 * M_PI * freqs[p] * tau);
-        re.push_back(v.real());
-        im.push_back(v.imag());
-      }
-  }
-  m.setFreq(freqs, 0);
-  m.setReIm(re, im);
-  return m;
+        return std::polar(r == c ? 0.1 : 0.8 / (1 + std::abs(r - c)), -2 * M_PI * f * tau);
+      });
 }
 
 void BM_FreqToTime16Port10k(benchmark::State& state) {

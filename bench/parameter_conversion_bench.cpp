@@ -3,6 +3,7 @@
 
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "testing/synthetic_networks.h"
+#include "testing/thread_count.h"
 
 #include <benchmark/benchmark.h>
 #include <omp.h>
@@ -18,15 +19,13 @@ PelzoParameterMatrix makePassive(int ports, int points) {
 
 void convertSToZ(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
-  const int saved = omp_get_max_threads();
-  if (threads > 0)
-    omp_set_num_threads(threads);
+  // 0 keeps the count the pool has.
+  const orim_test::ThreadCountScope scope(threads > 0 ? threads : omp_get_max_threads());
   const PelzoParameterMatrix s = makePassive(16, 10000);
   for (auto _ : state) {
     PelzoParameterMatrixPtr z(pelzoSParameterMatrixToZ(&s));
     benchmark::DoNotOptimize(z.get());
   }
-  omp_set_num_threads(saved);
   state.SetItemsProcessed(state.iterations() * 10000);  // frequency points
 }
 

@@ -10,6 +10,7 @@
 #include "core/utilities/rational_fit.h"
 #include "core/utilities/utilities.h"
 #include "libraries/support/log.h"
+#include "testing/thread_count.h"
 
 #include <QObject>
 
@@ -140,8 +141,7 @@ void BM_RationalFitEigenSolve(benchmark::State& state) {
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   QVector<double> matrix(n * n);
   for (double& v : matrix) v = u(gen);
-  const int saved = omp_get_max_threads();
-  omp_set_num_threads(1);
+  const orim_test::ThreadCountScope scope(1);
   for (auto _ : state) {
     QVector<double> a(matrix), wr(n), wi(n), work(1);
     double dummy = 0.0;
@@ -152,7 +152,6 @@ void BM_RationalFitEigenSolve(benchmark::State& state) {
                        &dummy, 1, work.data(), work.size());
     benchmark::DoNotOptimize(wr.data());
   }
-  omp_set_num_threads(saved);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "testing/log_capture.h"
 
 #include <QDir>
+#include <QObject>
 
 namespace orim_test {
 
@@ -17,6 +18,22 @@ LogCapture::~LogCapture() {
 
 std::ostream*& LogCapture::target() const {
   return destination_ == DebugDestination::Secondary ? debugSecondaryStream : debugPrimaryStream;
+}
+
+MessageLog::MessageLog() {
+  connection_ = QObject::connect(&MessageOutputRegisterer::instance(),
+                                 &MessageOutputRegisterer::messageReceived,
+                                 [this](MessageLevel::Type, QString text) { lines << text; });
+}
+
+MessageLog::~MessageLog() {
+  QObject::disconnect(connection_);
+}
+
+QStringList collectMessages(const std::function<void()>& run) {
+  MessageLog log;
+  run();
+  return log.lines;
 }
 
 void LogCaptureTest::SetUp() {

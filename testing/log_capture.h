@@ -4,11 +4,14 @@
 
 #include "libraries/support/log.h"
 
+#include <QMetaObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,6 +39,22 @@ class LogCapture {
   std::ostream* previous_stream_;
   std::map<int, int> previous_map_;
 };
+
+// Collects the user-visible messages (MessageOutputRegisterer) emitted while it lives.
+struct MessageLog {
+  MessageLog();
+  ~MessageLog();
+  MessageLog(const MessageLog&) = delete;
+  MessageLog& operator=(const MessageLog&) = delete;
+
+  QStringList lines;
+
+ private:
+  QMetaObject::Connection connection_;
+};
+
+// The user-visible messages emitted while `run` runs.
+QStringList collectMessages(const std::function<void()>& run);
 
 // A test whose every level goes to log_ on the primary stream, with output enabled and no
 // level fatal; the destinations are left empty afterwards.

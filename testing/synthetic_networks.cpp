@@ -26,6 +26,33 @@ PelzoParameterMatrix makeMatrix(int N, const std::vector<Block>& points, double 
   return m;
 }
 
+PelzoParameterMatrix makeMatrix(
+    int n, const std::vector<double>& freqs_hz,
+    const std::function<std::complex<double>(int, int, double)>& value) {
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(n);
+  std::vector<double> re, im;
+  re.reserve(freqs_hz.size() * size_t(n) * size_t(n));
+  im.reserve(re.capacity());
+  for (const double f : freqs_hz)
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) {
+        const std::complex<double> v = value(r, c, f);
+        re.push_back(v.real());
+        im.push_back(v.imag());
+      }
+  matrix.setFreq(freqs_hz, 0);
+  matrix.setReIm(re, im);
+  return matrix;
+}
+
+std::vector<double> linearFreqs(double start, double step, int count) {
+  std::vector<double> f;
+  f.reserve(size_t(count > 0 ? count : 0));
+  for (int i = 0; i < count; ++i) f.push_back(start + i * step);
+  return f;
+}
+
 std::vector<Block> randomBlocks(int N, int points, unsigned seed, double scale) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -80,11 +107,11 @@ PelzoParameterMatrix::PortDefinitionMappings allPairsMixedModeMappings(int ports
   return mappings;
 }
 
-PelzoParameterMatrix decayingMatrix(int ports, int points) {
+PelzoParameterMatrix decayingMatrix(int ports, int points, double step_hz) {
   PelzoParameterMatrix matrix;
   matrix.setNumPorts(ports);
   std::vector<double> freq(points);
-  for (int p = 0; p < points; ++p) freq[p] = 1e7 * (p + 1);
+  for (int p = 0; p < points; ++p) freq[p] = step_hz * (p + 1);
   matrix.setFreq(freq, 0);
   std::vector<double> re(size_t(ports) * ports * points), im(re.size());
   for (size_t i = 0; i < re.size(); ++i) {

@@ -4,6 +4,7 @@
 #include "libraries/sparameters/parameter_matrix.h"
 
 #include <complex>
+#include <functional>
 #include <vector>
 
 namespace orim_test {
@@ -14,6 +15,13 @@ using Block = std::vector<std::complex<double>>;
 // ghz_step, 2 ghz_step, 3 ghz_step ... GHz.
 PelzoParameterMatrix makeMatrix(int N, const std::vector<Block>& points, double z0 = 50.0,
                                 double ghz_step = 1.0);
+
+// An n-port S matrix in hertz whose element (row, col) at frequency f is value(row, col, f).
+PelzoParameterMatrix makeMatrix(int n, const std::vector<double>& freqs_hz,
+                                const std::function<std::complex<double>(int, int, double)>& value);
+
+// count frequencies start, start + step, start + 2 step ...
+std::vector<double> linearFreqs(double start, double step, int count);
 
 // Random complex blocks scaled to a Frobenius norm of `scale` (so the largest singular value
 // is below it).
@@ -35,9 +43,10 @@ PelzoParameterMatrix numberedMatrix(int ports, int points);
 // (C, k - ports/2).
 PelzoParameterMatrix::PortDefinitionMappings allPairsMixedModeMappings(int ports);
 
-// A ports x ports matrix on `points` frequencies 10 MHz apart, stored in hertz, with values
-// that fall off along the stored order (1/(i+1) real, -0.5/(i+2) imaginary): large networks
-// without random draws, for the stream and transfer benchmarks.
-PelzoParameterMatrix decayingMatrix(int ports, int points);
+// A ports x ports matrix on `points` frequencies step_hz, 2 step_hz ... (10 MHz apart unless
+// told), stored in hertz, with values that fall off along the stored order (1/(i+1) real,
+// -0.5/(i+2) imaginary): large networks without random draws, for the stream and transfer
+// benchmarks and tests.
+PelzoParameterMatrix decayingMatrix(int ports, int points, double step_hz = 1e7);
 
 }  // namespace orim_test

@@ -18,10 +18,16 @@
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "testing/log_capture.h"
+#include "testing/synthetic_networks.h"
+#include "testing/thread_count.h"
 
 using cd = std::complex<double>;
 namespace U = Core::Utilities;
 using Core::CausalityInfo;
+using orim_test::collectMessages;
+using orim_test::linearFreqs;
+using orim_test::makeMatrix;
 
 namespace {
 
@@ -43,46 +49,13 @@ cd response(double f, int delay_steps, double amplitude, bool reversed) {
   return amplitude * std::pow(z, -delay_steps) * g;
 }
 
-using ElementFunction = std::function<cd(int row, int col, double f)>;
-
-PelzoParameterMatrix matrixOf(int n, const std::vector<double>& freq, const ElementFunction& at) {
-  std::vector<double> re(n * n * freq.size()), im(re.size());
-  for (size_t p = 0; p < freq.size(); ++p)
-    for (int r = 0; r < n; ++r)
-      for (int c = 0; c < n; ++c) {
-        const cd v = at(r, c, freq[p]);
-        re[c + n * (r + n * p)] = v.real();
-        im[c + n * (r + n * p)] = v.imag();
-      }
-  PelzoParameterMatrix m;
-  m.setNumPorts(n);
-  m.setFreq(freq, 0);
-  m.setReIm(re, im);
-  return m;
-}
-
-std::vector<double> uniformFrequencies(double first, double step, int count) {
-  std::vector<double> f(count);
-  for (int i = 0; i < count; ++i) f[i] = first + i * step;
-  return f;
-}
-
 // Reflections delayed 80 steps, transmissions 40 steps.
 PelzoParameterMatrix twoPort(bool anti_causal_s21) {
-  return matrixOf(2, uniformFrequencies(0.0, kDf, kPoints), [=](int r, int c, double f) {
+  return makeMatrix(2, linearFreqs(0.0, kDf, kPoints), [=](int r, int c, double f) {
     if (r == c)
       return response(f, 80, 0.1, false);
     return response(f, 40, 1.0, anti_causal_s21 && r == 1);
   });
-}
-
-QStringList collectMessages(const std::function<void()>& run) {
-  QStringList messages;
-  QObject context;
-  QObject::connect(&MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
-                   &context, [&](MessageLevel::Type, QString text) { messages << text; });
-  run();
-  return messages;
 }
 
 double largestDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
@@ -168,8 +141,8 @@ TEST(CausalityCheck, AntiCausalComponentIsFlaggedByTheFrequencyDomainMethod) {
   for (int advance : {5, 40, 400, 1500}) {
     SCOPED_TRACE(advance);
     const PelzoParameterMatrix m =
-        matrixOf(1, uniformFrequencies(0.0, kDf, kPoints),
-                 [=](int, int, double f) { return response(f, -advance, 1.0, false); });
+        makeMatrix(1, linearFreqs(0.0, kDf, kPoints),
+                   [=](int, int, double f) { return response(f, -advance, 1.0, false); });
     const CausalityInfo r = U::causalityCheck(m, 0, 0, 0).first();
     EXPECT_FALSE(r.causal_);
     EXPECT_GT(r.non_causality_, 0.05);
@@ -190,7 +163,7 @@ TEST(CausalityCheck, CausalResponsesPassWhateverTheirDelay) {
     SCOPED_TRACE(c.delay);
     const int delay = c.delay;
     const PelzoParameterMatrix m =
-        matrixOf(1, uniformFrequencies(0.0, kDf, kPoints), [=](int, int, double f) {
+        makeMatrix(1, linearFreqs(0.0, kDf, kPoints), [=](int, int, double f) {
           return c.ideal_line ? std::polar(1.0, -2 * kPi * f * delay * kDt)
                               : response(f, delay, 0.7, false);
         });
@@ -206,7 +179,7 @@ TEST(CausalityCheck, CausalResponsesPassWhateverTheirDelay) {
 // that starts above it (there only element (0, 0) loses its imaginary part).
 TEST(CausalityCheck, ComponentGridValuesMatchTheWholeMatrixOnTheGrid) {
   const PelzoParameterMatrix m =
-      matrixOf(2, uniformFrequencies(kDf, kDf, 400), [](int r, int c, double f) {
+      makeMatrix(2, linearFreqs(kDf, kDf, 400), [](int r, int c, double f) {
         return response(f, 7 + 3 * r + c, 0.5 + 0.1 * c, false) * std::polar(1.0, 0.3 + r);
       });
   std::vector<double> grid;
@@ -230,8 +203,8 @@ TEST(CausalityCheck, LowestFrequencyMustNotExceed500MHz) {
   for (double first : {500e6, 600e6}) {
     SCOPED_TRACE(first);
     const PelzoParameterMatrix m =
-        matrixOf(1, uniformFrequencies(first, first, 10),
-                 [](int, int, double f) { return response(f, 3, 1, false); });
+        makeMatrix(1, linearFreqs(first, first, 10),
+                   [](int, int, double f) { return response(f, 3, 1, false); });
     if (first <= 500e6) {
       EXPECT_EQ(U::causalityCheck(m, 0, 0, 0).size(), 1);
       continue;
@@ -250,10 +223,10 @@ TEST(CausalityCheck, SingleComponentsAndRefusedInputs) {
   // S12 is zero: no energy, NaN share, non-causal, and the minimum-phase
   // model of a zero magnitude does not fail.
   Core::PortNetwork network;
-  network.setMatrix(matrixOf(2, uniformFrequencies(0.0, kDf, 201),
-                             [](int r, int c, double f) {
-                               return r == 0 && c == 1 ? cd(0.0) : response(f, 5, 0.5, false);
-                             }),
+  network.setMatrix(makeMatrix(2, linearFreqs(0.0, kDf, 201),
+                               [](int r, int c, double f) {
+                                 return r == 0 && c == 1 ? cd(0.0) : response(f, 5, 0.5, false);
+                               }),
                     true);
   QVector<CausalityInfo> one;
   const QStringList messages = collectMessages([&] { one = network.checkCausality(0, 1, 0); });
@@ -280,7 +253,7 @@ TEST(CausalityCheck, SingleComponentsAndRefusedInputs) {
   }
   // Falling frequencies never reach the last one: refused instead of looping.
   const PelzoParameterMatrix falling =
-      matrixOf(1, {2e8, 1e8, 3e8}, [](int, int, double) { return cd(1.0); });
+      makeMatrix(1, {2e8, 1e8, 3e8}, [](int, int, double) { return cd(1.0); });
   EXPECT_THROW(U::causalityCheck(falling, 0, 0, 0), ERuntimeError);
 }
 
@@ -321,10 +294,9 @@ TEST(CausalityEnforcement, CausalMatrixStaysAndTheReconstructionReplacesTheRest)
 // quotient is a hair below 3) must still map to grid index 3. The scale is
 // hertz and seconds; only the ratios matter.
 TEST(CausalityEnforcement, MatrixStartingAboveZeroMapsOntoItsGridIndices) {
-  const PelzoParameterMatrix m =
-      matrixOf(1, uniformFrequencies(0.3, 0.1, 198), [](int, int, double f) {
-        return std::exp(-std::pow(f / 5.0, 2)) * std::polar(1.0, -2 * kPi * f * 1.0);
-      });
+  const PelzoParameterMatrix m = makeMatrix(1, linearFreqs(0.3, 0.1, 198), [](int, int, double f) {
+    return std::exp(-std::pow(f / 5.0, 2)) * std::polar(1.0, -2 * kPi * f * 1.0);
+  });
   ASSERT_LT(0.3 / (m.getFreq()[1] - m.getFreq()[0]), 3.0);
   PelzoParameterMatrix enforced = m;
   const QVector<CausalityInfo> records = U::causalityCheck(m, -1, -1, 1);
@@ -401,11 +373,12 @@ TEST(CausalityCheck, FailingComponentFailsTheWholeCheckAfterTheOthersReport) {
   network.checkCausality(-1, -1, 0);
   network.setMatrix(m, true);
   // One thread runs the components in order, so exactly three finish first.
-  const int threads = omp_get_max_threads();
-  omp_set_num_threads(1);
-  const QStringList messages =
-      collectMessages([&] { EXPECT_THROW(network.checkCausality(-1, -1, 0), ERuntimeError); });
-  omp_set_num_threads(threads);
+  QStringList messages;
+  {
+    orim_test::ThreadCountScope threads(1);
+    messages =
+        collectMessages([&] { EXPECT_THROW(network.checkCausality(-1, -1, 0), ERuntimeError); });
+  }
   EXPECT_EQ(messages.filter("Matrix component").size(), 3);
   EXPECT_TRUE(messages.filter("S22").isEmpty());
   EXPECT_TRUE(messages.filter("Causality checked").isEmpty());

@@ -7,9 +7,11 @@
 
 #include "core/utilities/delay_estimation_p.h"
 #include "libraries/support/log.h"
+#include "testing/log_capture.h"
 
 using cd = std::complex<double>;
 namespace U = Core::Utilities;
+using orim_test::collectMessages;
 
 namespace {
 
@@ -23,15 +25,6 @@ void pureDelay(int K, double df, double tau, QVector<cd>& H, QVector<double>& f)
     f[k] = k * df;
     H[k] = std::polar(1.0, -2.0 * kPi * f[k] * tau);
   }
-}
-
-QStringList collectMessages(const std::function<void()>& run) {
-  QStringList messages;
-  QObject context;
-  QObject::connect(&MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
-                   &context, [&](MessageLevel::Type, QString text) { messages << text; });
-  run();
-  return messages;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/port_network/port_network.h"
 #include "core/records/core_meta_types.h"
 #include "core/tests/stream_test_support.h"
+#include "testing/synthetic_networks.h"
 
 namespace {
 
@@ -8,20 +9,9 @@ using Core::CausalityInfo;
 using Core::PortNetwork;
 using Core::PortNetworkPtr;
 
+// 100 MHz, 200 MHz ...
 PelzoParameterMatrix frequencyMatrix(int ports, int points) {
-  PelzoParameterMatrix matrix;
-  matrix.setNumPorts(ports);
-  std::vector<double> freq(points);
-  for (int p = 0; p < points; ++p) freq[p] = 1e8 * (p + 1);
-  matrix.setFreq(freq, 0);
-  const int values = ports * ports * points;
-  std::vector<double> re(values), im(values);
-  for (int i = 0; i < values; ++i) {
-    re[i] = 1.0 / (i + 1);
-    im[i] = -0.5 / (i + 2);
-  }
-  matrix.setReIm(re, im);
-  return matrix;
+  return orim_test::decayingMatrix(ports, points, 1e8);
 }
 
 PortNetworkPtr networkWith(const PelzoParameterMatrix& matrix) {

@@ -10,9 +10,11 @@
 #include "core/utilities/residue_perturbation.h"
 #include "core/utilities/utilities.h"
 #include "libraries/support/log.h"
+#include "testing/log_capture.h"
 
 using Core::Utilities::ComplexVector;
 using cd = std::complex<double>;
+using orim_test::MessageLog;
 
 namespace {
 
@@ -64,18 +66,6 @@ double sigmaMax(const ComplexVector& poles, const ComplexVector& C, const QVecto
   }
   return Core::Utilities::largestSingularValue(P, S);
 }
-
-// Collects the user-visible messages emitted while it lives.
-struct MessageLog {
-  QStringList lines;
-  QMetaObject::Connection connection;
-  MessageLog() {
-    connection = QObject::connect(&MessageOutputRegisterer::instance(),
-                                  &MessageOutputRegisterer::messageReceived,
-                                  [this](MessageLevel::Type, QString text) { lines << text; });
-  }
-  ~MessageLog() { QObject::disconnect(connection); }
-};
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "libraries/sparameters/parameter_matrix.h"
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
+#include "testing/thread_count.h"
 
 #include <omp.h>
 
@@ -20,17 +21,7 @@ using orim_test::makeMatrix;
 using orim_test::randomBlocks;
 using orim_test::randomPassive;
 using orim_test::ReportCapture;
-
-// OpenMP regions opened while it lives run on `threads` threads.
-struct ThreadCountScope {
-  explicit ThreadCountScope(int threads) : saved_(omp_get_max_threads()) {
-    omp_set_num_threads(threads);
-  }
-  ~ThreadCountScope() { omp_set_num_threads(saved_); }
-  ThreadCountScope(const ThreadCountScope&) = delete;
-  ThreadCountScope& operator=(const ThreadCountScope&) = delete;
-  int saved_;
-};
+using orim_test::ThreadCountScope;
 
 // Converts an all-pairs matrix to mixed mode (ports 2k-1, 2k paired).
 inline void makeMixedMode(PelzoParameterMatrix& m) {
