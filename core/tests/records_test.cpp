@@ -175,8 +175,8 @@ TEST_F(RecordStreams, ByteStringsRoundTripAndRefuseBadCounts) {
     EXPECT_TRUE(in.ok());
     EXPECT_EQ(read, text);
   }
-  // All 64 bits set, and a count larger than what follows.
-  for (const qint64 count : {qint64(-1), qint64(100)}) {
+  // All 64 bits set, and counts larger than what follows.
+  for (const qint64 count : {qint64(-1), qint64(100), qint64(1) << 40}) {
     const QByteArray bytes = writeToBytes([&](SafeDataStream& s) {
       *s.stream_ << count << qint8('a') << qint8('b');
     });

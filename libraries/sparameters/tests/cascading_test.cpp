@@ -334,11 +334,19 @@ TEST(Cascading, Refusals) {
     EXPECT_EQ(ReportCapture::reports()[0], c.report);
   }
 
-  // A singular step is reported in both modes and never returns NaN values.
+  // A singular step is reported in both modes and never returns NaN values. Two blocks that
+  // reflect everything into each other make I - A22*B11 singular in the cascade.
+  const PelzoParameterMatrix mirror_right =
+      makeMatrix(2, std::vector<Block>(kPoints, {0.0, 0.0, 0.0, 1.0}));
+  const PelzoParameterMatrix mirror_left =
+      makeMatrix(2, std::vector<Block>(kPoints, {1.0, 0.0, 0.0, 0.0}));
   for (auto call : {std::function<PelzoParameterMatrix*()>(
                         [&] { return pelzoRightDeembedding(total.get(), &open); }),
                     std::function<PelzoParameterMatrix*()>(
-                        [&] { return pelzoLeftDeembedding(total.get(), &open); })}) {
+                        [&] { return pelzoLeftDeembedding(total.get(), &open); }),
+                    std::function<PelzoParameterMatrix*()>([&] {
+                      return pelzoCascadeTwoParameterMatrices(&mirror_right, &mirror_left);
+                    })}) {
     {
       ReportCapture capture;
       EXPECT_EQ(call(), nullptr);
