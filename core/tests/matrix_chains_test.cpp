@@ -83,12 +83,7 @@ TEST(Deembed, ResamplesOntoTheCommonGridAndMakesKnownMatricesSingleEnded) {
 
   PelzoParameterMatrix fixture = constantFourPort(1, linearFreqs(1e9, 0.1e9, 91));  // 1 .. 10 GHz
   fixture.setFreq(linearFreqs(1, 0.1, 91), 3);  // the same points in gigahertz
-  PelzoParameterMatrix::PortDefinitionMappings mappings;
-  for (pelzo_uint64 r = 0; r < 4; ++r)
-    for (pelzo_uint64 c = 0; c < 4; ++c)
-      mappings.push_back({r, c, r < 2 ? CdsDifferential : CdsCommon,
-                          c < 2 ? CdsDifferential : CdsCommon, r % 2, c % 2});
-  fixture.convertPortDefinitionType(PortDefinitionHybrid, mappings);
+  fixture.convertPortDefinitionType(PortDefinitionHybrid, orim_test::allPairsMixedModeMappings(4));
 
   const PelzoParameterMatrix result = deembed({&fixture}, total, 1);
   ASSERT_EQ(result.getNumFreqs(), 33u);

@@ -43,15 +43,6 @@ struct RationalModel {
   }
 };
 
-FrequencySweeper linearSweep(double start, double stop, double step, int unit) {
-  FrequencySweeper s;
-  s.start_ = start;
-  s.stop_ = stop;
-  s.step_ = step;
-  s.freq_unit_ = unit;
-  return s;
-}
-
 TEST(MatrixFit, CommonPolesReproduceARationalMatrixOnANewSweep) {
   const RationalModel model(3);
   PelzoParameterMatrix m = model.matrix(linearFreqs(10e6, 50e6, 201));

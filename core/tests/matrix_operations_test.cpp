@@ -14,26 +14,6 @@ namespace {
 
 using namespace Core::ParameterMatrixOperations;
 
-FrequencySweeper linearSweep(double start, double stop, double step, int unit) {
-  FrequencySweeper s;
-  s.sweep_type_ = 0;
-  s.start_ = start;
-  s.stop_ = stop;
-  s.step_ = step;
-  s.freq_unit_ = unit;
-  return s;
-}
-
-FrequencySweeper logSweep(double start, double stop, int per_decade, int unit) {
-  FrequencySweeper s;
-  s.sweep_type_ = 1;
-  s.start_ = start;
-  s.stop_ = stop;
-  s.points_per_decade_ = per_decade;
-  s.freq_unit_ = unit;
-  return s;
-}
-
 TEST(FrequencySweeperPoints, CountsAndValues) {
   struct Case {
     const char* name;
@@ -210,12 +190,7 @@ TEST(ExtractSubmatrices, PortPairsOfBothOrders) {
 TEST(ExtractSubmatrices, MixedModeInputIsMadeSingleEnded) {
   const PelzoParameterMatrix single = numberedFourPort();
   PelzoParameterMatrix mixed = single;
-  PelzoParameterMatrix::PortDefinitionMappings mappings;
-  for (pelzo_uint64 r = 0; r < 4; ++r)
-    for (pelzo_uint64 c = 0; c < 4; ++c)
-      mappings.push_back({r, c, r < 2 ? CdsDifferential : CdsCommon,
-                          c < 2 ? CdsDifferential : CdsCommon, r % 2, c % 2});
-  mixed.convertPortDefinitionType(PortDefinitionHybrid, mappings);
+  mixed.convertPortDefinitionType(PortDefinitionHybrid, orim_test::allPairsMixedModeMappings(4));
   ASSERT_GT(std::abs(mixed.getComplex(0, 0, 0) - single.getComplex(0, 0, 0)), 1.0);
   PelzoParameterMatrix first, second;
   extractSubmatrices(mixed, first, second, false);
