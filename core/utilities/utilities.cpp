@@ -38,7 +38,10 @@ bool isSymmetric(const double* a, int n) {
 void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, ComplexVector& VT) {
   UTILITIES_HARD_ASSERT(n >= 0 && A.size() >= n * n && S.size() >= n && U.size() >= n * n &&
                         VT.size() >= n * n);
-  ComplexVector work(A);
+  // One spare element: OpenBLAS 0.3.21's complex matrix-vector kernel, reached
+  // through ZGESVD, can read one element past the end of the matrix.
+  ComplexVector work(n * n + 1);
+  std::copy(A.begin(), A.begin() + n * n, work.begin());
   const int lwork = std::max(1, 10 * n);
   ComplexVector cwork(lwork);
   QVector<double> rwork(std::max(1, 10 * n));
@@ -53,7 +56,8 @@ double largestSingularValue(int n, const ComplexVector& A) {
   if (n < 1)
     return 0.0;
   UTILITIES_HARD_ASSERT(A.size() >= n * n);
-  ComplexVector work(A);
+  ComplexVector work(n * n + 1);  // spare element, see SVD()
+  std::copy(A.begin(), A.begin() + n * n, work.begin());
   QVector<double> S(n);
   ComplexVector dummyU(n), dummyVT(n);
   ComplexVector cwork(10 * n);

@@ -25,12 +25,19 @@ bool allFinite(size_t count, const pelzo_complex* values) {
   return true;
 }
 
+// OpenBLAS 0.3.21's complex matrix-vector kernel, reached through ZGESVD,
+// can read one element past the end of the matrix; a spare element keeps
+// that read inside our buffer.
+constexpr size_t kSvdMatrixSlack = 1;
+
 // Buffers of one singular-value decomposition without vectors, reused over
 // the points of a matrix.
 struct SingularValueWork {
   explicit SingularValueWork(int n)
-      : n(n), a(size_t(n) * n), s(n), work(10 * size_t(n)), rwork(10 * size_t(n)) {}
+      : n(n), nn(size_t(n) * n), a(nn + kSvdMatrixSlack), s(n), work(10 * size_t(n)),
+        rwork(10 * size_t(n)) {}
   int n;
+  size_t nn;
   std::vector<pelzo_complex> a;
   std::vector<double> s;
   std::vector<pelzo_complex> work;
@@ -45,11 +52,11 @@ int largestSingularValue(const pelzo_complex* values, SingularValueWork& w, doub
     *sigma = 0.0;
     return 0;
   }
-  if (!allFinite(w.a.size(), values)) {
+  if (!allFinite(w.nn, values)) {
     *sigma = kNaN;
     return 0;
   }
-  std::copy(values, values + w.a.size(), w.a.begin());
+  std::copy(values, values + w.nn, w.a.begin());
   // The row-major data read column-major is the transpose, which has the
   // same singular values.
   lapack_complex_double dummy;
@@ -213,7 +220,8 @@ int svdClipSingularValues(int n, pelzo_complex* values, bool* clipped) {
     return -1;
   // Column-major view of the row-major data: B = A^T = U S V^H. Clipping
   // commutes with the transpose, so U S' V^H read row-major is the clipped A.
-  std::vector<pelzo_complex> b(values, values + nn);
+  std::vector<pelzo_complex> b(nn + kSvdMatrixSlack);
+  std::copy(values, values + nn, b.begin());
   std::vector<pelzo_complex> u(nn), vt(nn), work(10 * size_t(n));
   std::vector<double> s(n), rwork(10 * size_t(n));
   const lapack_int info = LAPACKE_zgesvd_work(
