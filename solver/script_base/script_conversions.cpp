@@ -1,6 +1,11 @@
 #include "solver/script_base/script_conversions.h"
 
+#include <QCoreApplication>
+#include <QScriptContext>
+#include <QScriptString>
+#include <QScriptValueIterator>
 #include <QString>
+
 
 using namespace ScriptConversion;
 
@@ -12,6 +17,37 @@ void declare(const char* name) {
 }
 
 }  // namespace
+
+namespace ScriptConversion {
+
+bool arrayLengthIsPresent(const QScriptValue& value, quint32 count) {
+  // Up to this many elements a conversion is cheap whatever the array holds.
+  constexpr quint32 kFreeCount = 1u << 20;
+  if (count <= kFreeCount)
+    return true;
+  quint32 present = 0;
+  QScriptValueIterator it(value);
+  while (it.hasNext() && present < count) {
+    it.next();
+    bool is_index = false;
+    const quint32 index = it.scriptName().toArrayIndex(&is_index);
+    if (is_index && index < count)
+      ++present;
+  }
+  if (present >= count)
+    return true;
+  // A plain error: the converter runs while the engine binds a call's
+  // arguments, when asking the engine for the called function's name would
+  // convert the arguments once more.
+  QScriptEngine* engine = value.engine();
+  if (engine != nullptr && engine->currentContext() != nullptr)
+    engine->currentContext()->throwError(
+        QCoreApplication::translate("ScriptBase", "Cannot convert a sparse array of length %1.")
+            .arg(count));
+  return false;
+}
+
+}  // namespace ScriptConversion
 
 void registerScriptContainerConversions(QScriptEngine* engine) {
   // Names under which slot and method signatures refer to these types; the

@@ -17,6 +17,14 @@
 
 namespace ScriptConversion {
 
+// Whether the array-like `value` really holds its `length` of `count`
+// elements. A sparse array or an object with a made-up length would make a
+// conversion read and allocate billions of holes (minutes of work, then an
+// out-of-memory abort), so a large count is checked against the index
+// properties actually present; when they fall short, a script error is raised
+// in the engine's current context and false is returned.
+bool arrayLengthIsPresent(const QScriptValue& value, quint32 count);
+
 // The engine's single-value conversion to E, falling back on the value's
 // variant and then on E's default value.
 template <typename E>
@@ -62,6 +70,8 @@ void listFromScript(const QScriptValue& value, L& list) {
   const quint32 count = length.toUInt32();
   // A QList cannot hold more; such a length can only come from a crafted object.
   if (count > static_cast<quint32>(std::numeric_limits<int>::max()))
+    return;
+  if (!arrayLengthIsPresent(value, count))
     return;
   list.reserve(static_cast<int>(qMin<quint32>(count, 1u << 20)));
   for (quint32 i = 0; i < count; ++i)

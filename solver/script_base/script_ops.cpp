@@ -8,6 +8,7 @@
 #include "common/application.h"
 #include "libraries/support/csv.h"
 #include "libraries/support/text_helpers.h"
+#include "solver/script_base/script_conversions.h"
 #include "solver/script_base/script_csv.h"
 #include "solver/script_base/script_ops_p.h"
 
@@ -300,6 +301,8 @@ QStringList cliArguments(QScriptEngine* engine) {
   QStringList result;
   if (value.isArray()) {
     const quint32 count = value.property(QStringLiteral("length")).toUInt32();
+    if (!ScriptConversion::arrayLengthIsPresent(value, count))
+      return result;
     for (quint32 i = 0; i < count; ++i) result.append(value.property(i).toString());
   } else if (value.isVariant()) {
     const QVariant variant = value.toVariant();

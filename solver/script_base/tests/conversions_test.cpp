@@ -67,3 +67,24 @@ TEST_F(ConversionTest, PointersAreEngineOwnedObjects) {
 }
 
 #include "conversions_test.moc"
+
+// A length that the object does not back with elements would have the conversion read and
+// allocate every hole: minutes of work and then an out-of-memory abort of the solver.
+TEST_F(ConversionTest, HugeLengthsWithoutElementsAreRefused) {
+  const char* calls[] = {
+      "Util.createDoubleVectorFromArray({length: 1e9})",
+      "Util.createDoubleVectorFromArray(new Array(3e8))",
+      "createDoubleVectorFromArray(new Array(3e8))",
+      "_cli_arguments = new Array(3e8); Cli.getArgumentCount()",
+  };
+  for (const char* call : calls)
+    EXPECT_EQ(errorOf(call), "Cannot convert a sparse array of length " +
+                                 QString(QString(call).contains("1e9") ? "1000000000" : "300000000") +
+                                 ".")
+        << call;
+  // A dense array above the checked size still converts whole.
+  EXPECT_EQ(eval("var a = []; for (var i = 0; i < 1100000; ++i) a.push(i);"
+                 " Util.createArrayFromDoubleVector(Util.createDoubleVectorFromArray(a))[1099999]")
+                .toInt32(),
+            1099999);
+}
