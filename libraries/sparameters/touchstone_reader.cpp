@@ -203,7 +203,10 @@ char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 // Hand-written matcher of the port definition comment form
 //   !\s*[SYZ]([0-9]+(_[0-9]+)?)\s*=\s*[SYZ]([DCS][DCS])([0-9]+(_[0-9]+)?)
 // against the whole line, case-insensitively. It runs in one linear pass, so a
-// long comment line costs no stack.
+// long comment line costs no stack. The parameter letters H, G, T and A are
+// accepted beside S, Y and Z: the writer names the elements of a mixed-mode
+// matrix of any type with its own letter, and those comments must read back
+// as the port definitions they are.
 bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char& mode1,
                          char& mode2, std::string_view& mm_pair) {
   size_t i = 0;
@@ -215,7 +218,7 @@ bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char&
   auto parameterLetter = [&]() {
     if (i >= n) return false;
     const char c = upper(line[i]);
-    if (c != 'S' && c != 'Y' && c != 'Z') return false;
+    if (std::strchr("SYZHGTA", c) == nullptr || c == '\0') return false;
     ++i;
     return true;
   };
