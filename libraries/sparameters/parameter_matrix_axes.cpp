@@ -411,7 +411,15 @@ void PelzoParameterMatrix::getTimeResponse(std::vector<double>& time_ns,
   const pelzo_uint64 m = time_.size() / 2;
   const double dt = time_step_;
   const double rise = inSeconds(rise_time);
-  const std::int64_t shift = static_cast<std::int64_t>(2.0 * rise / dt + 0.5);
+  const double shift_value = std::trunc(2.0 * rise / dt + 0.5);
+  PELZO_HARD_ASSERT(!std::isnan(shift_value));
+  // Past the record plus the circular window every sample read is 0, so a
+  // larger shift gives the same response; the bound keeps the integer
+  // conversion and the index arithmetic defined for any rise time.
+  const double shift_limit =
+      static_cast<double>(re_magn_db_.size()) + 3.0 * static_cast<double>(m) + 1.0;
+  const std::int64_t shift =
+      static_cast<std::int64_t>(std::max(-shift_limit, std::min(shift_value, shift_limit)));
 
   const std::vector<double> r = computeTimeResponse(row, col, m, dt, shift, reference_response_);
 

@@ -187,7 +187,11 @@ size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
     double value;
     const char* next = readDouble(p, end, value);
     if (next == nullptr) {
-      ++p;
+      // A read starting anywhere in a run of blanks skips the whole run and
+      // fails on the same character, so jump past it at once: a long run of
+      // blanks before a stray character would otherwise cost quadratic time.
+      while (p < end && isCSpace(*p)) ++p;
+      if (p < end) ++p;
       continue;
     }
     buf[d++] = value;
@@ -203,7 +207,10 @@ char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 // Hand-written matcher of the port definition comment form
 //   !\s*[SYZ]([0-9]+(_[0-9]+)?)\s*=\s*[SYZ]([DCS][DCS])([0-9]+(_[0-9]+)?)
 // against the whole line, case-insensitively. It runs in one linear pass, so a
-// long comment line costs no stack.
+// long comment line costs no stack. The parameter letters H, G, T and A are
+// accepted beside S, Y and Z: the writer names the elements of a mixed-mode
+// matrix of any type with its own letter, and those comments must read back
+// as the port definitions they are.
 bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char& mode1,
                          char& mode2, std::string_view& mm_pair) {
   size_t i = 0;
@@ -215,7 +222,7 @@ bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char&
   auto parameterLetter = [&]() {
     if (i >= n) return false;
     const char c = upper(line[i]);
-    if (c != 'S' && c != 'Y' && c != 'Z') return false;
+    if (std::strchr("SYZHGTA", c) == nullptr || c == '\0') return false;
     ++i;
     return true;
   };

@@ -266,6 +266,18 @@ TEST(ParameterMatrixAxes, TimeResponse) {
   ASSERT_EQ(time_ns.size(), 2u);  // -2, -1, 0, 1, 2 ps: 1 and 2 remain
   EXPECT_EQ(values.size(), 2u);
   EXPECT_NEAR(time_ns[0], 1e-3, 1e-15);
+
+  // A rise time far beyond the record reads nothing (and no integer
+  // overflow); one that is not a number is refused.
+  t.getTimeResponse(time_ns, values, 0, 1, TimeValue{1e300, TimeS}, false, std::nullopt, false,
+                    false);
+  EXPECT_EQ(values, std::vector<double>(m, 0.0));
+  t.getTimeResponse(time_ns, values, 0, 1, TimeValue{-1e300, TimeS}, false, std::nullopt, false,
+                    false);
+  EXPECT_EQ(values, std::vector<double>(m, 0.0));
+  EXPECT_THROW(t.getTimeResponse(time_ns, values, 0, 1, TimeValue{std::nan(""), TimePs}, false,
+                                 std::nullopt, false, false),
+               ELogicError);
 }
 
 TEST(ParameterMatrixAxes, ImpedanceProfile) {

@@ -182,6 +182,9 @@ TEST_F(TouchstoneReaderTest, PortDefinitionComments) {
       {"! S21 = SDD21", true, false, 1, 0, 0, 0, 1, 0},
       {"!s1_10=scd1_10", true, false, 0, 9, 1, 0, 0, 9},
       {"!\tY1012 =ZCS0102", true, false, 9, 11, 1, 2, 0, 1},
+      {"! T21 = TDC12", true, false, 1, 0, 0, 1, 0, 1},
+      {"!a11=hss11", true, false, 0, 0, 2, 2, 0, 0},
+      {"! X21 = XDD21", false, false, 0, 0, 0, 0, 0, 0},
       {"! S21 = SDD12 extra", false, false, 0, 0, 0, 0, 0, 0},
       {"! S21 = SXD12", false, false, 0, 0, 0, 0, 0, 0},
       {"! S21 = SDD", false, false, 0, 0, 0, 0, 0, 0},
@@ -282,6 +285,15 @@ TEST_F(TouchstoneReaderTest, DataLineScanning) {
   EXPECT_EQ(data_.num_ports_, 0);
   EXPECT_THAT(data_.freq_, ElementsAre(1, 2));
   EXPECT_THAT(data_.first_, IsEmpty());
+
+  // Stray characters after runs of blanks are skipped as the C library's
+  // reading skips them, also after a run far longer than any real line has.
+  const std::string blanks(1'000'000, ' ');
+  ASSERT_EQ(read("# Hz S RI\n1 \t x 2 -" + blanks + "\t+ 3 4\n2 5" + blanks + "- \t6 7\n", 1),
+            TouchstoneResult::Ok);
+  EXPECT_THAT(data_.freq_, ElementsAre(1, 2));
+  EXPECT_THAT(data_.first_, ElementsAre(2, 5));
+  EXPECT_THAT(data_.second_, ElementsAre(3, 6));
 
   // Out-of-range values read as the C library reads them; nan stays a number.
   ASSERT_EQ(read("# Hz S RI\n1 1e999 nan\n2 1e-400 -inf\n", 1), TouchstoneResult::Ok);

@@ -207,6 +207,22 @@ TEST_F(TouchstoneWriterTest, MixedModeMappingComments) {
   EXPECT_EQ(back.getPortDefinitionType(), PortDefinitionHybrid);
   EXPECT_TRUE(back == matrix);
 
+  // Every parameter type names its elements with its own letter and reads back
+  // as the same mixed-mode matrix.
+  for (ParameterType type : {ParameterY, ParameterZ, ParameterH, ParameterG, ParameterT,
+                             ParameterABCD}) {
+    PelzoParameterMatrix typed = matrix;
+    typed.setParameterType(type);
+    const QByteArray typed_text = writeTouchstone(typed);
+    const std::string letter = PelzoParameterMatrix::getParameterTypeLetter(type);
+    EXPECT_TRUE(typed_text.startsWith(("! " + letter + "11 = " + letter + "DD11\n").c_str()))
+        << typed_text.constData();
+    const PelzoParameterMatrix typed_back = readBack(typed_text, 2);
+    EXPECT_EQ(typed_back.getPortDefinitionType(), PortDefinitionHybrid) << letter;
+    EXPECT_TRUE(typed_back.getComment().empty()) << letter;
+    EXPECT_TRUE(typed_back == typed) << letter;
+  }
+
   // Indices of ten and more ports are joined by an underscore.
   PelzoParameterMatrix twelve = makeMatrix(12, 1, FormatReIm, 3, 4);
   PelzoParameterMatrix::PortDefinitionMappings many(144);
