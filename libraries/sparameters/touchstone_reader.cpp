@@ -187,7 +187,11 @@ size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
     double value;
     const char* next = readDouble(p, end, value);
     if (next == nullptr) {
-      ++p;
+      // A read starting anywhere in a run of blanks skips the whole run and
+      // fails on the same character, so jump past it at once: a long run of
+      // blanks before a stray character would otherwise cost quadratic time.
+      while (p < end && isCSpace(*p)) ++p;
+      if (p < end) ++p;
       continue;
     }
     buf[d++] = value;

@@ -286,6 +286,15 @@ TEST_F(TouchstoneReaderTest, DataLineScanning) {
   EXPECT_THAT(data_.freq_, ElementsAre(1, 2));
   EXPECT_THAT(data_.first_, IsEmpty());
 
+  // Stray characters after runs of blanks are skipped as the C library's
+  // reading skips them, also after a run far longer than any real line has.
+  const std::string blanks(1'000'000, ' ');
+  ASSERT_EQ(read("# Hz S RI\n1 \t x 2 -" + blanks + "\t+ 3 4\n2 5" + blanks + "- \t6 7\n", 1),
+            TouchstoneResult::Ok);
+  EXPECT_THAT(data_.freq_, ElementsAre(1, 2));
+  EXPECT_THAT(data_.first_, ElementsAre(2, 5));
+  EXPECT_THAT(data_.second_, ElementsAre(3, 6));
+
   // Out-of-range values read as the C library reads them; nan stays a number.
   ASSERT_EQ(read("# Hz S RI\n1 1e999 nan\n2 1e-400 -inf\n", 1), TouchstoneResult::Ok);
   ASSERT_EQ(data_.first_.size(), 2u);
