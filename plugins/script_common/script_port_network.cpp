@@ -567,6 +567,16 @@ void ScriptPortNetwork::interpolateMatrix(double start_hz, double stop_hz, int n
         if (scale != QLatin1String("linear") && scale != QLatin1String("lin") &&
             scale != QLatin1String("log"))
           PELZO_THROW_RUNTIME_ERROR(tr("Invalid scale given."));
+        // The grid must rise: a reversed or not-a-number range would store a
+        // matrix whose frequencies no later step can use.
+        if (!(std::isfinite(start_hz) && std::isfinite(stop_hz) && start_hz < stop_hz))
+          PELZO_THROW_RUNTIME_ERROR(tr("Invalid frequency range given."));
+        // Every point holds a value per matrix element; a mistyped count would
+        // have the solver take all the memory there is before failing.
+        constexpr double kMaxInterpolatedValues = double(1 << 28);
+        const double ports = std::max(data_->getMatrix().getNumPorts(), 1);
+        if (double(num_freqs) * ports * ports > kMaxInterpolatedValues)
+          PELZO_THROW_RUNTIME_ERROR(tr("Too many frequency points given: %1.").arg(num_freqs));
         PelzoParameterMatrix copy = data_->getMatrix();
         copy.interpolate(FrequencyValue{start_hz, FrequencyHz},
                          FrequencyValue{stop_hz, FrequencyHz}, num_freqs,

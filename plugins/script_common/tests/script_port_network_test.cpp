@@ -308,9 +308,27 @@ TEST_F(ScriptPortNetworkTest, InterpolationKeepsTheLineDelay) {
   EXPECT_EQ(
       eval("b.exportMatrixToTouchstoneString() == c.exportMatrixToTouchstoneString()").toBool(),
       true);
-  EXPECT_EQ(errorOf("a.interpolateMatrix(1e9, 10e9, 19, 'Log')"),
-            "interpolateMatrix: Parameter matrix interpolation failed for matrix \"line.s2p\".: "
-            "Invalid scale given.");
+  eval("var before = a.exportMatrixToTouchstoneString();");
+  const struct {
+    const char* call;
+    const char* reason;
+  } refused[] = {
+      {"a.interpolateMatrix(1e9, 10e9, 19, 'Log')", "Invalid scale given."},
+      {"a.interpolateMatrix(10e9, 1e9, 19, 'lin')", "Invalid frequency range given."},
+      {"a.interpolateMatrix(1e9, 1e9, 19, 'lin')", "Invalid frequency range given."},
+      {"a.interpolateMatrix(NaN, 10e9, 19, 'lin')", "Invalid frequency range given."},
+      {"a.interpolateMatrix(1e9, Infinity, 19, 'log')", "Invalid frequency range given."},
+      {"a.interpolateMatrix(1e9, 10e9, 2000000000, 'lin')",
+       "Too many frequency points given: 2000000000."},
+  };
+  for (const auto& c : refused)
+    EXPECT_EQ(errorOf(c.call),
+              QString("interpolateMatrix: Parameter matrix interpolation failed for matrix "
+                      "\"line.s2p\".: ") +
+                  c.reason)
+        << c.call;
+  // A refused call leaves the network as it was.
+  EXPECT_EQ(eval("a.exportMatrixToTouchstoneString() == before").toBool(), true);
 }
 
 TEST_F(ScriptPortNetworkTest, DbDifferenceIsAQueryOnBothNetworks) {
