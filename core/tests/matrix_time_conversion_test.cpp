@@ -76,6 +76,41 @@ TEST(FreqToTime, GridLayoutAndPulseOfADelayLine) {
   EXPECT_NEAR(step[2000], 1.0, 1e-2);
 }
 
+// The displayed step and impedance profile of converted data: a load on
+// port 1 settles at the impedance its reflection stands for, and a line of
+// delay tau steps up at tau plus the pulse centre, twice as late for twice
+// the line.
+TEST(FreqToTime, TimeResponsesOfLoadsAndLines) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, 2000);  // to 20 GHz, dt = 25 ps
+  const TimeValue no_rise{0, TimePs};
+  const struct {
+    double gamma, impedance;
+  } loads[] = {{0.0, 50.0}, {-1.0, 0.0}, {0.2, 75.0}, {-0.5, 50.0 / 3.0}};
+  for (const auto& load : loads) {
+    PelzoParameterMatrix time;
+    convertFreqParametersToTime(
+        makeMatrix(2, f, [&](int r, int c, double) { return Complex(r == c ? load.gamma : 0, 0); }),
+        time, kDefaultRise, {0, TimeNs});
+    std::vector<double> time_ns, z;
+    time.getTimeResponse(time_ns, z, 0, 0, no_rise, false, std::nullopt, true, false);
+    ASSERT_EQ(z.size(), 2000u);
+    // The band edge at 20 GHz keeps the settled value within about 1 %.
+    EXPECT_NEAR(z[1000], load.impedance, 0.5 + 0.01 * load.impedance) << load.gamma;
+    EXPECT_NEAR(z.back(), z[1000], 1e-6 * (1 + z[1000])) << load.gamma;
+  }
+  const double centre = 1.2 * getDefaultRiseTime(delayLine(0, f)).value + 20e-12;
+  for (const double tau : {1e-9, 2e-9}) {
+    PelzoParameterMatrix time;
+    convertFreqParametersToTime(delayLine(tau, f), time, kDefaultRise, {0, TimeNs});
+    std::vector<double> time_ns, step;
+    time.getTimeResponse(time_ns, step, 1, 0, no_rise, false, std::nullopt, false, false);
+    size_t k = 0;
+    while (k < step.size() && step[k] < 0.25) ++k;  // half of the halved thru step
+    ASSERT_LT(k, step.size());
+    EXPECT_NEAR(time_ns[k] * 1e-9, tau + centre, 25e-12) << tau;
+  }
+}
+
 TEST(FreqToTime, DelayAndRiseTimePlaceThePulse) {
   const std::vector<double> f = linearFreqs(10e6, 10e6, 1000);  // to 10 GHz, dt = 50 ps
   const PelzoParameterMatrix thru = delayLine(0, f);

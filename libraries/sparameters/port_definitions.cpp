@@ -333,6 +333,9 @@ void PelzoParameterMatrix::convertPortDefinitionType(PortDefinitionType type,
   std::vector<double> re = time ? re_magn_db_ : getReValues();
   std::vector<double> im = time && imag_angle_.empty() ? std::vector<double>() : getImValues();
   const size_t complete = std::min(points, re.size() / std::max<size_t>(n * n, 1));
+  // The imaginary parts are transformed over the same points; a shorter second
+  // vector would be written past its end.
+  PELZO_HARD_ASSERT(im.empty() || im.size() >= complete * n * n);
   if (undo) {
     const std::vector<TransformRow> rows = transformRows(n, from_pairs);
     transformPoints(re, n, complete, rows, false);

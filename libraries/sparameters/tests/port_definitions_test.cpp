@@ -262,6 +262,15 @@ TEST_F(PortDefinitionsTest, MixedModeConversionRules) {
   EXPECT_EQ(errorText([&] { matrix.convertPortDefinitionType(short_counts); }),
             "Invalid port mapping given for port definition conversion.");
   EXPECT_TRUE(matrix == before);
+
+  // Imaginary parts shorter than the real ones are refused, not written past.
+  PelzoParameterMatrix uneven = before;
+  std::vector<double> first = before.getFirstValues();
+  std::vector<double> second(first.size() - 1, 0.0);
+  uneven.setDataVectors(first, second);
+  const PelzoParameterMatrix uneven_before = uneven;
+  EXPECT_THROW(uneven.convertPortDefinitionType(defaultMappings(4)), ELogicError);
+  EXPECT_TRUE(uneven == uneven_before);
 }
 
 }  // namespace
