@@ -260,6 +260,11 @@ void copyFile(QScriptContext* context, const QString& source, const QString& des
     target += QFileInfo(source).fileName();
   }
   if (overwrite && QFileInfo(target).isFile()) {
+    // Removing the "destination" would delete the source itself; the file
+    // already is what the copy would make of it.
+    const QString canonical_source = QFileInfo(source).canonicalFilePath();
+    if (!canonical_source.isEmpty() && canonical_source == QFileInfo(target).canonicalFilePath())
+      return;
     QFile existing(target);
     if (!existing.remove()) {
       throwScriptError(
