@@ -12,6 +12,8 @@ QString tr(const char* text) {
 }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Values a table read in grow mode may hold (1 GiB of doubles).
+constexpr qint64 kMaxGrownCells = qint64(1) << 27;
 
 template <typename Columns>
 QByteArray serializeColumns(const QByteArray& header, const Columns& columns,
@@ -63,6 +65,15 @@ QString parseDoubleColumnsCsvLine(const QByteArray& line, int minimumEntries,
 
   if (grow && fields.size() > columns.size()) {
     const int rowsSoFar = columns.isEmpty() ? 0 : columns.first().size();
+    // Every column holds a value for every line, so one wide line in a long
+    // file asks for columns times lines values: a small file could demand
+    // more memory than any machine has.
+    const qint64 cells = qint64(fields.size()) * qMax(reserveSize, rowsSoFar);
+    if (cells > kMaxGrownCells)
+      return tr("Line %1 of CSV has too many entries (%2) for a table of %3 lines.")
+          .arg(lineNumber)
+          .arg(fields.size())
+          .arg(qMax(reserveSize, rowsSoFar));
     while (columns.size() < fields.size()) {
       QVector<double> column;
       column.reserve(qMax(reserveSize, rowsSoFar));

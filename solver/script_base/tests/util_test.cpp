@@ -72,6 +72,14 @@ TEST(DoubleColumnsCsvTest, Errors) {
     DoubleColumns columns;
     EXPECT_EQ(parseDoubleColumnsCsv(c.data, c.count, c.minimum, ",", columns), c.error) << c.data;
   }
+  // One wide line at the end of a long file would need a value per line in
+  // every column it adds: refused before anything is allocated for it.
+  {
+    const QByteArray wide = QByteArray("1\n").repeated(200000) + QByteArray(999, ',');
+    DoubleColumns columns;
+    EXPECT_EQ(parseDoubleColumnsCsv(wide, -1, -1, ",", columns),
+              "Line 200001 of CSV has too many entries (1000) for a table of 200000 lines.");
+  }
   // A fixed column count reads no further fields.
   DoubleColumns columns;
   EXPECT_EQ(parseDoubleColumnsCsv("1,x\n2", 1, 1, ",", columns), "");
