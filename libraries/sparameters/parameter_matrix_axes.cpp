@@ -7,6 +7,8 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -312,6 +314,9 @@ void PelzoParameterMatrix::interpolate(const FrequencyValue& start, const Freque
   interpolate(points);
 }
 
+// At most this many complex values after extrapolation (4 GiB of doubles).
+constexpr double kMaxExtrapolatedValues = double(1 << 28);
+
 void PelzoParameterMatrix::extrapolate(double fraction) {
   PELZO_HARD_ASSERT(getNumFreqs() >= 2);
   PELZO_HARD_ASSERT(getParameterType() != ParameterTime);
@@ -323,6 +328,14 @@ void PelzoParameterMatrix::extrapolate(double fraction) {
   const double last = freq_.back();
   const double step = freq_[1] - freq_[0];
   const double target = (fraction + 1.0) * last;
+  // Bound the new points before allocating: a huge or non-finite fraction
+  // would otherwise grow the vectors until memory runs out.
+  const double new_points = (target - last) / step;
+  const double total_values = double(elements) * (double(freq_.size()) + std::max(new_points, 0.0));
+  if (!std::isfinite(fraction) || !(total_values <= kMaxExtrapolatedValues))
+    PELZO_THROW_RUNTIME_ERROR(QCoreApplication::translate(
+        "PelzoParameterMatrix", "Extrapolation by a fraction of %1 needs too many frequency points.")
+                                  .arg(fraction));
 
   std::vector<double> re = getReValues();
   std::vector<double> im = getImValues();

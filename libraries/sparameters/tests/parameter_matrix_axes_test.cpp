@@ -194,6 +194,14 @@ TEST(ParameterMatrixAxes, Extrapolate) {
   falling.setFreq({2.0, 1.0}, 3);
   falling.setReIm({1.0, 1.0}, {0.0, 0.0});
   EXPECT_THROW(falling.extrapolate(0.5), ELogicError);
+
+  // Fractions that would need unbounded memory are refused and change nothing.
+  PelzoParameterMatrix before = m;
+  for (double fraction : {1e12, std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_THROW(m.extrapolate(fraction), ERuntimeError) << fraction;
+    EXPECT_EQ(m, before) << fraction;
+  }
 }
 
 // A 2-port time record of 2m samples with time step dt.
