@@ -26,9 +26,10 @@ bool allFinite(size_t count, const pelzo_complex* values) {
 }
 
 // OpenBLAS 0.3.21's complex matrix-vector kernel, reached through ZGESVD,
-// can read one element past the end of the matrix; a spare element keeps
-// that read inside our buffer.
-constexpr size_t kSvdMatrixSlack = 1;
+// reads past the end of the matrix and of the singular-vector matrices (two
+// elements seen under valgrind for a 4x4 matrix); spare elements keep those
+// reads inside our buffers.
+constexpr size_t kSvdMatrixSlack = 4;
 
 // Buffers of one singular-value decomposition without vectors, reused over
 // the points of a matrix.
@@ -222,7 +223,8 @@ int svdClipSingularValues(int n, pelzo_complex* values, bool* clipped) {
   // commutes with the transpose, so U S' V^H read row-major is the clipped A.
   std::vector<pelzo_complex> b(nn + kSvdMatrixSlack);
   std::copy(values, values + nn, b.begin());
-  std::vector<pelzo_complex> u(nn), vt(nn), work(10 * size_t(n));
+  std::vector<pelzo_complex> u(nn + kSvdMatrixSlack), vt(nn + kSvdMatrixSlack),
+      work(10 * size_t(n));
   std::vector<double> s(n), rwork(10 * size_t(n));
   const lapack_int info = LAPACKE_zgesvd_work(
       LAPACK_COL_MAJOR, 'A', 'A', n, n, reinterpret_cast<lapack_complex_double*>(b.data()), n,
