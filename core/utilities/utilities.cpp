@@ -38,16 +38,22 @@ bool isSymmetric(const double* a, int n) {
 void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, ComplexVector& VT) {
   UTILITIES_HARD_ASSERT(n >= 0 && A.size() >= n * n && S.size() >= n && U.size() >= n * n &&
                         VT.size() >= n * n);
-  // One spare element: OpenBLAS 0.3.21's complex matrix-vector kernel, reached
-  // through ZGESVD, can read one element past the end of the matrix.
-  ComplexVector work(n * n + 1);
-  std::copy(A.begin(), A.begin() + n * n, work.begin());
+  // Spare elements: OpenBLAS 0.3.21's complex matrix-vector kernel, reached
+  // through ZGESVD, reads past the end of the matrix and of the singular-vector
+  // matrices (two elements seen under valgrind for a 4x4 matrix), so all three
+  // are computed in buffers of our own with room behind them.
+  constexpr int kSlack = 4;
+  const int nn = n * n;
+  ComplexVector work(nn + kSlack), u(nn + kSlack), vt(nn + kSlack);
+  std::copy(A.begin(), A.begin() + nn, work.begin());
   const int lwork = std::max(1, 10 * n);
   ComplexVector cwork(lwork);
   QVector<double> rwork(std::max(1, 10 * n));
   const lapack_int info = LAPACKE_zgesvd_work(
-      LAPACK_COL_MAJOR, 'A', 'A', n, n, work.data(), std::max(1, n), S.data(), U.data(),
-      std::max(1, n), VT.data(), std::max(1, n), cwork.data(), lwork, rwork.data());
+      LAPACK_COL_MAJOR, 'A', 'A', n, n, work.data(), std::max(1, n), S.data(), u.data(),
+      std::max(1, n), vt.data(), std::max(1, n), cwork.data(), lwork, rwork.data());
+  std::copy(u.begin(), u.begin() + nn, U.begin());
+  std::copy(vt.begin(), vt.begin() + nn, VT.begin());
   if (info != 0)
     UTILITIES_THROW_LOGIC_ERROR(tr("Error performing SVD."));
 }
@@ -56,7 +62,7 @@ double largestSingularValue(int n, const ComplexVector& A) {
   if (n < 1)
     return 0.0;
   UTILITIES_HARD_ASSERT(A.size() >= n * n);
-  ComplexVector work(n * n + 1);  // spare element, see SVD()
+  ComplexVector work(n * n + 4);  // spare elements, see SVD()
   std::copy(A.begin(), A.begin() + n * n, work.begin());
   QVector<double> S(n);
   ComplexVector dummyU(n), dummyVT(n);
