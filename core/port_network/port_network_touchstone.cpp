@@ -73,6 +73,10 @@ QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
     // A file that names no port at all holds nothing a network could carry.
     if (matrix.getNumPorts() < 1)
       return tr("Cannot determine the number of ports of the Touchstone data.");
+    // Any text is read leniently; one without a single data point is not a
+    // network, and loading it as an empty one would hide the mistake.
+    if (matrix.getNumFreqs() < 1)
+      return tr("The Touchstone data holds no frequency points.");
     matrix.convertDataFormat(FormatReIm);
   } catch (const std::bad_alloc&) {
     return readerMessage(TouchstoneResult::OutOfMemory, TouchstoneData());

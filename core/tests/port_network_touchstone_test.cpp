@@ -92,6 +92,10 @@ TEST_F(PortNetworkTouchstone, FailedLoadsReturnTheirMessageAndChangeNothing) {
                                                      "while parsing."},
       {"noports.txt", "# GHz S RI\n1 0.5 0\n",
        "Cannot determine the number of ports of the Touchstone data."},
+      {"notes.s2p", "These are my measurement notes.\nNothing else.\n",
+       "The Touchstone data holds no frequency points."},
+      {"header.s2p", "! comment only\n# GHz S RI R 50\n",
+       "The Touchstone data holds no frequency points."},
       {"huge.s2p", "[Version] 2.0\n# GHz S RI\n[Number of Ports] 100000\n[Network Data]\n",
        "Touchstone parser: Port count \"100000\" of [number of ports] is out of range, expected "
        "1 to 1024."},
