@@ -22,9 +22,8 @@ void alignMatricesForCascading(std::vector<const PelzoParameterMatrix*> matrices
   ParameterMatrixExt::getFittedFrequencies(matrices, start, stop, step, grid_values);
   const std::vector<double> grid(grid_values.begin(), grid_values.end());
   for (size_t i = 0; i < count; ++i) {
-    PelzoParameterMatrix copy = *matrices[i];
-    copy.convertPortDefinitionType(PortDefinitionSingleEnded, {});
-    aligned[i] = std::move(copy);
+    aligned[i] = *matrices[i];
+    aligned[i].convertPortDefinitionType(PortDefinitionSingleEnded, {});
     aligned[i].interpolate(grid);
   }
   aligned_total = *total;
@@ -44,7 +43,7 @@ PelzoParameterMatrix deembed(const std::vector<const PelzoParameterMatrix*>& mat
     PELZO_HARD_ASSERT(matrices.at(i) && matrices.at(i)->isValid());
 
   std::vector<PelzoParameterMatrix> aligned(matrices.size());
-  PelzoParameterMatrix aligned_total = cascaded;
+  PelzoParameterMatrix aligned_total;
   alignMatricesForCascading(matrices, &cascaded, aligned, aligned_total);
 
   std::vector<const PelzoParameterMatrix*> known;

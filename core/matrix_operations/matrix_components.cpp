@@ -1,5 +1,6 @@
 #include "core/matrix_operations/matrix_components.h"
 
+#include "core/matrix_operations/matrix_operations_p.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 
@@ -9,10 +10,7 @@ namespace Core {
 
 namespace {
 
-pelzo_uint64 pointCount(const PelzoParameterMatrix& matrix) {
-  return matrix.getParameterType() == ParameterTime ? matrix.getTimePoints().size()
-                                                    : matrix.getNumFreqs();
-}
+using MatrixOperationsDetail::pointCount;
 
 using PointGetter = double (PelzoParameterMatrix::*)(pelzo_uint64, pelzo_uint64,
                                                      pelzo_uint64) const;

@@ -72,19 +72,17 @@ ThroughPaths throughPaths(const PelzoParameterMatrix& sp_matrix, int port_order,
 }  // namespace
 
 double PortNetwork::calculatePassivityPercent() const {
-  PelzoParameterMatrix copy = matrix_;
   pelzo_int32 status = 0;
-  return pelzoCalculatePassivityPercent(&copy, 1.00001, &status, 0.1);
+  return pelzoCalculatePassivityPercent(&matrix_, 1.00001, &status, 0.1);
 }
 
 double PortNetwork::calculateReciprocityPercent() const {
-  PelzoParameterMatrix copy = matrix_;
   pelzo_int32 status = 0;
-  return pelzoCalculateReciprocityPercent(&copy, 1e-6, &status, 0.1);
+  return pelzoCalculateReciprocityPercent(&matrix_, 1e-6, &status, 0.1);
 }
 
 double PortNetwork::calculateCausality() const {
-  const PelzoParameterMatrix sp_matrix = matrix_;
+  const PelzoParameterMatrix& sp_matrix = matrix_;
   const ThroughPaths paths =
       throughPaths(sp_matrix, port_order_, "double Core::PortNetwork::calculateCausality()");
   pelzo_int32 status = 0;
@@ -94,7 +92,7 @@ double PortNetwork::calculateCausality() const {
 }
 
 double PortNetwork::calculateCausalityPulse(double riseTime, double bitRate) const {
-  const PelzoParameterMatrix sp_matrix = matrix_;
+  const PelzoParameterMatrix& sp_matrix = matrix_;
   const ThroughPaths paths = throughPaths(
       sp_matrix, port_order_, "double Core::PortNetwork::calculateCausalityPulse(double, double)");
   pelzo_int32 status = 0;
@@ -127,7 +125,7 @@ bool PortNetwork::enforceCausality() {
   PelzoParameterMatrix copy = matrix_;
   const bool ok = Utilities::enforceMatrixCausality(copy, causality_infos_);
   if (ok) {
-    setMatrix(copy, true);
+    setMatrix(std::move(copy), true);
     setCausalityInfos(QVector<CausalityInfo>());
   }
   logInfo(ok ? tr("Causality enforced successfully.") : tr("Could not enforce causality."));

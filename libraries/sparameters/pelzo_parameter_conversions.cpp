@@ -1,14 +1,12 @@
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 
+#include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 
 #include <lapacke.h>
 
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -355,56 +353,29 @@ PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversi
     std::vector<double> re, im;
     result->swapDataVectors(re, im);
 
-    std::atomic<bool> singular(false);
-    std::exception_ptr error;
     // Points are independent: large matrices convert on all cores. Nothing
-    // is reported inside the loop; an exception is carried out of it.
-    // Every thread reaches the loop's barrier: an exception is caught inside
-    // the iteration (or before the loop) and only ends the remaining work.
+    // is reported inside the loop.
     struct Buffers {
       explicit Buffers(int ports, size_t size)
           : ws(ports), in(size), out(size), scratch(2 * size) {}
       Workspace ws;
       std::vector<pelzo_complex> in, out, scratch;
     };
-    auto keep = [&error, &singular](std::exception_ptr caught) {
-#pragma omp critical
-      if (!error)
-        error = caught;
-      singular.store(true);
-    };
-#pragma omp parallel if (points * static_cast <long long>(size) > 4096)
-    {
-      std::unique_ptr<Buffers> buffers;
-      try {
-        buffers = std::make_unique<Buffers>(N, size);
-      } catch (...) {
-        keep(std::current_exception());
-      }
-#pragma omp for schedule(static)
-      for (long long p = 0; p < points; ++p) {
-        if (!buffers || singular.load(std::memory_order_relaxed) || size == 0)
-          continue;
-        try {
+    const long long failed = SParametersParallel::firstFailure(
+        size == 0 ? 0 : points, points * static_cast<long long>(size) > 4096, 16,
+        [N, size]() { return Buffers(N, size); },
+        [&](long long p, Buffers& b) {
           const size_t base = size * static_cast<size_t>(p);
-          Buffers& b = *buffers;
           for (size_t i = 0; i < size; ++i) b.in[i] = {re[base + i], im[base + i]};
-          if (!convertPoint(kind, b.in.data(), b.out.data(), z0, b.ws, b.scratch)) {
-            singular.store(true, std::memory_order_relaxed);
-            continue;
-          }
+          if (!convertPoint(kind, b.in.data(), b.out.data(), z0, b.ws, b.scratch))
+            return false;
           for (size_t i = 0; i < size; ++i) {
             re[base + i] = b.out[i].real();
             im[base + i] = b.out[i].imag();
           }
-        } catch (...) {
-          keep(std::current_exception());
-        }
-      }
-    }
-    if (error)
-      std::rethrow_exception(error);
-    if (singular) {
+          return true;
+        });
+    if (failed >= 0) {
       // The block inverse's own failure, reported once for the whole matrix.
       pelzoComputationFailure("Cannot calculate inverse complex matrix.",
                               "pelzoMatrixInverseComplex", "libraries/math/pelzo_math", __LINE__);
