@@ -3,6 +3,7 @@
 #include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/sparameters/single_ended_reim_p.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -199,14 +200,8 @@ class BlockAlgebra {
 // already is one, else a converted copy.
 class SingleEnded {
  public:
-  explicit SingleEnded(const PelzoParameterMatrix& matrix) : matrix_(&matrix) {
-    if (matrix.getPortDefinitionType() != PortDefinitionSingleEnded ||
-        matrix.getDataFormat() != FormatReIm) {
-      copy_ = matrix;
-      copy_.convertToSingleEnded();
-      copy_.convertDataFormat(FormatReIm);
-      matrix_ = &copy_;
-    }
+  explicit SingleEnded(const PelzoParameterMatrix& matrix) {
+    matrix_ = &singleEndedReIm(matrix, copy_);
   }
   const PelzoParameterMatrix& get() const { return *matrix_; }
 

@@ -3,6 +3,7 @@
 #include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/sparameters/single_ended_reim_p.h"
 #include "libraries/support/errors.h"
 
 #include <cblas.h>
@@ -71,19 +72,6 @@ int largestSingularValue(const pelzo_complex* values, SingularValueWork& w, doub
 
 double truncateToNano(double value) {
   return std::trunc(value * 1e9) / 1e9;
-}
-
-// The matrix as single-ended real/imaginary data: the input itself when it
-// already is, else a converted copy kept in `storage`.
-const PelzoParameterMatrix& singleEndedReIm(const PelzoParameterMatrix& matrix,
-                                            PelzoParameterMatrix& storage) {
-  if (matrix.getPortDefinitionType() == PortDefinitionSingleEnded &&
-      matrix.getDataFormat() == FormatReIm)
-    return matrix;
-  storage = matrix;
-  storage.convertToSingleEnded();
-  storage.convertDataFormat(FormatReIm);
-  return storage;
 }
 
 // The n x n values of point p of a single-ended real/imaginary matrix.

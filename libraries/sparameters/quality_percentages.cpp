@@ -4,6 +4,7 @@
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/sparameters/single_ended_reim_p.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -98,17 +99,8 @@ double throughComponentsFraction(const PelzoParameterMatrix& matrix, const doubl
 template <typename Measure>
 double weightedFraction(const PelzoParameterMatrix& matrix, double threshold, double scale,
                         Measure measure) {
-  // Work on a converted copy only when the matrix is not single-ended
-  // real/imaginary data already.
   PelzoParameterMatrix storage;
-  const bool ready = matrix.getPortDefinitionType() == PortDefinitionSingleEnded &&
-                     matrix.getDataFormat() == FormatReIm;
-  if (!ready) {
-    storage = matrix;
-    storage.convertToSingleEnded();
-    storage.convertDataFormat(FormatReIm);
-  }
-  const PelzoParameterMatrix& copy = ready ? matrix : storage;
+  const PelzoParameterMatrix& copy = singleEndedReIm(matrix, storage);
   const int n = std::max(copy.getNumPorts(), 0);
   const size_t nn = size_t(n) * n;
   const pelzo_uint64 points = copy.getNumFreqs();
