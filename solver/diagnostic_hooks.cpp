@@ -95,11 +95,6 @@ void solverMklErrorHandler(const char* routine, const int* parameter, int length
   printStackTrace(stderr);
 }
 
-void solverMatrixLibraryLogHook(int level, const char* text) {
-  if (text != nullptr)
-    debug_send_to_stream(level, std::string(text), DebugDestination::Default);
-}
-
 void solverErrorReportHandler(const char* message, const std::string& function,
                               const std::string& file, int line) {
   // The report layer hands a missing message on as an empty one.
@@ -119,7 +114,6 @@ void installDiagnosticHooks() {
   // The LAPACK error routines below replace the library's own; they need no
   // installing. The matrix library logs through errorReportHook.
   errorReportHook = &logErrorReport;
-  eSetReportingFunction(&forwardReportedError);
   eSetReportingFunction(&solverErrorReportHandler);
 }
 

@@ -93,7 +93,16 @@ QString PortNetwork::getPortOrderName(int order) {
 
 void PortNetwork::setMatrix(const PelzoParameterMatrix& matrix, bool take_port_count) {
   if (sameMatrix(matrix, matrix_)) return;
-  matrix_ = matrix;
+  adoptMatrix(PelzoParameterMatrix(matrix), take_port_count);
+}
+
+void PortNetwork::setMatrix(PelzoParameterMatrix&& matrix, bool take_port_count) {
+  if (sameMatrix(matrix, matrix_)) return;
+  adoptMatrix(std::move(matrix), take_port_count);
+}
+
+void PortNetwork::adoptMatrix(PelzoParameterMatrix&& matrix, bool take_port_count) {
+  matrix_ = std::move(matrix);
   modified_ = true;
   if (!fitting_parameters_.isEmpty()) {
     fitting_parameters_ = ParameterMatrixFittingParameters();

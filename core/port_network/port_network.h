@@ -71,6 +71,7 @@ class PortNetwork : public DataStreamRawEncodable {
   // Matrix.
   const PelzoParameterMatrix& getMatrix() const { return matrix_; }
   void setMatrix(const PelzoParameterMatrix& matrix, bool take_port_count);
+  void setMatrix(PelzoParameterMatrix&& matrix, bool take_port_count);
   void clearMatrix();
 
   // Check and fit results.
@@ -120,6 +121,8 @@ class PortNetwork : public DataStreamRawEncodable {
 
  private:
   void updateCausalityState();
+  // The part of setMatrix() after the comparison with the stored matrix.
+  void adoptMatrix(PelzoParameterMatrix&& matrix, bool take_port_count);
 
   PelzoParameterMatrix matrix_;
   qint32 port_count_ = 0;

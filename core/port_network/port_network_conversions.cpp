@@ -24,7 +24,7 @@ void PortNetwork::convertMatrixToSingleEnded() {
     PelzoParameterMatrix copy = matrix_;
     copy.convertPortDefinitionType(PortDefinitionSingleEnded,
                                    PelzoParameterMatrix::PortDefinitionMappings());
-    setMatrix(copy, true);
+    setMatrix(std::move(copy), true);
   } catch (...) {
     throwWrapperMessageError(
         tr("Error converting matrix to single-ended for \"%1\".").arg(getName(NameAsStored)),
@@ -45,7 +45,7 @@ void PortNetwork::convertPortOrderToSequential() {
       new_numbers[port - 1] = (port % 2 == 1) ? (port + 1) / 2 : odd_count + port / 2;
     PelzoParameterMatrix copy = matrix_;
     copy.reorderPorts(new_numbers);
-    setMatrix(copy, true);
+    setMatrix(std::move(copy), true);
   }
   port_order_ = PortOrderSequential;
 }
@@ -94,7 +94,7 @@ void PortNetwork::convertMatrixToDifferentialWithDefaultMapping(bool quiet) {
   try {
     PelzoParameterMatrix copy = matrix_;
     copy.convertPortDefinitionType(PortDefinitionHybrid, mappings);
-    setMatrix(copy, true);
+    setMatrix(std::move(copy), true);
   } catch (...) {
     throwWrapperMessageError(
         tr("Error converting matrix to differential for \"%1\".").arg(getName(NameAsStored)),

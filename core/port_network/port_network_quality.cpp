@@ -125,7 +125,7 @@ bool PortNetwork::enforceCausality() {
   PelzoParameterMatrix copy = matrix_;
   const bool ok = Utilities::enforceMatrixCausality(copy, causality_infos_);
   if (ok) {
-    setMatrix(copy, true);
+    setMatrix(std::move(copy), true);
     setCausalityInfos(QVector<CausalityInfo>());
   }
   logInfo(ok ? tr("Causality enforced successfully.") : tr("Could not enforce causality."));

@@ -84,7 +84,7 @@ QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
     return QString::fromStdString(getExceptionMessages(error));
   }
 
-  setMatrix(matrix, true);
+  setMatrix(std::move(matrix), true);
   matrix_file_ = file;
   matrix_file_type_ = MatrixFileTouchstone;
   modified_ = false;

@@ -15,32 +15,6 @@
 
 namespace {
 
-// Values that travel inside variants: the variant itself when it holds the
-// type, else Qt's conversion of it, else the type's default value.
-template <class T>
-QScriptValue variantValueToScript(QScriptEngine* engine, const T& value) {
-  return engine->newVariant(QVariant::fromValue(value));
-}
-
-template <class T>
-void variantValueFromScript(const QScriptValue& value, T& out) {
-  QVariant variant = value.toVariant();
-  if (variant.userType() == qMetaTypeId<T>()) {
-    out = variant.value<T>();
-    return;
-  }
-  if (variant.convert(qMetaTypeId<T>())) {
-    out = variant.value<T>();
-    return;
-  }
-  out = T();
-}
-
-template <class T>
-void registerVariantValueType(QScriptEngine* engine) {
-  qScriptRegisterMetaType<T>(engine, &variantValueToScript<T>, &variantValueFromScript<T>);
-}
-
 QScriptValue causalityMethodToScript(QScriptEngine*, const CausalityMethod::Type& value) {
   return QScriptValue(static_cast<int>(value));
 }
@@ -69,7 +43,7 @@ bool PluginScriptCommon::setupScriptObjects(QScriptEngine* engine) {
 
   qRegisterMetaType<PelzoParameterMatrix::PortDefinitionMappings>(
       "PelzoParameterMatrix::PortDefinitionMappings");
-  registerVariantValueType<PelzoParameterMatrix::PortDefinitionMappings>(engine);
+  ScriptConversion::registerVectorType<PelzoParameterMatrix::PortDefinitionMappings>(engine);
 
   registerScriptDataType<ScriptPassivityInfo, Core::PassivityInfo>(engine,
                                                                    QStringLiteral("PassivityInfo"));
@@ -86,8 +60,8 @@ bool PluginScriptCommon::setupScriptObjects(QScriptEngine* engine) {
   qScriptRegisterMetaType<CausalityMethod::Type>(engine, &causalityMethodToScript,
                                                  &causalityMethodFromScript);
   qRegisterMetaType<FrequencySweeper>("FrequencySweeper");
-  registerVariantValueType<FrequencySweeper>(engine);
+  ScriptConversion::registerVectorType<FrequencySweeper>(engine);
   qRegisterMetaType<Core::FittingOptions>("Core::FittingOptions");
-  registerVariantValueType<Core::FittingOptions>(engine);
+  ScriptConversion::registerVectorType<Core::FittingOptions>(engine);
   return true;
 }

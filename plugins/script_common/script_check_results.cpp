@@ -3,7 +3,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
 #include "plugins/script_common/script_call_guard_p.h"
-#include "solver/public/solver_application.h"
+#include "solver/public/script_data_type.h"
 
 #include <QScriptContext>
 #include <QScriptEngine>
@@ -49,12 +49,7 @@ QScriptValue scriptSendDataCausalityInfoQVector(QScriptContext* context, QScript
     records.append(*infos.at(i)->getData());
   }
   const qint32 data_id = context->argument(1).toInt32();
-  QSharedPointer<LocalMessageComm> comm;
-  if (solverApplicationInstance != nullptr)
-    comm = solverApplicationInstance->getLocalMessageComm();
-  if (!comm || !comm->sendDataAuto(records, data_id)) {
-    throwScriptError(context, tr("Error sending message with data ID %1.").arg(data_id));
-    return engine->nullValue();
-  }
-  return engine->undefinedValue();
+  return ScriptData::sendThroughChannel(
+      context, engine, data_id,
+      [&records, data_id](LocalMessageComm& comm) { return comm.sendDataAuto(records, data_id); });
 }

@@ -23,9 +23,6 @@ void solverQtMessageHandler(QtMsgType type, const QMessageLogContext& context,
 // stack on standard error. The LAPACK error routines of the program call it.
 void solverMklErrorHandler(const char* routine, const int* parameter, int length);
 
-// Log hook of the matrix library: the text at its level (null: nothing).
-void solverMatrixLibraryLogHook(int level, const char* text);
-
 // Reporting function of the error-report layer: the message, then
 // "\tFunction: f" and "\tFile: \"path\", line n." lines, at error level; a
 // null or empty message writes nothing.
