@@ -27,6 +27,37 @@ std::vector<pelzo_complex> randomComplex(int count, unsigned seed) {
   return values;
 }
 
+// The filtered step response of a spectrum on 0..400 GHz in 50 MHz steps: far
+// above 1/T for the rise time T = 30 ps.
+struct FilteredStep {
+  static constexpr std::uint64_t count = 8001;
+  static constexpr std::uint64_t n = 2 * (count - 1);
+  static constexpr double rise = 30e-12;
+  std::vector<double> f = std::vector<double>(count);
+  std::vector<double> t = std::vector<double>(n);
+  std::vector<pelzo_complex> r = std::vector<pelzo_complex>(n);
+  int err = 0;
+
+  FilteredStep() {
+    for (std::uint64_t i = 0; i < count; ++i) f[i] = 5e7 * double(i);
+  }
+  bool run(const std::vector<pelzo_complex>& spectrum, bool impedance) {
+    return pelzoCalculateStepTdr(count, spectrum.data(), f.data(), t.data(), r.data(), rise, 0.0,
+                                 50.0, impedance, &err, true);
+  }
+  // The first sample from 1 on that reaches half the step; n if none does.
+  std::uint64_t firstAtHalf() const {
+    std::uint64_t i = 1;
+    while (i < n && r[i].real() < 0.5) ++i;
+    return i;
+  }
+  // Linear interpolation of the half crossing between samples i-1 and i.
+  double crossingBefore(std::uint64_t i) const {
+    const double v0 = r[i - 1].real(), v1 = r[i].real();
+    return t[i - 1] + (0.5 - v0) / (v1 - v0) * (t[i] - t[i - 1]);
+  }
+};
+
 }  // namespace
 
 TEST(PelzoMath, RealInverseKnownAndSingular) {
@@ -273,67 +304,42 @@ TEST(PelzoMath, StepTdrOfAThruWithoutFilter) {
 }
 
 TEST(PelzoMath, StepTdrWithRiseTimeCrossesHalfAtTheEdgeCentre) {
-  // 0..400 GHz in 50 MHz steps: far above 1/T for T = 30 ps.
-  const std::uint64_t count = 8001;
-  std::vector<double> f(count);
-  for (std::uint64_t i = 0; i < count; ++i) f[i] = 5e7 * double(i);
-  const std::vector<pelzo_complex> ones(count, 1.0);
-  const std::uint64_t n = 2 * (count - 1);
-  std::vector<double> t(n);
-  std::vector<pelzo_complex> r(n);
-  int err = 0;
-  const double rise = 30e-12;
-  ASSERT_TRUE(pelzoCalculateStepTdr(count, ones.data(), f.data(), t.data(), r.data(), rise, 0.0,
-                                    50.0, false, &err, true));
-  std::uint64_t i = 1;
-  while (i < n && r[i].real() < 0.5) ++i;
-  ASSERT_LT(i, n);
-  // Linear interpolation of the crossing between samples i-1 and i.
-  const double v0 = r[i - 1].real(), v1 = r[i].real();
-  const double crossing = t[i - 1] + (0.5 - v0) / (v1 - v0) * (t[i] - t[i - 1]);
-  EXPECT_NEAR(crossing, 1.2 * rise, 0.2e-12);
-  EXPECT_NEAR(r[n / 4].real(), 1.0, 1e-3);  // settles at the full step
+  FilteredStep step;
+  const std::vector<pelzo_complex> ones(step.count, 1.0);
+  ASSERT_TRUE(step.run(ones, false));
+  const std::uint64_t i = step.firstAtHalf();
+  ASSERT_LT(i, step.n);
+  EXPECT_NEAR(step.crossingBefore(i), 1.2 * step.rise, 0.2e-12);
+  EXPECT_NEAR(step.r[step.n / 4].real(), 1.0, 1e-3);  // settles at the full step
 }
 
 // Closed forms of the filtered step: a load of reflection G settles at G and,
 // as an impedance, at Z0 (1 + G) / (1 - G); a line of delay tau crosses half
 // its step at 1.2 T + tau, twice as late for twice the line.
 TEST(PelzoMath, StepTdrOfLoadsAndDelayLines) {
-  const std::uint64_t count = 8001;  // 0..400 GHz in 50 MHz steps
-  std::vector<double> f(count);
-  for (std::uint64_t i = 0; i < count; ++i) f[i] = 5e7 * double(i);
-  const std::uint64_t n = 2 * (count - 1);
-  std::vector<double> t(n);
-  std::vector<pelzo_complex> r(n);
-  int err = 0;
-  const double rise = 30e-12;
+  FilteredStep step;
   const struct {
     const char* name;
     double gamma, impedance;
   } loads[] = {{"matched", 0.0, 50.0}, {"short", -1.0, 0.0}, {"75 ohm", 0.2, 75.0},
                {"25 ohm", -1.0 / 3.0, 25.0}, {"open", 1.0, 0.0}};
   for (const auto& load : loads) {
-    const std::vector<pelzo_complex> spectrum(count, load.gamma);
-    ASSERT_TRUE(pelzoCalculateStepTdr(count, spectrum.data(), f.data(), t.data(), r.data(), rise,
-                                      0.0, 50.0, false, &err, true));
-    EXPECT_NEAR(r[n / 4].real(), load.gamma, 1e-3) << load.name;
+    const std::vector<pelzo_complex> spectrum(step.count, load.gamma);
+    ASSERT_TRUE(step.run(spectrum, false));
+    EXPECT_NEAR(step.r[step.n / 4].real(), load.gamma, 1e-3) << load.name;
     if (load.gamma == 1.0)
       continue;
-    ASSERT_TRUE(pelzoCalculateStepTdr(count, spectrum.data(), f.data(), t.data(), r.data(), rise,
-                                      0.0, 50.0, true, &err, true));
-    EXPECT_NEAR(r[n / 4].real(), load.impedance, 0.1) << load.name;
+    ASSERT_TRUE(step.run(spectrum, true));
+    EXPECT_NEAR(step.r[step.n / 4].real(), load.impedance, 0.1) << load.name;
   }
   for (const double tau : {0.5e-9, 1e-9}) {
-    std::vector<pelzo_complex> line(count);
-    for (std::uint64_t i = 0; i < count; ++i) line[i] = std::polar(1.0, -2.0 * M_PI * f[i] * tau);
-    ASSERT_TRUE(pelzoCalculateStepTdr(count, line.data(), f.data(), t.data(), r.data(), rise, 0.0,
-                                      50.0, false, &err, true));
-    std::uint64_t i = 1;
-    while (i < n && r[i].real() < 0.5) ++i;
-    ASSERT_LT(i, n);
-    const double v0 = r[i - 1].real(), v1 = r[i].real();
-    const double crossing = t[i - 1] + (0.5 - v0) / (v1 - v0) * (t[i] - t[i - 1]);
-    EXPECT_NEAR(crossing, tau + 1.2 * rise, 0.2e-12) << tau;
+    std::vector<pelzo_complex> line(step.count);
+    for (std::uint64_t i = 0; i < step.count; ++i)
+      line[i] = std::polar(1.0, -2.0 * M_PI * step.f[i] * tau);
+    ASSERT_TRUE(step.run(line, false));
+    const std::uint64_t i = step.firstAtHalf();
+    ASSERT_LT(i, step.n);
+    EXPECT_NEAR(step.crossingBefore(i), tau + 1.2 * step.rise, 0.2e-12) << tau;
   }
 }
 
