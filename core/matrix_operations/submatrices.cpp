@@ -56,15 +56,18 @@ void extractSubmatrices(PelzoParameterMatrix combined_matrix, PelzoParameterMatr
   const size_t points = pointCount(combined_matrix);
   const std::vector<int> ports_first = odd_even ? std::vector<int>{0, 1} : std::vector<int>{0, 2};
   const std::vector<int> ports_second = odd_even ? std::vector<int>{2, 3} : std::vector<int>{1, 3};
-  auto extract = [&](const std::vector<int>& ports, PelzoParameterMatrix& out) {
-    std::vector<double> a(points * 4, 0.0), b(points * 4, 0.0);
-    copyBlock(combined_matrix, ports, a, b, 2, 0, points);
-    out = combined_matrix;
-    out.setNumPorts(2);
-    out.setDataVectors(std::move(a), std::move(b));
-  };
-  extract(ports_first, first);
-  extract(ports_second, second);
+  std::vector<double> first_a(points * 4, 0.0), first_b(points * 4, 0.0);
+  std::vector<double> second_a(points * 4, 0.0), second_b(points * 4, 0.0);
+  copyBlock(combined_matrix, ports_first, first_a, first_b, 2, 0, points);
+  copyBlock(combined_matrix, ports_second, second_a, second_b, 2, 0, points);
+  // Both halves keep every setting of the combined matrix but its port count
+  // and values: it lends them to the first half and then becomes the second,
+  // so that its four-port values are never copied.
+  combined_matrix.setNumPorts(2);
+  combined_matrix.setDataVectors(std::move(first_a), std::move(first_b));
+  first = combined_matrix;
+  combined_matrix.setDataVectors(std::move(second_a), std::move(second_b));
+  second = std::move(combined_matrix);
 }
 
 PelzoParameterMatrix combineMatrices(std::vector<PelzoParameterMatrix> matrices,

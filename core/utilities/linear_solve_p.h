@@ -8,6 +8,15 @@ namespace Core {
 namespace Utilities {
 namespace Detail {
 
+// Whether the n × n row-major matrix a equals its transpose exactly.
+inline bool isSymmetric(const double* a, int n) {
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      if (a[i * n + j] != a[j * n + i])
+        return false;
+  return true;
+}
+
 // Solves the m × n system a·X = B (a row-major, m ≥ n) for nrhs right-hand
 // sides stored one after another in B, each m values long. Square systems use
 // Cholesky when a is symmetric positive definite and LU otherwise; taller

@@ -28,21 +28,13 @@ QString tr(const char* text) {
   return QCoreApplication::translate("Core::Utilities", text);
 }
 
-bool isSymmetric(const QVector<double>& R, int P) {
-  for (int i = 0; i < P; ++i)
-    for (int j = i + 1; j < P; ++j)
-      if (R[i * P + j] != R[j * P + i])
-        return false;
-  return true;
-}
-
 // Eigenvectors of the real P × P matrix R as the columns of V (row-major) and
 // W = V⁻¹. Symmetric matrices (the normal case of a reciprocal model) get an
 // orthonormal V with W = Vᵀ.
 void eigenBasis(const QVector<double>& R, int P, QVector<double>& V, QVector<double>& W) {
   V.resize(P * P);
   W.resize(P * P);
-  if (isSymmetric(R, P)) {
+  if (Detail::isSymmetric(R.constData(), P)) {
     QVector<double> a(R), values(P);
     double query = 0.0;
     lapack_int info =

@@ -25,14 +25,6 @@ constexpr const char* kLinearSystemFunction =
   throwLogicError(message, kLinearSystemFunction, Detail::kUtilitiesSource, line);
 }
 
-bool isSymmetric(const double* a, int n) {
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j)
-      if (a[i * n + j] != a[j * n + i])
-        return false;
-  return true;
-}
-
 }  // namespace
 
 void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, ComplexVector& VT) {
@@ -138,7 +130,7 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
     // The stored array is aᵀ to LAPACK. A symmetric matrix is its own
     // transpose, so Cholesky applies directly; otherwise factor aᵀ by LU and
     // solve with its transpose.
-    if (isSymmetric(a.constData(), n)) {
+    if (Detail::isSymmetric(a.constData(), n)) {
       if (LAPACKE_dpotrf_work(LAPACK_COL_MAJOR, 'L', n, work.data(), n) == 0) {
         const lapack_int info =
             LAPACKE_dpotrs_work(LAPACK_COL_MAJOR, 'L', n, nrhs, work.data(), n, B, m);

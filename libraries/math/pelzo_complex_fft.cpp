@@ -42,21 +42,16 @@ bool pelzoComplexFft(std::uint64_t n, const std::complex<double>* in, std::compl
   if (plan == nullptr)
     return false;
   // The plans were made for fftw_malloc's alignment and out-of-place use.
-  fftw_complex* a = fftw_alloc_complex(n);
-  fftw_complex* b = fftw_alloc_complex(n);
-  if (a == nullptr || b == nullptr) {
-    fftw_free(a);
-    fftw_free(b);
+  FftwBuffer<fftw_complex> a(n);
+  FftwBuffer<fftw_complex> b(n);
+  if (a.data == nullptr || b.data == nullptr)
     return false;
-  }
   for (std::uint64_t i = 0; i < n; ++i) {
-    a[i][0] = in[i].real();
-    a[i][1] = in[i].imag();
+    a.data[i][0] = in[i].real();
+    a.data[i][1] = in[i].imag();
   }
-  fftw_execute_dft(plan, a, b);
-  for (std::uint64_t i = 0; i < n; ++i) out[i] = {b[i][0], b[i][1]};
-  fftw_free(a);
-  fftw_free(b);
+  fftw_execute_dft(plan, a.data, b.data);
+  for (std::uint64_t i = 0; i < n; ++i) out[i] = {b.data[i][0], b.data[i][1]};
   return true;
 }
 

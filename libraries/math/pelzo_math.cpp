@@ -52,16 +52,6 @@ fftw_plan realPlan(std::uint64_t n, bool forward) {
   return plan;
 }
 
-template <typename T>
-struct FftwBuffer {
-  explicit FftwBuffer(std::uint64_t count)
-      : data(static_cast<T*>(fftw_malloc(sizeof(T) * std::max<std::uint64_t>(count, 1)))) {}
-  ~FftwBuffer() { fftw_free(data); }
-  FftwBuffer(const FftwBuffer&) = delete;
-  FftwBuffer& operator=(const FftwBuffer&) = delete;
-  T* data;
-};
-
 // Forward transform of n real samples into n/2+1 values, unscaled.
 bool forwardReal(const double* in, pelzo_complex* out, std::uint64_t n) {
   fftw_plan plan = realPlan(n, true);

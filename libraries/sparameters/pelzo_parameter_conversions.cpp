@@ -1,5 +1,6 @@
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 
+#include "libraries/sparameters/matrix_points_p.h"
 #include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 
@@ -402,9 +403,7 @@ void mixedModeTransform(PelzoParameterMatrix* matrix, int pairs, int single_ende
     const std::vector<double>& left = forward ? mt : mt_inverse;
     const std::vector<double>& right = forward ? mt_inverse : mt;
     matrix->convertDataFormat(FormatReIm);
-    const pelzo_uint64 points = matrix->getParameterType() == ParameterTime
-                                    ? matrix->getTimePoints().size()
-                                    : matrix->getNumFreqs();
+    const pelzo_uint64 points = matrixPointCount(*matrix);
     const size_t size = static_cast<size_t>(N) * N;
     std::vector<double> re(size), im(size), tmp(size);
     for (pelzo_uint64 p = 0; p < points && N > 0; ++p) {

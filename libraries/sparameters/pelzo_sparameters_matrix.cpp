@@ -1,15 +1,12 @@
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 
+#include "libraries/sparameters/matrix_points_p.h"
+
 #include <algorithm>
 
 namespace {
 
 const char kSource[] = "libraries/sparameters/pelzo_sparameters_matrix";
-
-pelzo_uint64 pointCount(const PelzoParameterMatrix& matrix) {
-  return matrix.getParameterType() == ParameterTime ? matrix.getTimePoints().size()
-                                                    : matrix.getNumFreqs();
-}
 
 bool inPorts(const PelzoParameterMatrix& matrix, pelzo_uint64 index) {
   return matrix.getNumPorts() > 0 && index < static_cast<pelzo_uint64>(matrix.getNumPorts());
@@ -33,7 +30,7 @@ bool pelzoParameterMatrixSetElementValues(PelzoParameterMatrix* matrix, pelzo_ui
                                           pelzo_uint64 column, pelzo_uint64 point, double first,
                                           double second) {
   const char* function = "pelzoParameterMatrixSetElementValues";
-  if (matrix == nullptr || point >= pointCount(*matrix) || !inPorts(*matrix, row) ||
+  if (matrix == nullptr || point >= matrixPointCount(*matrix) || !inPorts(*matrix, row) ||
       !inPorts(*matrix, column)) {
     pelzoArgumentFailure("Cannot set element value in a matrix: Invalid matrix or index given.",
                          function, kSource, __LINE__);
@@ -60,7 +57,7 @@ bool pelzoParameterMatrixGetComponentValues(const PelzoParameterMatrix* matrix, 
     return false;
   }
   try {
-    const pelzo_uint64 points = pointCount(*matrix);
+    const pelzo_uint64 points = matrixPointCount(*matrix);
     for (pelzo_uint64 i = 0; i < points; ++i) {
       if (re != nullptr)
         re[i] = matrix->getRe(row, column, i);
@@ -75,7 +72,7 @@ bool pelzoParameterMatrixGetComponentValues(const PelzoParameterMatrix* matrix, 
 bool pelzoParameterMatrixGetFrequencyValues(const PelzoParameterMatrix* matrix, pelzo_uint64 point,
                                             double* re, double* im) {
   const char* function = "pelzoParameterMatrixGetFrequencyValues";
-  if (matrix == nullptr || point >= pointCount(*matrix)) {
+  if (matrix == nullptr || point >= matrixPointCount(*matrix)) {
     pelzoArgumentFailure("Cannot get frequency values in a matrix: Invalid matrix or index given.",
                          function, kSource, __LINE__);
     return false;
@@ -98,7 +95,7 @@ bool pelzoParameterMatrixGetFrequencyValues(const PelzoParameterMatrix* matrix, 
 bool pelzoParameterMatrixSetFrequencyValues(PelzoParameterMatrix* matrix, pelzo_uint64 point,
                                             const double* first, const double* second) {
   const char* function = "pelzoParameterMatrixSetFrequencyValues";
-  if (matrix == nullptr || first == nullptr || second == nullptr || point >= pointCount(*matrix)) {
+  if (matrix == nullptr || first == nullptr || second == nullptr || point >= matrixPointCount(*matrix)) {
     pelzoArgumentFailure("Cannot set frequency values in a matrix: Invalid matrix or index given.",
                          function, kSource, __LINE__);
     return false;

@@ -3,6 +3,7 @@
 
 #include "libraries/sparameters/parameter_matrix.h"
 
+#include "libraries/sparameters/matrix_points_p.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-size_t pointCount(const PelzoParameterMatrix& matrix) {
-  return matrix.getParameterType() == ParameterTime ? matrix.getTimePoints().size()
-                                                    : size_t(matrix.getNumFreqs());
-}
 
 // Row and column offsets of a block in a mixed-mode matrix of 2h ports.
 void blockOffsets(PelzoParameterMatrix::MixedModeSubmatrix which, size_t h, size_t& row,
@@ -89,7 +85,7 @@ void PelzoParameterMatrix::reorderPorts(const std::vector<pelzo_int32>& new_orde
     }
     used[size_t(port - 1)] = true;
   }
-  const size_t points = pointCount(*this);
+  const size_t points = matrixPointCount(*this);
   const size_t block = n * n;
   auto reorder = [&](const std::vector<double>& values) {
     std::vector<double> moved(values);
@@ -130,7 +126,7 @@ PelzoParameterMatrix PelzoParameterMatrix::getMixedModeSubmatrix(MixedModeSubmat
   size_t row_offset = 0;
   size_t col_offset = 0;
   blockOffsets(which, h, row_offset, col_offset);
-  const size_t num_points = pointCount(*this);
+  const size_t num_points = matrixPointCount(*this);
   const bool time = parameter_type_ == ParameterTime;
   PELZO_HARD_ASSERT(re_magn_db_.size() == num_ports_ * num_ports_ * num_points);
   if (time) {
@@ -176,8 +172,8 @@ void PelzoParameterMatrix::replaceMixedModeSubmatrix(const PelzoParameterMatrix&
     PELZO_THROW_LOGIC_ERROR(
         "Cannot reintegrate mixed-mode submatrix: The number of ports in submatrix is invalid.");
   }
-  const size_t num_points = pointCount(*this);
-  if (pointCount(sub) != num_points) {
+  const size_t num_points = matrixPointCount(*this);
+  if (matrixPointCount(sub) != num_points) {
     PELZO_THROW_LOGIC_ERROR("Cannot reintegrate mixed-mode submatrix: Mismatched number of points.");
   }
   if (sub.parameter_type_ != parameter_type_) {
@@ -311,7 +307,7 @@ void PelzoParameterMatrix::convertPortDefinitionType(PortDefinitionType type,
     return;
   }
   const size_t n = size_t(std::max(num_ports_, 0));
-  const size_t points = pointCount(*this);
+  const size_t points = matrixPointCount(*this);
   const bool time = parameter_type_ == ParameterTime;
   auto modeCounts = [n](const PortDefinitionMappings& list, size_t& pairs) {
     size_t singles = 0;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using ScriptCommon::guardedCall;
@@ -236,7 +237,7 @@ void ScriptPortNetwork::reorderPorts(QList<int> ports) {
         if (ports.size() != copy.getNumPorts())
           PELZO_THROW_RUNTIME_ERROR(tr("Invalid ports given for reordering"));
         copy.reorderPorts(std::vector<pelzo_int32>(ports.begin(), ports.end()));
-        data_->setMatrix(copy, true);
+        data_->setMatrix(std::move(copy), true);
       });
 }
 
@@ -254,7 +255,7 @@ void ScriptPortNetwork::reducePorts(QList<int> ports) {
         if (static_cast<int>(new_order.size()) != copy.getNumPorts())
           PELZO_THROW_RUNTIME_ERROR(tr("Reducing ports is not implemented."));
         copy.reorderPorts(new_order);
-        data_->setMatrix(copy, true);
+        data_->setMatrix(std::move(copy), true);
       });
 }
 
@@ -273,7 +274,7 @@ void ScriptPortNetwork::convertParameterType(QString storable_parameter_type) {
                   .arg(storable_parameter_type));
         PelzoParameterMatrix copy = data_->getMatrix();
         copy.convertParameterType(parseParameterTypeLetter(storable_parameter_type));
-        data_->setMatrix(copy, true);
+        data_->setMatrix(std::move(copy), true);
       });
 }
 
@@ -288,7 +289,7 @@ void ScriptPortNetwork::convertReferenceImpedance(double ref_impedance_ohm) {
         PelzoParameterMatrix copy = data_->getMatrix();
         if (!pelzoParameterMatrixChangeRefImpedance(&copy, ref_impedance_ohm))
           PELZO_THROW_RUNTIME_ERROR(tr("Converting reference impedance is not implemented."));
-        data_->setMatrix(copy, true);
+        data_->setMatrix(std::move(copy), true);
       });
 }
 
@@ -309,7 +310,7 @@ void ScriptPortNetwork::convertPortDefinitionType(
                 tr("Invalid port mapping given for port definition conversion."));
           copy.convertPortDefinitionType(PortDefinitionHybrid, mappings);
         }
-        data_->setMatrix(copy, true);
+        data_->setMatrix(std::move(copy), true);
       });
 }
 
@@ -446,7 +447,7 @@ bool ScriptPortNetwork::enforcePassivity() {
         PelzoParameterMatrix copy = data_->getMatrix();
         if (!Core::Utilities::passivityEnforce(copy))
           return false;
-        data_->setMatrix(copy, true);
+        data_->setMatrix(std::move(copy), true);
         data_->setPassivityInfo(Core::PassivityInfo());
         return true;
       });
@@ -551,7 +552,7 @@ void ScriptPortNetwork::fitMatrix(int num_poles, bool common_poles, bool use_res
         PelzoParameterMatrix copy = data_->getMatrix();
         ParameterMatrixExt::fit(copy, num_poles, common_poles, use_residue_d, sweeper, enforce,
                                 iterations);
-        data_->setMatrix(copy, true);
+        data_->setMatrix(std::move(copy), true);
       });
 }
 
@@ -581,7 +582,7 @@ void ScriptPortNetwork::interpolateMatrix(double start_hz, double stop_hz, int n
         copy.interpolate(FrequencyValue{start_hz, FrequencyHz},
                          FrequencyValue{stop_hz, FrequencyHz}, num_freqs,
                          scale == QLatin1String("log") ? 1 : 0);
-        data_->setMatrix(copy, true);
+        data_->setMatrix(std::move(copy), true);
       });
 }
 
@@ -624,7 +625,7 @@ double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cu
           cut = peer_freq.back();
         PelzoParameterMatrix resampled = peer->getMatrix();
         resampled.interpolate(freq);
-        peer->setMatrix(resampled, true);
+        peer->setMatrix(std::move(resampled), true);
         const std::vector<double> freq2 = peer->getMatrix().getFreqValues(FrequencyHz);
         PELZO_HARD_ASSERT(freq == freq2);
         for (const PortNetworkPtr& network : {self, peer}) {
@@ -651,7 +652,7 @@ void ScriptPortNetwork::convertToTimeParameters() {
         Core::ParameterMatrixOperations::convertFreqParametersToTime(
             data_->getMatrix(), time, TimeValue{std::numeric_limits<double>::quiet_NaN(), TimeS},
             TimeValue{0.0, TimeS});
-        data_->setMatrix(time, true);
+        data_->setMatrix(std::move(time), true);
       });
 }
 
