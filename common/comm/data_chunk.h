@@ -167,8 +167,5 @@ template <class T>
 bool LocalMessageComm::sendDataAuto(const T& value, qint32 data_id) {
   if (!dataSendAllowed())
     return false;
-  QSharedPointer<DataChunkMessage> chunk = DataChunkMessage::create(value, data_id);
-  const bool with_size = chunk->includesSizeHeader();
-  handParcelToController(chunk->toParcel(), with_size);
-  return true;
+  return sendMessage(*DataChunkMessage::create(value, data_id));
 }

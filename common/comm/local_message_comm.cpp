@@ -46,10 +46,6 @@ bool LocalMessageComm::dataSendAllowed() const {
   return controllerReady();
 }
 
-void LocalMessageComm::handParcelToController(const QByteArray& parcel, bool includes_size_header) {
-  socket_controller_->sendParcel(parcel, includes_size_header);
-}
-
 qulonglong LocalMessageComm::sendBeginSession() {
   if (sid_ != 0) {
     COMM_LOG_WARN(

@@ -64,7 +64,6 @@ class LocalMessageComm : public QObject {
   bool sendMessage(LocalMessage& message);
   // The session rule and controller checks of sendDataAuto.
   bool dataSendAllowed() const;
-  void handParcelToController(const QByteArray& parcel, bool includes_size_header);
 
   QPointer<LocalSocketController> socket_controller_;
   qulonglong sid_ = 0;
