@@ -272,6 +272,23 @@ std::vector<double> PelzoParameterMatrix::getImValues() const {
   return values;
 }
 
+void PelzoParameterMatrix::getReImValues(std::vector<double>& re, std::vector<double>& im) const {
+  if (data_format_ == FormatReIm) {
+    re = re_magn_db_;
+    im = imag_angle_;
+    return;
+  }
+  std::vector<double> first(re_magn_db_.size());
+  std::vector<double> second(re_magn_db_.size());
+  const int from = representationOf(data_format_);
+  for (size_t i = 0; i < first.size(); ++i)
+    convertComplexRepresentation(from, re_magn_db_[i], imag_angle_.at(i), ComplexReIm, first[i],
+                                 second[i]);
+  second.resize(imag_angle_.size(), 0.0);
+  re = std::move(first);
+  im = std::move(second);
+}
+
 std::vector<double> PelzoParameterMatrix::getMagnValues() const {
   if (data_format_ == FormatMagnAngle)
     return re_magn_db_;

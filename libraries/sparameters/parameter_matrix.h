@@ -284,6 +284,8 @@ class PelzoParameterMatrix {
 
  private:
   double converted(pelzo_uint64 matrix_index, int representation, int half) const;
+  // getReValues() and getImValues() together, converting every pair once.
+  void getReImValues(std::vector<double>& re, std::vector<double>& im) const;
   pelzo_uint64 flatIndex(pelzo_uint64 row, pelzo_uint64 col, pelzo_uint64 point) const {
     const pelzo_uint64 n = static_cast<pelzo_uint64>(num_ports_);
     return col + n * (row + n * point);

@@ -128,10 +128,8 @@ void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
   // rotated where they are.
   const bool converted = data_format_ != FormatReIm;
   std::vector<double> converted_re, converted_im;
-  if (converted) {
-    converted_re = getReValues();
-    converted_im = getImValues();
-  }
+  if (converted)
+    getReImValues(converted_re, converted_im);
   std::vector<double>& re = converted ? converted_re : re_magn_db_;
   std::vector<double>& im = converted ? converted_im : imag_angle_;
   checkElementRange(re, im, elements, elements, points, [](size_t) { return true; });
@@ -191,10 +189,8 @@ void PelzoParameterMatrix::addComponentDelays(const std::vector<double>& delays)
   const std::vector<double> f = getFreqValues(0);
   const bool converted = data_format_ != FormatReIm;
   std::vector<double> converted_re, converted_im;
-  if (converted) {
-    converted_re = getReValues();
-    converted_im = getImValues();
-  }
+  if (converted)
+    getReImValues(converted_re, converted_im);
   std::vector<double>& re = converted ? converted_re : re_magn_db_;
   std::vector<double>& im = converted ? converted_im : imag_angle_;
   checkElementRange(re, im, elements, visited, points,
@@ -337,8 +333,8 @@ void PelzoParameterMatrix::extrapolate(double fraction) {
         "PelzoParameterMatrix", "Extrapolation by a fraction of %1 needs too many frequency points.")
                                   .arg(fraction));
 
-  std::vector<double> re = getReValues();
-  std::vector<double> im = getImValues();
+  std::vector<double> re, im;
+  getReImValues(re, im);
   std::vector<double> freq = freq_;
   PELZO_HARD_ASSERT(re.size() >= elements * freq.size() && im.size() >= elements * freq.size());
   re.resize(elements * freq.size());

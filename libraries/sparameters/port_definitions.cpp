@@ -326,8 +326,13 @@ void PelzoParameterMatrix::convertPortDefinitionType(PortDefinitionType type,
   if (undo) modeCounts(port_definition_mappings_, from_pairs);
   if (apply) modeCounts(mappings, to_pairs);
 
-  std::vector<double> re = time ? re_magn_db_ : getReValues();
-  std::vector<double> im = time && imag_angle_.empty() ? std::vector<double>() : getImValues();
+  std::vector<double> re, im;
+  if (!time) {
+    getReImValues(re, im);
+  } else {
+    re = re_magn_db_;
+    if (!imag_angle_.empty()) im = getImValues();
+  }
   const size_t complete = std::min(points, re.size() / std::max<size_t>(n * n, 1));
   // The imaginary parts are transformed over the same points; a shorter second
   // vector would be written past its end.
