@@ -28,10 +28,6 @@ void passivityCheck16Port(benchmark::State& state) {
 }
 BENCHMARK(passivityCheck16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-
-namespace {
-
 void cascade16Port(benchmark::State& state) {
   const PelzoParameterMatrix a = makeNetwork(16, 10000, 2, 0.9);
   const PelzoParameterMatrix b = makeNetwork(16, 10000, 3, 0.9);
@@ -52,10 +48,6 @@ void rightDeembedding16Port(benchmark::State& state) {
   }
 }
 BENCHMARK(rightDeembedding16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-}  // namespace
-
-namespace {
 
 // Delay-removed resampling of a 16-port from 10k points onto a shifted 10k grid.
 void interpolate16Port(benchmark::State& state) {

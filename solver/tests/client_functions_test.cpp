@@ -62,7 +62,6 @@ class FakeSolver : public SolverApplicationInterface {
 class ClientFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
-    testApp();
     // Port networks are re-created through the record registry.
     registerCoreMetaTypes();
     previous_ = solverApplicationInstance;
