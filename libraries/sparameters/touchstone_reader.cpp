@@ -1,17 +1,16 @@
 #include "libraries/sparameters/touchstone_reader.h"
 
+#include "libraries/support/csv.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale.h>
 #include <new>
 
 namespace {
@@ -124,11 +123,6 @@ bool readUInt64(std::string_view text, uint64_t& value) {
   return true;
 }
 
-locale_t cLocale() {
-  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return locale;
-}
-
 // Reads a decimal number at `p` the way strtod reads one in the C locale
 // (leading white space, one sign, decimal or hexadecimal mantissa, exponent,
 // inf and nan). Returns the end of the number, or nullptr when none stands
@@ -164,7 +158,7 @@ const char* readDouble(const char* p, const char* end, double& value) {
     // Overflow and underflow: take the C library's rounding (inf, 0 or a
     // subnormal) from a bounded copy of the token.
     const std::string token(start, size_t(result.ptr - start));
-    value = strtod_l(token.c_str(), nullptr, cLocale());
+    value = strtodCLocale(token.c_str(), nullptr);
     return result.ptr;
   }
   value = negative ? -parsed : parsed;
