@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using ScriptCommon::guardedCall;
@@ -20,9 +21,10 @@ bool hasData(const ScriptPortNetwork* pn) {
   return pn != nullptr && pn->getData();
 }
 
-ScriptPortNetwork* newUnnamedNetwork(const PelzoParameterMatrix& matrix) {
+// Takes the matrix over; callers hand in their finished result.
+ScriptPortNetwork* newUnnamedNetwork(PelzoParameterMatrix&& matrix) {
   PortNetworkPtr network(new Core::PortNetwork());
-  network->setMatrix(matrix, true);
+  network->setMatrix(std::move(matrix), true);
   return new ScriptPortNetwork(network);
 }
 
@@ -48,10 +50,10 @@ ScriptPortNetwork* ScriptCommonNamespace::cascadePortNetworks(QList<ScriptPortNe
         }
         std::vector<const PelzoParameterMatrix*> matrices;
         for (const PortNetworkPtr& copy : copies) matrices.push_back(&copy->getMatrix());
-        const PelzoParameterMatrix result = ::cascadePortNetworks(matrices);
+        PelzoParameterMatrix result = ::cascadePortNetworks(matrices);
         if (!result.isValid())
           PELZO_THROW_LOGIC_ERROR(tr("Cascading returned an invalid matrix."));
-        return newUnnamedNetwork(result);
+        return newUnnamedNetwork(std::move(result));
       },
       nullptr);
 }
@@ -75,11 +77,11 @@ ScriptPortNetwork* ScriptCommonNamespace::deembedPortNetworks(QList<ScriptPortNe
                 tr("Empty port network at index %1 encountered while de-embedding.").arg(i));
           matrices.push_back(&pns.at(i)->getData()->getMatrix());
         }
-        const PelzoParameterMatrix result = Core::ParameterMatrixOperations::deembed(
+        PelzoParameterMatrix result = Core::ParameterMatrixOperations::deembed(
             matrices, cascaded->getData()->getMatrix(), unknown_before_index);
         if (!result.isValid())
           PELZO_THROW_LOGIC_ERROR(tr("De-embedding returned an invalid matrix."));
-        return newUnnamedNetwork(result);
+        return newUnnamedNetwork(std::move(result));
       },
       nullptr);
 }
@@ -100,9 +102,9 @@ QList<ScriptPortNetwork*> ScriptCommonNamespace::extractSubmatrices(ScriptPortNe
         if (!first.isValid() || !second.isValid())
           PELZO_THROW_LOGIC_ERROR(tr("Invalid matrix extracted."));
         const QString base = source.getName(Core::PortNetwork::NameWithoutExt);
-        ScriptPortNetwork* a = newUnnamedNetwork(first);
+        ScriptPortNetwork* a = newUnnamedNetwork(std::move(first));
         a->getData()->setName(base + (odd_even ? "_p1_p2" : "_p1_p3"));
-        ScriptPortNetwork* b = newUnnamedNetwork(second);
+        ScriptPortNetwork* b = newUnnamedNetwork(std::move(second));
         b->getData()->setName(base + (odd_even ? "_p3_p4" : "_p2_p4"));
         return QList<ScriptPortNetwork*>{a, b};
       });
@@ -123,12 +125,12 @@ ScriptPortNetwork* ScriptCommonNamespace::combineMatrices(QList<ScriptPortNetwor
         for (const ScriptPortNetwork* pn : pns)
           if (hasData(pn))
             matrices.push_back(pn->getData()->getMatrix());
-        const PelzoParameterMatrix result = Core::ParameterMatrixOperations::combineMatrices(
+        PelzoParameterMatrix result = Core::ParameterMatrixOperations::combineMatrices(
             std::move(matrices),
             use_user_freqs ? std::optional<FrequencySweeper>(fs) : std::nullopt);
         if (!result.isValid())
           PELZO_THROW_LOGIC_ERROR(tr("Combining procedure returned an invalid matrix."));
-        return newUnnamedNetwork(result);
+        return newUnnamedNetwork(std::move(result));
       },
       nullptr);
 }
@@ -149,7 +151,7 @@ QList<ScriptPortNetwork*> ScriptCommonNamespace::calculateTimeParameters(
             Core::ParameterMatrixOperations::convertFreqParametersToTime(
                 pn->getData()->getMatrix(), time,
                 TimeValue{std::numeric_limits<double>::quiet_NaN(), TimeS}, TimeValue{0.0, TimeS});
-            copy->setMatrix(time, true);
+            copy->setMatrix(std::move(time), true);
             results.append(new ScriptPortNetwork(copy));
           } catch (...) {
             throwWrapperMessageError(tr("Error calculating Time-Parameters for \"%1\".").arg(name),

@@ -15,32 +15,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Values a table read in grow mode may hold (1 GiB of doubles).
 constexpr qint64 kMaxGrownCells = qint64(1) << 27;
 
-template <typename Columns>
-QByteArray serializeColumns(const QByteArray& header, const Columns& columns,
-                            const QByteArray& lineEnd) {
-  int rows = 0;
-  for (const auto& column : columns) rows = qMax(rows, column.size());
-  QByteArray out;
-  if (!header.isEmpty()) {
-    out += header;
-    out += lineEnd;
-  }
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns.size(); ++c) {
-      if (c > 0)
-        out += ',';
-      if (r < columns[c].size())
-        out += numberToRoundTripString(columns[c][r]).toLatin1();
-    }
-    out += lineEnd;
-  }
-  // Lines are joined by the line end and one more follows, so even an empty
-  // table gives a single line end.
-  if (rows == 0 && header.isEmpty())
-    out += lineEnd;
-  return out;
-}
-
 }  // namespace
 
 QString parseDoubleColumnsCsvLine(const QByteArray& line, int minimumEntries,
@@ -140,13 +114,27 @@ QString parseDoubleColumnsCsv(const QByteArray& data, int columnCount, int minim
 
 QByteArray serializeDoubleColumnsToCsv(const QByteArray& header, const DoubleColumns& columns,
                                        const QByteArray& lineEnd) {
-  return serializeColumns(header, columns, lineEnd);
-}
-
-QByteArray serializeDoubleColumnsToCsv(const QByteArray& header,
-                                       const QVector<QVector<double> >& columns,
-                                       const QByteArray& lineEnd) {
-  return serializeColumns(header, columns, lineEnd);
+  int rows = 0;
+  for (const auto& column : columns) rows = qMax(rows, column.size());
+  QByteArray out;
+  if (!header.isEmpty()) {
+    out += header;
+    out += lineEnd;
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns.size(); ++c) {
+      if (c > 0)
+        out += ',';
+      if (r < columns[c].size())
+        out += numberToRoundTripString(columns[c][r]).toLatin1();
+    }
+    out += lineEnd;
+  }
+  // Lines are joined by the line end and one more follows, so even an empty
+  // table gives a single line end.
+  if (rows == 0 && header.isEmpty())
+    out += lineEnd;
+  return out;
 }
 
 QString writeDoubleColumnsCsvFile(const QString& file, const QByteArray& header,

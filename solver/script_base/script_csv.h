@@ -24,9 +24,6 @@ QString parseDoubleColumnsCsvLine(const QByteArray& line, int minimumEntries,
 // its shortest round-trip form, missing cells empty; a final line end follows.
 QByteArray serializeDoubleColumnsToCsv(const QByteArray& header, const DoubleColumns& columns,
                                        const QByteArray& lineEnd);
-QByteArray serializeDoubleColumnsToCsv(const QByteArray& header,
-                                       const QVector<QVector<double> >& columns,
-                                       const QByteArray& lineEnd);
 
 // Serializes with "\n" and saves; returns the error text, empty on success.
 QString writeDoubleColumnsCsvFile(const QString& file, const QByteArray& header,

@@ -41,11 +41,7 @@ PelzoParameterMatrix lineMatrix(const std::vector<double>& f_ghz) {
   return m;
 }
 
-std::vector<double> grid(double start, double step, int count) {
-  std::vector<double> f(count);
-  for (int i = 0; i < count; ++i) f[i] = start + step * i;
-  return f;
-}
+using orim_test::linearFreqs;
 
 TEST(ParameterMatrixAxes, FrequencyUnits) {
   PelzoParameterMatrix m;
@@ -64,8 +60,8 @@ TEST(ParameterMatrixAxes, FrequencyUnits) {
 // per step) must follow the closed form at every new point, including points
 // below the first old frequency and at DC, where every element is real.
 TEST(ParameterMatrixAxes, InterpolateKeepsDelayPhase) {
-  PelzoParameterMatrix m = lineMatrix(grid(1.0, 0.1, 91));  // 1..10 GHz
-  std::vector<double> fine = grid(0.0, 5e6, 2001);          // 0..10 GHz
+  PelzoParameterMatrix m = lineMatrix(linearFreqs(1.0, 0.1, 91));  // 1..10 GHz
+  std::vector<double> fine = linearFreqs(0.0, 5e6, 2001);          // 0..10 GHz
   m.interpolate(fine);
   ASSERT_EQ(m.getNumFreqs(), fine.size());
   EXPECT_EQ(m.getFreqUnit(), 0);
@@ -90,7 +86,7 @@ TEST(ParameterMatrixAxes, InterpolateLargeMatrixOnThreads) {
       return cd(0.25, 0.0);
     return (r == c ? 0.2 : 0.7) * std::exp(cd(0.0, -2.0 * kPi * f_hz * 0.1e-9 * (1 + r + 2 * c)));
   };
-  const std::vector<double> coarse = grid(0.01, 0.01, 2500);  // GHz
+  const std::vector<double> coarse = linearFreqs(0.01, 0.01, 2500);  // GHz
   PelzoParameterMatrix m;
   m.setNumPorts(3);
   std::vector<double> re, im;
@@ -102,7 +98,7 @@ TEST(ParameterMatrixAxes, InterpolateLargeMatrixOnThreads) {
       }
   m.setFreq(coarse, 3);
   m.setReIm(re, im);
-  const std::vector<double> fine = grid(0.0, 7e6, 3500);
+  const std::vector<double> fine = linearFreqs(0.0, 7e6, 3500);
   for (DataFormat format : {FormatReIm, FormatDbAngle}) {
     PelzoParameterMatrix one = m, four = m;
     one.convertDataFormat(format);
@@ -126,7 +122,7 @@ TEST(ParameterMatrixAxes, InterpolateLargeMatrixOnThreads) {
 }
 
 TEST(ParameterMatrixAxes, InterpolateGridAndRefusals) {
-  PelzoParameterMatrix m = lineMatrix(grid(0.001, 0.001, 1000));
+  PelzoParameterMatrix m = lineMatrix(linearFreqs(0.001, 0.001, 1000));
   EXPECT_THROW(m.interpolate(std::vector<double>{1e6, 2e6}), ELogicError);
   PelzoParameterMatrix three = m;
   three.interpolate(std::vector<double>{1e6, 2e6, 3e6});
@@ -181,7 +177,7 @@ TEST(ParameterMatrixAxes, Extrapolate) {
   EXPECT_NEAR(std::abs(m.getComplex(0, 0, 3) - cd(0.0, -1.0)), 0.0, 1e-15);
 
   // A delayed, lossy element keeps its magnitude and phase slope.
-  PelzoParameterMatrix line = lineMatrix(grid(0.01, 0.01, 2000));  // to 20 GHz
+  PelzoParameterMatrix line = lineMatrix(linearFreqs(0.01, 0.01, 2000));  // to 20 GHz
   line.extrapolate(0.25);
   const std::vector<double> f = line.getFreq();
   EXPECT_LT(f.back(), 25.0);
