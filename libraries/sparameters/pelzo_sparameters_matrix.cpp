@@ -95,7 +95,8 @@ bool pelzoParameterMatrixGetFrequencyValues(const PelzoParameterMatrix* matrix, 
 bool pelzoParameterMatrixSetFrequencyValues(PelzoParameterMatrix* matrix, pelzo_uint64 point,
                                             const double* first, const double* second) {
   const char* function = "pelzoParameterMatrixSetFrequencyValues";
-  if (matrix == nullptr || first == nullptr || second == nullptr || point >= matrixPointCount(*matrix)) {
+  if (matrix == nullptr || first == nullptr || second == nullptr ||
+      point >= matrixPointCount(*matrix)) {
     pelzoArgumentFailure("Cannot set frequency values in a matrix: Invalid matrix or index given.",
                          function, kSource, __LINE__);
     return false;
