@@ -21,14 +21,14 @@ struct Workspace {
         pivots(std::max(ports, 1)),
         rwork(2 * static_cast<size_t>(std::max(ports, 1))),
         work(static_cast<size_t>(ports) * ports),
-        a(work.size()),
-        b(work.size()),
-        c(work.size()),
-        d(work.size()),
-        e(work.size()),
-        f(work.size()),
-        g(work.size()),
-        h(work.size()) {}
+        a(static_cast<size_t>(n) * n),
+        b(a.size()),
+        c(a.size()),
+        d(a.size()),
+        e(a.size()),
+        f(a.size()),
+        g(a.size()),
+        h(a.size()) {}
   int N;
   int n;
   std::vector<lapack_int> pivots;
@@ -91,37 +91,12 @@ void identityPlus(int order, double alpha, double beta, const pelzo_complex* x,
       out[r * order + c] = beta * x[r * order + c] + (r == c ? alpha : 0.0);
 }
 
-// Blocks of an N x N point matrix, n = N/2.
-void split(const Workspace& ws, const pelzo_complex* m, pelzo_complex* b11, pelzo_complex* b12,
-           pelzo_complex* b21, pelzo_complex* b22) {
-  const int N = ws.N, n = ws.n;
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      b11[r * n + c] = m[r * N + c];
-      b12[r * n + c] = m[r * N + n + c];
-      b21[r * n + c] = m[(r + n) * N + c];
-      b22[r * n + c] = m[(r + n) * N + n + c];
-    }
-}
-
-void join(const Workspace& ws, const pelzo_complex* b11, const pelzo_complex* b12,
-          const pelzo_complex* b21, const pelzo_complex* b22, pelzo_complex* m) {
-  const int N = ws.N, n = ws.n;
-  for (int r = 0; r < n; ++r)
-    for (int c = 0; c < n; ++c) {
-      m[r * N + c] = b11[r * n + c];
-      m[r * N + n + c] = b12[r * n + c];
-      m[(r + n) * N + c] = b21[r * n + c];
-      m[(r + n) * N + n + c] = b22[r * n + c];
-    }
-}
-
 // T11 = S21^-1, T12 = -S21^-1 S22, T21 = S11 S21^-1, T22 = S12 - S11 S21^-1 S22.
 bool sToT(const pelzo_complex* s, pelzo_complex* t, Workspace& ws) {
   const int n = ws.n;
   pelzo_complex *s11 = ws.a.data(), *s12 = ws.b.data(), *s21 = ws.c.data(), *s22 = ws.d.data();
   pelzo_complex *t12 = ws.e.data(), *t21 = ws.f.data(), *t22 = ws.g.data();
-  split(ws, s, s11, s12, s21, s22);
+  splitBlocks(ws.N, s, ws.a, ws.b, ws.c, ws.d);
   if (!invert(n, s21, ws))  // s21 now holds T11
     return false;
   multiply(n, s21, s22, t12);
@@ -131,7 +106,7 @@ bool sToT(const pelzo_complex* s, pelzo_complex* t, Workspace& ws) {
     t12[i] = -t12[i];
     t22[i] = s12[i] - t22[i];
   }
-  join(ws, s21, t12, t21, t22, t);
+  joinBlocks(ws.N, ws.c, ws.e, ws.f, ws.g, t);  // s21 t12 t21 t22
   return true;
 }
 
@@ -140,7 +115,7 @@ bool tToS(const pelzo_complex* t, pelzo_complex* s, Workspace& ws) {
   const int n = ws.n;
   pelzo_complex *t11 = ws.a.data(), *t12 = ws.b.data(), *t21 = ws.c.data(), *t22 = ws.d.data();
   pelzo_complex *s11 = ws.e.data(), *s12 = ws.f.data(), *s22 = ws.g.data();
-  split(ws, t, t11, t12, t21, t22);
+  splitBlocks(ws.N, t, ws.a, ws.b, ws.c, ws.d);
   if (!invert(n, t11, ws))  // t11 now holds S21
     return false;
   multiply(n, t21, t11, s11);
@@ -150,7 +125,7 @@ bool tToS(const pelzo_complex* t, pelzo_complex* s, Workspace& ws) {
     s12[i] = t22[i] - s12[i];
     s22[i] = -s22[i];
   }
-  join(ws, s11, s12, t11, s22, s);
+  joinBlocks(ws.N, ws.e, ws.f, ws.a, ws.g, s);  // s11 s12 t11 s22
   return true;
 }
 
@@ -164,14 +139,14 @@ bool zToAbcd(const pelzo_complex* z, pelzo_complex* out, Workspace& ws) {
   const int n = ws.n;
   pelzo_complex *z11 = ws.a.data(), *z12 = ws.b.data(), *z21 = ws.c.data(), *z22 = ws.d.data();
   pelzo_complex *A = ws.e.data(), *B = ws.f.data(), *D = ws.g.data();
-  split(ws, z, z11, z12, z21, z22);
+  splitBlocks(ws.N, z, ws.a, ws.b, ws.c, ws.d);
   if (!invert(n, z21, ws, kZRouteMinRcond))  // z21 now holds C
     return false;
   multiply(n, z11, z21, A);
   multiply(n, A, z22, B);
   multiply(n, z21, z22, D);
   for (int i = 0; i < n * n; ++i) B[i] -= z12[i];
-  join(ws, A, B, z21, D, out);
+  joinBlocks(ws.N, ws.e, ws.f, ws.c, ws.g, out);  // A B z21 D
   return true;
 }
 
@@ -180,14 +155,14 @@ bool abcdToZ(const pelzo_complex* abcd, pelzo_complex* z, Workspace& ws) {
   const int n = ws.n;
   pelzo_complex *A = ws.a.data(), *B = ws.b.data(), *C = ws.c.data(), *D = ws.d.data();
   pelzo_complex *z11 = ws.e.data(), *z12 = ws.f.data(), *z22 = ws.g.data();
-  split(ws, abcd, A, B, C, D);
+  splitBlocks(ws.N, abcd, ws.a, ws.b, ws.c, ws.d);
   if (!invert(n, C, ws, kZRouteMinRcond))  // C now holds Z21
     return false;
   multiply(n, A, C, z11);
   multiply(n, z11, D, z12);
   multiply(n, C, D, z22);
   for (int i = 0; i < n * n; ++i) z12[i] -= B[i];
-  join(ws, z11, z12, C, z22, z);
+  joinBlocks(ws.N, ws.e, ws.f, ws.c, ws.g, z);  // z11 z12 C z22
   return true;
 }
 
@@ -198,14 +173,14 @@ void tToAbcd(const pelzo_complex* t, pelzo_complex* out, double z0, Workspace& w
   const int n = ws.n;
   pelzo_complex *t11 = ws.a.data(), *t12 = ws.b.data(), *t21 = ws.c.data(), *t22 = ws.d.data();
   pelzo_complex *A = ws.e.data(), *B = ws.f.data(), *C = ws.g.data(), *D = ws.h.data();
-  split(ws, t, t11, t12, t21, t22);
+  splitBlocks(ws.N, t, ws.a, ws.b, ws.c, ws.d);
   for (int i = 0; i < n * n; ++i) {
     A[i] = (t11[i] + t12[i] + t21[i] + t22[i]) / 2.0;
     B[i] = z0 * (t11[i] - t12[i] + t21[i] - t22[i]) / 2.0;
     C[i] = (t11[i] + t12[i] - t21[i] - t22[i]) / (2.0 * z0);
     D[i] = (t11[i] - t12[i] - t21[i] + t22[i]) / 2.0;
   }
-  join(ws, A, B, C, D, out);
+  joinBlocks(ws.N, ws.e, ws.f, ws.g, ws.h, out);  // A B C D
 }
 
 // The inverse relation: T11 = (A + z0 C + B/z0 + D)/2, T12 = (A + z0 C - B/z0 - D)/2,
@@ -214,7 +189,7 @@ void abcdToT(const pelzo_complex* abcd, pelzo_complex* t, double z0, Workspace& 
   const int n = ws.n;
   pelzo_complex *A = ws.a.data(), *B = ws.b.data(), *C = ws.c.data(), *D = ws.d.data();
   pelzo_complex *t11 = ws.e.data(), *t12 = ws.f.data(), *t21 = ws.g.data(), *t22 = ws.h.data();
-  split(ws, abcd, A, B, C, D);
+  splitBlocks(ws.N, abcd, ws.a, ws.b, ws.c, ws.d);
   for (int i = 0; i < n * n; ++i) {
     const pelzo_complex zc = z0 * C[i];
     const pelzo_complex bz = B[i] / z0;
@@ -223,7 +198,7 @@ void abcdToT(const pelzo_complex* abcd, pelzo_complex* t, double z0, Workspace& 
     t21[i] = (A[i] - zc + bz - D[i]) / 2.0;
     t22[i] = (A[i] - zc - bz + D[i]) / 2.0;
   }
-  join(ws, t11, t12, t21, t22, t);
+  joinBlocks(ws.N, ws.e, ws.f, ws.g, ws.h, t);  // t11 t12 t21 t22
 }
 
 // One point; false when a block that must be inverted is singular.
