@@ -119,7 +119,7 @@ QByteArray writeTouchstoneOptionLine(const PelzoParameterMatrix& matrix) {
   return line;
 }
 
-QByteArray writeTouchstone(PelzoParameterMatrix matrix) {
+QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
   QByteArray out;
   const std::string& comment = matrix.getComment();
   if (!comment.empty()) {

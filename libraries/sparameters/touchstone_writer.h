@@ -8,7 +8,7 @@
 
 // The whole file text of a valid matrix. Values are written as stored, in the
 // matrix's own data format and frequency unit.
-QByteArray writeTouchstone(PelzoParameterMatrix matrix);
+QByteArray writeTouchstone(const PelzoParameterMatrix& matrix);
 
 // "# GHz S RI R 50" and its line feed.
 QByteArray writeTouchstoneOptionLine(const PelzoParameterMatrix& matrix);
