@@ -8,6 +8,7 @@
 #include "libraries/support/errors.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -103,6 +104,6 @@ void PelzoParameterMatrix::convertParameterType(ParameterType target) {
     PelzoParameterMatrixPtr s = toS(*this, from);
     result = target == ParameterS ? std::move(s) : fromS(*s, target);
   }
-  *this = *result;
+  *this = std::move(*result);
   parameter_type_ = target;
 }
