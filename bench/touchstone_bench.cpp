@@ -58,7 +58,8 @@ void BM_TouchstoneRead16Port(benchmark::State& state) {
   const QByteArray& text = benchText();
   for (auto _ : state) {
     TouchstoneData data;
-    if (readTouchstone(data, text, 16) != TouchstoneResult::Ok) state.SkipWithError("read failed");
+    if (readTouchstone(data, text, 16) != TouchstoneResult::Ok)
+      state.SkipWithError("read failed");
     PelzoParameterMatrix matrix;
     data.storeMatrix(matrix);
     benchmark::DoNotOptimize(matrix.getFirstValues().data());

@@ -13,8 +13,8 @@ void configureIdeLogging(const IdeLogOptions& options) {
     rotateLogFile("log_ide");
     setDebugLevelLogFile(31, "log_ide.txt");
   }
-  setDebugLevelDestinations(31, DebugDestination::Primary | DebugDestination::LogFile |
-                                    DebugDestination::Secondary);
+  setDebugLevelDestinations(
+      31, DebugDestination::Primary | DebugDestination::LogFile | DebugDestination::Secondary);
   debugPrimaryStream = &std::cerr;
   debugSecondaryStream = options.secondary_stream;
   debugProgramName = "ide";

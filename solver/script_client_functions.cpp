@@ -188,8 +188,8 @@ QScriptValue setProgressFunction(QScriptContext* context, QScriptEngine*) {
   // The whole percentage is taken as an int: NaN, infinities and values
   // beyond its range have none.
   if (!(std::fabs(progress) < 2.0e7))
-    return throwScriptError(
-        context, tr("Invalid progress value: %1").arg(context->argument(1).toString()));
+    return throwScriptError(context,
+                            tr("Invalid progress value: %1").arg(context->argument(1).toString()));
   const bool text_displayed = given(2) ? context->argument(2).toBool() : true;
   const QString text = given(3) ? context->argument(3).toString() : QStringLiteral("%p%");
   setGlobalProgress(state, progress, text_displayed, text, true);

@@ -51,9 +51,10 @@ QScriptValue checkScriptMinArgumentCount(QScriptContext* context, int count) {
   if (context != nullptr && context->argumentCount() >= count)
     return QScriptValue();
   return throwScriptError(
-      context, QCoreApplication::translate(
-                   "ScriptFunctions", "Invalid number of arguments, at least %1 arguments required.")
-                   .arg(count));
+      context,
+      QCoreApplication::translate("ScriptFunctions",
+                                  "Invalid number of arguments, at least %1 arguments required.")
+          .arg(count));
 }
 
 QScriptValue throwNoSuchDataId(QScriptContext* context, int data_id) {

@@ -8,14 +8,15 @@
 
 #include <climits>
 
-
 namespace Core {
 
 namespace {
 
 const char kSourceFile[] = "core/port_network";
 
-QString tr(const char* text) { return QCoreApplication::translate("Core::PortNetwork", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::PortNetwork", text);
+}
 
 bool hasTouchstoneExtension(const QString& name) {
   static const QRegularExpression pattern(QStringLiteral("\\.s[0-9]+p$"),
@@ -26,19 +27,19 @@ bool hasTouchstoneExtension(const QString& name) {
 // The part of a file name after its last directory separator and before its
 // last dot; stored names may carry either separator.
 QString completeBaseName(const QString& name) {
-  const int separator = std::max(name.lastIndexOf(QLatin1Char('/')),
-                                 name.lastIndexOf(QLatin1Char('\\')));
+  const int separator =
+      std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
   QString file = name.mid(separator + 1);
   const int dot = file.lastIndexOf(QLatin1Char('.'));
-  if (dot >= 0) file.truncate(dot);
+  if (dot >= 0)
+    file.truncate(dot);
   return file;
 }
 
 // Matrix equality ignores the time axis and the reference response, but a
 // time-parameter matrix that differs only there is a different matrix.
 bool sameMatrix(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
-  return a == b && a.getTimePoints() == b.getTimePoints() &&
-         a.getTimeStep() == b.getTimeStep() &&
+  return a == b && a.getTimePoints() == b.getTimePoints() && a.getTimeStep() == b.getTimeStep() &&
          a.getReferenceResponse() == b.getReferenceResponse();
 }
 
@@ -47,9 +48,13 @@ bool sameMatrix(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
 PortNetwork::PortNetwork() = default;
 PortNetwork::~PortNetwork() = default;
 
-QString PortNetwork::getEncodableTypeName() const { return QString(); }
+QString PortNetwork::getEncodableTypeName() const {
+  return QString();
+}
 
-PortNetworkPtr PortNetwork::clone() const { return PortNetworkPtr(new PortNetwork(*this)); }
+PortNetworkPtr PortNetwork::clone() const {
+  return PortNetworkPtr(new PortNetwork(*this));
+}
 
 QString PortNetwork::getName(int format) const {
   switch (format) {
@@ -75,8 +80,10 @@ QString PortNetwork::getDescription() const {
 }
 
 int PortNetwork::parsePortOrderName(const QString& name, int fallback) {
-  if (name == QLatin1String("oddEven")) return PortOrderOddEven;
-  if (name == QLatin1String("sequential")) return PortOrderSequential;
+  if (name == QLatin1String("oddEven"))
+    return PortOrderOddEven;
+  if (name == QLatin1String("sequential"))
+    return PortOrderSequential;
   return fallback;
 }
 
@@ -92,12 +99,14 @@ QString PortNetwork::getPortOrderName(int order) {
 }
 
 void PortNetwork::setMatrix(const PelzoParameterMatrix& matrix, bool take_port_count) {
-  if (sameMatrix(matrix, matrix_)) return;
+  if (sameMatrix(matrix, matrix_))
+    return;
   adoptMatrix(PelzoParameterMatrix(matrix), take_port_count);
 }
 
 void PortNetwork::setMatrix(PelzoParameterMatrix&& matrix, bool take_port_count) {
-  if (sameMatrix(matrix, matrix_)) return;
+  if (sameMatrix(matrix, matrix_))
+    return;
   adoptMatrix(std::move(matrix), take_port_count);
 }
 
@@ -108,15 +117,19 @@ void PortNetwork::adoptMatrix(PelzoParameterMatrix&& matrix, bool take_port_coun
     fitting_parameters_ = ParameterMatrixFittingParameters();
     fitting_parameters_changed_ = true;
   }
-  if (take_port_count) port_count_ = matrix_.getNumPorts();
+  if (take_port_count)
+    port_count_ = matrix_.getNumPorts();
   setCausalityInfos(QVector<CausalityInfo>());
   setPassivityInfo(PassivityInfo());
 }
 
-void PortNetwork::clearMatrix() { setMatrix(PelzoParameterMatrix(), false); }
+void PortNetwork::clearMatrix() {
+  setMatrix(PelzoParameterMatrix(), false);
+}
 
 void PortNetwork::setPassivityInfo(const PassivityInfo& info) {
-  if (info == passivity_info_) return;
+  if (info == passivity_info_)
+    return;
   passivity_info_ = info;
   check_results_changed_ = true;
   if (passivity_info_.sigma_max_.isEmpty())
@@ -126,7 +139,8 @@ void PortNetwork::setPassivityInfo(const PassivityInfo& info) {
 }
 
 void PortNetwork::setCausalityInfos(const QVector<CausalityInfo>& infos) {
-  if (infos.isSharedWith(causality_infos_) || infos == causality_infos_) return;
+  if (infos.isSharedWith(causality_infos_) || infos == causality_infos_)
+    return;
   causality_infos_ = infos;
   check_results_changed_ = true;
   updateCausalityState();
@@ -142,15 +156,18 @@ void PortNetwork::setCausalityInfo(int row, int col, const CausalityInfo& info) 
                     kSourceFile, __LINE__))
     return;
   const int index = static_cast<int>(wide_index);
-  if (causality_infos_.size() < index + 1) causality_infos_.resize(index + 1);
-  if (causality_infos_[index] == info) return;
+  if (causality_infos_.size() < index + 1)
+    causality_infos_.resize(index + 1);
+  if (causality_infos_[index] == info)
+    return;
   causality_infos_[index] = info;
   check_results_changed_ = true;
   updateCausalityState();
 }
 
 void PortNetwork::setFittingParameters(const ParameterMatrixFittingParameters& parameters) {
-  if (parameters == fitting_parameters_) return;
+  if (parameters == fitting_parameters_)
+    return;
   fitting_parameters_ = parameters;
   fitting_parameters_changed_ = true;
 }

@@ -15,7 +15,9 @@ namespace {
 
 const char kSourceFile[] = "core/port_network";
 
-QString tr(const char* text) { return QCoreApplication::translate("Core::PortNetwork", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::PortNetwork", text);
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ void PortNetwork::convertMatrixToSingleEnded() {
 }
 
 void PortNetwork::convertPortOrderToSequential() {
-  if (port_order_ == PortOrderSequential) return;
+  if (port_order_ == PortOrderSequential)
+    return;
   const int n = port_count_;
   if (n > 2) {
     // The reordering takes the new number of every present port: odd port
@@ -51,10 +54,12 @@ void PortNetwork::convertPortOrderToSequential() {
 }
 
 void PortNetwork::convertMatrixToDifferentialWithDefaultMapping(bool quiet) {
-  static const char kFunction[] = "Core::PortNetwork::convertMatrixToDifferentialWithDefaultMapping";
+  static const char kFunction[] =
+      "Core::PortNetwork::convertMatrixToDifferentialWithDefaultMapping";
   const int n = port_count_;
   if (n % 2 != 0 || n <= 2) {
-    if (quiet) return;
+    if (quiet)
+      return;
     ::throwRuntimeError(
         tr("The number of ports must be even and greater than 2, %1 ports present.").arg(n),
         kFunction, kSourceFile, __LINE__);

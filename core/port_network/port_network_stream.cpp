@@ -43,8 +43,10 @@ qint64 PortNetwork::encodedSize() const {
 
 SafeDataStream& PortNetwork::unserialize(SafeDataStream& stream) {
   static const char* const kFunction = "Core::PortNetwork::unserialize";
-  if (!checkStreamStatusForRead(stream, kFunction)) return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
   // Read into a fresh network and take it over only when the whole record
   // arrived: a half-read network would pair a new matrix with old results.
   PortNetwork read;
@@ -58,35 +60,42 @@ SafeDataStream& PortNetwork::unserialize(SafeDataStream& stream) {
   // from it would point before the causality list.
   if (stream.status() == QDataStream::Ok && read.port_count_ < 0)
     stream.setStatus(QDataStream::ReadCorruptData);
-  if (stream.status() == QDataStream::Ok) *this = std::move(read);
+  if (stream.status() == QDataStream::Ok)
+    *this = std::move(read);
   return stream;
 }
 
 qint64 encodedSizeOfEncodablePointer(const PortNetworkPtr& network) {
-  if (network.isNull()) return 1;
+  if (network.isNull())
+    return 1;
   return 9 + network->getEncodableTypeName().toUtf8().size() + network->encodedSize();
 }
 
 SafeDataStream& writeEncodablePortNetwork(SafeDataStream& stream, const PortNetworkPtr& network) {
   *stream.stream_ << !network.isNull();
-  if (network.isNull()) return stream;
+  if (network.isNull())
+    return stream;
   stream << network->getEncodableTypeName();
   network->encode(stream);
   return stream;
 }
 
 SafeDataStream& readEncodablePortNetwork(SafeDataStream& stream, PortNetworkPtr& network) {
-  if (!checkStreamStatusForRead(stream, "operator >>")) return stream;
+  if (!checkStreamStatusForRead(stream, "operator >>"))
+    return stream;
   bool present = false;
   stream >> present;
-  if (stream.status() != QDataStream::Ok || !present) return stream;
+  if (stream.status() != QDataStream::Ok || !present)
+    return stream;
   QString type_name;
   stream >> type_name;
-  if (stream.status() != QDataStream::Ok) return stream;
+  if (stream.status() != QDataStream::Ok)
+    return stream;
   const EncodableFactory factory = findEncodableFactory(type_name);
   std::unique_ptr<DataStreamEncodable> object(factory != nullptr ? factory() : nullptr);
   PortNetwork* obj = dynamic_cast<PortNetwork*>(object.get());
-  if (obj != nullptr) object.release();
+  if (obj != nullptr)
+    object.release();
   network.reset(obj);
   if (!::softAssert("obj", obj != nullptr, "operator >>", kSourceFile, __LINE__)) {
     // The payload of an unknown type cannot be skipped; nothing after it can

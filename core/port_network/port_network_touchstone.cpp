@@ -25,7 +25,9 @@ namespace {
 
 const char kSourceFile[] = "core/port_network";
 
-QString tr(const char* text) { return QCoreApplication::translate("Core::PortNetwork", text); }
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::PortNetwork", text);
+}
 
 QString readerMessage(TouchstoneResult result, const TouchstoneData& data) {
   switch (result) {
@@ -48,12 +50,14 @@ QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
   QElapsedTimer timer;
   timer.start();
   QFile input(file);
-  if (!input.open(QIODevice::ReadOnly)) return input.errorString();
+  if (!input.open(QIODevice::ReadOnly))
+    return input.errorString();
   const QByteArray text = input.readAll();
   if (input.error() != QFileDevice::NoError) {
-    debug_send_to_stream(DebugLevel::Error,
-                         QStringLiteral("Cannot read file \"%1\": %2").arg(file, input.errorString()),
-                         DebugDestination::Default);
+    debug_send_to_stream(
+        DebugLevel::Error,
+        QStringLiteral("Cannot read file \"%1\": %2").arg(file, input.errorString()),
+        DebugDestination::Default);
     return tr("Cannot read file: ") + input.errorString();
   }
   input.close();
@@ -66,7 +70,8 @@ QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
     const TouchstoneResult result = readTouchstone(data, text, port_count);
     if (result != TouchstoneResult::Ok) {
       QString message = readerMessage(result, data);
-      if (message.isEmpty()) message = tr("Invalid Touchstone data.");
+      if (message.isEmpty())
+        message = tr("Invalid Touchstone data.");
       return message;
     }
     data.storeMatrix(matrix);
@@ -88,7 +93,8 @@ QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
   matrix_file_ = file;
   matrix_file_type_ = MatrixFileTouchstone;
   modified_ = false;
-  if (name_.isEmpty()) name_ = QFileInfo(file).fileName();
+  if (name_.isEmpty())
+    name_ = QFileInfo(file).fileName();
 
   const QString elapsed = QTime::fromMSecsSinceStartOfDay(static_cast<int>(timer.elapsed()))
                               .toString(tr("m 'min' s 'sec'"));
@@ -106,7 +112,8 @@ QString PortNetwork::exportMatrixToTouchstoneString(QByteArray& out, int mode) c
     // A positive unit factor keeps the order, so the stored points tell.
     const std::vector<double>& freq = matrix_.getFreq();
     for (size_t i = 1; i < freq.size(); ++i) {
-      if (freq[i - 1] > freq[i]) return tr("Cannot save matrix: Frequency points not ordered.");
+      if (freq[i - 1] > freq[i])
+        return tr("Cannot save matrix: Frequency points not ordered.");
     }
     switch (mode) {
       case ExportAsStored:
@@ -132,8 +139,8 @@ QString PortNetwork::exportMatrixToTouchstoneString(QByteArray& out, int mode) c
         break;
       }
       default:
-        ::softAssert("0", false, "Core::PortNetwork::exportMatrixToTouchstoneString",
-                     kSourceFile, __LINE__);
+        ::softAssert("0", false, "Core::PortNetwork::exportMatrixToTouchstoneString", kSourceFile,
+                     __LINE__);
         return tr("Unknown Touchstone export mode %1.").arg(mode);
     }
   } catch (const std::exception& error) {
@@ -145,11 +152,11 @@ QString PortNetwork::exportMatrixToTouchstoneString(QByteArray& out, int mode) c
 QString PortNetwork::saveMatrixToTouchstone(const QString& file, bool adopt_file, int mode) {
   QByteArray data;
   const QString message = exportMatrixToTouchstoneString(data, mode);
-  if (!message.isEmpty()) return message;
+  if (!message.isEmpty())
+    return message;
   debug_send_to_stream(DebugLevel::Dump,
                        formatFunctionName("Core::PortNetwork::saveMatrixToTouchstone", true) +
-                           "Saving block \"" + name_.toUtf8() + "\" to \"" + file.toUtf8() +
-                           "\".",
+                           "Saving block \"" + name_.toUtf8() + "\" to \"" + file.toUtf8() + "\".",
                        DebugDestination::Default);
   const QString result = saveDataToFile(file, data.constData(), data.size());
   if (adopt_file && result.isEmpty()) {

@@ -14,24 +14,27 @@ SafeDataStream& writeBytes(SafeDataStream& stream, const Bytes& bytes) {
 
 template <typename Bytes>
 SafeDataStream& readBytes(SafeDataStream& stream, Bytes& bytes) {
-  if (!stream.checkReadable()) return stream;
+  if (!stream.checkReadable())
+    return stream;
   bytes = Bytes();
   quint64 count = 0;
   // Always the 64-bit count, bounded by the bytes present before allocating.
   *stream.stream_ >> count;
-  if (!stream.ok()) return stream;
+  if (!stream.ok())
+    return stream;
   if (count >= 2147483647u || count > static_cast<quint64>(qMax<qint64>(stream.bytesLeft(), 0))) {
     stream.setStatus(QDataStream::ReadCorruptData);
     return stream;
   }
   Bytes buffer;
   buffer.resize(static_cast<int>(count));
-  if (count > 0 &&
-      stream.stream_->readRawData(buffer.data(), static_cast<int>(count)) != static_cast<int>(count)) {
+  if (count > 0 && stream.stream_->readRawData(buffer.data(), static_cast<int>(count)) !=
+                       static_cast<int>(count)) {
     stream.setStatus(QDataStream::ReadPastEnd);
     return stream;
   }
-  if (stream.ok()) bytes = std::move(buffer);
+  if (stream.ok())
+    bytes = std::move(buffer);
   return stream;
 }
 

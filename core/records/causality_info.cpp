@@ -20,17 +20,18 @@ SafeDataStream& CausalityInfo::encode(SafeDataStream& stream) const {
 
 SafeDataStream& CausalityInfo::unserialize(SafeDataStream& stream) {
   static const char* const kFunction = "Core::CausalityInfo::unserialize";
-  if (!checkStreamStatusForRead(stream, kFunction)) return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
   stream >> time_ >> freq_ >> re_ >> im_ >> causal_re_ >> causal_im_ >> time_response_ >>
       causal_time_response_ >> causal_ >> reference_time_ >> non_causality_;
   return stream;
 }
 
 qint64 CausalityInfo::encodedSize() const {
-  const qint64 values = time_.size() + freq_.size() + re_.size() + im_.size() +
-                        causal_re_.size() + causal_im_.size() + time_response_.size() +
-                        causal_time_response_.size();
+  const qint64 values = time_.size() + freq_.size() + re_.size() + im_.size() + causal_re_.size() +
+                        causal_im_.size() + time_response_.size() + causal_time_response_.size();
   return kFixedSize + 8 * values;
 }
 
@@ -49,10 +50,12 @@ SafeDataStream& operator<<(SafeDataStream& stream, const QVector<CausalityInfo>&
 }
 
 SafeDataStream& readCausalityInfoList(SafeDataStream& stream, QVector<CausalityInfo>& infos) {
-  if (!checkStreamStatusForRead(stream, "operator >>")) return stream;
+  if (!checkStreamStatusForRead(stream, "operator >>"))
+    return stream;
   infos.clear();
   quint64 count = 0;
-  if (!stream.readCount(count, kFixedSize, 0)) return stream;
+  if (!stream.readCount(count, kFixedSize, 0))
+    return stream;
   QVector<CausalityInfo> read(static_cast<int>(count));
   for (CausalityInfo& info : read) info.unserialize(stream);
   infos = std::move(read);

@@ -61,17 +61,19 @@ void registerWithOperators(const char* short_name) {
   registerNamed<T>(short_name, &saveWithOperator<T>, &loadWithOperator<T>);
 }
 
-DataStreamEncodable* createPortNetwork() { return new Core::PortNetwork(); }
+DataStreamEncodable* createPortNetwork() {
+  return new Core::PortNetwork();
+}
 
 }  // namespace
 
 bool registerCoreMetaTypes() {
-  if (g_registered) return false;
+  if (g_registered)
+    return false;
   g_registered = true;
   registerEncodable<Core::FittingOptions>("FittingOptions");
   registerWithOperators<FrequencySweeper>("FrequencySweeper");
-  registerWithOperators<PelzoParameterMatrix::PortDefinitionMappings>(
-      "ParameterMatrixPDMappings");
+  registerWithOperators<PelzoParameterMatrix::PortDefinitionMappings>("ParameterMatrixPDMappings");
   registerEncodable<Core::PdnNoiseSettings>("PdnNoiseSettings");
   registerEncodable<Core::PdnNoiseResult>("PdnNoiseResult");
   registerEncodableFactory(QString(), &createPortNetwork);

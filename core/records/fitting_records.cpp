@@ -5,17 +5,18 @@
 namespace Core {
 
 SafeDataStream& FittingOptions::encode(SafeDataStream& stream) const {
-  *stream.stream_ << kVersion << num_poles_ << poles_step_ << aux_int_ << max_error_
-                  << aux_flag_a_ << fit_constant_term_ << enforce_passivity_
-                  << max_passivity_iterations_ << aux_flag_b_ << aux_real_ << aux_flag_c_
-                  << aux_flag_d_;
+  *stream.stream_ << kVersion << num_poles_ << poles_step_ << aux_int_ << max_error_ << aux_flag_a_
+                  << fit_constant_term_ << enforce_passivity_ << max_passivity_iterations_
+                  << aux_flag_b_ << aux_real_ << aux_flag_c_ << aux_flag_d_;
   return stream;
 }
 
 SafeDataStream& FittingOptions::unserialize(SafeDataStream& stream) {
   static const char* const kFunction = "Core::FittingOptions::unserialize";
-  if (!checkStreamStatusForRead(stream, kFunction)) return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
   stream >> num_poles_ >> poles_step_ >> aux_int_ >> max_error_ >> aux_flag_a_ >>
       fit_constant_term_ >> enforce_passivity_ >> max_passivity_iterations_ >> aux_flag_b_ >>
       aux_real_ >> aux_flag_c_ >> aux_flag_d_;
@@ -44,8 +45,10 @@ SafeDataStream& ParameterMatrixFittingParameters::encode(SafeDataStream& stream)
 
 SafeDataStream& ParameterMatrixFittingParameters::unserialize(SafeDataStream& stream) {
   static const char* const kFunction = "Core::ParameterMatrixFittingParameters::unserialize";
-  if (!checkStreamStatusForRead(stream, kFunction)) return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
   stream.pushNativeCountForm(true);
   stream >> poles_ >> residues_ >> constant_terms_;
   stream.popNativeCountForm();

@@ -55,9 +55,7 @@ class ParameterMatrixFittingParameters : public DataStreamRawEncodable {
     return poles_ == other.poles_ && residues_ == other.residues_ &&
            constant_terms_ == other.constant_terms_;
   }
-  bool operator!=(const ParameterMatrixFittingParameters& other) const {
-    return !(*this == other);
-  }
+  bool operator!=(const ParameterMatrixFittingParameters& other) const { return !(*this == other); }
 
   QVector<std::complex<double>> poles_;
   QVector<std::complex<double>> residues_;

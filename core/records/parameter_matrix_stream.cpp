@@ -19,10 +19,12 @@ bool inRange(qint32 value, qint32 lowest, qint32 highest) {
 // per point (time points for time parameters, frequency points otherwise).
 bool componentsFitPorts(qint32 ports, qint32 parameter_type, size_t frequencies, size_t times,
                         size_t first, size_t second) {
-  if (first != second) return false;
+  if (first != second)
+    return false;
   const quint64 points = parameter_type == ParameterTime ? times : frequencies;
   const quint64 per_point = quint64(ports) * quint64(ports);
-  if (per_point == 0 || points == 0) return first == 0;
+  if (per_point == 0 || points == 0)
+    return first == 0;
   return first % per_point == 0 && first / per_point == points;
 }
 
@@ -43,8 +45,10 @@ SafeDataStream& writePortDefinitionMappingList(
 
 SafeDataStream& readPortDefinitionMappingFirst(SafeDataStream& stream,
                                                PortDefinitionMapping& mapping) {
-  if (!checkStreamStatusForRead(stream, kReader)) return stream;
-  if (!readStreamVersion(stream, kReader, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kReader))
+    return stream;
+  if (!readStreamVersion(stream, kReader, kVersion, kVersion))
+    return stream;
   quint64 row = 0;
   quint64 col = 0;
   stream >> row >> col;
@@ -57,14 +61,17 @@ SafeDataStream& readPortDefinitionMappingFirst(SafeDataStream& stream,
 
 SafeDataStream& readPortDefinitionMappingSecond(SafeDataStream& stream,
                                                 PortDefinitionMapping& mapping) {
-  if (!checkStreamStatusForRead(stream, kReader)) return stream;
-  if (!readStreamVersion(stream, kReader, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kReader))
+    return stream;
+  if (!readStreamVersion(stream, kReader, kVersion, kVersion))
+    return stream;
   qint32 row_type = 0;
   qint32 col_type = 0;
   quint64 mode_row = 0;
   quint64 mode_col = 0;
   stream >> row_type >> col_type >> mode_row >> mode_col;
-  if (stream.status() != QDataStream::Ok) return stream;
+  if (stream.status() != QDataStream::Ok)
+    return stream;
   // A mode code outside D, C, S cannot be named and would fail every use.
   if (!inRange(row_type, CdsDifferential, CdsSingle) ||
       !inRange(col_type, CdsDifferential, CdsSingle)) {
@@ -79,8 +86,10 @@ SafeDataStream& readPortDefinitionMappingSecond(SafeDataStream& stream,
 }
 
 SafeDataStream& readPortDefinitionMapping(SafeDataStream& stream, PortDefinitionMapping& mapping) {
-  if (!checkStreamStatusForRead(stream, kReader)) return stream;
-  if (!readStreamVersion(stream, kReader, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kReader))
+    return stream;
+  if (!readStreamVersion(stream, kReader, kVersion, kVersion))
+    return stream;
   readPortDefinitionMappingFirst(stream, mapping);
   readPortDefinitionMappingSecond(stream, mapping);
   return stream;
@@ -88,14 +97,17 @@ SafeDataStream& readPortDefinitionMapping(SafeDataStream& stream, PortDefinition
 
 SafeDataStream& readPortDefinitionMappingList(
     SafeDataStream& stream, PelzoParameterMatrix::PortDefinitionMappings& mappings) {
-  if (!checkStreamStatusForRead(stream, kReader)) return stream;
+  if (!checkStreamStatusForRead(stream, kReader))
+    return stream;
   mappings.clear();
   quint64 count = 0;
-  if (!stream.readCount(count, kMappingSize, 0)) return stream;
+  if (!stream.readCount(count, kMappingSize, 0))
+    return stream;
   PelzoParameterMatrix::PortDefinitionMappings read(static_cast<size_t>(count));
   for (PortDefinitionMapping& mapping : read) {
     readPortDefinitionMapping(stream, mapping);
-    if (stream.status() != QDataStream::Ok) return stream;
+    if (stream.status() != QDataStream::Ok)
+      return stream;
   }
   mappings = std::move(read);
   return stream;
@@ -128,8 +140,10 @@ qint64 serializedSizeOfParameterMatrix(const PelzoParameterMatrix& matrix) {
 }
 
 SafeDataStream& readParameterMatrix(SafeDataStream& stream, PelzoParameterMatrix& matrix) {
-  if (!checkStreamStatusForRead(stream, kReader)) return stream;
-  if (!readStreamVersion(stream, kReader, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kReader))
+    return stream;
+  if (!readStreamVersion(stream, kReader, kVersion, kVersion))
+    return stream;
   std::vector<double> first, second, freq, time, reference_response;
   qint32 freq_unit = 0, ports = 0, ref_unit = 0, parameter_type = 0, data_format = 0,
          port_definition_type = 0;
@@ -141,7 +155,8 @@ SafeDataStream& readParameterMatrix(SafeDataStream& stream, PelzoParameterMatrix
   readPortDefinitionMappingList(stream, mappings);
   readByteString(stream, comment);
   stream >> time >> time_step >> reference_response;
-  if (stream.status() != QDataStream::Ok) return stream;
+  if (stream.status() != QDataStream::Ok)
+    return stream;
   // Codes outside their tables would make every later use of the matrix fail.
   if (!inRange(freq_unit, 0, 3) || ports < 0 || !inRange(ref_unit, MilliOhm, TeraOhm) ||
       !inRange(parameter_type, ParameterS, ParameterTime) ||

@@ -14,7 +14,8 @@ SafeDataStream& operator<<(SafeDataStream& stream, const PassivityInfo& info) {
 
 SafeDataStream& operator>>(SafeDataStream& stream, PassivityInfo& info) {
   static const char* const kFunction = "Core::operator >>";
-  if (!checkStreamStatusForRead(stream, kFunction)) return stream;
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
   if (!readStreamVersion(stream, kFunction, PassivityInfo::kVersion, PassivityInfo::kVersion))
     return stream;
   stream >> info.sigma_max_ >> info.violation_starts_ >> info.violation_ends_ >> info.passive_;

@@ -23,8 +23,7 @@ struct PassivityInfo {
 
   // Version, three counts and the flag, plus the values.
   qint64 encodedSize() const {
-    return 29 + 8 * (qint64(sigma_max_.size()) + violation_starts_.size() +
-                     violation_ends_.size());
+    return 29 + 8 * (qint64(sigma_max_.size()) + violation_starts_.size() + violation_ends_.size());
   }
 };
 

@@ -6,14 +6,16 @@
 namespace Core {
 
 SafeDataStream& readPdnNoiseValues(SafeDataStream& stream, PdnNoiseValue& value) {
-  if (!checkStreamStatusForRead(stream, "operator >>")) return stream;
+  if (!checkStreamStatusForRead(stream, "operator >>"))
+    return stream;
   double number = 0.0;
   qint32 unit = 0;
   stream >> number;
   if (stream.status() == QDataStream::Ok) {
     qint32 read = 0;
     stream >> read;
-    if (stream.status() == QDataStream::Ok) unit = read;
+    if (stream.status() == QDataStream::Ok)
+      unit = read;
   }
   value.value_ = number;
   value.unit_ = unit;
@@ -32,13 +34,16 @@ SafeDataStream& writePdnNoiseTable(SafeDataStream& stream, const PdnNoiseTable& 
 }
 
 SafeDataStream& readPdnNoiseTable(SafeDataStream& stream, PdnNoiseTable& table) {
-  if (!checkStreamStatusForRead(stream, "operator >>")) return stream;
+  if (!checkStreamStatusForRead(stream, "operator >>"))
+    return stream;
   table.clear();
   quint64 count = 0;
-  if (!stream.readCount(count, 8, 0)) return stream;  // every row holds its own count
+  if (!stream.readCount(count, 8, 0))
+    return stream;  // every row holds its own count
   PdnNoiseTable read(static_cast<int>(count));
   for (QVector<double>& row : read) stream >> row;
-  if (stream.status() == QDataStream::Ok) table = std::move(read);
+  if (stream.status() == QDataStream::Ok)
+    table = std::move(read);
   return stream;
 }
 
@@ -69,8 +74,10 @@ SafeDataStream& PdnNoiseSettings::encode(SafeDataStream& stream) const {
 
 SafeDataStream& PdnNoiseSettings::unserialize(SafeDataStream& stream) {
   static const char* const kFunction = "Core::PdnNoiseSettings::unserialize";
-  if (!checkStreamStatusForRead(stream, kFunction)) return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
   qint32 kind = 0;
   qint32 second_kind = 0;
   stream >> kind;
@@ -110,8 +117,10 @@ SafeDataStream& PdnNoiseResult::encode(SafeDataStream& stream) const {
 
 SafeDataStream& PdnNoiseResult::unserialize(SafeDataStream& stream) {
   static const char* const kFunction = "Core::PdnNoiseResult::unserialize";
-  if (!checkStreamStatusForRead(stream, kFunction)) return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion)) return stream;
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
   readParameterMatrix(stream, matrix_);
   stream >> text_;
   readPdnNoiseTable(stream, first_table_);

@@ -77,10 +77,9 @@ TEST(MatrixFit, CommonPolesReproduceARationalMatrixOnANewSweep) {
 // of its mirror. A fit per element keeps every element's own model.
 TEST(MatrixFit, CommonPolesGiveTheLowerTriangleTheModelOfItsMirror) {
   const RationalModel model(3);
-  const PelzoParameterMatrix m = makeMatrix(2, linearFreqs(10e6, 50e6, 201),
-                                            [&](int r, int c, double f) {
-                                              return (r > c ? 0.5 : 1.0) * model(r, c, f);
-                                            });
+  const PelzoParameterMatrix m =
+      makeMatrix(2, linearFreqs(10e6, 50e6, 201),
+                 [&](int r, int c, double f) { return (r > c ? 0.5 : 1.0) * model(r, c, f); });
   for (const bool common : {true, false}) {
     SCOPED_TRACE(common);
     PelzoParameterMatrix fitted = m;

@@ -44,7 +44,9 @@ TEST_F(MatrixStream, RecordsRoundTripWithTheirSizes) {
   PelzoParameterMatrix mixed = twoPortThreePoints();
   mixed.setPortDefinitionType(PortDefinitionHybrid);
   mixed.setPortDefinitionMappings(fourMappings());
-  mixed.setComment("! Messung bei 23 \xc2\xb0" "C\n! zweite Zeile");
+  mixed.setComment(
+      "! Messung bei 23 \xc2\xb0"
+      "C\n! zweite Zeile");
   PelzoParameterMatrix time;
   time.setNumPorts(1);
   time.setParameterType(ParameterTime);
@@ -63,8 +65,7 @@ TEST_F(MatrixStream, RecordsRoundTripWithTheirSizes) {
   const Case cases[] = {
       {"default", PelzoParameterMatrix(), 100},
       {"2-port, 3 points", twoPortThreePoints(), 316},
-      {"mixed mode, comment", mixed,
-       316 + 4 * 52 + qint64(mixed.getComment().size())},
+      {"mixed mode, comment", mixed, 316 + 4 * 52 + qint64(mixed.getComment().size())},
       {"time parameters", time, 100 + 8 * (3 + 3 + 3 + 3)},
   };
   for (const Case& c : cases) {
@@ -91,11 +92,16 @@ TEST_F(MatrixStream, MappingRecordIsFiftyTwoBytes) {
   const QByteArray bytes =
       writeToBytes([&](SafeDataStream& s) { writePortDefinitionMappingList(s, one); });
   const QByteArray expected = QByteArray::fromHex(
-      "0000000000000001"                  // count
-      "00000001" "00000001"               // versions
-      "0000000000000001" "0000000000000002"
-      "00000001" "00000001" "00000002"    // version, mode codes
-      "0000000000000003" "0000000000000004");
+      "0000000000000001"  // count
+      "00000001"
+      "00000001"  // versions
+      "0000000000000001"
+      "0000000000000002"
+      "00000001"
+      "00000001"
+      "00000002"  // version, mode codes
+      "0000000000000003"
+      "0000000000000004");
   EXPECT_EQ(bytes, expected);
 }
 

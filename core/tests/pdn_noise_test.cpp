@@ -1,5 +1,5 @@
-#include "core/records/core_meta_types.h"
 #include "core/records/pdn_noise.h"
+#include "core/records/core_meta_types.h"
 #include "core/tests/stream_test_support.h"
 
 #include <QVariant>
@@ -94,8 +94,9 @@ TEST_F(PdnNoiseRecords, VersionTwoIsRefusedAndRecordsStayAsTheyWere) {
   }
   EXPECT_EQ(encodeRecord(settings), encodeRecord(PdnNoiseSettings()));
   EXPECT_EQ(encodeRecord(result), encodeRecord(PdnNoiseResult()));
-  EXPECT_TRUE(logged("Core::PdnNoiseSettings::unserialize(): Datastream version mismatch: Found "
-                     "version 2, expected >=1, <=1."));
+  EXPECT_TRUE(
+      logged("Core::PdnNoiseSettings::unserialize(): Datastream version mismatch: Found "
+             "version 2, expected >=1, <=1."));
   EXPECT_TRUE(logged("Core::PdnNoiseResult::unserialize(): Datastream version mismatch"));
 }
 

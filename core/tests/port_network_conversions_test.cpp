@@ -150,7 +150,8 @@ TEST_F(PortNetworkConversions, DefaultDifferentialMappingPairsTheRenumberedPorts
 TEST_F(PortNetworkConversions, DifferentialRefusesUnsuitablePortCounts) {
   for (const int n : {2, 3, 0}) {
     PortNetwork network;
-    if (n > 0) network.setMatrix(labelledMatrix(n), true);
+    if (n > 0)
+      network.setMatrix(labelledMatrix(n), true);
     const QByteArray before = writeToBytes([&](SafeDataStream& s) { network.encode(s); });
     network.convertMatrixToDifferentialWithDefaultMapping(true);
     EXPECT_EQ(writeToBytes([&](SafeDataStream& s) { network.encode(s); }), before);
@@ -158,9 +159,8 @@ TEST_F(PortNetworkConversions, DifferentialRefusesUnsuitablePortCounts) {
       network.convertMatrixToDifferentialWithDefaultMapping(false);
       ADD_FAILURE() << n << " ports accepted";
     } catch (const ERuntimeError& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "The number of ports must be even and greater than 2, " + std::to_string(n) +
-                    " ports present.");
+      EXPECT_EQ(std::string(error.what()), "The number of ports must be even and greater than 2, " +
+                                               std::to_string(n) + " ports present.");
     }
   }
 }

@@ -105,8 +105,9 @@ TEST_F(PortNetworkStream, WrongVersionOrTruncatedDataKeepsTheNetwork) {
     EXPECT_NE(in.status(), QDataStream::Ok);
     EXPECT_EQ(encodeNetwork(read), encodeNetwork(*original));
   }
-  EXPECT_TRUE(logged("Core::PortNetwork::unserialize(): Datastream version mismatch: Found "
-                     "version 2, expected >=1, <=1."));
+  EXPECT_TRUE(
+      logged("Core::PortNetwork::unserialize(): Datastream version mismatch: Found "
+             "version 2, expected >=1, <=1."));
 }
 
 TEST_F(PortNetworkStream, EncodablePointerForm) {
@@ -126,7 +127,9 @@ TEST_F(PortNetworkStream, EncodablePointerForm) {
   const QByteArray bytes =
       writeToBytes([&](SafeDataStream& s) { writeEncodablePortNetwork(s, network); });
   EXPECT_EQ(bytes.size(), Core::encodedSizeOfEncodablePointer(network));
-  EXPECT_EQ(bytes.left(13), QByteArray::fromHex("01" "0000000000000000" "00000001"));
+  EXPECT_EQ(bytes.left(13), QByteArray::fromHex("01"
+                                                "0000000000000000"
+                                                "00000001"));
   PortNetworkPtr read;
   SafeDataStream in(bytes);
   readEncodablePortNetwork(in, read);

@@ -88,8 +88,9 @@ TEST_F(PortNetworkTouchstone, FailedLoadsReturnTheirMessageAndChangeNothing) {
   };
   const Case cases[] = {
       {"empty.s2p", QByteArray(), "Invalid parameter passed while parsing Touchstone data."},
-      {"version.s2p", "[Version] 3.0\n# GHz S RI\n", "Unknown Touchstone version encountered "
-                                                     "while parsing."},
+      {"version.s2p", "[Version] 3.0\n# GHz S RI\n",
+       "Unknown Touchstone version encountered "
+       "while parsing."},
       {"noports.txt", "# GHz S RI\n1 0.5 0\n",
        "Cannot determine the number of ports of the Touchstone data."},
       {"notes.s2p", "These are my measurement notes.\nNothing else.\n",
@@ -142,8 +143,9 @@ TEST_F(PortNetworkTouchstone, ForcedMixedModeOfTwoPortsReportsThePortCount) {
   PortNetwork network;
   network.setMatrix(matrix, true);
   QByteArray out;
-  EXPECT_EQ(network.exportMatrixToTouchstoneString(out, PortNetwork::ExportForceMixedMode),
-            QStringLiteral("The number of ports must be even and greater than 2, 2 ports present."));
+  EXPECT_EQ(
+      network.exportMatrixToTouchstoneString(out, PortNetwork::ExportForceMixedMode),
+      QStringLiteral("The number of ports must be even and greater than 2, 2 ports present."));
 }
 
 }  // namespace

@@ -72,8 +72,10 @@ TEST_F(RecordStreams, CausalityInfoRefusesOtherVersionsAndKeepsFields) {
     read.unserialize(in);
     EXPECT_EQ(in.status(), QDataStream::ReadCorruptData);
     EXPECT_EQ(read, original);
-    EXPECT_TRUE(logged("Core::CausalityInfo::unserialize(): Datastream version mismatch: Found "
-                       "version " + std::to_string(quint32(version)) + ", expected >=5, <=5."));
+    EXPECT_TRUE(
+        logged("Core::CausalityInfo::unserialize(): Datastream version mismatch: Found "
+               "version " +
+               std::to_string(quint32(version)) + ", expected >=5, <=5."));
   }
 }
 
@@ -135,8 +137,9 @@ TEST_F(RecordStreams, PassivityInfoRoundTripsAndChecksVersion) {
   in >> kept;
   EXPECT_EQ(in.status(), QDataStream::ReadCorruptData);
   EXPECT_EQ(kept, Core::PassivityInfo());
-  EXPECT_TRUE(logged(">>(): Datastream version mismatch: Found version 2, "
-                     "expected >=1, <=1."));
+  EXPECT_TRUE(
+      logged(">>(): Datastream version mismatch: Found version 2, "
+             "expected >=1, <=1."));
 }
 
 TEST_F(RecordStreams, FrequencySweeperRoundTripsAndKeepsTargetOnWrongVersion) {
@@ -177,9 +180,8 @@ TEST_F(RecordStreams, ByteStringsRoundTripAndRefuseBadCounts) {
   }
   // All 64 bits set, and counts larger than what follows.
   for (const qint64 count : {qint64(-1), qint64(100), qint64(1) << 40}) {
-    const QByteArray bytes = writeToBytes([&](SafeDataStream& s) {
-      *s.stream_ << count << qint8('a') << qint8('b');
-    });
+    const QByteArray bytes =
+        writeToBytes([&](SafeDataStream& s) { *s.stream_ << count << qint8('a') << qint8('b'); });
     std::string read = "previous";
     SafeDataStream in(bytes);
     in >> read;
@@ -204,8 +206,7 @@ TEST_F(RecordStreams, FittingRecordsHaveFixedFormsAndRefuseVersionTwo) {
   parameters.poles_ = {{-1.0, 2.0}, {-1.0, -2.0}};
   parameters.residues_.fill({0.5, -0.25}, 8);
   parameters.constant_terms_ = {0.1, 0.2, 0.3, 0.4};
-  const QByteArray parameter_bytes =
-      writeToBytes([&](SafeDataStream& s) { parameters.encode(s); });
+  const QByteArray parameter_bytes = writeToBytes([&](SafeDataStream& s) { parameters.encode(s); });
   EXPECT_EQ(parameters.encodedSize(), 220);
   EXPECT_EQ(parameter_bytes.size(), 220);
 
@@ -237,10 +238,12 @@ TEST_F(RecordStreams, FittingRecordsHaveFixedFormsAndRefuseVersionTwo) {
   }
   EXPECT_EQ(kept_options, Core::FittingOptions());
   EXPECT_TRUE(kept_parameters.isEmpty());
-  EXPECT_TRUE(logged("Core::FittingOptions::unserialize(): Datastream version mismatch: Found "
-                     "version 2, expected >=1, <=1."));
-  EXPECT_TRUE(logged("Core::ParameterMatrixFittingParameters::unserialize(): Datastream "
-                     "version mismatch: Found version 2"));
+  EXPECT_TRUE(
+      logged("Core::FittingOptions::unserialize(): Datastream version mismatch: Found "
+             "version 2, expected >=1, <=1."));
+  EXPECT_TRUE(
+      logged("Core::ParameterMatrixFittingParameters::unserialize(): Datastream "
+             "version mismatch: Found version 2"));
 }
 
 TEST(CoreMetaTypes, RegistrationRunsOnceAndStreamsVariantsByName) {

@@ -242,13 +242,25 @@ TEST(UtilitiesFailures, NameFunctionAndSource) {
   };
   QVector<double> out(4), b2(2), R(9), Q(6), a1(4), b1(1);
   const Case cases[] = {
-      {[&] { Core::Utilities::matrInverse(QVector<double>{1, 2, 2, 4}, 2, out); },
+      {[&] {
+         Core::Utilities::matrInverse(QVector<double>{1, 2, 2, 4}, 2, out);
+       },
        "Core::Utilities::matrInverse"},
-      {[&] { Core::Utilities::calcLinearSystem({1, 2, 2, 4}, b2, 2, 2); },
+      {[&] {
+         Core::Utilities::calcLinearSystem({1, 2, 2, 4}, b2, 2, 2);
+       },
        "Core::Utilities::calcLinearSystem"},
-      {[&] { Core::Utilities::qr({1, 2, 3, 4, 5}, R, Q, 2, 3); }, "Core::Utilities::qr"},
-      {[&] { Core::Utilities::qr({1, 2, 3, 4, 5, 6}, R, Q, 3, 2); }, "Core::Utilities::qr"},
-      {[&] { Core::Utilities::getLeastSquareMethodMatrix({1, 2, 3, 4}, {1, 2}, 2, 2, a1, b1); },
+      {[&] {
+         Core::Utilities::qr({1, 2, 3, 4, 5}, R, Q, 2, 3);
+       },
+       "Core::Utilities::qr"},
+      {[&] {
+         Core::Utilities::qr({1, 2, 3, 4, 5, 6}, R, Q, 3, 2);
+       },
+       "Core::Utilities::qr"},
+      {[&] {
+         Core::Utilities::getLeastSquareMethodMatrix({1, 2, 3, 4}, {1, 2}, 2, 2, a1, b1);
+       },
        "Core::Utilities::getLeastSquareMethodMatrix"},
   };
   static std::vector<std::string> reported;

@@ -274,9 +274,8 @@ class PelzoParameterMatrix {
 
   // "S21", "SDD21" or, padded for 10 to 99 ports, "S0102".
   static std::string getComponentName(ParameterType type, PortDefinitionType definition,
-                                      const PortDefinitionMappings& mappings,
-                                      pelzo_int32 num_ports, pelzo_uint64 row, pelzo_uint64 col,
-                                      bool padded);
+                                      const PortDefinitionMappings& mappings, pelzo_int32 num_ports,
+                                      pelzo_uint64 row, pelzo_uint64 col, bool padded);
   static std::string formatComponentIndices(pelzo_int32 num_ports, pelzo_uint64 row,
                                             pelzo_uint64 col, bool padded);
   // "S", "Y", "Z", "H", "G", "T" (also for time data), "A"; "" for other codes.

@@ -329,9 +329,11 @@ void PelzoParameterMatrix::extrapolate(double fraction) {
   const double new_points = (target - last) / step;
   const double total_values = double(elements) * (double(freq_.size()) + std::max(new_points, 0.0));
   if (!std::isfinite(fraction) || !(total_values <= kMaxExtrapolatedValues))
-    PELZO_THROW_RUNTIME_ERROR(QCoreApplication::translate(
-        "PelzoParameterMatrix", "Extrapolation by a fraction of %1 needs too many frequency points.")
-                                  .arg(fraction));
+    PELZO_THROW_RUNTIME_ERROR(
+        QCoreApplication::translate(
+            "PelzoParameterMatrix",
+            "Extrapolation by a fraction of %1 needs too many frequency points.")
+            .arg(fraction));
 
   std::vector<double> re, im;
   getReImValues(re, im);

@@ -14,12 +14,18 @@ namespace {
 
 const char* typeName(ParameterType type) {
   switch (type) {
-    case ParameterS: return "S";
-    case ParameterY: return "Y";
-    case ParameterZ: return "Z";
-    case ParameterT: return "T";
-    case ParameterABCD: return "ABCD";
-    default: return "";
+    case ParameterS:
+      return "S";
+    case ParameterY:
+      return "Y";
+    case ParameterZ:
+      return "Z";
+    case ParameterT:
+      return "T";
+    case ParameterABCD:
+      return "ABCD";
+    default:
+      return "";
   }
 }
 
@@ -32,11 +38,21 @@ bool isConvertible(ParameterType type) {
 PelzoParameterMatrixPtr toS(const PelzoParameterMatrix& matrix, ParameterType from) {
   PelzoParameterMatrixPtr sp_matrix;
   switch (from) {
-    case ParameterY: sp_matrix.reset(pelzoYParameterMatrixToS(&matrix)); break;
-    case ParameterZ: sp_matrix.reset(pelzoZParameterMatrixToS(&matrix)); break;
-    case ParameterT: sp_matrix.reset(pelzoTParameterMatrixToS(&matrix)); break;
-    case ParameterABCD: sp_matrix.reset(pelzoABCDParameterMatrixToS(&matrix)); break;
-    default: sp_matrix.reset(matrix.clone()); break;
+    case ParameterY:
+      sp_matrix.reset(pelzoYParameterMatrixToS(&matrix));
+      break;
+    case ParameterZ:
+      sp_matrix.reset(pelzoZParameterMatrixToS(&matrix));
+      break;
+    case ParameterT:
+      sp_matrix.reset(pelzoTParameterMatrixToS(&matrix));
+      break;
+    case ParameterABCD:
+      sp_matrix.reset(pelzoABCDParameterMatrixToS(&matrix));
+      break;
+    default:
+      sp_matrix.reset(matrix.clone());
+      break;
   }
   PELZO_HARD_ASSERT(sp_matrix);
   return sp_matrix;
@@ -63,8 +79,7 @@ PelzoParameterMatrixPtr fromS(const PelzoParameterMatrix& s, ParameterType to) {
       return tp_matrix;
     }
     case ParameterABCD: {
-      PelzoParameterMatrixPtr ap_matrix(
-          pelzoSParameterMatrixToABCD(&s, s.getRefImpedanceOhms()));
+      PelzoParameterMatrixPtr ap_matrix(pelzoSParameterMatrixToABCD(&s, s.getRefImpedanceOhms()));
       PELZO_HARD_ASSERT(ap_matrix);
       return ap_matrix;
     }
@@ -81,13 +96,17 @@ PelzoParameterMatrixPtr fromS(const PelzoParameterMatrix& s, ParameterType to) {
 void PelzoParameterMatrix::convertParameterType(ParameterType target) {
   const ParameterType from = parameter_type_;
   const char* const time_message = "Conversion to/from Time parameters is not supported.";
-  if (from == ParameterTime) PELZO_THROW_RUNTIME_ERROR(time_message);
+  if (from == ParameterTime)
+    PELZO_THROW_RUNTIME_ERROR(time_message);
   // Unknown codes convert to nothing.
-  if (from > ParameterTime || target > ParameterTime || target == from) return;
-  if (target == ParameterTime) PELZO_THROW_RUNTIME_ERROR(time_message);
+  if (from > ParameterTime || target > ParameterTime || target == from)
+    return;
+  if (target == ParameterTime)
+    PELZO_THROW_RUNTIME_ERROR(time_message);
 
   if (from == ParameterH || from == ParameterG) {
-    if (target == ParameterH || target == ParameterG) PELZO_THROW_RUNTIME_ERROR("Not implemented.");
+    if (target == ParameterH || target == ParameterG)
+      PELZO_THROW_RUNTIME_ERROR("Not implemented.");
     PELZO_THROW_RUNTIME_ERROR(std::string("Conversion from ") + (from == ParameterH ? "H" : "G") +
                               " to S, Y, Z, T, ABCD matrix is not supported.");
   }
@@ -95,7 +114,8 @@ void PelzoParameterMatrix::convertParameterType(ParameterType target) {
     PELZO_THROW_RUNTIME_ERROR(std::string("Conversion from ") + typeName(from) +
                               " to H or G matrix is not supported.");
   }
-  if (!isConvertible(from) || !isConvertible(target)) return;
+  if (!isConvertible(from) || !isConvertible(target))
+    return;
 
   PelzoParameterMatrixPtr result;
   if (from == ParameterS) {

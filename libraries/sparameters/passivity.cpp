@@ -36,7 +36,11 @@ constexpr size_t kSvdMatrixSlack = 4;
 // the points of a matrix.
 struct SingularValueWork {
   explicit SingularValueWork(int n)
-      : n(n), nn(size_t(n) * n), a(nn + kSvdMatrixSlack), s(n), work(10 * size_t(n)),
+      : n(n),
+        nn(size_t(n) * n),
+        a(nn + kSvdMatrixSlack),
+        s(n),
+        work(10 * size_t(n)),
         rwork(10 * size_t(n)) {}
   int n;
   size_t nn;

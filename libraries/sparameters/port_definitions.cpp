@@ -29,14 +29,21 @@ void blockOffsets(PelzoParameterMatrix::MixedModeSubmatrix which, size_t h, size
 
 const char* PelzoParameterMatrix::getParameterTypeLetter(ParameterType type) {
   switch (type) {
-    case ParameterS: return "S";
-    case ParameterY: return "Y";
-    case ParameterZ: return "Z";
-    case ParameterH: return "H";
-    case ParameterG: return "G";
+    case ParameterS:
+      return "S";
+    case ParameterY:
+      return "Y";
+    case ParameterZ:
+      return "Z";
+    case ParameterH:
+      return "H";
+    case ParameterG:
+      return "G";
     case ParameterT:
-    case ParameterTime: return "T";
-    case ParameterABCD: return "A";
+    case ParameterTime:
+      return "T";
+    case ParameterABCD:
+      return "A";
   }
   return "";
 }
@@ -52,7 +59,8 @@ std::string PelzoParameterMatrix::formatComponentIndices(pelzo_int32 num_ports, 
     };
     return pad(first) + pad(second);
   }
-  if (first.size() > 1 || second.size() > 1) return first + "_" + second;
+  if (first.size() > 1 || second.size() > 1)
+    return first + "_" + second;
   return first + second;
 }
 
@@ -147,7 +155,8 @@ PelzoParameterMatrix PelzoParameterMatrix::getMixedModeSubmatrix(MixedModeSubmat
         const size_t from = (k + col_offset) + n * ((j + row_offset) + n * p);
         const size_t to = k + h * (j + h * p);
         first[to] = re_magn_db_[from];
-        if (!time) second[to] = imag_angle_[from];
+        if (!time)
+          second[to] = imag_angle_[from];
       }
     }
   }
@@ -166,7 +175,8 @@ void PelzoParameterMatrix::replaceMixedModeSubmatrix(const PelzoParameterMatrix&
     PELZO_THROW_LOGIC_ERROR("Cannot reintegrate mixed-mode submatrix into single-ended matrix.");
   }
   if (num_ports_ < 4) {
-    PELZO_THROW_LOGIC_ERROR("Cannot reintegrate mixed-mode submatrix: The number of ports is invalid.");
+    PELZO_THROW_LOGIC_ERROR(
+        "Cannot reintegrate mixed-mode submatrix: The number of ports is invalid.");
   }
   if (num_ports_ != 2 * sub.num_ports_) {
     PELZO_THROW_LOGIC_ERROR(
@@ -174,7 +184,8 @@ void PelzoParameterMatrix::replaceMixedModeSubmatrix(const PelzoParameterMatrix&
   }
   const size_t num_points = matrixPointCount(*this);
   if (matrixPointCount(sub) != num_points) {
-    PELZO_THROW_LOGIC_ERROR("Cannot reintegrate mixed-mode submatrix: Mismatched number of points.");
+    PELZO_THROW_LOGIC_ERROR(
+        "Cannot reintegrate mixed-mode submatrix: Mismatched number of points.");
   }
   if (sub.parameter_type_ != parameter_type_) {
     PELZO_THROW_LOGIC_ERROR("Cannot reintegrate mixed-mode submatrix: Mismatched parameter type.");
@@ -197,7 +208,8 @@ void PelzoParameterMatrix::replaceMixedModeSubmatrix(const PelzoParameterMatrix&
         const size_t from = k + h * (j + h * p);
         const size_t to = (k + col_offset) + n * ((j + row_offset) + n * p);
         first.at(to) = sub.re_magn_db_.at(from);
-        if (!second.empty()) second.at(to) = sub.imag_angle_.at(from);
+        if (!second.empty())
+          second.at(to) = sub.imag_angle_.at(from);
       }
     }
   }
@@ -322,16 +334,20 @@ void PelzoParameterMatrix::convertPortDefinitionType(PortDefinitionType type,
   size_t to_pairs = 0;
   const bool undo = port_definition_type_ == PortDefinitionHybrid;
   const bool apply = type == PortDefinitionHybrid;
-  if (!undo && !apply) return;
-  if (undo) modeCounts(port_definition_mappings_, from_pairs);
-  if (apply) modeCounts(mappings, to_pairs);
+  if (!undo && !apply)
+    return;
+  if (undo)
+    modeCounts(port_definition_mappings_, from_pairs);
+  if (apply)
+    modeCounts(mappings, to_pairs);
 
   std::vector<double> re, im;
   if (!time) {
     getReImValues(re, im);
   } else {
     re = re_magn_db_;
-    if (!imag_angle_.empty()) im = getImValues();
+    if (!imag_angle_.empty())
+      im = getImValues();
   }
   const size_t complete = std::min(points, re.size() / std::max<size_t>(n * n, 1));
   // The imaginary parts are transformed over the same points; a shorter second
@@ -340,12 +356,14 @@ void PelzoParameterMatrix::convertPortDefinitionType(PortDefinitionType type,
   if (undo) {
     const std::vector<TransformRow> rows = transformRows(n, from_pairs);
     transformPoints(re, n, complete, rows, false);
-    if (!im.empty()) transformPoints(im, n, complete, rows, false);
+    if (!im.empty())
+      transformPoints(im, n, complete, rows, false);
   }
   if (apply) {
     const std::vector<TransformRow> rows = transformRows(n, to_pairs);
     transformPoints(re, n, complete, rows, true);
-    if (!im.empty()) transformPoints(im, n, complete, rows, true);
+    if (!im.empty())
+      transformPoints(im, n, complete, rows, true);
   }
   re_magn_db_ = std::move(re);
   imag_angle_ = std::move(im);

@@ -16,7 +16,8 @@ bool TouchstoneData::storeMatrix(PelzoParameterMatrix& matrix) {
   matrix.setPortDefinitionMappings(port_definition_mappings_);
   std::string comment;
   for (size_t i = 0; i < comment_lines_.size(); ++i) {
-    if (i > 0) comment += '\n';
+    if (i > 0)
+      comment += '\n';
     comment += comment_lines_[i];
   }
   matrix.setComment(std::move(comment));

@@ -32,9 +32,9 @@ enum TouchstoneKeywordText : int {
 };
 
 struct TouchstoneData {
-  int32_t version_ = 10;            // 10 for 1.x, 20 after a valid version keyword
-  int32_t num_ports_ = 0;           // from the file name, or the number-of-ports keyword
-  int32_t freq_unit_ = 3;           // 0 Hz, 1 kHz, 2 MHz, 3 GHz
+  int32_t version_ = 10;   // 10 for 1.x, 20 after a valid version keyword
+  int32_t num_ports_ = 0;  // from the file name, or the number-of-ports keyword
+  int32_t freq_unit_ = 3;  // 0 Hz, 1 kHz, 2 MHz, 3 GHz
   ParameterType parameter_type_ = ParameterS;
   DataFormat data_format_ = FormatMagnAngle;
   double ref_impedance_value_ = 50.0;

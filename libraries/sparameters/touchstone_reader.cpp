@@ -19,10 +19,13 @@ const char kPrefix[] = "Touchstone parser: ";
 
 void report(int level, const std::string& text) {
   const std::string message = kPrefix + text;
-  if (errorReportHook != nullptr) errorReportHook(level, message.c_str(), nullptr, nullptr, -1);
+  if (errorReportHook != nullptr)
+    errorReportHook(level, message.c_str(), nullptr, nullptr, -1);
 }
 
-void warn(const std::string& text) { report(DebugLevel::Warn, text); }
+void warn(const std::string& text) {
+  report(DebugLevel::Warn, text);
+}
 
 std::string quoted(std::string_view text) {
   std::string out;
@@ -33,10 +36,14 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-bool isLineBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isLineBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // White space as the C library and the ECMAScript \s class see it in ASCII.
-bool isCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isCSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view trimmed(std::string_view text) {
   size_t begin = 0;
@@ -47,13 +54,18 @@ std::string_view trimmed(std::string_view text) {
 }
 
 int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'z')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z')
+    return c - 'A' + 10;
   return 99;
 }
 
-bool isHexDigit(char c) { return digitValue(c) < 16; }
+bool isHexDigit(char c) {
+  return digitValue(c) < 16;
+}
 
 // An integer in C syntax with automatic base, as strtol/strtoull read it:
 // leading white space and one sign, "0x" + hex digit for base 16, a leading 0
@@ -93,7 +105,8 @@ CInteger readCInteger(std::string_view text) {
     }
     ++i;
   }
-  if (i == digits_begin) return CInteger{};
+  if (i == digits_begin)
+    return CInteger{};
   result.consumed = i;
   return result;
 }
@@ -102,14 +115,18 @@ CInteger readCInteger(std::string_view text) {
 // range error.
 bool readInt32(std::string_view text, int32_t& value, size_t& consumed) {
   const CInteger number = readCInteger(text);
-  if (number.consumed == 0) return false;
+  if (number.consumed == 0)
+    return false;
   consumed = number.consumed;
-  if (number.overflow) return false;
+  if (number.overflow)
+    return false;
   if (number.negative) {
-    if (number.magnitude > uint64_t(std::numeric_limits<int32_t>::max()) + 1) return false;
+    if (number.magnitude > uint64_t(std::numeric_limits<int32_t>::max()) + 1)
+      return false;
     value = int32_t(-int64_t(number.magnitude));
   } else {
-    if (number.magnitude > uint64_t(std::numeric_limits<int32_t>::max())) return false;
+    if (number.magnitude > uint64_t(std::numeric_limits<int32_t>::max()))
+      return false;
     value = int32_t(number.magnitude);
   }
   return true;
@@ -118,7 +135,8 @@ bool readInt32(std::string_view text, int32_t& value, size_t& consumed) {
 // strtoull semantics, except that a minus sign counts as a range error.
 bool readUInt64(std::string_view text, uint64_t& value) {
   const CInteger number = readCInteger(text);
-  if (number.consumed == 0 || number.overflow || number.negative) return false;
+  if (number.consumed == 0 || number.overflow || number.negative)
+    return false;
   value = number.magnitude;
   return true;
 }
@@ -134,9 +152,11 @@ const char* readDouble(const char* p, const char* end, double& value) {
   if (p < end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
-    if (p < end && (*p == '+' || *p == '-')) return nullptr;
+    if (p < end && (*p == '+' || *p == '-'))
+      return nullptr;
   }
-  if (p == end) return nullptr;
+  if (p == end)
+    return nullptr;
   std::chars_format format = std::chars_format::general;
   const char* body = p;
   if (*p == '0' && p + 1 < end && (p[1] == 'x' || p[1] == 'X') && p + 2 < end &&
@@ -166,7 +186,8 @@ const char* readDouble(const char* p, const char* end, double& value) {
 }
 
 bool readCompleteDouble(std::string_view token, double& value) {
-  if (token.empty() || isCSpace(token.front())) return false;
+  if (token.empty() || isCSpace(token.front()))
+    return false;
   const char* end = token.data() + token.size();
   return readDouble(token.data(), end, value) == end;
 }
@@ -185,18 +206,22 @@ size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
       // fails on the same character, so jump past it at once: a long run of
       // blanks before a stray character would otherwise cost quadratic time.
       while (p < end && isCSpace(*p)) ++p;
-      if (p < end) ++p;
+      if (p < end)
+        ++p;
       continue;
     }
     buf[d++] = value;
     p = next;
-    if (p == end) break;
+    if (p == end)
+      break;
     ++p;
   }
   return d;
 }
 
-char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
+char upper(char c) {
+  return char(std::toupper(static_cast<unsigned char>(c)));
+}
 
 // Hand-written matcher of the port definition comment form
 //   !\s*[SYZ]([0-9]+(_[0-9]+)?)\s*=\s*[SYZ]([DCS][DCS])([0-9]+(_[0-9]+)?)
@@ -205,8 +230,8 @@ char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 // accepted beside S, Y and Z: the writer names the elements of a mixed-mode
 // matrix of any type with its own letter, and those comments must read back
 // as the port definitions they are.
-bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char& mode1,
-                         char& mode2, std::string_view& mm_pair) {
+bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char& mode1, char& mode2,
+                         std::string_view& mm_pair) {
   size_t i = 0;
   const size_t n = line.size();
   auto isDigit = [&](size_t k) { return k < n && line[k] >= '0' && line[k] <= '9'; };
@@ -214,15 +239,18 @@ bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char&
     while (i < n && isCSpace(line[i])) ++i;
   };
   auto parameterLetter = [&]() {
-    if (i >= n) return false;
+    if (i >= n)
+      return false;
     const char c = upper(line[i]);
-    if (std::strchr("SYZHGTA", c) == nullptr || c == '\0') return false;
+    if (std::strchr("SYZHGTA", c) == nullptr || c == '\0')
+      return false;
     ++i;
     return true;
   };
   auto indexPair = [&](std::string_view& out) {
     const size_t begin = i;
-    if (!isDigit(i)) return false;
+    if (!isDigit(i))
+      return false;
     while (isDigit(i)) ++i;
     if (i < n && line[i] == '_' && isDigit(i + 1)) {
       ++i;
@@ -232,32 +260,42 @@ bool matchPortDefinition(std::string_view line, std::string_view& se_pair, char&
     return true;
   };
   auto modeLetter = [&](char& out) {
-    if (i >= n) return false;
+    if (i >= n)
+      return false;
     const char c = upper(line[i]);
-    if (c != 'D' && c != 'C' && c != 'S') return false;
+    if (c != 'D' && c != 'C' && c != 'S')
+      return false;
     out = c;
     ++i;
     return true;
   };
 
-  if (n == 0 || line[0] != '!') return false;
+  if (n == 0 || line[0] != '!')
+    return false;
   i = 1;
   skipSpace();
-  if (!parameterLetter() || !indexPair(se_pair)) return false;
+  if (!parameterLetter() || !indexPair(se_pair))
+    return false;
   skipSpace();
-  if (i >= n || line[i] != '=') return false;
+  if (i >= n || line[i] != '=')
+    return false;
   ++i;
   skipSpace();
-  if (!parameterLetter() || !modeLetter(mode1) || !modeLetter(mode2)) return false;
-  if (!indexPair(mm_pair)) return false;
+  if (!parameterLetter() || !modeLetter(mode1) || !modeLetter(mode2))
+    return false;
+  if (!indexPair(mm_pair))
+    return false;
   return i == n;
 }
 
 CdsType cdsCode(char letter) {
   switch (letter) {
-    case 'D': return CdsDifferential;
-    case 'C': return CdsCommon;
-    default: return CdsSingle;
+    case 'D':
+      return CdsDifferential;
+    case 'C':
+      return CdsCommon;
+    default:
+      return CdsSingle;
   }
 }
 
@@ -274,8 +312,8 @@ class TouchstoneReader {
     TouchstoneResult code;
   };
 
-  [[noreturn]] void refuse(const std::string& text, TouchstoneResult code =
-                                                         TouchstoneResult::InvalidData) {
+  [[noreturn]] void refuse(const std::string& text,
+                           TouchstoneResult code = TouchstoneResult::InvalidData) {
     data_.error_message_ = kPrefix + text;
     report(DebugLevel::Error, text);
     throw Refusal{code};
@@ -340,7 +378,8 @@ void TouchstoneReader::startNetworkData(size_t line_begin) {
   noise_on_ = false;
   record_incomplete_ = false;
   filled_ = 0;
-  if (data_.freq_.empty()) data_format_ = keyword_format_;
+  if (data_.freq_.empty())
+    data_format_ = keyword_format_;
   const size_t length = recordLength();
   // One record of L numbers needs at least 2L - 1 characters; refuse a port
   // count whose first record could not stand in the rest of the file before
@@ -377,7 +416,8 @@ void TouchstoneReader::handleComment(std::string_view line) {
 
 void TouchstoneReader::addReferenceText(std::string_view text) {
   std::string& stored = data_.keyword_texts_[KeywordReference];
-  if (!stored.empty()) stored += '\n';
+  if (!stored.empty())
+    stored += '\n';
   stored += text;
   size_t i = 0;
   while (i < text.size()) {
@@ -395,13 +435,16 @@ void TouchstoneReader::addReferenceText(std::string_view text) {
     i = j;
   }
   const size_t wanted = size_t(std::max(data_.num_ports_, 1));
-  if (reference_values_.size() >= wanted) finishReference();
+  if (reference_values_.size() >= wanted)
+    finishReference();
 }
 
 void TouchstoneReader::finishReference() {
-  if (!reference_pending_) return;
+  if (!reference_pending_)
+    return;
   reference_pending_ = false;
-  if (reference_values_.empty()) refuse("[reference] encountered without a value.");
+  if (reference_values_.empty())
+    refuse("[reference] encountered without a value.");
   for (const double value : reference_values_) {
     if (value != reference_values_.front()) {
       refuse("[reference] gives different impedances per port, which is not supported.");
@@ -463,8 +506,7 @@ void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
     } else if (value == "21_12") {
       order_12_21_ = false;
     } else {
-      warn("[two-port data order] encountered with invalid value " + quoted(value) +
-           ", ignoring.");
+      warn("[two-port data order] encountered with invalid value " + quoted(value) + ", ignoring.");
     }
   } else if (keyword == "number of frequencies") {
     uint64_t count = 0;
@@ -488,7 +530,8 @@ void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
     data_.keyword_texts_[KeywordReference].clear();
     reference_values_.clear();
     reference_pending_ = true;
-    if (!value.empty()) addReferenceText(value);
+    if (!value.empty())
+      addReferenceText(value);
   } else if (keyword == "matrix format") {
     data_.keyword_texts_[KeywordMatrixFormat] = std::string(value);
     const std::string lower = toLowerCopy(value);
@@ -607,8 +650,7 @@ void TouchstoneReader::handleUnscannedLine(std::string_view line) {
   }
 }
 
-void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin,
-                                      size_t line_end) {
+void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, size_t line_end) {
   bool scanned = false;
   size_t values_read = 0;
   auto scan = [&]() {
@@ -622,7 +664,8 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin,
     scan();
   } else if (data_.version_ == 10 && option_seen_ && !reference_pending_ &&
              !mixed_mode_order_pending_ && !information_on_) {
-    if (!noise_on_) startNetworkData(line_begin);
+    if (!noise_on_)
+      startNetworkData(line_begin);
     scan();
   } else if (noise_on_) {
     scan();
@@ -635,12 +678,14 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin,
       // A frequency falling back starts the noise data of a 1.x file.
       network_on_ = false;
       noise_on_ = true;
-      if (data_.num_ports_ != 2) warn("Noise data can only be present in 2-port networks.");
+      if (data_.num_ports_ != 2)
+        warn("Noise data can only be present in 2-port networks.");
       buffer_.assign(5, 0.0);
       filled_ = 0;
       filled_ = scanNumbers(line, buffer_.data(), 0, buffer_.size());
     } else {
-      if (!continued) record_begin_ = line_begin;
+      if (!continued)
+        record_begin_ = line_begin;
       if (filled_ < buffer_.size()) {
         record_incomplete_ = filled_ > 0;
         return;
@@ -651,7 +696,8 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin,
       return;
     }
   }
-  if (!scanned) filled_ = 0;
+  if (!scanned)
+    filled_ = 0;
   handleUnscannedLine(line);
 }
 
@@ -700,14 +746,17 @@ void TouchstoneReader::readLines() {
     const size_t line_begin = pos;
     pos = line_end + 1;
     std::string_view line = trimmed(text_.substr(line_begin, line_end - line_begin));
-    if (line.empty()) continue;
+    if (line.empty())
+      continue;
     if (line[0] == '!') {
       handleComment(line);
       continue;
     }
-    if (end_seen_) continue;
+    if (end_seen_)
+      continue;
     const size_t bang = line.find('!');
-    if (bang != std::string_view::npos) line = line.substr(0, bang);
+    if (bang != std::string_view::npos)
+      line = line.substr(0, bang);
     if (line[0] == '[') {
       handleKeyword(line, line_end);
     } else if (line[0] == '#') {
@@ -739,15 +788,15 @@ bool parsePortIndexPair(std::string_view text, uint64_t& first, uint64_t& second
     a = text.substr(0, underscore);
     b = text.substr(underscore + 1);
   } else {
-    if (text.size() % 2 != 0) return false;
+    if (text.size() % 2 != 0)
+      return false;
     a = text.substr(0, text.size() / 2);
     b = text.substr(text.size() / 2);
   }
   auto readIndex = [](std::string_view part, uint64_t& index) {
     int32_t value = 0;
     size_t consumed = 0;
-    if (part.empty() || !readInt32(part, value, consumed) || consumed != part.size() ||
-        value < 1) {
+    if (part.empty() || !readInt32(part, value, consumed) || consumed != part.size() || value < 1) {
       return false;
     }
     index = uint64_t(value - 1);
@@ -755,7 +804,8 @@ bool parsePortIndexPair(std::string_view text, uint64_t& first, uint64_t& second
   };
   uint64_t i = 0;
   uint64_t j = 0;
-  if (!readIndex(a, i) || !readIndex(b, j)) return false;
+  if (!readIndex(a, i) || !readIndex(b, j))
+    return false;
   first = i;
   second = j;
   return true;
@@ -768,7 +818,8 @@ bool parsePortDefinitionComment(std::string_view line, PortDefinitionMapping& ma
   std::string_view mm_pair;
   char mode1 = 0;
   char mode2 = 0;
-  if (!matchPortDefinition(line, se_pair, mode1, mode2, mm_pair)) return false;
+  if (!matchPortDefinition(line, se_pair, mode1, mode2, mm_pair))
+    return false;
   PortDefinitionMapping parsed;
   if (!parsePortIndexPair(se_pair, parsed.row, parsed.col) ||
       !parsePortIndexPair(mm_pair, parsed.mode_row, parsed.mode_col)) {
@@ -788,7 +839,8 @@ void parseTouchstoneOptionLine(TouchstoneData& data, std::string_view line) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     size_t j = i;
     while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-    if (j > i) tokens.push_back(line.substr(i, j - i));
+    if (j > i)
+      tokens.push_back(line.substr(i, j - i));
     i = j;
   }
   for (size_t k = 0; k < tokens.size(); ++k) {
@@ -822,7 +874,8 @@ void parseTouchstoneOptionLine(TouchstoneData& data, std::string_view line) {
     } else if (token == "ri") {
       data.data_format_ = FormatReIm;
     } else if (token == "r") {
-      if (k + 1 >= tokens.size()) break;
+      if (k + 1 >= tokens.size())
+        break;
       const std::string_view value_text = tokens[++k];
       double value = 0.0;
       // A NaN or infinite reference would poison every later conversion.
@@ -839,19 +892,24 @@ void parseTouchstoneOptionLine(TouchstoneData& data, std::string_view line) {
 
 int parseTouchstonePortCountFromSuffix(std::string_view file_name) {
   const size_t dot = file_name.rfind('.');
-  if (dot == std::string_view::npos) return 0;
+  if (dot == std::string_view::npos)
+    return 0;
   const std::string suffix = toLowerCopy(file_name.substr(dot + 1));
-  if (suffix.size() <= 2 || suffix.front() != 's' || suffix.back() != 'p') return 0;
+  if (suffix.size() <= 2 || suffix.front() != 's' || suffix.back() != 'p')
+    return 0;
   const std::string_view middle = std::string_view(suffix).substr(1, suffix.size() - 2);
-  if (isCSpace(middle.front())) return 0;
+  if (isCSpace(middle.front()))
+    return 0;
   int32_t value = 0;
   size_t consumed = 0;
-  if (!readInt32(middle, value, consumed) || consumed != middle.size()) return 0;
+  if (!readInt32(middle, value, consumed) || consumed != middle.size())
+    return 0;
   return value;
 }
 
 TouchstoneResult readTouchstone(TouchstoneData& data, std::string_view text, int port_count) {
-  if (text.empty()) return TouchstoneResult::InvalidParameter;
+  if (text.empty())
+    return TouchstoneResult::InvalidParameter;
   TouchstoneResult result = TouchstoneResult::Ok;
   try {
     TouchstoneReader reader(data, text);

@@ -19,8 +19,7 @@ constexpr int32_t kTouchstoneMaxPorts = 1024;
 TouchstoneResult readTouchstone(TouchstoneData& data, std::string_view text, int port_count);
 inline TouchstoneResult readTouchstone(TouchstoneData& data, const QByteArray& text,
                                        int port_count) {
-  return readTouchstone(data, std::string_view(text.constData(), size_t(text.size())),
-                        port_count);
+  return readTouchstone(data, std::string_view(text.constData(), size_t(text.size())), port_count);
 }
 
 // Port count of a file name ending ".sNp" (N in C integer syntax), else 0.

@@ -3,8 +3,8 @@
 #include "libraries/support/errors.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -18,18 +18,25 @@ constexpr size_t kMaxNumberChars = 25;
 
 const char* unitName(pelzo_int32 unit) {
   switch (unit) {
-    case 0: return "Hz";
-    case 1: return "KHz";
-    case 2: return "MHz";
-    default: return "GHz";
+    case 0:
+      return "Hz";
+    case 1:
+      return "KHz";
+    case 2:
+      return "MHz";
+    default:
+      return "GHz";
   }
 }
 
 const char* formatName(DataFormat format) {
   switch (format) {
-    case FormatDbAngle: return "DB";
-    case FormatMagnAngle: return "MA";
-    default: return "RI";
+    case FormatDbAngle:
+      return "DB";
+    case FormatMagnAngle:
+      return "MA";
+    default:
+      return "RI";
   }
 }
 
@@ -41,9 +48,11 @@ void appendNumber(QByteArray& out, double value) {
 }  // namespace
 
 char* writeRoundTripNumber(char* out, double value) {
-  if (!std::isfinite(value)) return std::to_chars(out, out + 32, value).ptr;
+  if (!std::isfinite(value))
+    return std::to_chars(out, out + 32, value).ptr;
   if (value == 0.0) {
-    if (std::signbit(value)) *out++ = '-';
+    if (std::signbit(value))
+      *out++ = '-';
     *out++ = '0';
     return out;
   }
@@ -54,7 +63,8 @@ char* writeRoundTripNumber(char* out, double value) {
       char* end = std::to_chars(out, out + 32, value, std::chars_format::general, precision).ptr;
       double back = 0.0;
       std::from_chars(out, end, back);
-      if (back == value || precision == 17) return end;
+      if (back == value || precision == 17)
+        return end;
     }
   }
   // The shortest digits that read back exactly are the digits printf's %.15g,
@@ -63,12 +73,14 @@ char* writeRoundTripNumber(char* out, double value) {
   char sci[32];
   const char* end = std::to_chars(sci, sci + sizeof(sci), value, std::chars_format::scientific).ptr;
   const char* p = sci;
-  if (*p == '-') *out++ = *p++;
+  if (*p == '-')
+    *out++ = *p++;
   const char* mantissa = p;
   char digits[20];
   int count = 0;
   while (*p != 'e') {
-    if (*p != '.') digits[count++] = *p;
+    if (*p != '.')
+      digits[count++] = *p;
     ++p;
   }
   ++p;
@@ -76,7 +88,8 @@ char* writeRoundTripNumber(char* out, double value) {
   ++p;
   int exponent = 0;
   for (; p < end; ++p) exponent = exponent * 10 + (*p - '0');
-  if (negative_exponent) exponent = -exponent;
+  if (negative_exponent)
+    exponent = -exponent;
 
   const int precision = std::max(count, 15);
   if (exponent < -4 || exponent >= precision) {
@@ -128,14 +141,16 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
     size_t begin = 0;
     while (begin <= comment.size()) {
       size_t end = comment.find('\n', begin);
-      if (end == std::string::npos) end = comment.size();
+      if (end == std::string::npos)
+        end = comment.size();
       const std::string_view line(comment.data() + begin, end - begin);
       size_t first = 0;
-      while (first < line.size() && (line[first] == ' ' || line[first] == '\t' ||
-                                     line[first] == '\r')) {
+      while (first < line.size() &&
+             (line[first] == ' ' || line[first] == '\t' || line[first] == '\r')) {
         ++first;
       }
-      if (first < line.size() && line[first] != '!') out += '!';
+      if (first < line.size() && line[first] != '!')
+        out += '!';
       out.append(line.data(), int(line.size()));
       out += '\n';
       begin = end + 1;
@@ -148,9 +163,9 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
     for (const PortDefinitionMapping& mapping : matrix.getPortDefinitionMappings()) {
       out += "! ";
       out += letter;
-      out += PelzoParameterMatrix::formatComponentIndices(num_ports, mapping.row, mapping.col,
-                                                          false)
-                 .c_str();
+      out +=
+          PelzoParameterMatrix::formatComponentIndices(num_ports, mapping.row, mapping.col, false)
+              .c_str();
       out += " = ";
       out += letter;
       out += PelzoParameterMatrix::getCdsTypeName(mapping.row_type);
@@ -172,8 +187,10 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
   const std::vector<double>& second = matrix.getSecondValues();
   // Write only points whose values are all present.
   size_t points = freq.size();
-  if (block > 0) points = std::min({points, first.size() / block, second.size() / block});
-  if (points == 0) return out;
+  if (block > 0)
+    points = std::min({points, first.size() / block, second.size() / block});
+  if (points == 0)
+    return out;
 
   // Upper bound of one point's text: every number at its longest with its
   // blank, plus one line feed per line.
@@ -182,7 +199,8 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
   // A byte array holds a little less than 2 GiB.
   const size_t limit = size_t(INT_MAX) - 4096;
   auto reserve = [&](size_t needed) {
-    if (needed <= size_t(out.size())) return;
+    if (needed <= size_t(out.size()))
+      return;
     if (needed > limit) {
       PELZO_THROW_RUNTIME_ERROR("The Touchstone text of this matrix is too large.");
     }
@@ -212,12 +230,14 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
     } else {
       for (size_t row = 0; row < n; ++row) {
         for (size_t col = 0; col < n; ++col) {
-          if (col > 0 && col % 4 == 0) *w++ = '\n';
+          if (col > 0 && col % 4 == 0)
+            *w++ = '\n';
           pair(col + n * row);
         }
         *w++ = '\n';
       }
-      if (n == 0) *w++ = '\n';
+      if (n == 0)
+        *w++ = '\n';
     }
     pos = size_t(w - out.data());
   }

@@ -47,7 +47,8 @@ QByteArray formatFunctionName(const QByteArray& name, bool with_colon) {
     const int start = name[k] == '>' ? k + 3 : k + 1;
     const int copy_from = start < end ? start : 0;
     // Unsigned difference on purpose: a start beyond the end copies the rest.
-    const size_t wanted = static_cast<size_t>(static_cast<unsigned>(end) - static_cast<unsigned>(start));
+    const size_t wanted =
+        static_cast<size_t>(static_cast<unsigned>(end) - static_cast<unsigned>(start));
     const size_t remaining = copy_from < len ? static_cast<size_t>(len - copy_from) : 0;
     const size_t count = wanted < remaining ? wanted : remaining;
     result = name.mid(copy_from, static_cast<int>(count));
@@ -139,16 +140,23 @@ std::ostream& writeSourceLocation(std::ostream& stream, const SourceLocation& lo
   return stream;
 }
 
-void defaultErrorReportCallback(int level, const char* text, const char* function,
-                                const char* file, int line) {
+void defaultErrorReportCallback(int level, const char* text, const char* function, const char* file,
+                                int line) {
   if (text == nullptr)
     return;
   const char* word = "";
   switch (level) {
-    case 2: word = "info"; break;
-    case 4: word = "warn"; break;
-    case 8: word = "error"; break;
-    default: break;
+    case 2:
+      word = "info";
+      break;
+    case 4:
+      word = "warn";
+      break;
+    case 8:
+      word = "error";
+      break;
+    default:
+      break;
   }
   std::fprintf(stderr, "[PELZO] <%s> %s\n", word, text);
   if (function != nullptr)
@@ -156,8 +164,8 @@ void defaultErrorReportCallback(int level, const char* text, const char* functio
                  file != nullptr ? file : "", line);
 }
 
-void forwardReportedError(const char* message, const std::string& function,
-                          const std::string& file, int line) {
+void forwardReportedError(const char* message, const std::string& function, const std::string& file,
+                          int line) {
   errorReportHook(8, message, function.c_str(), file.c_str(), line);
 }
 
@@ -206,8 +214,7 @@ void throwLogicError(const std::string& message, const char* pretty_function, co
   throw ELogicError(message, function, file, line);
 }
 
-void throwLogicError(const char* message, const char* pretty_function, const char* file,
-                     int line) {
+void throwLogicError(const char* message, const char* pretty_function, const char* file, int line) {
   throwLogicError(std::string(message), pretty_function, file, line);
 }
 
@@ -218,8 +225,8 @@ void throwRuntimeError(const QString& message, const char* pretty_function, cons
   throw ERuntimeError(message, function, file, line);
 }
 
-void throwRuntimeError(const std::string& message, const char* pretty_function,
-                       const char* file, int line) {
+void throwRuntimeError(const std::string& message, const char* pretty_function, const char* file,
+                       int line) {
   const std::string function = qualifiedFunctionName(pretty_function);
   eReportError(message.c_str(), function, file, line);
   throw ERuntimeError(message, function, file, line);

@@ -58,8 +58,8 @@ class ERuntimeError : public std::runtime_error, public ErrorPlace {
 // so that a catcher can walk from the wrapper's message to the cause.
 class EWrapperMessageError : public std::exception, public ErrorPlace {
  public:
-  EWrapperMessageError(const QString& message, const std::string& function,
-                       const std::string& file, int line);
+  EWrapperMessageError(const QString& message, const std::string& function, const std::string& file,
+                       int line);
   const char* what() const noexcept override { return message_.c_str(); }
 
  private:
@@ -97,12 +97,12 @@ using ErrorReportFunction = void (*)(int level, const char* text, const char* fu
                                      const char* file, int line);
 extern ErrorReportFunction errorReportHook;
 
-void defaultErrorReportCallback(int level, const char* text, const char* function,
-                                const char* file, int line);
+void defaultErrorReportCallback(int level, const char* text, const char* function, const char* file,
+                                int line);
 
 // The reporting function the start-ups install with eSetReportingFunction.
-void forwardReportedError(const char* message, const std::string& function,
-                          const std::string& file, int line);
+void forwardReportedError(const char* message, const std::string& function, const std::string& file,
+                          int line);
 
 void reportErrorQString(const QString& message, const std::string& function,
                         const std::string& file, int line);
@@ -126,10 +126,10 @@ void hardAssertFailed(const char* expression, const char* pretty_function, const
 [[noreturn]] void throwRuntimeError(const char* message, const char* pretty_function,
                                     const char* file, int line);
 
-#define PELZO_HARD_ASSERT(cond)                                               \
-  do {                                                                        \
-    if (!(cond))                                                              \
-      ::hardAssertFailed(#cond, __PRETTY_FUNCTION__, __FILE__, __LINE__);     \
+#define PELZO_HARD_ASSERT(cond)                                           \
+  do {                                                                    \
+    if (!(cond))                                                          \
+      ::hardAssertFailed(#cond, __PRETTY_FUNCTION__, __FILE__, __LINE__); \
   } while (false)
 
 #define PELZO_SOFT_ASSERT(cond) \
@@ -142,8 +142,9 @@ void hardAssertFailed(const char* expression, const char* pretty_function, const
   ::throwRuntimeError((message), __PRETTY_FUNCTION__, __FILE__, __LINE__)
 
 // "Class::method(): " of the enclosing function, for log lines.
-#define PELZO_FUNCTION_PREFIX \
-  (::formatFunctionName(QByteArray::fromStdString(::qualifiedFunctionName(__PRETTY_FUNCTION__)), true))
+#define PELZO_FUNCTION_PREFIX                                                                    \
+  (::formatFunctionName(QByteArray::fromStdString(::qualifiedFunctionName(__PRETTY_FUNCTION__)), \
+                        true))
 
 // The qualified name of the enclosing function ("Core::PortNetwork::save").
 #define PELZO_FUNCTION_NAME (::qualifiedFunctionName(__PRETTY_FUNCTION__))

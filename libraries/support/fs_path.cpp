@@ -50,8 +50,7 @@ std::string FsPath::stripTrailingSeparators(const std::string& text) {
   if (root >= text.size())
     return text;
   size_t end = text.size();
-  while (end > root && isSeparator(text[end - 1]))
-    --end;
+  while (end > root && isSeparator(text[end - 1])) --end;
   return text.substr(0, end);
 }
 
@@ -63,22 +62,19 @@ std::string FsPath::parentPath(const std::string& text) {
     return text;
   // Last character that is not a separator.
   size_t last = text.size();
-  while (last > 0 && isSeparator(text[last - 1]))
-    --last;
+  while (last > 0 && isSeparator(text[last - 1])) --last;
   if (last == 0)  // separators only: "///" lies in its root "/"
     return text.substr(0, root);
   // Separator before it.
   size_t sep = last;
-  while (sep > 0 && !isSeparator(text[sep - 1]))
-    --sep;
+  while (sep > 0 && !isSeparator(text[sep - 1])) --sep;
   if (sep == 0)
     return ".";
   const size_t sep_index = sep - 1;
   if (root > 0 && sep_index == root - 1)
     return text.substr(0, root);
   size_t run_begin = sep_index;
-  while (run_begin > 0 && isSeparator(text[run_begin - 1]))
-    --run_begin;
+  while (run_begin > 0 && isSeparator(text[run_begin - 1])) --run_begin;
   if (run_begin == 0)
     return root > 0 ? text.substr(0, root) : std::string(".");
   if (root > 0 && run_begin < root)
@@ -107,8 +103,7 @@ std::string FsPath::normalize(const std::string& input) {
 
   std::string accumulated;
   auto ends_with_dotdot = [&accumulated] {
-    return accumulated.size() >= 3 &&
-           accumulated.compare(accumulated.size() - 3, 3, "../") == 0 &&
+    return accumulated.size() >= 3 && accumulated.compare(accumulated.size() - 3, 3, "../") == 0 &&
            (accumulated.size() == 3 || accumulated[accumulated.size() - 4] == '/');
   };
   for (const std::string& component : components) {
@@ -134,15 +129,13 @@ std::string FsPath::normalize(const std::string& input) {
   // Strip against the root of the input: a network root is measured up to the
   // last separator, which the joined text would move.
   std::string result = root + accumulated;
-  while (result.size() > root.size() && isSeparator(result.back()))
-    result.pop_back();
+  while (result.size() > root.size() && isSeparator(result.back())) result.pop_back();
   return result;
 }
 
 FsPath& FsPath::append(const std::string& relative) {
   size_t skip = 0;
-  while (skip < relative.size() && isSeparator(relative[skip]))
-    ++skip;
+  while (skip < relative.size() && isSeparator(relative[skip])) ++skip;
   if (skip == relative.size())
     return *this;
   std::string joined = path();

@@ -49,18 +49,16 @@ void writeToLogFile(int level, const std::string& line, int flags) {
   std::lock_guard<std::mutex> lock(*entry.mutex);
   std::ofstream file(entry.path, std::ios::out | std::ios::app | std::ios::binary);
   if (!file.is_open()) {
-    debug_send_to_stream(8,
-                         "debug_send_to_stream(): Could not open log file \"" + entry.path +
-                             "\" for writing.",
-                         flags & 0x1D);
+    debug_send_to_stream(
+        8, "debug_send_to_stream(): Could not open log file \"" + entry.path + "\" for writing.",
+        flags & 0x1D);
   }
   file << line << "\n";
   file.close();
   if (file.fail()) {
-    debug_send_to_stream(8,
-                         "debug_send_to_stream(): Could not write/close log file \"" +
-                             entry.path + "\".",
-                         flags & 0x1D);
+    debug_send_to_stream(
+        8, "debug_send_to_stream(): Could not write/close log file \"" + entry.path + "\".",
+        flags & 0x1D);
   }
 }
 

@@ -65,10 +65,18 @@ std::string formatString(const char* format, ...) __attribute__((format(printf, 
 std::string formatStringV(const char* format, va_list arguments);
 
 // Shorthands with the level's default destinations.
-inline void logDump(const QString& text) { debug_send_to_stream(DebugLevel::Dump, text, DebugDestination::Default); }
-inline void logInfo(const QString& text) { debug_send_to_stream(DebugLevel::Info, text, DebugDestination::Default); }
-inline void logWarning(const QString& text) { debug_send_to_stream(DebugLevel::Warn, text, DebugDestination::Default); }
-inline void logError(const QString& text) { debug_send_to_stream(DebugLevel::Error, text, DebugDestination::Default); }
+inline void logDump(const QString& text) {
+  debug_send_to_stream(DebugLevel::Dump, text, DebugDestination::Default);
+}
+inline void logInfo(const QString& text) {
+  debug_send_to_stream(DebugLevel::Info, text, DebugDestination::Default);
+}
+inline void logWarning(const QString& text) {
+  debug_send_to_stream(DebugLevel::Warn, text, DebugDestination::Default);
+}
+inline void logError(const QString& text) {
+  debug_send_to_stream(DebugLevel::Error, text, DebugDestination::Default);
+}
 
 namespace MessageLevel {
 enum Type { Info = 0, Important = 1, Warning = 2, Error = 3 };

@@ -36,7 +36,6 @@
 #include <QSharedPointer>
 #include <QString>
 
-
 namespace ScriptDataTypeDetail {
 
 inline QString tr(const char* text) {
@@ -98,9 +97,9 @@ QScriptValue readReceivedData(QScriptContext* context, QScriptEngine* engine,
     return throwScriptError(context, decode_error.arg(data_id));
   } catch (...) {
     return throwScriptError(
-        context, ScriptDataTypeDetail::tr(
-                     "Unknown exception caught while receiving message with ID %1.")
-                     .arg(data_id));
+        context,
+        ScriptDataTypeDetail::tr("Unknown exception caught while receiving message with ID %1.")
+            .arg(data_id));
   }
 }
 
@@ -122,8 +121,7 @@ QScriptValue sendThroughChannel(QScriptContext* context, QScriptEngine* engine, 
   }
   if (!sent)
     return throwScriptError(
-        context,
-        ScriptDataTypeDetail::tr("Error sending message with data ID %1.").arg(data_id));
+        context, ScriptDataTypeDetail::tr("Error sending message with data ID %1.").arg(data_id));
   return engine->undefinedValue();
 }
 

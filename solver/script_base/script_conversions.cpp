@@ -6,7 +6,6 @@
 #include <QScriptValueIterator>
 #include <QString>
 
-
 using namespace ScriptConversion;
 
 namespace {

@@ -209,8 +209,8 @@ TEST_F(ClientFunctions, ProgressIsPublishedOncePerWholePercent) {
   const struct {
     const char* argument;
     const char* shown;
-  } bad_progress[] = {{"'half'", "half"}, {"NaN", "NaN"}, {"Infinity", "Infinity"},
-                      {"-1e300", "-1e+300"}};
+  } bad_progress[] = {
+      {"'half'", "half"}, {"NaN", "NaN"}, {"Infinity", "Infinity"}, {"-1e300", "-1e+300"}};
   for (const auto& bad : bad_progress)
     EXPECT_EQ(run(QStringLiteral("setProgress(Progress.Value, %1)").arg(bad.argument)),
               QStringLiteral("error: Invalid progress value: %1").arg(bad.shown));

@@ -189,7 +189,8 @@ TEST(SocketEndpoints, ListeningKeepsALiveNameAndReplacesAStaleOne) {
   EXPECT_TRUE(rival.errors[0].startsWith("Local server cannot enter listening mode: "));
   // The rival's probe was a connection of its own: once the server has seen
   // it come and go, it still serves the next client.
-  ASSERT_TRUE(waitUntil([&] { return server.connects >= 1 && server.disconnects == server.connects; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return server.connects >= 1 && server.disconnects == server.connects; }));
   const int before = server.connects;
   auto client = rawClient(server.name);
   EXPECT_TRUE(waitUntil([&] { return server.connects == before + 1; }));

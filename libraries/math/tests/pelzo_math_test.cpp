@@ -321,8 +321,11 @@ TEST(PelzoMath, StepTdrOfLoadsAndDelayLines) {
   const struct {
     const char* name;
     double gamma, impedance;
-  } loads[] = {{"matched", 0.0, 50.0}, {"short", -1.0, 0.0}, {"75 ohm", 0.2, 75.0},
-               {"25 ohm", -1.0 / 3.0, 25.0}, {"open", 1.0, 0.0}};
+  } loads[] = {{"matched", 0.0, 50.0},
+               {"short", -1.0, 0.0},
+               {"75 ohm", 0.2, 75.0},
+               {"25 ohm", -1.0 / 3.0, 25.0},
+               {"open", 1.0, 0.0}};
   for (const auto& load : loads) {
     const std::vector<pelzo_complex> spectrum(step.count, load.gamma);
     ASSERT_TRUE(step.run(spectrum, false));

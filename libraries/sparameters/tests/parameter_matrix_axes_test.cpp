@@ -193,8 +193,8 @@ TEST(ParameterMatrixAxes, Extrapolate) {
 
   // Fractions that would need unbounded memory are refused and change nothing.
   PelzoParameterMatrix before = m;
-  for (double fraction : {1e12, std::numeric_limits<double>::infinity(),
-                          std::numeric_limits<double>::quiet_NaN()}) {
+  for (double fraction :
+       {1e12, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_THROW(m.extrapolate(fraction), ERuntimeError) << fraction;
     EXPECT_EQ(m, before) << fraction;
   }

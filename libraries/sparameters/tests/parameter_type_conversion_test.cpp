@@ -145,9 +145,9 @@ TEST_F(ParameterTypeConversionTest, Refusals) {
   }
 
   // Unchanged: same type, unknown codes.
-  for (std::pair<ParameterType, ParameterType> unchanged :
-       {std::pair{ParameterH, ParameterH}, {ParameterS, ParameterType(9)},
-        {ParameterType(8), ParameterS}}) {
+  for (std::pair<ParameterType, ParameterType> unchanged : {std::pair{ParameterH, ParameterH},
+                                                            {ParameterS, ParameterType(9)},
+                                                            {ParameterType(8), ParameterS}}) {
     PelzoParameterMatrix matrix = twoPort();
     matrix.setParameterType(unchanged.first);
     const PelzoParameterMatrix before = matrix;

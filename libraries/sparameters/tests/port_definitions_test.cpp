@@ -29,38 +29,38 @@ Mappings defaultMappings(int ports) {
 }
 
 TEST_F(PortDefinitionsTest, ComponentNames) {
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterS, PortDefinitionSingleEnded, {}, 12,
-                                                   9, 10, true),
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterS, PortDefinitionSingleEnded, {}, 12, 9,
+                                                   10, true),
             "S1011");
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterS, PortDefinitionSingleEnded, {}, 12,
-                                                   0, 1, true),
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterS, PortDefinitionSingleEnded, {}, 12, 0,
+                                                   1, true),
             "S0102");
   EXPECT_EQ(PelzoParameterMatrix::formatComponentIndices(12, 9, 10, false), "10_11");
   EXPECT_EQ(PelzoParameterMatrix::formatComponentIndices(12, 0, 11, false), "1_12");
   EXPECT_EQ(PelzoParameterMatrix::formatComponentIndices(4, 1, 0, true), "21");
   EXPECT_EQ(PelzoParameterMatrix::formatComponentIndices(100, 1, 0, true), "002001");
   const Mappings mappings = defaultMappings(4);
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterS, PortDefinitionHybrid, mappings, 4,
-                                                   1, 0, true),
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterS, PortDefinitionHybrid, mappings, 4, 1,
+                                                   0, true),
             "SDD21");
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterY, PortDefinitionHybrid, mappings, 4,
-                                                   3, 0, true),
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterY, PortDefinitionHybrid, mappings, 4, 3,
+                                                   0, true),
             "YCD21");
   // Mappings only name elements of mixed-mode matrices.
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterZ, PortDefinitionSingleEnded,
-                                                   mappings, 4, 3, 0, true),
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterZ, PortDefinitionSingleEnded, mappings,
+                                                   4, 3, 0, true),
             "Z41");
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterT, PortDefinitionSingleEnded, {}, 2,
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterT, PortDefinitionSingleEnded, {}, 2, 0,
+                                                   0, true),
+            "T11");
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterTime, PortDefinitionSingleEnded, {}, 2,
                                                    0, 0, true),
             "T11");
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterTime, PortDefinitionSingleEnded, {},
-                                                   2, 0, 0, true),
-            "T11");
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterABCD, PortDefinitionSingleEnded, {},
-                                                   2, 0, 0, true),
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterABCD, PortDefinitionSingleEnded, {}, 2,
+                                                   0, 0, true),
             "A11");
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterType(8), PortDefinitionSingleEnded,
-                                                   {}, 2, 1, 1, true),
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterType(8), PortDefinitionSingleEnded, {},
+                                                   2, 1, 1, true),
             "22");
 }
 
@@ -185,9 +185,8 @@ TEST_F(PortDefinitionsTest, MixedModeConversionOfFourPort) {
     EXPECT_NEAR(std::abs(mixed.getComplex(3, 0, p) - scd21), 0.0, 1e-12);
     EXPECT_NEAR(std::abs(mixed.getComplex(0, 3, p) - sdc12), 0.0, 1e-12);
   }
-  EXPECT_EQ(PelzoParameterMatrix::getComponentName(ParameterS, PortDefinitionHybrid,
-                                                   mixed.getPortDefinitionMappings(), 4, 0, 0,
-                                                   true),
+  EXPECT_EQ(PelzoParameterMatrix::getComponentName(
+                ParameterS, PortDefinitionHybrid, mixed.getPortDefinitionMappings(), 4, 0, 0, true),
             "SDD11");
 
   // Written with its mapping comments and read back as the same mixed-mode matrix.
@@ -216,7 +215,8 @@ TEST_F(PortDefinitionsTest, MixedModeConversionRules) {
   // counts of the list matter, not which ports it names.
   const PelzoParameterMatrix single = randomMatrix(3, 2, 9);
   Mappings one_pair(9);
-  for (size_t i = 0; i < 9; ++i) one_pair[i] = {i / 3, i % 3, CdsDifferential, CdsDifferential, 0, 0};
+  for (size_t i = 0; i < 9; ++i)
+    one_pair[i] = {i / 3, i % 3, CdsDifferential, CdsDifferential, 0, 0};
   one_pair[8].row_type = CdsSingle;
   Mappings shuffled = one_pair;
   shuffled[0].mode_row = 5;
@@ -242,7 +242,8 @@ TEST_F(PortDefinitionsTest, MixedModeConversionRules) {
   PelzoParameterMatrix four = randomMatrix(4, 1, 11);
   PelzoParameterMatrix expected = four;
   Mappings all_single(16);
-  for (size_t i = 0; i < 16; ++i) all_single[i] = {i / 4, i % 4, CdsSingle, CdsSingle, i / 4, i % 4};
+  for (size_t i = 0; i < 16; ++i)
+    all_single[i] = {i / 4, i % 4, CdsSingle, CdsSingle, i / 4, i % 4};
   expected.convertPortDefinitionType(all_single);
   four.convertPortDefinitionType(defaultMappings(4));
   four.convertPortDefinitionType(all_single);

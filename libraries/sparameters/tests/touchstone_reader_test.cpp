@@ -22,8 +22,7 @@ struct Report {
 
 std::vector<Report>* g_reports = nullptr;
 
-void captureReport(int level, const char* text, const char* function, const char* file,
-                   int line) {
+void captureReport(int level, const char* text, const char* function, const char* file, int line) {
   EXPECT_EQ(function, nullptr);
   EXPECT_EQ(file, nullptr);
   EXPECT_EQ(line, -1);
@@ -104,7 +103,8 @@ TEST_F(TouchstoneReaderTest, RecordsSpanLinesAndStartOnNewLines) {
   std::string text = "# MHz S RI\n";
   for (int point = 0; point < 2; ++point) {
     for (int row = 0; row < 4; ++row) {
-      if (row == 0) text += std::to_string(point + 1);
+      if (row == 0)
+        text += std::to_string(point + 1);
       for (int col = 0; col < 4; ++col) {
         text += " " + std::to_string(point * 100 + row * 10 + col) + " 0";
       }
@@ -163,8 +163,8 @@ TEST_F(TouchstoneReaderTest, VersionValues) {
               TouchstoneResult::UnknownVersion);
     ASSERT_EQ(reports_.size(), 1u);
     EXPECT_EQ(reports_[0].level, 8);
-    EXPECT_EQ(reports_[0].text, std::string("Touchstone parser: Unknown file version \"") +
-                                    value + "\" encountered.");
+    EXPECT_EQ(reports_[0].text, std::string("Touchstone parser: Unknown file version \"") + value +
+                                    "\" encountered.");
     EXPECT_EQ(data_.error_message_, reports_[0].text);
     EXPECT_THAT(data_.freq_, IsEmpty());
   }
@@ -265,9 +265,9 @@ TEST_F(TouchstoneReaderTest, Version1NoiseData) {
 
   // A keyword line ends the noise section; the short noise line after it
   // restarts the network data, falls back and is noise again, not a refusal.
-  ASSERT_EQ(read(std::string("# GHz S MA\n") + kTwoPortLine + "0.5 1 2 3 4\n[Foo]\n0.6 1 2 3 4\n",
-                 2),
-            TouchstoneResult::Ok);
+  ASSERT_EQ(
+      read(std::string("# GHz S MA\n") + kTwoPortLine + "0.5 1 2 3 4\n[Foo]\n0.6 1 2 3 4\n", 2),
+      TouchstoneResult::Ok);
   EXPECT_EQ(data_.freq_.size(), 1u);
   EXPECT_EQ(data_.noise_rows_.size(), 2u);
 }
@@ -396,66 +396,127 @@ TEST_F(TouchstoneReaderTest, MalformedFiles) {
     size_t points;
     std::vector<std::string> reports;
   } cases[] = {
-      {"truncated record", std::string("# GHz S RI\n") + kTwoPortLine + "2 0.1 0.2 0.3\n", 2,
-       TouchstoneResult::Ok, 1,
+      {"truncated record",
+       std::string("# GHz S RI\n") + kTwoPortLine + "2 0.1 0.2 0.3\n",
+       2,
+       TouchstoneResult::Ok,
+       1,
        {"Touchstone parser: Incomplete network data record of 4 of 9 values dropped."}},
-      {"bad option line", std::string("# GHz Q RI R x50\n") + kTwoPortLine, 2,
-       TouchstoneResult::Ok, 1,
+      {"bad option line",
+       std::string("# GHz Q RI R x50\n") + kTwoPortLine,
+       2,
+       TouchstoneResult::Ok,
+       1,
        {"Touchstone parser: Invalid reference impedance value encountered: \"x50\", ignoring."}},
       {"too few numbers per line",
-       "# GHz S RI\n1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n3 1 2 3 4 5 6\n", 2, TouchstoneResult::Ok, 1,
+       "# GHz S RI\n1 1 2 3 4 5 6\n2 1 2 3 4 5 6\n3 1 2 3 4 5 6\n",
+       2,
+       TouchstoneResult::Ok,
+       1,
        {"Touchstone parser: Incomplete network data record of 7 of 9 values dropped."}},
-      {"unknown keyword", v2 + "[Number of Ports] 1\n[Colour] blue\n[Network Data]\n1 2 3\n", 0,
-       TouchstoneResult::Ok, 1,
+      {"unknown keyword",
+       v2 + "[Number of Ports] 1\n[Colour] blue\n[Network Data]\n1 2 3\n",
+       0,
+       TouchstoneResult::Ok,
+       1,
        {"Touchstone parser: Unknown attribute [Colour] encountered, ignoring."}},
-      {"keyword in 1.x file", "[Number of Ports] 2\n# GHz S RI\n1 2 3\n", 1,
-       TouchstoneResult::Ok, 1,
+      {"keyword in 1.x file",
+       "[Number of Ports] 2\n# GHz S RI\n1 2 3\n",
+       1,
+       TouchstoneResult::Ok,
+       1,
        {"Touchstone parser: An attribute encountered inside version \"10\" file, ignoring."}},
-      {"NaN text", "# GHz S RI\n1 NaN nan(0x1)\n2 x y\n", 1, TouchstoneResult::Ok, 1,
+      {"NaN text",
+       "# GHz S RI\n1 NaN nan(0x1)\n2 x y\n",
+       1,
+       TouchstoneResult::Ok,
+       1,
        {"Touchstone parser: Incomplete network data record of 1 of 3 values dropped."}},
-      {"port count not a number", v2 + "[Number of Ports] many\n", 1, TouchstoneResult::Ok, 0,
+      {"port count not a number",
+       v2 + "[Number of Ports] many\n",
+       1,
+       TouchstoneResult::Ok,
+       0,
        {"Touchstone parser: [number of ports] encountered with invalid value: \"many\", "
         "ignoring."}},
-      {"huge port count", v2 + "[Number of Ports] 100000\n[Network Data]\n1 2 3\n", 0,
-       TouchstoneResult::InvalidData, 0,
+      {"huge port count",
+       v2 + "[Number of Ports] 100000\n[Network Data]\n1 2 3\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
        {"Touchstone parser: Port count \"100000\" of [number of ports] is out of range, "
         "expected 1 to 1024."}},
-      {"zero port count", v2 + "[Number of Ports] 0x0\n", 0, TouchstoneResult::InvalidData, 0,
+      {"zero port count",
+       v2 + "[Number of Ports] 0x0\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
        {"Touchstone parser: Port count \"0\" of [number of ports] is out of range, expected 1 "
         "to 1024."}},
-      {"huge port count from the file name", std::string("# GHz S RI\n") + kTwoPortLine, 5000,
-       TouchstoneResult::InvalidData, 0,
+      {"huge port count from the file name",
+       std::string("# GHz S RI\n") + kTwoPortLine,
+       5000,
+       TouchstoneResult::InvalidData,
+       0,
        {"Touchstone parser: Port count \"5000\" of the file name is out of range, expected 1 "
         "to 1024."}},
-      {"port count whose data cannot fit", v2 + "[Number of Ports] 1000\n[Network Data]\n1 2 3\n",
-       0, TouchstoneResult::InvalidData, 0,
+      {"port count whose data cannot fit",
+       v2 + "[Number of Ports] 1000\n[Network Data]\n1 2 3\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
        {"Touchstone parser: Network data of 1000 ports cannot fit the rest of the file."}},
       {"port count inside the network data that cannot fit",
-       v2 + "[Network Data]\n[Number of Ports] 1000\n1 2 3\n", 0, TouchstoneResult::InvalidData,
-       0, {"Touchstone parser: Network data of 1000 ports cannot fit the rest of the file."}},
+       v2 + "[Network Data]\n[Number of Ports] 1000\n1 2 3\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
+       {"Touchstone parser: Network data of 1000 ports cannot fit the rest of the file."}},
       {"port count changed after data",
-       v2 + "[Number of Ports] 1\n[Network Data]\n1 2 3\n[Number of Ports] 2\n2 1 1\n", 0,
-       TouchstoneResult::InvalidData, 0,
+       v2 + "[Number of Ports] 1\n[Network Data]\n1 2 3\n[Number of Ports] 2\n2 1 1\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
        {"Touchstone parser: [number of ports] encountered after network data of 1 ports."}},
-      {"two-port order on a 1-port", v2 + "[Number of Ports] 1\n[Two-Port Data Order] 12_21\n",
-       0, TouchstoneResult::Ok, 0,
+      {"two-port order on a 1-port",
+       v2 + "[Number of Ports] 1\n[Two-Port Data Order] 12_21\n",
+       0,
+       TouchstoneResult::Ok,
+       0,
        {"Touchstone parser: [two-port data order] encountered with \"1\" ports, ignoring."}},
-      {"bad frequency count", v2 + "[Number of Frequencies] -5\n", 1, TouchstoneResult::Ok, 0,
+      {"bad frequency count",
+       v2 + "[Number of Frequencies] -5\n",
+       1,
+       TouchstoneResult::Ok,
+       0,
        {"Touchstone parser: [number of frequencies] encountered with invalid value \"-5\", "
         "ignoring."}},
-      {"unsupported matrix format", v2 + "[Number of Ports] 1\n[Matrix Format] Diagonal\n"
-       "[Network Data]\n1 2 3\n", 0, TouchstoneResult::Ok, 1,
+      {"unsupported matrix format",
+       v2 + "[Number of Ports] 1\n[Matrix Format] Diagonal\n"
+            "[Network Data]\n1 2 3\n",
+       0,
+       TouchstoneResult::Ok,
+       1,
        {"Touchstone parser: [matrix format] \"Diagonal\" encountered but unsupported, "
         "ignoring."}},
-      {"per-port references differ", v2 + "[Number of Ports] 2\n[Reference] 50 75\n", 0,
-       TouchstoneResult::InvalidData, 0,
+      {"per-port references differ",
+       v2 + "[Number of Ports] 2\n[Reference] 50 75\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
        {"Touchstone parser: [reference] gives different impedances per port, which is not "
         "supported."}},
-      {"reference not a number", v2 + "[Number of Ports] 2\n[Reference] 50 abc\n", 0,
-       TouchstoneResult::InvalidData, 0,
+      {"reference not a number",
+       v2 + "[Number of Ports] 2\n[Reference] 50 abc\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
        {"Touchstone parser: [reference] encountered with invalid value \"abc\"."}},
-      {"reference without values", v2 + "[Number of Ports] 2\n[Reference]\n[Network Data]\n", 0,
-       TouchstoneResult::InvalidData, 0,
+      {"reference without values",
+       v2 + "[Number of Ports] 2\n[Reference]\n[Network Data]\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
        {"Touchstone parser: [reference] encountered without a value."}},
   };
   for (const Case& c : cases) {
@@ -479,11 +540,11 @@ TEST(TouchstoneSuffixTest, PortCountFromFileName) {
   struct Case {
     const char* name;
     int ports;
-  } cases[] = {{"a.S4P", 4},      {"dir.s2p/a.s12p", 12}, {"a.s4", 0},  {"a", 0},
-               {"a.s04p", 4},     {"a.s010p", 8},         {"a.s0x10p", 16}, {"a.s 4p", 0},
-               {"a.sp", 0},       {"a.s4px", 0},          {"a.s4xp", 0},    {"a.s99999999999p", 0},
-               {"a.S1P", 1}};
-  for (const Case& c : cases) EXPECT_EQ(parseTouchstonePortCountFromSuffix(c.name), c.ports) << c.name;
+  } cases[] = {{"a.S4P", 4},   {"dir.s2p/a.s12p", 12}, {"a.s4", 0},   {"a", 0},    {"a.s04p", 4},
+               {"a.s010p", 8}, {"a.s0x10p", 16},       {"a.s 4p", 0}, {"a.sp", 0}, {"a.s4px", 0},
+               {"a.s4xp", 0},  {"a.s99999999999p", 0}, {"a.S1P", 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(parseTouchstonePortCountFromSuffix(c.name), c.ports) << c.name;
 }
 
 TEST(TouchstonePortIndexPairTest, Pairs) {
@@ -509,14 +570,39 @@ namespace {
 // Random texts from Touchstone-like pieces: the read never crashes, and after
 // a successful one the data fills whole points.
 TEST_F(TouchstoneReaderTest, RandomTextsKeepTheRecordInvariant) {
-  const std::vector<std::string> pieces = {
-      "[Version] 2.0\n", "[Version] 1.0\n", "# GHz S RI R 50\n", "# hz y db\n",
-      "[Number of Ports] 2\n", "[Number of Ports] 3\n", "[Number of Ports] 99999\n",
-      "[Two-Port Data Order] 12_21\n", "[Matrix Format] Lower\n", "[Matrix Format] Upper\n",
-      "[Reference] 50\n", "[Reference]\n", "[Network Data]\n", "[Noise Data]\n", "[End]\n",
-      "[Begin Information]\n", "[End Information]\n", "! S21 = SDD21\n", "! S2 = SDD1\n",
-      "1 2 3 4 5\n", "0.5 nan -inf 1e999 0x1p-3\n", "7 ! 8 9\n", "\t  \r\n", "x y z\n",
-      "[\n", "]\n", "#\n", "3.5e", "-", "+", "1", " ", "\n"};
+  const std::vector<std::string> pieces = {"[Version] 2.0\n",
+                                           "[Version] 1.0\n",
+                                           "# GHz S RI R 50\n",
+                                           "# hz y db\n",
+                                           "[Number of Ports] 2\n",
+                                           "[Number of Ports] 3\n",
+                                           "[Number of Ports] 99999\n",
+                                           "[Two-Port Data Order] 12_21\n",
+                                           "[Matrix Format] Lower\n",
+                                           "[Matrix Format] Upper\n",
+                                           "[Reference] 50\n",
+                                           "[Reference]\n",
+                                           "[Network Data]\n",
+                                           "[Noise Data]\n",
+                                           "[End]\n",
+                                           "[Begin Information]\n",
+                                           "[End Information]\n",
+                                           "! S21 = SDD21\n",
+                                           "! S2 = SDD1\n",
+                                           "1 2 3 4 5\n",
+                                           "0.5 nan -inf 1e999 0x1p-3\n",
+                                           "7 ! 8 9\n",
+                                           "\t  \r\n",
+                                           "x y z\n",
+                                           "[\n",
+                                           "]\n",
+                                           "#\n",
+                                           "3.5e",
+                                           "-",
+                                           "+",
+                                           "1",
+                                           " ",
+                                           "\n"};
   std::mt19937 random(7);
   std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(1, 60);

@@ -27,7 +27,8 @@ std::string referenceText(double value) {
   char text[64];
   for (int precision = 15; precision <= 17; ++precision) {
     std::snprintf(text, sizeof(text), "%.*g", precision, value);
-    if (std::strtod(text, nullptr) == value) break;
+    if (std::strtod(text, nullptr) == value)
+      break;
   }
   return text;
 }
@@ -66,7 +67,8 @@ TEST(RoundTripNumberTest, MatchesThePrecisionRuleOnRandomDoubles) {
     if (i % 2 == 0) {
       uint64_t bits = random();
       std::memcpy(&value, &bits, sizeof(value));
-      if (!std::isfinite(value)) continue;
+      if (!std::isfinite(value))
+        continue;
     } else {
       value = mantissa(random) * std::pow(10.0, exponent(random));
     }
@@ -76,8 +78,7 @@ TEST(RoundTripNumberTest, MatchesThePrecisionRuleOnRandomDoubles) {
   }
 }
 
-PelzoParameterMatrix makeMatrix(int ports, int points, DataFormat format, int unit,
-                                unsigned seed) {
+PelzoParameterMatrix makeMatrix(int ports, int points, DataFormat format, int unit, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
   const size_t count = size_t(ports) * size_t(ports) * size_t(points);
@@ -86,12 +87,19 @@ PelzoParameterMatrix makeMatrix(int ports, int points, DataFormat format, int un
   for (size_t i = 0; i < count; ++i) {
     // Mix simple decimals, thirds and values that need 17 digits.
     switch (i % 4) {
-      case 0: first[i] = 0.1 * double(i % 7); break;
-      case 1: first[i] = 1.0 / 3.0; break;
-      default: first[i] = value(random);
+      case 0:
+        first[i] = 0.1 * double(i % 7);
+        break;
+      case 1:
+        first[i] = 1.0 / 3.0;
+        break;
+      default:
+        first[i] = value(random);
     }
-    if (format == FormatDbAngle) first[i] = -60.0 * std::fabs(first[i]);
-    if (format == FormatMagnAngle) first[i] = std::fabs(first[i]);
+    if (format == FormatDbAngle)
+      first[i] = -60.0 * std::fabs(first[i]);
+    if (format == FormatMagnAngle)
+      first[i] = std::fabs(first[i]);
     second[i] = (format == FormatReIm ? 1.0 : 180.0) * value(random);
   }
   std::vector<double> freq(static_cast<size_t>(points));
@@ -130,7 +138,8 @@ TEST_F(TouchstoneWriterTest, WrittenMatricesReadBackIdentical) {
   for (int ports : {1, 2, 3, 4, 5, 12}) {
     for (DataFormat format : {FormatReIm, FormatMagnAngle, FormatDbAngle}) {
       for (int unit = 0; unit < 4; ++unit) {
-        PelzoParameterMatrix matrix = makeMatrix(ports, 3, format, unit, unsigned(ports * 10 + unit));
+        PelzoParameterMatrix matrix =
+            makeMatrix(ports, 3, format, unit, unsigned(ports * 10 + unit));
         matrix.setComment("! made by a test\n!second line");
         matrix.setRefImpedance(ImpedanceValue(75.5, Ohm));
         matrix.setParameterType(ports % 2 == 0 ? ParameterY : ParameterZ);
@@ -192,16 +201,17 @@ TEST_F(TouchstoneWriterTest, MixedModeMappingComments) {
   PelzoParameterMatrix::PortDefinitionMappings mappings;
   for (pelzo_uint64 r = 0; r < 2; ++r) {
     for (pelzo_uint64 c = 0; c < 2; ++c) {
-      mappings.push_back({r, c, r == 0 ? CdsDifferential : CdsCommon,
-                          c == 0 ? CdsDifferential : CdsCommon, 0, 0});
+      mappings.push_back(
+          {r, c, r == 0 ? CdsDifferential : CdsCommon, c == 0 ? CdsDifferential : CdsCommon, 0, 0});
     }
   }
   mappings[2].mode_row = 1;  // shows the mode indices are written as given
   matrix.setPortDefinitionMappings(mappings);
   matrix.setPortDefinitionType(PortDefinitionHybrid);
   const QByteArray text = writeTouchstone(matrix);
-  EXPECT_TRUE(text.startsWith("! S11 = SDD11\n! S12 = SDC11\n! S21 = SCD21\n! S22 = SCC11\n\n\n"
-                              "# GHz S RI R 50\n\n"))
+  EXPECT_TRUE(
+      text.startsWith("! S11 = SDD11\n! S12 = SDC11\n! S21 = SCD21\n! S22 = SCC11\n\n\n"
+                      "# GHz S RI R 50\n\n"))
       << text.constData();
   const PelzoParameterMatrix back = readBack(text, 2);
   EXPECT_EQ(back.getPortDefinitionType(), PortDefinitionHybrid);
@@ -209,8 +219,8 @@ TEST_F(TouchstoneWriterTest, MixedModeMappingComments) {
 
   // Every parameter type names its elements with its own letter and reads back
   // as the same mixed-mode matrix.
-  for (ParameterType type : {ParameterY, ParameterZ, ParameterH, ParameterG, ParameterT,
-                             ParameterABCD}) {
+  for (ParameterType type :
+       {ParameterY, ParameterZ, ParameterH, ParameterG, ParameterT, ParameterABCD}) {
     PelzoParameterMatrix typed = matrix;
     typed.setParameterType(type);
     const QByteArray typed_text = writeTouchstone(typed);

@@ -132,9 +132,10 @@ TEST_F(ErrorsTest, SoftAssertionLogsAndContinues) {
   const int line = __LINE__ + 1;
   const bool ok = PELZO_SOFT_ASSERT(1 > 2);
   EXPECT_FALSE(ok);
-  const std::string expected = "ASSERTION FAILED: 1 > 2 at (function: "
-                               "ErrorsTest_SoftAssertionLogsAndContinues_Test::TestBody(), file: " +
-                               std::string(__FILE__) + ":" + std::to_string(line) + ").\n";
+  const std::string expected =
+      "ASSERTION FAILED: 1 > 2 at (function: "
+      "ErrorsTest_SoftAssertionLogsAndContinues_Test::TestBody(), file: " +
+      std::string(__FILE__) + ":" + std::to_string(line) + ").\n";
   const std::string text = log_.str();
   ASSERT_GE(text.size(), expected.size());
   EXPECT_EQ(text.substr(text.size() - expected.size()), expected);

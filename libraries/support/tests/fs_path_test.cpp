@@ -1,6 +1,6 @@
+#include "libraries/support/fs_path.h"
 #include "libraries/support/data_directory.h"
 #include "libraries/support/data_directory_p.h"
-#include "libraries/support/fs_path.h"
 #include "libraries/support/log.h"
 
 #include <QDir>
@@ -42,8 +42,7 @@ TEST(FsPath, NormalizePosixAndWindowsInputs) {
       {"logs\\run\\..\\log_ide.txt", "logs/log_ide.txt"},
       {"\\\\server\\share\\dir", "//server/share/dir"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FsPath::normalize(c.input), c.expected) << c.input;
+  for (const Case& c : cases) EXPECT_EQ(FsPath::normalize(c.input), c.expected) << c.input;
 }
 
 TEST(FsPath, RootLength) {

@@ -1,5 +1,5 @@
-#include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,8 @@ class LogTest : public ::testing::Test {
 
 TEST_F(LogTest, LineHasLevelTagTimeAndProgramName) {
   const std::string info = formatLogLine(2, 13, "hello");
-  EXPECT_TRUE(std::regex_match(info, std::regex(R"(<info>  \d\d:\d\d:\d\d \[ide\] hello)"))) << info;
+  EXPECT_TRUE(std::regex_match(info, std::regex(R"(<info>  \d\d:\d\d:\d\d \[ide\] hello)")))
+      << info;
   const std::string error = formatLogLine(8, 13, "x");
   EXPECT_TRUE(std::regex_match(error, std::regex(R"(<error> \d\d:\d\d:\d\d \[ide\] x)"))) << error;
   EXPECT_EQ(formatLogLine(32, 13, "y").substr(0, 8), "<>      ");

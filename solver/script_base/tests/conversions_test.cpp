@@ -78,9 +78,9 @@ TEST_F(ConversionTest, HugeLengthsWithoutElementsAreRefused) {
       "_cli_arguments = new Array(3e8); Cli.getArgumentCount()",
   };
   for (const char* call : calls)
-    EXPECT_EQ(errorOf(call), "Cannot convert a sparse array of length " +
-                                 QString(QString(call).contains("1e9") ? "1000000000" : "300000000") +
-                                 ".")
+    EXPECT_EQ(errorOf(call),
+              "Cannot convert a sparse array of length " +
+                  QString(QString(call).contains("1e9") ? "1000000000" : "300000000") + ".")
         << call;
   // A dense array above the checked size still converts whole.
   EXPECT_EQ(eval("var a = []; for (var i = 0; i < 1100000; ++i) a.push(i);"

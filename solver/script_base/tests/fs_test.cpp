@@ -62,10 +62,10 @@ TEST_F(FsTest, CopyDeleteAndDirectories) {
   eval("copyFile(tmp + '/A.txt', tmp + '/c/b.txt', true)");
   EXPECT_EQ(readFile("c/b.txt"), "a");
   // Overwriting a file with itself, under any spelling of its path, keeps it.
-  for (const char* call : {"Fs.copyFile(tmp + '/A.txt', tmp + '/A.txt', true)",
-                           "Fs.copyFile(tmp + '/A.txt', tmp + '/c/../A.txt', true)",
-                           "Fs.copyFile(tmp + '/A.txt', tmp, true)",
-                           "copyFile(tmp + '/A.txt', tmp + '/', true)"}) {
+  for (const char* call :
+       {"Fs.copyFile(tmp + '/A.txt', tmp + '/A.txt', true)",
+        "Fs.copyFile(tmp + '/A.txt', tmp + '/c/../A.txt', true)",
+        "Fs.copyFile(tmp + '/A.txt', tmp, true)", "copyFile(tmp + '/A.txt', tmp + '/', true)"}) {
     EXPECT_EQ(errorOf(call), "<no error>") << call;
     EXPECT_EQ(readFile("A.txt"), "a") << call;
   }
