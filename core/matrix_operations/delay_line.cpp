@@ -1,4 +1,4 @@
-#include "core/algebra/algebra_operations.h"
+#include "libraries/math/algebra_operations.h"
 #include "core/matrix_operations/matrix_operations_p.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/utilities/utilities.h"

@@ -1,6 +1,6 @@
 #include "core/port_network/port_network.h"
 
-#include "core/algebra/complex_representation.h"
+#include "libraries/sparameters/complex_representation.h"
 #include "libraries/support/errors.h"
 
 #include <QCoreApplication>

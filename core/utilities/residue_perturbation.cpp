@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/algebra/algebra_operations.h"
+#include "libraries/math/algebra_operations.h"
 #include "core/utilities/expanded_model_p.h"
 #include "core/utilities/lapack_p.h"
 #include "core/utilities/linear_solve_p.h"

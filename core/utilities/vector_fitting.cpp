@@ -7,7 +7,7 @@
 #include <exception>
 #include <map>
 
-#include "core/algebra/algebra_operations.h"
+#include "libraries/math/algebra_operations.h"
 #include "core/utilities/lapack_p.h"
 #include "core/utilities/linear_solve_p.h"
 #include "core/utilities/pole_markers_p.h"

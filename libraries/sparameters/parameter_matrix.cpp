@@ -1,6 +1,6 @@
 #include "libraries/sparameters/parameter_matrix.h"
 
-#include "core/algebra/complex_representation.h"
+#include "libraries/sparameters/complex_representation.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/algebra/algebra_operations.h"
+#include "libraries/math/algebra_operations.h"
 
 #include "libraries/support/errors.h"
 
@@ -14,7 +14,7 @@ namespace AlgebraOperations {
 
 namespace {
 
-const char kSourcePath[] = "core/algebra/algebra_operations";
+const char kSourcePath[] = "libraries/math/algebra_operations";
 
 [[noreturn]] void failEigen(int stage, lapack_int info) {
   const std::string text = "Eigen Vector (" + std::to_string(stage) + "): Function parameter #" +

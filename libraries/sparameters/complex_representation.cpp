@@ -1,4 +1,4 @@
-#include "core/algebra/complex_representation.h"
+#include "libraries/sparameters/complex_representation.h"
 
 #include <cmath>
 
