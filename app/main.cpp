@@ -1,10 +1,10 @@
 // Process entry of orim: the workbench, or the script solver with --solver.
 
 #include "app/process_entry.h"
-#include "common/application.h"
+#include "common/application/application.h"
 #include "libraries/support/log.h"
 #include "platform/stack_trace.h"
-#include "solver/public/solver_application.h"
+#include "solver/solver_application.h"
 
 #include <QApplication>
 #include <QMessageBox>

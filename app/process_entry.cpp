@@ -1,6 +1,6 @@
 #include "app/process_entry.h"
 
-#include "common/application.h"
+#include "common/application/application.h"
 
 #include <QCoreApplication>
 #include <QFile>

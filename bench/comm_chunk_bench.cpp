@@ -3,7 +3,7 @@
 // costs, since the value is streamed once and never copied around it.
 
 #include "common/comm/data_chunk_core.h"
-#include "core/records/core_meta_types.h"
+#include "core/startup/core_meta_types.h"
 #include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>

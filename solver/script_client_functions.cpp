@@ -1,11 +1,11 @@
-#include "solver/public/script_client_functions.h"
+#include "solver/script_client_functions.h"
 
 #include "common/comm/data_chunk.h"
 #include "common/progress/progress_relay.h"
 #include "libraries/support/errors.h"
 #include "solver/public/script_data_type.h"
 #include "solver/public/script_functions.h"
-#include "solver/public/solver_application.h"
+#include "solver/solver_application.h"
 
 #include <QCoreApplication>
 #include <QScriptContext>

@@ -1,8 +1,8 @@
-#include "solver/public/script_runner.h"
+#include "solver/script_runner.h"
 
 #include "libraries/support/log.h"
-#include "solver/public/plugin_interfaces.h"
-#include "solver/public/solver_application.h"
+#include "solver/public/solver_interface.h"
+#include "solver/public/solver_plugin_interface.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,21 +1,21 @@
-#include "solver/public/solver_application.h"
+#include "solver/solver_application.h"
 
-#include "common/application.h"
+#include "common/application/application.h"
 #include "common/comm/data_chunk.h"
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
 #include "common/progress/progress_relay.h"
+#include "core/startup/startup_meta_types.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "libraries/support/app_settings.h"
+#include "libraries/support/diagnostic_hooks.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/facility.h"
 #include "platform/keep_awake.h"
-#include "solver/public/diagnostic_hooks.h"
-#include "solver/public/script_client_functions.h"
 #include "solver/public/script_functions.h"
-#include "solver/public/script_runner.h"
-#include "solver/public/startup_registrations.h"
 #include "solver/script_base/script_base.h"
+#include "solver/script_client_functions.h"
+#include "solver/script_runner.h"
 #include "solver/solver_logging.h"
 
 #include <QDir>
@@ -26,14 +26,10 @@
 #include <cstring>
 #include <iostream>
 
-SolverApplicationInterface* solverApplicationInstance = nullptr;
-
 namespace {
 
 using GuiSolverApplication = Application<SolverApplicationParent<QApplication>>;
 using ConsoleSolverApplication = Application<SolverApplicationParent<QCoreApplication>>;
-
-const char kFromIdePrefix[] = "--from-ide=";
 
 // The solver's channel. A job whose script was queued behind another one
 // runs in the session it arrived in, so the solver side re-enters that
@@ -60,51 +56,6 @@ class ScopeExit {
 };
 
 }  // namespace
-
-void scanSolverGuiOptions(int argc, char** argv, bool* debug, bool* no_gui) {
-  for (int i = 0; i < argc; ++i) {
-    if (argv[i] == nullptr)
-      continue;
-    if (std::strcmp(argv[i], "--debug") == 0 || std::strcmp(argv[i], "-d") == 0)
-      *debug = true;
-    if (std::strcmp(argv[i], "--no-gui") == 0 || std::strcmp(argv[i], "-g") == 0)
-      *no_gui = true;
-  }
-}
-
-SolverOptions parseSolverArguments(const QStringList& arguments) {
-  SolverOptions options;
-  for (const QString& argument : arguments) {
-    if (argument.startsWith(QLatin1String(kFromIdePrefix))) {
-      options.client_mode = true;
-      options.server_name = argument.mid(int(sizeof(kFromIdePrefix)) - 1);
-      break;
-    }
-  }
-  options.debug = arguments.contains("--debug") || arguments.contains("-d");
-  options.no_gui = arguments.contains("--no-gui") || arguments.contains("-g");
-  options.verbose = arguments.contains("--verbose") || arguments.contains("-v");
-  options.quiet = arguments.contains("--quiet") || arguments.contains("-q");
-  options.chdir_to_script = arguments.contains("--chdir-to-script") || arguments.contains("-c");
-  if (!options.client_mode) {
-    for (const QString& argument : arguments) {
-      if (options.script_file.isEmpty()) {
-        if (argument.endsWith(QLatin1String(".js"), Qt::CaseInsensitive))
-          options.script_file = argument;
-      } else {
-        options.script_arguments << argument;
-      }
-    }
-  }
-  return options;
-}
-
-bool displayAvailable() {
-  // An explicit platform plugin (offscreen, minimal, ...) brings its own.
-  if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    return true;
-  return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
 
 SolverApplication::SolverApplication(int& argc, char** argv) : QObject(nullptr) {
   bool debug = false;

@@ -1,5 +1,5 @@
 #include "core/records/pdn_noise.h"
-#include "core/records/core_meta_types.h"
+#include "core/startup/core_meta_types.h"
 #include "core/tests/stream_test_support.h"
 
 #include <QVariant>

@@ -2,8 +2,8 @@
 
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/log_files.h"
 #include "platform/error_report.h"
-#include "solver/solver_logging.h"
 #include "testing/log_capture.h"
 
 #include <QDir>

@@ -7,9 +7,9 @@
 #include "plugins/script_common/script_check_results.h"
 #include "plugins/script_common/script_common_namespace.h"
 #include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
 #include "solver/public/script_functions.h"
-#include "solver/script_base/script_conversions.h"
 
 #include <QScriptEngine>
 

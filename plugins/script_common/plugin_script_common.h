@@ -4,7 +4,7 @@
 // types, CausalityMethod and the conversions of the value types that arrive
 // from the workbench inside variants.
 
-#include "solver/public/plugin_interfaces.h"
+#include "solver/public/solver_plugin_interface.h"
 
 #include <QObject>
 

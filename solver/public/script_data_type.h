@@ -23,9 +23,9 @@
 // as the bare message.
 
 #include "common/comm/data_chunk_core.h"
+#include "solver/public/script_conversions.h"
 #include "solver/public/script_functions.h"
-#include "solver/public/solver_application.h"
-#include "solver/script_base/script_conversions.h"
+#include "solver/public/solver_interface.h"
 
 #include <QCoreApplication>
 #include <QList>

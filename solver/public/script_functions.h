@@ -60,6 +60,5 @@ QScriptValue newScriptFunction(QScriptEngine* engine, const QString& name,
                                QScriptEngine::FunctionSignature function, int length = 0);
 
 // True while a script runs for the workbench (IDE-client mode), false for a
-// command-line run (defined with the base globals). Set by the solver
-// application before each run.
+// command-line run. Set by the solver application before each run.
 extern bool scriptRunsInClientMode;

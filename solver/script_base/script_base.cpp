@@ -8,13 +8,11 @@
 #include "common/comm/data_chunk.h"
 #include "libraries/support/common_types.h"
 #include "libraries/support/errors.h"
+#include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
-#include "solver/public/solver_application.h"
-#include "solver/script_base/script_conversions.h"
+#include "solver/public/solver_interface.h"
 #include "solver/script_base/script_namespaces_p.h"
 #include "solver/script_base/script_ops_p.h"
-
-bool scriptRunsInClientMode = false;
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QThread>
 #include <QVariant>
 
-#include "common/application.h"
+#include "common/application/application_identity.h"
 #include "libraries/support/csv.h"
 #include "libraries/support/text_helpers.h"
-#include "solver/script_base/script_conversions.h"
+#include "solver/public/script_conversions.h"
 #include "solver/script_base/script_csv.h"
 #include "solver/script_base/script_ops_p.h"
 

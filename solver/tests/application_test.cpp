@@ -1,5 +1,5 @@
-#include "common/application.h"
-#include "solver/public/solver_application.h"
+#include "common/application/application.h"
+#include "solver/solver_application.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,11 +6,11 @@
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
 #include "common/progress/progress_relay.h"
-#include "core/records/core_meta_types.h"
-#include "solver/public/script_client_functions.h"
+#include "core/startup/core_meta_types.h"
 #include "solver/public/script_data_type.h"
 #include "solver/public/script_object.h"
-#include "solver/public/solver_application.h"
+#include "solver/script_client_functions.h"
+#include "solver/solver_application.h"
 #include "testing/event_loop.h"
 
 #include <QScriptEngine>

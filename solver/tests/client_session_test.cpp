@@ -4,7 +4,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
-#include "core/records/core_meta_types.h"
+#include "core/startup/core_meta_types.h"
 #include "testing/event_loop.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "solver/public/plugin_loader.h"
-#include "solver/public/plugin_interfaces.h"
-#include "solver/public/script_runner.h"
+#include "common/plugins/plugin_loader.h"
+#include "solver/public/solver_plugin_interface.h"
+#include "solver/script_runner.h"
 
 #include "libraries/support/log.h"
 #include "solver/tests/scoped_application.h"

@@ -1,4 +1,4 @@
-#include "solver/public/script_runner.h"
+#include "solver/script_runner.h"
 
 #include "libraries/support/log.h"
 #include "solver/tests/scoped_application.h"

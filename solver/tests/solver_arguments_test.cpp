@@ -1,4 +1,4 @@
-#include "solver/public/solver_application.h"
+#include "solver/solver_arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "solver/solver_logging.h"
 
 #include "libraries/support/log.h"
+#include "libraries/support/log_files.h"
 #include "testing/log_capture.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // A plugin for the loader tests; each plugin needs a file of its own.
 
-#include "solver/public/plugin_interfaces.h"
+#include "solver/public/solver_plugin_interface.h"
 
 #include <QScriptEngine>
 

@@ -1,6 +1,6 @@
 // A plugin for the loader tests; each plugin needs a file of its own.
 
-#include "solver/public/plugin_interfaces.h"
+#include "common/plugins/plugin_interface_base.h"
 
 #include <QScriptEngine>
 

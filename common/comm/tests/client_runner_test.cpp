@@ -4,7 +4,7 @@
 #include "common/comm/local_message_comm.h"
 
 #include "common/comm/tests/comm_test_values.h"
-#include "core/records/core_meta_types.h"
+#include "core/startup/core_meta_types.h"
 #include "testing/event_loop.h"
 #include "testing/log_capture.h"
 

@@ -1,7 +1,7 @@
 #include "common/comm/data_chunk_core.h"
 
 #include "common/comm/tests/comm_test_values.h"
-#include "core/records/core_meta_types.h"
+#include "core/startup/core_meta_types.h"
 #include "testing/log_capture.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/records/core_meta_types.h"
+#include "core/startup/core_meta_types.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "plugins/script_common/plugin_script_common.h"
 #include "solver/script_base/script_base.h"

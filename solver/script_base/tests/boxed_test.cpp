@@ -4,7 +4,7 @@
 
 #include "common/comm/data_chunk.h"
 #include "common/comm/local_socket_worker.h"
-#include "solver/public/solver_application.h"
+#include "solver/public/solver_interface.h"
 
 #include "libraries/support/common_types.h"
 #include "solver/script_base/tests/script_fixture.h"

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "solver/script_base/script_conversions.h"
+#include "solver/public/script_conversions.h"
 #include "solver/script_base/tests/script_fixture.h"
 
 using ConversionTest = ScriptFixture;

@@ -11,7 +11,7 @@
 //
 // Reports go through emitMessageOutput (error, then warnings).
 
-#include "solver/public/plugin_loader.h"
+#include "common/plugins/plugin_loader.h"
 
 #include <QObject>
 #include <QString>

@@ -19,10 +19,10 @@
 // watcher exists only while a callback is set, so the solver never touches
 // the system bus.
 
+#include "common/application/application_identity.h"
 #include "platform/power_events.h"
 
 #include <QAbstractNativeEventFilter>
-#include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
 #include <QStringList>
@@ -34,9 +34,6 @@
 #include <utility>
 
 namespace ApplicationIdentity {
-constexpr const char kOrganizationName[] = "Ostrevo";
-constexpr const char kApplicationName[] = "Calvorin";
-constexpr const char kApplicationVersion[] = "2021.05.05";
 constexpr const char kLocalQtVariable[] = "PELZO_USING_LOCAL_QT";
 constexpr const char kLocalQtPluginFolder[] = "/local_libs/qt/plugins";
 }  // namespace ApplicationIdentity
@@ -49,12 +46,7 @@ using PowerCallback = std::function<void(bool suspending)>;
 
 // True when PELZO_USING_LOCAL_QT holds a non-zero number (unset, empty or a
 // word count as 0).
-inline bool usingLocalQt() {
-  const QByteArray value = qgetenv(ApplicationIdentity::kLocalQtVariable);
-  bool ok = false;
-  const int number = (value.isEmpty() ? QByteArray("0") : value).trimmed().toInt(&ok);
-  return ok && number != 0;
-}
+bool usingLocalQt();
 
 template <class Base>
 class Application : public Base, public QAbstractNativeEventFilter {

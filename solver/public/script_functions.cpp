@@ -9,6 +9,8 @@ namespace {
 const char kFunctionNameProperty[] = "__orimFunctionName";
 }  // namespace
 
+bool scriptRunsInClientMode = false;
+
 QString calledScriptFunctionName(QScriptContext* context) {
   if (context == nullptr)
     return QString();

@@ -1,4 +1,4 @@
-#include "solver/script_base/script_conversions.h"
+#include "solver/public/script_conversions.h"
 
 #include <QCoreApplication>
 #include <QScriptContext>

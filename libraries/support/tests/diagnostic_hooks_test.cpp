@@ -1,4 +1,4 @@
-#include "solver/public/diagnostic_hooks.h"
+#include "libraries/support/diagnostic_hooks.h"
 
 #include "libraries/support/log.h"
 #include "platform/error_report.h"

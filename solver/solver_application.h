@@ -10,11 +10,11 @@
 #include "common/progress/progress_state.h"
 #include "libraries/support/log.h"
 #include "platform/process_job.h"
-#include "solver/public/plugin_loader.h"
+#include "solver/public/solver_interface.h"
+#include "solver/solver_arguments.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QHash>
 #include <QObject>
 #include <QQueue>
 #include <QSharedPointer>
@@ -28,28 +28,6 @@
 class DataChunkMessage;
 class LocalClientController;
 class LocalMessageComm;
-
-// The data chunks of one session by data id; a later chunk replaces an
-// earlier one of the same id.
-using ReceivedDataTable = QHash<int, QSharedPointer<DataChunkMessage>>;
-
-// What script functions ask of the solver.
-class SolverApplicationInterface {
- public:
-  virtual ~SolverApplicationInterface() = default;
-  // The message channel to the workbench (the same object for the whole
-  // process; connected only in client mode).
-  virtual QSharedPointer<LocalMessageComm> getLocalMessageComm() const = 0;
-  // The data chunk received under the id in the current session, or null.
-  virtual QSharedPointer<DataChunkMessage> getReceivedData(int data_id) const = 0;
-  // Children put into this job end with the solver (may be null).
-  virtual ProcessJobHandle getProcessJobObject() const = 0;
-  // The loaded plugins in load order.
-  virtual PluginList getPlugins() const = 0;
-};
-
-// The one solver application of the process, or null.
-extern SolverApplicationInterface* solverApplicationInstance;
 
 // Application base of the solver: an exception that escapes event delivery
 // becomes an error message and the event counts as not handled; exceptions
@@ -72,31 +50,6 @@ class SolverApplicationParent : public Base {
     return false;
   }
 };
-
-struct SolverOptions {
-  bool client_mode = false;
-  bool no_gui = false;
-  bool debug = false;
-  bool verbose = false;
-  bool quiet = false;
-  bool chdir_to_script = false;
-  QString server_name;
-  QString script_file;
-  QStringList script_arguments;
-};
-
-// Whether a Qt widget application can start: an explicit QT_QPA_PLATFORM, or
-// an X11 or Wayland display.
-bool displayAvailable();
-
-// "--debug"/"-d" and "--no-gui"/"-g" anywhere in the raw argument vector.
-void scanSolverGuiOptions(int argc, char** argv, bool* debug, bool* no_gui);
-
-// The options of the argument list without the program path. The first
-// "--from-ide=" argument selects client mode; outside it the first argument
-// ending in ".js" (any case) is the script and every later one a script
-// argument.
-SolverOptions parseSolverArguments(const QStringList& arguments);
 
 // IDE-client mode: each Script message becomes a job that runs on a later
 // turn of the event loop with the data chunks received before it in its

@@ -1,17 +1,13 @@
-#include "solver/public/plugin_loader.h"
+#include "common/plugins/plugin_loader.h"
 
+#include "common/plugins/plugin_interface_base.h"
 #include "libraries/support/log.h"
-#include "solver/public/plugin_interfaces.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QPluginLoader>
 
 #include <algorithm>
-
-QString scriptPluginKind() {
-  return QStringLiteral("script");
-}
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "solver/public/diagnostic_hooks.h"
+#include "libraries/support/diagnostic_hooks.h"
 
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/log_files.h"
 #include "platform/error_report.h"
 #include "platform/stack_trace.h"
-#include "solver/solver_logging.h"
 
 #include <QMessageLogContext>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/records/core_meta_types.h"
+#include "core/startup/core_meta_types.h"
 
 #include "core/port_network/port_network.h"
 #include "core/records/fitting_records.h"

@@ -1,6 +1,6 @@
-#include "solver/public/startup_registrations.h"
+#include "core/startup/startup_meta_types.h"
 
-#include "core/records/core_meta_types.h"
+#include "core/startup/core_meta_types.h"
 #include "libraries/support/common_types.h"
 
 #include <mutex>
@@ -8,7 +8,7 @@
 void registerStartupMetaTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // Lowest layer first; each module adds its registration call here.
+    // Lowest layer first.
     registerCommonMetaTypes();
     registerCoreMetaTypes();
   });

@@ -1,0 +1,3 @@
+#include "solver/public/solver_interface.h"
+
+SolverApplicationInterface* solverApplicationInstance = nullptr;

@@ -1,0 +1,5 @@
+#include "solver/public/solver_plugin_interface.h"
+
+QString scriptPluginKind() {
+  return QStringLiteral("script");
+}
