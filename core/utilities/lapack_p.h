@@ -13,7 +13,7 @@
 #include <cblas.h>
 #include <lapacke.h>
 
-#include <omp.h>
+#include "libraries/math/dense_kernels.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -27,48 +27,17 @@ namespace Detail {
 constexpr char kUtilitiesSource[] = "core/utilities";
 
 // "<label>: Function parameter #<n> has an illegal value." for the status of
-// a LAPACKE_*_work call. LAPACKE counts its leading layout argument, so its
-// parameter numbers are one above LAPACK's; the text uses LAPACK's numbering.
+// a LAPACKE_*_work call, in LAPACK's numbering of the parameters.
 inline QString illegalParameterText(const char* label, int lapackeInfo) {
-  const int info = lapackeInfo < 0 ? lapackeInfo + 1 : lapackeInfo;
+  const int info = DenseKernels::lapackParameterNumber(lapackeInfo);
   return QCoreApplication::translate("Core::Utilities",
                                      "%1: Function parameter #%2 has an illegal value.")
       .arg(QCoreApplication::translate("Core::Utilities", label))
       .arg(-info);
 }
 
-// Runs the OpenBLAS calls of the calling thread single-threaded while it
-// lives. OpenBLAS follows the caller's OpenMP thread count, and threading the
-// many small panel operations of mid-sized factorisations costs far more in
-// fork/join than it gains (dramatically so on a busy machine). Scopes nest;
-// savedThreads() is the count in force before the outermost one, for the
-// caller's own parallel loops.
-class SerialLapackScope {
- public:
-  SerialLapackScope() : saved_(omp_get_max_threads()) {
-    if (outerThreads() == 0)
-      outerThreads() = saved_;
-    else
-      nested_ = true;
-    omp_set_num_threads(1);
-  }
-  ~SerialLapackScope() {
-    omp_set_num_threads(saved_);
-    if (!nested_)
-      outerThreads() = 0;
-  }
-  SerialLapackScope(const SerialLapackScope&) = delete;
-  SerialLapackScope& operator=(const SerialLapackScope&) = delete;
-  int savedThreads() const { return outerThreads(); }
-
- private:
-  static int& outerThreads() {
-    static thread_local int threads = 0;
-    return threads;
-  }
-  int saved_;
-  bool nested_ = false;
-};
+// The thread rule of the dense kernels (libraries/math/dense_kernels.h).
+using SerialLapackScope = DenseKernels::SerialBlasScope;
 
 }  // namespace Detail
 }  // namespace Utilities

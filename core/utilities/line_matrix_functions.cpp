@@ -1,6 +1,6 @@
 #include "core/utilities/line_matrix_functions.h"
 
-#include "core/utilities/lapack_p.h"
+#include "libraries/math/dense_kernels.h"
 
 #include <cmath>
 #include <vector>
@@ -30,11 +30,7 @@ int complexMatrixInverse(const ComplexMatrix& M, int n, ComplexMatrix& out) {
   std::vector<std::complex<double>> a(static_cast<size_t>(n) * n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) a[static_cast<size_t>(i) * n + j] = M[i][j];
-  std::vector<lapack_int> pivots(n);
-  LAPACKE_zgetrf(LAPACK_ROW_MAJOR, n, n, a.data(), n, pivots.data());
-  std::vector<std::complex<double>> work(static_cast<size_t>(n) * n);
-  const int status =
-      LAPACKE_zgetri_work(LAPACK_ROW_MAJOR, n, a.data(), n, pivots.data(), work.data(), n * n);
+  const int status = DenseKernels::luInverse(n, a.data());
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) out[i][j] = a[static_cast<size_t>(i) * n + j];
   return status;

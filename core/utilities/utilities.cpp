@@ -5,6 +5,7 @@
 
 #include "core/utilities/lapack_p.h"
 #include "core/utilities/linear_solve_p.h"
+#include "libraries/math/dense_kernels.h"
 #include "libraries/support/errors.h"
 
 namespace Core {
@@ -30,22 +31,8 @@ constexpr const char* kLinearSystemFunction =
 void SVD(int n, const ComplexVector& A, QVector<double>& S, ComplexVector& U, ComplexVector& VT) {
   UTILITIES_HARD_ASSERT(n >= 0 && A.size() >= n * n && S.size() >= n && U.size() >= n * n &&
                         VT.size() >= n * n);
-  // Spare elements: OpenBLAS 0.3.21's complex matrix-vector kernel, reached
-  // through ZGESVD, reads past the end of the matrix and of the singular-vector
-  // matrices (two elements seen under valgrind for a 4x4 matrix), so all three
-  // are computed in buffers of our own with room behind them.
-  constexpr int kSlack = 4;
-  const int nn = n * n;
-  ComplexVector work(nn + kSlack), u(nn + kSlack), vt(nn + kSlack);
-  std::copy(A.begin(), A.begin() + nn, work.begin());
-  const int lwork = std::max(1, 10 * n);
-  ComplexVector cwork(lwork);
-  QVector<double> rwork(std::max(1, 10 * n));
-  const lapack_int info = LAPACKE_zgesvd_work(
-      LAPACK_COL_MAJOR, 'A', 'A', n, n, work.data(), std::max(1, n), S.data(), u.data(),
-      std::max(1, n), vt.data(), std::max(1, n), cwork.data(), lwork, rwork.data());
-  std::copy(u.begin(), u.begin() + nn, U.begin());
-  std::copy(vt.begin(), vt.begin() + nn, VT.begin());
+  const lapack_int info =
+      DenseKernels::SingularValues(n).decompose(A.constData(), S.data(), U.data(), VT.data());
   if (info != 0)
     UTILITIES_THROW_LOGIC_ERROR(tr("Error performing SVD."));
 }
@@ -54,15 +41,9 @@ double largestSingularValue(int n, const ComplexVector& A) {
   if (n < 1)
     return 0.0;
   UTILITIES_HARD_ASSERT(A.size() >= n * n);
-  ComplexVector work(n * n + 4);  // spare elements, see SVD()
-  std::copy(A.begin(), A.begin() + n * n, work.begin());
   QVector<double> S(n);
-  ComplexVector dummyU(n), dummyVT(n);
-  ComplexVector cwork(10 * n);
-  QVector<double> rwork(10 * n);
   // A failure leaves whatever ZGESVD put into S[0]; callers only compare it.
-  LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'N', 'N', n, n, work.data(), n, S.data(), dummyU.data(), 1,
-                      dummyVT.data(), 1, cwork.data(), 10 * n, rwork.data());
+  DenseKernels::SingularValues(n).values(A.constData(), S.data());
   return S[0];
 }
 
@@ -90,15 +71,7 @@ void getLeastSquareMethodMatrix(const QVector<double>& a, const QVector<double>&
 void matrInverse(const QVector<double>& a, int n, QVector<double>& out) {
   UTILITIES_HARD_ASSERT(n >= 0 && a.size() >= n * n && out.size() >= n * n);
   QVector<double> work(a);
-  QVector<lapack_int> pivots(std::max(1, n));
-  const int lwork = std::max(1, n * n);
-  QVector<double> workspace(lwork);
-  lapack_int info =
-      LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, work.data(), std::max(1, n), pivots.data());
-  if (info == 0)
-    info = LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, work.data(), std::max(1, n), pivots.data(),
-                               workspace.data(), lwork);
-  if (info != 0)
+  if (DenseKernels::luInverse(n, work.data()) != 0)
     UTILITIES_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
   std::copy(work.constBegin(), work.constBegin() + n * n, out.data());
 }
@@ -106,15 +79,7 @@ void matrInverse(const QVector<double>& a, int n, QVector<double>& out) {
 void matrInverse(const ComplexVector& a, int n, ComplexVector& out) {
   UTILITIES_HARD_ASSERT(n >= 0 && a.size() >= n * n && out.size() >= n * n);
   ComplexVector work(a);
-  QVector<lapack_int> pivots(std::max(1, n));
-  const int lwork = std::max(1, n * n);
-  ComplexVector workspace(lwork);
-  lapack_int info =
-      LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, n, n, work.data(), std::max(1, n), pivots.data());
-  if (info == 0)
-    info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, work.data(), std::max(1, n), pivots.data(),
-                               workspace.data(), lwork);
-  if (info != 0)
+  if (DenseKernels::luInverse(n, work.data()) != 0)
     UTILITIES_THROW_LOGIC_ERROR(tr("Error performing matrix inversion."));
   std::copy(work.constBegin(), work.constBegin() + n * n, out.data());
 }

@@ -1,9 +1,9 @@
 #include "libraries/math/algebra_operations.h"
 
+#include "libraries/math/dense_kernels.h"
 #include "libraries/support/errors.h"
 
 #include <cblas.h>
-#include <lapacke.h>
 
 #include <algorithm>
 #include <string>
@@ -16,30 +16,12 @@ namespace {
 
 const char kSourcePath[] = "libraries/math/algebra_operations";
 
-[[noreturn]] void failEigen(int stage, lapack_int info) {
+[[noreturn]] void failEigen(int stage, int info) {
   const std::string text = "Eigen Vector (" + std::to_string(stage) + "): Function parameter #" +
                            std::to_string(-info) + " has an illegal value";
   const std::string function = "Core::AlgebraOperations::EigenVector2";
   reportErrorQString(QString::fromStdString(text), function, kSourcePath, __LINE__);
   throw ERuntimeError(text, function, kSourcePath, __LINE__);
-}
-
-// Plain row-major summation shared by every complex product.
-void sumProducts(std::complex<double>* out, int rows, int inner, int cols,
-                 const std::complex<double>* a, const std::complex<double>* b) {
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      double re = 0.0;
-      double im = 0.0;
-      for (int k = 0; k < inner; ++k) {
-        const std::complex<double> x = a[r * inner + k];
-        const std::complex<double> y = b[k * cols + c];
-        re += x.real() * y.real() - x.imag() * y.imag();
-        im += x.imag() * y.real() + x.real() * y.imag();
-      }
-      out[r * cols + c] = {re, im};
-    }
-  }
 }
 
 }  // namespace
@@ -53,24 +35,11 @@ void EigenVector2(ComplexMatrix& right_vectors, ComplexMatrix& left_vectors,
   if (n == 0)
     return;
   ComplexMatrix a = A;  // ZGEEV destroys its input
-  std::vector<double> rwork(std::max(2 * n, n * n), 0.0);
-  auto* pa = reinterpret_cast<lapack_complex_double*>(a.data());
-  auto* pw = reinterpret_cast<lapack_complex_double*>(eigenvalues.data());
-  auto* pvl = reinterpret_cast<lapack_complex_double*>(left_vectors.data());
-  auto* pvr = reinterpret_cast<lapack_complex_double*>(right_vectors.data());
-  std::complex<double> query(0.0, 0.0);
-  lapack_int info =
-      LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
-                         reinterpret_cast<lapack_complex_double*>(&query), -1, rwork.data());
+  int stage = 0;
+  const int info = DenseKernels::eigenVectors(n, a.data(), left_vectors.data(), eigenvalues.data(),
+                                              right_vectors.data(), &stage);
   if (info != 0)
-    failEigen(1, info);
-  const int lwork = std::max(1, static_cast<int>(query.real()));
-  std::vector<std::complex<double>> work(lwork);
-  info = LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
-                            reinterpret_cast<lapack_complex_double*>(work.data()), lwork,
-                            rwork.data());
-  if (info != 0)
-    failEigen(2, info);
+    failEigen(stage, info);
 }
 
 RealMatrix MatrProd(int Nport, const RealMatrix& A, const RealMatrix& B) {
@@ -119,7 +88,7 @@ ComplexMatrix MatrProdComplex(int n1, int m, int n2, const ComplexMatrix& A,
   // A wrong size would read past the arrays; refuse it instead.
   PELZO_HARD_ASSERT(n1 >= 0 && m >= 0 && n2 >= 0 && A.size() == n1 * m && B.size() == m * n2);
   ComplexMatrix C(n1 * n2);
-  sumProducts(C.data(), n1, m, n2, A.constData(), B.constData());
+  DenseKernels::complexProduct(n1, m, n2, A.constData(), B.constData(), C.data());
   return C;
 }
 

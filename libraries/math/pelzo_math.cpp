@@ -1,5 +1,6 @@
 #include "libraries/math/pelzo_math.h"
 
+#include "libraries/math/dense_kernels.h"
 #include "libraries/math/fftw_planner_p.h"
 #include "libraries/support/errors.h"
 
@@ -146,15 +147,8 @@ void realMatrixMultiply(int m, int k, int n, const double* A, const double* B, d
 
 void complexMatrixMultiply(int m, int k, int n, const pelzo_complex* A, const pelzo_complex* B,
                            pelzo_complex* C) {
-  if (m <= 0 || n <= 0)
-    return;
-  if (k <= 0) {
-    std::fill(C, C + m * n, pelzo_complex(0.0, 0.0));
-    return;
-  }
-  const pelzo_complex one(1.0, 0.0);
-  const pelzo_complex zero(0.0, 0.0);
-  cblas_zgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, m, n, k, &one, A, k, B, n, &zero, C, n);
+  if (m > 0 && n > 0)
+    DenseKernels::complexProduct(m, std::max(k, 0), n, A, B, C);
 }
 
 void complexMatrixConjugateTranspose(int rows, int cols, const pelzo_complex* A,
@@ -191,28 +185,6 @@ void complexArcCosh(pelzo_complex z, pelzo_complex* out) {
 
 namespace {
 
-// In-place LU inverse of an n x n array. The inverse of the transpose is the transpose of the
-// inverse, so a row-major array goes to LAPACK as it is. LAPACK's status.
-lapack_int luInverse(int n, double* a) {
-  std::vector<lapack_int> pivots(n);
-  std::vector<double> work(static_cast<size_t>(n) * n);
-  lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, a, n, pivots.data());
-  if (info == 0)
-    info = LAPACKE_dgetri_work(LAPACK_COL_MAJOR, n, a, n, pivots.data(), work.data(), n * n);
-  return info;
-}
-
-lapack_int luInverse(int n, pelzo_complex* a) {
-  std::vector<lapack_int> pivots(n);
-  std::vector<pelzo_complex> work(static_cast<size_t>(n) * n);
-  auto* pa = reinterpret_cast<lapack_complex_double*>(a);
-  lapack_int info = LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, n, n, pa, n, pivots.data());
-  if (info == 0)
-    info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, pa, n, pivots.data(),
-                               reinterpret_cast<lapack_complex_double*>(work.data()), n * n);
-  return info;
-}
-
 // The inverse of `in` into `out`, which is left alone when the matrix is singular; a failure
 // is reported with `message` under the public function's name.
 template <typename T>
@@ -224,7 +196,7 @@ bool checkedInverse(int n, const T* in, T* out, const char* message, const char*
   if (n == 0)
     return true;
   std::vector<T> a(in, in + n * n);
-  if (luInverse(n, a.data()) != 0) {
+  if (DenseKernels::luInverse(n, a.data()) != 0) {
     pelzoComputationFailure(message, function, kSource, __LINE__);
     return false;
   }
@@ -271,22 +243,7 @@ bool pelzoEigenVectorsComplex(int n, pelzo_complex* A, pelzo_complex* VL, pelzo_
       pelzoComputationFailure(message, "pelzoEigenVectorsComplex", kSource, __LINE__);
       return false;
     }
-    std::vector<double> rwork(static_cast<size_t>(n) * std::max(2, n));
-    auto* pa = reinterpret_cast<lapack_complex_double*>(A);
-    auto* pw = reinterpret_cast<lapack_complex_double*>(W);
-    auto* pvl = reinterpret_cast<lapack_complex_double*>(VL);
-    auto* pvr = reinterpret_cast<lapack_complex_double*>(VR);
-    pelzo_complex query(0.0, 0.0);
-    lapack_int status =
-        LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
-                           reinterpret_cast<lapack_complex_double*>(&query), -1, rwork.data());
-    if (status == 0) {
-      const int lwork = std::max(1, static_cast<int>(query.real()));
-      std::vector<pelzo_complex> work(lwork);
-      status = LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, pa, n, pw, pvl, n, pvr, n,
-                                  reinterpret_cast<lapack_complex_double*>(work.data()), lwork,
-                                  rwork.data());
-    }
+    const int status = DenseKernels::eigenVectors(n, A, VL, W, VR);
     return lapackStatusOk(status, info, message, "pelzoEigenVectorsComplex");
   }
   PELZO_CATCH_STD("pelzoEigenVectorsComplex", kSource, false)

@@ -1,13 +1,11 @@
 #include "libraries/sparameters/passivity.h"
 
+#include "libraries/math/dense_kernels.h"
 #include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/sparameters/single_ended_reim_p.h"
 #include "libraries/support/errors.h"
-
-#include <cblas.h>
-#include <lapacke.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,35 +24,20 @@ bool allFinite(size_t count, const pelzo_complex* values) {
   return true;
 }
 
-// OpenBLAS 0.3.21's complex matrix-vector kernel, reached through ZGESVD,
-// reads past the end of the matrix and of the singular-vector matrices (two
-// elements seen under valgrind for a 4x4 matrix); spare elements keep those
-// reads inside our buffers.
-constexpr size_t kSvdMatrixSlack = 4;
-
 // Buffers of one singular-value decomposition without vectors, reused over
 // the points of a matrix.
 struct SingularValueWork {
-  explicit SingularValueWork(int n)
-      : n(n),
-        nn(size_t(n) * n),
-        a(nn + kSvdMatrixSlack),
-        s(n),
-        work(10 * size_t(n)),
-        rwork(10 * size_t(n)) {}
+  explicit SingularValueWork(int n) : n(n), nn(size_t(n) * n), svd(n), s(n) {}
   int n;
   size_t nn;
-  std::vector<pelzo_complex> a;
+  DenseKernels::SingularValues svd;
   std::vector<double> s;
-  std::vector<pelzo_complex> work;
-  std::vector<double> rwork;
 };
 
 // Largest singular value (untruncated) into *sigma; returns the ZGESVD status.
 // Non-finite values give NaN and status 0: they are data, not a failure.
 int largestSingularValue(const pelzo_complex* values, SingularValueWork& w, double* sigma) {
-  const int n = w.n;
-  if (n <= 0) {
+  if (w.n <= 0) {
     *sigma = 0.0;
     return 0;
   }
@@ -62,14 +45,9 @@ int largestSingularValue(const pelzo_complex* values, SingularValueWork& w, doub
     *sigma = kNaN;
     return 0;
   }
-  std::copy(values, values + w.nn, w.a.begin());
   // The row-major data read column-major is the transpose, which has the
   // same singular values.
-  lapack_complex_double dummy;
-  const lapack_int info = LAPACKE_zgesvd_work(
-      LAPACK_COL_MAJOR, 'N', 'N', n, n, reinterpret_cast<lapack_complex_double*>(w.a.data()), n,
-      w.s.data(), &dummy, 1, &dummy, 1, reinterpret_cast<lapack_complex_double*>(w.work.data()),
-      10 * n, w.rwork.data());
+  const int info = w.svd.values(values, w.s.data());
   *sigma = info == 0 ? w.s[0] : kNaN;
   return info;
 }
@@ -213,16 +191,9 @@ int svdClipSingularValues(int n, pelzo_complex* values, bool* clipped) {
     return -1;
   // Column-major view of the row-major data: B = A^T = U S V^H. Clipping
   // commutes with the transpose, so U S' V^H read row-major is the clipped A.
-  std::vector<pelzo_complex> b(nn + kSvdMatrixSlack);
-  std::copy(values, values + nn, b.begin());
-  std::vector<pelzo_complex> u(nn + kSvdMatrixSlack), vt(nn + kSvdMatrixSlack),
-      work(10 * size_t(n));
-  std::vector<double> s(n), rwork(10 * size_t(n));
-  const lapack_int info = LAPACKE_zgesvd_work(
-      LAPACK_COL_MAJOR, 'A', 'A', n, n, reinterpret_cast<lapack_complex_double*>(b.data()), n,
-      s.data(), reinterpret_cast<lapack_complex_double*>(u.data()), n,
-      reinterpret_cast<lapack_complex_double*>(vt.data()), n,
-      reinterpret_cast<lapack_complex_double*>(work.data()), 10 * n, rwork.data());
+  std::vector<pelzo_complex> u(nn), vt(nn);
+  std::vector<double> s(n);
+  const int info = DenseKernels::SingularValues(n).decompose(values, s.data(), u.data(), vt.data());
   if (info != 0)
     return info;
   bool any = false;
@@ -238,10 +209,8 @@ int svdClipSingularValues(int n, pelzo_complex* values, bool* clipped) {
   // U * diag(s): column k of U (contiguous in column-major) scaled by s_k.
   for (int k = 0; k < n; ++k)
     for (int r = 0; r < n; ++r) u[size_t(k) * n + r] *= s[k];
-  const pelzo_complex one(1.0, 0.0);
-  const pelzo_complex zero(0.0, 0.0);
-  cblas_zgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, &one, u.data(), n, vt.data(), n,
-              &zero, values, n);
+  // Column-major U·VT read row-major is VT·U of the arrays read row-major.
+  DenseKernels::complexProduct(n, n, n, vt.data(), u.data(), values);
   return 0;
 }
 

@@ -1,10 +1,9 @@
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 
+#include "libraries/math/dense_kernels.h"
 #include "libraries/sparameters/matrix_points_p.h"
 #include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
-
-#include <lapacke.h>
 
 #include <cmath>
 #include <limits>
@@ -18,9 +17,8 @@ struct Workspace {
   explicit Workspace(int ports)
       : N(ports),
         n(ports / 2),
-        pivots(std::max(ports, 1)),
-        rwork(2 * static_cast<size_t>(std::max(ports, 1))),
-        work(static_cast<size_t>(ports) * ports),
+        full(ports),
+        half(n),
         a(static_cast<size_t>(n) * n),
         b(a.size()),
         c(a.size()),
@@ -31,9 +29,8 @@ struct Workspace {
         h(a.size()) {}
   int N;
   int n;
-  std::vector<lapack_int> pivots;
-  std::vector<double> rwork;
-  ComplexBlock work, a, b, c, d, e, f, g, h;
+  DenseKernels::LuInverter full, half;  // inverses of the whole matrix and of its blocks
+  ComplexBlock a, b, c, d, e, f, g, h;
 };
 
 // In-place inverse of an order-`order` matrix; false (contents undefined) when
@@ -42,31 +39,11 @@ struct Workspace {
 bool invert(int order, pelzo_complex* m, Workspace& ws, double min_rcond = 0.0) {
   if (order == 0)
     return true;
-  auto* a = reinterpret_cast<lapack_complex_double*>(m);
-  double norm = 0.0;  // 1-norm, for the condition estimate
-  if (min_rcond > 0.0) {
-    for (int c = 0; c < order; ++c) {
-      double column = 0.0;
-      for (int r = 0; r < order; ++r) column += std::abs(m[r * order + c]);
-      norm = std::max(norm, column);
-    }
-  }
-  lapack_int info = LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, order, order, a, order, ws.pivots.data());
-  if (info != 0)
+  double rcond = 0.0;
+  DenseKernels::LuInverter& inverter = order == ws.N ? ws.full : ws.half;
+  if (inverter.invert(m, min_rcond > 0.0 ? &rcond : nullptr) != 0)
     return false;
-  if (min_rcond > 0.0) {
-    // The array is the transpose of m; its infinity norm is m's 1-norm.
-    double rcond = 0.0;
-    info = LAPACKE_zgecon_work(LAPACK_COL_MAJOR, 'I', order, a, order, norm, &rcond,
-                               reinterpret_cast<lapack_complex_double*>(ws.work.data()),
-                               ws.rwork.data());
-    if (info != 0 || !(rcond >= min_rcond))
-      return false;
-  }
-  info =
-      LAPACKE_zgetri_work(LAPACK_COL_MAJOR, order, a, order, ws.pivots.data(),
-                          reinterpret_cast<lapack_complex_double*>(ws.work.data()), order * order);
-  if (info != 0)
+  if (min_rcond > 0.0 && !(rcond >= min_rcond))
     return false;
   for (int i = 0; i < order * order; ++i)
     if (!std::isfinite(m[i].real()) || !std::isfinite(m[i].imag()))

@@ -1,6 +1,6 @@
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 
-#include <lapacke.h>
+#include "libraries/math/dense_kernels.h"
 
 #include <algorithm>
 #include <limits>
@@ -23,13 +23,7 @@ void complexBlockInverse(int n, const ComplexBlock& in, ComplexBlock& out) {
   out = in;
   if (n <= 0)
     return;
-  std::vector<lapack_int> pivots(n);
-  ComplexBlock work(static_cast<size_t>(n) * n);
-  auto* a = reinterpret_cast<lapack_complex_double*>(out.data());
-  lapack_int info = LAPACKE_zgetrf_work(LAPACK_COL_MAJOR, n, n, a, n, pivots.data());
-  if (info == 0)
-    info = LAPACKE_zgetri_work(LAPACK_COL_MAJOR, n, a, n, pivots.data(),
-                               reinterpret_cast<lapack_complex_double*>(work.data()), n * n);
+  const int info = DenseKernels::luInverse(n, out.data());
   if (info != 0) {
     // LAPACK leaves the factors behind; finite garbage would pass unnoticed.
     const double nan = std::numeric_limits<double>::quiet_NaN();
