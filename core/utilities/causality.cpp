@@ -3,7 +3,7 @@
 #include "common/progress/progress_relay.h"
 #include "core/utilities/causality_p.h"
 #include "core/utilities/omp_messages.h"
-#include "libraries/math/pelzo_complex_fft.h"
+#include "libraries/math/complex_fft.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/sparameters/quality_percentages.h"
@@ -121,7 +121,7 @@ QVector<double> minimumPhaseDelayErrors(const QVector<std::complex<double>>& mod
     cross[j] = model[j] * std::conj(data[j]);
   }
   std::vector<std::complex<double>> sums(count);
-  if (!pelzoChirpTransform(static_cast<std::uint64_t>(n), cross.data(),
+  if (!chirpTransform(static_cast<std::uint64_t>(n), cross.data(),
                            static_cast<std::uint64_t>(count), df * dt, sums.data()))
     PELZO_THROW_RUNTIME_ERROR(tr("Cannot calculate the delay of the minimum-phase model."));
   for (int k = 0; k < count; ++k) errors[k] = energy - 2.0 * sums[k].real();

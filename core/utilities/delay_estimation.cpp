@@ -1,7 +1,7 @@
 #include "core/utilities/delay_estimation.h"
 
 #include "core/utilities/delay_estimation_p.h"
-#include "libraries/math/pelzo_complex_fft.h"
+#include "libraries/math/complex_fft.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -67,14 +67,14 @@ QVector<double> delayCandidateScores(const QVector<std::complex<double>>& H,
     const double o = 10.0 / candidates[k];
     const long long T = delayKernelHalfWidth(o);
     half_widths[k] = std::min(T < 0 ? 0 : T, K - 1);
-    lengths[k] = pelzoFastFftLength(static_cast<std::uint64_t>(K + 2 * half_widths[k]));
+    lengths[k] = fastFftLength(static_cast<std::uint64_t>(K + 2 * half_widths[k]));
     spectra[lengths[k]];
   }
   for (auto& entry : spectra) {
     std::vector<std::complex<double>>& spectrum = entry.second;
     spectrum.assign(entry.first, {0.0, 0.0});
     std::copy(H.constBegin(), H.constEnd(), spectrum.begin());
-    if (!pelzoComplexFft(entry.first, spectrum.data(), spectrum.data(), -1))
+    if (!complexFft(entry.first, spectrum.data(), spectrum.data(), -1))
       throw std::bad_alloc();
   }
 
@@ -88,11 +88,11 @@ QVector<double> delayCandidateScores(const QVector<std::complex<double>>& H,
       // Kernel index p holds offset x = Tc - p, as in the full convolution.
       std::vector<std::complex<double>> work(L, {0.0, 0.0});
       for (long long p = 0; p <= 2 * Tc; ++p) work[p] = delayKernel(static_cast<double>(Tc - p), v);
-      if (!pelzoComplexFft(L, work.data(), work.data(), -1))
+      if (!complexFft(L, work.data(), work.data(), -1))
         throw std::bad_alloc();
       const std::vector<std::complex<double>>& h = spectra.at(L);
       for (std::uint64_t i = 0; i < L; ++i) work[i] *= h[i];
-      if (!pelzoComplexFft(L, work.data(), work.data(), +1))
+      if (!complexFft(L, work.data(), work.data(), +1))
         throw std::bad_alloc();
       double sum = 0.0;
       for (long long i = Tc; i < Tc + K; ++i) sum += std::abs(work[i]);

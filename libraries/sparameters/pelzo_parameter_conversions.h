@@ -37,12 +37,6 @@ PelzoParameterMatrix* pelzoSParameterMatrixToABCD(const PelzoParameterMatrix* ma
 // Through Z where C is invertible, through T otherwise; the matrix's own z0.
 PelzoParameterMatrix* pelzoABCDParameterMatrixToS(const PelzoParameterMatrix* matrix);
 
-// The real N x N transform Mt for k differential pairs on adjacent ports and m
-// further single-ended ports (2k + m = N), row-major: all differential modes,
-// then all common modes, then the single-ended ports. More pairs or ports
-// than N fail with a range error.
-void buildMixedModeTransform(int k, int m, int N, std::vector<double>& transform);
-
 // In place at every point: real and imaginary parts become Mt R Mt^-1 and
 // Mt J Mt^-1 (to mixed mode) or Mt^-1 R Mt and Mt^-1 J Mt (back). The
 // port-definition fields are not touched; the matrix ends in FormatReIm.

@@ -12,6 +12,7 @@
 
 #include "libraries/math/pelzo_error_mode.h"
 #include "libraries/math/pelzo_math.h"
+#include "libraries/sparameters/matrix_blocks.h"
 #include "libraries/sparameters/parameter_matrix.h"
 
 #include <memory>
@@ -23,8 +24,7 @@ using PelzoParameterMatrixPtr = std::unique_ptr<PelzoParameterMatrix, PelzoParam
 
 // --- complex n x n blocks, row-major -------------------------------------------
 // A 2n-port at one point splits into blocks 11 (rows and columns 0..n-1), 12,
-// 21 and 22; ports 1..n are side 1, n+1..2n side 2.
-using ComplexBlock = std::vector<pelzo_complex>;
+// 21 and 22 (matrix_blocks.h); ports 1..n are side 1, n+1..2n side 2.
 
 // C = A*B.
 ComplexBlock complexBlockProduct(int n, const ComplexBlock& A, const ComplexBlock& B);
@@ -36,13 +36,6 @@ void complexBlockCombination(int n, const ComplexBlock& A, const ComplexBlock& B
 void complexBlockInverse(int n, const ComplexBlock& in, ComplexBlock& out);
 // The identity of order N/2.
 void identityBlock(int N, ComplexBlock& out);
-
-// Splits the N x N row-major matrix of one point into its four N/2 blocks, and
-// joins them again.
-void splitBlocks(int N, const pelzo_complex* matrix, ComplexBlock& b11, ComplexBlock& b12,
-                 ComplexBlock& b21, ComplexBlock& b22);
-void joinBlocks(int N, const ComplexBlock& b11, const ComplexBlock& b12, const ComplexBlock& b21,
-                const ComplexBlock& b22, pelzo_complex* matrix);
 
 // The algorithms of the interface.
 #include "libraries/sparameters/cascading.h"

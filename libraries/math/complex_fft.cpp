@@ -1,4 +1,4 @@
-#include "libraries/math/pelzo_complex_fft.h"
+#include "libraries/math/complex_fft.h"
 
 #include "libraries/math/fftw_planner_p.h"
 
@@ -36,8 +36,8 @@ fftw_plan complexPlan(std::uint64_t n, int sign) {
 
 }  // namespace
 
-bool pelzoComplexFft(std::uint64_t n, const std::complex<double>* in, std::complex<double>* out,
-                     int sign) {
+bool complexFft(std::uint64_t n, const std::complex<double>* in, std::complex<double>* out,
+                int sign) {
   fftw_plan plan = complexPlan(n, sign);
   if (plan == nullptr)
     return false;
@@ -55,7 +55,7 @@ bool pelzoComplexFft(std::uint64_t n, const std::complex<double>* in, std::compl
   return true;
 }
 
-std::uint64_t pelzoFastFftLength(std::uint64_t n) {
+std::uint64_t fastFftLength(std::uint64_t n) {
   if (n <= 1)
     return 1;
   for (std::uint64_t m = n;; ++m) {
@@ -80,8 +80,8 @@ std::complex<double> chirp(double alpha, std::uint64_t q) {
 
 }  // namespace
 
-bool pelzoChirpTransform(std::uint64_t n, const std::complex<double>* in, std::uint64_t m,
-                         double alpha, std::complex<double>* out) {
+bool chirpTransform(std::uint64_t n, const std::complex<double>* in, std::uint64_t m, double alpha,
+                    std::complex<double>* out) {
   if (m == 0)
     return true;
   if (n == 0) {
@@ -90,16 +90,16 @@ bool pelzoChirpTransform(std::uint64_t n, const std::complex<double>* in, std::u
   }
   // jk = (j^2 + k^2 - (k - j)^2) / 2 turns the sum into a convolution of
   // in[j] * conj(w_j) with w_q = exp(j pi alpha q^2), q = k - j.
-  const std::uint64_t L = pelzoFastFftLength(n + m - 1);
+  const std::uint64_t L = fastFftLength(n + m - 1);
   std::vector<std::complex<double>> a(L, {0.0, 0.0});
   std::vector<std::complex<double>> w(L, {0.0, 0.0});
   for (std::uint64_t j = 0; j < n; ++j) a[j] = in[j] * std::conj(chirp(alpha, j));
   for (std::uint64_t q = 0; q < m; ++q) w[q] = chirp(alpha, q);
   for (std::uint64_t q = 1; q < n; ++q) w[L - q] = chirp(alpha, q);
-  if (!pelzoComplexFft(L, a.data(), a.data(), -1) || !pelzoComplexFft(L, w.data(), w.data(), -1))
+  if (!complexFft(L, a.data(), a.data(), -1) || !complexFft(L, w.data(), w.data(), -1))
     return false;
   for (std::uint64_t i = 0; i < L; ++i) a[i] *= w[i];
-  if (!pelzoComplexFft(L, a.data(), a.data(), +1))
+  if (!complexFft(L, a.data(), a.data(), +1))
     return false;
   const double scale = 1.0 / static_cast<double>(L);
   for (std::uint64_t k = 0; k < m; ++k) out[k] = a[k] * scale * std::conj(chirp(alpha, k));
