@@ -1,12 +1,11 @@
 #include "libraries/sparameters/touchstone_reader.h"
 
-#include "libraries/support/csv.h"
+#include "libraries/sparameters/touchstone_number_lexer.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,8 @@
 #include <new>
 
 namespace {
+
+using namespace TouchstoneLexer;
 
 const char kPrefix[] = "Touchstone parser: ";
 
@@ -34,189 +35,6 @@ std::string quoted(std::string_view text) {
   out += text;
   out += '"';
   return out;
-}
-
-bool isLineBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// White space as the C library and the ECMAScript \s class see it in ASCII.
-bool isCSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view trimmed(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && isLineBlank(text[begin])) ++begin;
-  while (end > begin && isLineBlank(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'z')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'Z')
-    return c - 'A' + 10;
-  return 99;
-}
-
-bool isHexDigit(char c) {
-  return digitValue(c) < 16;
-}
-
-// An integer in C syntax with automatic base, as strtol/strtoull read it:
-// leading white space and one sign, "0x" + hex digit for base 16, a leading 0
-// for base 8. `consumed` is 0 when no number stands there.
-struct CInteger {
-  bool negative = false;
-  bool overflow = false;
-  uint64_t magnitude = 0;
-  size_t consumed = 0;
-};
-
-CInteger readCInteger(std::string_view text) {
-  CInteger result;
-  size_t i = 0;
-  while (i < text.size() && isCSpace(text[i])) ++i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    result.negative = text[i] == '-';
-    ++i;
-  }
-  int base = 10;
-  if (i < text.size() && text[i] == '0') {
-    if (i + 2 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        isHexDigit(text[i + 2])) {
-      base = 16;
-      i += 2;
-    } else {
-      base = 8;
-    }
-  }
-  const size_t digits_begin = i;
-  while (i < text.size() && digitValue(text[i]) < base) {
-    const uint64_t digit = uint64_t(digitValue(text[i]));
-    if (result.magnitude > (std::numeric_limits<uint64_t>::max() - digit) / uint64_t(base)) {
-      result.overflow = true;
-    } else {
-      result.magnitude = result.magnitude * uint64_t(base) + digit;
-    }
-    ++i;
-  }
-  if (i == digits_begin)
-    return CInteger{};
-  result.consumed = i;
-  return result;
-}
-
-// strtol semantics for a 32-bit int: false when nothing was read or on a
-// range error.
-bool readInt32(std::string_view text, int32_t& value, size_t& consumed) {
-  const CInteger number = readCInteger(text);
-  if (number.consumed == 0)
-    return false;
-  consumed = number.consumed;
-  if (number.overflow)
-    return false;
-  if (number.negative) {
-    if (number.magnitude > uint64_t(std::numeric_limits<int32_t>::max()) + 1)
-      return false;
-    value = int32_t(-int64_t(number.magnitude));
-  } else {
-    if (number.magnitude > uint64_t(std::numeric_limits<int32_t>::max()))
-      return false;
-    value = int32_t(number.magnitude);
-  }
-  return true;
-}
-
-// strtoull semantics, except that a minus sign counts as a range error.
-bool readUInt64(std::string_view text, uint64_t& value) {
-  const CInteger number = readCInteger(text);
-  if (number.consumed == 0 || number.overflow || number.negative)
-    return false;
-  value = number.magnitude;
-  return true;
-}
-
-// Reads a decimal number at `p` the way strtod reads one in the C locale
-// (leading white space, one sign, decimal or hexadecimal mantissa, exponent,
-// inf and nan). Returns the end of the number, or nullptr when none stands
-// there.
-const char* readDouble(const char* p, const char* end, double& value) {
-  const char* start = p;
-  while (p < end && isCSpace(*p)) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-    if (p < end && (*p == '+' || *p == '-'))
-      return nullptr;
-  }
-  if (p == end)
-    return nullptr;
-  std::chars_format format = std::chars_format::general;
-  const char* body = p;
-  if (*p == '0' && p + 1 < end && (p[1] == 'x' || p[1] == 'X') && p + 2 < end &&
-      (isHexDigit(p[2]) || (p[2] == '.' && p + 3 < end && isHexDigit(p[3])))) {
-    format = std::chars_format::hex;
-    body = p + 2;
-  }
-  double parsed = 0.0;
-  const std::from_chars_result result = std::from_chars(body, end, parsed, format);
-  if (result.ptr == body) {
-    // "0x" not followed by a hex mantissa reads as the number 0.
-    if (format == std::chars_format::hex) {
-      value = negative ? -0.0 : 0.0;
-      return p + 1;
-    }
-    return nullptr;
-  }
-  if (result.ec == std::errc::result_out_of_range) {
-    // Overflow and underflow: take the C library's rounding (inf, 0 or a
-    // subnormal) from a bounded copy of the token.
-    const std::string token(start, size_t(result.ptr - start));
-    value = strtodCLocale(token.c_str(), nullptr);
-    return result.ptr;
-  }
-  value = negative ? -parsed : parsed;
-  return result.ptr;
-}
-
-bool readCompleteDouble(std::string_view token, double& value) {
-  if (token.empty() || isCSpace(token.front()))
-    return false;
-  const char* end = token.data() + token.size();
-  return readDouble(token.data(), end, value) == end;
-}
-
-// Scans numbers from a data line into buf[d..cap): a number that cannot be
-// read skips one character; after a number the one character that follows it
-// (normally the blank) is skipped.
-size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
-  const char* p = line.data();
-  const char* end = p + line.size();
-  while (p < end && d < cap) {
-    double value;
-    const char* next = readDouble(p, end, value);
-    if (next == nullptr) {
-      // A read starting anywhere in a run of blanks skips the whole run and
-      // fails on the same character, so jump past it at once: a long run of
-      // blanks before a stray character would otherwise cost quadratic time.
-      while (p < end && isCSpace(*p)) ++p;
-      if (p < end)
-        ++p;
-      continue;
-    }
-    buf[d++] = value;
-    p = next;
-    if (p == end)
-      break;
-    ++p;
-  }
-  return d;
 }
 
 char upper(char c) {
@@ -326,6 +144,20 @@ class TouchstoneReader {
   void dropIncompleteRecord();
   void handleComment(std::string_view line);
   void handleKeyword(std::string_view line, size_t line_end);
+  // One handler per keyword: the trimmed text after "]" and the end of its line.
+  void onVersion(std::string_view value, size_t line_end);
+  void onNumberOfPorts(std::string_view value, size_t line_end);
+  void onTwoPortDataOrder(std::string_view value, size_t line_end);
+  void onNumberOfFrequencies(std::string_view value, size_t line_end);
+  void onNumberOfNoiseFrequencies(std::string_view value, size_t line_end);
+  void onReference(std::string_view value, size_t line_end);
+  void onMatrixFormat(std::string_view value, size_t line_end);
+  void onMixedModeOrder(std::string_view value, size_t line_end);
+  void onBeginInformation(std::string_view value, size_t line_end);
+  void onEndInformation(std::string_view value, size_t line_end);
+  void onNetworkData(std::string_view value, size_t line_end);
+  void onNoiseData(std::string_view value, size_t line_end);
+  void onEnd(std::string_view value, size_t line_end);
   void handleDataLine(std::string_view line, size_t line_begin, size_t line_end);
   void handleUnscannedLine(std::string_view line);
   void storeRecord(size_t record_end);
@@ -464,13 +296,8 @@ void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
       close == std::string_view::npos ? trimmed(line) : trimmed(line.substr(close + 1));
 
   if (keyword == "version") {
-    // 2.1 only adds keywords this reader reports as unknown; its data reads like 2.0.
-    if (value == "2.0" || value == "2.1") {
-      data_.version_ = 20;
-      return;
-    }
-    refuse("Unknown file version " + quoted(value) + " encountered.",
-           TouchstoneResult::UnknownVersion);
+    onVersion(value, line_end);
+    return;
   }
   if (data_.version_ != 20) {
     warn("An attribute encountered inside version " + quoted(std::to_string(data_.version_)) +
@@ -480,104 +307,160 @@ void TouchstoneReader::handleKeyword(std::string_view line, size_t line_end) {
   // A block of reference values ends at the next keyword.
   finishReference();
 
-  if (keyword == "number of ports") {
-    int32_t count = 0;
-    size_t consumed = 0;
-    if (!readInt32(value, count, consumed)) {
-      warn("[number of ports] encountered with invalid value: " + quoted(value) + ", ignoring.");
+  using Handler = void (TouchstoneReader::*)(std::string_view value, size_t line_end);
+  struct Keyword {
+    std::string_view name;  // lower case
+    Handler handler;
+  };
+  static constexpr Keyword kKeywords[] = {
+      {"number of ports", &TouchstoneReader::onNumberOfPorts},
+      {"two-port data order", &TouchstoneReader::onTwoPortDataOrder},
+      {"number of frequencies", &TouchstoneReader::onNumberOfFrequencies},
+      {"number of noise frequencies", &TouchstoneReader::onNumberOfNoiseFrequencies},
+      {"reference", &TouchstoneReader::onReference},
+      {"matrix format", &TouchstoneReader::onMatrixFormat},
+      {"mixed-mode order", &TouchstoneReader::onMixedModeOrder},
+      {"begin information", &TouchstoneReader::onBeginInformation},
+      {"end information", &TouchstoneReader::onEndInformation},
+      {"network data", &TouchstoneReader::onNetworkData},
+      {"noise data", &TouchstoneReader::onNoiseData},
+      {"end", &TouchstoneReader::onEnd},
+  };
+  for (const Keyword& entry : kKeywords) {
+    if (entry.name == keyword) {
+      (this->*entry.handler)(value, line_end);
       return;
     }
-    setPortCount(count, "of [number of ports]");
-    if (network_on_) {
-      // A record begun with the old count cannot be completed with the new one.
-      // Restarting the section also bounds the new record by the text left.
-      dropIncompleteRecord();
-      startNetworkData(line_end);
-    }
-  } else if (keyword == "two-port data order") {
-    if (data_.num_ports_ != 2) {
-      warn("[two-port data order] encountered with " + quoted(std::to_string(data_.num_ports_)) +
-           " ports, ignoring.");
-      return;
-    }
-    data_.keyword_texts_[KeywordTwoPortDataOrder] = std::string(value);
-    if (value == "12_21") {
-      order_12_21_ = true;
-    } else if (value == "21_12") {
-      order_12_21_ = false;
-    } else {
-      warn("[two-port data order] encountered with invalid value " + quoted(value) + ", ignoring.");
-    }
-  } else if (keyword == "number of frequencies") {
-    uint64_t count = 0;
-    if (!readUInt64(value, count)) {
-      warn("[number of frequencies] encountered with invalid value " + quoted(value) +
-           ", ignoring.");
-      return;
-    }
-    frequency_hint_ = count;
-  } else if (keyword == "number of noise frequencies") {
-    uint64_t count = 0;
-    if (!readUInt64(value, count)) {
-      warn("[number of noise frequencies] encountered with invalid value " + quoted(value) +
-           ", ignoring.");
-      return;
-    }
-    // A noise row takes at least ten characters; reserve no more than fit.
-    const uint64_t fit = (text_.size() - std::min(line_end, text_.size())) / 10 + 1;
-    data_.noise_rows_.reserve(size_t(std::min(count, fit)));
-  } else if (keyword == "reference") {
-    data_.keyword_texts_[KeywordReference].clear();
-    reference_values_.clear();
-    reference_pending_ = true;
-    if (!value.empty())
-      addReferenceText(value);
-  } else if (keyword == "matrix format") {
-    data_.keyword_texts_[KeywordMatrixFormat] = std::string(value);
-    const std::string lower = toLowerCopy(value);
-    if (lower == "full") {
-      keyword_format_ = MatrixFormat::Full;
-    } else if (lower == "lower") {
-      keyword_format_ = MatrixFormat::Lower;
-    } else if (lower == "upper") {
-      keyword_format_ = MatrixFormat::Upper;
-    } else {
-      keyword_format_ = MatrixFormat::Full;
-      warn("[matrix format] " + quoted(value) + " encountered but unsupported, ignoring.");
-    }
-  } else if (keyword == "mixed-mode order") {
-    warn("[mixed-mode order] encountered but unsupported, ignoring.");
-    if (value.empty()) {
-      mixed_mode_order_pending_ = true;
-    } else {
-      data_.keyword_texts_[KeywordMixedModeOrder] = std::string(value);
-    }
-  } else if (keyword == "begin information") {
-    const std::string lower = toLowerCopy(value);
-    const std::string_view tail = "[end information]";
-    if (lower.size() >= tail.size() &&
-        std::string_view(lower).substr(lower.size() - tail.size()) == tail) {
-      data_.keyword_texts_[KeywordInformation] = std::string(value.substr(0, value.rfind('[')));
-      information_on_ = false;
-    } else {
-      data_.keyword_texts_[KeywordInformation] = std::string(value);
-      information_on_ = true;
-    }
-  } else if (keyword == "end information") {
-    information_on_ = false;
-  } else if (keyword == "network data") {
-    startNetworkData(line_end);
-  } else if (keyword == "noise data") {
-    dropIncompleteRecord();
-    network_on_ = false;
-    noise_on_ = true;
-    buffer_.assign(5, 0.0);
-    filled_ = 0;
-  } else if (keyword == "end") {
-    end_seen_ = true;
-  } else {
-    warn("Unknown attribute [" + std::string(name) + "] encountered, ignoring.");
   }
+  warn("Unknown attribute [" + std::string(name) + "] encountered, ignoring.");
+}
+
+void TouchstoneReader::onVersion(std::string_view value, size_t) {
+  // 2.1 only adds keywords this reader reports as unknown; its data reads like 2.0.
+  if (value == "2.0" || value == "2.1") {
+    data_.version_ = 20;
+    return;
+  }
+  refuse("Unknown file version " + quoted(value) + " encountered.",
+         TouchstoneResult::UnknownVersion);
+}
+
+void TouchstoneReader::onNumberOfPorts(std::string_view value, size_t line_end) {
+  int32_t count = 0;
+  size_t consumed = 0;
+  if (!readInt32(value, count, consumed)) {
+    warn("[number of ports] encountered with invalid value: " + quoted(value) + ", ignoring.");
+    return;
+  }
+  setPortCount(count, "of [number of ports]");
+  if (network_on_) {
+    // A record begun with the old count cannot be completed with the new one.
+    // Restarting the section also bounds the new record by the text left.
+    dropIncompleteRecord();
+    startNetworkData(line_end);
+  }
+}
+
+void TouchstoneReader::onTwoPortDataOrder(std::string_view value, size_t) {
+  if (data_.num_ports_ != 2) {
+    warn("[two-port data order] encountered with " + quoted(std::to_string(data_.num_ports_)) +
+         " ports, ignoring.");
+    return;
+  }
+  data_.keyword_texts_[KeywordTwoPortDataOrder] = std::string(value);
+  if (value == "12_21") {
+    order_12_21_ = true;
+  } else if (value == "21_12") {
+    order_12_21_ = false;
+  } else {
+    warn("[two-port data order] encountered with invalid value " + quoted(value) + ", ignoring.");
+  }
+}
+
+void TouchstoneReader::onNumberOfFrequencies(std::string_view value, size_t) {
+  uint64_t count = 0;
+  if (!readUInt64(value, count)) {
+    warn("[number of frequencies] encountered with invalid value " + quoted(value) + ", ignoring.");
+    return;
+  }
+  frequency_hint_ = count;
+}
+
+void TouchstoneReader::onNumberOfNoiseFrequencies(std::string_view value, size_t line_end) {
+  uint64_t count = 0;
+  if (!readUInt64(value, count)) {
+    warn("[number of noise frequencies] encountered with invalid value " + quoted(value) +
+         ", ignoring.");
+    return;
+  }
+  // A noise row takes at least ten characters; reserve no more than fit.
+  const uint64_t fit = (text_.size() - std::min(line_end, text_.size())) / 10 + 1;
+  data_.noise_rows_.reserve(size_t(std::min(count, fit)));
+}
+
+void TouchstoneReader::onReference(std::string_view value, size_t) {
+  data_.keyword_texts_[KeywordReference].clear();
+  reference_values_.clear();
+  reference_pending_ = true;
+  if (!value.empty())
+    addReferenceText(value);
+}
+
+void TouchstoneReader::onMatrixFormat(std::string_view value, size_t) {
+  data_.keyword_texts_[KeywordMatrixFormat] = std::string(value);
+  const std::string lower = toLowerCopy(value);
+  if (lower == "full") {
+    keyword_format_ = MatrixFormat::Full;
+  } else if (lower == "lower") {
+    keyword_format_ = MatrixFormat::Lower;
+  } else if (lower == "upper") {
+    keyword_format_ = MatrixFormat::Upper;
+  } else {
+    keyword_format_ = MatrixFormat::Full;
+    warn("[matrix format] " + quoted(value) + " encountered but unsupported, ignoring.");
+  }
+}
+
+void TouchstoneReader::onMixedModeOrder(std::string_view value, size_t) {
+  warn("[mixed-mode order] encountered but unsupported, ignoring.");
+  if (value.empty()) {
+    mixed_mode_order_pending_ = true;
+  } else {
+    data_.keyword_texts_[KeywordMixedModeOrder] = std::string(value);
+  }
+}
+
+void TouchstoneReader::onBeginInformation(std::string_view value, size_t) {
+  const std::string lower = toLowerCopy(value);
+  const std::string_view tail = "[end information]";
+  if (lower.size() >= tail.size() &&
+      std::string_view(lower).substr(lower.size() - tail.size()) == tail) {
+    data_.keyword_texts_[KeywordInformation] = std::string(value.substr(0, value.rfind('[')));
+    information_on_ = false;
+  } else {
+    data_.keyword_texts_[KeywordInformation] = std::string(value);
+    information_on_ = true;
+  }
+}
+
+void TouchstoneReader::onEndInformation(std::string_view, size_t) {
+  information_on_ = false;
+}
+
+void TouchstoneReader::onNetworkData(std::string_view, size_t line_end) {
+  startNetworkData(line_end);
+}
+
+void TouchstoneReader::onNoiseData(std::string_view, size_t) {
+  dropIncompleteRecord();
+  network_on_ = false;
+  noise_on_ = true;
+  buffer_.assign(5, 0.0);
+  filled_ = 0;
+}
+
+void TouchstoneReader::onEnd(std::string_view, size_t) {
+  end_seen_ = true;
 }
 
 void TouchstoneReader::storeRecord(size_t record_end) {
