@@ -1,8 +1,8 @@
 #include "solver/script_client_functions.h"
 
 #include "common/comm/data_chunk.h"
-#include "common/progress/progress_relay.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/progress_relay.h"
 #include "solver/public/script_data_type.h"
 #include "solver/public/script_functions.h"
 #include "solver/solver_application.h"

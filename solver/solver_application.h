@@ -7,8 +7,8 @@
 // solverApplicationInstance.
 
 #include "common/comm/local_message.h"
-#include "common/progress/progress_state.h"
 #include "libraries/support/log.h"
+#include "libraries/support/progress_state.h"
 #include "platform/process_job.h"
 #include "solver/public/solver_interface.h"
 #include "solver/solver_arguments.h"

@@ -17,8 +17,8 @@
 // The socket worker adds the size field to every parcel except data chunks,
 // which write their whole parcel themselves so the value is never copied.
 
-#include "common/progress/progress_state.h"
 #include "libraries/support/log.h"
+#include "libraries/support/progress_state.h"
 
 #include <QByteArray>
 #include <QMetaType>

@@ -1,7 +1,7 @@
-#include "libraries/math/algebra_operations.h"
 #include "core/matrix_operations/matrix_operations_p.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/utilities/utilities.h"
+#include "libraries/math/algebra_operations.h"
 #include "libraries/support/errors.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "common/progress/progress_relay.h"
 #include "core/matrix_operations/matrix_operations_p.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/progress_relay.h"
 
 #include <atomic>
 #include <cmath>

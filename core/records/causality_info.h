@@ -12,6 +12,7 @@ namespace Core {
 class CausalityInfo : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 5;
+  static constexpr char kChunkTypeName[] = "class Core::CausalityInfo";
 
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;

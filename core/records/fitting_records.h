@@ -14,6 +14,7 @@ namespace Core {
 class FittingOptions : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 1;
+  static constexpr char kChunkTypeName[] = "class Core::FittingOptions";
 
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;
@@ -43,6 +44,7 @@ class FittingOptions : public DataStreamRawEncodable {
 class ParameterMatrixFittingParameters : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 1;
+  static constexpr char kChunkTypeName[] = "class Core::ParameterMatrixFittingParameters";
 
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;

@@ -34,6 +34,7 @@ using PdnNoiseTable = QVector<QVector<double>>;
 class PdnNoiseSettings : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 1;
+  static constexpr char kChunkTypeName[] = "class Core::PdnNoiseSettings";
 
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;
@@ -61,6 +62,7 @@ class PdnNoiseSettings : public DataStreamRawEncodable {
 class PdnNoiseResult : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 1;
+  static constexpr char kChunkTypeName[] = "class Core::PdnNoiseResult";
 
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;

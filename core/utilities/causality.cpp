@@ -1,6 +1,5 @@
 #include "core/utilities/causality.h"
 
-#include "common/progress/progress_relay.h"
 #include "core/utilities/causality_p.h"
 #include "core/utilities/omp_messages.h"
 #include "libraries/math/complex_fft.h"
@@ -9,6 +8,7 @@
 #include "libraries/sparameters/quality_percentages.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/progress_relay.h"
 
 #include <omp.h>
 

@@ -1,9 +1,9 @@
 #include "core/utilities/passivity_enforce.h"
 
-#include "common/progress/progress_relay.h"
 #include "core/records/wrapper_message_error.h"
 #include "libraries/sparameters/passivity.h"
 #include "libraries/support/log.h"
+#include "libraries/support/progress_relay.h"
 
 #include <QCoreApplication>
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "libraries/math/algebra_operations.h"
 #include "core/utilities/expanded_model_p.h"
 #include "core/utilities/lapack_p.h"
 #include "core/utilities/linear_solve_p.h"
 #include "core/utilities/passivity_violation.h"
 #include "core/utilities/pole_markers_p.h"
+#include "libraries/math/algebra_operations.h"
 #include "libraries/support/errors.h"
 
 namespace Core {

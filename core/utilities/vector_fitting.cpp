@@ -7,11 +7,11 @@
 #include <exception>
 #include <map>
 
-#include "libraries/math/algebra_operations.h"
 #include "core/utilities/lapack_p.h"
 #include "core/utilities/linear_solve_p.h"
 #include "core/utilities/pole_markers_p.h"
 #include "core/utilities/qr_p.h"
+#include "libraries/math/algebra_operations.h"
 #include "libraries/support/errors.h"
 
 namespace Core {

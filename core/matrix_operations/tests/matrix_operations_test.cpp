@@ -3,7 +3,7 @@
 
 #include "core/matrix_operations/matrix_components.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
-#include "core/tests/matrix_test_support.h"
+#include "core/matrix_operations/tests/matrix_test_support.h"
 #include "libraries/support/errors.h"
 
 #include <gtest/gtest.h>

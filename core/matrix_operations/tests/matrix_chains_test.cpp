@@ -2,7 +2,7 @@
 
 #include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
-#include "core/tests/matrix_test_support.h"
+#include "core/matrix_operations/tests/matrix_test_support.h"
 #include "libraries/sparameters/cascading.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/support/errors.h"

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-#include "common/progress/progress_state.h"
+#include "libraries/support/progress_state.h"
 
 class ProgressValueRegisterer : public QObject {
   Q_OBJECT

@@ -1,9 +1,9 @@
 // Conversion of parameter matrices to time parameters and back.
 
-#include "common/progress/progress_relay.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
-#include "core/tests/matrix_test_support.h"
+#include "core/matrix_operations/tests/matrix_test_support.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/progress_relay.h"
 
 #include <gtest/gtest.h>
 

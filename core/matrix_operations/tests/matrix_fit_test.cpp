@@ -1,7 +1,7 @@
 // Rational fitting of parameter matrices and the common frequency grid.
 
 #include "core/matrix_operations/parameter_matrix_ext.h"
-#include "core/tests/matrix_test_support.h"
+#include "core/matrix_operations/tests/matrix_test_support.h"
 #include "libraries/support/errors.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/records/pdn_noise.h"
 #include "core/startup/core_meta_types.h"
-#include "core/tests/stream_test_support.h"
+#include "testing/stream_test_support.h"
 
 #include <QVariant>
 

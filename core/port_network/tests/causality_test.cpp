@@ -11,13 +11,13 @@
 #include <functional>
 #include <random>
 
-#include "common/progress/progress_relay.h"
 #include "core/port_network/port_network.h"
 #include "core/utilities/causality_p.h"
 #include "core/utilities/omp_messages.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/progress_relay.h"
 #include "testing/log_capture.h"
 #include "testing/synthetic_networks.h"
 #include "testing/thread_count.h"

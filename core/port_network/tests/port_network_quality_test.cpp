@@ -4,10 +4,10 @@
 
 #include <complex>
 
-#include "common/progress/progress_relay.h"
 #include "core/utilities/passivity_enforce.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/progress_relay.h"
 
 using cd = std::complex<double>;
 

@@ -1,7 +1,7 @@
 #include "core/port_network/port_network.h"
-#include "core/tests/stream_test_support.h"
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
+#include "testing/stream_test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "core/port_network/port_network.h"
-#include "core/tests/stream_test_support.h"
+#include "testing/stream_test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the core stream tests: write into a byte array, read back, and
+// Helpers of the record and port-network stream tests: write into a byte array, read back, and
 // capture the log lines.
 
 #include "libraries/support/safe_data_stream.h"

@@ -8,9 +8,9 @@
 #include "core/records/pdn_noise.h"
 #include "core/records/wrapper_message_error.h"
 #include "core/startup/core_meta_types.h"
-#include "core/tests/stream_test_support.h"
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
+#include "testing/stream_test_support.h"
 
 #include <QVariant>
 

@@ -1,5 +1,5 @@
 #include "core/records/parameter_matrix_stream.h"
-#include "core/tests/stream_test_support.h"
+#include "testing/stream_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/progress/progress_relay.h"
+#include "libraries/support/progress_relay.h"
 
 #include <omp.h>
 

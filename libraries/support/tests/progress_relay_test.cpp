@@ -3,7 +3,7 @@
 
 #include <QSignalSpy>
 
-#include "common/progress/progress_relay.h"
+#include "libraries/support/progress_relay.h"
 
 namespace {
 
