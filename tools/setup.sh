@@ -2,6 +2,8 @@
 # Installs the missing Debian packages of tools/debian-packages.txt and
 # configures and builds the project into build/.
 #   tools/setup.sh [ninja targets...]
+# ORIM_SETUP_PACKAGES_ONLY=1 stops after the packages; ORIM_CMAKE_ARGS (for
+# example -DORIM_WARNINGS_AS_ERRORS=ON) are passed to a fresh configure.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -38,7 +40,12 @@ if ((${#missing[@]})); then
   fi
 fi
 
-if [[ ! -f build/build.ninja ]]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [[ -n "${ORIM_SETUP_PACKAGES_ONLY:-}" ]]; then
+  exit 0
+fi
+
+if [[ ! -f build/build.ninja || -n "${ORIM_CMAKE_ARGS:-}" ]]; then
+  # shellcheck disable=SC2086  # the arguments are meant to split
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${ORIM_CMAKE_ARGS:-}
 fi
 cmake --build build -- "$@"
