@@ -122,7 +122,7 @@ QVector<double> minimumPhaseDelayErrors(const QVector<std::complex<double>>& mod
   }
   std::vector<std::complex<double>> sums(count);
   if (!chirpTransform(static_cast<std::uint64_t>(n), cross.data(),
-                           static_cast<std::uint64_t>(count), df * dt, sums.data()))
+                      static_cast<std::uint64_t>(count), df * dt, sums.data()))
     PELZO_THROW_RUNTIME_ERROR(tr("Cannot calculate the delay of the minimum-phase model."));
   for (int k = 0; k < count; ++k) errors[k] = energy - 2.0 * sums[k].real();
   return errors;

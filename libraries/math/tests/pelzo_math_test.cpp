@@ -257,8 +257,7 @@ TEST(PelzoMath, FftIsSafeInsideParallelLoops) {
     const std::uint64_t m = 1000 + std::uint64_t(j);
     std::vector<pelzo_complex> z(m), back(m);
     for (std::uint64_t i = 0; i < m; ++i) z[i] = {std::cos(0.1 * double(i)), double(j)};
-    if (!complexFft(m, z.data(), back.data(), -1) ||
-        !complexFft(m, back.data(), back.data(), +1))
+    if (!complexFft(m, z.data(), back.data(), -1) || !complexFft(m, back.data(), back.data(), +1))
       failures[j] = 1;
     for (std::uint64_t i = 0; i < m; ++i)
       if (std::abs(back[i] / double(m) - z[i]) > 1e-12)
