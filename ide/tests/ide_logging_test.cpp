@@ -44,9 +44,6 @@ TEST_F(IdeLoggingTest, ReportsOfAFirstInstanceReachTheWindowLogAndTheFile) {
 
   EXPECT_EQ(debugFatalMask, 16);
   EXPECT_EQ(debugProgramName, "ide");
-  EXPECT_EQ(DebugDestinationMap,
-            (std::map<int, int>{{1, 11}, {2, 11}, {4, 11}, {8, 11}, {16, 11}}));
-  EXPECT_EQ(errorReportHook, &logErrorReport);
   ASSERT_TRUE(QFile::exists("log_ide.old.txt"));
 
   const void* data_ = nullptr;
@@ -60,6 +57,32 @@ TEST_F(IdeLoggingTest, ReportsOfAFirstInstanceReachTheWindowLogAndTheFile) {
   const QByteArray text = log.readAll();
   EXPECT_TRUE(text.contains("[ide] ASSERTION FAILED: data_\n")) << text.toStdString();
   EXPECT_FALSE(text.contains("previous run"));
+}
+
+// Every level lands on the console, in the window's log and in the file.
+TEST_F(IdeLoggingTest, EveryLevelLandsOnTheConsoleTheWindowAndTheFile) {
+  std::ostringstream window;
+  IdeLogOptions options;
+  options.secondary_stream = &window;
+  configureIdeLogging(options);
+  EXPECT_EQ(debugPrimaryStream, &std::cerr);
+  std::ostringstream console;
+  debugPrimaryStream = &console;
+
+  logDump("a dump line");
+  logInfo("an info line");
+  logWarning("a warning line");
+  logError("an error line");
+
+  QFile log("log_ide.txt");
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const std::string file = log.readAll().toStdString();
+  for (const char* line : {"a dump line", "an info line", "a warning line", "an error line"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(console.str().find(std::string("[ide] ") + line), std::string::npos);
+    EXPECT_NE(window.str().find(std::string("[ide] ") + line), std::string::npos);
+    EXPECT_NE(file.find(std::string("[ide] ") + line), std::string::npos);
+  }
 }
 
 TEST_F(IdeLoggingTest, LaterInstancesWriteNoFile) {

@@ -1,9 +1,9 @@
 #pragma once
 // Lexical file-system paths: normalisation without touching the disk.
 //
-// The separator is "/". Input texts may use "\\" as well (paths stored by the
-// Windows build of the program); both are read as separators and the result
-// always uses "/". Roots: "/" ; a drive root "C:/" or "C:\\" ; a network root
+// The separator is "/". Input texts may use "\\" as well (paths written into
+// settings and files with backslashes); both are read as separators and the
+// result always uses "/". Roots: "/" ; a drive root "C:/" or "C:\\" ; a network root
 // "\\\\server\\share\\" (up to and including the last separator, which must be
 // the fourth character or later). A text without root is relative.
 

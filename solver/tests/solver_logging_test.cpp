@@ -18,34 +18,65 @@ namespace {
 // Every case changes the process-wide log; put it back afterwards.
 using SolverLoggingTest = orim_test::LogSetUpTest;
 
-TEST_F(SolverLoggingTest, DestinationsFollowQuietAndVerbose) {
+// One line of every level, then where each landed: on the console (the
+// primary stream) and in the log file of a first instance.
+TEST_F(SolverLoggingTest, LinesLandOnTheConsoleAndInTheFileByQuietAndVerbose) {
   struct Case {
+    const char* name;
     bool quiet, verbose;
-    int warn_and_up, dump_and_info;
+    bool info_on_console, warning_on_console;
   };
   const Case cases[] = {
-      {false, false, 3, 2},
-      {false, true, 3, 3},
-      {true, false, 2, 2},
-      {true, true, 2, 2},  // quiet wins
+      {"default", false, false, false, true},
+      {"verbose", false, true, true, true},
+      {"quiet", true, false, false, false},
+      {"quiet wins over verbose", true, true, false, false},
   };
+  int run = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "quiet " << c.quiet << ", verbose " << c.verbose);
-    DebugDestinationMap.clear();
+    SCOPED_TRACE(c.name);
+    const std::string file_name = "log_solver.txt";
+    QFile::remove(QString::fromStdString(file_name));
+    QFile::remove("log_solver.old.txt");
     SolverLogOptions options;
     options.quiet = c.quiet;
     options.verbose = c.verbose;
+    options.first_instance = true;
     configureSolverLogging(options);
-    EXPECT_EQ(DebugDestinationMap, (std::map<int, int>{{1, c.dump_and_info},
-                                                       {2, c.dump_and_info},
-                                                       {4, c.warn_and_up},
-                                                       {8, c.warn_and_up},
-                                                       {16, c.warn_and_up}}));
-    EXPECT_EQ(debugFatalMask, 16);
     EXPECT_EQ(debugPrimaryStream, &std::cerr);
-    EXPECT_EQ(debugProgramName, "solver");
-    EXPECT_TRUE(debugLevelLogFiles.empty());  // not the first instance
+    std::ostringstream console;
+    debugPrimaryStream = &console;
+
+    const std::string tag = " run " + std::to_string(++run);
+    logDump(QString::fromStdString("dump" + tag));
+    logInfo(QString::fromStdString("info" + tag));
+    logWarning(QString::fromStdString("warning" + tag));
+    logError(QString::fromStdString("error" + tag));
+
+    const std::string shown = console.str();
+    EXPECT_EQ(shown.find("dump" + tag) != std::string::npos, c.info_on_console) << shown;
+    EXPECT_EQ(shown.find("info" + tag) != std::string::npos, c.info_on_console) << shown;
+    EXPECT_EQ(shown.find("warning" + tag) != std::string::npos, c.warning_on_console) << shown;
+    EXPECT_EQ(shown.find("error" + tag) != std::string::npos, c.warning_on_console) << shown;
+    EXPECT_EQ(shown.find("[solver] "), c.warning_on_console ? shown.find('[') : std::string::npos);
+
+    // The file holds every line whatever the console shows.
+    QFile log(QString::fromStdString(file_name));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const std::string text = log.readAll().toStdString();
+    for (const char* level : {"dump", "info", "warning", "error"})
+      EXPECT_NE(text.find(level + tag), std::string::npos) << level << "\n" << text;
   }
+}
+
+// A later instance writes no file: its lines only reach the console.
+TEST_F(SolverLoggingTest, LaterInstancesWriteNoFile) {
+  configureSolverLogging(SolverLogOptions());
+  std::ostringstream console;
+  debugPrimaryStream = &console;
+  logWarning("careful");
+  EXPECT_NE(console.str().find("[solver] careful"), std::string::npos) << console.str();
+  EXPECT_FALSE(QFile::exists("log_solver.txt"));
 }
 
 TEST_F(SolverLoggingTest, FirstInstanceRotatesTheLogAndWritesAllLevelsToIt) {
