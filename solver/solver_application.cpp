@@ -1,8 +1,6 @@
 #include "solver/solver_application.h"
 
 #include "common/application/application.h"
-#include "common/comm/data_chunk.h"
-#include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
 #include "core/startup/startup_meta_types.h"
 #include "libraries/math/pelzo_error_mode.h"
@@ -12,9 +10,9 @@
 #include "libraries/support/facility.h"
 #include "libraries/support/progress_relay.h"
 #include "platform/keep_awake.h"
+#include "solver/client_session.h"
 #include "solver/public/script_functions.h"
 #include "solver/script_base/script_base.h"
-#include "solver/script_client_functions.h"
 #include "solver/script_runner.h"
 #include "solver/solver_logging.h"
 
@@ -30,30 +28,6 @@ namespace {
 
 using GuiSolverApplication = Application<SolverApplicationParent<QApplication>>;
 using ConsoleSolverApplication = Application<SolverApplicationParent<QCoreApplication>>;
-
-// The solver's channel. A job whose script was queued behind another one
-// runs in the session it arrived in, so the solver side re-enters that
-// session before the run.
-class SolverMessageComm : public LocalMessageComm {
- public:
-  void enterSession(qulonglong sid) {
-    if (sid != 0 && getActiveSid() != sid)
-      beginSession(sid);
-  }
-};
-
-// Runs `action` when the scope ends, however it ends.
-template <class F>
-class ScopeExit {
- public:
-  explicit ScopeExit(F action) : action_(std::move(action)) {}
-  ~ScopeExit() { action_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  F action_;
-};
 
 }  // namespace
 
@@ -95,33 +69,24 @@ SolverApplication::SolverApplication(int& argc, char** argv) : QObject(nullptr) 
     parent_alive_ = tieToParentProcess();
 
   job_object_ = createProcessJobObject(false);
-  message_comm_.reset(new SolverMessageComm);
+  session_.reset(new ClientSession);
 }
 
 SolverApplication::~SolverApplication() {
   if (solverApplicationInstance == this)
     solverApplicationInstance = nullptr;
-  // The controller reports its end while it goes; nobody here listens any more.
-  if (client_controller_)
-    client_controller_->disconnect(this);
-  message_comm_.reset();
-  client_controller_.reset();
+  session_.reset();
   // The Qt application object lives until the process ends: objects of
   // other modules may still refer to it during tear-down.
   (void)application_.release();
 }
 
 QSharedPointer<LocalMessageComm> SolverApplication::getLocalMessageComm() const {
-  return message_comm_;
+  return session_->comm();
 }
 
 QSharedPointer<DataChunkMessage> SolverApplication::getReceivedData(int data_id) const {
-  const ReceivedDataTable& table = running_data_ != nullptr ? *running_data_ : received_data_;
-  const auto found = table.constFind(data_id);
-  if (found != table.constEnd() && !found.value().isNull())
-    return found.value();
-  logError(QString("There is no received data with ID: %1.").arg(data_id));
-  return nullptr;
+  return session_->receivedData(data_id);
 }
 
 ProcessJobHandle SolverApplication::getProcessJobObject() const {
@@ -249,7 +214,7 @@ void SolverApplication::onPrintOutputMessage(MessageLevel::Type level, const QSt
                            text, DebugDestination::Default);
       return;
     }
-    if (!message_comm_->sendOutput(level, text))
+    if (!session_->comm()->sendOutput(level, text))
       onLocalClientDisconnected();
     return;
   }
@@ -266,134 +231,21 @@ void SolverApplication::quitCleanup() {
 void SolverApplication::onSetProgressValue(ProgressState::Type state, double progress,
                                            bool text_displayed, QString text) {
   // Progress belongs to a job; outside one there is nobody to show it to.
-  if (!options_.client_mode || !clientConnected() || !message_comm_->hasActiveSession())
+  if (!options_.client_mode || !clientConnected() || !session_->comm()->hasActiveSession())
     return;
-  if (!message_comm_->sendProgress(state, progress, text_displayed, std::move(text)))
+  if (!session_->comm()->sendProgress(state, progress, text_displayed, std::move(text)))
     onLocalClientDisconnected();
 }
 
 bool SolverApplication::clientConnected() const {
-  return client_controller_ && client_controller_->isConnected();
+  return session_->connected();
 }
 
 void SolverApplication::runClient() {
-  connect(message_comm_.data(), &LocalMessageComm::messageReceived, this,
-          &SolverApplication::onLocalMessageReceived, Qt::UniqueConnection);
-  message_comm_->setSocketController(nullptr);
-  client_controller_.reset(new LocalClientController);
-  message_comm_->setSocketController(client_controller_.get());
-  connect(
-      client_controller_.get(), &LocalSocketController::connectionError, this,
-      [this](const QString& error) {
-        logError("Local client error: " + error);
-        onLocalClientDisconnected();
-      },
-      Qt::DirectConnection);
-  connect(
-      client_controller_.get(), &LocalSocketController::connected, this,
-      [] { logInfo("Local client connected to server."); }, Qt::DirectConnection);
-  connect(client_controller_.get(), &LocalSocketController::disconnected, this,
-          &SolverApplication::onLocalClientDisconnected);
-  emit client_controller_->workerConnectToServer(options_.server_name);
+  session_->start(options_.server_name, plugins_, options_.debug);
 }
 
 void SolverApplication::onLocalClientDisconnected() {
   logDump("SolverApplication::quit(): Trying to exit the main loop...");
   QCoreApplication::exit(0);
-}
-
-void SolverApplication::onLocalMessageReceived(LocalMessagePtr message) {
-  if (message.isNull())
-    return;
-  const QString prefix = QStringLiteral("SolverApplication::onLocalMessageReceived(): ");
-  const qint32 type = message->getType();
-  switch (type) {
-    case LocalMessage::BeginSession:
-      logDump(prefix + QStringLiteral("Received BeginSession message with SID: %1.")
-                           .arg(message.staticCast<BeginSessionMessage>()->getSid()));
-      received_data_.clear();
-      ++received_generation_;
-      break;
-    case LocalMessage::DataChunk: {
-      const QSharedPointer<DataChunkMessage> chunk = message.staticCast<DataChunkMessage>();
-      logDump(
-          prefix +
-          QStringLiteral("Received DataChunk message with Data ID: %1.").arg(chunk->getDataId()));
-      received_data_.insert(chunk->getDataId(), chunk);
-      ++received_generation_;
-      break;
-    }
-    case LocalMessage::Script: {
-      logDump(prefix +
-              QStringLiteral("Received Script message, executing on event loop enter... "));
-      ClientJob job;
-      job.script = message.staticCast<ScriptMessage>()->getScript();
-      job.data = received_data_;
-      job.sid = message_comm_->getActiveSid();
-      job.generation = ++received_generation_;
-      client_jobs_.enqueue(job);
-      // One run per queued job: every script runs once, in arrival order.
-      QTimer::singleShot(0, this, &SolverApplication::executeClientScript);
-      break;
-    }
-    default:
-      if (type >= 0 && type <= LocalMessage::EndSession)
-        logError(QStringLiteral("Received message of invalid type: %1").arg(type));
-      break;
-  }
-}
-
-void SolverApplication::executeClientScript() {
-  if (client_jobs_.isEmpty())
-    return;
-  const ClientJob job = client_jobs_.dequeue();
-  static_cast<SolverMessageComm*>(message_comm_.data())->enterSession(job.sid);
-  bool standard_end = true;
-  {
-    // Whatever the run does, its data goes and the workbench hears the end
-    // of the session: it must never be left waiting.
-    ScopeExit end_session([this, &job] {
-      running_data_ = nullptr;
-      if (received_generation_ == job.generation)
-        received_data_.clear();
-      try {
-        if (!message_comm_->sendEndSession())
-          logWarning("The end of the session could not be sent.");
-      } catch (...) {
-        logError("The end of the session could not be sent.");
-      }
-    });
-    standard_end = runClientJob(job);
-  }
-  if (!standard_end)
-    QCoreApplication::exit(1);
-}
-
-bool SolverApplication::runClientJob(const ClientJob& job) {
-  KeepSystemAwake keep_awake;
-  running_data_ = &job.data;
-  int status = 0;
-  try {
-    ScriptRunner runner(plugins_);
-    setGlobalProgress(ProgressState::Unknown, 0.0, true, QString(), false);
-    scriptRunsInClientMode = true;
-    setupScriptBaseSymbols(runner.engine());
-    setupScriptCompatibilityBaseFunctions(runner.engine());
-    setupScriptClientFunctions(runner.engine());
-    runner.setDebuggerAttached(options_.debug);
-    status = runner.execute(job.script);
-  } catch (const std::bad_alloc&) {
-    emitMessageOutput(MessageLevel::Error, tr("Solver process ran out of memory."));
-    status = 0;
-  } catch (const std::exception& exception) {
-    emitMessageOutput(MessageLevel::Error, QString::fromUtf8(exception.what()));
-    return true;
-  } catch (...) {
-    emitMessageOutput(MessageLevel::Error, tr("Unknown exception while running the script."));
-    return false;
-  }
-  // The math library keeps no buffers between calls that could be released here.
-  if (status != 0)
-    emitMessageOutput(MessageLevel::Error, tr("Script exited with status: %1").arg(status));
-  return true;
 }

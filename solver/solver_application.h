@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QObject>
-#include <QQueue>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -25,8 +24,8 @@
 #include <memory>
 #include <new>
 
+class ClientSession;
 class DataChunkMessage;
-class LocalClientController;
 class LocalMessageComm;
 
 // Application base of the solver: an exception that escapes event delivery
@@ -51,10 +50,8 @@ class SolverApplicationParent : public Base {
   }
 };
 
-// IDE-client mode: each Script message becomes a job that runs on a later
-// turn of the event loop with the data chunks received before it in its
-// session. Jobs run one at a time in the order their scripts arrived, each
-// ends with its own EndSession.
+// The solver process: logging, plugins, then one command-line script or the
+// IDE-client session (client_session.h).
 class SolverApplication : public QObject, public SolverApplicationInterface {
   Q_OBJECT
  public:
@@ -79,37 +76,15 @@ class SolverApplication : public QObject, public SolverApplicationInterface {
                           QString text);
   void runClient();
   void onLocalClientDisconnected();
-  void onLocalMessageReceived(LocalMessagePtr message);
-  // Runs the oldest queued job script and ends its session.
-  void executeClientScript();
   int executeCliScript(const QString& file_name);
 
  private:
-  struct ClientJob {
-    QString script;
-    ReceivedDataTable data;
-    qulonglong sid = 0;
-    quint64 generation = 0;
-  };
-
   bool clientConnected() const;
-  // The body of one job; the caller sends EndSession whatever happens here.
-  // False when an exception of no standard kind escaped the script run.
-  bool runClientJob(const ClientJob& job);
 
   std::unique_ptr<QCoreApplication> application_;
   PluginList plugins_;
   SolverOptions options_;
   bool parent_alive_ = true;
-  std::unique_ptr<LocalClientController> client_controller_;
-  QSharedPointer<LocalMessageComm> message_comm_;
-  // Chunks of the session being received.
-  ReceivedDataTable received_data_;
-  // Bumped by every received session message, so a finished job empties the
-  // table only when nothing newer arrived meanwhile.
-  quint64 received_generation_ = 0;
-  QQueue<ClientJob> client_jobs_;
-  // The chunks of the job whose script runs; null between runs.
-  const ReceivedDataTable* running_data_ = nullptr;
+  std::unique_ptr<ClientSession> session_;
   ProcessJobHandle job_object_;
 };
