@@ -15,63 +15,39 @@ class UnitsTest : public orim_test::LogCaptureTest {};
 const char kMicro[] = "\xc2\xb5";  // U+00B5
 const char kMu[] = "\xce\xbc";     // U+03BC
 
-TEST_F(UnitsTest, NameTables) {
-  struct Row {
-    const char* tag;
-    int code;
-    QString storable, displayable;
-  };
-  const QString micro = QString::fromUtf8(kMicro), mu = QString::fromUtf8(kMu);
-  const Row rows[] = {
-      {"Time", 0, "ps", "ps"},
-      {"Time", 2, "us", micro + "s"},
-      {"Time", 5, "fs", "fs"},
-      {"Length", 3, "um", micro + "m"},
-      {"Length", 6, "mil", "mil"},
-      {"Frequency", 0, "Hz", "Hz"},
-      {"Frequency", 3, "GHz", "GHz"},
-      {"Voltage", 0, "uV", mu + "V"},
-      {"Voltage", 2, "V", "V"},
-      {"BitRate", 2, "Mbps", "Mbps"},
-      {"Scale", 2, "", "dB" + micro},
-      {"Scale", 1, "", "Logarithmic"},
-      {"Interpolation", 0, "linear", ""},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(std::string(r.tag) + " " + std::to_string(r.code));
-    const std::string tag = r.tag;
-    QString storable, displayable;
-    if (tag == "Time") {
-      storable = EnumBase<Time>::getStorableName(r.code);
-      displayable = EnumBase<Time>::getDisplayableName(r.code);
-    } else if (tag == "Length") {
-      storable = EnumBase<Length>::getStorableName(r.code);
-      displayable = EnumBase<Length>::getDisplayableName(r.code);
-    } else if (tag == "Frequency") {
-      storable = EnumBase<Frequency>::getStorableName(r.code);
-      displayable = EnumBase<Frequency>::getDisplayableName(r.code);
-    } else if (tag == "Voltage") {
-      storable = EnumBase<Voltage>::getStorableName(r.code);
-      displayable = EnumBase<Voltage>::getDisplayableName(r.code);
-    } else if (tag == "BitRate") {
-      storable = EnumBase<BitRate>::getStorableName(r.code);
-      displayable = EnumBase<BitRate>::getDisplayableName(r.code);
-    } else if (tag == "Scale") {
-      displayable = EnumBase<Scale>::getDisplayableName(r.code);
-    } else {
-      storable = EnumBase<Interpolation>::getStorableName(r.code);
-    }
-    EXPECT_EQ(storable, r.storable);
-    EXPECT_EQ(displayable, r.displayable);
-  }
-  EXPECT_EQ(log_.str(), "");
+// Every unit of a quantity written to a file must read back as itself.
+template <class Tag>
+class UnitNameRoundTrip : public orim_test::LogCaptureTest {};
+using StoredQuantities = ::testing::Types<Time, Length, Frequency, Voltage, BitRate>;
+TYPED_TEST_SUITE(UnitNameRoundTrip, StoredQuantities);
 
+TYPED_TEST(UnitNameRoundTrip, EveryCodeReadsBackFromItsStorableName) {
+  for (int code = 0; code < EnumTraits<TypeParam>::numTypes; ++code) {
+    SCOPED_TRACE(code);
+    const QString name = EnumBase<TypeParam>::getStorableName(code);
+    ASSERT_FALSE(name.isEmpty());
+    for (const QChar c : name) EXPECT_LT(c.unicode(), 128) << "files hold ASCII unit names";
+    EXPECT_EQ(EnumBase<TypeParam>::fromStorableName(name, -1), code);
+    EXPECT_FALSE(EnumBase<TypeParam>::getDisplayableName(code).isEmpty());
+  }
+  EXPECT_EQ(EnumBase<TypeParam>::fromStorableName("furlong", -1), -1);
+  EXPECT_EQ(EnumBase<TypeParam>::fromStorableName("", -1), -1);
+  EXPECT_EQ(this->log_.str(), "");
+}
+
+TEST_F(UnitsTest, LookupIsExactAndDisplayNamesUseTheirOwnMicroSigns) {
+  const QString micro = QString::fromUtf8(kMicro), mu = QString::fromUtf8(kMu);
+  // Display names are not storable names, and the lookup is case-sensitive.
   EXPECT_EQ(EnumBase<Time>::fromStorableName(micro + "s", 4), 4);
-  EXPECT_EQ(EnumBase<Time>::fromStorableName("us", 4), 2);
-  EXPECT_EQ(EnumBase<Length>::fromStorableName("mm", 0), 2);
+  EXPECT_EQ(EnumBase<Time>::fromStorableName("us", 4), TimeUs);
   EXPECT_EQ(EnumBase<Length>::fromStorableName("MM", 5), 5);
-  EXPECT_EQ(EnumBase<Voltage>::fromStorableName("V", 0), 2);
-  EXPECT_EQ(EnumBase<Frequency>::fromStorableName("", 3), 3);
+  EXPECT_EQ(EnumBase<Length>::fromStorableName("mm", 0), LengthMm);
+  EXPECT_EQ(EnumBase<Time>::getDisplayableName(TimeUs), micro + "s");
+  EXPECT_EQ(EnumBase<Length>::getDisplayableName(LengthUm), micro + "m");
+  EXPECT_EQ(EnumBase<Voltage>::getDisplayableName(0), mu + "V");
+  EXPECT_EQ(EnumBase<Scale>::getDisplayableName(2), "dB" + micro);
+  EXPECT_EQ(EnumBase<Interpolation>::getStorableName(0), "linear");
+  EXPECT_EQ(log_.str(), "");
 
   EXPECT_EQ(timeUnitComboValues(), (QVector<int>{5, 0, 1, 2, 3, 4}));
   EXPECT_EQ(frequencyUnitComboValues(), (QVector<int>{0, 1, 2, 3}));
