@@ -37,11 +37,6 @@ bool qtMessagesMuted() {
   return muted_flag;
 }
 
-void setQtMessagesMuted(bool muted) {
-  std::lock_guard<std::mutex> lock(mutedMutex());
-  muted_flag = muted;
-}
-
 QtMessagesMutedScope::QtMessagesMutedScope() {
   std::lock_guard<std::mutex> lock(mutedMutex());
   previous_ = muted_flag;

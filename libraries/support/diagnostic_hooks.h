@@ -29,10 +29,9 @@ void solverMklErrorHandler(const char* routine, const int* parameter, int length
 void solverErrorReportHandler(const char* message, const std::string& function,
                               const std::string& file, int line);
 
-// While set, Qt messages are dropped (for work whose Qt warnings are
-// expected). Read and written under one mutex.
+// While a QtMessagesMutedScope lives, Qt messages are dropped (for work
+// whose Qt warnings are expected). Read and written under one mutex.
 bool qtMessagesMuted();
-void setQtMessagesMuted(bool muted);
 
 // Mutes Qt messages for its lifetime and restores the previous state.
 class QtMessagesMutedScope {
