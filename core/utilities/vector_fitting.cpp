@@ -101,6 +101,85 @@ void checkOptions(const std::map<QString, int>& opts) {
   check("cmplx_ss", 0, 1, "Vector fitting: Illegal value for opts.cmplx_ss: %1.");
 }
 
+// The real rows [Re; Im] of one element's pole-identification system: the
+// pole basis for the element's own model, then −basis·f for the relaxation
+// function σ (its residues and its constant term). `rows` may exceed 2·Ns;
+// the rows beyond are zero.
+void fillElementRows(const cd* Dk, const cd* fn, int Ns, int left, int basisColumns, int rows,
+                     QVector<double>& A) {
+  const int cols = left + basisColumns;
+  A.fill(0.0, rows * cols);
+  for (int k = 0; k < Ns; ++k) {
+    const cd* dk = Dk + k * basisColumns;
+    double* re = A.data() + k * cols;
+    double* im = A.data() + (Ns + k) * cols;
+    for (int m = 0; m < left; ++m) {
+      re[m] = dk[m].real();
+      im[m] = dk[m].imag();
+    }
+    for (int m = 0; m < basisColumns; ++m) {
+      const cd v = -dk[m] * fn[k];
+      re[left + m] = v.real();
+      im[left + m] = v.imag();
+    }
+  }
+}
+
+// The residues of σ with its constant term fixed at 1 (the non-relaxed
+// formulation): with D̃ = 1 the last column of every element's system,
+// −f, moves to the right-hand side. Only the triangular factors are needed:
+// Qᵀf is minus the last column of R.
+QVector<double> sigmaResiduesForUnitConstant(const cd* Dk, const ComplexVector& f, int N, int Ns,
+                                             int Nc, int left, int threads) {
+  const int basisColumns = N + 1;
+  const int cols = left + basisColumns;
+  QVector<double> AA(Nc * N * N, 0.0);
+  QVector<double> bb(Nc * N, 0.0);
+  double* aaData = AA.data();
+  double* bbData = bb.data();
+  std::exception_ptr failure;
+#pragma omp parallel num_threads(threads)
+  {
+    QVector<double> A;
+    QVector<double> R(cols * cols);
+#pragma omp for schedule(static)
+    for (int n = 0; n < Nc; ++n) {
+      try {
+        fillElementRows(Dk, f.constData() + n * Ns, Ns, left, basisColumns, 2 * Ns, A);
+        qrTriangularFactor(A, R, cols, 2 * Ns);
+        for (int i = 0; i < N; ++i) {
+          for (int j = 0; j < N; ++j) aaData[(n * N + i) * N + j] = R[(left + i) * cols + left + j];
+          bbData[n * N + i] = -R[(left + i) * cols + left + N];
+        }
+      } catch (...) {
+#pragma omp critical
+        if (!failure)
+          failure = std::current_exception();
+      }
+    }
+  }
+  if (failure)
+    std::rethrow_exception(failure);
+  QVector<double> Escale(N);
+  for (int j = 0; j < N; ++j) {
+    double norm = 0.0;
+    for (int i = 0; i < Nc * N; ++i) norm += AA[i * N + j] * AA[i * N + j];
+    Escale[j] = 1.0 / std::sqrt(norm);
+    for (int i = 0; i < Nc * N; ++i) AA[i * N + j] *= Escale[j];
+  }
+  calcLinearSystem(AA, bb, Nc * N, N);
+  QVector<double> x(N);
+  for (int j = 0; j < N; ++j) x[j] = bb[j] * Escale[j];
+  return x;
+}
+
+bool allFinite(const ComplexVector& values) {
+  for (const cd& v : values)
+    if (!std::isfinite(v.real()) || !std::isfinite(v.imag()))
+      return false;
+  return true;
+}
+
 // Relaxed pole identification: returns the relocated poles, sorted.
 ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
                             const ComplexVector& poles, int N, int Ns, int Nc, int offs,
@@ -142,22 +221,7 @@ ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
       try {
         const bool last = n == Nc - 1;
         const int rows = 2 * Ns + (last ? 1 : 0);
-        A.fill(0.0, rows * cols);
-        const cd* fn = f.constData() + n * Ns;
-        for (int k = 0; k < Ns; ++k) {
-          const cd* dk = dkData + k * basisColumns;
-          double* re = A.data() + k * cols;
-          double* im = A.data() + (Ns + k) * cols;
-          for (int m = 0; m < left; ++m) {
-            re[m] = dk[m].real();
-            im[m] = dk[m].imag();
-          }
-          for (int m = 0; m < basisColumns; ++m) {
-            const cd v = -dk[m] * fn[k];
-            re[left + m] = v.real();
-            im[left + m] = v.imag();
-          }
-        }
+        fillElementRows(dkData, f.constData() + n * Ns, Ns, left, basisColumns, rows, A);
         if (last) {
           // Fixes the relaxation function's average so that the trivial
           // solution σ = 0 is excluded.
@@ -199,7 +263,20 @@ ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
   calcLinearSystem(AA, bb, stackedRows, basisColumns);
   QVector<double> x(basisColumns);
   for (int j = 0; j < basisColumns; ++j) x[j] = bb[j] * Escale[j];
-  const double Dtilde = x[N];
+  double Dtilde = x[N];
+  // When the system is (nearly) rank-deficient, as it is for a model with
+  // more poles than the data needs, the relaxed solution fixes σ's constant
+  // term only up to rounding: one BLAS kernel gives 0.01, another exactly 0,
+  // and Λ − B·cᵀ/D̃ then holds infinities. As the published method does, a
+  // constant term outside [1e-18, 1e18] is fixed and σ's residues are solved
+  // again for it. Z is the same for any fixed value, so 1 is taken.
+  constexpr double kSmallestConstant = 1e-18;
+  constexpr double kLargestConstant = 1e18;
+  if (!(std::abs(Dtilde) >= kSmallestConstant && std::abs(Dtilde) <= kLargestConstant)) {
+    const QVector<double> fixed = sigmaResiduesForUnitConstant(dkData, f, N, Ns, Nc, left, threads);
+    std::copy(fixed.constBegin(), fixed.constEnd(), x.begin());
+    Dtilde = 1.0;
+  }
 
   // Relocation matrix: real block form of the poles, Z = Λ − B·cᵀ/D̃. The
   // residues of a pair in real form (x_m, x_m+1) are already Re and Im of
@@ -221,6 +298,10 @@ ComplexVector identifyPoles(const ComplexVector& f, const ComplexVector& s,
   for (int i = 0; i < N; ++i)
     for (int j = 0; j < N; ++j) Z[i * N + j] -= B[i] * x[j] / Dtilde;
 
+  if (!allFinite(Z))
+    UTILITIES_THROW_RUNTIME_ERROR(
+        tr("Vector fitting: the pole relocation matrix is not finite (the data hold "
+           "non-finite values or cannot be fitted)."));
   ComplexVector right, leftVectors, eigenvalues;
   AlgebraOperations::EigenVector2(right, leftVectors, eigenvalues, Z, N);
 
