@@ -1,0 +1,306 @@
+#include "core/tdr_tdt/tdr_tdt.h"
+
+#include "core/tdr_tdt/tdr_tdt_element_response.h"
+#include "core/tdr_tdt/tdr_tdt_result.h"
+#include "core/tdr_tdt/tdr_tdt_settings.h"
+#include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <complex>
+#include <map>
+#include <utility>
+
+namespace Core {
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::TdrTdt", text);
+}
+
+void info(const QString& text) {
+  emitMessageOutput(MessageLevel::Info, text);
+}
+
+bool positiveFinite(double v) {
+  return std::isfinite(v) && v > 0.0;
+}
+
+QVector<double> toQVector(const std::vector<double>& v) {
+  return QVector<double>(v.begin(), v.end());
+}
+
+// The elements of the working matrix on the uniform grid, fetched once each.
+// A single-ended S matrix is resampled one element at a time, and only for
+// the elements the run reads; anything else is resampled and converted whole.
+class GridElements {
+ public:
+  GridElements(const PelzoParameterMatrix& matrix, std::vector<double> grid)
+      : source_(matrix), grid_(std::move(grid)) {
+    per_element_ = matrix.getParameterType() == ParameterS &&
+                   matrix.getPortDefinitionType() == PortDefinitionSingleEnded && grid_.size() > 2;
+    if (!per_element_) {
+      // Errors of the resampling (too few grid points) surface here, before
+      // the sources are checked.
+      working_ = matrix;
+      working_.interpolate(grid_);
+    }
+  }
+
+  // Converts the whole copy to single-ended S-parameters when it needs it.
+  void convert() {
+    if (per_element_)
+      return;
+    working_.convertPortDefinitionType(PortDefinitionSingleEnded, {});
+    working_.convertParameterType(ParameterS);
+  }
+
+  const std::vector<double>& frequencies() const { return grid_; }
+
+  // S(row, col) on the grid, 1-based ports.
+  const TdrTdtSpectrum& element(int row, int col) {
+    const auto key = std::make_pair(row, col);
+    auto found = cache_.find(key);
+    if (found != cache_.end())
+      return found->second;
+    TdrTdtSpectrum values(grid_.size());
+    const pelzo_uint64 r = static_cast<pelzo_uint64>(row - 1);
+    const pelzo_uint64 c = static_cast<pelzo_uint64>(col - 1);
+    if (per_element_) {
+      values = tdrTdtResampledElement(source_, row, col, grid_);
+    } else {
+      for (size_t i = 0; i < grid_.size(); ++i) values[i] = working_.getComplex(r, c, i);
+    }
+    return cache_.emplace(key, std::move(values)).first->second;
+  }
+
+ private:
+  const PelzoParameterMatrix& source_;
+  std::vector<double> grid_;
+  bool per_element_ = false;
+  PelzoParameterMatrix working_;
+  std::map<std::pair<int, int>, TdrTdtSpectrum> cache_;
+};
+
+}  // namespace
+
+std::vector<std::complex<double>> tdrTdtResampledElement(const PelzoParameterMatrix& matrix,
+                                                         int row, int col,
+                                                         const std::vector<double>& grid) {
+  // A one-port matrix of this element resamples exactly like the element does
+  // inside the whole matrix: every step of the resampling (delay removal,
+  // interpolation, delay restoration) works on each element on its own.
+  PelzoParameterMatrix one;
+  one.setNumPorts(1);
+  one.setFreq(matrix.getFreq(), matrix.getFreqUnit());
+  const std::vector<std::complex<double>> v =
+      matrix.getComplex(static_cast<pelzo_uint64>(row - 1), static_cast<pelzo_uint64>(col - 1));
+  std::vector<double> re(v.size()), im(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    re[i] = v[i].real();
+    im[i] = v[i].imag();
+  }
+  one.setDataFormat(FormatReIm);
+  one.setReIm(std::move(re), std::move(im));
+  one.interpolate(grid);
+  std::vector<std::complex<double>> out(grid.size());
+  for (size_t i = 0; i < grid.size(); ++i) out[i] = one.getComplex(0, 0, i);
+  return out;
+}
+
+void tdrTdtTrapezoidPulse(int first, int n, double amplitude, double rise_time, double period,
+                          const std::vector<double>& time, std::vector<double>& out) {
+  for (int k = 1; k < n; ++k) {
+    const double t = time[k];
+    double& sample = out[first + k];
+    // Three tests in turn, so the falling edge has the last word.
+    if (rise_time < t && t < period - rise_time)
+      sample = amplitude;
+    if (t <= rise_time)
+      sample = t * amplitude / rise_time;
+    if (t >= period - rise_time)
+      sample = (period - t) * amplitude / rise_time;
+  }
+}
+
+void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& settings,
+                     TdrTdtResult& result) {
+  const QVector<qint32> tdt_channels = settings.getTdtChannels();
+  if (!settings.tdr_enabled_ && tdt_channels.isEmpty())
+    PELZO_THROW_RUNTIME_ERROR(tr("Calculation of both TDR and TDT disabled, cannot continue."));
+  const bool time_matrix = matrix.getParameterType() == ParameterTime;
+  const size_t points = time_matrix ? matrix.getTimePoints().size() : matrix.getNumFreqs();
+  if (matrix.getNumPorts() <= 0 || points < 2)
+    PELZO_THROW_RUNTIME_ERROR(tr("Empty or invalid matrix supplied."));
+  if (settings.fitting_options_.num_poles_ % 2 != 0)
+    PELZO_THROW_RUNTIME_ERROR(tr("The number of poles must be even."));
+  if (settings.fitting_options_.poles_step_ % 2 != 0)
+    PELZO_THROW_RUNTIME_ERROR(tr("Step must be even."));
+  if (!positiveFinite(timeValueInSeconds(settings.period_)) ||
+      !positiveFinite(timeValueInSeconds(settings.time_step_)) ||
+      !positiveFinite(timeValueInSeconds(settings.rise_time_)))
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The period, the time step and the rise time must be positive and finite."));
+  // Compared in one unit, so that 200 ns over 2 ps is exactly 1e5.
+  if (timeValueInPicoseconds(settings.period_) / timeValueInPicoseconds(settings.time_step_) > 1e5)
+    PELZO_THROW_RUNTIME_ERROR(tr("Period / time step cannot be greater than 1e5."));
+
+  // A matrix of time-domain parameters has no spectrum to resample.
+  PELZO_HARD_ASSERT(!time_matrix);
+  const std::vector<double> f = matrix.getFreqValues(0);
+  const double df = f[1] - f[0];
+  if (!positiveFinite(df))
+    PELZO_THROW_RUNTIME_ERROR(tr("The first frequency step must be positive."));
+  const double period = timeValueInSeconds(settings.period_);
+  const double dt = timeValueInSeconds(settings.time_step_);
+  const double rise = timeValueInSeconds(settings.rise_time_);
+  const QString too_large =
+      tr("The spectrum of the time step and the frequency step would have more than %1 points.")
+          .arg(kTdrTdtMaxSpectrumPoints);
+  const double k_real = std::floor(f.back() / df) + 1.0;
+  if (!(k_real <= static_cast<double>(kTdrTdtMaxSpectrumPoints)))
+    PELZO_THROW_RUNTIME_ERROR(too_large);
+  std::vector<double> grid(static_cast<size_t>(k_real));
+  for (size_t k = 0; k < grid.size(); ++k) grid[k] = static_cast<double>(k) * df;
+  if (tdrTdtExtendedPointCount(grid, dt, kTdrTdtMaxSpectrumPoints) > kTdrTdtMaxSpectrumPoints)
+    PELZO_THROW_RUNTIME_ERROR(too_large);
+
+  GridElements elements(matrix, std::move(grid));
+
+  const bool differential = settings.simulation_type_ == TdrTdtSettings::Differential;
+  const int p1 = settings.channel_ports_.value(settings.source1_channel_, 0);
+  const int p2 = settings.channel_ports_.value(settings.source2_channel_, 0);
+  if (p1 == 0)
+    PELZO_THROW_RUNTIME_ERROR(tr("Source must be set to a port-assigned channel."));
+  if (differential) {
+    if (p2 == 0)
+      PELZO_THROW_RUNTIME_ERROR(tr("Source must be set to a port-assigned channel."));
+    if (p1 == p2)
+      PELZO_THROW_RUNTIME_ERROR(tr("Sources must be set to different channels."));
+  }
+  // Every port the run reads must exist in the matrix.
+  QVector<qint32> used_channels{settings.source1_channel_};
+  if (differential)
+    used_channels.append(settings.source2_channel_);
+  used_channels += differential ? tdt_channels.mid(0, 2) : tdt_channels;
+  for (qint32 channel : used_channels) {
+    const int port = settings.channel_ports_.value(channel, 0);
+    if (port < 1 || port > matrix.getNumPorts())
+      PELZO_THROW_RUNTIME_ERROR(
+          tr("Channel %1 is attached to port %2, but the matrix has %3 ports.")
+              .arg(channel)
+              .arg(port)
+              .arg(matrix.getNumPorts()));
+  }
+
+  elements.convert();
+
+  const double v = voltageValueInVolts(settings.amplitude_);
+  const double a1 = settings.source1_polarization_ ? v : -v;
+  const double a2 = settings.source2_polarization_ ? v : -v;
+  const double d1 = timeValueInSeconds(settings.source1_delay_);
+  const double d2 = timeValueInSeconds(settings.source2_delay_);
+  const double tau = timeValueInSeconds(settings.ideal_tx_line_length_);
+  const int n = static_cast<int>(std::ceil(period / dt));
+
+  std::vector<double> time(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) time[k] = k * dt;
+  // The responses are per unit source: the convolution of the fitting path
+  // is driven by unit pulses and the amplitudes are applied afterwards.
+  std::vector<double> unit(static_cast<size_t>(n), 0.0);
+  tdrTdtTrapezoidPulse(0, n, 1.0, rise, period, time, unit);
+  std::vector<double> w1(unit), w2(unit);
+  for (double& x : w1) x *= a1;
+  for (double& x : w2) x *= a2;
+
+  result.time_ = toQVector(time);
+  result.source1_waveform_ = toQVector(w1);
+  result.source2_waveform_ = toQVector(w2);
+  result.amplitudes_ = {a1, a2};
+
+  const std::vector<double>& freqs = elements.frequencies();
+  std::vector<double> e1(unit), e2(unit);
+  std::vector<double> out(static_cast<size_t>(n));
+  TdrTdtSpectrum spectrum;
+  // One response: S(row, col) as reflection or transmission spectrum.
+  auto respond = [&](int row, int col, bool reflection, std::vector<double>& excitation,
+                     double source_delay) {
+    tdrTdtElementSpectrum(elements.element(row, col), freqs, reflection && row == col,
+                          reflection ? 2.0 * tau : tau, spectrum);
+    tdrTdtCalculateResponse(spectrum, freqs, settings, dt, n, excitation, out, source_delay);
+    return toQVector(out);
+  };
+
+  if (settings.tdr_enabled_) {
+    if (!differential) {
+      info(tr("Begin calculation of TDR at port %1...").arg(p1));
+      result.tdr11_ = respond(p1, p1, true, e1, d1);
+      info(tr("Calculation of TDR at port %1 was completed successfully.").arg(p1));
+      result.source1_waveform_ = settings.use_fitting_ ? toQVector(w1) : toQVector(e1);
+    } else {
+      struct Row {
+        int at, from;  // observed port, driven port
+        std::vector<double>* excitation;
+        double delay;
+        QVector<double>* target;
+      };
+      const Row rows[] = {{p1, p1, &e1, d1, &result.tdr11_},
+                          {p1, p2, &e2, d1, &result.tdr21_},
+                          {p2, p1, &e1, d2, &result.tdr12_},
+                          {p2, p2, &e2, d2, &result.tdr22_}};
+      for (const Row& r : rows) {
+        info(tr("Begin calculation of differential TDR at port %1 from port %2...")
+                 .arg(r.at)
+                 .arg(r.from));
+        // The element read is S(from, at): the wave leaving `from` for the
+        // wave entering `at`.
+        *r.target = respond(r.from, r.at, true, *r.excitation, r.delay);
+        info(tr("Calculation of differential TDR at port %1 from port %2 was completed "
+                "successfully.")
+                 .arg(r.at)
+                 .arg(r.from));
+      }
+      QVector<double> s1 = toQVector(e1), s2 = toQVector(e2);
+      for (double& x : s1) x *= a1;
+      for (double& x : s2) x *= a2;
+      result.source1_waveform_ = s1;
+      result.source2_waveform_ = s2;
+    }
+  }
+
+  if (!tdt_channels.isEmpty()) {
+    const QString begin = tr("Begin calculation of differential TDT at port %1 from port %2...");
+    if (!differential) {
+      for (qint32 channel : tdt_channels) {
+        const int r = settings.channel_ports_.value(channel);
+        info(begin.arg(r).arg(p1));
+        QVector<double> curve = respond(r, p1, false, e1, d1);
+        for (double& x : curve) x *= a1;
+        result.setTdtData(channel, curve);
+      }
+    } else {
+      const int r1 = settings.channel_ports_.value(tdt_channels[0]);
+      const int r2 = settings.channel_ports_.value(tdt_channels[1]);
+      // The delay follows the driving source, as in the reflection table.
+      struct Row {
+        int receiver, driver;
+        std::vector<double>* excitation;
+        double delay;
+        qint32 key;
+      };
+      const Row rows[] = {
+          {r1, p1, &e1, d1, 1}, {r1, p2, &e2, d2, 2}, {r2, p1, &e1, d1, 4}, {r2, p2, &e2, d2, 3}};
+      for (const Row& r : rows) {
+        info(begin.arg(r.receiver).arg(r.driver));
+        result.setTdtData(r.key, respond(r.receiver, r.driver, false, *r.excitation, r.delay));
+      }
+    }
+  }
+  info(tr("TDR / TDT calculated successfully."));
+}
+
+}  // namespace Core
