@@ -1,0 +1,28 @@
+#include "plugins/script_tdr_tdt/script_tdr_tdt_namespace.h"
+
+#include "core/records/wrapper_message_error.h"
+#include "core/tdr_tdt/tdr_tdt.h"
+#include "plugins/script_common/script_port_network.h"
+#include "plugins/script_tdr_tdt/script_tdr_tdt_guard_p.h"
+#include "plugins/script_tdr_tdt/script_tdr_tdt_result.h"
+#include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
+
+ScriptTdrTdtResult* ScriptTdrTdtNamespace::calculateTdrTdt(ScriptPortNetwork* input_pn,
+                                                           ScriptTdrTdtSettings* settings) {
+  return ScriptTdrTdt::guarded<ScriptTdrTdtResult*>(context(), [&]() -> ScriptTdrTdtResult* {
+    PELZO_HARD_ASSERT(input_pn && input_pn->getData());
+    PELZO_HARD_ASSERT(settings && settings->getData());
+    // Held for the call: the script may clear its wrappers meanwhile.
+    const PortNetworkPtr network = input_pn->getData();
+    const QSharedPointer<Core::TdrTdtSettings> record = settings->getData();
+    QSharedPointer<Core::TdrTdtResult> result(new Core::TdrTdtResult());
+    try {
+      Core::calculateTdrTdt(network->getMatrix(), *record, *result);
+    } catch (...) {
+      throwWrapperMessageError(
+          ScriptTdrTdt::tr("Error calculating TDR / TDT for \"%1\".").arg(network->getName()),
+          "ScriptTdrTdtNamespace::calculateTdrTdt", __FILE__, __LINE__);
+    }
+    return new ScriptTdrTdtResult(result);
+  });
+}

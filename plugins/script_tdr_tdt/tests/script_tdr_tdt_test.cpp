@@ -1,0 +1,117 @@
+// The TdrTdt namespace and its script data types in an engine with the Common
+// plugin, on the example matched line.
+#include "core/startup/core_meta_types.h"
+#include "libraries/math/pelzo_error_mode.h"
+#include "plugins/script_common/plugin_script_common.h"
+#include "plugins/script_tdr_tdt/plugin_script_tdr_tdt.h"
+#include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
+#include "solver/script_base/script_base.h"
+#include "testing/report_capture.h"
+#include "testing/script_engine/script_engine_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class ScriptTdrTdt : public orim_test::ScriptEngineTest {
+ protected:
+  ~ScriptTdrTdt() override { engine_.reset(); }
+
+  void SetUp() override {
+    orim_test::ensureApplication();
+    static const bool once = [] {
+      registerCoreMetaTypes();
+      pelzoThrowOnError = true;
+      return true;
+    }();
+    (void)once;
+    ASSERT_TRUE(tdr_plugin_.init());
+    ScriptEngineTest::SetUp();
+    eval(QStringLiteral("var line = loadBlockFromFile('%1');\n"
+                        "var s = new TdrTdtSettings();\n"
+                        "s.setChannelPort(1, 1); s.setChannelPort(2, 2);")
+             .arg(ORIM_SOURCE_DIR "/examples/matched_line.s2p"));
+  }
+
+  void installGlobals(QScriptEngine& engine) override {
+    ASSERT_TRUE(common_plugin_.setupScriptObjects(&engine));
+    ASSERT_TRUE(tdr_plugin_.setupScriptObjects(&engine));
+    setupScriptBaseSymbols(&engine);
+  }
+
+  Core::TdrTdtSettings settingsOf(const QString& name) {
+    ScriptTdrTdtSettings* s = qscriptvalue_cast<ScriptTdrTdtSettings*>(eval(name));
+    EXPECT_NE(s, nullptr);
+    return s != nullptr && s->getData() ? *s->getData() : Core::TdrTdtSettings();
+  }
+
+  orim_test::ReportCapture reports_;
+  PluginScriptCommon common_plugin_;
+  PluginScriptTdrTdt tdr_plugin_;
+};
+
+TEST_F(ScriptTdrTdt, MatchedLineGivesFiftyOhmAndOneTransmittedCurve) {
+  eval("var r = TdrTdt.calculateTdrTdt(line, s);");
+  EXPECT_EQ(eval("r.getTime().length").toInt32(), 5000);
+  EXPECT_EQ(eval("r.getTdt(2).length").toInt32(), 5000);
+  EXPECT_EQ(eval("r.getTdt(3).length").toInt32(), 0);
+  // The file's band ends at 10 GHz, where the rise time's edge still passes
+  // much of the band extension: a percent off the closed form.
+  EXPECT_NEAR(eval("r.getTdrImpedance(1)[2500]").toNumber(), 50.0, 0.5);
+  EXPECT_NEAR(eval("r.getTdr(1)[2500]").toNumber(), 0.5, 5e-3);
+  EXPECT_NEAR(eval("r.getTdrReflection(1)[2500]").toNumber(), 0.0, 1e-2);
+  EXPECT_NEAR(eval("r.getTdt(2)[4999]").toNumber(), 0.5, 0.03);
+  EXPECT_EQ(eval("r.getTdr(3).length").toInt32(), 0);
+  EXPECT_TRUE(eval("r.getTdr(3) instanceof Array").toBool());
+}
+
+TEST_F(ScriptTdrTdt, SettersWriteTheirFields) {
+  eval(
+      "s.setPortOrderOddEven(true); s.setSimulationDifferential(false);"
+      "s.setTdtEnabledChannels([4, 2]); s.setSource1Delay(0.25); s.setRiseTime(20);"
+      "s.setPeriod(5); s.setTimeStep(1); s.setAmplitude(0.5); s.setIdealTxLineLength(1e-10);"
+      "s.setSource2Channel(4); s.setSource2Polarization(true); s.setTdrEnabled(false);");
+  const Core::TdrTdtSettings s = settingsOf("s");
+  EXPECT_EQ(s.port_order_, 0);
+  EXPECT_EQ(s.simulation_type_, 0);
+  EXPECT_EQ(s.tdt_enabled_channels_, (QVector<qint32>{4, 2}));
+  EXPECT_EQ(s.source1_delay_.value, 0.25);
+  EXPECT_EQ(s.source1_delay_.unit, TimeNs);
+  EXPECT_EQ(s.rise_time_.unit, TimePs);
+  EXPECT_EQ(s.period_.value, 5.0);
+  EXPECT_EQ(s.amplitude_.unit, 2);
+  EXPECT_EQ(s.ideal_tx_line_length_.unit, TimeS);
+  EXPECT_EQ(s.source2_channel_, 4);
+  EXPECT_TRUE(s.source2_polarization_);
+  EXPECT_FALSE(s.tdr_enabled_);
+  EXPECT_EQ(s.channel_ports_.value(2), 2);
+}
+
+TEST_F(ScriptTdrTdt, FailuresReachTheScriptWithTheirMessages) {
+  struct Case {
+    const char* script;
+    const char* part;
+  };
+  const Case cases[] = {
+      {"TdrTdt.calculateTdrTdt(null, s)",
+       "calculateTdrTdt: Condition input_pn && input_pn->getData() failed."},
+      {"TdrTdt.calculateTdrTdt(line, null)", "Condition settings && settings->getData() failed."},
+      {"s.setChannelPort(1, 0); TdrTdt.calculateTdrTdt(line, s)",
+       "Error calculating TDR / TDT for \"matched_line.s2p\"."},
+      {"s.setChannelPort(1, 0); TdrTdt.calculateTdrTdt(line, s)",
+       "Source must be set to a port-assigned channel."},
+      {"s.clear(); s.setPeriod(2)", "setPeriod: Condition data_ failed."},
+      {"var r = TdrTdt.calculateTdrTdt(line, s); r.clear(); r.getTime()",
+       "getTime: Condition data_ failed."},
+      {"TdrTdtSettings()", "can be called with \"new\" only."},
+  };
+  for (const Case& c : cases) {
+    eval("s = new TdrTdtSettings(); s.setChannelPort(1, 1); s.setChannelPort(2, 2);");
+    EXPECT_TRUE(errorOf(c.script).contains(c.part))
+        << c.script << ": " << errorOf(c.script).toStdString();
+  }
+}
+
+}  // namespace
