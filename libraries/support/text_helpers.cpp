@@ -67,3 +67,16 @@ QColor colorFromRgbaString(const QString& text) {
   color.setAlpha(ok ? alpha : 0);
   return color;
 }
+
+QList<QByteArray> splitByAnyOf(const QByteArray& data, const QByteArray& separators) {
+  QList<QByteArray> parts;
+  int start = 0;
+  for (int i = 0; i < data.size(); ++i) {
+    if (separators.contains(data[i])) {
+      parts.append(data.mid(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.append(data.mid(start));
+  return parts;
+}

@@ -1,8 +1,10 @@
 #pragma once
 // Text helpers shared by file writers, settings and reports: writing a buffer to a file,
-// the round-trip text of a double, and colours as hexadecimal texts.
+// the round-trip text of a double, colours as hexadecimal texts and splitting raw lines.
 
+#include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,3 +23,7 @@ QString colorToHexString(const QColor& color);
 // colour and two hexadecimal digits of alpha (0 when they are not hexadecimal); any other text
 // is parsed by QColor (names and "#" forms; invalid colour when unrecognised).
 QColor colorFromRgbaString(const QString& text);
+
+// Splits at every byte that occurs in separators. Adjacent separators give empty parts, a
+// trailing separator an empty last part, and an empty input one empty part.
+QList<QByteArray> splitByAnyOf(const QByteArray& data, const QByteArray& separators);

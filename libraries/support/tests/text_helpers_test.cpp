@@ -67,4 +67,25 @@ TEST(TextHelpers, ColourHexTexts) {
   EXPECT_EQ(round, QColor(12, 34, 56, 78));
 }
 
+TEST(TextHelpers, SplitByAnyOfKeepsEveryEmptyPart) {
+  using Parts = QList<QByteArray>;
+  struct Case {
+    const char* name;
+    QByteArray data;
+    QByteArray separators;
+    Parts parts;
+  };
+  const Case cases[] = {
+      {"adjacent and trailing", "a,,b,", ",", Parts{"a", "", "b", ""}},
+      {"empty input", "", ",", Parts{""}},
+      {"no separator", "abc", ",", Parts{"abc"}},
+      {"any of several", "1;2\t3 4", ";\t", Parts{"1", "2", "3 4"}},
+      {"only separators", ";;", ";", Parts{"", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(splitByAnyOf(c.data, c.separators), c.parts);
+  }
+}
+
 }  // namespace
