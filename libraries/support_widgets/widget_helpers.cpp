@@ -1,9 +1,12 @@
 #include "libraries/support_widgets/widget_helpers.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTableView>
+#include <QTreeView>
 #include <QVariant>
 
 namespace {
@@ -57,4 +60,25 @@ bool setLineEditValidStyle(QLineEdit* edit) {
     edit->setStyleSheet(saved + "\n" + "color: red;");
   }
   return valid;
+}
+
+void resizeTreeColumnsToContents(QTreeView* view) {
+  if (view == nullptr)
+    return;
+  const bool updates = view->updatesEnabled();
+  view->setUpdatesEnabled(false);
+  const int columns = view->model() != nullptr ? view->model()->columnCount() : 0;
+  for (int column = 0; column < columns; ++column) view->resizeColumnToContents(column);
+  view->setUpdatesEnabled(updates);
+}
+
+void resizeTableToContents(QTableView* view, bool rows_too) {
+  if (view == nullptr)
+    return;
+  const bool updates = view->updatesEnabled();
+  view->setUpdatesEnabled(false);
+  view->resizeColumnsToContents();
+  if (rows_too)
+    view->resizeRowsToContents();
+  view->setUpdatesEnabled(updates);
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Widget helpers shared by tools and dialogs: a scoped wait cursor, a locale-independent
-// double validator and the red marking of line edits whose text is not acceptable.
+// double validator, the red marking of line edits whose text is not acceptable, and sizing
+// view columns to their contents.
 
 class QDoubleValidator;
 class QLineEdit;
 class QObject;
+class QTableView;
+class QTreeView;
 
 // Shows the wait cursor as the application override cursor until restore() or destruction.
 // Call restore() before a message box or an early return; the destructor then does nothing.
@@ -29,3 +32,8 @@ QDoubleValidator* createCLocaleDoubleValidator(double bottom, double top, QObjec
 // only) and restores the edit's own style sheet once it is acceptable again. Returns whether
 // the text counts as valid; false for no edit, true for an edit without a validator.
 bool setLineEditValidStyle(QLineEdit* edit);
+
+// Resizes every column of the view's model (and, for a table with rows_too, every row) to its
+// contents, with updates off meanwhile; the former updates-enabled state comes back.
+void resizeTreeColumnsToContents(QTreeView* view);
+void resizeTableToContents(QTableView* view, bool rows_too);

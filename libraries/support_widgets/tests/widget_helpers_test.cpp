@@ -5,20 +5,16 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include "testing/widgets/widget_test_env.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "support_widgets_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
-}
+using orim_test::widgetTestApp;
 
 TEST(WidgetHelpers, OverrideCursorGuardRestoresOnce) {
-  app();
+  widgetTestApp();
   {
     OverrideCursorGuard guard;
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
@@ -34,7 +30,7 @@ TEST(WidgetHelpers, OverrideCursorGuardRestoresOnce) {
 }
 
 TEST(WidgetHelpers, ValidatorReadsTheFullStopInAnyLocale) {
-  app();
+  widgetTestApp();
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::German));
   QObject parent;
@@ -52,7 +48,7 @@ TEST(WidgetHelpers, ValidatorReadsTheFullStopInAnyLocale) {
 }
 
 TEST(WidgetHelpers, LineEditTurnsRedAndBack) {
-  app();
+  widgetTestApp();
   EXPECT_FALSE(setLineEditValidStyle(nullptr));
   QLineEdit plain;
   plain.setStyleSheet("font-weight: bold;");

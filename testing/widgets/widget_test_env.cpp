@@ -1,0 +1,46 @@
+#include "testing/widgets/widget_test_env.h"
+
+#include "libraries/support/app_settings.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orim_test {
+
+QApplication& widgetTestApp() {
+  static int argc = 1;
+  static char name[] = "orim_widget_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication instance(argc, argv);
+  return instance;
+}
+
+WidgetTest::WidgetTest() {
+  widgetTestApp();
+}
+
+void initTestSettings() {
+  static QTemporaryDir folder;
+  static bool done = false;
+  if (done)
+    return;
+  done = true;
+  widgetTestApp();
+  ASSERT_TRUE(folder.isValid());
+  QCoreApplication::setOrganizationName("Calvorin Test");
+  QCoreApplication::setApplicationName("widget_tests");
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+  // The default configuration is looked up under the current folder: point it at the
+  // empty temporary folder too.
+  const QString saved = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  ASSERT_TRUE(AppSettings::init());
+  QDir::setCurrent(saved);
+}
+
+}  // namespace orim_test
