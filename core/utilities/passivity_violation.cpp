@@ -133,14 +133,10 @@ int findViolationBands(int P, int N, const ComplexVector& poles, const ComplexVe
   // Only the eigenvalues of the real matrix F are needed.
   const Detail::SerialLapackScope serial;
   QVector<double> wr(H), wi(H);
-  double query = 0.0, dummy = 0.0;
-  lapack_int info = LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', H, F.data(), H, wr.data(),
-                                       wi.data(), &dummy, 1, &dummy, 1, &query, -1);
-  if (info == 0) {
-    QVector<double> work(std::max(1, static_cast<int>(query)));
-    info = LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', H, F.data(), H, wr.data(), wi.data(),
-                              &dummy, 1, &dummy, 1, work.data(), work.size());
-  }
+  const int info = DenseKernels::realEigenValues(H, F.data(), wr.data(), wi.data());
+  if (info == DenseKernels::kNonFiniteInput)
+    UTILITIES_THROW_RUNTIME_ERROR(
+        tr("Passivity violation search: the model holds non-finite values."));
   if (info > 0)
     UTILITIES_THROW_RUNTIME_ERROR(tr("Eigen Values: The eigenvalue iteration did not converge."));
   if (info != 0)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/utilities/lapack_p.h"
 #include "core/utilities/linear_solve_p.h"
@@ -43,7 +44,10 @@ double largestSingularValue(int n, const ComplexVector& A) {
   UTILITIES_HARD_ASSERT(A.size() >= n * n);
   QVector<double> S(n);
   // A failure leaves whatever ZGESVD put into S[0]; callers only compare it.
-  DenseKernels::SingularValues(n).values(A.constData(), S.data());
+  // A non-finite matrix has no singular value: NaN, never a passive-looking 0.
+  if (DenseKernels::SingularValues(n).values(A.constData(), S.data()) ==
+      DenseKernels::kNonFiniteInput)
+    return std::numeric_limits<double>::quiet_NaN();
   return S[0];
 }
 
@@ -90,6 +94,15 @@ void solveLinearSystems(const QVector<double>& a, int m, int n, double* B, int n
   UTILITIES_HARD_ASSERT(a.size() == n * m && m >= n && n >= 0 && nrhs >= 0);
   if (n == 0 || nrhs == 0)
     return;
+  const auto finite = [](const double* values, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      if (!std::isfinite(values[i]))
+        return false;
+    return true;
+  };
+  if (!finite(a.constData(), size_t(a.size())) || !finite(B, size_t(m) * size_t(nrhs)))
+    linearSystemFailure(tr("Calculate Linear System: The system holds non-finite values."),
+                        __LINE__);
   QVector<double> work(a);
   if (m == n) {
     // The stored array is aᵀ to LAPACK. A symmetric matrix is its own

@@ -38,6 +38,12 @@ void EigenVector2(ComplexMatrix& right_vectors, ComplexMatrix& left_vectors,
   int stage = 0;
   const int info = DenseKernels::eigenVectors(n, a.data(), left_vectors.data(), eigenvalues.data(),
                                               right_vectors.data(), &stage);
+  if (info == DenseKernels::kNonFiniteInput) {
+    const std::string text = "Eigen Vector: The matrix holds non-finite values.";
+    const std::string function = "Core::AlgebraOperations::EigenVector2";
+    reportErrorQString(QString::fromStdString(text), function, kSourcePath, __LINE__);
+    throw ERuntimeError(text, function, kSourcePath, __LINE__);
+  }
   if (info != 0)
     failEigen(stage, info);
 }

@@ -13,6 +13,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace DenseKernels {
 
@@ -28,6 +29,14 @@ int& outerThreads() {
 
 std::size_t squared(int n) {
   return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+}
+
+template <typename T>
+bool finite(const T* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (!std::isfinite(std::real(values[i])) || !std::isfinite(std::imag(values[i])))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -73,6 +82,8 @@ void complexProduct(int rows, int inner, int cols, const Complex* A, const Compl
 int luInverse(int n, double* a) {
   if (n <= 0)
     return 0;
+  if (!finite(a, squared(n)))
+    return kNonFiniteInput;
   std::vector<lapack_int> pivots(n);
   std::vector<double> work(squared(n));
   lapack_int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, a, n, pivots.data());
@@ -100,6 +111,8 @@ int LuInverter::invert(Complex* a, double* rcond) {
       *rcond = 1.0;
     return 0;
   }
+  if (!finite(a, squared(n)))
+    return kNonFiniteInput;
   double norm = 0.0;
   if (rcond != nullptr) {
     // The array is the transpose of the row-major matrix: its infinity norm is
@@ -128,6 +141,8 @@ int eigenVectors(int n, Complex* A, Complex* VL, Complex* W, Complex* VR, int* s
     *stage = 0;
   if (n <= 0)
     return n == 0 ? 0 : -5;  // LAPACKE's number of the order argument
+  if (!finite(A, squared(n)))
+    return kNonFiniteInput;
   std::vector<double> rwork(static_cast<std::size_t>(n) * std::max(2, n));
   Complex query(0.0, 0.0);
   lapack_int status = LAPACKE_zgeev_work(LAPACK_COL_MAJOR, 'V', 'V', n, A, n, W, VL, n, VR, n,
@@ -146,6 +161,21 @@ int eigenVectors(int n, Complex* A, Complex* VL, Complex* W, Complex* VR, int* s
   return status;
 }
 
+int realEigenValues(int n, double* A, double* wr, double* wi) {
+  if (n <= 0)
+    return n == 0 ? 0 : -4;  // LAPACKE's number of the order argument
+  if (!finite(A, squared(n)))
+    return kNonFiniteInput;
+  double query = 0.0, dummy = 0.0;
+  lapack_int info = LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', n, A, n, wr, wi, &dummy, 1,
+                                       &dummy, 1, &query, -1);
+  if (info != 0)
+    return info;
+  std::vector<double> work(std::max(1, static_cast<int>(query)));
+  return LAPACKE_dgeev_work(LAPACK_COL_MAJOR, 'N', 'N', n, A, n, wr, wi, &dummy, 1, &dummy, 1,
+                            work.data(), static_cast<int>(work.size()));
+}
+
 SingularValues::SingularValues(int n)
     : n_(std::max(n, 0)),
       a_(squared(n_) + kSpareElements),
@@ -156,6 +186,8 @@ int SingularValues::values(const Complex* A, double* S) {
   const int n = n_;
   if (n == 0)
     return 0;
+  if (!finite(A, squared(n)))
+    return kNonFiniteInput;
   std::copy(A, A + squared(n), a_.begin());
   Complex dummy;
   return LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'N', 'N', n, n, a_.data(), n, S, &dummy, 1, &dummy,
@@ -167,6 +199,8 @@ int SingularValues::decompose(const Complex* A, double* S, Complex* U, Complex* 
   if (n == 0)
     return 0;
   const std::size_t nn = squared(n);
+  if (!finite(A, nn))
+    return kNonFiniteInput;
   u_.resize(nn + kSpareElements);
   vt_.resize(nn + kSpareElements);
   std::copy(A, A + nn, a_.begin());

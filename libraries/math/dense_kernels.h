@@ -8,7 +8,9 @@
 // Status rule: a routine returning int returns the LAPACKE status of its first
 // failing call, 0 on success. A positive status is a numerical failure (a zero
 // pivot, no convergence); a negative one an illegal argument, numbered as
-// LAPACKE numbers it (see lapackParameterNumber).
+// LAPACKE numbers it (see lapackParameterNumber). Input holding NaN or
+// infinity gives kNonFiniteInput without calling LAPACK, so none of LAPACK's
+// illegal-value lines reach a user: callers name the step that produced it.
 //
 // Thread rule: OpenBLAS follows the calling thread's OpenMP thread count, and
 // threading the many small panel operations of mid-sized factorisations costs
@@ -17,11 +19,14 @@
 
 #include <complex>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace DenseKernels {
 
 using Complex = std::complex<double>;
+
+constexpr int kNonFiniteInput = std::numeric_limits<int>::min();
 
 // LAPACK's own number of the parameter an illegal-argument status names.
 // LAPACKE counts its leading layout argument, so its numbers are one above
@@ -75,6 +80,11 @@ class LuInverter {
 // (when given) receives 1 when the query failed and 2 when the decomposition
 // did.
 int eigenVectors(int n, Complex* A, Complex* VL, Complex* W, Complex* VR, int* stage = nullptr);
+
+// Eigenvalues only of the real n x n column-major matrix A (DGEEV without
+// vectors, after a workspace query); A is overwritten, wr and wi receive the
+// real and imaginary parts.
+int realEigenValues(int n, double* A, double* wr, double* wi);
 
 // ZGESVD of n x n matrices handed over column-major as they are, with buffers
 // reused from one matrix to the next. OpenBLAS 0.3.21's complex matrix-vector

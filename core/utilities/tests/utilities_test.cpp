@@ -118,8 +118,8 @@ TEST(UtilitiesLinearSystem, SquareSystemsSolveExactly) {
   }
 }
 
-// ZGESVD gives up on a NaN 4 x 4 matrix with the LAPACK of this system; where another one
-// returns NaN values instead, there is no failure to name.
+// A NaN matrix is refused before ZGESVD sees it, whatever the LAPACK would
+// make of it.
 TEST(UtilitiesSvd, FailureText) {
   ComplexVector A(16, cd(0.5, 0.1));
   A[0] = cd(std::nan(""), 0.0);
@@ -128,10 +128,21 @@ TEST(UtilitiesSvd, FailureText) {
   std::string function;
   const std::string message =
       thrownLogicMessage([&] { Core::Utilities::SVD(4, A, S, U, VT); }, &function);
-  if (message == "<no ELogicError>")
-    GTEST_SKIP() << "ZGESVD returned NaN values without a failure status";
   EXPECT_EQ(message, "Error performing SVD.");
   EXPECT_EQ(function, "Core::Utilities::SVD");
+}
+
+TEST(UtilitiesLinearSystem, NonFiniteSystemIsRefusedAndBKept) {
+  for (const bool inMatrix : {true, false}) {
+    QVector<double> a = {2, 0, 0, 3, 1, 1};
+    QVector<double> b = {1, 2, 3};
+    (inMatrix ? a[3] : b[1]) = std::nan("");
+    const QVector<double> before = b;
+    const std::string message =
+        thrownLogicMessage([&] { Core::Utilities::calcLinearSystem(a, b, 3, 2); }, nullptr);
+    EXPECT_EQ(message, "Calculate Linear System: The system holds non-finite values.");
+    EXPECT_EQ(b[0], before[0]);
+  }
 }
 
 TEST(UtilitiesLinearSystem, OverdeterminedGivesLeastSquaresAndKeepsTail) {

@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -80,4 +81,35 @@ TEST(DenseKernels, StatusRuleAndSerialScope) {
     EXPECT_EQ(omp_get_max_threads(), 1);
   }
   EXPECT_EQ(omp_get_max_threads(), before);
+}
+
+TEST(DenseKernels, NonFiniteInputNeverReachesLapack) {
+  const double nan = std::nan("");
+  for (const double bad : {nan, HUGE_VAL}) {
+    SCOPED_TRACE(bad);
+    const int n = 4;
+    std::vector<Complex> a = randomMatrix(n, 5u);
+    a[5] = Complex(bad, 0.0);
+    std::vector<double> real(n * n, 1.0);
+    real[3] = bad;
+    std::vector<Complex> vl(a.size()), vr(a.size()), w(n), u(a.size()), vt(a.size());
+    std::vector<double> s(n), wr(n), wi(n);
+    testing::internal::CaptureStderr();
+    std::vector<Complex> copy = a;
+    EXPECT_EQ(DenseKernels::eigenVectors(n, copy.data(), vl.data(), w.data(), vr.data()),
+              DenseKernels::kNonFiniteInput);
+    copy = a;
+    EXPECT_EQ(DenseKernels::luInverse(n, copy.data()), DenseKernels::kNonFiniteInput);
+    std::vector<double> realCopy = real;
+    EXPECT_EQ(DenseKernels::luInverse(n, realCopy.data()), DenseKernels::kNonFiniteInput);
+    realCopy = real;
+    EXPECT_EQ(DenseKernels::realEigenValues(n, realCopy.data(), wr.data(), wi.data()),
+              DenseKernels::kNonFiniteInput);
+    DenseKernels::SingularValues svd(n);
+    EXPECT_EQ(svd.values(a.data(), s.data()), DenseKernels::kNonFiniteInput);
+    EXPECT_EQ(svd.decompose(a.data(), s.data(), u.data(), vt.data()),
+              DenseKernels::kNonFiniteInput);
+    // LAPACK's own checks print "** On entry to ZGEBAL parameter number 3 ...".
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
 }
