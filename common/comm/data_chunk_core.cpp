@@ -6,6 +6,10 @@ void DataChunkType<PortNetworkPtr>::read(SafeDataStream& stream, PortNetworkPtr&
   // returned as a successful read of a present one.
   PortNetworkPtr network = value;
   Core::readEncodablePortNetwork(stream, network);
+  // A network chunk is exactly its encoded form: bytes left over mean a chunk
+  // of another type, such as an int whose first byte reads as "absent".
+  if (stream.ok() && stream.bytesLeft() != 0)
+    throw LocalMessageError();
   if (stream.ok())
     value = network;
 }

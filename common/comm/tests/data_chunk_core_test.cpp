@@ -69,6 +69,12 @@ TEST_F(CoreChunks, UndecodableNetworksAreErrors) {
   EXPECT_THROW(DataChunkMessage::getData(*receivedValue(wrong_version), network),
                LocalMessageError);
   EXPECT_TRUE(log.contains("Datastream version mismatch: Found version 2"));
+  // Another type's chunk, or a network with bytes after it.
+  network = makeTestNetwork();
+  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(QByteArray::fromHex("00000007")), network),
+               LocalMessageError);
+  EXPECT_FALSE(network.isNull());
+  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(value + '\0'), network), LocalMessageError);
 }
 
 TEST_F(CoreChunks, RecordsListsAndVariantsRoundTrip) {

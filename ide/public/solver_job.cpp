@@ -1,0 +1,86 @@
+#include "ide/public/solver_job.h"
+
+#include "common/comm/local_message_comm.h"
+#include "ide/public/ide_application_interface.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <exception>
+
+SolverJob::SolverJob() = default;
+
+SolverJob::~SolverJob() = default;
+
+QSharedPointer<LocalMessageComm> SolverJob::beginSession() {
+  all_ok_ = false;
+  IdeApplicationInterface* application = IdeApplicationInterface::instance();
+  if (!PELZO_SOFT_ASSERT(application))
+    return QSharedPointer<LocalMessageComm>();
+  QSharedPointer<LocalMessageComm> comm = application->getLocalMessageComm();
+  if (!PELZO_SOFT_ASSERT(comm))
+    return QSharedPointer<LocalMessageComm>();
+  // One session at a time; the refusal is the caller's to handle.
+  if (comm->hasActiveSession())
+    return QSharedPointer<LocalMessageComm>();
+  LocalSocketController* controller = comm->getSocketController();
+  if (controller == nullptr || !controller->isConnected()) {
+    emitMessageOutput(MessageLevel::Error, tr("Not connected to a solver."));
+    return QSharedPointer<LocalMessageComm>();
+  }
+  // A job whose earlier session it never heard the end of starts afresh.
+  comm->disconnect(this);
+  comm_ = comm;
+  connect(comm.data(), &LocalMessageComm::messageReceived, this, &SolverJob::dispatchMessage);
+  connect(comm.data(), &LocalMessageComm::sessionEnded, this, &SolverJob::onSessionEnd);
+  if (comm->sendBeginSession() == 0) {
+    comm->disconnect(this);
+    comm_.reset();
+    return QSharedPointer<LocalMessageComm>();
+  }
+  return comm;
+}
+
+void SolverJob::dispatchMessage(LocalMessagePtr msg) {
+  try {
+    onMessageReceived(msg);
+    return;
+  } catch (const LocalMessageError& error) {
+    logError(
+        QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
+        QStringLiteral("Cannot read a received message: %1.").arg(QString::fromUtf8(error.what())));
+  } catch (const std::exception& error) {
+    logError(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
+             QStringLiteral("Handling a received message failed: %1")
+                 .arg(QString::fromUtf8(error.what())));
+  } catch (...) {
+    logError(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
+             QStringLiteral("Handling a received message failed."));
+  }
+  // The job's results are in doubt: it hears no more of this session and
+  // reports failure when the session ends.
+  if (comm_)
+    disconnect(comm_.data(), &LocalMessageComm::messageReceived, this, &SolverJob::dispatchMessage);
+  all_ok_ = false;
+}
+
+void SolverJob::stopListening() {
+  if (!comm_)
+    return;
+  if (disconnect(comm_.data(), &LocalMessageComm::messageReceived, this,
+                 &SolverJob::dispatchMessage)) {
+    logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
+            QStringLiteral("Stopped listening to new messages."));
+    all_ok_ = true;
+  }
+}
+
+void SolverJob::onSessionEnd(qulonglong, bool) {
+  if (!comm_)
+    return;
+  const QSharedPointer<LocalMessageComm> comm = comm_;
+  comm_.reset();
+  if (comm->disconnect(this)) {
+    logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Session ended."));
+    emit jobFinished(all_ok_);
+  }
+}

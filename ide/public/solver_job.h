@@ -1,0 +1,58 @@
+#pragma once
+// The base of every job: one calculation run by a script in the solver
+// process over the workbench's one message channel.
+//
+// A job's start operation, in this order:
+//   1. return false when a required input is missing;
+//   2. comm = beginSession(); return false on null (not connected: the user
+//      sees "Not connected to a solver."; a session active: silently);
+//   3. comm->sendDataAuto(input, id) for each input under ids 1, 2, ...;
+//   4. return comm->sendScript(script), a script that ends "status = true;".
+// onMessageReceived reads the DataChunks the script sends back by data id
+// and, on the end marker (id -1), calls stopListening(). jobFinished(true)
+// follows when the session ended after the marker, even when the script
+// failed: a job that must know reads the marker's bool itself.
+//
+// A chunk that cannot be decoded does not escape: the job logs it, stops
+// listening without counting the marker and reports jobFinished(false).
+
+#include "common/comm/local_message.h"
+
+#include <QObject>
+#include <QSharedPointer>
+
+class LocalMessageComm;
+
+class SolverJob : public QObject {
+  Q_OBJECT
+ public:
+  SolverJob();
+  ~SolverJob() override;
+
+  // True once the end marker of the current session arrived.
+  bool endMarkerReceived() const { return all_ok_; }
+
+ signals:
+  // Once per session, when it has ended: whether the end marker arrived.
+  void jobFinished(bool all_ok);
+
+ protected slots:
+  // Each job handles its DataChunk messages here; other kinds are ignored.
+  virtual void onMessageReceived(LocalMessagePtr msg) = 0;
+  void onSessionEnd(qulonglong sid, bool all_ok);
+
+ protected:
+  // Opens a session and connects the job to it; null when a session is
+  // active or no solver is connected.
+  QSharedPointer<LocalMessageComm> beginSession();
+  // Called on the end marker: no more messages reach the job.
+  void stopListening();
+
+ private slots:
+  // Hands a message to onMessageReceived; nothing it throws gets further.
+  void dispatchMessage(LocalMessagePtr msg);
+
+ private:
+  bool all_ok_ = false;
+  QSharedPointer<LocalMessageComm> comm_;
+};

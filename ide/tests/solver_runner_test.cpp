@@ -1,0 +1,99 @@
+// The solver process's command line and environment.
+
+#include "ide/solver_runner.h"
+#include "libraries/support/app_settings.h"
+#include "testing/event_loop.h"
+#include "testing/solver_session/solver_session_test.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExposedRunner : public SolverRunner {
+ public:
+  using SolverRunner::setupProcess;
+  using SolverRunner::SolverRunner;
+  using SolverRunner::startProcess;
+};
+
+using SolverRunnerTest = orim_test::SolverSessionTest;
+
+const QString kProgramKey = "ide/solver_runner/solver_program";
+const QString kArgumentsKey = "ide/solver_runner/solver_args";
+const QString kDebugKey = "ide/solver_runner/solver_debug_mode";
+
+TEST_F(SolverRunnerTest, CommandLines) {
+  const QString self = QCoreApplication::applicationFilePath();
+  const QString server = "orim-0123456789abcdef";
+  const QStringList standard = {"--solver", "--from-ide=" + server, "--verbose"};
+  const struct {
+    const char* name;
+    QVariant program, arguments, debug;  // invalid: key absent
+    QString expected_program;
+    QStringList expected_arguments;
+  } cases[] = {
+      {"no solver keys", {}, {}, {}, self, standard},
+      {"configured arguments first",
+       {},
+       QStringList({"--one", "two words"}),
+       {},
+       self,
+       QStringList({"--one", "two words"}) + standard},
+      {"debug mode last", {}, {}, true, self, standard + QStringList({"--debug"})},
+      {"debug mode as stored text", {}, {}, "true", self, standard + QStringList({"--debug"})},
+      {"debug mode off", {}, {}, false, self, standard},
+      {"debug mode not a boolean", {}, {}, "sometimes", self, standard},
+      {"empty program", "", {}, {}, self, standard},
+      {"configured program", "/opt/other/orim", {}, {}, "/opt/other/orim", standard},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<QPair<QString, QVariant>> keys = {
+        {kProgramKey, c.program}, {kArgumentsKey, c.arguments}, {kDebugKey, c.debug}};
+    for (const auto& key : keys) {
+      if (key.second.isValid())
+        AppSettings::setValue(key.first, key.second);
+      else
+        AppSettings::remove(key.first);
+    }
+    const SolverRunner::CommandLine line = SolverRunner::commandLine(server);
+    EXPECT_EQ(line.program, c.expected_program);
+    EXPECT_EQ(line.arguments, c.expected_arguments);
+  }
+}
+
+TEST_F(SolverRunnerTest, StartsTheProgramDirectlyAndLogsItsCommandLine) {
+  // A shell would expand the variable; a direct start hands it over as it is.
+  AppSettings::setValue(kProgramKey, "/bin/echo");
+  AppSettings::setValue(kArgumentsKey, QStringList({"$HOME;", "a b"}));
+  ExposedRunner runner(true);
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  runner.startProcess(&process, "orim-00000000000000ab");
+  ASSERT_TRUE(process.waitForFinished(10000));
+  EXPECT_EQ(process.readAll(), "$HOME; a b --solver --from-ide=orim-00000000000000ab --verbose\n");
+  EXPECT_TRUE(
+      logText().contains("SolverRunner::startProcess(): Starting process: /bin/echo $HOME; "
+                         "a b --solver --from-ide=orim-00000000000000ab --verbose"))
+      << logText().toStdString();
+}
+
+TEST_F(SolverRunnerTest, Environment) {
+  qputenv("ORIM_RUNNER_TEST_VARIABLE", "kept");
+  for (const bool first : {true, false}) {
+    SCOPED_TRACE(first);
+    ExposedRunner runner(first);
+    QProcess process;
+    runner.setupProcess(&process);
+    const QProcessEnvironment environment = process.processEnvironment();
+    EXPECT_EQ(environment.value("PELZO_APPLICATION_PATH"), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(environment.value("PELZO_FIRST_INSTANCE"), first ? "1" : "0");
+    EXPECT_EQ(environment.value("ORIM_RUNNER_TEST_VARIABLE"), "kept");
+  }
+  qunsetenv("ORIM_RUNNER_TEST_VARIABLE");
+}
+
+}  // namespace
