@@ -36,8 +36,10 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
 
 // Back from the time parameters of `time_matrix` to network parameters on the
 // frequency points of `source`, which also gives every other member of
-// `result`: the spectrum of each element divided by the pulse spectrum that
-// the conversion to time applied with the default rise time and `delay`.
+// `result`: the spectrum of each element divided by the pulse spectrum of
+// the default rise time of the last bin (1 / (2 dt)) and `delay`, which is
+// the pulse the conversion to time applied with its default rise time to
+// whatever matrix it converted (an extrapolated copy of `source`, say).
 void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
                                  const PelzoParameterMatrix& time_matrix,
                                  PelzoParameterMatrix& result, TimeValue delay);

@@ -175,16 +175,16 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   std::vector<double> grid(c + 1);
   for (size_t i = 0; i <= c; ++i) grid[i] = static_cast<double>(i) * df;
 
-  // The pulse that the conversion to time applied with its default rise time,
-  // divided out of every spectrum. That rise time comes from the last
-  // frequency of `source`, which lies above the last bin when it is not a
-  // whole number of steps; the last bin's own rise time would divide by a
-  // slightly different pulse.
+  // The pulse of the default rise time of the last bin, divided out of every
+  // spectrum. The time axis alone fixes it, so a time matrix converted from
+  // an extrapolated copy of `source` comes back over its own pulse, not over
+  // the narrower band of `source`.
   const double delay_s = toSeconds(withPulseLead(delay));
-  const double rise_s = toSeconds(getDefaultRiseTime(source));
-  const double sigma = rise_s / 3.0;
+  const double sigma = std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * grid.back());
+  const double kCentreFactor = 1.2 * 3.0;
   std::vector<Complex> pulse(grid.size());
-  gaussianPulseSpectrum(grid.size(), grid.data(), 1.2 * rise_s + delay_s, sigma, pulse.data());
+  gaussianPulseSpectrum(grid.size(), grid.data(), kCentreFactor * sigma + delay_s, sigma,
+                        pulse.data());
   const Complex pulse_dc = pulse[0];
   for (Complex& p : pulse) p /= pulse_dc;
 

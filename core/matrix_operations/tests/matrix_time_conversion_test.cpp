@@ -246,30 +246,33 @@ TEST(TimeToFreq, ImpulsesComeBackAsDelaysOverThePulse) {
   }
 }
 
-// The pulse divided out on the way back is the one applied on the way to
-// time, whose default rise time comes from the last source frequency, also
-// when that lies half a step above the last bin. An impulse at the pulse
-// centre leaves only the inverse pulse magnitude exp((w sigma)^2 / 2), which
-// interpolates onto the offset source points to a few 1e-6.
-TEST(TimeToFreq, DividesByThePulseOfTheSourceBand) {
-  const std::vector<double> f = linearFreqs(5e6, 10e6, 1000);  // 5 MHz .. 9.995 GHz
+// The pulse divided out on the way back has the default rise time of the
+// last bin of the time axis, whatever band `source` covers: time parameters
+// converted from a copy extrapolated by 25 % come back over their own pulse.
+// An impulse at the pulse centre leaves only the inverse pulse magnitude
+// exp((w sigma)^2 / 2), which interpolates onto the source points to a few
+// 1e-6.
+TEST(TimeToFreq, DividesByThePulseOfTheLastBin) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, 1000);  // 10 MHz .. 10 GHz
   const PelzoParameterMatrix source = delayLine(0, f);
-  const double rise = getDefaultRiseTime(source).value;
-  const double sigma = rise / 3;
+  PelzoParameterMatrix extrapolated = source;
+  extrapolated.extrapolate(0.25);
   PelzoParameterMatrix time, back;
-  convertFreqParametersToTime(source, time, kDefaultRise, {0, TimeNs});
+  convertFreqParametersToTime(extrapolated, time, kDefaultRise, {0, TimeNs});
   const size_t samples = time.getTimePoints().size();
-  ASSERT_EQ(samples, 1998u);  // 999 whole steps below 9.995 GHz
+  ASSERT_EQ(samples, 2498u);  // 1249 whole steps below 12.5 GHz
   const double dt = time.getTimeStep();
+  const double last_bin = 0.5 / dt;  // 12.49 GHz
+  const double sigma = std::sqrt(-2 * std::log(0.2)) / (2 * M_PI * last_bin);
   const int at = 12;
-  const TimeValue delay{at * dt - 1.2 * rise - 20e-12, TimeS};  // centre on sample 12
+  const TimeValue delay{at * dt - 3.6 * sigma - 20e-12, TimeS};  // centre on sample 12
   std::vector<double> impulses(4 * samples, 0.0);
   for (int e = 0; e < 4; ++e) impulses[e + 4 * at] = (e + 1) * 0.25 / dt;
   time.setDataVectors(impulses, std::vector<double>(impulses.size(), 0.0));
   convertTimeParametersToFreq(source, time, back, delay);
 
-  // Below the last two bins (the Nyquist bin and what lies beyond it).
-  for (size_t p = 0; p + 2 < f.size(); ++p) {
+  ASSERT_EQ(back.getFreq(), f);
+  for (size_t p = 0; p < f.size(); ++p) {
     const double w = 2 * M_PI * f[p];
     for (int e = 0; e < 4; ++e) {
       const Complex expected = (e + 1) * 0.25 * std::exp(w * w * sigma * sigma / 2);
