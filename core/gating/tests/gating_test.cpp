@@ -1,0 +1,378 @@
+// Window values, gate intervals and gates against closed forms and against
+// an independent computation of the gate's integrate-window-differentiate
+// steps; the gate around a lone reflection on the way to time and back.
+#include "core/gating/gating.h"
+#include "core/gating/gating_settings.h"
+#include "core/gating/gating_window.h"
+#include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/port_network/port_network.h"
+#include "libraries/support/errors.h"
+#include "testing/synthetic_networks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::string errorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "<no error>";
+}
+
+std::vector<double> window(int id, int n) {
+  std::vector<double> w(static_cast<size_t>(n), -7.0);
+  gatingGetWindowFunction(id)(w, n);
+  return w;
+}
+
+TEST(GatingWindows, ValuesAtKnownPointsAndNames) {
+  struct Case {
+    const char* name;
+    int id;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"hanning 3: no zero ends", GatingWindowHanning, {0.5, 1.0, 0.5}},
+      {"hamming 3", GatingWindowHamming, {0.08, 1.0, 0.08}},
+      {"blackman 3", GatingWindowBlackman, {0.0, 1.0, 0.0}},
+      {"rectangular 2", GatingWindowRectangular, {1.0, 1.0}},
+      {"triangular 3 (odd)", GatingWindowTriangular, {0.5, 1.0, 0.5}},
+      {"triangular 4 (even)", GatingWindowTriangular, {0.25, 0.75, 0.75, 0.25}},
+      {"bartlett-hann 3", GatingWindowBartlettHann, {0.0, 1.0, 0.0}},
+      // Flat top sums its five coefficients at the centre and alternates them at the ends.
+      {"flat top 3", GatingWindowFlatTop, {-0.000421051, 1.000000003, -0.000421051}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> w = window(c.id, static_cast<int>(c.expected.size()));
+    for (size_t k = 0; k < w.size(); ++k) EXPECT_NEAR(w[k], c.expected[k], 1e-15) << k;
+  }
+  // Only ids of the enumeration have a generator.
+  EXPECT_EQ(gatingGetWindowFunction(7), nullptr);
+  EXPECT_EQ(gatingGetWindowFunction(-1), nullptr);
+
+  const QStringList storable = {"hanning",     "hamming",    "blackman",    "flattop",
+                                "rectangular", "triangular", "bartletthann"};
+  ASSERT_EQ(getGatingWindowFunctions(), (QVector<int>{0, 1, 2, 3, 4, 5, 6}));
+  for (int id : getGatingWindowFunctions()) {
+    EXPECT_EQ(getGatingWindowFunctionStorableNames().value(id), storable[id]);
+    EXPECT_EQ(gatingWindowFunctionFromStorableName(storable[id], -1), id);
+    EXPECT_FALSE(getGatingWindowFunctionDisplayNames().value(id).isEmpty());
+  }
+  EXPECT_EQ(getGatingWindowFunctionDisplayNames().value(GatingWindowBartlettHann), "BartlettHann");
+  EXPECT_EQ(getGatingWindowFunctionStorableNames().value(7), QString());
+  EXPECT_EQ(gatingWindowFunctionFromStorableName("Hanning", 4), 4);  // names are exact
+}
+
+TEST(GatingIntervals, FindTheSamplesAroundTheGate) {
+  const std::vector<double> axis = {0.0, 1.0, 2.0, 3.0, 4.0};
+  struct Case {
+    const char* name;
+    std::vector<double> t;
+    double start, stop;
+    int start_index, stop_index;
+    std::string error;
+  };
+  const std::string kOrder = "Start point must be less than stop point.";
+  const std::string kInvalid = "Invalid start and stop points given.";
+  const Case cases[] = {
+      {"on samples", axis, 1.0, 3.0, 1, 3, ""},
+      {"between samples widen outwards", axis, 0.5, 2.5, 0, 3, ""},
+      {"within one step: those two samples", axis, 1.2, 1.8, 1, 2, ""},
+      {"beyond both ends clamps", axis, -5.0, 9.0, 0, 4, ""},
+      {"start equals stop", axis, 2.0, 2.0, 0, 0, kOrder},
+      {"start after stop", axis, 3.0, 1.0, 0, 0, kOrder},
+      {"NaN start", axis, kNaN, 1.0, 0, 0, kOrder},
+      {"stop at the first sample", axis, -1.0, 0.0, 0, 0, kInvalid},
+      {"start at the last sample", axis, 4.0, 5.0, 0, 0, kInvalid},
+      {"one-sample axis", {0.0}, -1.0, 1.0, 0, 0, kInvalid},
+      {"empty axis", {}, 0.0, 1.0, 0, 0, "Condition !t.empty() failed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int s = -1, e = -1;
+    const std::string error =
+        errorOf([&] { Core::gatingGetIntervalIndices(c.t, c.start, c.stop, s, e); });
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "<no error>");
+      EXPECT_EQ(s, c.start_index);
+      EXPECT_EQ(e, c.stop_index);
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+// A rectangular gate over the whole axis leaves the integral alone apart
+// from its starting value x[0]: the bandpass gives x[k] - (-1)^k x[0], the
+// notch the constant integral x[0], whose derivative alternates.
+TEST(GatingSignals, WholeAxisRectangularGate) {
+  const std::vector<double> t = {0.0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+  const std::vector<double> x = {0.3, -1.0, 2.5, 0.25, 4.0, -3.0, 0.5, 1.5};
+  for (bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "bandpass" : "notch");
+    std::vector<double> out;
+    Core::gatingApplyFunctionToSignal(out, x, t, -1.0, 1.0, inside, GatingWindowRectangular);
+    ASSERT_EQ(out.size(), x.size());
+    for (size_t k = 0; k < x.size(); ++k) {
+      const double alternating = (k % 2 == 0 ? 1.0 : -1.0) * x[0];
+      EXPECT_NEAR(out[k], inside ? x[k] - alternating : alternating, 1e-12) << k;
+    }
+  }
+}
+
+// Samples 3 .. 8 of a 12-sample signal 0.25 s apart, x[k] = sin(0.7 k) +
+// 0.1 k - 0.3; the expected values come from a separate array computation of
+// the trapezoid integral, the gated integral and its inverse.
+TEST(GatingSignals, WindowedGatesMatchAnIndependentComputation) {
+  std::vector<double> t, x;
+  for (int k = 0; k < 12; ++k) {
+    t.push_back(0.25 * k);
+    x.push_back(std::sin(0.7 * k) + 0.1 * k - 0.3);
+  }
+  struct Case {
+    const char* name;
+    int window;
+    bool inside;
+    std::vector<double> expected;
+  };
+  const Case cases[] = {
+      {"hanning notch",
+       GatingWindowHanning,
+       false,
+       {-0.3, 0.444217687237691, 0.88544972998846, 1.5309054276817735, -1.374185343635971,
+        0.6688514927724375, -0.7046195075529861, 0.8267771061712823, -1.1825516662371065,
+        1.8184016108620429, 0.15539888834109594, 2.9897559442546937}},
+      {"blackman bandpass",
+       GatingWindowBlackman,
+       true,
+       {0.0, 0.0, 0.0, -0.8225442011011763, 1.2483258196279798, 0.36824505270979335,
+        -0.9816938828804613, -0.3410908604179601, 0.23497194302247293, -0.4201319382880132,
+        0.4201319382880132, -0.4201319382880132}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> out;
+    Core::gatingApplyFunctionToSignal(out, x, t, 0.75, 2.0, c.inside, c.window);
+    ASSERT_EQ(out.size(), c.expected.size());
+    for (size_t k = 0; k < out.size(); ++k) EXPECT_NEAR(out[k], c.expected[k], 1e-12) << k;
+    // Before the gate: exactly zero for a bandpass, the input itself for a notch.
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(out[k], c.inside ? 0.0 : x[k]) << k;
+  }
+}
+
+TEST(GatingSignals, RefusesWhatCannotBeGated) {
+  const std::vector<double> t = {0.0, 1.0, 2.0};
+  const std::vector<double> x = {1.0, 2.0, 3.0};
+  std::vector<double> out;
+  EXPECT_EQ(errorOf([&] { Core::gatingApplyFunctionToSignal(out, {}, {}, 0, 1, true, 4); }),
+            "Condition !x_original.empty() failed.");
+  EXPECT_EQ(errorOf([&] {
+              Core::gatingApplyFunctionToSignal(out, x, {0.0, 1.0}, 0, 1, true, 4);
+            }),
+            "Condition t.size() == x_original.size() failed.");
+  EXPECT_EQ(errorOf([&] { Core::gatingApplyFunctionToSignal(out, x, t, 0, 1, true, 9); }),
+            "Unknown window function 9.");
+  EXPECT_EQ(errorOf([&] {
+              Core::gatingApplyFunctionToVector(out, x, {1.0, 1.0}, 0, 2, true, 1);
+            }),
+            "Condition window.size() == stop_index - start_index + 1 failed.");
+  EXPECT_EQ(errorOf([&] {
+              Core::gatingApplyFunctionToVector(out, x, {1.0, 1.0}, 1, 3, true, 1);
+            }),
+            "Condition stop_index >= 0 && stop_index < x_original.size() failed.");
+  EXPECT_TRUE(out.empty());
+}
+
+// A 2-port of time parameters 0.1 ns apart whose elements hold distinct ramps.
+PortNetworkPtr timeNetwork() {
+  const int ports = 2, samples = 40;
+  std::vector<double> t(samples), re(ports * ports * samples), im(re.size(), 0.0);
+  for (int k = 0; k < samples; ++k) {
+    t[k] = k * 1e-10;
+    for (int e = 0; e < ports * ports; ++e)
+      re[e + ports * ports * k] = (e + 1) * std::sin(0.3 * k + e);
+  }
+  PelzoParameterMatrix matrix = orim_test::makeMatrix(ports, orim_test::linearFreqs(1e9, 1e9, 3),
+                                                      [](int, int, double) { return Complex(); });
+  matrix.setTimePoints(t);
+  matrix.setTimeStep(t[1]);
+  matrix.setFreq({}, 0);
+  matrix.setDataVectors(re, im);
+  matrix.setParameterType(ParameterTime);
+  PortNetworkPtr network(new Core::PortNetwork());
+  network->setMatrix(std::move(matrix), true);
+  return network;
+}
+
+Core::GatingSingleGate gate(int window, double start_ns, double stop_ns, bool inside,
+                            QVector<PortIndexPair> affected, bool all = false) {
+  Core::GatingSingleGate g;
+  g.window_function_ = static_cast<GatingWindowFunction>(window);
+  g.start_ = start_ns;
+  g.stop_ = stop_ns;
+  g.inside_ = inside;
+  g.affected_components_ = affected;
+  g.all_affected_ = all;
+  return g;
+}
+
+// What the signal gate makes of one element under the gates in order.
+std::vector<double> gatedElement(const PelzoParameterMatrix& m, int row, int col,
+                                 const QVector<Core::GatingSingleGate>& gates) {
+  std::vector<double> x = m.getTimeData(row, col);
+  for (const Core::GatingSingleGate& g : gates)
+    Core::gatingApplyFunctionToSignal(x, x, m.getTimePoints(), g.start_ * 1e-9, g.stop_ * 1e-9,
+                                      g.inside_, g.window_function_);
+  return x;
+}
+
+TEST(GatingMatrices, GatesTheChosenElementsInListOrder) {
+  const Core::GatingSingleGate notch21 = gate(GatingWindowHanning, 0.8, 2.1, false, {{1, 0}});
+  const Core::GatingSingleGate band_all = gate(GatingWindowTriangular, 0.5, 3.0, true, {}, true);
+  const Core::GatingSingleGate nothing = gate(GatingWindowRectangular, 0.5, 3.0, true, {});
+  struct Case {
+    const char* name;
+    QVector<Core::GatingSingleGate> gates;
+    QVector<PortIndexPair> components;
+    // Gates each element (row-major) sees, in order.
+    QVector<QVector<Core::GatingSingleGate>> per_element;
+  };
+  const Case cases[] = {
+      {"listed element only", {notch21}, {}, {{}, {}, {notch21}, {}}},
+      {"all affected, in list order",
+       {notch21, band_all},
+       {},
+       {{band_all}, {band_all}, {notch21, band_all}, {band_all}}},
+      {"order matters",
+       {band_all, notch21},
+       {},
+       {{band_all}, {band_all}, {band_all, notch21}, {band_all}}},
+      {"components restrict",
+       {notch21, band_all},
+       {{1, 0}, {1, 1}},
+       {{}, {}, {notch21, band_all}, {band_all}}},
+      {"a gate that affects nothing", {nothing}, {}, {{}, {}, {}, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PortNetworkPtr network = timeNetwork();
+    const PelzoParameterMatrix before = network->getMatrix();
+    Core::GatingSettings settings;
+    settings.gates_ = c.gates;
+    gatingApplyToParameterMatrix(network, settings, c.components);
+    const PelzoParameterMatrix& after = network->getMatrix();
+    EXPECT_EQ(after.getTimePoints(), before.getTimePoints());
+    for (int e = 0; e < 4; ++e) {
+      const std::vector<double> expected = gatedElement(before, e / 2, e % 2, c.per_element[e]);
+      EXPECT_EQ(after.getTimeData(e / 2, e % 2), expected) << e;
+    }
+  }
+  // The two orders really differ, so the case above tells them apart.
+  const PelzoParameterMatrix m = timeNetwork()->getMatrix();
+  EXPECT_NE(gatedElement(m, 1, 0, {notch21, band_all}), gatedElement(m, 1, 0, {band_all, notch21}));
+}
+
+TEST(GatingMatrices, RefusalsLeaveTheNetworkAlone) {
+  struct Case {
+    const char* name;
+    QVector<Core::GatingSingleGate> gates;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"unknown window, named by its gate",
+       {gate(GatingWindowHanning, 0.5, 1.0, true, {}, true), gate(12, 0.5, 1.0, true, {}, true)},
+       "Gate 2 has an unknown window function (12)."},
+      // The first gate has run on the copy when the second fails.
+      {"a later gate fails",
+       {gate(GatingWindowHanning, 0.5, 1.0, true, {}, true),
+        gate(GatingWindowHanning, 2.0, 1.0, true, {}, true)},
+       "Start point must be less than stop point."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PortNetworkPtr network = timeNetwork();
+    const std::vector<double> before = network->getMatrix().getFirstValues();
+    Core::GatingSettings settings;
+    settings.gates_ = c.gates;
+    EXPECT_EQ(errorOf([&] { gatingApplyToParameterMatrix(network, settings, {}); }), c.error);
+    EXPECT_EQ(network->getMatrix().getFirstValues(), before);
+  }
+}
+
+// S11 holds reflections of 0.4 at 0.5 ns and 0.3 at 2 ns, S21 a line. The
+// tool's path: a copy extrapolated by 25 % to time, a rectangular bandpass
+// from 0 on S11, and back on the original frequencies. The pulse centre
+// (about 60 ps) keeps the first reflection well inside the gate.
+//
+// The extrapolation continues S11 above 20 GHz as one phasor with the local
+// group delay there, (0.4 * 0.5 + 0.3 * 2) / 0.7 = 1.14 ns; in time that
+// band shows as an echo near 1.2 ns. A gate edge across it leaves about
+// 0.03 at the top of the compared band, one clear of it stays within 0.02.
+TEST(GatingRoundTrip, AGateAroundALoneReflectionKeepsItAndRemovesTheOther) {
+  const std::vector<double> f = orim_test::linearFreqs(10e6, 10e6, 2000);  // to 20 GHz
+  const PelzoParameterMatrix source = orim_test::makeMatrix(2, f, [](int r, int c, double hz) {
+    const double w = 2 * M_PI * hz;
+    if (r == 0 && c == 0)
+      return 0.4 * std::polar(1.0, -w * 0.5e-9) + 0.3 * std::polar(1.0, -w * 2e-9);
+    if (r != c)
+      return std::polar(0.9, -w * 0.3e-9);
+    return Complex();
+  });
+  PelzoParameterMatrix extrapolated = source;
+  extrapolated.extrapolate(0.25);
+  const TimeValue rise{kNaN, TimeS}, delay{0.0, TimeNs};
+  PelzoParameterMatrix time;
+  Core::ParameterMatrixOperations::convertFreqParametersToTime(extrapolated, time, rise, delay);
+
+  struct Case {
+    const char* name;
+    double stop_ns;  // 0: no gate
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"no gate: the original comes back", 0.0, 0.02},
+      {"gate clear of the extrapolation echo", 1.0, 0.02},
+      {"gate edge on the extrapolation echo", 1.2, 0.04},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortNetworkPtr network(new Core::PortNetwork());
+    network->setMatrix(time, true);
+    if (c.stop_ns > 0) {
+      Core::GatingSettings settings;
+      settings.gates_ = {gate(GatingWindowRectangular, 0.0, c.stop_ns, true, {{0, 0}})};
+      gatingApplyToParameterMatrix(network, settings, {});
+    }
+    PelzoParameterMatrix back;
+    Core::ParameterMatrixOperations::convertTimeParametersToFreq(source, network->getMatrix(), back,
+                                                                 delay);
+    ASSERT_EQ(back.getNumFreqs(), f.size());
+    double worst_s11 = 0, worst_s21 = 0;
+    for (size_t p = 0; f[p] < 0.8 * f.back(); ++p) {
+      const double w = 2 * M_PI * f[p];
+      const Complex s11 =
+          c.stop_ns > 0 ? 0.4 * std::polar(1.0, -w * 0.5e-9) : source.getComplex(0, 0, p);
+      worst_s11 = std::max(worst_s11, std::abs(back.getComplex(0, 0, p) - s11));
+      worst_s21 =
+          std::max(worst_s21, std::abs(back.getComplex(1, 0, p) - source.getComplex(1, 0, p)));
+    }
+    EXPECT_LT(worst_s11, c.tolerance);
+    EXPECT_LT(worst_s21, 0.02);  // not gated
+  }
+}
+
+}  // namespace
