@@ -1,0 +1,103 @@
+#include "plugins/script_gating/script_gating_namespace.h"
+
+#include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/records/wrapper_message_error.h"
+#include "libraries/support/errors.h"
+#include "platform/error_report.h"
+#include "plugins/script_common/script_port_network.h"
+#include "plugins/script_gating/script_gating_settings.h"
+#include "solver/public/script_functions.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("ScriptGatingNamespace", text);
+}
+
+// Turns the exception being handled (a wrapper error that carries the causes
+// nested inside it) into the script error of the current call.
+void raiseScriptError(QScriptContext* context) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throwScriptError(context, tr("Out of memory."));
+  } catch (const std::exception& error) {
+    throwScriptError(context, QString::fromStdString(getExceptionMessages(error)));
+  } catch (...) {
+    throwScriptError(context, tr("Unknown error."));
+  }
+}
+
+// A clone of `original`'s network that holds `matrix` (port count following it).
+ScriptPortNetwork* resultNetwork(const ScriptPortNetwork& original, PelzoParameterMatrix&& matrix) {
+  PortNetworkPtr network = original.getData()->clone();
+  network->setMatrix(std::move(matrix), true);
+  return new ScriptPortNetwork(network);
+}
+
+}  // namespace
+
+ScriptPortNetwork* ScriptGatingNamespace::calculateTimeParameters(ScriptPortNetwork* pn,
+                                                                  ScriptGatingSettings* settings) {
+  static const char kFunction[] = "ScriptGatingNamespace::calculateTimeParameters";
+  try {
+    try {
+      PELZO_HARD_ASSERT(pn && pn->getData());
+      PELZO_HARD_ASSERT(settings && settings->getData());
+      PelzoParameterMatrix time;
+      try {
+        // Copies: the conversion replaces a NaN rise time, the settings keep it.
+        const Core::GatingSettings& values = *settings->getData();
+        Core::ParameterMatrixOperations::convertFreqParametersToTime(
+            pn->getData()->getMatrix(), time, values.rise_time_, values.delay_);
+      } catch (...) {
+        throwWrapperMessageError(
+            tr("Error calculating T-Parameters for \"%1\".").arg(pn->getData()->getName()),
+            kFunction, __FILE__, __LINE__);
+      }
+      return resultNetwork(*pn, std::move(time));
+    } catch (...) {
+      throwWrapperMessageError(tr("Error calculating time parameters for gating."), kFunction,
+                               __FILE__, __LINE__);
+    }
+  } catch (...) {
+    raiseScriptError(context());
+  }
+  return nullptr;
+}
+
+ScriptPortNetwork* ScriptGatingNamespace::calculateSParameters(ScriptPortNetwork* orig_smatrix,
+                                                               ScriptPortNetwork* time_matrix,
+                                                               ScriptGatingSettings* settings) {
+  static const char kFunction[] = "ScriptGatingNamespace::calculateSParameters";
+  try {
+    try {
+      PELZO_HARD_ASSERT(orig_smatrix && orig_smatrix->getData());
+      PELZO_HARD_ASSERT(time_matrix && time_matrix->getData());
+      PELZO_HARD_ASSERT(settings && settings->getData());
+      PelzoParameterMatrix result;
+      try {
+        Core::ParameterMatrixOperations::convertTimeParametersToFreq(
+            orig_smatrix->getData()->getMatrix(), time_matrix->getData()->getMatrix(), result,
+            settings->getData()->delay_);
+      } catch (...) {
+        throwWrapperMessageError(
+            tr("Error calculating S-Parameters for \"%1\".").arg(time_matrix->getData()->getName()),
+            kFunction, __FILE__, __LINE__);
+      }
+      return resultNetwork(*time_matrix, std::move(result));
+    } catch (...) {
+      throwWrapperMessageError(tr("Error calculating S-parameters for gating."), kFunction,
+                               __FILE__, __LINE__);
+    }
+  } catch (...) {
+    raiseScriptError(context());
+  }
+  return nullptr;
+}
