@@ -159,6 +159,27 @@ SafeDataStream& operator>>(SafeDataStream& stream, VoltageValue& value) {
   return readRecord<VoltageValue, qint32>(stream, value);
 }
 
+bool operator<(const VoltageValue& a, const VoltageValue& b) {
+  if (a.unit < 0 || b.unit < 0)
+    return false;
+  const bool a_known = a.unit <= 2;
+  const bool b_known = b.unit <= 2;
+  qint32 finer = 2;
+  if (a_known)
+    finer = qMin(finer, a.unit);
+  if (b_known)
+    finer = qMin(finer, b.unit);
+  // Factor from a coarser unit down to `finer`: 1000 per step (V -> mV -> uV).
+  const auto inFiner = [finer](const VoltageValue& v, bool known) {
+    if (!known)
+      return 0.0;
+    double value = v.value;
+    for (qint32 u = v.unit; u > finer; --u) value *= 1000.0;
+    return value;
+  };
+  return inFiner(a, a_known) < inFiner(b, b_known);
+}
+
 QVector<int> timeUnitComboValues() {
   return {TimeFs, TimePs, TimeNs, TimeUs, TimeMs, TimeS};
 }

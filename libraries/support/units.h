@@ -127,6 +127,11 @@ struct VoltageValue {
   qint32 unit = 0;
 };
 
+// Strict order of voltages: both sides in the finer of their two units, then a plain less-than.
+// A unit above 2 makes its value count as 0; a negative unit on either side makes both 0. A NaN
+// is never less than anything.
+bool operator<(const VoltageValue& a, const VoltageValue& b);
+
 SafeDataStream& operator<<(SafeDataStream& stream, const TimeValue& value);
 SafeDataStream& operator<<(SafeDataStream& stream, const LengthValue& value);
 SafeDataStream& operator<<(SafeDataStream& stream, const FrequencyValue& value);

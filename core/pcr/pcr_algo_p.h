@@ -1,0 +1,203 @@
+#pragma once
+// The steps of the PCR check behind Core::pcrCalculateAll: frequency-domain
+// metrics, the uniform grid from DC, pulse responses, the causal model and
+// the time-domain estimate. Private to core/pcr (its tests and benchmarks use
+// it too).
+//
+// Element orders: the parameter matrix's flat index is column + N*(row +
+// N*point); the per-element causality vector uses row + column*N; difference
+// and delay vectors row*N + column; response arrays (row*N + column) +
+// time*N*N. Frequencies are hertz, delays seconds unless counted in samples.
+
+#include "core/pcr/pcr.h"
+#include "core/utilities/omp_messages.h"
+#include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/support/errors.h"
+
+#include <QStringList>
+
+#include <omp.h>
+
+#include <atomic>
+#include <complex>
+#include <cstdint>
+#include <exception>
+#include <vector>
+
+// Reports of the PCR steps name this source, whatever file raised them.
+#define PCR_HARD_ASSERT(cond)                                                        \
+  do {                                                                               \
+    if (!(cond))                                                                     \
+      ::hardAssertFailed(#cond, __PRETTY_FUNCTION__, "core/pcr/pcr_algo", __LINE__); \
+  } while (false)
+#define PCR_THROW_RUNTIME_ERROR(message) \
+  ::throwRuntimeError((message), __PRETTY_FUNCTION__, "core/pcr/pcr_algo", __LINE__)
+
+namespace Core {
+namespace PcrImpl {
+
+using Complex = std::complex<double>;
+using ComplexVector = std::vector<Complex>;
+using RealVector = std::vector<double>;
+
+// ---- the element loop ------------------------------------------------------------------------
+
+// Runs body(i) for i in [0, count) on the OpenMP pool (static schedule). The
+// first exception stops the remaining iterations; the last one captured is
+// rethrown after the loop, behind the sorted messages the iterations left.
+// Small loops (parallel false) run on the calling thread: waking a busy pool
+// costs more than they take.
+template <class Body>
+void pcrParallelLoop(std::int64_t count, Body&& body, bool parallel = true) {
+  std::atomic<bool> stop(false);
+  std::exception_ptr captured;
+  QStringList messages;
+#pragma omp parallel for schedule(static) if (parallel)
+  for (std::int64_t i = 0; i < count; ++i) {
+    if (stop.load(std::memory_order_relaxed))
+      continue;
+    try {
+      body(i);
+    } catch (...) {
+      stop.store(true, std::memory_order_relaxed);
+#pragma omp critical(pcr_loop_exception)
+      captured = std::current_exception();
+    }
+  }
+  Core::Utilities::ompFlushMessagesAndRethrow(messages, captured);
+}
+
+// Whether a loop of about `work` elementary operations is worth the pool.
+inline bool pcrWorthParallel(double work) {
+  return work > 2e5;
+}
+
+// ---- frequency-domain metrics --------------------------------------------------------------
+
+// The largest singular value at every point of the matrix into `out` (sized
+// by the caller to the point count).
+void pcrMatrixNorm2Complex(const PelzoParameterMatrix& matrix, RealVector& out);
+// The largest singular value at point 0.
+double pcrMatrixNorm2ComplexAtFrequencyPoint(const PelzoParameterMatrix& matrix);
+// The largest singular value of a real n x n matrix in row order.
+double pcrMatrixNorm2Real(const RealVector& a, int n);
+
+// Passivity, reciprocity and causality percentages of the matrix (0 .. 100),
+// the causality of every element (row + column*N) and the largest singular
+// value per point.
+void pcrCalculateFrequencyDomainMetrics(const PelzoParameterMatrix& matrix, std::uint64_t F, int N,
+                                        double& causality_percentage, RealVector& element_causality,
+                                        double& reciprocity_percentage,
+                                        double& passivity_percentage, RealVector& norms);
+
+// ---- the uniform grid from DC --------------------------------------------------------------
+
+// The smallest phase delay of a response (phi = minus its unwrapped phase),
+// capped at one second; points at f <= 0 are skipped.
+double pcrEstimateDelay(const RealVector& f, const RealVector& phi);
+// Minus the unwrapped phase of H.
+RealVector pcrMinusUnwrappedPhase(const ComplexVector& H);
+// H continued down to DC by an even real part and an odd imaginary part
+// fitted through the first two points, around its delay.
+void pcrDcExtrapolation(const RealVector& f, const ComplexVector& H, RealVector& f_out,
+                        ComplexVector& H_out);
+// H resampled linearly onto g (ascending) with its delay (clamped at 0)
+// removed first and put back afterwards; `out` must hold g.size() values.
+void pcrInterpolateResponse(const RealVector& f, const ComplexVector& H, const RealVector& g,
+                            ComplexVector& out);
+// Full SVD of the n x n matrix `a` (column order): sigma (n x n, singular
+// values on the diagonal), U and V in row order with a = U * sigma * V^H.
+// ERuntimeError "Cannot compute the singular value decomposition." when
+// LAPACK fails.
+void pcrSvd(int n, const ComplexVector& a, ComplexVector& sigma, ComplexVector& U,
+            ComplexVector& V);
+// The matrix on the uniform grid 0, df, ..., K*df with DC extrapolation;
+// grid points below the first input frequency get their singular values
+// clipped to max(1, the largest singular value at the first point). `grid`
+// receives the grid; `out` keeps its other properties.
+void pcrDcExtrapolateMatrix(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
+                            RealVector& grid, PelzoParameterMatrix& out);
+// The grid step and last index of the uniform grid of an input frequency
+// vector, and the grid itself (the same for every element).
+RealVector pcrUniformGrid(const RealVector& f);
+
+// ---- pulse responses -----------------------------------------------------------------------
+
+// Forward (direction -1: real parts of n values in, full conjugate-symmetric
+// spectrum out) or inverse (first n/2 + 1 values in, n real samples scaled by
+// 1/n out) real transform. ERuntimeError "The FFT of %1 points failed." when
+// the library fails. status is set to 0.
+void pcrFftWrapper(std::uint64_t n, const ComplexVector& in, ComplexVector& out, double direction,
+                   int& status);
+// The half spectrum followed by its mirrored conjugates (length 2h - 1).
+void pcrMakeHermitianSpectrum(const ComplexVector& half, ComplexVector& out);
+void pcrGaussianPulseSpectrum(double dt, double rate, std::uint64_t n, double rise,
+                              ComplexVector& out);
+void pcrRectangularPulseSpectrum(double dt, double rate, std::uint64_t n, double rise,
+                                 ComplexVector& out);
+// The band-limiting filter of a pulse shape at the grid frequencies.
+ComplexVector pcrPulseFilter(const RealVector& grid, double rate, double rise, int pulse_shape);
+// The pulse spectrum (length M) of a pulse shape.
+ComplexVector pcrPulseSpectrum(double dt, double rate, std::uint64_t M, double rise,
+                               int pulse_shape);
+// dt = 1 / (2*g_last + (g[1] - g[0])) of a grid.
+double pcrTimeStep(const RealVector& grid);
+
+// The pulse response (M real samples) of one spectrum on the grid: H times
+// the filter, DC made real, completed, times the pulse spectrum, inverted.
+// `work` is scratch of the caller.
+void pcrSpectrumPulseResponse(const ComplexVector& H, const ComplexVector& filter,
+                              const ComplexVector& pulse, RealVector& response,
+                              ComplexVector& work);
+void pcrComponentPulseResponse(int row, int col, std::uint64_t F, const ComplexVector& filter,
+                               double dt, const PelzoParameterMatrix& matrix, int N, double rate,
+                               double rise, int pulse_shape, RealVector& responses);
+void pcrMatrixPulseResponses(const PelzoParameterMatrix& matrix, const RealVector& grid, int N,
+                             double rate, double rise, int pulse_shape, RealVector& responses,
+                             RealVector& time);
+
+// ---- the causal model ----------------------------------------------------------------------
+
+void pcrCircularShift(const RealVector& in, int shift, RealVector& out);
+// The shift of `moving` (real parts) that best matches `reference`.
+int pcrFindBestShift(const RealVector& reference, const RealVector& moving);
+void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
+                       double rate, double rise, double& delay);
+// The causal model of one response on its uniform grid from DC and its delay
+// in samples of dt.
+void pcrGetCausalModel(const RealVector& f, const ComplexVector& H, double rate, double rise,
+                       ComplexVector& model, RealVector& grid, double& delay_samples);
+void pcrCreateCausalComponent(int row, int col, std::uint64_t F, const RealVector& f,
+                              const PelzoParameterMatrix& matrix, int N, double rate, double rise,
+                              RealVector& grid, RealVector& delays, RealVector& re, RealVector& im);
+void pcrCreateCausalMatrix(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
+                           double rate, double rise, RealVector& grid, PelzoParameterMatrix& out,
+                           RealVector& delays);
+
+// ---- the time-domain estimate --------------------------------------------------------------
+
+void pcrExtendFrequencyRange(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
+                             int method, RealVector& f_out, PelzoParameterMatrix& out);
+void pcrCreateReciprocalMatrix(const PelzoParameterMatrix& matrix, int N,
+                               PelzoParameterMatrix& out);
+void pcrCreatePassiveMatrix(const PelzoParameterMatrix& matrix, int N, PelzoParameterMatrix& out);
+// The difference measure of one element's responses (each M samples).
+double pcrElementDifference(const double* model, const double* input, std::int64_t n, double rate,
+                            double dt, bool causal_mode, double delay);
+void pcrTimeDomainDifference(const RealVector& model, const RealVector& input, int N, double rate,
+                             const RealVector& time, bool causal_mode, const RealVector& delays,
+                             RealVector& out);
+void pcrCenterResponses(const RealVector& time, const RealVector& responses,
+                        RealVector& centred_time, RealVector& centred, int N);
+RealVector pcrGetRowColData(const RealVector& data, const RealVector& time, int N, int row,
+                            int col);
+
+// Fills the three records from the input matrix (its frequencies f in hertz).
+void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
+                                   const DataRateValue& rate, int samples_per_ui, double rise,
+                                   int pulse_shape, int extrapolation_method,
+                                   PcrPassivityInfo& passivity, PcrCausalityInfo& causality,
+                                   PcrReciprocityInfo& reciprocity);
+
+}  // namespace PcrImpl
+}  // namespace Core

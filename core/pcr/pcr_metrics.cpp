@@ -1,0 +1,189 @@
+// Frequency-domain metrics of the PCR check: largest singular value per
+// point, the passivity, reciprocity and causality percentages.
+
+#include "core/pcr/pcr_algo_p.h"
+
+#ifndef lapack_complex_float
+#define lapack_complex_float std::complex<float>
+#endif
+#ifndef lapack_complex_double
+#define lapack_complex_double std::complex<double>
+#endif
+#include <lapacke.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Core {
+namespace PcrImpl {
+
+namespace {
+
+constexpr double kPassivityThreshold = 1.00001;
+constexpr double kReciprocityThreshold = 1e-6;
+constexpr double kWeightScale = 0.1;
+
+// Singular values only (ZGESVD 'N', 'N'), buffers reused from one matrix to
+// the next. OpenBLAS 0.3.21's complex matrix-vector kernel reached through
+// ZGESVD reads a few elements past its arrays, hence the spare elements.
+class SingularValueKernel {
+ public:
+  explicit SingularValueKernel(int n)
+      : n_(n),
+        a_(size_t(n) * n + 4),
+        s_(std::max(1, n) + 4),
+        work_(10 * std::max(1, n) + 4),
+        rwork_(10 * std::max(1, n) + 4),
+        dummy_(4) {}
+
+  // Loads element (r, c) of `values(r, c)`, column order as LAPACK wants it.
+  template <class Get>
+  double largest(Get values) {
+    if (n_ < 1)
+      return 0.0;
+    for (int c = 0; c < n_; ++c)
+      for (int r = 0; r < n_; ++r) a_[size_t(c) * n_ + r] = values(r, c);
+    const lapack_int info = LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'N', 'N', n_, n_, a_.data(), n_,
+                                                s_.data(), dummy_.data(), 1, dummy_.data(), 1,
+                                                work_.data(), 10 * n_, rwork_.data());
+    if (info != 0)
+      PCR_THROW_RUNTIME_ERROR(QCoreApplication::translate(
+          "Core::PcrImpl", "Cannot compute the singular value decomposition."));
+    return s_[0];
+  }
+
+ private:
+  int n_;
+  ComplexVector a_;
+  RealVector s_;
+  ComplexVector work_;
+  RealVector rwork_;
+  ComplexVector dummy_;
+};
+
+double matrixNorm2AtPoint(const PelzoParameterMatrix& matrix, std::uint64_t point,
+                          SingularValueKernel& kernel) {
+  const std::uint64_t n = std::uint64_t(matrix.getNumPorts());
+  return kernel.largest([&](int r, int c) { return matrix.getComplex(c + n * (r + n * point)); });
+}
+
+}  // namespace
+
+void pcrMatrixNorm2Complex(const PelzoParameterMatrix& matrix, RealVector& out) {
+  const std::int64_t F = std::int64_t(matrix.getNumFreqs());
+  const int n = matrix.getNumPorts();
+  PCR_HARD_ASSERT(out.size() >= size_t(F));
+  // Points are independent, so any thread count gives the same numbers.
+  // Inside the parallel region OpenBLAS runs serially.
+  const bool parallel = pcrWorthParallel(double(F) * n * n * n * 20);
+  const std::int64_t threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
+  const std::int64_t block = (F + threads - 1) / threads;
+  pcrParallelLoop(
+      threads,
+      [&](std::int64_t t) {
+        SingularValueKernel kernel(n);
+        const std::int64_t end = std::min(F, (t + 1) * block);
+        for (std::int64_t i = t * block; i < end; ++i)
+          out[size_t(i)] = matrixNorm2AtPoint(matrix, std::uint64_t(i), kernel);
+      },
+      parallel);
+}
+
+double pcrMatrixNorm2ComplexAtFrequencyPoint(const PelzoParameterMatrix& matrix) {
+  SingularValueKernel kernel(matrix.getNumPorts());
+  return matrixNorm2AtPoint(matrix, 0, kernel);
+}
+
+double pcrMatrixNorm2Real(const RealVector& a, int n) {
+  PCR_HARD_ASSERT(a.size() >= size_t(n) * size_t(std::max(n, 0)));
+  SingularValueKernel kernel(n);
+  return kernel.largest([&](int r, int c) { return Complex(a[size_t(r) * n + c], 0.0); });
+}
+
+namespace {
+
+// How consistently the trajectory of one element turns clockwise, 0 .. 100.
+double elementCausality(const ComplexVector& s) {
+  const size_t F = s.size();
+  if (F <= 2)
+    return 0.0;
+  double pos = 0.0;
+  double tot = 0.0;
+  for (size_t j = 1; j + 1 < F; ++j) {
+    const Complex a = s[j] - s[j - 1];
+    const Complex b = s[j + 1] - s[j];
+    const double cross = a.imag() * b.real() - b.imag() * a.real();
+    if (cross > 0.0)
+      pos += cross;
+    tot += std::fabs(cross);
+  }
+  if (tot != 0.0)
+    return std::max(0.0, pos / tot) * 100.0;
+  // No turn at all: a constant element (an ideal matched or isolated port)
+  // has nothing acausal about it; a straight moving trajectory stays 0.
+  const bool constant =
+      std::all_of(s.begin(), s.end(), [&](const Complex& v) { return v == s[0]; });
+  return constant ? 100.0 : 0.0;
+}
+
+}  // namespace
+
+void pcrCalculateFrequencyDomainMetrics(const PelzoParameterMatrix& matrix, std::uint64_t F, int N,
+                                        double& causality_percentage, RealVector& element_causality,
+                                        double& reciprocity_percentage,
+                                        double& passivity_percentage, RealVector& norms) {
+  const std::uint64_t points = matrix.getNumFreqs();
+  const std::uint64_t n = std::uint64_t(std::max(N, 0));
+  RealVector s(points);
+  pcrMatrixNorm2Complex(matrix, s);
+
+  // Per-point weights first, then summed in point order: the same sums on any
+  // thread count.
+  RealVector reciprocity_weights(points, 0.0);
+  const double pairs = double(N * (N - 1));
+  pcrParallelLoop(
+      std::int64_t(points),
+      [&](std::int64_t i) {
+        double sum = 0.0;
+        for (std::uint64_t j = 0; j < n; ++j)
+          for (std::uint64_t k = 0; k < n; ++k)
+            sum += std::abs(matrix.getComplex(j + n * (k + n * std::uint64_t(i))) -
+                            matrix.getComplex(k + n * (j + n * std::uint64_t(i))));
+        const double g = sum / pairs;  // NaN for one port: weight 0
+        reciprocity_weights[size_t(i)] =
+            g > kReciprocityThreshold ? (g - kReciprocityThreshold) / kWeightScale : 0.0;
+      },
+      pcrWorthParallel(double(points) * n * n * 4));
+  double passivity_sum = 0.0;
+  double reciprocity_sum = 0.0;
+  for (std::uint64_t i = 0; i < points; ++i) {
+    if (s[i] > kPassivityThreshold)
+      passivity_sum += (s[i] - kPassivityThreshold) / kWeightScale;
+    reciprocity_sum += reciprocity_weights[i];
+  }
+  const double count = double(F);
+  passivity_percentage = std::max(0.0, count - passivity_sum) / count * 100.0;
+  reciprocity_percentage = std::max(0.0, count - reciprocity_sum) / count * 100.0;
+
+  element_causality.assign(n * n, 0.0);
+  pcrParallelLoop(
+      std::int64_t(n * n),
+      [&](std::int64_t e) {
+        const std::uint64_t r = std::uint64_t(e) / n;
+        const std::uint64_t c = std::uint64_t(e) % n;
+        ComplexVector values(points);
+        for (std::uint64_t k = 0; k < points; ++k)
+          values[k] = matrix.getComplex(c + n * (r + n * k));
+        element_causality[r + c * n] = elementCausality(values);
+      },
+      pcrWorthParallel(double(points) * n * n * 8));
+  causality_percentage = element_causality.empty() ? 0.0
+                                                   : *std::min_element(element_causality.begin(),
+                                                                       element_causality.end());
+  norms = std::move(s);
+}
+
+}  // namespace PcrImpl
+}  // namespace Core
