@@ -30,9 +30,10 @@ bool PluginScriptCommon::setupScriptObjects(QScriptEngine* engine) {
   const QScriptValue::PropertyFlags keep = QScriptValue::KeepExistingFlags;
 
   ScriptConversion::registerPointerType<ScriptCommonNamespace>(engine, "ScriptCommonNamespace*");
-  global.setProperty(QStringLiteral("Common"),
-                     engine->newQObject(new ScriptCommonNamespace(), QScriptEngine::AutoOwnership),
-                     keep);
+  global.setProperty(
+      QStringLiteral("Common"),
+      newScriptObjectValue(engine, new ScriptCommonNamespace(), QScriptEngine::AutoOwnership),
+      keep);
 
   registerScriptDataType<ScriptPortNetwork, Core::PortNetwork>(engine,
                                                                QStringLiteral("PortNetwork"));

@@ -38,7 +38,7 @@ bool hasOptionalArgument(QScriptContext* context, int index) {
 
 QScriptValue ScriptPortNetwork::toScriptValue(QScriptEngine* engine,
                                               const PortNetworkPtr& network) {
-  return engine->newQObject(new ScriptPortNetwork(network), QScriptEngine::AutoOwnership);
+  return newScriptObjectValue(engine, new ScriptPortNetwork(network), QScriptEngine::AutoOwnership);
 }
 
 QString ScriptPortNetwork::wrapName() const {

@@ -93,3 +93,39 @@ void registerScriptContainerConversions(QScriptEngine* engine) {
   registerListType<QList<QList<quint32> > >(engine);
   registerListType<QList<QList<QString> > >(engine);
 }
+
+namespace ScriptConversion {
+
+QScriptValue variantToScript(QScriptEngine* engine, const QVariant& value) {
+  switch (value.userType()) {
+    case QMetaType::Double:
+      return QScriptValue(canonicalNumber(value.toDouble()));
+    case QMetaType::Float:
+      return QScriptValue(canonicalNumber(double(value.toFloat())));
+    case QMetaType::QVariantList: {
+      const QVariantList list = value.toList();
+      QScriptValue array = engine->newArray(static_cast<uint>(list.size()));
+      for (int i = 0; i < list.size(); ++i)
+        array.setProperty(static_cast<quint32>(i), variantToScript(engine, list.at(i)));
+      return array;
+    }
+    case QMetaType::QVariantMap: {
+      const QVariantMap map = value.toMap();
+      QScriptValue object = engine->newObject();
+      for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        object.setProperty(it.key(), variantToScript(engine, it.value()));
+      return object;
+    }
+    case QMetaType::QVariantHash: {
+      const QVariantHash hash = value.toHash();
+      QScriptValue object = engine->newObject();
+      for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
+        object.setProperty(it.key(), variantToScript(engine, it.value()));
+      return object;
+    }
+    default:
+      return engine->toScriptValue(value);
+  }
+}
+
+}  // namespace ScriptConversion

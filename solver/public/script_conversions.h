@@ -6,6 +6,8 @@
 //   X*          a QObject value owned by the engine (deleted on collection
 //               when it has no parent).
 // Registration is per engine and must be repeated for every new engine.
+#include "solver/public/script_object.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -14,8 +16,19 @@
 #include <QVariant>
 #include <QVector>
 #include <limits>
+#include <type_traits>
 
 namespace ScriptConversion {
+
+// Every double entering the engine goes through this: a NaN with a payload
+// would be taken for one of the engine's own tagged values and crash it.
+inline double canonicalNumber(double value) {
+  return value != value ? std::numeric_limits<double>::quiet_NaN() : value;
+}
+
+// A script value of a variant, with every number canonical; lists become
+// arrays and maps objects, other values go through the engine's conversion.
+QScriptValue variantToScript(QScriptEngine* engine, const QVariant& value);
 
 // Whether the array-like `value` really holds its `length` of `count`
 // elements. A sparse array or an object with a made-up length would make a
@@ -54,8 +67,12 @@ void vectorFromScript(const QScriptValue& value, V& vector) {
 template <typename L>
 QScriptValue listToScript(QScriptEngine* engine, const L& list) {
   QScriptValue array = engine->newArray(static_cast<uint>(list.size()));
-  for (int i = 0; i < list.size(); ++i)
-    array.setProperty(static_cast<quint32>(i), engine->toScriptValue(list.at(i)));
+  for (int i = 0; i < list.size(); ++i) {
+    if constexpr (std::is_same<typename L::value_type, double>::value)
+      array.setProperty(static_cast<quint32>(i), QScriptValue(canonicalNumber(list.at(i))));
+    else
+      array.setProperty(static_cast<quint32>(i), engine->toScriptValue(list.at(i)));
+  }
   return array;
 }
 
@@ -80,9 +97,7 @@ void listFromScript(const QScriptValue& value, L& list) {
 
 template <typename X>
 QScriptValue pointerToScript(QScriptEngine* engine, X* const& object) {
-  if (object == nullptr)
-    return engine->nullValue();
-  return engine->newQObject(object, QScriptEngine::AutoOwnership);
+  return newScriptObjectValue(engine, object, QScriptEngine::AutoOwnership);
 }
 
 template <typename X>

@@ -151,7 +151,7 @@ QScriptValue constructScriptObject(QScriptContext* context, QScriptEngine* engin
     delete wrapper;
     return throwScriptError(context, tr("Cannot create the object."));
   }
-  return engine->newQObject(wrapper, QScriptEngine::ScriptOwnership);
+  return newScriptObjectValue(engine, wrapper, QScriptEngine::ScriptOwnership);
 }
 
 template <class W, class R>
@@ -163,7 +163,7 @@ QScriptValue getScriptData(QScriptContext* context, QScriptEngine* engine) {
         const QSharedPointer<R> record = Transfer<R>::read(chunk);
         W* wrapper = new W();
         wrapper->setData(record);
-        return engine->newQObject(wrapper, QScriptEngine::AutoOwnership);
+        return newScriptObjectValue(engine, wrapper, QScriptEngine::AutoOwnership);
       });
 }
 

@@ -5,6 +5,8 @@
 // before the engine collects the wrapper.
 
 #include <QObject>
+#include <QScriptEngine>
+#include <QScriptValue>
 #include <QScriptable>
 
 class ScriptObject : public QObject, public QScriptable {
@@ -15,3 +17,10 @@ class ScriptObject : public QObject, public QScriptable {
 
   Q_INVOKABLE virtual void clear() = 0;
 };
+
+// The script value of a namespace or data object. A script sees only the
+// object's own class: QObject's members (destroyed, deleteLater, objectName,
+// ...) would let it delete an object the engine or the solver still uses.
+// A ScriptObject keeps clear(). Null gives the script null.
+QScriptValue newScriptObjectValue(QScriptEngine* engine, QObject* object,
+                                  QScriptEngine::ValueOwnership ownership);

@@ -52,6 +52,21 @@ TEST_F(ScriptPortNetworkTest, NamesFollowTheTouchstoneSuffix) {
   EXPECT_EQ(eval("a.name").toString(), "thru.s2p.bak");
 }
 
+// Script objects show their own API and clear(), none of QObject's members.
+TEST_F(ScriptPortNetworkTest, ObjectsShowOnlyTheirOwnMembersAndClear) {
+  loadLine();
+  for (const char* object : {"a", "new PortNetwork()", "Common"}) {
+    SCOPED_TRACE(object);
+    for (const char* member : {"destroyed", "deleteLater", "objectName"})
+      EXPECT_EQ(eval(QString("typeof (%1).%2").arg(object, member)).toString(), "undefined")
+          << member;
+    EXPECT_FALSE(errorOf(QString("(%1).destroyed()").arg(object)).isEmpty());
+  }
+  EXPECT_EQ(eval("typeof a.getNumPorts").toString(), "function");
+  eval("a.clear();");
+  EXPECT_FALSE(errorOf("a.getNumPorts()").isEmpty());
+}
+
 TEST_F(ScriptPortNetworkTest, DataAccessMatchesAnIdealLine) {
   loadLine();
   EXPECT_EQ(eval("a.getNumPorts()").toInt32(), 2);

@@ -119,3 +119,18 @@ TEST(ScriptSetupTest, NullEngineInstallsNothing) {
   for (const char* name : {"Cli", "_cli_arguments", "getCliArgumentCount", "getCliArgument"})
     EXPECT_FALSE(engine.globalObject().property(name).isValid()) << name;
 }
+
+// A namespace shows its own functions only: QObject's signals and slots would
+// let a script delete an object the engine still uses.
+TEST_F(ScriptFixture, NamespacesShowOnlyTheirOwnMembers) {
+  for (const char* name : {"Out", "System", "Util", "Fs", "Cli"}) {
+    SCOPED_TRACE(name);
+    const QString object = QString::fromLatin1(name);
+    for (const char* member : {"destroyed", "deleteLater", "objectName", "objectNameChanged"})
+      EXPECT_EQ(eval("typeof " + object + "." + member).toString(), "undefined") << member;
+    EXPECT_FALSE(errorOf(object + ".destroyed()").isEmpty());
+    EXPECT_FALSE(errorOf(object + ".deleteLater()").isEmpty());
+  }
+  EXPECT_EQ(eval("typeof Out.info").toString(), "function");
+  EXPECT_EQ(eval("typeof System.exit").toString(), "function");
+}
