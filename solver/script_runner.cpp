@@ -1,6 +1,7 @@
 #include "solver/script_runner.h"
 
 #include "libraries/support/log.h"
+#include "solver/public/script_functions.h"
 #include "solver/public/solver_interface.h"
 #include "solver/public/solver_plugin_interface.h"
 
@@ -116,7 +117,7 @@ int ScriptRunner::execute(const QString& script) {
   logDump("Elapsed script time: " + formatElapsedTime(timer.elapsed()));
 
   if (!engine_->hasUncaughtException())
-    return result.isNumber() ? result.toInt32() : 0;
+    return result.isNumber() ? scriptExitStatus(result.toNumber()) : 0;
 
   const int line = engine_->uncaughtExceptionLineNumber();
   const QString exception_text = engine_->uncaughtException().toString();

@@ -37,6 +37,32 @@ TEST_F(OrimRun, CompletionValueIsTheExitCode) {
   EXPECT_FALSE(exists("log_solver.txt"));
 }
 
+// A failure never ends with status 0: what does not fit 1 to 255 becomes 1.
+TEST_F(OrimRun, ExitStatusOfWhatDoesNotFitIsOne) {
+  const struct {
+    const char* script;
+    int status;
+  } cases[] = {
+      {"System.exit(256);", 1},
+      {"exit(1e10);", 1},
+      {"exit(NaN);", 1},
+      {"exit('x');", 1},
+      {"2147483648;", 1},
+      {"-1;", 1},
+      {"0.5;", 1},
+      {"System.exit(7);", 7},
+      {"exit(255);", 255},
+      {"exit();", 0},
+      {"System.exit(0);", 0},
+      {"'text';", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    write("t.js", c.script);
+    EXPECT_EQ(run({"--solver", "-g", "t.js"}), c.status);
+  }
+}
+
 TEST_F(OrimRun, ExampleScriptsRun) {
   EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/reflection.js"}), 0);
   EXPECT_TRUE(read("stderr_solver.txt").contains("Z = 150 ohm: gamma = 0.5\n"));

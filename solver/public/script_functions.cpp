@@ -4,12 +4,32 @@
 #include <QScriptContext>
 #include <QScriptContextInfo>
 
+#include <cmath>
+
 namespace {
 // Hidden, read-only property of a native function object holding its name.
 const char kFunctionNameProperty[] = "__orimFunctionName";
 }  // namespace
 
 bool scriptRunsInClientMode = false;
+
+int scriptExitStatus(double value) {
+  if (value == 0.0)
+    return 0;
+  const double whole = std::trunc(value);
+  // NaN compares false and lands on 1 with the rest.
+  if (whole >= 1.0 && whole <= 255.0)
+    return static_cast<int>(whole);
+  return 1;
+}
+
+QScriptValue scriptExitValue(const QScriptValue& argument) {
+  if (!argument.isValid() || argument.isUndefined())
+    return QScriptValue(0);
+  if (argument.isNumber())
+    return argument;
+  return QScriptValue(1);
+}
 
 QString calledScriptFunctionName(QScriptContext* context) {
   if (context == nullptr)

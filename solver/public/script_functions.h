@@ -59,6 +59,16 @@ QString calledScriptFunctionName(QScriptContext* context);
 QScriptValue newScriptFunction(QScriptEngine* engine, const QString& name,
                                QScriptEngine::FunctionSignature function, int length = 0);
 
+// The process status a script's number ends the run with: 0 for zero, a
+// whole number 1 to 255 as it is (fractions cut toward zero), 1 for every
+// other number (NaN, infinities, values beyond 255 or below 1), so that a
+// failure never reads as success.
+int scriptExitStatus(double value);
+
+// The value exit(value) ends the run with: a number as given, 0 without an
+// argument (or undefined), 1 for a value of any other kind.
+QScriptValue scriptExitValue(const QScriptValue& argument);
+
 // True while a script runs for the workbench (IDE-client mode), false for a
 // command-line run. Set by the solver application before each run.
 extern bool scriptRunsInClientMode;

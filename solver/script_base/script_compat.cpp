@@ -54,7 +54,8 @@ QScriptValue msleepFunction(QScriptContext* context, QScriptEngine* engine) {
 
 QScriptValue exitFunction(QScriptContext* context, QScriptEngine* engine) {
   if (argumentCountInRange(context, 0, 1))
-    engine->abortEvaluation(context->argumentCount() == 1 ? context->argument(0) : QScriptValue(0));
+    engine->abortEvaluation(
+        scriptExitValue(context->argumentCount() == 1 ? context->argument(0) : QScriptValue()));
   return engine->undefinedValue();
 }
 

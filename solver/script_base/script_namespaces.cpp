@@ -29,7 +29,7 @@ void ScriptSystemNamespace::msleep(uint) {
 
 void ScriptSystemNamespace::exit(QScriptValue return_value) {
   if (engine() != nullptr)
-    engine()->abortEvaluation(return_value);
+    engine()->abortEvaluation(scriptExitValue(return_value));
 }
 
 QString ScriptSystemNamespace::appVersion() {

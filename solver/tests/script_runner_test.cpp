@@ -41,7 +41,8 @@ TEST_F(RunnerTest, CompletionValueIsTheStatus) {
   EXPECT_EQ(run("1 + 2"), 3);
   EXPECT_EQ(run("var x = 7;\nx"), 7);
   EXPECT_EQ(run("'seven'"), 0);
-  EXPECT_EQ(run("-2.9"), -2);
+  EXPECT_EQ(run("2.9"), 2);
+  EXPECT_EQ(run("255"), 255);
   EXPECT_EQ(run(""), 0);
   EXPECT_TRUE(messages_.empty());
 }
