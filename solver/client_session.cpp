@@ -110,6 +110,14 @@ void ClientSession::onLocalMessageReceived(LocalMessagePtr message) {
       break;
     case LocalMessage::DataChunk: {
       const QSharedPointer<DataChunkMessage> chunk = message.staticCast<DataChunkMessage>();
+      // Data and scripts belong to a session; outside one nobody waits for
+      // their end.
+      if (!comm_->hasActiveSession()) {
+        logWarning(prefix + QStringLiteral("Dropping DataChunk message with Data ID %1 received "
+                                           "outside a session.")
+                                .arg(chunk->getDataId()));
+        break;
+      }
       logDump(
           prefix +
           QStringLiteral("Received DataChunk message with Data ID: %1.").arg(chunk->getDataId()));
@@ -118,6 +126,10 @@ void ClientSession::onLocalMessageReceived(LocalMessagePtr message) {
       break;
     }
     case LocalMessage::Script: {
+      if (!comm_->hasActiveSession()) {
+        logWarning(prefix + QStringLiteral("Dropping Script message received outside a session."));
+        break;
+      }
       logDump(prefix +
               QStringLiteral("Received Script message, executing on event loop enter... "));
       ClientJob job;

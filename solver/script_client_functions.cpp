@@ -3,6 +3,7 @@
 #include "common/comm/data_chunk.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/progress_relay.h"
+#include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
 #include "solver/public/script_functions.h"
 #include "solver/solver_application.h"
@@ -11,6 +12,7 @@
 #include <QScriptContext>
 
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -48,10 +50,18 @@ bool numberListFromScript(QScriptContext* context, const QScriptValue& value, QL
 }
 
 template <class E>
+E canonical(E value) {
+  if constexpr (std::is_same<E, double>::value)
+    return ScriptConversion::canonicalNumber(value);
+  else
+    return value;
+}
+
+template <class E>
 QScriptValue numberListToScript(QScriptEngine* engine, const QList<E>& list) {
   QScriptValue array = engine->newArray(static_cast<uint>(list.size()));
   for (int i = 0; i < list.size(); ++i)
-    array.setProperty(static_cast<quint32>(i), QScriptValue(list.at(i)));
+    array.setProperty(static_cast<quint32>(i), QScriptValue(canonical(list.at(i))));
   return array;
 }
 
@@ -85,7 +95,12 @@ struct NumberValue {
     out = convert(value);
     return true;
   }
-  static QScriptValue toScript(QScriptEngine*, T value) { return QScriptValue(Wide(value)); }
+  static QScriptValue toScript(QScriptEngine*, T value) {
+    if constexpr (std::is_same<T, double>::value)
+      return QScriptValue(ScriptConversion::canonicalNumber(value));
+    else
+      return QScriptValue(Wide(value));
+  }
 };
 template <>
 struct ClientValue<qint8> : NumberValue<qint8, int, &toInt8> {};
@@ -132,7 +147,7 @@ struct ClientValue<QVariant> {
     return true;
   }
   static QScriptValue toScript(QScriptEngine* engine, const QVariant& value) {
-    return engine->toScriptValue(value);
+    return ScriptConversion::variantToScript(engine, value);
   }
 };
 

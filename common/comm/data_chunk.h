@@ -7,7 +7,8 @@
 // Each supported type has a DataChunkType<T> entry giving the fixed type name
 // the chunk carries, a size hint for the buffer, and the value's stream form
 // (SafeDataStream, version 12, double precision, big-endian). Type names are
-// fixed texts per type, the same in both processes; receivers only log them.
+// fixed texts per type, the same in both processes; a receiver reads a chunk
+// only as the type its name gives, and only when the value uses every byte.
 // A type without an entry does not compile.
 
 #include "common/comm/local_message_comm.h"
@@ -25,6 +26,23 @@
 
 template <class T, class Enable = void>
 struct DataChunkType;
+
+namespace DataChunkDetail {
+
+// Whether a received chunk of `name` may be read as a T: its own name, or a
+// name its traits accept as the same form.
+template <class T, class = void>
+struct NameCheck {
+  static bool accepts(const QByteArray& name, const T& value) {
+    return name == DataChunkType<T>::name(value);
+  }
+};
+template <class T>
+struct NameCheck<T, std::void_t<decltype(DataChunkType<T>::accepts(QByteArray()))>> {
+  static bool accepts(const QByteArray& name, const T&) { return DataChunkType<T>::accepts(name); }
+};
+
+}  // namespace DataChunkDetail
 
 namespace DataChunkDetail {
 
@@ -71,6 +89,27 @@ ORIM_SCALAR_DATA_CHUNK(double, "double");
 
 #undef ORIM_SCALAR_DATA_CHUNK
 
+// The signed and unsigned integers of one width share their form: a chunk of
+// either may be read as the other (the bits as they are).
+#define ORIM_SIGN_PARTNERS(SIGNED, UNSIGNED)                                                     \
+  template <>                                                                                    \
+  struct DataChunkDetail::NameCheck<SIGNED> {                                                    \
+    static bool accepts(const QByteArray& name, const SIGNED&) {                                 \
+      return name == DataChunkType<SIGNED>::name(0) || name == DataChunkType<UNSIGNED>::name(0); \
+    }                                                                                            \
+  };                                                                                             \
+  template <>                                                                                    \
+  struct DataChunkDetail::NameCheck<UNSIGNED> : DataChunkDetail::NameCheck<SIGNED> {             \
+    static bool accepts(const QByteArray& name, const UNSIGNED&) {                               \
+      return DataChunkDetail::NameCheck<SIGNED>::accepts(name, 0);                               \
+    }                                                                                            \
+  }
+
+ORIM_SIGN_PARTNERS(qint8, quint8);
+ORIM_SIGN_PARTNERS(qint32, quint32);
+
+#undef ORIM_SIGN_PARTNERS
+
 template <>
 struct DataChunkType<QString> {
   static QByteArray name(const QString&) { return QByteArrayLiteral("class QString"); }
@@ -112,11 +151,18 @@ struct DataChunkBoxed {
 template <>
 struct DataChunkType<BoxedInt64> : DataChunkBoxed<BoxedInt64> {
   static QByteArray name(const BoxedInt64&) { return QByteArrayLiteral("class BoxedInt64"); }
+  static bool accepts(const QByteArray& name);
 };
 template <>
 struct DataChunkType<BoxedUInt64> : DataChunkBoxed<BoxedUInt64> {
   static QByteArray name(const BoxedUInt64&) { return QByteArrayLiteral("class BoxedUInt64"); }
+  static bool accepts(const QByteArray& name) { return DataChunkType<BoxedInt64>::accepts(name); }
 };
+// Both boxes and the plain signed 64-bit chunk have one form: eight bytes.
+inline bool DataChunkType<BoxedInt64>::accepts(const QByteArray& name) {
+  return name == QByteArrayLiteral("class BoxedInt64") ||
+         name == QByteArrayLiteral("class BoxedUInt64") || name == QByteArrayLiteral("__int64");
+}
 
 // Qt's own variant form for stream version 12: a registered type travels as
 // type number 127, the null flag, its zero-terminated registered name and its
@@ -153,10 +199,14 @@ QSharedPointer<DataChunkMessage> DataChunkMessage::create(const T& value, qint32
 template <class T>
 void DataChunkMessage::getData(const DataChunkMessage& chunk, T& value) {
   try {
+    // A chunk of another type (or with a broken header) is never read as
+    // this one, and its value bytes must be used exactly.
+    if (!DataChunkDetail::NameCheck<T>::accepts(chunk.getTypeName(), value))
+      throw LocalMessageError();
     const QByteArray data = chunk.getValueData();
     SafeDataStream stream(data);
     DataChunkType<T>::read(stream, value);
-    if (!stream.ok())
+    if (!stream.ok() || stream.bytesLeft() != 0)
       throw LocalMessageError();
   } catch (const std::bad_alloc&) {
     throw LocalMessageError();

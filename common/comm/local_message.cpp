@@ -113,6 +113,10 @@ QByteArray BeginSessionMessage::serializeMessageData() const {
 }
 
 void BeginSessionMessage::unserializeMessageData(QByteArray data) {
+  // A short payload carries no session id: 0, which the receiver refuses.
+  sid_ = 0;
+  if (data.size() < 8)
+    return;
   SafeDataStream stream(data);
   stream >> sid_;
 }
@@ -161,6 +165,10 @@ void DataChunkMessage::unserializePayload(const QByteArray& payload, int offset)
       QByteArray::fromRawData(payload.constData() + offset, payload.size() - offset);
   SafeDataStream stream(fields);
   stream >> data_id_ >> type_name_;
+  // A header that does not read (a name longer than the parcel) leaves no
+  // type name, so no reader takes the chunk.
+  if (!stream.ok())
+    type_name_.clear();
   // Both ways in (createFromData and unserializeMessageData) log as the latter.
   debug_send_to_stream(DebugLevel::Dump,
                        QStringLiteral("DataChunkMessage::unserializeMessageData(): Unpacking "

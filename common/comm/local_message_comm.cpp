@@ -117,8 +117,13 @@ void LocalMessageComm::onParcelReceive(QByteArray data) {
     if (message.isNull())
       return;
     if (message->getType() == LocalMessage::BeginSession) {
+      const quint64 sid = message.staticCast<BeginSessionMessage>()->getSid();
+      if (sid == 0) {
+        COMM_LOG_WARN(QStringLiteral("Refusing a BeginSession message without a session id."));
+        return;
+      }
       if (socket_controller_ && socket_controller_->isConnected())
-        beginSession(message.staticCast<BeginSessionMessage>()->getSid());
+        beginSession(sid);
     } else if (message->getType() == LocalMessage::EndSession) {
       endSession(true);
     }

@@ -7,6 +7,7 @@
 #include "common/comm/local_message_comm.h"
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/progress_relay.h"
+#include "libraries/support/safe_data_stream.h"
 #include "solver/public/script_data_type.h"
 #include "solver/public/script_object.h"
 #include "solver/script_client_functions.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -133,8 +135,10 @@ TEST_F(ClientFunctions, ReadsDecodeTheChunkAsTheAskedType) {
       {"getDataInt32(1)", QString::number(0x7f000102)},
       {"getDataInt32(1) + getDataInt32(1.9)", QString::number(2LL * 0x7f000102)},
       {"getDataInt32('1')", QString::number(0x7f000102)},
-      // The first stored byte of the big-endian int.
-      {"getDataInt8(1)", "127"},
+      // A chunk is read only as its own type (or its sign partner), with
+      // every value byte used.
+      {"getDataInt8(1)", "error: Error receiving a message with ID 1."},
+      {"getDataUInt32(1)", QString::number(0x7f000102)},
       {"getDataInt8(2)", "-56"},
       {"getDataUInt8(2)", "200"},
       {"getDataDoubleArray(3).join(',')", "0.5,-2"},
@@ -150,6 +154,50 @@ TEST_F(ClientFunctions, ReadsDecodeTheChunkAsTheAskedType) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(run(c.script), c.expected);
   }
+}
+
+// A NaN with a payload (top 16 bits set, as the engine tags its own values)
+// reaches the script as an ordinary NaN in every value form.
+TEST_F(ClientFunctions, NaNsWithAPayloadReachTheScriptAsPlainNaN) {
+  double tagged = 0;
+  const quint64 bits[] = {Q_UINT64_C(0xffff000000000001), Q_UINT64_C(0xfffe000000000001)};
+  for (quint64 pattern : bits) {
+    SCOPED_TRACE(pattern);
+    std::memcpy(&tagged, &pattern, sizeof tagged);
+    solver_.table.insert(1, receivedChunk(tagged, 1));
+    solver_.table.insert(2, receivedChunk(QList<double>{tagged, 1.0}, 2));
+    solver_.table.insert(3, receivedChunk(QVariant(tagged), 3));
+    solver_.table.insert(4, receivedChunk(QVariant(QVariantList{QVariant(tagged)}), 4));
+    EXPECT_EQ(run("isNaN(getDataDouble(1))"), "true");
+    EXPECT_EQ(run("var a = getDataDoubleArray(2); isNaN(a[0]) + ',' + a[1]"), "true,1");
+    EXPECT_EQ(run("isNaN(getDataVariant(3))"), "true");
+    EXPECT_EQ(run("isNaN(getDataVariant(4)[0])"), "true");
+  }
+}
+
+// Variant chunks hold plain values only, nested to a bounded depth.
+TEST_F(ClientFunctions, VariantsOfOtherTypesOrTooDeepAreScriptErrors) {
+  const auto variantChunk = [](const QByteArray& value) {
+    QByteArray payload = QByteArray::fromHex("00000002 00000001");
+    {
+      SafeDataStream stream(&payload, QIODevice::WriteOnly | QIODevice::Append);
+      stream << QByteArray("class QVariant");
+    }
+    return LocalMessage::createFromData(payload + value).dynamicCast<DataChunkMessage>();
+  };
+  // A bitmap (type 73 of the stream form) needs a GUI to be read at all.
+  solver_.table.insert(1, variantChunk(QByteArray::fromHex("00000049 00 00000000")));
+  QByteArray deep;
+  for (int i = 0; i < 50000; ++i) deep += QByteArray::fromHex("00000009 00 00000001");
+  deep += QByteArray::fromHex("00000002 00 00000007");
+  solver_.table.insert(2, variantChunk(deep));
+  QByteArray nested;
+  for (int i = 0; i < 10; ++i) nested += QByteArray::fromHex("00000009 00 00000001");
+  nested += QByteArray::fromHex("00000002 00 00000007");
+  solver_.table.insert(3, variantChunk(nested));
+  EXPECT_EQ(run("getDataVariant(1)"), "error: Error receiving a message with ID 1.");
+  EXPECT_EQ(run("getDataVariant(2)"), "error: Error receiving a message with ID 2.");
+  EXPECT_EQ(run("getDataVariant(3)[0][0][0][0][0][0][0][0][0][0]"), "7");
 }
 
 TEST_F(ClientFunctions, SendsCarryTheConvertedValueAndRefuseOtherKinds) {

@@ -265,6 +265,36 @@ TEST_F(Workbench, FailingScriptsStillEndTheirSessions) {
             QStringList({"output 3 Script exited with status: 1", "end"}));
 }
 
+// Data and scripts outside a session are dropped: nobody would hear their
+// end. The one proper job at the end shows that none of them ran.
+TEST_F(Workbench, ScriptsAndDataOutsideASessionAreDropped) {
+  const QString job = LocalMessageComm::wrapScript("sendDataInt32(5, 2);\nstatus = true;\n");
+  ScriptMessage before(job);
+  sendRaw(before);  // no session yet
+  BeginSessionMessage zero(0);
+  sendRaw(zero);
+  sendRawChunk(qint32(1), 1);
+  ScriptMessage after_zero(job);
+  sendRaw(after_zero);
+  // A BeginSession whose id is cut short.
+  server_->sendParcel(QByteArray::fromHex("00000001 00000021"), false);
+  ScriptMessage after_short(job);
+  sendRaw(after_short);
+  // A session the workbench itself has ended.
+  BeginSessionMessage ended(31);
+  sendRaw(ended);
+  EndSessionMessage end;
+  sendRaw(end);
+  ScriptMessage after_end(job);
+  sendRaw(after_end);
+
+  BeginSessionMessage proper(32);
+  sendRaw(proper);
+  ScriptMessage last(LocalMessageComm::wrapScript("sendDataInt32(7, 2);\nstatus = true;\n"));
+  sendRaw(last);
+  EXPECT_EQ(waitForEnds(1), QStringList({kReset, "chunk 2 7", "chunk -1 true", "end"}));
+}
+
 TEST_F(Workbench, ScriptsArrivingDuringARunAreQueuedInOrderEachWithItsSession) {
   // Three jobs back to back: two sessions, the second with two scripts. The
   // first job sleeps, so the others arrive while it runs.

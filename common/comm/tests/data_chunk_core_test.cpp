@@ -20,9 +20,17 @@ QByteArray valueBytes(QSharedPointer<DataChunkMessage> chunk) {
   return chunk->toParcel().mid(headers);
 }
 
-QSharedPointer<DataChunkMessage> receivedValue(const QByteArray& value) {
-  QByteArray payload = QByteArray::fromHex("00000002 00000001 0000000000000000") + value;
-  return LocalMessage::createFromData(payload).dynamicCast<DataChunkMessage>();
+// The value bytes received as a chunk of T's own type name, then read as T.
+template <class T>
+void readReceivedValue(const QByteArray& value, T& out) {
+  QByteArray payload = QByteArray::fromHex("00000002 00000001");
+  {
+    SafeDataStream stream(&payload, QIODevice::WriteOnly | QIODevice::Append);
+    stream << DataChunkType<T>::name(out);
+  }
+  payload += value;
+  DataChunkMessage::getData(*LocalMessage::createFromData(payload).dynamicCast<DataChunkMessage>(),
+                            out);
 }
 
 struct CoreChunks : ::testing::Test {
@@ -58,23 +66,20 @@ TEST_F(CoreChunks, UndecodableNetworksAreErrors) {
   // An encodable type name nobody registered.
   QByteArray unknown = QByteArray::fromHex("01 0000000000000003") + "Foo" + value.mid(9);
   PortNetworkPtr network;
-  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(unknown), network), LocalMessageError);
+  EXPECT_THROW(readReceivedValue(unknown, network), LocalMessageError);
   EXPECT_TRUE(network.isNull());
   // A network cut short.
-  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(value.left(value.size() / 2)), network),
-               LocalMessageError);
+  EXPECT_THROW(readReceivedValue(value.left(value.size() / 2), network), LocalMessageError);
   // A version the network does not know.
   QByteArray wrong_version = value;
   wrong_version[12] = 2;
-  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(wrong_version), network),
-               LocalMessageError);
+  EXPECT_THROW(readReceivedValue(wrong_version, network), LocalMessageError);
   EXPECT_TRUE(log.contains("Datastream version mismatch: Found version 2"));
   // Another type's chunk, or a network with bytes after it.
   network = makeTestNetwork();
-  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(QByteArray::fromHex("00000007")), network),
-               LocalMessageError);
+  EXPECT_THROW(readReceivedValue(QByteArray::fromHex("00000007"), network), LocalMessageError);
   EXPECT_FALSE(network.isNull());
-  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(value + '\0'), network), LocalMessageError);
+  EXPECT_THROW(readReceivedValue(value + '\0', network), LocalMessageError);
 }
 
 TEST_F(CoreChunks, RecordsListsAndVariantsRoundTrip) {
@@ -116,16 +121,16 @@ TEST_F(CoreChunks, RecordAndListCountsAreChecked) {
   QByteArray record = valueBytes(DataChunkMessage::create(makeTestCausalityInfos()[0], 0));
   record[3] = 2;  // version 2
   Core::CausalityInfo info;
-  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(record), info), LocalMessageError);
+  EXPECT_THROW(readReceivedValue(record, info), LocalMessageError);
   EXPECT_TRUE(log.contains("Datastream version mismatch: Found version 2"));
 
   // A list that announces one record more than it holds.
   QByteArray list = valueBytes(DataChunkMessage::create(makeTestCausalityInfos(), 0));
   list[7] = 3;
   QVector<Core::CausalityInfo> infos;
-  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(list), infos), LocalMessageError);
+  EXPECT_THROW(readReceivedValue(list, infos), LocalMessageError);
   list[7] = 1;  // one record fewer than it holds
-  EXPECT_THROW(DataChunkMessage::getData(*receivedValue(list), infos), LocalMessageError);
+  EXPECT_THROW(readReceivedValue(list, infos), LocalMessageError);
 }
 
 }  // namespace

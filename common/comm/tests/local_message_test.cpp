@@ -195,17 +195,31 @@ TEST(LocalMessageIds, SessionIdsAreNeverZeroAndDiffer) {
   EXPECT_NE(a, b);
 }
 
-// A received chunk with the given value bytes.
-QSharedPointer<DataChunkMessage> received(const QByteArray& value) {
-  QByteArray payload = hex("00000002 00000005 0000000000000001 78") + value;
+// A received chunk with the given value bytes under a type name.
+QSharedPointer<DataChunkMessage> received(const QByteArray& value,
+                                          const QByteArray& type_name = "x") {
+  QByteArray payload = hex("00000002 00000005");
+  {
+    SafeDataStream stream(&payload, QIODevice::WriteOnly | QIODevice::Append);
+    stream << type_name;
+  }
+  payload += value;
   return LocalMessage::createFromData(payload).dynamicCast<DataChunkMessage>();
 }
 
-TEST(DataChunkReading, BadValuesThrowAndGoodOnesIgnoreTrailingBytes) {
+// Reads the value bytes as a chunk of T's own type name.
+template <class T>
+void readReceived(const QByteArray& value, T& out) {
+  DataChunkMessage::getData(*received(value, DataChunkType<T>::name(out)), out);
+}
+
+TEST(DataChunkReading, BadValuesAndTrailingBytesThrow) {
   LogCapture log;
   qint32 number = 0;
-  EXPECT_THROW(DataChunkMessage::getData(*received(hex("000007")), number), LocalMessageError);
-  DataChunkMessage::getData(*received(hex("00000007 ffff")), number);
+  EXPECT_THROW(readReceived(hex("000007"), number), LocalMessageError);
+  // An int chunk of 6 bytes is no int: the value bytes are used exactly.
+  EXPECT_THROW(readReceived(hex("00000007 ffff"), number), LocalMessageError);
+  readReceived(hex("00000007"), number);
   EXPECT_EQ(number, 7);
 
   const struct {
@@ -220,28 +234,39 @@ TEST(DataChunkReading, BadValuesThrowAndGoodOnesIgnoreTrailingBytes) {
   };
   for (const auto& c : bad_lists) {
     QList<qint32> list;
-    EXPECT_THROW(DataChunkMessage::getData(*received(hex(c.bytes)), list), LocalMessageError)
-        << c.what;
+    EXPECT_THROW(readReceived(hex(c.bytes), list), LocalMessageError) << c.what;
   }
   QList<qint32> list;
-  DataChunkMessage::getData(*received(hex("0000000000000002 00000001 00000002")), list);
+  readReceived(hex("0000000000000002 00000001 00000002"), list);
   EXPECT_EQ(list, (QList<qint32>{1, 2}));
 
   // A signed 64-bit chunk reads as a boxed one; a short one leaves the box.
   BoxedInt64 boxed{9};
   DataChunkMessage::getData(
-      *received(
-          DataChunkMessage::create(qint64(5), 0)->toParcel().mid(24 + int(strlen("__int64")))),
+      *received(DataChunkMessage::create(qint64(5), 0)->toParcel().mid(24 + int(strlen("__int64"))),
+                "__int64"),
       boxed);
   EXPECT_EQ(boxed.value, 5);
   BoxedUInt64 unsigned_box{9};
-  EXPECT_THROW(DataChunkMessage::getData(*received(hex("00000000000000")), unsigned_box),
-               LocalMessageError);
+  EXPECT_THROW(readReceived(hex("00000000000000"), unsigned_box), LocalMessageError);
   EXPECT_EQ(unsigned_box.value, 9u);
 
+  // A chunk is read only as the type its name gives.
+  double number_as_double = 0;
+  EXPECT_THROW(
+      DataChunkMessage::getData(*received(hex("0000000000000007"), "__int64"), number_as_double),
+      LocalMessageError);
+  // A type name longer than the parcel leaves the chunk unreadable.
+  for (const char* length : {"4000000000000000", "ffffffffffffffff", "0000000000000100"}) {
+    SCOPED_TRACE(length);
+    const QByteArray payload = hex("00000002 00000005") + hex(length) + hex("696e74 00000007");
+    const auto chunk = LocalMessage::createFromData(payload).dynamicCast<DataChunkMessage>();
+    ASSERT_TRUE(chunk);
+    EXPECT_THROW(DataChunkMessage::getData(*chunk, number), LocalMessageError);
+  }
+
   QString text;
-  EXPECT_THROW(DataChunkMessage::getData(*received(hex("0000000000000005 6162")), text),
-               LocalMessageError);
+  EXPECT_THROW(readReceived(hex("0000000000000005 6162"), text), LocalMessageError);
   EXPECT_EQ(received(QByteArray())->getValueData().size(), 0);
 }
 
@@ -288,8 +313,7 @@ TEST(DataChunkVariant, RegisteredTypeTravelsAsUserTypeWithItsName) {
   // A name the receiver has not registered cannot be read.
   LogCapture log;
   QVariant unknown;
-  EXPECT_THROW(DataChunkMessage::getData(
-                   *received(hex("0000007f 00 00000008 4e6f537563680000 00000005")), unknown),
+  EXPECT_THROW(readReceived(hex("0000007f 00 00000008 4e6f537563680000 00000005"), unknown),
                LocalMessageError);
 }
 
