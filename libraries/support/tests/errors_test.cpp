@@ -114,7 +114,8 @@ TEST_F(ErrorsTest, HardAssertionReportsThenThrows) {
   ASSERT_EQ(g_reports.size(), 1u);
   EXPECT_EQ(g_reports[0].message, "ASSERTION FAILED: data_");
   EXPECT_EQ(g_reports[0].function, "ErrorsTest_HardAssertionReportsThenThrows_Test::TestBody");
-  EXPECT_EQ(g_reports[0].file, __FILE__);
+  // Named from the source root, never by the build machine's path.
+  EXPECT_EQ(g_reports[0].file, "libraries/support/tests/errors_test.cpp");
 }
 
 TEST_F(ErrorsTest, HardAssertionReachesLogThroughForwarder) {
