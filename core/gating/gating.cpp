@@ -123,6 +123,119 @@ void gatingApplyFunctionToSignal(std::vector<double>& output, const std::vector<
 
 }  // namespace Core
 
+namespace {
+
+// One gate on several elements of a time-parameter value block at once.
+// Element offset o holds its sample k at data[o + stride * k]; the samples of
+// one time point lie side by side, so the sweep over k reads and writes
+// contiguous memory instead of one element's strided column at a time. Per
+// element it runs exactly the operations of gatingApplyFunctionToVector, in
+// the same order, in one pass: integral, gated integral and derivative.
+class ElementSweep {
+ public:
+  ElementSweep(double* data, size_t stride, const std::vector<size_t>& offsets, double dt)
+      : data_(data),
+        stride_(stride),
+        offsets_(offsets),
+        contiguous_(isContiguous(offsets)),
+        count_(offsets.size()),
+        prev_x_(count_),
+        y_prev_(count_),
+        g_prev_(count_),
+        r_prev_(count_),
+        half_dt_(0.5 * dt),
+        two_over_dt_(2.0 / dt) {}
+
+  // Time point k with the gated integral g(y, j) of element j; `first` for k = 0.
+  template <class Gate>
+  void step(size_t k, bool first, Gate gate) {
+    if (contiguous_)
+      stepOn<true>(k, first, gate);
+    else
+      stepOn<false>(k, first, gate);
+  }
+
+ private:
+  static bool isContiguous(const std::vector<size_t>& offsets) {
+    for (size_t j = 0; j < offsets.size(); ++j)
+      if (offsets[j] != j)
+        return false;
+    return true;
+  }
+
+  template <bool kContiguous, class Gate>
+  void stepOn(size_t k, bool first, Gate gate) {
+    double* row = data_ + stride_ * k;
+    const size_t* offsets = offsets_.data();
+    double* prev_x = prev_x_.data();
+    double* y_prev = y_prev_.data();
+    double* g_prev = g_prev_.data();
+    double* r_prev = r_prev_.data();
+    for (size_t j = 0; j < count_; ++j) {
+      double& cell = row[kContiguous ? j : offsets[j]];
+      const double x = cell;
+      const double y = first ? x : (prev_x[j] + x) * half_dt_ + y_prev[j];
+      const double g = gate(y, j);
+      const double r = first ? g : two_over_dt_ * (g - g_prev[j]) - r_prev[j];
+      cell = r;
+      prev_x[j] = x;
+      y_prev[j] = y;
+      g_prev[j] = g;
+      r_prev[j] = r;
+    }
+  }
+
+  double* data_;
+  size_t stride_;
+  const std::vector<size_t>& offsets_;
+  bool contiguous_;
+  size_t count_;
+  std::vector<double> prev_x_, y_prev_, g_prev_, r_prev_;
+  double half_dt_, two_over_dt_;
+};
+
+void gateElements(double* data, size_t stride, size_t samples, const std::vector<size_t>& offsets,
+                  const std::vector<double>& window, size_t s, size_t e, bool inside, double dt) {
+  ElementSweep sweep(data, stride, offsets, dt);
+  std::vector<double> ys(offsets.size()), ye(offsets.size());
+  const double* y_s = ys.data();
+  const double* y_e = ye.data();
+  // The integral at the start and stop index is only known once the sweep
+  // got there; k = s and k = e read it through a one-off gate that records it.
+  for (size_t k = 0; k < samples; ++k) {
+    const bool first = k == 0;
+    if (k < s) {
+      if (inside)
+        sweep.step(k, first, [](double, size_t) { return 0.0; });
+      else
+        sweep.step(k, first, [](double y, size_t) { return y; });
+    } else if (k <= e) {
+      const double w = window[k - s];
+      double* record = k == s ? ys.data() : nullptr;
+      double* record_e = k == e ? ye.data() : nullptr;
+      if (record != nullptr || record_e != nullptr) {
+        sweep.step(k, first, [&](double y, size_t j) {
+          if (record != nullptr)
+            record[j] = y;
+          if (record_e != nullptr)
+            record_e[j] = y;
+          return inside ? y * w - y_s[j] : (1.0 - w) * y + y_s[j];
+        });
+      } else if (inside) {
+        sweep.step(k, first, [w, y_s](double y, size_t j) { return y * w - y_s[j]; });
+      } else {
+        sweep.step(k, first, [w, y_s](double y, size_t j) { return (1.0 - w) * y + y_s[j]; });
+      }
+    } else if (inside) {
+      sweep.step(k, first, [y_s, y_e](double, size_t j) { return y_e[j] - y_s[j]; });
+    } else {
+      sweep.step(k, first, [y_s, y_e](double y, size_t j) { return (y + y_s[j]) - y_e[j]; });
+    }
+  }
+}
+
+}  // namespace
+
 void gatingApplyToParameterMatrix(const PortNetworkPtr& network,
                                   const Core::GatingSettings& settings,
                                   const QVector<PortIndexPair>& components) {
@@ -139,29 +252,40 @@ void gatingApplyToParameterMatrix(const PortNetworkPtr& network,
   const int ports = network->getNumPorts();
   PelzoParameterMatrix matrix = network->getMatrix();
   const std::vector<double>& t = matrix.getTimePoints();
-  std::vector<double> samples;
-  for (int row = 0; row < ports; ++row) {
-    for (int col = 0; col < ports; ++col) {
-      const PortIndexPair element(row, col);
-      if (!components.isEmpty() && !components.contains(element))
-        continue;
-      // Each gate works on what the gates before it left; the element is read
-      // once and written once.
-      bool read = false;
-      for (const Core::GatingSingleGate& gate : gates) {
-        if (!affects(gate, element))
-          continue;
-        if (!read) {
-          samples = matrix.getTimeData(row, col);
-          read = true;
-        }
-        Core::gatingApplyFunctionToSignal(samples, samples, t, gate.start_ * kSecondsPerNs,
-                                          gate.stop_ * kSecondsPerNs, gate.inside_,
-                                          gate.window_function_);
+  const size_t n = static_cast<size_t>(std::max(ports, 0));
+  const size_t stride = n * n;
+  // The values are gated in place, outside the matrix and back, without a copy.
+  std::vector<double> values, second;
+  matrix.swapDataVectors(values, second);
+  bool changed = false;
+  // Gate by gate in list order: each works on what the gates before it left.
+  for (const Core::GatingSingleGate& gate : gates) {
+    std::vector<size_t> offsets;
+    for (int row = 0; row < ports; ++row) {
+      for (int col = 0; col < ports; ++col) {
+        const PortIndexPair element(row, col);
+        if ((components.isEmpty() || components.contains(element)) && affects(gate, element))
+          offsets.push_back(static_cast<size_t>(col) + n * static_cast<size_t>(row));
       }
-      if (read)
-        matrix.setTimeData(row, col, samples);
     }
+    if (offsets.empty())
+      continue;
+    PELZO_HARD_ASSERT(!t.empty());
+    PELZO_HARD_ASSERT(values.size() >= stride * t.size());
+    int start_index = 0;
+    int stop_index = 0;
+    Core::gatingGetIntervalIndices(t, gate.start_ * kSecondsPerNs, gate.stop_ * kSecondsPerNs,
+                                   start_index, stop_index);
+    const int count = stop_index - start_index + 1;
+    std::vector<double> window(static_cast<size_t>(count), 0.0);
+    gatingGetWindowFunction(gate.window_function_)(window, count);
+    const double dt = (t.back() - t.front()) / static_cast<double>(t.size() - 1);
+    gateElements(values.data(), stride, t.size(), offsets, window, static_cast<size_t>(start_index),
+                 static_cast<size_t>(stop_index), gate.inside_, dt);
+    changed = true;
   }
+  if (!changed)
+    return;
+  matrix.swapDataVectors(values, second);
   network->setMatrix(std::move(matrix), true);
 }

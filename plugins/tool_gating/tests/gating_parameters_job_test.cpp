@@ -1,0 +1,110 @@
+// The gating job against the built orim as solver, on the example matched
+// line (50 MHz .. 10 GHz, 200 ps): to time parameters, a gate applied here,
+// and back.
+#include "plugins/tool_gating/gating_parameters_job.h"
+
+#include "core/gating/gating.h"
+#include "core/gating/gating_meta_types.h"
+#include "testing/event_loop.h"
+#include "testing/solver_session/solver_session_test.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+using orim_test::JobResult;
+
+class GatingParametersJobTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    SolverSessionTest::SetUp();
+    registerGatingMetaTypes();
+    line_ = PortNetworkPtr(new Core::PortNetwork());
+    ASSERT_EQ(line_->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/matched_line.s2p"),
+              QString());
+    line_->setName("line.s2p");
+  }
+
+  PortNetworkPtr line_;
+  QSharedPointer<Core::GatingSettings> settings_{new Core::GatingSettings()};
+};
+
+TEST_F(GatingParametersJobTest, ToTimeGatedHereAndBack) {
+  ASSERT_TRUE(startSolver());
+  GatingParametersJob to_time;
+  JobResult timed(to_time);
+  ASSERT_TRUE(to_time.calculateTimeParameters(line_, settings_));
+  ASSERT_TRUE(timed.wait()) << solverFiles().toStdString();
+  EXPECT_TRUE(timed.all_ok());
+  const PortNetworkPtr time = to_time.resultPortNetwork();
+  ASSERT_TRUE(time);
+  EXPECT_EQ(time->getName(), "line.s2p");
+  EXPECT_EQ(time->getMatrix().getParameterType(), ParameterTime);
+  EXPECT_EQ(time->getMatrix().getTimePoints().size(), 400u);
+
+  // A bandpass around the line's pulse (200 ps plus the pulse centre of
+  // about 100 ps) on every element: the reflections are zero, the
+  // transmission is kept.
+  const PortNetworkPtr gated = time->clone();
+  Core::GatingSettings gates;
+  Core::GatingSingleGate gate;
+  gate.start_ = 0.0;
+  gate.stop_ = 1.0;
+  gate.all_affected_ = true;
+  gates.gates_ = {gate};
+  gatingApplyToParameterMatrix(gated, gates, {});
+  gated->setName("gated");
+
+  GatingParametersJob back_job;
+  JobResult back(back_job);
+  ASSERT_TRUE(back_job.calculateSParameters(line_, gated, settings_));
+  ASSERT_TRUE(back.wait()) << solverFiles().toStdString();
+  EXPECT_TRUE(back.all_ok());
+  const PortNetworkPtr result = back_job.resultPortNetwork();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->getName(), "gated");
+  const PelzoParameterMatrix& m = result->getMatrix();
+  EXPECT_EQ(m.getParameterType(), ParameterS);
+  ASSERT_EQ(m.getNumFreqs(), 200u);
+  for (size_t p = 0; p < 120; ++p) {  // below 6 GHz, where the pulse keeps its weight
+    const std::complex<double> line = std::polar(1.0, -2 * M_PI * 50e6 * (p + 1) * 200e-12);
+    EXPECT_LT(std::abs(m.getComplex(1, 0, p) - line), 0.02) << p;
+    EXPECT_LT(std::abs(m.getComplex(0, 0, p)), 0.02) << p;
+  }
+  EXPECT_EQ(timed.count(), 1);
+}
+
+TEST_F(GatingParametersJobTest, AFailingScriptFinishesWithoutAResult) {
+  ASSERT_TRUE(startSolver());
+  GatingParametersJob job;
+  JobResult result(job);
+  // Frequency parameters where time parameters belong: the conversion throws.
+  ASSERT_TRUE(job.calculateSParameters(line_, line_, settings_));
+  ASSERT_TRUE(result.wait()) << solverFiles().toStdString();
+  EXPECT_TRUE(result.all_ok());
+  EXPECT_FALSE(job.resultPortNetwork());
+  bool reported = false;
+  for (const QString& line : outputs_)
+    reported |= line.startsWith(
+        "Solver error: calculateSParameters: Error calculating "
+        "S-parameters for gating.");
+  EXPECT_TRUE(reported) << outputs_.join('|').toStdString();
+}
+
+TEST_F(GatingParametersJobTest, NothingStartsWithoutInputOrSolver) {
+  GatingParametersJob job;
+  JobResult result(job);
+  EXPECT_FALSE(job.calculateTimeParameters(PortNetworkPtr(), settings_));
+  EXPECT_FALSE(job.calculateSParameters(line_, PortNetworkPtr(), settings_));
+  EXPECT_TRUE(user_messages_.isEmpty());
+  EXPECT_FALSE(job.calculateTimeParameters(line_, settings_));
+  EXPECT_EQ(user_messages_, QStringList({"3 Not connected to a solver."}));
+  EXPECT_FALSE(comm()->hasActiveSession());
+  spinFor(50);
+  EXPECT_EQ(result.count(), 0);
+}
+
+}  // namespace
