@@ -34,23 +34,68 @@ struct Workspace {
   ComplexBlock a, b, c, d, e, f, g, h;
 };
 
+bool finite(pelzo_complex z) {
+  return std::isfinite(z.real()) && std::isfinite(z.imag());
+}
+
+double oneNorm(int order, const pelzo_complex* m) {
+  double norm = 0.0;
+  for (int c = 0; c < order; ++c) {
+    double column = 0.0;
+    for (int r = 0; r < order; ++r) column += std::abs(m[r * order + c]);
+    norm = std::max(norm, column);
+  }
+  return norm;
+}
+
 // In-place inverse of an order-`order` matrix; false (contents undefined) when
-// singular, or when its reciprocal condition number is below min_rcond.
-// Row-major in gives row-major out.
+// it is singular, and with `min_rcond` also when its reciprocal condition
+// number in the 1-norm is below it. Row-major in gives row-major out. Orders
+// 1 and 2 (the blocks and matrices of 2-ports) are inverted in closed form
+// with their exact condition number: a LAPACK call costs more than the whole
+// 2-port conversion.
 bool invert(int order, pelzo_complex* m, Workspace& ws, double min_rcond = 0.0) {
   if (order == 0)
     return true;
-  double rcond = 0.0;
+  if (order == 1) {
+    if (m[0] == 0.0)
+      return false;
+    m[0] = 1.0 / m[0];
+    return finite(m[0]);
+  }
+  if (order == 2) {
+    const pelzo_complex det = m[0] * m[3] - m[1] * m[2];
+    if (det == 0.0)
+      return false;
+    const double norm = oneNorm(2, m);
+    const pelzo_complex a = m[0];
+    m[0] = m[3] / det;
+    m[1] = -m[1] / det;
+    m[2] = -m[2] / det;
+    m[3] = a / det;
+    if (!(finite(m[0]) && finite(m[1]) && finite(m[2]) && finite(m[3])))
+      return false;
+    return min_rcond <= 0.0 || 1.0 / (norm * oneNorm(2, m)) >= min_rcond;
+  }
   DenseKernels::LuInverter& inverter = order == ws.N ? ws.full : ws.half;
+  double rcond = 0.0;
   if (inverter.invert(m, min_rcond > 0.0 ? &rcond : nullptr) != 0)
     return false;
   if (min_rcond > 0.0 && !(rcond >= min_rcond))
     return false;
   for (int i = 0; i < order * order; ++i)
-    if (!std::isfinite(m[i].real()) || !std::isfinite(m[i].imag()))
+    if (!finite(m[i]))
       return false;
   return true;
 }
+
+// A matrix the Z route between S and ABCD inverts counts as singular below
+// this reciprocal condition number: its inverse would keep at most three
+// correct digits. A series element or a thru, whose I - S or C is singular
+// in exact arithmetic, lands far below it (near 1e-16); a network with a
+// genuine but ill-conditioned Z (a transformer at low frequency, near 1e-10)
+// stays on the Z route, which keeps far more digits than any other.
+constexpr double kSingularRcond = 1e-13;
 
 void fillNan(int order, pelzo_complex* m) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -107,18 +152,13 @@ bool tToS(const pelzo_complex* t, pelzo_complex* s, Workspace& ws) {
   return true;
 }
 
-// Below this reciprocal condition number a Z-route inverse would cost more
-// digits than the round trips of a parameter conversion may lose; the
-// conversions between S and ABCD then go through T instead.
-constexpr double kZRouteMinRcond = 1e-6;
-
 // A = Z11 Z21^-1, B = Z11 Z21^-1 Z22 - Z12, C = Z21^-1, D = Z21^-1 Z22.
 bool zToAbcd(const pelzo_complex* z, pelzo_complex* out, Workspace& ws) {
   const int n = ws.n;
   pelzo_complex *z11 = ws.a.data(), *z12 = ws.b.data(), *z21 = ws.c.data(), *z22 = ws.d.data();
   pelzo_complex *A = ws.e.data(), *B = ws.f.data(), *D = ws.g.data();
   splitBlocks(ws.N, z, ws.a, ws.b, ws.c, ws.d);
-  if (!invert(n, z21, ws, kZRouteMinRcond))  // z21 now holds C
+  if (!invert(n, z21, ws, kSingularRcond))  // z21 now holds C
     return false;
   multiply(n, z11, z21, A);
   multiply(n, A, z22, B);
@@ -134,7 +174,7 @@ bool abcdToZ(const pelzo_complex* abcd, pelzo_complex* z, Workspace& ws) {
   pelzo_complex *A = ws.a.data(), *B = ws.b.data(), *C = ws.c.data(), *D = ws.d.data();
   pelzo_complex *z11 = ws.e.data(), *z12 = ws.f.data(), *z22 = ws.g.data();
   splitBlocks(ws.N, abcd, ws.a, ws.b, ws.c, ws.d);
-  if (!invert(n, C, ws, kZRouteMinRcond))  // C now holds Z21
+  if (!invert(n, C, ws, kSingularRcond))  // C now holds Z21
     return false;
   multiply(n, A, C, z11);
   multiply(n, z11, D, z12);
@@ -177,6 +217,65 @@ void abcdToT(const pelzo_complex* abcd, pelzo_complex* t, double z0, Workspace& 
     t22[i] = (A[i] - zc - bz + D[i]) / 2.0;
   }
   joinBlocks(ws.N, ws.e, ws.f, ws.g, ws.h, t);  // t11 t12 t21 t22
+}
+
+// ABCD through Z = z0 (I - S)^-1 (I + S); false when the network has no Z
+// matrix or no invertible Z21 (singular as kSingularRcond says). x and y are scratch of N x N
+// values.
+bool sToAbcdThroughZ(const pelzo_complex* in, pelzo_complex* out, double z0, Workspace& ws,
+                     pelzo_complex* x, pelzo_complex* y) {
+  const int N = ws.N;
+  identityPlus(N, 1.0, -1.0, in, x);  // I - S
+  if (!invert(N, x, ws, kSingularRcond))
+    return false;
+  identityPlus(N, 1.0, 1.0, in, out);  // I + S
+  multiply(N, x, out, y);
+  complexMatrixScaleInPlace(N, N, y, z0);
+  return zToAbcd(y, out, ws);
+}
+
+// S through Z (needs C^-1), then S = (Z/z0 - I)(Z/z0 + I)^-1; false when C
+// or Z/z0 + I is singular. x and y are scratch of N x N values.
+bool abcdToSThroughZ(const pelzo_complex* in, pelzo_complex* out, double z0, Workspace& ws,
+                     pelzo_complex* x, pelzo_complex* y) {
+  const int N = ws.N;
+  if (!abcdToZ(in, x, ws))
+    return false;
+  identityPlus(N, 1.0, 1.0 / z0, x, y);  // z + I
+  if (!invert(N, y, ws, kSingularRcond))
+    return false;
+  identityPlus(N, -1.0, 1.0 / z0, x, x);  // z - I
+  multiply(N, x, y, out);
+  return true;
+}
+
+// S to ABCD: through Z, or through T when there is no Z (a thru, a series
+// element), which needs only S21^-1.
+bool sToAbcd(const pelzo_complex* in, pelzo_complex* out, double z0, Workspace& ws,
+             pelzo_complex* x, pelzo_complex* y) {
+  if (sToAbcdThroughZ(in, out, z0, ws, x, y))
+    return true;
+  if (!sToT(in, x, ws))
+    return false;
+  tToAbcd(x, out, z0, ws);
+  return true;
+}
+
+// Whether two ABCD matrices agree to 1e-6 of the larger entry, with B and C
+// taken in units of z0 so that no block outweighs the others by its unit.
+bool sameAbcd(const pelzo_complex* a, const pelzo_complex* b, double z0, int N) {
+  const int n = N / 2;
+  double largest = 0.0, difference = 0.0;
+  for (int r = 0; r < N; ++r)
+    for (int c = 0; c < N; ++c) {
+      const bool bBlock = r < n && c >= n;
+      const bool cBlock = r >= n && c < n;
+      const double scale = bBlock ? 1.0 / z0 : cBlock ? z0 : 1.0;
+      const int i = r * N + c;
+      largest = std::max(largest, std::abs(a[i]) * scale);
+      difference = std::max(difference, std::abs(a[i] - b[i]) * scale);
+    }
+  return difference <= 1e-6 * std::max(largest, 1.0);
 }
 
 // One point; false when a block that must be inverted is singular.
@@ -222,33 +321,18 @@ bool convertPoint(Conversion kind, const pelzo_complex* in, pelzo_complex* out, 
     case Conversion::TToS:
       return tToS(in, out, ws);
     case Conversion::SToABCD:
-      // Through Z = z0 (I - S)^-1 (I + S) where the network has a Z matrix
-      // with an invertible Z21; otherwise through T, which needs only S21.
-      identityPlus(N, 1.0, -1.0, in, x);
-      if (invert(N, x, ws, kZRouteMinRcond)) {
-        identityPlus(N, 1.0, 1.0, in, out);
-        multiply(N, x, out, y);
-        complexMatrixScaleInPlace(N, N, y, z0);
-        if (zToAbcd(y, out, ws))
-          return true;
-      }
-      if (!sToT(in, x, ws))
-        return false;
-      tToAbcd(x, out, z0, ws);
-      return true;
-    case Conversion::ABCDToS:
-      // Through Z (needs C^-1), then S = (Z/z0 - I)(Z/z0 + I)^-1; a network
-      // with a singular C (a series element, a thru) goes through T instead.
-      if (abcdToZ(in, x, ws)) {
-        identityPlus(N, 1.0, 1.0 / z0, x, y);  // z + I
-        if (invert(N, y, ws, kZRouteMinRcond)) {
-          identityPlus(N, -1.0, 1.0 / z0, x, x);  // z - I
-          multiply(N, x, y, out);
-          return true;
-        }
-      }
+      return sToAbcd(in, out, z0, ws, x, y);
+    case Conversion::ABCDToS: {
+      if (abcdToSThroughZ(in, out, z0, ws, x, y))
+        return true;
+      // A singular C (a series element, a thru) has no Z matrix: the T route
+      // instead, kept only when its S leads back to the same ABCD.
       abcdToT(in, x, z0, ws);
-      return tToS(x, out, ws);
+      if (!tToS(x, out, ws))
+        return false;
+      std::vector<pelzo_complex> back(static_cast<size_t>(N) * N);
+      return sToAbcd(out, back.data(), z0, ws, x, y) && sameAbcd(in, back.data(), z0, N);
+    }
   }
   return false;
 }
@@ -307,8 +391,10 @@ PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversi
     std::vector<double> re, im;
     result->swapDataVectors(re, im);
 
-    // Points are independent: large matrices convert on all cores. Nothing
-    // is reported inside the loop.
+    // Points are independent: large matrices convert on all cores, where the
+    // work (about N^3 per point) outweighs starting and joining the threads;
+    // small ones, 2-ports in particular, run faster serially. Nothing is
+    // reported inside the loop.
     struct Buffers {
       explicit Buffers(int ports, size_t size)
           : ws(ports), in(size), out(size), scratch(2 * size) {}
@@ -316,7 +402,7 @@ PelzoParameterMatrix* convertMatrix(const PelzoParameterMatrix* matrix, Conversi
       std::vector<pelzo_complex> in, out, scratch;
     };
     const long long failed = SParametersParallel::firstFailure(
-        size == 0 ? 0 : points, points * static_cast<long long>(size) > 4096, 16,
+        size == 0 ? 0 : points, points * static_cast<long long>(size) * N >= 200000, 16,
         [N, size]() { return Buffers(N, size); },
         [&](long long p, Buffers& b) {
           const size_t base = size * static_cast<size_t>(p);

@@ -1,3 +1,4 @@
+#include "libraries/math/dense_kernels.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 
@@ -229,6 +230,52 @@ TEST(ParameterConversions, ShuntAndSeriesElements) {
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(series_abcd->getRe(i), series_expected[i], 1e-13) << i;
   Ptr series_back(pelzoABCDParameterMatrixToS(series_abcd.get()));
   expectSameValues(*series_back, series, 1e-15);
+}
+
+// A reciprocal 4-port with one nearly open mode on side 1 (ports 1 and 2 in
+// common, as an isolated winding is against ground): |Z| of that mode is
+// 1e9 z0 and grows with frequency. Its Z and Z21 are sound, but I - S is
+// ill-conditioned (near 1e9) and so is the S21 block, which the T route
+// must invert.
+PelzoParameterMatrix nearlyOpenMode(const std::vector<double>& freqs) {
+  const double z0 = 50.0;
+  return makeMatrix(4, freqs, [=](int r, int c, double f) {
+    const cd open = 1e9 * z0 * (f / 1e3) * cd(0.01, 1.0);
+    const cd z11[4] = {cd(1.0, 0.2), 0.3, 0.3, cd(0.8, 0.1)};
+    const cd z21[4] = {0.5, 0.1, 0.2, 0.6};
+    const cd z22[4] = {0.9, cd(0.0, 0.2), cd(0.0, 0.2), 1.1};
+    std::vector<cd> z(16), a(16), b(16);
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        z[i * 4 + j] = z0 * z11[i * 2 + j] + open / 2.0;
+        z[(i + 2) * 4 + j] = z0 * z21[i * 2 + j];
+        z[j * 4 + i + 2] = z0 * z21[i * 2 + j];
+        z[(i + 2) * 4 + j + 2] = z0 * z22[i * 2 + j];
+      }
+    // S = (Z - z0 I)(Z + z0 I)^-1.
+    for (int i = 0; i < 16; ++i) {
+      const double identity = i % 5 == 0 ? z0 : 0.0;
+      a[i] = z[i] - identity;
+      b[i] = z[i] + identity;
+    }
+    EXPECT_EQ(DenseKernels::luInverse(4, b.data()), 0);
+    std::vector<cd> s(16);
+    DenseKernels::complexProduct(4, 4, 4, a.data(), b.data(), s.data());
+    return s[r * 4 + c];
+  });
+}
+
+TEST(ParameterConversions, NearlyOpenModeKeepsItsDigitsThroughAbcd) {
+  const PelzoParameterMatrix s = nearlyOpenMode(orim_test::linearFreqs(1e3, 1e3, 3));
+  Ptr abcd(pelzoSParameterMatrixToABCD(&s, 50.0));
+  ASSERT_TRUE(abcd);
+  Ptr back(pelzoABCDParameterMatrixToS(abcd.get()));
+  ASSERT_TRUE(back);
+  double worst = 0.0;
+  for (size_t i = 0; i < s.getFirstValues().size(); ++i)
+    worst = std::max(worst, std::abs(back->getComplex(i) - s.getComplex(i)));
+  // About cond(I - S) times the rounding of one inverse; through T it was 14.
+  EXPECT_LT(worst, 1e-5);
 }
 
 TEST(ParameterConversions, ThruHasTAndAbcdButNoZ) {
