@@ -1,5 +1,6 @@
 #include "core/startup/core_meta_types.h"
 
+#include "core/eye_analysis/eye_analysis_records.h"
 #include "core/port_network/port_network.h"
 #include "core/records/fitting_records.h"
 #include "core/records/frequency_sweeper.h"
@@ -76,6 +77,8 @@ bool registerCoreMetaTypes() {
   registerWithOperators<PelzoParameterMatrix::PortDefinitionMappings>("ParameterMatrixPDMappings");
   registerEncodable<Core::PdnNoiseSettings>("PdnNoiseSettings");
   registerEncodable<Core::PdnNoiseResult>("PdnNoiseResult");
+  registerEncodable<Core::EyeAnalysisSettings>("EyeAnalysisSettings");
+  registerEncodable<Core::EyeAnalysisResult>("EyeAnalysisResult");
   registerEncodableFactory(QString(), &createPortNetwork);
   return true;
 }

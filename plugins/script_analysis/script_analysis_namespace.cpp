@@ -1,0 +1,45 @@
+#include "plugins/script_analysis/script_analysis_namespace.h"
+
+#include "core/eye_analysis/eye_analysis.h"
+#include "core/records/wrapper_message_error.h"
+#include "libraries/support/errors.h"
+#include "platform/error_report.h"
+#include "plugins/script_analysis/script_eye_analysis_result.h"
+#include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_functions.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+QString trAnalysis(const char* text) {
+  return QCoreApplication::translate("ScriptAnalysis", text);
+}
+
+}  // namespace
+
+ScriptEyeAnalysisResult* ScriptAnalysisNamespace::calculateEye(ScriptPortNetwork* input_pn,
+                                                               Core::EyeAnalysisSettings settings) {
+  try {
+    try {
+      PELZO_HARD_ASSERT(input_pn);
+      QSharedPointer<Core::EyeAnalysisResult> result(new Core::EyeAnalysisResult());
+      Core::eyeAnalysisCalculate(input_pn->getData(), settings, *result);
+      return new ScriptEyeAnalysisResult(result);
+    } catch (...) {
+      const QString name = input_pn != nullptr ? input_pn->getName() : QString();
+      throwWrapperMessageError(trAnalysis("Error calculating eye for \"%1\".").arg(name),
+                               "ScriptAnalysisNamespace::calculateEye", __FILE__, __LINE__);
+    }
+  } catch (const std::bad_alloc&) {
+    throwScriptError(context(), trAnalysis("Out of memory."));
+  } catch (const std::exception& error) {
+    throwScriptError(context(), QString::fromStdString(getExceptionMessages(error)));
+  } catch (...) {
+    throwScriptError(context(), trAnalysis("Unknown error."));
+  }
+  return nullptr;
+}

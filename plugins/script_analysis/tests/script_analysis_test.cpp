@@ -1,0 +1,81 @@
+// The Analysis namespace in an engine with the Common plugin.
+#include "core/startup/core_meta_types.h"
+#include "libraries/math/pelzo_error_mode.h"
+#include "plugins/script_analysis/plugin_script_analysis.h"
+#include "plugins/script_analysis/script_eye_analysis_result.h"
+#include "plugins/script_common/plugin_script_common.h"
+#include "solver/script_base/script_base.h"
+#include "testing/log_capture.h"
+#include "testing/report_capture.h"
+#include "testing/script_engine/script_engine_test.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptAnalysis : public orim_test::ScriptEngineTest {
+ protected:
+  ~ScriptAnalysis() override { engine_.reset(); }
+
+  void SetUp() override {
+    orim_test::ensureApplication();
+    static const bool once = [] {
+      registerCoreMetaTypes();
+      pelzoThrowOnError = true;
+      return true;
+    }();
+    (void)once;
+    ASSERT_TRUE(plugin_.init());
+    ScriptEngineTest::SetUp();
+    eval(QStringLiteral("var line = loadBlockFromFile('%1');")
+             .arg(ORIM_SOURCE_DIR "/examples/matched_line.s2p"));
+  }
+
+  void installGlobals(QScriptEngine& engine) override {
+    ASSERT_TRUE(common_.setupScriptObjects(&engine));
+    ASSERT_TRUE(plugin_.setupScriptObjects(&engine));
+    setupScriptBaseSymbols(&engine);
+  }
+
+  orim_test::ReportCapture reports_;
+  PluginScriptCommon common_;
+  PluginScriptAnalysis plugin_;
+};
+
+TEST_F(ScriptAnalysis, PlainObjectSettingsGiveTheDefaultEye) {
+  orim_test::MessageLog messages;
+  const QScriptValue value = eval("Analysis.calculateEye(line, {})");
+  ScriptEyeAnalysisResult* result = qscriptvalue_cast<ScriptEyeAnalysisResult*>(value);
+  ASSERT_NE(result, nullptr);
+  ASSERT_EQ(result->getData()->plot_data_.size(), 1);
+  const Core::EyeAnalysisPlotData& eye = result->getData()->plot_data_[0];
+  EXPECT_EQ(eye.title_, "Eye Diagram: matched_line.s2p");
+  // Defaults: 10 Gbps, 100 ps UI; the traces span two UIs.
+  for (const Core::EyeTrace& t : eye.traces_)
+    for (const QPointF& p : t) ASSERT_LT(p.x(), 200e-12);
+  EXPECT_NEAR(eye.eye_lines_[1].length(), 0.5, 0.02);
+  ASSERT_FALSE(messages.lines.isEmpty());
+  EXPECT_EQ(messages.lines.first(), "Creating input signal...");
+  EXPECT_EQ(messages.lines.last(), "Eye calculated successfully.");
+}
+
+TEST_F(ScriptAnalysis, FailuresNameTheNetwork) {
+  QByteArray three = "# GHz S RI R 50\n";
+  for (int f = 1; f <= 3; ++f) {
+    three += QByteArray::number(f);
+    for (int i = 0; i < 9; ++i) three += i % 4 == 0 ? " 0.5 0" : " 0 0";
+    three += "\n";
+  }
+  writeFile("three.s3p", three);
+  const QString three_port =
+      errorOf("Analysis.calculateEye(loadBlockFromFile('" + path("three.s3p") + "'), {})");
+  EXPECT_TRUE(three_port.contains("Error calculating eye for \"three.s3p\"."))
+      << three_port.toStdString();
+  EXPECT_TRUE(three_port.contains("Parameter matrix not supported.")) << three_port.toStdString();
+  EXPECT_TRUE(three_port.startsWith("calculateEye: ")) << three_port.toStdString();
+  const QString null_input = errorOf("Analysis.calculateEye(null, {})");
+  EXPECT_TRUE(null_input.contains("Error calculating eye for \"\".")) << null_input.toStdString();
+  EXPECT_TRUE(null_input.contains("Condition input_pn failed.")) << null_input.toStdString();
+}
+
+}  // namespace
