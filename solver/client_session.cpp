@@ -180,6 +180,12 @@ bool ClientSession::runClientJob(const ClientJob& job) {
   running_data_ = &job.data;
   int status = 0;
   try {
+    if (qint64(job.script.size()) > kMaxScriptBytes) {
+      emitMessageOutput(
+          MessageLevel::Error,
+          tr("The script is larger than %1 bytes and is not run.").arg(kMaxScriptBytes));
+      return true;
+    }
     ScriptRunner runner(plugins_);
     setGlobalProgress(ProgressState::Unknown, 0.0, true, QString(), false);
     scriptRunsInClientMode = true;

@@ -21,6 +21,9 @@
 class QScriptEngine;
 class QScriptEngineDebugger;
 
+// The largest script the solver runs (command line and workbench jobs alike).
+constexpr qint64 kMaxScriptBytes = 64 * 1024 * 1024;
+
 class ScriptRunner : public QObject {
   Q_OBJECT
  public:

@@ -9,6 +9,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/facility.h"
 #include "libraries/support/progress_relay.h"
+#include "libraries/support/regular_file.h"
 #include "platform/keep_awake.h"
 #include "solver/client_session.h"
 #include "solver/public/script_functions.h"
@@ -162,15 +163,12 @@ int SolverApplication::executeCliScript(const QString& file_name) {
   KeepSystemAwake keep_awake;
   logInfo("Loading input file \"" + file_name + "\".");
 
-  QFile file(file_name);
+  // A script larger than this would take the engine many times its size and
+  // more; a FIFO in the script's place is refused rather than waited on.
   QByteArray contents;
-  bool read_ok = file.open(QIODevice::ReadOnly);
-  if (read_ok) {
-    contents = file.readAll();
-    read_ok = file.error() == QFileDevice::NoError;
-  }
-  if (!read_ok) {
-    emitMessageOutput(MessageLevel::Error, tr("Cannot read input file: ") + file.errorString());
+  const QString error = readRegularFile(file_name, contents, kMaxScriptBytes);
+  if (!error.isEmpty()) {
+    emitMessageOutput(MessageLevel::Error, tr("Cannot read input file: ") + error);
     return 1;
   }
   emitMessageOutput(
@@ -185,7 +183,7 @@ int SolverApplication::executeCliScript(const QString& file_name) {
     setupScriptCliSymbols(runner.engine(), options_.script_arguments);
     setupScriptCompatibilityCliFunctions(runner.engine(), options_.script_arguments);
     runner.setDebuggerAttached(options_.debug);
-    return runner.execute(QString::fromUtf8(contents));
+    return runner.execute(QString::fromUtf8(contents.constData(), contents.size()));
   } catch (const std::bad_alloc&) {
     emitMessageOutput(MessageLevel::Error, tr("Solver process ran out of memory."));
     return 1;

@@ -14,6 +14,7 @@
 
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,19 @@ TEST_F(OrimRun, ExitStatusOfWhatDoesNotFitIsOne) {
     write("t.js", c.script);
     EXPECT_EQ(run({"--solver", "-g", "t.js"}), c.status);
   }
+}
+
+// Scripts over 64 MB and FIFOs in a script's place are refused with a message.
+TEST_F(OrimRun, HugeScriptsAndFifosAreRefused) {
+  write("huge.js", QByteArray(64 * 1024 * 1024 + 1, ' '));
+  EXPECT_EQ(run({"--solver", "-g", "huge.js"}), 1);
+  EXPECT_TRUE(read("stderr_solver.txt")
+                  .contains("[ERROR]: Cannot read input file: The file is larger than 67108864 "
+                            "bytes."));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.js")).constData(), 0600), 0);
+  EXPECT_EQ(run({"--solver", "-g", "fifo.js"}), 1);
+  EXPECT_TRUE(
+      read("stderr_solver.txt").contains("[ERROR]: Cannot read input file: Not a regular file."));
 }
 
 TEST_F(OrimRun, ExampleScriptsRun) {

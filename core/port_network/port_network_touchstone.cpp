@@ -7,6 +7,7 @@
 #include "libraries/sparameters/touchstone_writer.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/regular_file.h"
 #include "libraries/support/text_helpers.h"
 #include "platform/error_report.h"
 
@@ -49,18 +50,18 @@ QString readerMessage(TouchstoneResult result, const TouchstoneData& data) {
 QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
   QElapsedTimer timer;
   timer.start();
-  QFile input(file);
-  if (!input.open(QIODevice::ReadOnly))
-    return input.errorString();
-  const QByteArray text = input.readAll();
-  if (input.error() != QFileDevice::NoError) {
-    debug_send_to_stream(
-        DebugLevel::Error,
-        QStringLiteral("Cannot read file \"%1\": %2").arg(file, input.errorString()),
-        DebugDestination::Default);
-    return tr("Cannot read file: ") + input.errorString();
+  // A FIFO or device in the file's place is refused, never waited on.
+  QByteArray text;
+  bool open_failed = false;
+  const QString read_error = readRegularFile(file, text, kRegularFileReadLimit, &open_failed);
+  if (open_failed)
+    return read_error;
+  if (!read_error.isEmpty()) {
+    debug_send_to_stream(DebugLevel::Error,
+                         QStringLiteral("Cannot read file \"%1\": %2").arg(file, read_error),
+                         DebugDestination::Default);
+    return tr("Cannot read file: ") + read_error;
   }
-  input.close();
 
   PelzoParameterMatrix matrix;
   try {
@@ -109,10 +110,16 @@ QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
 
 QString PortNetwork::exportMatrixToTouchstoneString(QByteArray& out, int mode) const {
   try {
+    // A Touchstone file holds frequency data only; time responses would be
+    // written as a file without data.
+    if (matrix_.getParameterType() == ParameterTime)
+      return tr("Cannot save matrix: A time-domain network cannot be saved as Touchstone data.");
     // A positive unit factor keeps the order, so the stored points tell.
     const std::vector<double>& freq = matrix_.getFreq();
+    // Repeated points too: a reader takes a frequency that does not rise
+    // for the start of noise data.
     for (size_t i = 1; i < freq.size(); ++i) {
-      if (freq[i - 1] > freq[i])
+      if (!(freq[i - 1] < freq[i]))
         return tr("Cannot save matrix: Frequency points not ordered.");
     }
     switch (mode) {

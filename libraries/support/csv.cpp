@@ -1,5 +1,6 @@
 #include "libraries/support/csv.h"
 
+#include "libraries/support/regular_file.h"
 #include "libraries/support/text_helpers.h"
 
 #include <QCoreApplication>
@@ -323,12 +324,13 @@ QByteArray serializeTableToCsv(const std::vector<std::vector<QVariant>>& columns
 }
 
 QString readFileContents(const QString& file_name, QByteArray& output) {
-  QFile file(file_name);
-  if (!file.open(QIODevice::ReadOnly))
-    return QCoreApplication::translate("QObject", "Cannot open file: %1").arg(file.errorString());
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    return QCoreApplication::translate("QObject", "Cannot read file: %1").arg(file.errorString());
+  QByteArray bytes;
+  bool open_failed = false;
+  const QString error = readRegularFile(file_name, bytes, kRegularFileReadLimit, &open_failed);
+  if (!error.isEmpty())
+    return QCoreApplication::translate(
+               "QObject", open_failed ? "Cannot open file: %1" : "Cannot read file: %1")
+        .arg(error);
   output = std::move(bytes);
   return QString();
 }

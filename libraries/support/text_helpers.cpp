@@ -4,13 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-QString saveError(const QFile& file) {
+QString saveError(const QFileDevice& file) {
   return QCoreApplication::translate("QObject", "Cannot save to file: ") + file.errorString();
 }
 
@@ -23,20 +24,29 @@ QString saveDataToFile(const QString& file_name, const char* data, qint64 size) 
     size = 0;
   // A failure here shows when the file is opened.
   QDir().mkpath(QFileInfo(file_name).absolutePath());
-  QFile file(file_name);
-  QString error;
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+  // Written to a temporary file beside it and renamed over the old one only
+  // when every byte is on disk: a full disk keeps the previous file whole.
+  QSaveFile file(file_name);
+  if (!file.open(QIODevice::WriteOnly))
     return saveError(file);
-  if (size > 0)
-    file.write(data, size);
-  if (file.error() != QFileDevice::NoError)
-    error = saveError(file);
-  if (error.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
-    error = saveError(file);
-  file.close();
-  if (error.isEmpty() && file.error() != QFileDevice::NoError)
-    error = saveError(file);
-  return error;
+  qint64 written = 0;
+  while (written < size) {
+    const qint64 count = file.write(data + written, size - written);
+    if (count <= 0) {
+      const QString error = saveError(file);
+      file.cancelWriting();
+      return error;
+    }
+    written += count;
+  }
+  if (!file.flush() || file.error() != QFileDevice::NoError) {
+    const QString error = saveError(file);
+    file.cancelWriting();
+    return error;
+  }
+  if (!file.commit())
+    return saveError(file);
+  return QString();
 }
 
 QString numberToRoundTripString(double value) {

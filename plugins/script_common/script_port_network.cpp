@@ -688,7 +688,7 @@ QString ScriptPortNetwork::exportMatrixToTouchstoneString() {
             data_->exportMatrixToTouchstoneString(bytes, Core::PortNetwork::ExportAsStored);
         if (!error.isEmpty())
           PELZO_THROW_RUNTIME_ERROR(tr("Error exporting matrix to Touchstone data: %1").arg(error));
-        return QString::fromUtf8(bytes);
+        return QString::fromUtf8(bytes.constData(), bytes.size());
       });
 }
 

@@ -5,8 +5,11 @@
 #include <QThread>
 #include <QVariant>
 
+#include <unistd.h>
+
 #include "common/application/application_identity.h"
 #include "libraries/support/csv.h"
+#include "libraries/support/regular_file.h"
 #include "libraries/support/text_helpers.h"
 #include "solver/public/script_conversions.h"
 #include "solver/script_base/script_csv.h"
@@ -150,7 +153,8 @@ void saveDoubleColumnsToCsvFile(QScriptContext* context, const QString& file,
 }
 
 QString exportDoubleColumnsToCsvString(const QList<QVector<double> >& columns) {
-  return QString::fromUtf8(serializeDoubleColumnsToCsv(QByteArray(), columns, "\n"));
+  const QByteArray text = serializeDoubleColumnsToCsv(QByteArray(), columns, "\n");
+  return QString::fromUtf8(text.constData(), text.size());
 }
 
 QList<QList<QString> > loadString2DArrayFromCsvFile(QScriptContext* context, const QString& file) {
@@ -176,8 +180,11 @@ QList<QList<QString> > loadString2DArrayFromCsvFile(QScriptContext* context, con
         const QVariant& cell = column[r];
         if (cell.userType() == QMetaType::Double)
           text = ::numberToRoundTripString(cell.toDouble());
-        else if (cell.isValid())
-          text = QString::fromUtf8(cell.toByteArray());
+        else if (cell.isValid()) {
+          // With the explicit size: a zero byte does not end the cell.
+          const QByteArray bytes = cell.toByteArray();
+          text = QString::fromUtf8(bytes.constData(), bytes.size());
+        }
       }
       row.append(text);
     }
@@ -207,25 +214,25 @@ bool pathIsAbsolute(const QString& path) {
 }
 
 QString readFileContents(QScriptContext* context, const QString& file) {
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) {
-    throwScriptError(context, tr("Cannot open file \"%1\": ").arg(native(file)) + in.errorString());
+  QByteArray data;
+  bool open_failed = false;
+  const QString error = readRegularFile(file, data, kRegularFileReadLimit, &open_failed);
+  if (!error.isEmpty()) {
+    throwScriptError(
+        context, (open_failed ? tr("Cannot open file \"%1\": ") : tr("Cannot read file \"%1\": "))
+                         .arg(native(file)) +
+                     error);
     return QString();
   }
-  const QByteArray data = in.readAll();
-  if (in.error() != QFileDevice::NoError) {
-    throwScriptError(context, tr("Cannot read file \"%1\": ").arg(native(file)) + in.errorString());
-    return QString();
-  }
-  return QString::fromUtf8(data);
+  // With the explicit size: a zero byte does not end the text.
+  return QString::fromUtf8(data.constData(), data.size());
 }
 
 void clearFileContents(QScriptContext* context, const QString& file) {
-  QFile out(file);
-  out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  if (out.error() != QFileDevice::NoError)
-    throwScriptError(context, tr("Cannot clear file contents for \"%1\": ").arg(native(file)) +
-                                  out.errorString());
+  const QString error = truncateRegularFile(file);
+  if (!error.isEmpty())
+    throwScriptError(context,
+                     tr("Cannot clear file contents for \"%1\": ").arg(native(file)) + error);
 }
 
 void appendToFile(QScriptContext* context, const QString& file, const QString& contents) {
@@ -236,12 +243,13 @@ void appendToFile(QScriptContext* context, const QString& file, const QString& c
     return;
   }
   const QByteArray bytes = contents.toUtf8();
-  if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError) {
+  // Every byte must reach the file: a short write on a full disk is a failure.
+  if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError ||
+      ::fsync(out.handle()) != 0) {
     throwScriptError(context,
                      tr("Cannot write to file \"%1\": ").arg(native(file)) + out.errorString());
     return;
   }
-  out.flush();
 }
 
 bool fileExists(const QString& file) {
@@ -259,20 +267,45 @@ void copyFile(QScriptContext* context, const QString& source, const QString& des
       target += QLatin1Char('/');
     target += QFileInfo(source).fileName();
   }
+  // A missing source or a folder would otherwise cost the destination.
+  if (!QFileInfo(source).isFile()) {
+    throwScriptError(context,
+                     tr("Cannot copy file \"%1\" to \"%2\": ").arg(native(source), native(target)) +
+                         tr("The source is not a file."));
+    return;
+  }
   if (overwrite && QFileInfo(target).isFile()) {
     // Removing the "destination" would delete the source itself; the file
     // already is what the copy would make of it.
     const QString canonical_source = QFileInfo(source).canonicalFilePath();
     if (!canonical_source.isEmpty() && canonical_source == QFileInfo(target).canonicalFilePath())
       return;
+    // Copied beside the destination first, which is replaced only once the
+    // copy is whole.
+    const QString temporary = target + QStringLiteral(".orim-copy");
+    QFile::remove(temporary);
+    QFile in(source);
+    if (!in.copy(temporary)) {
+      throwScriptError(
+          context, tr("Cannot copy file \"%1\" to \"%2\": ").arg(native(source), native(target)) +
+                       in.errorString());
+      return;
+    }
     QFile existing(target);
     if (!existing.remove()) {
+      QFile::remove(temporary);
       throwScriptError(
           context,
           tr("Cannot remove destination file \"%1\" while overwriting: ").arg(native(target)) +
               existing.errorString());
       return;
     }
+    QFile copied(temporary);
+    if (!copied.rename(target))
+      throwScriptError(
+          context, tr("Cannot copy file \"%1\" to \"%2\": ").arg(native(source), native(target)) +
+                       copied.errorString());
+    return;
   }
   QFile in(source);
   if (!in.copy(target))

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Core::PortNetwork;
@@ -118,18 +120,23 @@ TEST_F(PortNetworkTouchstone, ExportNeedsOrderedFrequencies) {
   matrix.setNumPorts(1);
   matrix.setReIm({0.1, 0.2, 0.3}, {0.0, 0.0, 0.0});
   PortNetwork network;
-  matrix.setFreq({1.0, 1.0, 2.0}, 3);
+  matrix.setFreq({1.0, 1.5, 2.0}, 3);
   network.setMatrix(matrix, true);
   QByteArray out = "untouched";
   EXPECT_EQ(network.exportMatrixToTouchstoneString(out, PortNetwork::ExportAsStored), QString());
   EXPECT_TRUE(out.contains("GHz"));
 
-  matrix.setFreq({1.0, 3.0, 2.0}, 3);
-  network.setMatrix(matrix, true);
-  out = "untouched";
-  EXPECT_EQ(network.exportMatrixToTouchstoneString(out, PortNetwork::ExportAsStored),
-            QStringLiteral("Cannot save matrix: Frequency points not ordered."));
-  EXPECT_EQ(out, QByteArray("untouched"));
+  // Falling and repeated points alike: a reader would take a repeated one for
+  // the start of noise data.
+  for (const std::vector<double>& freq :
+       {std::vector<double>{1.0, 3.0, 2.0}, std::vector<double>{1.0, 1.0, 2.0}}) {
+    matrix.setFreq(freq, 3);
+    network.setMatrix(matrix, true);
+    out = "untouched";
+    EXPECT_EQ(network.exportMatrixToTouchstoneString(out, PortNetwork::ExportAsStored),
+              QStringLiteral("Cannot save matrix: Frequency points not ordered."));
+    EXPECT_EQ(out, QByteArray("untouched"));
+  }
   const QString target = dir_.filePath("never.s1p");
   EXPECT_FALSE(network.saveMatrixToTouchstone(target, true, PortNetwork::ExportAsStored).isEmpty());
   EXPECT_FALSE(QFile::exists(target));
@@ -146,6 +153,37 @@ TEST_F(PortNetworkTouchstone, ForcedMixedModeOfTwoPortsReportsThePortCount) {
   EXPECT_EQ(
       network.exportMatrixToTouchstoneString(out, PortNetwork::ExportForceMixedMode),
       QStringLiteral("The number of ports must be even and greater than 2, 2 ports present."));
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO in a file's place is refused at once instead of waited on.
+TEST_F(PortNetworkTouchstone, LoadingAFifoFailsAtOnce) {
+  const QString fifo = dir_.filePath("fifo.s2p");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  PortNetwork network;
+  EXPECT_EQ(network.loadMatrixFromTouchstone(fifo),
+            QStringLiteral("Cannot read file: Not a regular file."));
+  EXPECT_EQ(network.getMatrix().getNumFreqs(), 0u);
+}
+
+// Touchstone data are frequency data: a time-domain network is refused
+// instead of written as a file without data.
+TEST_F(PortNetworkTouchstone, TimeDomainNetworksAreNotSaved) {
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(1);
+  matrix.setFreq({1.0, 2.0}, 3);
+  matrix.setReIm({0.1, 0.2}, {0.0, 0.0});
+  matrix.setParameterType(ParameterTime);
+  PortNetwork network;
+  network.setMatrix(matrix, true);
+  const QString target = dir_.filePath("time.s1p");
+  EXPECT_EQ(network.saveMatrixToTouchstone(target, false, PortNetwork::ExportAsStored),
+            QStringLiteral("Cannot save matrix: A time-domain network cannot be saved as "
+                           "Touchstone data."));
+  EXPECT_FALSE(QFile::exists(target));
 }
 
 }  // namespace

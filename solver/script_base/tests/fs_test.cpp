@@ -1,4 +1,8 @@
+#include <QElapsedTimer>
 #include "solver/script_base/tests/script_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class FsTest : public ScriptFixture {
  protected:
@@ -87,4 +91,45 @@ TEST_F(FsTest, CopyDeleteAndDirectories) {
   EXPECT_TRUE(QFileInfo(path("x/w")).isDir());
   EXPECT_EQ(errorOf("Fs.createDirectory(tmp + '/A.txt/sub')"),
             "createDirectory: Cannot create directory \"" + path("A.txt/sub") + "\".");
+}
+
+// A FIFO (or device) in a file's place is refused at once, never waited on;
+// a file with a second name is not emptied through either.
+TEST_F(FsTest, FifosAndHardLinksAreRefusedWithoutBlocking) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+  writeFile("linked.txt", "keep");
+  ASSERT_EQ(::link(QFile::encodeName(path("linked.txt")).constData(),
+                   QFile::encodeName(path("other.txt")).constData()),
+            0);
+  QElapsedTimer timer;
+  timer.start();
+  EXPECT_TRUE(errorOf("Fs.readFileContents(tmp + '/fifo')").contains("Not a regular file."));
+  EXPECT_TRUE(errorOf("Fs.clearFileContents(tmp + '/fifo')").contains("Not a regular file."));
+  EXPECT_TRUE(
+      errorOf("Util.loadString2DArrayFromCsvFile(tmp + '/fifo')").contains("Not a regular file."));
+  EXPECT_TRUE(errorOf("Fs.clearFileContents(tmp + '/linked.txt')").contains("hard link"));
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_EQ(eval("Fs.readFileContents(tmp + '/other.txt')").toString(), "keep");
+}
+
+// Zero bytes are text like any other: nothing is cut at the first one.
+TEST_F(FsTest, ZeroBytesDoNotEndTheText) {
+  writeFile("nul.txt", QByteArray("a\0b", 3));
+  EXPECT_EQ(eval("Fs.readFileContents(tmp + '/nul.txt').length").toInt32(), 3);
+}
+
+// A copy that cannot happen leaves the destination as it was.
+TEST_F(FsTest, FailedCopiesKeepTheDestination) {
+  writeFile("dst.txt", "old");
+  for (const char* source : {"missing.txt", "c"}) {
+    SCOPED_TRACE(source);
+    EXPECT_TRUE(errorOf(QString("Fs.copyFile(tmp + '/%1', tmp + '/dst.txt', true)").arg(source))
+                    .contains("The source is not a file."));
+    EXPECT_EQ(eval("Fs.readFileContents(tmp + '/dst.txt')").toString(), "old");
+  }
+  EXPECT_EQ(eval("Fs.copyFile(tmp + '/b.txt', tmp + '/dst.txt', true); "
+                 "Fs.readFileContents(tmp + '/dst.txt')")
+                .toString(),
+            "b");
+  EXPECT_FALSE(QFile::exists(path("dst.txt.orim-copy")));
 }

@@ -1,0 +1,22 @@
+#pragma once
+// Reading whole files that are regular files, without ever blocking on a
+// FIFO, a device or a socket that someone put in a file's place.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// The most a whole-file read takes: a byte array holds a little less than 2 GiB.
+constexpr qint64 kRegularFileReadLimit = qint64(0x7fffffff) - 4096;
+
+// Reads the file into `out` (unchanged on failure). Empty on success, else
+// the reason: the file cannot be opened, is no regular file, is larger than
+// `max_bytes`, or a read failed. `open_failed` (optional) tells the first of
+// these from the others.
+QString readRegularFile(const QString& path, QByteArray& out,
+                        qint64 max_bytes = kRegularFileReadLimit, bool* open_failed = nullptr);
+
+// Empties the file (made when missing). A FIFO, device or folder is refused
+// without blocking, and so is a file with more than one hard link (emptying
+// it would empty every other name too). Empty on success, else the reason.
+QString truncateRegularFile(const QString& path);
