@@ -177,4 +177,28 @@ size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
   return d;
 }
 
+bool hasNumbersBeyond(std::string_view line, size_t count) {
+  // A second scan of one line, only at the end of a record: cheap enough.
+  size_t seen = 0;
+  const char* p = line.data();
+  const char* end = p + line.size();
+  while (p < end) {
+    double value;
+    const char* next = readDouble(p, end, value);
+    if (next == nullptr) {
+      while (p < end && isCSpace(*p)) ++p;
+      if (p < end)
+        ++p;
+      continue;
+    }
+    if (++seen > count)
+      return true;
+    p = next;
+    if (p == end)
+      break;
+    ++p;
+  }
+  return false;
+}
+
 }  // namespace TouchstoneLexer

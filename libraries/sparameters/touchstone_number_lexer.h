@@ -41,5 +41,8 @@ bool readCompleteDouble(std::string_view token, double& value);
 // number that cannot be read skips one character; after a number the one
 // character that follows it (normally the blank) is skipped.
 size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap);
+// Whether the line holds at least one number after the first `count` it
+// holds (those a record took).
+bool hasNumbersBeyond(std::string_view line, size_t count);
 
 }  // namespace TouchstoneLexer

@@ -161,6 +161,9 @@ class TouchstoneReader {
   void handleDataLine(std::string_view line, size_t line_begin, size_t line_end);
   void handleUnscannedLine(std::string_view line);
   void storeRecord(size_t record_end);
+  // 1-based number of the line starting at `offset`.
+  size_t lineNumberAt(size_t offset) const;
+  void warnOfExtraNumbers(std::string_view line, size_t used);
   void addReferenceText(std::string_view text);
   void finishReference();
   void finish();
@@ -178,6 +181,7 @@ class TouchstoneReader {
   bool information_on_ = false;
   bool end_seen_ = false;
   bool order_12_21_ = false;
+  bool extra_numbers_warned_ = false;
   MatrixFormat keyword_format_ = MatrixFormat::Full;  // from the keyword
   MatrixFormat data_format_ = MatrixFormat::Full;     // of the network data being read
   std::vector<double> buffer_;
@@ -463,7 +467,32 @@ void TouchstoneReader::onEnd(std::string_view, size_t) {
   end_seen_ = true;
 }
 
+size_t TouchstoneReader::lineNumberAt(size_t offset) const {
+  const size_t end = std::min(offset, text_.size());
+  return size_t(std::count(text_.begin(), text_.begin() + end, '\n')) + 1;
+}
+
+void TouchstoneReader::warnOfExtraNumbers(std::string_view line, size_t used) {
+  // Once per file: a file of the wrong port count would repeat it per line.
+  if (extra_numbers_warned_ || !hasNumbersBeyond(line, used))
+    return;
+  extra_numbers_warned_ = true;
+  warn("Line " + std::to_string(lineNumberAt(size_t(line.data() - text_.data()))) +
+       " holds more numbers than its record needs, ignoring the rest.");
+}
+
 void TouchstoneReader::storeRecord(size_t record_end) {
+  const double frequency = buffer_[0];
+  // Negative, NaN and infinite points, and points that do not rise, make no
+  // frequency axis; they would only fail later, at save.
+  if (!(frequency >= 0.0) || !std::isfinite(frequency)) {
+    refuse("Invalid frequency " + quoted(std::to_string(frequency)) + " at line " +
+           std::to_string(lineNumberAt(record_begin_)) + ".");
+  }
+  if (!data_.freq_.empty() && !(data_.freq_.back() < frequency)) {
+    refuse("Frequency at line " + std::to_string(lineNumberAt(record_begin_)) +
+           " does not rise above the previous one.");
+  }
   const size_t n = size_t(data_.num_ports_);
   const size_t block = n * n;
   if (!reserved_) {
@@ -518,6 +547,8 @@ void TouchstoneReader::handleUnscannedLine(std::string_view line) {
     text += '\n';
     text += line;
   } else if (noise_on_) {
+    if (filled_ == 5)
+      warnOfExtraNumbers(line, 5);
     if (filled_ != 5) {
       warn("Expected " + std::to_string(5) + " values in noise line, got " +
            std::to_string(filled_) + ", ignoring.");
@@ -556,13 +587,13 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, 
 
   if (scanned && network_on_) {
     const bool continued = record_incomplete_;
-    if (!continued && data_.version_ == 10 && !data_.freq_.empty() && values_read > 0 &&
-        data_.freq_.back() >= buffer_[0]) {
-      // A frequency falling back starts the noise data of a 1.x file.
+    // A frequency that does not rise starts the noise data of a 1.x 2-port
+    // file, but only on a line of exactly the five numbers of a noise
+    // record; on a network record it is an error (storeRecord names it).
+    if (!continued && data_.version_ == 10 && data_.num_ports_ == 2 && !data_.freq_.empty() &&
+        values_read == 5 && !hasNumbersBeyond(line, 5) && !(data_.freq_.back() < buffer_[0])) {
       network_on_ = false;
       noise_on_ = true;
-      if (data_.num_ports_ != 2)
-        warn("Noise data can only be present in 2-port networks.");
       buffer_.assign(5, 0.0);
       filled_ = 0;
       filled_ = scanNumbers(line, buffer_.data(), 0, buffer_.size());
@@ -574,6 +605,7 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, 
         return;
       }
       storeRecord(line_end);
+      warnOfExtraNumbers(line, values_read);
       record_incomplete_ = false;
       filled_ = 0;
       return;
@@ -620,7 +652,8 @@ TouchstoneResult TouchstoneReader::read() {
 }
 
 void TouchstoneReader::readLines() {
-  size_t pos = 0;
+  // A leading UTF-8 byte order mark is no part of the first line.
+  size_t pos = text_.substr(0, 3) == std::string_view("\xEF\xBB\xBF", 3) ? 3 : 0;
   const size_t size = text_.size();
   while (pos < size) {
     const void* found = std::memchr(text_.data() + pos, '\n', size - pos);

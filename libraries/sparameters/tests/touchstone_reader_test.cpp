@@ -108,12 +108,14 @@ TEST_F(TouchstoneReaderTest, RecordsSpanLinesAndStartOnNewLines) {
       for (int col = 0; col < 4; ++col) {
         text += " " + std::to_string(point * 100 + row * 10 + col) + " 0";
       }
-      // Numbers beyond the record on its last line are dropped.
+      // Numbers beyond the record on its last line are dropped, with one
+      // warning for the whole file.
       text += row == 3 ? " 777 777\n" : "\n";
     }
   }
   ASSERT_EQ(read(text, 4), TouchstoneResult::Ok);
-  EXPECT_THAT(texts(), IsEmpty());
+  EXPECT_THAT(texts(), ElementsAre("Touchstone parser: Line 5 holds more numbers than its record "
+                                   "needs, ignoring the rest."));
   ASSERT_THAT(data_.freq_, ElementsAre(1, 2));
   ASSERT_EQ(data_.first_.size(), 32u);
   for (size_t i = 0; i < 32; ++i) {
@@ -255,13 +257,15 @@ TEST_F(TouchstoneReaderTest, Version1NoiseData) {
   EXPECT_THAT(texts(),
               ElementsAre("Touchstone parser: Expected 5 values in noise line, got 4, ignoring.",
                           "Touchstone parser: Noise frequency at index 1 is less than the next "
-                          "frequency point."));
+                          "frequency point.",
+                          "Touchstone parser: Line 7 holds more numbers than its record needs, "
+                          "ignoring the rest."));
 
-  // Noise in a 1-port file is read, with a warning.
-  ASSERT_EQ(read("# GHz S MA\n1 0.5 10\n2 0.5 10\n1 1 2 3 4\n", 1), TouchstoneResult::Ok);
-  EXPECT_EQ(data_.noise_rows_.size(), 1u);
-  EXPECT_THAT(texts(), ElementsAre("Touchstone parser: Noise data can only be present in 2-port "
-                                   "networks."));
+  // Only 2-port files have noise data: elsewhere a falling frequency is an
+  // error naming its line.
+  EXPECT_EQ(read("# GHz S MA\n1 0.5 10\n2 0.5 10\n1 1 2 3 4\n", 1), TouchstoneResult::InvalidData);
+  EXPECT_THAT(texts(), ElementsAre("Touchstone parser: Frequency at line 4 does not rise above the "
+                                   "previous one."));
 
   // A keyword line ends the noise section; the short noise line after it
   // restarts the network data, falls back and is noise again, not a refusal.
@@ -413,7 +417,8 @@ TEST_F(TouchstoneReaderTest, MalformedFiles) {
        2,
        TouchstoneResult::Ok,
        1,
-       {"Touchstone parser: Incomplete network data record of 7 of 9 values dropped."}},
+       {"Touchstone parser: Line 3 holds more numbers than its record needs, ignoring the rest.",
+        "Touchstone parser: Incomplete network data record of 7 of 9 values dropped."}},
       {"unknown keyword",
        v2 + "[Number of Ports] 1\n[Colour] blue\n[Network Data]\n1 2 3\n",
        0,
@@ -619,6 +624,59 @@ TEST_F(TouchstoneReaderTest, RandomTextsKeepTheRecordInvariant) {
       ASSERT_TRUE(data_.first_.empty()) << text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Frequencies that make no axis are refused with the line they stand on, in
+// both versions; only a five-number line after a falling frequency of a 1.x
+// 2-port file starts its noise data.
+TEST_F(TouchstoneReaderTest, FrequenciesThatDoNotRiseAreRefusedWithTheirLine) {
+  const std::string v2 =
+      "[Version] 2.0\n# GHz S RI\n[Number of Ports] 1\n[Number of Frequencies] 2\n"
+      "[Network Data]\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int ports;
+    std::string message;
+  } cases[] = {
+      {"v1 2-port, repeated frequency on a network record",
+       std::string("# GHz S MA\n") + kTwoPortLine + kTwoPortLine, 2,
+       "Frequency at line 3 does not rise above the previous one."},
+      {"v1 2-port, falling frequency on a network record",
+       std::string("# GHz S MA\n2 1 0 0 0 0 0 1 0\n") + kTwoPortLine, 2,
+       "Frequency at line 3 does not rise above the previous one."},
+      {"v2 falling", v2 + "2 0.5 0\n1 0.5 0\n", 0,
+       "Frequency at line 7 does not rise above the previous one."},
+      {"v2 repeated", v2 + "1 0.5 0\n1 0.5 0\n", 0,
+       "Frequency at line 7 does not rise above the previous one."},
+      {"v2 negative", v2 + "-1 0.5 0\n1 0.5 0\n", 0, "Invalid frequency \"-1.000000\" at line 6."},
+      {"v2 NaN", v2 + "1 0.5 0\nnan 0.5 0\n", 0, "Invalid frequency \"nan\" at line 7."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(read(c.text, c.ports), TouchstoneResult::InvalidData);
+    EXPECT_THAT(texts(), ElementsAre("Touchstone parser: " + c.message));
+    EXPECT_TRUE(data_.freq_.empty());
+  }
+}
+
+// A leading byte order mark is skipped: the [Version] line and the option
+// line behind it are read as such.
+TEST_F(TouchstoneReaderTest, LeadingByteOrderMarkIsSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  ASSERT_EQ(read(bom + "[Version] 2.0\n# GHz S RI\n[Number of Ports] 2\n"
+                       "[Two-Port Data Order] 21_12\n[Number of Frequencies] 1\n[Network Data]\n"
+                       "1 0.1 0 0.2 0 0.3 0 0.4 0\n",
+                 0),
+            TouchstoneResult::Ok);
+  EXPECT_EQ(data_.version_, 20);
+  EXPECT_THAT(data_.first_, ElementsAre(0.1, 0.3, 0.2, 0.4));
+  ASSERT_EQ(read(bom + "# GHz S RI\n1 0.5 0\n", 1), TouchstoneResult::Ok);
+  EXPECT_THAT(data_.freq_, ElementsAre(1));
 }
 
 }  // namespace
