@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +33,33 @@ bool redirectStream(FILE* stream, int fd, const std::string& name, int buffering
   if (::isatty(fd))
     return false;
   // A link planted under the fixed name (the folder may be shared, such as
-  // /tmp) must not make the process truncate and fill the file it points to.
+  // /tmp) must not make the process truncate and fill the file it points to,
+  // and a FIFO planted there must not block it: non-blocking open, regular
+  // files with one name only.
   const int file =
-      ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (file < 0)
     return false;
+  struct stat info {};
+  if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
+    ::close(file);
+    return false;
+  }
+  // Every running instance holds a shared lock on the file it writes. The
+  // file is emptied only when no other instance holds it; otherwise this one
+  // appends behind the other's lines.
+  if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
+    if (::ftruncate(file, 0) != 0) {
+      ::close(file);
+      return false;
+    }
+  }
+  const int flags = ::fcntl(file, F_GETFL);
+  if (flags < 0 || ::fcntl(file, F_SETFL, (flags & ~O_NONBLOCK) | O_APPEND) != 0 ||
+      ::flock(file, LOCK_SH) != 0) {
+    ::close(file);
+    return false;
+  }
   std::fflush(stream);
   // The descriptor itself is replaced, so C stdio, the C++ streams and
   // anything else writing to it all reach the file.
@@ -52,11 +75,22 @@ bool redirectStream(FILE* stream, int fd, const std::string& name, int buffering
   return true;
 }
 
-void removeIfEmpty(std::string* name) {
+// Whether the regular file open on `fd` is held by no other instance (the
+// shared lock of this one is upgraded; it stays exclusive, the process ends).
+bool heldByThisInstanceOnly(int fd) {
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+void removeIfEmpty(std::string* name, int fd) {
   if (name->empty())
     return;
   struct stat info {};
-  if (::stat(name->c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0)
+  struct stat open_info {};
+  // The name must still be the file this process writes, and nobody else may
+  // write into it.
+  if (::stat(name->c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0 &&
+      ::fstat(fd, &open_info) == 0 && open_info.st_ino == info.st_ino &&
+      open_info.st_dev == info.st_dev && heldByThisInstanceOnly(fd))
     ::unlink(name->c_str());
   name->clear();
 }
@@ -82,11 +116,19 @@ EntryOptions scanEntryOptions(int argc, char** argv) {
 }
 
 void rotateStreamFile(const std::string& current, const std::string& old) {
-  struct stat info {};
-  if (::stat(current.c_str(), &info) != 0)
+  // A file a running instance still writes into (it holds a lock on it) is
+  // left in place: that instance appends to it, crash dumps included.
+  const int file = ::open(current.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (file < 0)
     return;
-  // rename replaces an existing old copy in one step.
-  std::rename(current.c_str(), old.c_str());
+  struct stat info {};
+  const bool movable =
+      ::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && ::flock(file, LOCK_EX | LOCK_NB) == 0;
+  // rename replaces an existing old copy in one step; the lock is held
+  // meanwhile, so no instance starting now takes the file being moved.
+  if (movable)
+    std::rename(current.c_str(), old.c_str());
+  ::close(file);
 }
 
 std::string getDefaultStreamLogName(const std::string& base_name) {
@@ -127,8 +169,8 @@ void closeStandardStreamLogs() {
   std::fflush(stderr);
   // The descriptors stay open: anything written during the rest of the
   // tear-down still has a place to go.
-  removeIfEmpty(&redirected_stdout);
-  removeIfEmpty(&redirected_stderr);
+  removeIfEmpty(&redirected_stdout, STDOUT_FILENO);
+  removeIfEmpty(&redirected_stderr, STDERR_FILENO);
 }
 
 int qtVersionValue(const QString& version) {

@@ -18,17 +18,20 @@ struct EntryOptions {
 EntryOptions scanEntryOptions(int argc, char** argv);
 
 // Renames "<name>" to the old name, replacing an older copy; a missing file
-// is no error.
+// is no error, and a file that a running instance writes into is kept.
 void rotateStreamFile(const std::string& current, const std::string& old);
 
 // Sends standard output (line-buffered) and standard error (unbuffered)
 // into the files, each only when that stream is not a terminal and its file
-// opens. An empty name means the default "<program>-stdout.txt" /
+// opens as a regular file with one name. A file another running instance
+// writes into is appended to; otherwise it is emptied first. An empty name means the default
+// "<program>-stdout.txt" /
 // "<program>-stderr.txt". True when at least one stream now writes into its
 // file; closeStandardStreamLogs is then registered with atexit.
 bool redirectStandardStreams(std::string stdout_name, std::string stderr_name);
 
-// Flushes both streams and deletes the redirection files that stayed empty.
+// Flushes both streams and deletes the redirection files that stayed empty
+// and that no other running instance writes into.
 void closeStandardStreamLogs();
 
 // The program's path without its extension, a hyphen and the base name.

@@ -31,9 +31,8 @@ bool OrimProcessTest::exists(const QString& name) const {
   return QFile::exists(path(name));
 }
 
-int OrimProcessTest::run(const QStringList& arguments, const QProcessEnvironment& extra,
-                         bool headless) {
-  QProcess process;
+QProcessEnvironment OrimProcessTest::environment(const QProcessEnvironment& extra,
+                                                 bool headless) const {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.remove("PELZO_FIRST_INSTANCE");
   environment.insert("XDG_RUNTIME_DIR", runtime_folder_.path());
@@ -46,7 +45,22 @@ int OrimProcessTest::run(const QStringList& arguments, const QProcessEnvironment
     environment.remove("WAYLAND_DISPLAY");
   }
   for (const QString& key : extra.keys()) environment.insert(key, extra.value(key));
-  process.setProcessEnvironment(environment);
+  return environment;
+}
+
+std::unique_ptr<QProcess> OrimProcessTest::start(const QStringList& arguments) {
+  auto process = std::make_unique<QProcess>();
+  process->setProcessEnvironment(environment({}, true));
+  process->setWorkingDirectory(folder_.path());
+  process->start(QStringLiteral(ORIM_BINARY), arguments);
+  EXPECT_TRUE(process->waitForStarted(30000));
+  return process;
+}
+
+int OrimProcessTest::run(const QStringList& arguments, const QProcessEnvironment& extra,
+                         bool headless) {
+  QProcess process;
+  process.setProcessEnvironment(environment(extra, headless));
   process.setWorkingDirectory(folder_.path());
   process.start(QStringLiteral(ORIM_BINARY), arguments);
   EXPECT_TRUE(process.waitForFinished(60000));

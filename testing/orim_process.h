@@ -3,10 +3,13 @@
 // orim_test_runs_orim(<target>) (testing/CMakeLists.txt), which builds orim before the tests.
 
 #include <QByteArray>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +35,10 @@ class OrimProcessTest : public ::testing::Test {
   // its own pipes lands in pipe_output_.
   int run(const QStringList& arguments, const QProcessEnvironment& extra = {},
           bool headless = true);
+  // Starts a headless orim with the arguments and returns at once.
+  std::unique_ptr<QProcess> start(const QStringList& arguments);
+  // The environment every run gets, with `extra` added.
+  QProcessEnvironment environment(const QProcessEnvironment& extra, bool headless) const;
 
   QTemporaryDir folder_;
   QTemporaryDir runtime_folder_;

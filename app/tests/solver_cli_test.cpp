@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,39 @@ TEST_F(OrimRun, HugeScriptsAndFifosAreRefused) {
   EXPECT_EQ(run({"--solver", "-g", "fifo.js"}), 1);
   EXPECT_TRUE(
       read("stderr_solver.txt").contains("[ERROR]: Cannot read input file: Not a regular file."));
+}
+
+// Instances started beside a running one append to the stream file it
+// writes, instead of rotating it away or emptying it.
+TEST_F(OrimRun, StreamFilesOfARunningInstanceAreAppendedToNotRotated) {
+  write("slow.js",
+        "Out.warning('first of the slow one');\nSystem.msleep(3000);\n"
+        "Out.warning('last of the slow one');\n");
+  write("quick.js", "Out.warning('quick one');\n");
+  const std::unique_ptr<QProcess> slow = start({"--solver", "-g", "slow.js"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return read("stderr_solver.txt").contains("first"); }, 20000));
+  EXPECT_EQ(run({"--solver", "-g", "quick.js"}), 0);
+  EXPECT_EQ(run({"--solver", "-g", "quick.js"}), 0);
+  ASSERT_TRUE(slow->waitForFinished(30000));
+  const QString text = read("stderr_solver.txt");
+  EXPECT_TRUE(text.contains("first of the slow one")) << text.toStdString();
+  EXPECT_TRUE(text.contains("last of the slow one")) << text.toStdString();
+  EXPECT_EQ(text.count("quick one"), 2) << text.toStdString();
+  EXPECT_FALSE(read("stderr_solver.old.txt").contains("slow one"));
+
+  // Alone again, the next start rotates the file as before.
+  EXPECT_EQ(run({"--solver", "-g", "quick.js"}), 0);
+  EXPECT_TRUE(read("stderr_solver.old.txt").contains("last of the slow one"));
+  EXPECT_EQ(read("stderr_solver.txt").count("quick one"), 1);
+}
+
+// A FIFO planted under a stream file's name is neither waited on nor
+// written into.
+TEST_F(OrimRun, FifoInPlaceOfAStreamFileDoesNotBlock) {
+  write("t.js", "1+2\n");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path("stderr_solver.txt")).constData(), 0600), 0);
+  EXPECT_EQ(run({"--solver", "-g", "t.js"}), 3);
+  EXPECT_TRUE(pipe_output_.contains("Input file \"t.js\" loaded")) << pipe_output_.toStdString();
 }
 
 TEST_F(OrimRun, ExampleScriptsRun) {
