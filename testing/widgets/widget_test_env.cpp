@@ -16,8 +16,10 @@ QApplication& widgetTestApp() {
   static int argc = 1;
   static char name[] = "orim_widget_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication instance(argc, argv);
-  return instance;
+  // Never destroyed: Qt's thread-local state that windows touch in their destructors is gone
+  // by the time a static application object would be torn down at exit.
+  static QApplication* instance = new QApplication(argc, argv);
+  return *instance;
 }
 
 WidgetTest::WidgetTest() {

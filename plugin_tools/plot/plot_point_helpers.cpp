@@ -1,0 +1,20 @@
+#include "plugin_tools/plot/plot_point_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool fuzzyCompareValues(double a, double b) {
+  const double difference = std::abs(a - b);
+  if (a != 0.0 && b != 0.0)
+    return difference * 1e12 <= std::min(std::abs(a), std::abs(b));
+  return difference <= 1e-12;
+}
+
+bool fuzzyComparePoints(const QPointF& a, const QPointF& b) {
+  return fuzzyCompareValues(a.x(), b.x()) && fuzzyCompareValues(a.y(), b.y());
+}
+
+bool fuzzyCompareRects(const QRectF& a, const QRectF& b) {
+  return fuzzyCompareValues(a.x(), b.x()) && fuzzyCompareValues(a.y(), b.y()) &&
+         fuzzyCompareValues(a.width(), b.width()) && fuzzyCompareValues(a.height(), b.height());
+}

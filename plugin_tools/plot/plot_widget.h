@@ -1,0 +1,198 @@
+#pragma once
+// The plot every tool embeds. It is a QObject that owns an outer frame (a SizedFrame, for the
+// tool's layout) holding one Qwt plot. A tool fills it in three moves: clear(), the add
+// operations (samples, axes, default axis titles), then render(). The plot widget keeps a list
+// per item kind, hands out automatic colours and right-axis symbols, shows exactly the axes in
+// use, owns the grid, the legend, the zoomers and the panner, applies the look settings and
+// the per-curve settings, and prepares the columns of the data export.
+//
+// Axis ids are Qwt's: 0 left, 1 right, 2 bottom, 3 top.
+
+#include "plugin_tools/plot/curve_qwt_plot.h"
+#include "plugin_tools/plot/curve_qwt_plot_curve.h"
+#include "plugin_tools/plot/item_export_data.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRectF>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <utility>
+#include <vector>
+
+class FieldPlotItem;
+class LegendTextPlotItem;
+class MarkerPlotItem;
+class MeshPlotItem;
+class PlotCurveSettings;
+class PlotPanner;
+class PlotSettings;
+class PlotZoomer;
+class QMenu;
+class QPushButton;
+class QwtColorMap;
+class QwtInterval;
+class QwtLegend;
+class QwtPlotCurve;
+class QwtPlotGrid;
+class QwtPlotHistogram;
+class QwtPlotItem;
+class QwtPlotPicker;
+class QwtPlotRescaler;
+class QwtPlotSpectrogram;
+class QwtPlotSvgItem;
+class QwtSymbol;
+class SizedFrame;
+
+using PlotCurveEntry = std::pair<QwtPlotCurve*, QSharedPointer<PlotCurveSettings>>;
+
+class PlotWidget : public QObject {
+  Q_OBJECT
+
+ public:
+  // Option bits of setFlags.
+  enum Flag {
+    kFlagCurves = 0x1,      // curve entries of the context menu, curves page of the properties
+    kFlagMesh = 0x4,        // mesh selection entries, mesh page of the properties
+    kFlagColorMap = 0x100,  // the axis-range dialog offers the colour-map range
+  };
+
+  explicit PlotWidget(const QString& settings_prefix);
+  ~PlotWidget() override;
+
+  QPointer<SizedFrame> getWidget() const;
+  CurveQwtPlot* getQwtPlot() const;
+  QSharedPointer<PlotSettings> getSettings() const { return settings_; }
+  QString getSettingsPrefix() const { return settings_prefix_; }
+  std::vector<PlotCurveEntry> getCurves() const { return curves_; }
+  std::vector<QwtPlotSpectrogram*> getSpectrograms() const { return spectrograms_; }
+  bool hasPlotItems() const;
+  int getFlags() const { return flags_; }
+  // Adds the given option bits.
+  void setFlags(int bits) { flags_ |= bits; }
+
+  // Detaches and deletes every attached item of the managed kinds and restarts the colours.
+  void clear();
+  // A curve on the bottom axis and the given y axis. Without automatic colour the colour comes
+  // from the curve settings. Right-axis curves get hollow symbols in turn.
+  CurveQwtPlotCurve* addCurve(const QString& title, int y_axis,
+                              const QSharedPointer<PlotCurveSettings>& curve_settings,
+                              bool attach = true, bool automatic_color = true);
+  MarkerPlotItem* addMarker(int y_axis);
+  LegendTextPlotItem* addLegendText(const QString& title);
+  // Appends an item the caller made and placed on its axes, and attaches it.
+  void addSvgItem(QwtPlotSvgItem* item);
+  void addMeshItem(MeshPlotItem* item);
+  void addFieldItem(FieldPlotItem* item);
+
+  void setAxisLogScale(int axis, bool logarithmic);
+  void setCurveVisible(QwtPlotItem* curve, bool visible);
+  bool getCurveVisible(QwtPlotItem* curve) const;
+  void showLegend(bool show);
+  bool hasLegend() const;
+  // Keeps one unit of x equal to one unit of y (the Smith chart).
+  void setEqualAspectRatio();
+  bool isEqualAspectRatio() const { return equal_aspect_ratio_; }
+  QwtPlotRescaler* getRescaler() const;
+  int getRescalerReferenceAxis() const;
+  // Shows (map given) or removes the colour bar of the right axis.
+  void setAxisRanges(QwtColorMap* map, const QwtInterval& interval);
+  // With false, render hides all four axes (the Smith chart draws its own).
+  void setAutoAxes(bool auto_axes) { auto_axes_ = auto_axes; }
+  void setMeshSelectionEnabled(bool enabled) { mesh_selection_enabled_ = enabled; }
+  bool isPrimaryZoomEnabled() const { return primary_zoom_enabled_; }
+  bool isSecondaryZoomEnabled() const { return secondary_zoom_enabled_; }
+  void setPrimaryZoomEnabled(bool enabled) { primary_zoom_enabled_ = enabled; }
+  void setSecondaryZoomEnabled(bool enabled) { secondary_zoom_enabled_ = enabled; }
+  PlotZoomer* getPrimaryZoomer() const;
+  PlotZoomer* getSecondaryZoomer() const;
+
+  // Applies the look and curve settings and redraws; without keep_zoom it also rescales,
+  // shows the axes in use and resets the zoom stacks. False only when memory ran out.
+  bool render(bool keep_zoom = false);
+
+  // Attached curves, spectrograms, field items and markers, each group sorted by its text.
+  std::vector<QwtPlotItem*> getSortedMarkers() const;
+  ItemExportData getMarkerExportData(QwtPlotItem* item) const;
+
+  // One replot for the zoomers of one zoom, however many of them rescaled.
+  void requestZoomReplot();
+  void updateRescalerIntervalHints();
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ signals:
+  void curveVisibilityChanged(QwtPlotCurve* curve);
+
+ public slots:
+  // Steps above 0 halve the view around the point (Qwt-plot coordinates) per step, steps
+  // below 0 go back through the zoom stacks.
+  void zoomPlot(int steps, QPoint plot_pos);
+  void onPlotContextMenuRequested(QPoint point);
+  void onLegendItemClicked(const QVariant& item_info, int index);
+  void onRectangleSelect(const QRectF& rect);
+  void onRectangleUnselect(const QRectF& rect);
+
+ private:
+  friend class PlotSettings;
+
+  void replotAfterZoom();
+  std::vector<QwtPlotItem*> allItems() const;
+
+  QSharedPointer<PlotSettings> settings_;
+  int flags_ = 0;
+  bool equal_aspect_ratio_ = false;
+  QPointer<SizedFrame> frame_;
+  QPointer<CurveQwtPlot> plot_;
+  bool grid_enabled_ = true;
+  QwtPlotGrid* grid_ = nullptr;
+  QPointer<QwtLegend> legend_;
+  QPointer<PlotZoomer> primary_zoomer_;
+  QPointer<PlotZoomer> secondary_zoomer_;
+  bool primary_zoom_enabled_ = true;
+  bool secondary_zoom_enabled_ = true;
+  QPointer<PlotPanner> panner_;
+  QPointer<QwtPlotPicker> select_picker_;
+  QPointer<QwtPlotPicker> unselect_picker_;
+  QPointer<QwtPlotRescaler> rescaler_;
+  QHash<int, QwtColorMap*> color_maps_;
+  bool auto_axes_ = true;
+  QPushButton* maximize_button_ = nullptr;
+  std::vector<PlotCurveEntry> curves_;
+  QList<QColor> curve_colors_;
+  int next_color_index_ = 0;
+  std::vector<QSharedPointer<QwtSymbol>> symbols_;
+  std::vector<MarkerPlotItem*> markers_;
+  std::vector<MeshPlotItem*> mesh_items_;
+  bool mesh_selection_enabled_ = false;
+  std::vector<FieldPlotItem*> field_items_;
+  std::vector<QwtPlotSpectrogram*> spectrograms_;
+  std::vector<QwtPlotHistogram*> histograms_;
+  std::vector<QwtPlotSvgItem*> svg_items_;
+  std::vector<LegendTextPlotItem*> legend_texts_;
+  QPoint context_menu_pos_;
+  QString settings_prefix_;
+  QMenu* curve_properties_menu_ = nullptr;
+  QMenu* curve_visibility_menu_ = nullptr;
+  bool zoom_replot_pending_ = false;
+};
+
+// The curve's samples (x[i], y[i]) for i below the shorter length.
+void setCurveSamples(QwtPlotCurve* curve, const std::vector<double>& x,
+                     const std::vector<double>& y);
+void setCurveSamples(QwtPlotCurve* curve, const QVector<double>& x, const QVector<double>& y);
+
+// A first frequency of zero moves halfway to the second, so a logarithmic axis can show it.
+QVector<double> adjustFrequenciesForLogScale(QVector<double> values);
+// Shifts the values so that their minimum is at least 0.01.
+QVector<double> adjustValuesForLogScale(QVector<double> values);
+
+// The export columns of a plot: per column the header (QString), then the values (double).
+QVector<QVector<QVariant>> getPlotDataColumns(const QSharedPointer<PlotWidget>& plot);
