@@ -1,5 +1,6 @@
 // The PCR check of a 16-port with 10 000 points (10 MHz .. 100 GHz): the
-// frequency-domain metrics on 8 threads.
+// frequency-domain metrics on 8 threads, and the time-domain work of one
+// element at the default settings (M = 64 001 samples) on one thread.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,5 +46,43 @@ BENCHMARK(BM_PcrFrequencyDomainMetrics)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// One element's share of the estimate: its causal model, the four responses
+// and the three differences, with the pulse spectra made once as in the
+// calculation.
+void BM_PcrElementTimeDomain(benchmark::State& state) {
+  using namespace Core::PcrImpl;
+  const orim_test::ThreadCountScope scope(1);
+  RealVector u(32001);
+  for (size_t k = 0; k < u.size(); ++k) u[k] = double(k) * kDf;
+  ComplexVector H(u.size()), Hc(u.size()), Hp(u.size());
+  for (size_t k = 0; k < u.size(); ++k) {
+    H[k] = element(9, 1, u[k]);
+    Hc[k] = element(1, 9, u[k]);
+    Hp[k] = 0.99 * H[k];
+  }
+  const double rate = 20e9, rise = 0.4;
+  const std::uint64_t M = 2 * u.size() - 1;
+  const double dt = pcrTimeStep(u);
+  const ComplexVector filter = pcrPulseFilter(u, rate, rise, 0);
+  const ComplexVector pulse = pcrPulseSpectrum(dt, rate, M, rise, 0);
+  ComplexVector delay_pulse;
+  pcrRectangularPulseSpectrum(dt, rate, M, rise, delay_pulse);
+  for (auto _ : state) {
+    ComplexVector G, work;
+    RealVector grid, yD, yT, yP, yC;
+    double delay = 0;
+    pcrGetCausalModelWithPulse(u, H, rate, rise, delay_pulse, G, grid, delay);
+    pcrSpectrumPulseResponse(H, filter, pulse, yD, work);
+    pcrSpectrumPulseResponse(Hc, filter, pulse, yT, work);
+    pcrSpectrumPulseResponse(Hp, filter, pulse, yP, work);
+    pcrSpectrumPulseResponse(G, filter, pulse, yC, work);
+    double d = pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt, true, delay);
+    d += pcrElementDifference(yT.data(), yD.data(), std::int64_t(M), rate, dt, false, 0);
+    d += pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_PcrElementTimeDomain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <omp.h>
 
 #include <atomic>
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <exception>
@@ -65,6 +66,15 @@ void pcrParallelLoop(std::int64_t count, Body&& body, bool parallel = true) {
     }
   }
   Core::Utilities::ompFlushMessagesAndRethrow(messages, captured);
+}
+
+// floor(last / df), counting `last` itself when it is a whole multiple of df
+// that the division rounds just below.
+inline std::int64_t pcrGridLastIndex(double last, double df) {
+  std::int64_t K = std::int64_t(std::floor(last / df));
+  if (double(K + 1) * df == last)
+    ++K;
+  return K;
 }
 
 // Whether a loop of about `work` elementary operations is worth the pool.
@@ -167,12 +177,17 @@ void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const Rea
 // in samples of dt.
 void pcrGetCausalModel(const RealVector& f, const ComplexVector& H, double rate, double rise,
                        ComplexVector& model, RealVector& grid, double& delay_samples);
+// The same with the delay search's rectangular pulse spectrum (length M of
+// the model grid, plain rise time) made once by the caller.
+void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
+                                double rise, const ComplexVector& delay_pulse, ComplexVector& model,
+                                RealVector& grid, double& delay_samples);
 void pcrCreateCausalComponent(int row, int col, std::uint64_t F, const RealVector& f,
                               const PelzoParameterMatrix& matrix, int N, double rate, double rise,
                               RealVector& grid, RealVector& delays, RealVector& re, RealVector& im);
-void pcrCreateCausalMatrix(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
-                           double rate, double rise, RealVector& grid, PelzoParameterMatrix& out,
-                           RealVector& delays);
+void pcrCreateCausalMatrix(const RealVector& freq, const PelzoParameterMatrix& matrix,
+                           int num_ports, double rate, double rise, RealVector& grid,
+                           PelzoParameterMatrix& out, RealVector& delays);
 
 // ---- the time-domain estimate --------------------------------------------------------------
 
@@ -189,7 +204,7 @@ void pcrTimeDomainDifference(const RealVector& model, const RealVector& input, i
                              RealVector& out);
 void pcrCenterResponses(const RealVector& time, const RealVector& responses,
                         RealVector& centred_time, RealVector& centred, int N);
-RealVector pcrGetRowColData(const RealVector& data, const RealVector& time, int N, int row,
+RealVector pcrGetRowColData(const RealVector& data, const RealVector& time, int num_ports, int row,
                             int col);
 
 // Fills the three records from the input matrix (its frequencies f in hertz).

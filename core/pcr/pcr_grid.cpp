@@ -132,7 +132,7 @@ RealVector pcrUniformGrid(const RealVector& f) {
   // grid depends on the input's step and last point only.
   const double df = f[1] - f[0];
   const double first = f[0] != 0.0 ? 0.0 : f[0];
-  const std::int64_t K = std::int64_t(std::floor(f.back() / df));
+  const std::int64_t K = pcrGridLastIndex(f.back(), df);
   const std::int64_t K0 = std::int64_t(std::ceil(first / df));
   const std::int64_t N_New = K;
   const std::int64_t N_New_start = K0;

@@ -1,0 +1,248 @@
+// The causal model of the PCR check: the element's magnitude with its
+// minimum phase (real cepstrum) and a pure delay found by aligning the pulse
+// responses of the element and of its minimum-phase version.
+
+#include "core/pcr/pcr_algo_p.h"
+#include "libraries/math/pelzo_math.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Core {
+namespace PcrImpl {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kZeroModulus = 1e-5;
+
+Complex phasor(double angle) {
+  return Complex(std::cos(angle), std::sin(angle));
+}
+
+void inverseHalf(const ComplexVector& half, std::uint64_t n, RealVector& out) {
+  ComplexVector full;
+  int status = 0;
+  pcrFftWrapper(n, half, full, 1.0, status);
+  out.resize(n);
+  for (std::uint64_t i = 0; i < n; ++i) out[i] = full[i].real();
+}
+
+}  // namespace
+
+void pcrCircularShift(const RealVector& in, int shift, RealVector& out) {
+  const std::int64_t L = std::int64_t(in.size());
+  out.resize(in.size());
+  if (L == 0)
+    return;
+  for (std::int64_t k = 0; k < L; ++k) out[size_t((((shift + k) % L) + L) % L)] = in[size_t(k)];
+}
+
+int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
+  const std::int64_t L = std::int64_t(std::min(reference.size(), moving.size()));
+  const std::int64_t head = std::llround(0.1 * double(L));
+  const std::int64_t tail = std::llround(0.01 * double(L));
+  const std::int64_t Wn = head + tail;
+  if (Wn <= 0)
+    return 0;
+  RealVector A(static_cast<size_t>(Wn)), B(static_cast<size_t>(Wn));
+  for (std::int64_t k = 0; k < head; ++k) {
+    A[size_t(k)] = reference[size_t(k)];
+    B[size_t(k)] = moving[size_t(k)];
+  }
+  for (std::int64_t k = 0; k < tail; ++k) {
+    A[size_t(head + k)] = reference[size_t(L - tail + k)];
+    B[size_t(head + k)] = moving[size_t(L - tail + k)];
+  }
+  const std::int64_t s0 = std::int64_t(std::max_element(A.begin(), A.end()) - A.begin()) -
+                          std::int64_t(std::max_element(B.begin(), B.end()) - B.begin());
+  const std::int64_t h = std::min<std::int64_t>(std::llround(0.1 * double(Wn)), 1000);
+  double best = double(Wn);
+  std::int64_t result = 0;
+  // The shifted window B_s[k] = B[(k - s) mod Wn], read in place.
+  for (std::int64_t s = s0 - h; s <= s0 + h; ++s) {
+    std::int64_t from = (((-s) % Wn) + Wn) % Wn;
+    double sum = 0.0;
+    for (std::int64_t k = 0; k < Wn; ++k) {
+      const double d = B[size_t(from)] - A[size_t(k)];
+      sum += d * d;
+      if (++from == Wn)
+        from = 0;
+    }
+    const double e = std::sqrt(sum);
+    if (e < best) {
+      best = e;
+      result = s;
+    }
+  }
+  return int(result);
+}
+
+namespace {
+
+// The delay search with the rectangular pulse of the plain rise time given
+// (shared by the elements of one calculation) or made here.
+double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
+                   double rate, double rise, const ComplexVector* pulse) {
+  const size_t F = grid.size();
+  const std::uint64_t M = 2 * F - 1;
+  const double dt = pcrTimeStep(grid);
+  const double sigma = 1.0 / (2.0 * kPi * 1.5 * rate);
+  ComplexVector own_pulse;
+  if (pulse == nullptr) {
+    pcrRectangularPulseSpectrum(dt, rate, M, rise, own_pulse);
+    pulse = &own_pulse;
+  }
+  // Only the non-redundant half enters the inverse transforms.
+  ComplexVector V(F), U(F);
+  for (size_t k = 0; k < F; ++k) {
+    const double W = std::exp(-2.0 * kPi * kPi * grid[k] * grid[k] * sigma * sigma);
+    V[k] = H[k] * W * (*pulse)[k];
+    U[k] = std::abs(H[k] * W) * phasor(-phi_min[k]) * (*pulse)[k];
+  }
+  RealVector y_in, y_min;
+  inverseHalf(V, M, y_in);
+  inverseHalf(U, M, y_min);
+  for (size_t i = 0; i < M; ++i) {
+    y_in[i] /= 2.0;
+    y_min[i] /= 2.0;
+  }
+  const int s = pcrFindBestShift(y_min, y_in);
+  return -double(s) * dt;
+}
+
+void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate, double rise,
+                 ComplexVector& model, RealVector& grid, double& delay_samples,
+                 const ComplexVector* pulse) {
+  const RealVector& freq_local = f_in;
+  PCR_HARD_ASSERT(freq_local.size() > 2);
+  PCR_HARD_ASSERT(freq_local[0] != freq_local[1]);
+  const double df = freq_local[1] - freq_local[0];
+  RealVector f;
+  ComplexVector H;
+  if (freq_local[0] != 0.0) {
+    emitMessageOutput(MessageLevel::Info,
+                      QCoreApplication::translate("Core::PcrImpl", "Extrapolating to dc ..."));
+    RealVector freq_local_temp;
+    pcrDcExtrapolation(freq_local, H_in, freq_local_temp, H);
+    PCR_HARD_ASSERT(freq_local_temp.size() > 2);
+    PCR_HARD_ASSERT(freq_local_temp[0] != freq_local_temp[1]);
+    f = std::move(freq_local_temp);
+  } else {
+    f = freq_local;
+    H = H_in;
+  }
+  const std::int64_t N_New = pcrGridLastIndex(f.back(), df);
+  const std::int64_t N_New_start = std::int64_t(std::ceil(f[0] / df));
+  PCR_HARD_ASSERT(N_New_start != N_New);
+  RealVector new_freq(size_t(std::max<std::int64_t>(N_New, 0) + 1));
+  for (size_t k = 0; k < new_freq.size(); ++k) new_freq[k] = double(k) * df;
+  PCR_HARD_ASSERT(new_freq.size() > 2);
+  PCR_HARD_ASSERT(new_freq[0] != new_freq[1]);
+  ComplexVector resampled(new_freq.size());
+  pcrInterpolateResponse(f, H, new_freq, resampled);
+  // A zero after resampling would make ln|H| minus infinity.
+  for (Complex& v : resampled)
+    if (std::abs(v) == 0.0)
+      v = kZeroModulus;
+
+  const size_t F = new_freq.size();
+  const std::uint64_t M = 2 * F - 1;
+  const double dt = pcrTimeStep(new_freq);
+
+  // Minimum phase through the real cepstrum.
+  ComplexVector L(F);
+  for (size_t k = 0; k < F; ++k) L[k] = std::log(std::abs(resampled[k]));
+  RealVector c;
+  inverseHalf(L, M, c);
+  ComplexVector folded(M);
+  for (size_t k = 0; k < M; ++k) folded[k] = k < F ? c[k] : -c[k];
+  ComplexVector Q;
+  int status = 0;
+  pcrFftWrapper(M, folded, Q, -1.0, status);
+  RealVector phi_min(F);
+  for (size_t k = 0; k < F; ++k) phi_min[k] = -Q[k].imag();
+
+  double tau = causalDelay(new_freq, resampled, phi_min, rate, rise, pulse);
+  const double samples = std::round(tau / dt);
+  tau = samples * dt;
+  model.resize(F);
+  for (size_t k = 0; k < F; ++k)
+    model[k] = std::exp(L[k].real()) * phasor(-phi_min[k]) * phasor(-2.0 * kPi * new_freq[k] * tau);
+  grid = std::move(new_freq);
+  delay_samples = samples;
+}
+
+}  // namespace
+
+void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
+                       double rate, double rise, double& delay) {
+  delay = causalDelay(grid, H, phi_min, rate, rise, nullptr);
+}
+
+void pcrGetCausalModel(const RealVector& f, const ComplexVector& H, double rate, double rise,
+                       ComplexVector& model, RealVector& grid, double& delay_samples) {
+  causalModel(f, H, rate, rise, model, grid, delay_samples, nullptr);
+}
+
+void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
+                                double rise, const ComplexVector& delay_pulse, ComplexVector& model,
+                                RealVector& grid, double& delay_samples) {
+  causalModel(f, H, rate, rise, model, grid, delay_samples, &delay_pulse);
+}
+
+void pcrCreateCausalComponent(int row, int col, std::uint64_t F, const RealVector& f,
+                              const PelzoParameterMatrix& matrix, int N, double rate, double rise,
+                              RealVector& grid, RealVector& delays, RealVector& re,
+                              RealVector& im) {
+  const std::uint64_t n = std::uint64_t(N);
+  ComplexVector H(F);
+  for (std::uint64_t k = 0; k < F; ++k) {
+    H[k] = matrix.getComplex(std::uint64_t(col) + n * (std::uint64_t(row) + n * k));
+    if (std::abs(H[k]) == 0.0)
+      H[k] = kZeroModulus;
+  }
+  ComplexVector model;
+  double delay = 0.0;
+  pcrGetCausalModel(f, H, rate, rise, model, grid, delay);
+  PCR_HARD_ASSERT(model.size() >= F);
+  const std::uint64_t e = std::uint64_t(col) + std::uint64_t(row) * n;
+  for (std::uint64_t k = 0; k < F; ++k) {
+    re[e + k * n * n] = model[k].real();
+    im[e + k * n * n] = model[k].imag();
+  }
+  delays[e] = delay;
+}
+
+void pcrCreateCausalMatrix(const RealVector& freq, const PelzoParameterMatrix& matrix,
+                           int num_ports, double rate, double rise, RealVector& grid,
+                           PelzoParameterMatrix& out, RealVector& delays) {
+  const size_t N = freq.size();
+  PCR_HARD_ASSERT(N >= 2);
+  PCR_HARD_ASSERT(freq[0] != freq[1]);
+  const std::uint64_t n = std::uint64_t(num_ports);
+  const std::uint64_t F = freq.size();
+  RealVector re(F * n * n, 0.0), im(F * n * n, 0.0);
+  PCR_HARD_ASSERT(delays.size() >= n * n);
+  RealVector first_grid;
+  pcrParallelLoop(
+      std::int64_t(n * n),
+      [&](std::int64_t e) {
+        RealVector local_grid;
+        pcrCreateCausalComponent(int(std::uint64_t(e) / n), int(std::uint64_t(e) % n), F, freq,
+                                 matrix, num_ports, rate, rise, local_grid, delays, re, im);
+        if (e == 0)  // every element has the same grid
+          first_grid = std::move(local_grid);
+      },
+      pcrWorthParallel(double(n * n) * double(F) * 200));
+  grid = std::move(first_grid);
+  out.setFreq(grid, FrequencyHz);
+  out.setNumPorts(num_ports);
+  out.setReIm(std::move(re), std::move(im));
+}
+
+}  // namespace PcrImpl
+}  // namespace Core

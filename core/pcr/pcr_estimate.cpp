@@ -1,0 +1,377 @@
+// The time-domain estimate of the PCR check: how much each element's pulse
+// response changes when the data are made passive, causal or reciprocal.
+
+#include "core/pcr/pcr_algo_p.h"
+#include "libraries/math/pelzo_math.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Core {
+namespace PcrImpl {
+
+namespace {
+
+constexpr double kZeroModulus = 1e-5;
+
+Complex phasor(double angle) {
+  return Complex(std::cos(angle), std::sin(angle));
+}
+
+double bitsPerSecond(const DataRateValue& rate) {
+  PcrSettings settings;
+  settings.data_rate_ = rate;
+  return settings.dataRateBitsPerSecond();
+}
+
+// The centred, halved samples of one response as plot data.
+QVector<float> centredHalved(const RealVector& y) {
+  const size_t M = y.size();
+  const size_t h = M / 2;
+  QVector<float> out(static_cast<int>(M));
+  for (size_t i = 0; i < M; ++i) out[int(i)] = float(0.5 * (i < h ? y[i + h] : y[i - h]));
+  return out;
+}
+
+ComplexVector elementValues(const PelzoParameterMatrix& matrix, std::uint64_t n, std::uint64_t row,
+                            std::uint64_t col, std::uint64_t F) {
+  ComplexVector H(F);
+  for (std::uint64_t k = 0; k < F; ++k) H[k] = matrix.getComplex(col + n * (row + n * k));
+  return H;
+}
+
+// The input matrix with other values: the model networks keep the input's
+// frequencies, parameter type, reference impedance and port definitions.
+PelzoParameterMatrix withValues(const PelzoParameterMatrix& input, std::vector<double> re,
+                                std::vector<double> im) {
+  PelzoParameterMatrix model = input;
+  model.setReIm(std::move(re), std::move(im));
+  return model;
+}
+
+void setModel(PcrCommonInfo& info, const PelzoParameterMatrix& model) {
+  if (info.model_pn_)
+    info.model_pn_->setMatrix(model, true);
+}
+
+}  // namespace
+
+void pcrExtendFrequencyRange(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
+                             int method, RealVector& f_out, PelzoParameterMatrix& out) {
+  const size_t F = f.size();
+  const size_t target = std::max(f_out.size(), F);
+  const double df = f[1] - f[0];
+  f_out.resize(target);
+  for (size_t i = 0; i < target; ++i) f_out[i] = i < F ? f[i] : f[F - 1] + double(i - F + 1) * df;
+  const std::uint64_t n = std::uint64_t(N);
+  std::vector<double> re(target * n * n, 0.0), im(target * n * n, 0.0);
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t c = 0; c < n; ++c) {
+      const ComplexVector H = elementValues(matrix, n, r, c, F);
+      for (size_t k = 0; k < F; ++k) {
+        re[c + n * (r + n * k)] = H[k].real();
+        im[c + n * (r + n * k)] = H[k].imag();
+      }
+      if (method != PcrExtrapolationConstant || target == F)
+        continue;
+      RealVector angle(F), unwrapped(F);
+      for (size_t k = 0; k < F; ++k) angle[k] = std::atan2(H[k].imag(), H[k].real());
+      unwrapPhase(int(F), angle.data(), unwrapped.data());
+      // The step divides by the extended count less one, as the check has
+      // always done.
+      const Complex step = phasor((unwrapped[F - 1] - unwrapped[0]) / double(target - 1));
+      Complex value = H[F - 1];
+      for (size_t k = F; k < target; ++k) {
+        value *= step;
+        re[c + n * (r + n * k)] = value.real();
+        im[c + n * (r + n * k)] = value.imag();
+      }
+    }
+  out = matrix;
+  out.setFreq(f_out, FrequencyHz);
+  out.setNumPorts(N);
+  out.setReIm(std::move(re), std::move(im));
+}
+
+void pcrCreateReciprocalMatrix(const PelzoParameterMatrix& matrix, int N,
+                               PelzoParameterMatrix& out) {
+  const std::uint64_t n = std::uint64_t(N);
+  const std::uint64_t F = matrix.getNumFreqs();
+  std::vector<double> re(F * n * n), im(F * n * n);
+  for (std::uint64_t k = 0; k < F; ++k)
+    for (std::uint64_t r = 0; r < n; ++r)
+      for (std::uint64_t c = 0; c < n; ++c) {
+        const Complex v = matrix.getComplex(c + n * (r + n * k));
+        re[r + n * (c + n * k)] = v.real();
+        im[r + n * (c + n * k)] = v.imag();
+      }
+  out.setFreq(matrix.getFreqValues(FrequencyHz), FrequencyHz);
+  out.setNumPorts(N);
+  out.setReIm(std::move(re), std::move(im));
+}
+
+void pcrCreatePassiveMatrix(const PelzoParameterMatrix& matrix, int N, PelzoParameterMatrix& out) {
+  const std::uint64_t n = std::uint64_t(N);
+  const std::uint64_t F = matrix.getNumFreqs();
+  std::vector<double> re(F * n * n), im(F * n * n);
+  pcrParallelLoop(
+      std::int64_t(F),
+      [&](std::int64_t point) {
+        const std::uint64_t base = std::uint64_t(point) * n * n;
+        ComplexVector a(n * n), sigma, U, V;
+        for (std::uint64_t r = 0; r < n; ++r)
+          for (std::uint64_t c = 0; c < n; ++c) a[r + c * n] = matrix.getComplex(base + c + n * r);
+        pcrSvd(N, a, sigma, U, V);
+        for (std::uint64_t k = 0; k < n; ++k)
+          if (sigma[k * n + k].real() > 1.0)
+            sigma[k * n + k] = 1.0;
+        for (std::uint64_t r = 0; r < n; ++r)
+          for (std::uint64_t c = 0; c < n; ++c) {
+            Complex sum = 0.0;
+            for (std::uint64_t k = 0; k < n; ++k)
+              sum += U[r * n + k] * sigma[k * n + k] * std::conj(V[c * n + k]);
+            re[base + c + n * r] = sum.real();
+            im[base + c + n * r] = sum.imag();
+          }
+      },
+      pcrWorthParallel(double(F) * n * n * n * 40));
+  out.setFreq(matrix.getFreqValues(FrequencyHz), FrequencyHz);
+  out.setNumPorts(N);
+  out.setReIm(std::move(re), std::move(im));
+}
+
+double pcrElementDifference(const double* model, const double* input, std::int64_t n, double rate,
+                            double dt, bool causal_mode, double delay) {
+  if (n <= 0)
+    return 0.0;
+  const double q = 1.0 / (rate * dt);
+  const std::int64_t phases = std::llround(q);
+  double largest = 0.0;
+  bool first = true;
+  std::int64_t lo = 0, hi = 0;
+  if (!causal_mode) {
+    const std::int64_t p = std::int64_t(std::max_element(model, model + n) - model);
+    lo = p - std::int64_t(std::trunc(31.0 * q));
+    hi = p + std::int64_t(std::trunc(31.0 * q));
+  }
+  const std::int64_t last_A = std::int64_t(std::floor(double(n) / q)) - 2;
+  for (std::int64_t l = 0; l < phases; ++l) {
+    double sum = 0.0;
+    if (causal_mode) {
+      // 31 points one UI apart, backwards from two samples before the delay;
+      // the index wraps around the record (a record shorter than 31 UI wraps
+      // more than once).
+      for (int m = 0; m < 31; ++m) {
+        const std::int64_t k =
+            std::int64_t(std::trunc(delay - double(l + 1) - std::floor(double(m) * q)));
+        const std::int64_t index = (((k - 1) % n) + n) % n;
+        sum += std::fabs(input[index] - model[index]);
+      }
+    } else {
+      for (std::int64_t A = 0; A <= last_A; ++A) {
+        const std::int64_t k = l + std::int64_t(std::floor(double(A) * q));
+        const bool counted = lo < 1 ? k < hi : (lo < k && k < hi);
+        if (counted && k >= 0 && k < n)
+          sum += std::fabs(model[k] - input[k]);
+      }
+    }
+    if (first || sum > largest) {
+      largest = sum;
+      first = false;
+    }
+  }
+  return largest;
+}
+
+void pcrTimeDomainDifference(const RealVector& model, const RealVector& input, int N, double rate,
+                             const RealVector& time, bool causal_mode, const RealVector& delays,
+                             RealVector& out) {
+  const std::uint64_t n = std::uint64_t(N);
+  const std::uint64_t samples =
+      std::min(model.size(), input.size()) / std::max<std::uint64_t>(1, n * n);
+  PCR_HARD_ASSERT(time.size() >= 2);
+  const double dt = time[1] - time[0];
+  out.assign(n * n, 0.0);
+  RealVector m(samples), x(samples);
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t c = 0; c < n; ++c) {
+      const std::uint64_t e = r * n + c;
+      for (std::uint64_t t = 0; t < samples; ++t) {
+        m[t] = model[e + t * n * n];
+        x[t] = input[e + t * n * n];
+      }
+      const double delay = causal_mode && r != c ? delays[e] : 0.0;
+      out[e] = pcrElementDifference(m.data(), x.data(), std::int64_t(samples), rate, dt,
+                                    causal_mode, delay);
+    }
+}
+
+void pcrCenterResponses(const RealVector& time, const RealVector& responses,
+                        RealVector& centred_time, RealVector& centred, int N) {
+  const size_t M = time.size();
+  const size_t h = M / 2;
+  const size_t block = size_t(N) * size_t(N);
+  centred_time.resize(M);
+  for (size_t i = 0; i < M; ++i) centred_time[i] = time[i] - time[h];
+  centred.resize(responses.size());
+  const size_t shift = h * block;
+  for (size_t i = 0; i < responses.size(); ++i)
+    centred[i] = 0.5 * (i < shift ? responses[i + shift] : responses[i - shift]);
+}
+
+RealVector pcrGetRowColData(const RealVector& data, const RealVector& time, int num_ports, int row,
+                            int col) {
+  PCR_HARD_ASSERT(row < num_ports && col < num_ports);
+  const size_t n = size_t(num_ports);
+  RealVector out(time.size());
+  for (size_t i = 0; i < time.size(); ++i)
+    out[i] = data.at(n * size_t(row) + size_t(col) + i * n * n);
+  return out;
+}
+
+void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
+                                   const DataRateValue& rate_value, int samples_per_ui, double rise,
+                                   int pulse_shape, int extrapolation_method,
+                                   PcrPassivityInfo& passivity, PcrCausalityInfo& causality,
+                                   PcrReciprocityInfo& reciprocity) {
+  const double rate = bitsPerSecond(rate_value);
+  const size_t F_in = f.size();
+  PCR_HARD_ASSERT(F_in >= 2);
+  if (1.5 * rate > f.back())
+    emitMessageOutput(
+        MessageLevel::Warning,
+        QCoreApplication::translate("Core::PcrImpl",
+                                    "Maximum frequency is less than recommended frequency."));
+
+  // Extend the band to the Nyquist frequency of the time step.
+  const double df = f[1] - f[0];
+  PCR_HARD_ASSERT(df > 0);
+  size_t target = F_in;
+  double last = f.back();
+  while (0.5 * rate * samples_per_ui > last) {
+    ++target;
+    last += df;
+  }
+  RealVector u;
+  PelzoParameterMatrix D;
+  {
+    RealVector f_ext(target);
+    PelzoParameterMatrix extended;
+    pcrExtendFrequencyRange(f, matrix, N, extrapolation_method, f_ext, extended);
+    pcrDcExtrapolateMatrix(f_ext, extended, N, u, D);
+  }
+  PelzoParameterMatrix P;
+  pcrCreatePassiveMatrix(D, N, P);
+
+  const std::uint64_t n = std::uint64_t(N);
+  const std::uint64_t elements = n * n;
+  const std::uint64_t F = u.size();
+  const std::uint64_t M = 2 * F - 1;
+  const double dt = pcrTimeStep(u);
+  // Pulse spectra depend only on shape, length, step, rate and rise: made
+  // once, read by every element.
+  const ComplexVector filter = pcrPulseFilter(u, rate, rise, pulse_shape);
+  const ComplexVector pulse = pcrPulseSpectrum(dt, rate, M, rise, pulse_shape);
+  ComplexVector delay_pulse;
+  pcrRectangularPulseSpectrum(dt, rate, M, rise, delay_pulse);
+
+  std::vector<QVector<float>> original(elements), passive(elements), causal(elements);
+  RealVector passivity_difference(elements), causality_difference(elements),
+      reciprocity_difference(elements);
+  std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
+  const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
+
+  // One element per iteration: its causal model and delay, the responses of
+  // D, P, the causal model and D's element (c, r) (the reciprocal model's),
+  // the three differences in double, and the centred, halved responses.
+  pcrParallelLoop(
+      std::int64_t(elements),
+      [&](std::int64_t e) {
+        const std::uint64_t r = std::uint64_t(e) / n;
+        const std::uint64_t c = std::uint64_t(e) % n;
+        const ComplexVector H = elementValues(D, n, r, c, F);
+        ComplexVector H_causal = H;
+        for (Complex& v : H_causal)
+          if (std::abs(v) == 0.0)
+            v = kZeroModulus;
+        ComplexVector G;
+        RealVector grid;
+        double delay = 0.0;
+        pcrGetCausalModelWithPulse(u, H_causal, rate, rise, delay_pulse, G, grid, delay);
+        PCR_HARD_ASSERT(G.size() == F);
+
+        ComplexVector work;
+        RealVector yD, yT, yP, yC;
+        pcrSpectrumPulseResponse(H, filter, pulse, yD, work);
+        pcrSpectrumPulseResponse(elementValues(D, n, c, r, F), filter, pulse, yT, work);
+        pcrSpectrumPulseResponse(elementValues(P, n, r, c, F), filter, pulse, yP, work);
+        pcrSpectrumPulseResponse(G, filter, pulse, yC, work);
+
+        causality_difference[e] = pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate,
+                                                       dt, true, r == c ? 0.0 : delay);
+        reciprocity_difference[e] =
+            pcrElementDifference(yT.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
+        passivity_difference[e] =
+            pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
+        original[e] = centredHalved(yD);
+        passive[e] = centredHalved(yP);
+        causal[e] = centredHalved(yC);
+
+        // The causal model at the input's points, resampled as the matrix
+        // library resamples.
+        PelzoParameterMatrix one;
+        one.setNumPorts(1);
+        one.setFreq(u, FrequencyHz);
+        std::vector<double> gre(F), gim(F);
+        for (std::uint64_t k = 0; k < F; ++k) {
+          gre[k] = G[k].real();
+          gim[k] = G[k].imag();
+        }
+        one.setReIm(std::move(gre), std::move(gim));
+        one.interpolate(f_in_hz);
+        for (std::uint64_t k = 0; k < F_in; ++k) {
+          const Complex v = one.getComplex(k);
+          causal_re[c + n * (r + n * k)] = v.real();
+          causal_im[c + n * (r + n * k)] = v.imag();
+        }
+      },
+      pcrWorthParallel(double(elements) * double(M) * 100));
+
+  // The records share their arrays: one time axis for every element, each
+  // element's measured response once for its three checks, the reciprocal
+  // model of (r, c) being the measured response of (c, r).
+  QVector<double> time(static_cast<int>(M));
+  const std::uint64_t h = M / 2;
+  for (std::uint64_t i = 0; i < M; ++i) time[int(i)] = double(i) * dt - double(h) * dt;
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t c = 0; c < n; ++c) {
+      const std::uint64_t e = r * n + c;
+      PcrComponentInfo info;
+      info.time_ = time;
+      info.original_response_ = original[e];
+      info.model_response_ = passive[e];
+      info.quality_estimation_ = {0.5 * passivity_difference[e], 2};
+      passivity.setComponentInfo(int(r), int(c), info);
+      info.model_response_ = causal[e];
+      info.quality_estimation_ = {0.5 * causality_difference[e], 2};
+      causality.setComponentInfo(int(r), int(c), info);
+      info.model_response_ = original[c * n + r];
+      info.quality_estimation_ = {0.5 * reciprocity_difference[e], 2};
+      reciprocity.setComponentInfo(int(r), int(c), info);
+    }
+
+  // The model networks at the input's points with the input's description.
+  P.interpolate(f_in_hz);
+  setModel(passivity, withValues(matrix, P.getReValues(), P.getImValues()));
+  P = PelzoParameterMatrix();
+  setModel(causality, withValues(matrix, std::move(causal_re), std::move(causal_im)));
+  PelzoParameterMatrix transposed;
+  pcrCreateReciprocalMatrix(matrix, N, transposed);
+  setModel(reciprocity, withValues(matrix, transposed.getReValues(), transposed.getImValues()));
+}
+
+}  // namespace PcrImpl
+}  // namespace Core

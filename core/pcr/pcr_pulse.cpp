@@ -1,0 +1,190 @@
+// Pulse responses of the PCR check: the FFT wrapper, the conjugate-symmetric
+// completion, the Gaussian and trapezoidal test pulses with their
+// band-limiting filters, and the responses of matrix elements.
+
+#include "core/pcr/pcr_algo_p.h"
+#include "libraries/math/pelzo_math.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Core {
+namespace PcrImpl {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+[[noreturn]] void throwFftFailed(std::uint64_t n) {
+  PCR_THROW_RUNTIME_ERROR(
+      QCoreApplication::translate("Core::PcrImpl", "The FFT of %1 points failed.").arg(n));
+}
+
+}  // namespace
+
+void pcrFftWrapper(std::uint64_t n, const ComplexVector& in, ComplexVector& out, double direction,
+                   int& status) {
+  status = 0;
+  if (n == 0)
+    return;
+  if (direction == -1.0) {
+    PCR_HARD_ASSERT(in.size() >= n);
+    RealVector samples(n);
+    for (std::uint64_t i = 0; i < n; ++i) samples[i] = in[i].real();
+    ComplexVector half(n / 2 + 1);
+    int err = 0;
+    if (!pelzoUseMklFft(samples.data(), half.data(), n, &err) || err != 0)
+      throwFftFailed(n);
+    // The mirrored conjugates complete the spectrum (an even length keeps its
+    // Nyquist value once).
+    out.resize(n);
+    for (std::uint64_t k = 0; k <= n / 2; ++k) out[k] = half[k];
+    for (std::uint64_t k = n / 2 + 1; k < n; ++k) out[k] = std::conj(half[n - k]);
+  } else {
+    PCR_HARD_ASSERT(in.size() >= n / 2 + 1);
+    RealVector samples(n);
+    if (!pelzoUseMklIfft(in.data(), samples.data(), n))
+      throwFftFailed(n);
+    if (out.size() < n)
+      out.resize(n);
+    for (std::uint64_t i = 0; i < n; ++i) out[i] = Complex(samples[i], 0.0);
+  }
+}
+
+void pcrMakeHermitianSpectrum(const ComplexVector& half, ComplexVector& out) {
+  const size_t h = half.size();
+  if (h == 0) {
+    out.clear();
+    return;
+  }
+  const size_t n = 2 * h - 1;
+  out.resize(n);
+  std::copy(half.begin(), half.end(), out.begin());
+  for (size_t m = 0; m + h < n; ++m) out[h + m] = std::conj(half[h - 1 - m]);
+}
+
+void pcrGaussianPulseSpectrum(double dt, double rate, std::uint64_t n, double rise,
+                              ComplexVector& out) {
+  const std::int64_t c = (std::int64_t(n) - 1) / 2;
+  const double w = rise / ((std::sqrt(-std::log(0.2)) - std::sqrt(-std::log(0.8))) * rate);
+  RealVector q(n);
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const double t = double(std::int64_t(i) - c) * dt;
+    q[i] = std::exp(-t * t / (w * w));
+  }
+  const std::int64_t m = std::llround(1.5 / (rate * dt));
+  ComplexVector p(n);
+  const std::int64_t len = std::int64_t(n);
+  for (std::int64_t k = 0; k < len; ++k) {
+    const std::int64_t index = (((c + k - m + 1) % len) + len) % len;
+    p[size_t(k)] = q[size_t(index)];
+  }
+  int status = 0;
+  pcrFftWrapper(n, p, out, -1.0, status);
+}
+
+void pcrRectangularPulseSpectrum(double dt, double rate, std::uint64_t n, double rise,
+                                 ComplexVector& out) {
+  const std::int64_t s = std::llround(1.0 / (rate * dt));
+  const std::int64_t e = std::llround(rise * double(s));
+  const double x[6] = {0.0,
+                       double(e) * dt,
+                       double(2 * e) * dt,
+                       double(s + e) * dt,
+                       double(s + 2 * e) * dt,
+                       double(std::int64_t(n) - 1) * dt};
+  const double y[6] = {0.0, 0.0, 1.0, 1.0, 0.0, 0.0};
+  RealVector t(n), samples(n);
+  for (std::uint64_t i = 0; i < n; ++i) t[i] = double(i) * dt;
+  interpolateLinearClamped(6, int(n), x, y, t.data(), samples.data());
+  ComplexVector p(n);
+  for (std::uint64_t i = 0; i < n; ++i) p[i] = samples[i];
+  int status = 0;
+  pcrFftWrapper(n, p, out, -1.0, status);
+}
+
+ComplexVector pcrPulseFilter(const RealVector& grid, double rate, double rise, int pulse_shape) {
+  ComplexVector filter(grid.size(), Complex(1.0, 0.0));
+  if (pulse_shape == PcrPulseGaussianWithButterworth) {
+    const double fc = 0.32 / (rise / rate);
+    for (size_t k = 0; k < grid.size(); ++k) filter[k] = 1.0 / Complex(1.0, grid[k] / fc);
+  } else if (pulse_shape == PcrPulseRectangularWithGaussian) {
+    const double sigma = 1.0 / (2.0 * kPi * 1.5 * rate);
+    for (size_t k = 0; k < grid.size(); ++k)
+      filter[k] = std::exp(-2.0 * kPi * kPi * grid[k] * grid[k] * sigma * sigma);
+  }
+  return filter;
+}
+
+ComplexVector pcrPulseSpectrum(double dt, double rate, std::uint64_t M, double rise,
+                               int pulse_shape) {
+  ComplexVector pulse;
+  if (pulse_shape == PcrPulseGaussian)
+    pcrGaussianPulseSpectrum(dt, rate, M, rise, pulse);
+  else
+    pcrRectangularPulseSpectrum(dt, rate, M, 1.4 * rise, pulse);
+  return pulse;
+}
+
+double pcrTimeStep(const RealVector& grid) {
+  PCR_HARD_ASSERT(grid.size() >= 2);
+  return 1.0 / (2.0 * grid.back() + (grid[1] - grid[0]));
+}
+
+void pcrSpectrumPulseResponse(const ComplexVector& H, const ComplexVector& filter,
+                              const ComplexVector& pulse, RealVector& response,
+                              ComplexVector& work) {
+  // The inverse transform reads only the non-redundant half, so the product
+  // of the completed spectra is formed on the F grid values alone.
+  const size_t F = H.size();
+  const std::uint64_t M = 2 * F - 1;
+  work.resize(F);
+  for (size_t k = 0; k < F; ++k) {
+    Complex h = H[k] * filter[k];
+    if (k == 0)
+      h = Complex(h.real(), 0.0);
+    work[k] = h * pulse[k];
+  }
+  response.resize(M);
+  if (!pelzoUseMklIfft(work.data(), response.data(), M))
+    throwFftFailed(M);
+}
+
+void pcrComponentPulseResponse(int row, int col, std::uint64_t F, const ComplexVector& filter,
+                               double dt, const PelzoParameterMatrix& matrix, int N, double rate,
+                               double rise, int pulse_shape, RealVector& responses) {
+  const std::uint64_t n = std::uint64_t(N);
+  const std::uint64_t M = 2 * F - 1;
+  ComplexVector H(F);
+  for (std::uint64_t k = 0; k < F; ++k) H[k] = matrix.getComplex(col + n * (row + n * k));
+  const ComplexVector pulse = pcrPulseSpectrum(dt, rate, M, rise, pulse_shape);
+  RealVector y;
+  ComplexVector work;
+  pcrSpectrumPulseResponse(H, filter, pulse, y, work);
+  const std::uint64_t e = std::uint64_t(row) * n + std::uint64_t(col);
+  for (std::uint64_t t = 0; t < M; ++t) responses[e + t * n * n] = y[t];
+}
+
+void pcrMatrixPulseResponses(const PelzoParameterMatrix& matrix, const RealVector& grid, int N,
+                             double rate, double rise, int pulse_shape, RealVector& responses,
+                             RealVector& time) {
+  const std::uint64_t F = grid.size();
+  const std::uint64_t M = 2 * F - 1;
+  const std::uint64_t n = std::uint64_t(N);
+  const ComplexVector filter = pcrPulseFilter(grid, rate, rise, pulse_shape);
+  const double dt = pcrTimeStep(grid);
+  PCR_HARD_ASSERT(responses.size() >= M * n * n && time.size() >= M);
+  pcrParallelLoop(
+      std::int64_t(n * n),
+      [&](std::int64_t e) {
+        pcrComponentPulseResponse(int(e / N), int(e % N), F, filter, dt, matrix, N, rate, rise,
+                                  pulse_shape, responses);
+      },
+      pcrWorthParallel(double(n * n) * double(M) * 20));
+  for (std::uint64_t i = 0; i < M; ++i) time[i] = double(i) * dt;
+}
+
+}  // namespace PcrImpl
+}  // namespace Core

@@ -1,0 +1,505 @@
+// Pulse responses, the causal model and the time-domain estimate of the PCR
+// check, against closed forms.
+
+#include "core/pcr/pcr_algo_p.h"
+#include "core/startup/core_meta_types.h"
+#include "testing/log_capture.h"
+#include "testing/report_capture.h"
+#include "testing/synthetic_networks.h"
+#include "testing/thread_count.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using namespace Core;
+using namespace Core::PcrImpl;
+constexpr double kPi = 3.14159265358979323846;
+
+RealVector inverse(const ComplexVector& spectrum) {
+  ComplexVector out;
+  int status = 0;
+  pcrFftWrapper(spectrum.size(), spectrum, out, 1.0, status);
+  RealVector real(spectrum.size());
+  for (size_t i = 0; i < real.size(); ++i) real[i] = out[i].real();
+  return real;
+}
+
+TEST(PcrPulseTest, PulseShapesAndFilters) {
+  const double R = 20e9;
+  const double dt = 1.0 / (32 * R);
+  const std::uint64_t n = 32 * 40 + 1;
+
+  // Gaussian: peak at sample 47, 20 % to 80 % edge of 0.4 UI (w ~ 25.1 ps).
+  ComplexVector spectrum;
+  pcrGaussianPulseSpectrum(dt, R, n, 0.4, spectrum);
+  ASSERT_EQ(spectrum.size(), n);
+  const RealVector gauss = inverse(spectrum);
+  const size_t peak = std::max_element(gauss.begin(), gauss.end()) - gauss.begin();
+  EXPECT_EQ(peak, 47u);
+  EXPECT_NEAR(gauss[47], 1.0, 1e-12);
+  const double w = 10 * dt / std::sqrt(-std::log(gauss[57]));
+  EXPECT_NEAR(w, 0.4 / R / (std::sqrt(-std::log(0.2)) - std::sqrt(-std::log(0.8))), 1e-18);
+  EXPECT_NEAR(w, 25.12e-12, 0.01e-12);
+
+  // Filters: Butterworth corner 16 GHz, Gaussian of standard deviation 30 GHz.
+  const RealVector f = {0.0, 16e9, 30e9};
+  const ComplexVector butterworth = pcrPulseFilter(f, R, 0.4, PcrPulseGaussianWithButterworth);
+  EXPECT_NEAR(std::abs(butterworth[1] - 1.0 / Complex(1, 1)), 0.0, 1e-15);
+  const ComplexVector gaussian = pcrPulseFilter(f, R, 0.4, PcrPulseRectangularWithGaussian);
+  EXPECT_NEAR(gaussian[2].real(), std::exp(-0.5), 1e-15);
+  EXPECT_EQ(pcrPulseFilter(f, R, 0.4, PcrPulseGaussian)[2], Complex(1.0, 0.0));
+
+  // The rectangular shapes use an edge of 1.4 x 0.4 = 0.56 UI: 18 samples.
+  const RealVector rect = inverse(pcrPulseSpectrum(dt, R, n, 0.4, PcrPulseRectangularWithGaussian));
+  struct Sample {
+    int index;
+    double value;
+  };
+  for (const Sample s : {Sample{0, 0}, {18, 0}, {27, 0.5}, {36, 1}, {50, 1}, {59, 0.5}, {68, 0}})
+    EXPECT_NEAR(rect[s.index], s.value, 1e-12) << s.index;
+}
+
+TEST(PcrPulseTest, DcOnlyElementGivesTheMeanOfThePulse) {
+  const RealVector grid = orim_test::linearFreqs(0.0, 1e9, 161);
+  const PelzoParameterMatrix m =
+      orim_test::makeMatrix(1, grid, [](int, int, double f) { return f == 0 ? 1.0 : 0.0; });
+  const std::uint64_t M = 2 * grid.size() - 1;
+  RealVector responses(M), time(M);
+  pcrMatrixPulseResponses(m, grid, 1, 10e9, 0.4, PcrPulseGaussian, responses, time);
+  const double dt = pcrTimeStep(grid);
+  EXPECT_DOUBLE_EQ(time[1], dt);
+  const RealVector pulse = inverse(pcrPulseSpectrum(dt, 10e9, M, 0.4, PcrPulseGaussian));
+  double sum = 0;
+  for (double p : pulse) sum += p;
+  for (size_t i = 0; i < M; i += 37) EXPECT_NEAR(responses[i], sum / double(M), 1e-14);
+}
+
+TEST(PcrCausalModelTest, Cases) {
+  struct Case {
+    const char* name;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"a whole-sample delay from DC comes back with its delay",
+       [] {
+         const RealVector u = orim_test::linearFreqs(0, 50e6, 801);
+         const double dt = pcrTimeStep(u);
+         const double tau0 = 23 * dt;
+         ComplexVector H(u.size());
+         for (size_t k = 0; k < u.size(); ++k) H[k] = std::exp(Complex(0, -2 * kPi * u[k] * tau0));
+         ComplexVector model;
+         RealVector grid;
+         double delay = 0;
+         pcrGetCausalModel(u, H, 10e9, 0.4, model, grid, delay);
+         EXPECT_EQ(delay, 23.0);
+         EXPECT_EQ(grid, u);
+         double worst = 0;
+         for (size_t k = 0; k < u.size(); ++k) worst = std::max(worst, std::abs(model[k] - H[k]));
+         EXPECT_LT(worst, 1e-9);
+       }},
+      {"an all-zero element becomes the constant 1e-5",
+       [] {
+         const RealVector u = orim_test::linearFreqs(0, 50e6, 101);
+         const PelzoParameterMatrix zero =
+             orim_test::makeMatrix(2, u, [](int, int, double) { return Complex(); });
+         RealVector grid, delays(4);
+         PelzoParameterMatrix out;
+         pcrCreateCausalMatrix(u, zero, 2, 10e9, 0.4, grid, out, delays);
+         for (size_t k = 0; k < u.size(); k += 10)
+           EXPECT_NEAR(std::abs(out.getComplex(1, 0, k) - 1e-5), 0.0, 1e-15);
+       }},
+      {"two grid points fail in the loop and leave it",
+       [] {
+         orim_test::ReportCapture reports;
+         const PelzoParameterMatrix m = orim_test::makeMatrix(
+             2, RealVector{0.0, 1e9}, [](int, int, double) { return Complex(0.5); });
+         RealVector grid, delays(4);
+         PelzoParameterMatrix out;
+         EXPECT_EQ(orim_test::errorText([&] {
+                     pcrCreateCausalMatrix({0.0, 1e9}, m, 2, 10e9, 0.4, grid, out, delays);
+                   }),
+                   "Condition freq_local.size() > 2 failed.");
+       }},
+      {"one point fails before the loop",
+       [] {
+         orim_test::ReportCapture reports;
+         const PelzoParameterMatrix m =
+             orim_test::makeMatrix(1, RealVector{0.0}, [](int, int, double) { return Complex(1); });
+         RealVector grid, delays(1);
+         PelzoParameterMatrix out;
+         EXPECT_EQ(orim_test::errorText(
+                       [&] { pcrCreateCausalMatrix({0.0}, m, 1, 10e9, 0.4, grid, out, delays); }),
+                   "Condition N >= 2 failed.");
+       }},
+      {"101 samples: a window of 10 + 1 samples, half-width 1",
+       [] {
+         RealVector reference(101, 0.0), moving(101, 0.0);
+         reference[4] = 1.0;
+         moving[1] = 1.0;
+         moving[50] = 5.0;  // outside the window
+         EXPECT_EQ(pcrFindBestShift(reference, moving), 3);
+         moving[100] = 2.0;  // the one tail sample is window sample 10
+         // The peaks now suggest 4 - 10 = -6, and the search looks at -7 .. -5 only.
+         EXPECT_EQ(pcrFindBestShift(reference, moving), -6);
+         RealVector shifted;
+         pcrCircularShift(RealVector{1, 2, 3}, -1, shifted);
+         EXPECT_EQ(shifted, (RealVector{2, 3, 1}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.check();
+  }
+}
+
+// A lossless matched delay line on a grid from DC.
+PelzoParameterMatrix delayLine(const RealVector& f, double tau) {
+  return orim_test::makeMatrix(2, f, [tau](int r, int c, double x) {
+    return r == c ? Complex() : std::exp(Complex(0, -2 * kPi * x * tau));
+  });
+}
+
+struct Estimate {
+  PcrPassivityInfo passivity;
+  PcrCausalityInfo causality;
+  PcrReciprocityInfo reciprocity;
+};
+
+Estimate estimate(const PelzoParameterMatrix& m, const PcrSettings& s) {
+  Estimate e;
+  auto network = PortNetworkPtr::create();
+  network->setMatrix(m, true);
+  e.passivity.model_pn_ = network->clone();
+  e.causality.model_pn_ = network->clone();
+  e.reciprocity.model_pn_ = network->clone();
+  pcrCalculateTimeDomainQuality(m.getFreqValues(0), m, m.getNumPorts(), s.data_rate_,
+                                s.samples_per_ui_, s.rise_time_, s.pulse_shape_,
+                                s.extrapolation_method_, e.passivity, e.causality, e.reciprocity);
+  return e;
+}
+
+PcrSettings settings(double rate, DataRateUnit unit, int samples_per_ui = 8) {
+  PcrSettings s;
+  s.data_rate_ = {rate, unit};
+  s.samples_per_ui_ = samples_per_ui;
+  return s;
+}
+
+double estimateOf(const PcrCommonInfo& info, int r, int c) {
+  return info.findComponentInfo(r, c)->quality_estimation_.value;
+}
+
+TEST(PcrEstimateTest, MatchedDelayLineAndOnePort) {
+  const RealVector f = orim_test::linearFreqs(0, 20e6, 501);  // to 10 GHz
+  const Estimate e = estimate(delayLine(f, 0.37e-9), settings(2, DataRateGbps));
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      EXPECT_LT(std::fabs(estimateOf(e.passivity, r, c)), 1e-9) << r << c;
+      EXPECT_LT(std::fabs(estimateOf(e.reciprocity, r, c)), 1e-9) << r << c;
+      EXPECT_EQ(e.passivity.findComponentInfo(r, c)->quality_estimation_.unit, 2);
+      // A causal input leaves only rounding-level precursors.
+      EXPECT_LT(std::fabs(estimateOf(e.causality, r, c)), 1e-4) << r << c;
+    }
+  const PelzoParameterMatrix one = orim_test::makeMatrix(
+      1, f, [](int, int, double x) { return 0.3 * std::exp(Complex(0, -2 * kPi * x * 0.2e-9)); });
+  const Estimate o = estimate(one, settings(2, DataRateGbps));
+  EXPECT_EQ(estimateOf(o.reciprocity, 0, 0), 0.0);
+  const PcrComponentInfo& info = *o.passivity.findComponentInfo(0, 0);
+  // The responses are centred: time 0 in the middle, the record halved.
+  EXPECT_EQ(info.time_[info.time_.size() / 2], 0.0);
+  EXPECT_EQ(info.original_response_.size(), info.time_.size());
+}
+
+TEST(PcrEstimateTest, BandWarningRateUnitsAndThreadCounts) {
+  // 20 GHz data at 20 Gbps: warned once, estimated all the same.
+  const RealVector f = orim_test::linearFreqs(100e6, 100e6, 200);
+  const PelzoParameterMatrix m = orim_test::makeMatrix(2, f, [](int r, int c, double x) {
+    const double tau = r == c ? 0.05e-9 : (r > c ? 0.3e-9 : 0.31e-9);
+    return (r == c ? 0.1 : 0.95) * std::exp(Complex(0, -2 * kPi * x * tau)) / Complex(1, x / 15e9);
+  });
+  QStringList messages;
+  Estimate gbps;
+  messages = orim_test::collectMessages([&] { gbps = estimate(m, settings(20, DataRateGbps)); });
+  EXPECT_EQ(messages.count("Maximum frequency is less than recommended frequency."), 1)
+      << messages.join("|").toStdString();
+  Estimate mbps;
+  {
+    orim_test::ThreadCountScope one_thread(1);
+    mbps = estimate(m, settings(20000, DataRateMbps));
+  }
+  Estimate eight;
+  {
+    orim_test::ThreadCountScope eight_threads(8);
+    eight = estimate(m, settings(20, DataRateGbps));
+  }
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) {
+      for (const auto* pair : {&mbps, &eight}) {
+        EXPECT_EQ(estimateOf(pair->passivity, r, c), estimateOf(gbps.passivity, r, c));
+        EXPECT_EQ(estimateOf(pair->causality, r, c), estimateOf(gbps.causality, r, c));
+        EXPECT_EQ(estimateOf(pair->reciprocity, r, c), estimateOf(gbps.reciprocity, r, c));
+        EXPECT_EQ(pair->causality.findComponentInfo(r, c)->model_response_,
+                  gbps.causality.findComponentInfo(r, c)->model_response_);
+      }
+      EXPECT_TRUE(std::isfinite(estimateOf(gbps.causality, r, c)));
+    }
+  EXPECT_GT(estimateOf(gbps.reciprocity, 0, 1), 1e-3);  // the two paths differ
+}
+
+TEST(PcrEstimateTest, ExtendingTheBand) {
+  const RealVector f = {1e9, 2e9, 3e9};
+  const PelzoParameterMatrix m = orim_test::makeMatrix(
+      1, f, [](int, int, double x) { return 0.5 * std::exp(Complex(0, -2 * kPi * x * 0.1e-9)); });
+  for (int method : {PcrExtrapolationZeroPadding, PcrExtrapolationConstant}) {
+    RealVector f_out(6);
+    PelzoParameterMatrix out;
+    pcrExtendFrequencyRange(f, m, 1, method, f_out, out);
+    EXPECT_EQ(f_out, (RealVector{1e9, 2e9, 3e9, 4e9, 5e9, 6e9}));
+    ASSERT_EQ(out.getNumFreqs(), 6u);
+    EXPECT_EQ(out.getComplex(0, 0, 2), m.getComplex(0, 0, 2));
+    for (int k = 3; k < 6; ++k)
+      EXPECT_NEAR(std::abs(out.getComplex(0, 0, k)), method == PcrExtrapolationConstant ? 0.5 : 0.0,
+                  1e-15);
+  }
+  // Already reaching the band: nothing added.
+  RealVector same(3);
+  PelzoParameterMatrix out;
+  pcrExtendFrequencyRange(f, m, 1, PcrExtrapolationConstant, same, out);
+  EXPECT_EQ(out.getNumFreqs(), 3u);
+}
+
+TEST(PcrEstimateTest, ShortRecordsAndModelNetworks) {
+  // df = 1 GHz at 20 Gbps: a record of 20 UI, shorter than the 31 UI of the
+  // causal window.
+  const RealVector f = orim_test::linearFreqs(1e9, 1e9, 40);
+  PelzoParameterMatrix m = orim_test::makeMatrix(4, f, [](int r, int c, double x) {
+    const double tau = 0.1e-9 * (1 + r + 2 * c);
+    return (r == c ? 0.2 : 0.4) * std::exp(Complex(0, -2 * kPi * x * tau)) / Complex(1, x / 20e9);
+  });
+  m.setRefImpedance(ImpedanceValue(100.0, Ohm));
+  m.setFreqUnit(FrequencyGHz);
+  m.setPortDefinitionMappings(orim_test::allPairsMixedModeMappings(4));
+  m.setPortDefinitionType(PortDefinitionHybrid);
+  const Estimate e = estimate(m, settings(20, DataRateGbps, 32));
+  EXPECT_EQ(e.causality.findComponentInfo(0, 0)->time_.size(), 641);
+  for (const PcrCommonInfo* info : {static_cast<const PcrCommonInfo*>(&e.passivity),
+                                    static_cast<const PcrCommonInfo*>(&e.causality),
+                                    static_cast<const PcrCommonInfo*>(&e.reciprocity)}) {
+    ASSERT_EQ(info->component_infos_.size(), 16);
+    for (const PcrComponentInfo& c : info->component_infos_)
+      EXPECT_TRUE(std::isfinite(c.quality_estimation_.value));
+    const PelzoParameterMatrix& model = info->model_pn_->getMatrix();
+    EXPECT_EQ(model.getFreq(), m.getFreq());
+    EXPECT_EQ(model.getFreqUnit(), FrequencyGHz);
+    EXPECT_EQ(model.getRefImpedanceOhms(), 100.0);
+    EXPECT_EQ(model.getPortDefinitionType(), PortDefinitionHybrid);
+    EXPECT_EQ(model.getPortDefinitionMappings().size(), m.getPortDefinitionMappings().size());
+  }
+  // The reciprocal model is the input transposed.
+  EXPECT_EQ(e.reciprocity.model_pn_->getMatrix().getComplex(2, 1, 7), m.getComplex(1, 2, 7));
+}
+
+// A slightly non-passive, asymmetric 2-port with a small precursor in S21:
+// 100 points from 25 MHz in 25 MHz steps, checked at 1 Gbps with 8 samples
+// per UI (a 40-UI record).
+PelzoParameterMatrix independentCheckMatrix() {
+  return orim_test::makeMatrix(
+      2, orim_test::linearFreqs(25e6, 25e6, 100), [](int r, int c, double x) {
+        const auto delayed = [x](double tau) { return std::exp(Complex(0, -2 * kPi * x * tau)); };
+        if (r == 0 && c == 0)
+          return 0.15 * delayed(0.06e-9) / Complex(1, x / 6e9);
+        if (r == 1 && c == 1)
+          return 0.10 * delayed(0.08e-9) / Complex(1, x / 5e9);
+        if (r == 1 && c == 0)
+          return 1.03 * delayed(1.1e-9) / Complex(1, x / 9e9) + 0.01 * delayed(-0.3e-9);
+        return 0.97 * delayed(1.13e-9) / Complex(1, x / 8e9);
+      });
+}
+
+TEST(PcrEstimateTest, AgreesWithAnIndependentComputation) {
+  // Per shape and element: the passivity, causality and reciprocity
+  // estimates (V), and centred samples M/2 - 3, M/2, M/2 + 7, M/2 + 12 of the
+  // measured, passive-model and causal-model responses, computed once with
+  // NumPy from the written steps.
+  struct Row {
+    int shape, row, col;
+    double passivity, causality, reciprocity;
+    double original[4], passive[4], causal[4];
+  };
+  const Row rows[] = {
+      {0,
+       0,
+       0,
+       0.034822885814443184,
+       0.00025135923507437293,
+       0,
+       {-8.1572572459047265e-06, 9.0695906636485351e-06, 0.019411487374102716,
+        0.074355724754511049},
+       {-5.1594202386559132e-05, -0.00044501370194350648, 0.013960770356540961,
+        0.053916785610831193},
+       {1.4363144316000408e-08, 1.025124013198268e-05, 0.015727415745534844, 0.074775802614741052}},
+      {0,
+       0,
+       1,
+       0.0272694687286597,
+       0.00018926098588803892,
+       0.061081991118075059,
+       {-6.0457499900933903e-06, -6.0455204420915916e-06, 4.4751946855865348e-06,
+        0.007602049679500858},
+       {-0.00016729182261116351, -0.0027634625822908179, -0.00304850230442714,
+        0.0072210403400914426},
+       {5.0661008687914315e-10, 4.3189265317440637e-10, 1.4450556963688252e-05,
+        0.0092823619644436649}},
+      {0,
+       1,
+       0,
+       0.044989433259956843,
+       0.0045773023074547267,
+       0.061081991118075059,
+       {-1.0249057955073493e-05, 4.2674628638742209e-05, 0.0042838974754719926,
+        0.012860999699475925},
+       {-0.00020401219884217113, -0.0027616668001220201, 0.00023098047559767161,
+        0.011261267414174879},
+       {1.4419240973595983e-09, 1.2129740554398049e-09, 1.5373373150365902e-05,
+        0.0098735991518669707}},
+      {0,
+       1,
+       1,
+       0.0336266888431127,
+       0.00023892977224389424,
+       0,
+       {-7.7567787136437452e-06, 9.3909240295027706e-07, 0.011510165477544222,
+        0.049761766697469741},
+       {-0.00014574107611666664, -0.00026974594442518199, 0.0084399980049739629,
+        0.036672461480123028},
+       {1.219190409273362e-08, 6.7334038977534051e-06, 0.010383741191837706, 0.049782526034874243}},
+      {1,
+       0,
+       0,
+       0.034362070782583007,
+       0.00028868925357817263,
+       0,
+       {-1.1479839920488935e-05, -1.4024719946756401e-05, 0.020206802477098162,
+        0.071566531722189422},
+       {-5.9758944842928465e-05, -0.00040621307531426296, 0.01457534790450199,
+        0.051642778327410314},
+       {5.801868496815638e-06, 1.7086895055921048e-05, 0.015533567995798057, 0.070683735454729058}},
+      {1,
+       0,
+       1,
+       0.027083533164344226,
+       0.00072018040075198678,
+       0.067480964067374472,
+       {9.3993882506428858e-06, 0.00012401985771760647, 0.00036050284620005454,
+        0.0038447027103567536},
+       {7.5178185691915014e-05, -0.0029141228521660347, -0.0039769118842610009,
+        0.0035274952583617116},
+       {9.8120205841574291e-06, 1.7932423340176185e-05, -8.3167575152243281e-05,
+        0.00081545874756779578}},
+      {1,
+       1,
+       0,
+       0.045181069618770282,
+       0.0046647420365382823,
+       0.067480964067374472,
+       {6.5188262257280305e-05, 0.00011258839911364262, 0.0040468380231954452,
+        0.0045936538152433638},
+       {0.00012781277675106499, -0.0029556934675182456, -0.0011688327623310586,
+        0.0032044310386187143},
+       {1.0419381744896265e-05, 1.904258143513983e-05, -8.8331882305972673e-05,
+        0.00086662338731923719}},
+      {1,
+       1,
+       1,
+       0.033395420425630248,
+       0.00026764052385617277,
+       0,
+       {-7.7803816578963353e-06, -7.1818905901419701e-06, 0.011662736859686607,
+        0.047333829001117295},
+       {-0.00014279982903408865, -0.00026991846819733291, 0.0085780425324614197,
+        0.034745364450554879},
+       {3.757570578125463e-06, 1.1068192547786539e-05, 0.010202754373366645, 0.047074429057669974}},
+      {2,
+       0,
+       0,
+       0.034379061330564467,
+       0.00028318033468968933,
+       0,
+       {-1.1607746322054706e-05, -5.9049089594262058e-06, 0.043120696823423128,
+        0.073546627482076174},
+       {-0.00026153059772912401, -0.00043637155328449934, 0.031258553353894339,
+        0.053191046159689268},
+       {-4.1579213560310626e-07, -1.7363769886430731e-06, 0.036616681980608398,
+        0.074439191995049947}},
+      {2,
+       0,
+       1,
+       0.027096104999250931,
+       0.0011374244874027399,
+       0.078915341302631073,
+       {7.8863785536919753e-05, -1.7090848802329717e-05, -0.00073156209557306818,
+        0.00063518851756303493},
+       {-9.681965637566455e-05, -0.0050123151760445416, -0.0031985267110020356,
+        0.00046516829100670486},
+       {-4.4373132036747787e-07, -9.9827017656118056e-07, 7.7221648251458533e-06,
+        0.0036616147608934113}},
+      {2,
+       1,
+       0,
+       0.04521883984493319,
+       0.0051889319435455125,
+       0.078915341302631073,
+       {6.7883291972352464e-05, -0.00010125616413091782, 0.0042982606206497069,
+        0.0044249106328864418},
+       {-0.00019082787506233536, -0.0049030685399601079, 0.00054665205018028951,
+        0.0033500132292974649},
+       {-4.7022271419836202e-07, -1.0593348159730087e-06, 8.203533105909475e-06,
+        0.0038953793994274191}},
+      {2,
+       1,
+       1,
+       0.033449464947757274,
+       0.00026778409724782033,
+       0,
+       {-1.0968548811919501e-05, -7.4501821715435877e-06, 0.026241234579759236,
+        0.049389829131258896},
+       {-0.00024298660515691356, -0.00025752940538305139, 0.019365143779708022,
+        0.036214645102612936},
+       {-2.6625900611205298e-07, -1.123108000371437e-06, 0.024173247528277091,
+        0.049629492312871552}},
+  };
+  const PelzoParameterMatrix m = independentCheckMatrix();
+  for (int shape = 0; shape < 3; ++shape) {
+    PcrSettings s = settings(1, DataRateGbps, 8);
+    s.pulse_shape_ = PcrPulseShape(shape);
+    const Estimate e = estimate(m, s);
+    for (const Row& row : rows) {
+      if (row.shape != shape)
+        continue;
+      SCOPED_TRACE(testing::Message() << "shape " << shape << " element " << row.row << row.col);
+      EXPECT_NEAR(estimateOf(e.passivity, row.row, row.col), row.passivity, 1e-9);
+      EXPECT_NEAR(estimateOf(e.causality, row.row, row.col), row.causality, 1e-9);
+      EXPECT_NEAR(estimateOf(e.reciprocity, row.row, row.col), row.reciprocity, 1e-9);
+      const PcrComponentInfo& p = *e.passivity.findComponentInfo(row.row, row.col);
+      const PcrComponentInfo& c = *e.causality.findComponentInfo(row.row, row.col);
+      ASSERT_EQ(p.time_.size(), 321);
+      const int h = 321 / 2;
+      const int at[4] = {h - 3, h, h + 7, h + 12};
+      // Samples are kept as floats: 1e-9 V plus the float's own rounding.
+      const auto near = [](float actual, double expected) {
+        return std::fabs(double(actual) - expected) <= 1e-9 + 6e-8 * std::fabs(expected);
+      };
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_PRED2(near, p.original_response_[at[i]], row.original[i]) << i;
+        EXPECT_PRED2(near, p.model_response_[at[i]], row.passive[i]) << i;
+        EXPECT_PRED2(near, c.model_response_[at[i]], row.causal[i]) << i;
+      }
+    }
+  }
+}
+
+}  // namespace
