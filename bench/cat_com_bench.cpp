@@ -1,6 +1,6 @@
 // COM building blocks on one core: the impulse response of a 5 000-point channel at the
 // default 12.890625 GBd and 32 samples per UI (N = 41 250), and the interference
-// distribution of 300 samples on 1e-5 V bins.
+// distribution of 300 samples on 1e-5 V bins; and the NEXT/FEXT envelope check.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/cat/cat_com_algo.h"
+#include "core/cat/cat_next_fext.h"
+#include "testing/synthetic_networks.h"
 #include "testing/thread_count.h"
 
 namespace {
@@ -49,5 +51,41 @@ void BM_CatComSamplesDistribution(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CatComSamplesDistribution)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The mode-0 NEXT/FEXT check of a THRU with 6 NEXT and 6 FEXT aggressors at 5 000 points (the
+// tool reruns it on every selection).
+PortNetworkPtr benchNetwork(double level) {
+  PortNetworkPtr network(new Core::PortNetwork());
+  network->setMatrix(orim_test::makeMatrix(4, orim_test::linearFreqs(1e6, 2e6, 5000),
+                                           [level](int r, int c, double f) {
+                                             const double delay = r == c ? 0.1e-9 : 1e-9;
+                                             return level * (r == c ? 0.1 : 1.0) /
+                                                    (1.0 + f / 20e9) *
+                                                    std::polar(1.0, -2 * kPi * f * delay);
+                                           }),
+                     true);
+  return network;
+}
+
+void BM_CatNextFextCheck(benchmark::State& state) {
+  const orim_test::ThreadCountScope scope(1);
+  Core::CatPortNetworkSystem system;
+  system.thru_pn = benchNetwork(0.9);
+  for (int i = 0; i < 6; ++i) {
+    system.next_pns.append(benchNetwork(0.01 * (i + 1)));
+    system.fext_pns.append(benchNetwork(0.02 * (i + 1)));
+  }
+  const Core::CatNextFextModeAlgorithmPtr algorithm = Core::catCreateNextFextModeAlgorithm(0);
+  const Core::CatNextFextModeSettings settings = algorithm->getDefaultSettings();
+  for (auto _ : state) {
+    Core::CatNextFextResult result = algorithm->check(system, settings);
+    benchmark::DoNotOptimize(result.modes.size());
+  }
+}
+BENCHMARK(BM_CatNextFextCheck)->Unit(benchmark::kMillisecond);
 
 }  // namespace

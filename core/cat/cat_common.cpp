@@ -1,0 +1,397 @@
+#include "core/cat/cat_common.h"
+
+#include "core/cat/cat_common_p.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+#include "libraries/support/safe_data_stream.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Core {
+
+// ---- Fail ranges ------------------------------------------------------------------------
+
+SafeDataStream& CatCriterionFailRange::encode(SafeDataStream& stream) const {
+  stream << kVersion << start_freq_ << stop_freq_ << margin_db_;
+  return stream;
+}
+
+SafeDataStream& CatCriterionFailRange::unserialize(SafeDataStream& stream) {
+  static const char kFunction[] = "Core::CatCriterionFailRange::unserialize";
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
+  stream >> start_freq_ >> stop_freq_ >> margin_db_;
+  return stream;
+}
+
+QString catFailRangeToString(const CatCriterionFailRange& range) {
+  return QStringLiteral("%1 - %2 MHz, %3 dB")
+      .arg(QString::number(range.start_freq_ * 1e-6, 'g', 6),
+           QString::number(range.stop_freq_ * 1e-6, 'g', 6),
+           QString::number(range.margin_db_, 'g', 6));
+}
+
+QString catOptionalBoolToString(const std::optional<bool>& flag) {
+  if (!flag.has_value())
+    return catTr("-");
+  return *flag ? catTr("Yes") : catTr("No");
+}
+
+void CatFailRangeCollector::addPoint(double frequency, double value, double limit) {
+  const bool passes = value <= limit;
+  if (!passes && !open_) {
+    ranges_.append(CatCriterionFailRange(frequency, 0.0, 0.0));
+    open_ = true;
+  } else if (passes && open_) {
+    PELZO_HARD_ASSERT(!ranges_.isEmpty());
+    ranges_.last().stop_freq_ = frequency;
+    open_ = false;
+  }
+  if (open_) {
+    CatCriterionFailRange& range = ranges_.last();
+    range.margin_db_ = std::max(range.margin_db_, std::abs(value - limit));
+  }
+}
+
+void CatFailRangeCollector::finish(double last_frequency) {
+  if (open_)
+    ranges_.last().stop_freq_ = last_frequency;
+  open_ = false;
+}
+
+void catWriteOptionalBool(SafeDataStream& stream, const std::optional<bool>& flag) {
+  stream << flag.has_value();
+  if (flag.has_value())
+    stream << *flag;
+}
+
+void catReadOptionalBool(SafeDataStream& stream, std::optional<bool>& flag) {
+  bool present = false;
+  stream >> present;
+  if (!stream.ok())
+    return;
+  if (!present) {
+    flag.reset();
+    return;
+  }
+  bool value = false;
+  stream >> value;
+  if (stream.ok())
+    flag = value;
+}
+
+void catWriteFailRanges(SafeDataStream& stream, const CatFailRanges& ranges) {
+  stream.writeCount(ranges.size());
+  for (const CatCriterionFailRange& range : ranges) range.encode(stream);
+}
+
+void catReadFailRanges(SafeDataStream& stream, CatFailRanges& ranges) {
+  ranges.clear();
+  if (!checkStreamStatusForRead(stream, "operator >>"))
+    return;
+  quint64 count = 0;
+  if (!stream.readCount(count, 28, sizeof(CatCriterionFailRange)))
+    return;
+  CatFailRanges read;
+  read.reserve(int(count));
+  for (quint64 i = 0; i < count && stream.ok(); ++i) {
+    CatCriterionFailRange range;
+    range.unserialize(stream);
+    read.append(range);
+  }
+  if (stream.ok())
+    ranges = std::move(read);
+}
+
+// ---- Systems ----------------------------------------------------------------------------
+
+namespace {
+
+QString loadNetwork(const QString& path, const char* kind_message, PortNetworkPtr& network) {
+  PortNetworkPtr loaded(new PortNetwork());
+  const QString error = loaded->loadMatrixFromTouchstone(path);
+  if (!error.isEmpty())
+    return catTr(kind_message).arg(QDir::toNativeSeparators(path), error);
+  network = loaded;
+  return QString();
+}
+
+PortNetworkPtr differential(const PortNetworkPtr& network, int port_order) {
+  PortNetworkPtr copy = network->clone();
+  copy->setPortOrder(port_order);
+  copy->convertMatrixToDifferentialWithDefaultMapping(true);
+  return copy;
+}
+
+QList<PortNetworkPtr> differentials(const QList<PortNetworkPtr>& networks, int port_order) {
+  QList<PortNetworkPtr> result;
+  for (const PortNetworkPtr& network : networks)
+    if (network)
+      result.append(differential(network, port_order));
+  return result;
+}
+
+void writeList(SafeDataStream& stream, const QList<PortNetworkPtr>& networks) {
+  stream.writeCount(networks.size());
+  for (const PortNetworkPtr& network : networks) writeEncodablePortNetwork(stream, network);
+}
+
+void readList(SafeDataStream& stream, QList<PortNetworkPtr>& networks) {
+  networks.clear();
+  if (!checkStreamStatusForRead(stream, "operator >>"))
+    return;
+  quint64 count = 0;
+  if (!stream.readCount(count, 1, 0))
+    return;
+  QList<PortNetworkPtr> read;
+  for (quint64 i = 0; i < count && stream.ok(); ++i) {
+    PortNetworkPtr network;
+    readEncodablePortNetwork(stream, network);
+    read.append(network);
+  }
+  if (stream.ok())
+    networks = std::move(read);
+}
+
+// Every aggressor must be a valid mixed-mode network on the first one's frequency points.
+void checkAggressors(const QList<PortNetworkPtr>& networks) {
+  const PelzoParameterMatrix& first = networks.first()->getMatrix();
+  const std::vector<double> first_freqs = first.getFreqValues(0);
+  const double top = first_freqs.empty() ? 0.0 : std::abs(first_freqs.back());
+  for (const PortNetworkPtr& pn : networks) {
+    PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
+    CAT_HARD_ASSERT_TEXT(pn->getMatrix().getPortDefinitionType() == PortDefinitionHybrid,
+                         CAT_HYBRID_CONDITION);
+    bool same = pn->getMatrix().getNumFreqs() == first.getNumFreqs();
+    if (same) {
+      // Values too, not only their count: points further apart than 1e-9 of the top
+      // frequency would be combined as if they were one.
+      const std::vector<double> freqs = pn->getMatrix().getFreqValues(0);
+      for (size_t i = 0; i < freqs.size() && same; ++i)
+        same = std::abs(freqs[i] - first_freqs[i]) <= 1e-9 * top;
+    }
+    if (!same)
+      PELZO_THROW_LOGIC_ERROR(catTr("FEXT or NEXT matrices must have the same frequency points."));
+  }
+}
+
+}  // namespace
+
+QString CatPortNetworkSystem::loadThru(const QString& path) {
+  return loadNetwork(path, "Error loading THRU file \"%1\": %2", thru_pn);
+}
+
+QString CatPortNetworkSystem::addNext(const QString& path, PortNetworkPtr& network) {
+  PortNetworkPtr loaded;
+  const QString error = loadNetwork(path, "Error loading NEXT file \"%1\": %2", loaded);
+  if (error.isEmpty()) {
+    next_pns.append(loaded);
+    network = loaded;
+  }
+  return error;
+}
+
+QString CatPortNetworkSystem::addFext(const QString& path, PortNetworkPtr& network) {
+  PortNetworkPtr loaded;
+  const QString error = loadNetwork(path, "Error loading FEXT file \"%1\": %2", loaded);
+  if (error.isEmpty()) {
+    fext_pns.append(loaded);
+    network = loaded;
+  }
+  return error;
+}
+
+PortNetworkPtr CatPortNetworkSystem::getThruDiff(int port_order) const {
+  if (!PELZO_SOFT_ASSERT(thru_pn))
+    return PortNetworkPtr();
+  return differential(thru_pn, port_order);
+}
+
+QList<PortNetworkPtr> CatPortNetworkSystem::getNextDiffs(int port_order) const {
+  return differentials(next_pns, port_order);
+}
+
+QList<PortNetworkPtr> CatPortNetworkSystem::getFextDiffs(int port_order) const {
+  return differentials(fext_pns, port_order);
+}
+
+SafeDataStream& CatPortNetworkSystem::encode(SafeDataStream& stream) const {
+  stream << kVersion;
+  writeEncodablePortNetwork(stream, thru_pn);
+  writeList(stream, next_pns);
+  writeList(stream, fext_pns);
+  return stream;
+}
+
+SafeDataStream& CatPortNetworkSystem::unserialize(SafeDataStream& stream) {
+  static const char kFunction[] = "Core::CatPortNetworkSystem::unserialize";
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
+  PortNetworkPtr thru;
+  readEncodablePortNetwork(stream, thru);
+  thru_pn = thru;
+  readList(stream, next_pns);
+  readList(stream, fext_pns);
+  return stream;
+}
+
+qint64 CatPortNetworkSystem::encodedSize() const {
+  qint64 size = 4 + encodedSizeOfEncodablePointer(thru_pn) + 8 + 8;
+  for (const PortNetworkPtr& network : next_pns) size += encodedSizeOfEncodablePointer(network);
+  for (const PortNetworkPtr& network : fext_pns) size += encodedSizeOfEncodablePointer(network);
+  return size;
+}
+
+PortNetworkPtr getMaxFextOrNext(const QList<PortNetworkPtr>& networks) {
+  if (networks.isEmpty())
+    return PortNetworkPtr();
+  PELZO_HARD_ASSERT(networks.first());
+  checkAggressors(networks);
+  PortNetworkPtr result = networks.first()->clone();
+  PelzoParameterMatrix running = networks.first()->getMatrix();
+  running.convertDataFormat(FormatDbAngle);
+  std::vector<double> maximum = running.getFirstValues();
+  for (const PortNetworkPtr& pn : networks) {
+    PelzoParameterMatrix other = pn->getMatrix();
+    other.convertDataFormat(running.getDataFormat());
+    const std::vector<double>& data_first = maximum;
+    const std::vector<double>& other_data_first = other.getFirstValues();
+    PELZO_HARD_ASSERT(data_first.size() == other_data_first.size());
+    for (size_t i = 0; i < maximum.size(); ++i)
+      maximum[i] = std::max(maximum[i], other_data_first[i]);
+  }
+  std::vector<double> angles = running.getSecondValues();
+  running.setDataVectors(std::move(maximum), std::move(angles));
+  result->setMatrix(std::move(running), true);
+  return result;
+}
+
+PortNetworkPtr getTotalFextOrNext(const QList<PortNetworkPtr>& networks) {
+  if (networks.isEmpty())
+    return PortNetworkPtr();
+  PELZO_HARD_ASSERT(networks.first());
+  checkAggressors(networks);
+  PortNetworkPtr result = networks.first()->clone();
+  PelzoParameterMatrix total = networks.first()->getMatrix();
+  total.convertDataFormat(FormatDbAngle);
+  const size_t points = total.getNumFreqs();
+  std::vector<double> sums(points, 0.0);
+  for (const PortNetworkPtr& pn : networks) {
+    const std::vector<double> sdd21 = pn->getMatrix().getDb(1, 0);
+    for (size_t i = 0; i < points; ++i) sums[i] += std::pow(10.0, sdd21[i] / 10.0);
+  }
+  std::vector<double> totals(points);
+  const double zero_band = 4.0 * std::numeric_limits<double>::denorm_min();
+  for (size_t i = 0; i < points; ++i)
+    totals[i] = std::abs(sums[i]) <= zero_band ? -200.0 : 10.0 * std::log10(sums[i]);
+  total.setNumPorts(1);
+  total.setDataVectors(std::move(totals), std::vector<double>(points, 0.0));
+  result->setMatrix(std::move(total), true);
+  return result;
+}
+
+// ---- Folder grouping --------------------------------------------------------------------
+
+QStringList catListS4pFiles(const QString& folder, int depth) {
+  QStringList result;
+  if (depth >= 8)
+    return result;
+  const QDir dir(folder);
+  const QFileInfoList files =
+      dir.entryInfoList({QStringLiteral("*.s4p"), QStringLiteral("*.S4P")},
+                        QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& file : files) result.append(file.absoluteFilePath());
+  const QFileInfoList folders =
+      dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  for (const QFileInfo& sub : folders) result += catListS4pFiles(sub.absoluteFilePath(), depth + 1);
+  return result;
+}
+
+QList<CatPortNetworkSystemPtr> catLoadSystemsFromDirectory(const QString& folder,
+                                                           QStringList& errors,
+                                                           CatProgressCallback progress) {
+  const QByteArray prefix = PELZO_FUNCTION_PREFIX;
+  auto dump = [&prefix](const QString& text) { logDump(QString::fromUtf8(prefix) + text); };
+  const QRegularExpression::PatternOptions options =
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::InvertedGreedinessOption;
+  QHash<QString, PortNetworkPtr> next_cache;
+  QHash<QString, PortNetworkPtr> fext_cache;
+  const QStringList files = catListS4pFiles(folder, 0);
+  const int n = files.size();
+  const QRegularExpression thru_pattern(
+      QStringLiteral("^(?<base>.+)(?<order>[_-][0-9]+)?(?:[_-]THRU)?\\.s4p$"), options);
+  static const QRegularExpression aggressor_tag(QStringLiteral("NEXT|FEXT"),
+                                                QRegularExpression::CaseInsensitiveOption);
+  QList<CatPortNetworkSystemPtr> systems;
+  for (int i = 0; i < n; ++i) {
+    if (progress)
+      progress(i, n);
+    const QString& path = files[i];
+    const QString name = QFileInfo(path).fileName();
+    if (aggressor_tag.match(name).hasMatch())
+      continue;
+    const QRegularExpressionMatch match = thru_pattern.match(name);
+    if (!match.hasMatch()) {
+      dump(QStringLiteral("Skipping file \"%1\", not matching pattern.")
+               .arg(QDir::toNativeSeparators(path)));
+      continue;
+    }
+    const QString base = match.captured(QStringLiteral("base"));
+    CatPortNetworkSystemPtr system(new CatPortNetworkSystem());
+    const QString thru_error = system->loadThru(path);
+    if (!thru_error.isEmpty()) {
+      errors.append(thru_error);
+      continue;
+    }
+    dump(QStringLiteral("Looking for FEXT/NEXT files with base \"%1\".")
+             .arg(QDir::toNativeSeparators(base)));
+    const QString escaped = QRegularExpression::escape(base);
+    const QString next_text =
+        QStringLiteral("^(?<base>%1)(?<suffix>[_-].+)?[_-]NEXT\\.s4p$").arg(escaped);
+    const QString fext_text =
+        QStringLiteral("^(?<base>%1)(?<suffix>[_-].+)?[_-]FEXT\\.s4p$").arg(escaped);
+    const QRegularExpression next_pattern(next_text, options);
+    const QRegularExpression fext_pattern(fext_text, options);
+    for (const QString& other : files) {
+      const QString other_name = QFileInfo(other).fileName();
+      dump(QStringLiteral("Analyzing NEXT/FEXT \"%1\" file for patterns \"%2\" and \"%3\"")
+               .arg(QDir::toNativeSeparators(other_name), next_text, fext_text));
+      const bool is_next = next_pattern.match(other_name).hasMatch();
+      const bool is_fext = !is_next && fext_pattern.match(other_name).hasMatch();
+      if (!is_next && !is_fext) {
+        dump(QStringLiteral("Not a NEXT/FEXT file."));
+        continue;
+      }
+      dump(is_next ? QStringLiteral("Detected NEXT file.") : QStringLiteral("Detected FEXT file."));
+      QHash<QString, PortNetworkPtr>& cache = is_next ? next_cache : fext_cache;
+      QList<PortNetworkPtr>& list = is_next ? system->next_pns : system->fext_pns;
+      const auto cached = cache.constFind(other);
+      if (cached != cache.constEnd()) {
+        list.append(cached.value());
+        continue;
+      }
+      PortNetworkPtr loaded;
+      const QString error =
+          is_next ? system->addNext(other, loaded) : system->addFext(other, loaded);
+      if (!error.isEmpty())
+        errors.append(error);
+      else
+        cache.insert(other, loaded);
+    }
+    systems.append(system);
+  }
+  return systems;
+}
+
+}  // namespace Core

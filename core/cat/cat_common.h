@@ -1,0 +1,119 @@
+#pragma once
+// THRU/NEXT/FEXT systems of 4-port networks, their differential copies and aggressor
+// aggregations, the grouping of a folder of .s4p files into systems, and the failing
+// frequency intervals the envelope checks report.
+
+#include "core/port_network/port_network.h"
+#include "core/records/data_stream_encodable.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+class SafeDataStream;
+
+namespace Core {
+
+// One failing interval of a checked curve: from the first failing frequency to the next passing
+// one (or the last checked one), with the largest exceedance in dB.
+class CatCriterionFailRange : public DataStreamRawEncodable {
+ public:
+  static constexpr qint32 kVersion = 1;
+
+  CatCriterionFailRange() = default;
+  CatCriterionFailRange(double start, double stop, double margin)
+      : start_freq_(start), stop_freq_(stop), margin_db_(margin) {}
+
+  SafeDataStream& encode(SafeDataStream& stream) const override;
+  SafeDataStream& unserialize(SafeDataStream& stream) override;
+  qint64 encodedSize() const override { return 28; }
+
+  bool operator==(const CatCriterionFailRange& other) const {
+    return start_freq_ == other.start_freq_ && stop_freq_ == other.stop_freq_ &&
+           margin_db_ == other.margin_db_;
+  }
+
+  double start_freq_ = 0.0;
+  double stop_freq_ = 0.0;
+  double margin_db_ = 0.0;
+};
+
+using CatFailRanges = QVector<CatCriterionFailRange>;
+
+// "%1 - %2 MHz, %3 dB" with six significant digits.
+QString catFailRangeToString(const CatCriterionFailRange& range);
+// "-" without a value, else "Yes" or "No".
+QString catOptionalBoolToString(const std::optional<bool>& flag);
+
+// Fail ranges of a curve walked in increasing frequency: a point passes when value <= limit
+// (a NaN fails).
+class CatFailRangeCollector {
+ public:
+  explicit CatFailRangeCollector(CatFailRanges& ranges) : ranges_(ranges) {}
+  void addPoint(double frequency, double value, double limit);
+  // A range still open ends at the last checked frequency.
+  void finish(double last_frequency);
+
+ private:
+  CatFailRanges& ranges_;
+  bool open_ = false;
+};
+
+// Optional pass flags in the binary form: a presence byte, then the value when present.
+void catWriteOptionalBool(SafeDataStream& stream, const std::optional<bool>& flag);
+void catReadOptionalBool(SafeDataStream& stream, std::optional<bool>& flag);
+void catWriteFailRanges(SafeDataStream& stream, const CatFailRanges& ranges);
+// The list is emptied first and keeps what was read only when the stream stays Ok.
+void catReadFailRanges(SafeDataStream& stream, CatFailRanges& ranges);
+
+class CatPortNetworkSystem;
+using CatPortNetworkSystemPtr = QSharedPointer<CatPortNetworkSystem>;
+
+class CatPortNetworkSystem : public DataStreamRawEncodable {
+ public:
+  static constexpr qint32 kVersion = 1;
+  static constexpr char kChunkTypeName[] = "class Core::CatPortNetworkSystem";
+
+  // Each returns an empty text on success, else "Error loading ... file ..."; a failure
+  // changes nothing.
+  QString loadThru(const QString& path);
+  QString addNext(const QString& path, PortNetworkPtr& network);
+  QString addFext(const QString& path, PortNetworkPtr& network);
+
+  // Differential copies (the stored networks stay as they are).
+  PortNetworkPtr getThruDiff(int port_order) const;
+  QList<PortNetworkPtr> getNextDiffs(int port_order) const;
+  QList<PortNetworkPtr> getFextDiffs(int port_order) const;
+
+  SafeDataStream& encode(SafeDataStream& stream) const override;
+  SafeDataStream& unserialize(SafeDataStream& stream) override;
+  qint64 encodedSize() const override;
+
+  PortNetworkPtr thru_pn;
+  QList<PortNetworkPtr> next_pns;
+  QList<PortNetworkPtr> fext_pns;
+};
+
+// Element-wise dB maximum over differential aggressors; null for an empty list.
+PortNetworkPtr getMaxFextOrNext(const QList<PortNetworkPtr>& networks);
+// 1-port power sum of SDD21 over differential aggressors; null for an empty list.
+PortNetworkPtr getTotalFextOrNext(const QList<PortNetworkPtr>& networks);
+
+// The .s4p files of a folder, then those of each subfolder, down to seven levels below.
+QStringList catListS4pFiles(const QString& folder, int depth);
+
+using CatProgressCallback = std::function<void(int index, int count)>;
+// One system per THRU file of the folder, with the NEXT and FEXT files of its base; load
+// failures are appended to `errors`.
+QList<CatPortNetworkSystemPtr> catLoadSystemsFromDirectory(const QString& folder,
+                                                           QStringList& errors,
+                                                           CatProgressCallback progress = {});
+
+}  // namespace Core
+
+Q_DECLARE_METATYPE(Core::CatPortNetworkSystemPtr)

@@ -1,0 +1,336 @@
+#include "core/cat/cat_ilrl.h"
+
+#include "core/cat/cat_common_p.h"
+#include "core/cat/cat_csv_table.h"
+#include "core/matrix_operations/matrix_components.h"
+#include "libraries/support/csv.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/safe_data_stream.h"
+#include "libraries/support/text_helpers.h"
+
+#include <QFileInfo>
+#include <QVariant>
+
+#include <cmath>
+
+namespace Core {
+
+// ---- Records ----------------------------------------------------------------------------
+
+SafeDataStream& CatILRLCriterionSettings::encode(SafeDataStream& stream) const {
+  stream << kVersion << type << a1 << a2 << a3 << a1_enabled << a2_enabled << a3_enabled << f_min
+         << f_max << il_csv_file << rl_csv_file;
+  return stream;
+}
+
+SafeDataStream& CatILRLCriterionSettings::unserialize(SafeDataStream& stream) {
+  static const char kFunction[] = "Core::CatILRLCriterionSettings::unserialize";
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
+  qint32 read_type = 0;
+  stream >> read_type;
+  if (stream.ok())
+    type = read_type;
+  stream >> a1 >> a2 >> a3 >> a1_enabled >> a2_enabled >> a3_enabled >> f_min >> f_max >>
+      il_csv_file >> rl_csv_file;
+  return stream;
+}
+
+qint64 CatILRLCriterionSettings::encodedSize() const {
+  return 67 + il_csv_file.toUtf8().size() + rl_csv_file.toUtf8().size();
+}
+
+SafeDataStream& CatILRLResult::encode(SafeDataStream& stream) const {
+  stream << kVersion;
+  catWriteOptionalBool(stream, il_passed);
+  catWriteOptionalBool(stream, rl_passed);
+  catWriteFailRanges(stream, il_fail_ranges);
+  catWriteFailRanges(stream, rl_fail_ranges);
+  return stream;
+}
+
+SafeDataStream& CatILRLResult::unserialize(SafeDataStream& stream) {
+  static const char kFunction[] = "Core::CatILRLResult::unserialize";
+  if (!checkStreamStatusForRead(stream, kFunction))
+    return stream;
+  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+    return stream;
+  catReadOptionalBool(stream, il_passed);
+  catReadOptionalBool(stream, rl_passed);
+  catReadFailRanges(stream, il_fail_ranges);
+  catReadFailRanges(stream, rl_fail_ranges);
+  return stream;
+}
+
+qint64 CatILRLResult::encodedSize() const {
+  return 4 + 1 + (il_passed ? 1 : 0) + 1 + (rl_passed ? 1 : 0) + 8 +
+         28 * qint64(il_fail_ranges.size()) + 8 + 28 * qint64(rl_fail_ranges.size());
+}
+
+// ---- Criteria ---------------------------------------------------------------------------
+
+CatILRLCriterionAlgorithm::~CatILRLCriterionAlgorithm() = default;
+
+namespace {
+
+void requireMixedMode(const PortNetworkPtr& pn) {
+  PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
+  CAT_HARD_ASSERT_TEXT(pn->getMatrix().getPortDefinitionType() == PortDefinitionHybrid,
+                       CAT_HYBRID_CONDITION);
+}
+
+// 20 log10(e): dB per neper.
+double dbPerNeper() {
+  return 20.0 * std::log10(2.718281828459045);
+}
+
+// A loss-difference rule after the envelope: the drop of SDD21 between two frequencies must
+// exceed the threshold.
+void checkLossDelta(const PortNetworkPtr& pn, double lower_mhz, double upper_mhz,
+                    double threshold_db, CatILRLResult& result) {
+  if (result.il_passed.has_value() && !*result.il_passed)
+    return;
+  const PelzoParameterMatrix& matrix = pn->getMatrix();
+  const std::vector<double> f = matrix.getFreqValues(0);
+  const std::vector<double> db = matrix.getDb(1, 0);
+  const QVector<double> x(f.begin(), f.end());
+  const QVector<double> y(db.begin(), db.end());
+  const double lower = getInterpolatedYValue(x, y, lower_mhz * 1e6);
+  const double upper = getInterpolatedYValue(x, y, upper_mhz * 1e6);
+  result.il_passed = !std::isnan(lower) && !std::isnan(upper) && lower - upper > threshold_db;
+}
+
+struct BuiltInType {
+  CatILRLCriterionSettings defaults;
+  bool with_a3;        // whether the formula has the f^2 term
+  double offset_db;    // added to the formula
+  double breakpoint;   // 0: none
+  double above_db;     // limit above the breakpoint
+  double delta_lower;  // loss-difference rule in MHz and dB (0: none)
+  double delta_upper;
+  double delta_db;
+};
+
+CatILRLCriterionSettings defaults(qint32 type, double a1, double a2, double a3, bool e3,
+                                  double f_max) {
+  CatILRLCriterionSettings s;
+  s.type = type;
+  s.a1 = a1;
+  s.a2 = a2;
+  s.a3 = a3;
+  s.a1_enabled = s.a2_enabled = true;
+  s.a3_enabled = e3;
+  s.f_min = 50e6;
+  s.f_max = f_max;
+  return s;
+}
+
+const BuiltInType& builtInType(qint32 type) {
+  static const BuiltInType types[] = {
+      {defaults(0, 1e-6, 2.8e-11, 5.3e-21, true, 6e9), true, -0.2, 0, 0, 0, 0, 0},
+      {defaults(1, 6.5e-6, 2e-10, 3.3e-20, true, 5e9), true, 0, 3e9, -10.9, 300, 1500, 3.9},
+      {defaults(2, 1.7e-5, 1e-10, 0, false, 5e9), false, 0, 3e9, -10.7, 300, 1500, 3.9},
+      {defaults(3, 6.5e-6, 2e-10, 3.3e-20, true, 5e9), true, 0, 1.5e9, -5.4, 150, 750, 2.0},
+      {defaults(4, 1.7e-5, 1e-10, 0, false, 5e9), false, 0, 1.5e9, -7.0, 150, 750, 2.0},
+      {defaults(5, 2.2e-6, 6.9e-11, 1.1e-20, true, 5e9), true, 0, 3e9, -3.7, 300, 1500, 1.3},
+  };
+  return types[type];
+}
+
+class BuiltInCriterion : public CatILRLCriterionAlgorithm {
+ public:
+  explicit BuiltInCriterion(qint32 type) : type_(type) {}
+
+  bool hasRLCurve() const override { return type_ == CatILRLZeroLengthTestLoad; }
+  CatILRLCriterionSettings getDefaultSettings() const override {
+    return builtInType(type_).defaults;
+  }
+
+  bool getILCurve(const std::vector<double>& frequencies, const CatILRLCriterionSettings& s,
+                  CatILRLCurve& curve) const override {
+    const BuiltInType& t = builtInType(type_);
+    return fill(frequencies, s, curve, [&](double f) {
+      if (t.breakpoint > 0.0 && f > t.breakpoint)
+        return t.above_db;
+      const double loss = s.a1 * std::sqrt(f) + s.a2 * f + (t.with_a3 ? s.a3 * f * f : 0.0);
+      return -dbPerNeper() * loss + t.offset_db;
+    });
+  }
+
+  bool getRLCurve(const std::vector<double>& frequencies, const CatILRLCriterionSettings& s,
+                  CatILRLCurve& curve) const override {
+    if (!hasRLCurve())
+      return false;
+    return fill(frequencies, s, curve, [](double) { return -15.0; });
+  }
+
+  CatILRLResult check(const PortNetworkPtr& network,
+                      const CatILRLCriterionSettings& settings) const override {
+    requireMixedMode(network);
+    CatILRLResult result;
+    checkMatrixAgainstCurve(true, network, settings, result);
+    const BuiltInType& t = builtInType(type_);
+    if (type_ == CatILRLZeroLengthTestLoad) {
+      checkMatrixAgainstCurve(false, network, settings, result);
+    } else if (result.il_passed.has_value()) {
+      checkLossDelta(network, t.delta_lower, t.delta_upper, t.delta_db, result);
+    }
+    return result;
+  }
+
+ private:
+  template <class Limit>
+  static bool fill(const std::vector<double>& frequencies, const CatILRLCriterionSettings& s,
+                   CatILRLCurve& curve, Limit limit) {
+    bool any = false;
+    for (size_t i = 0; i < frequencies.size(); ++i) {
+      const double f = frequencies[i];
+      if (!(s.f_min <= f && f <= s.f_max))
+        continue;
+      if (!any)
+        curve.first_index = i;
+      curve.last_index = i;
+      any = true;
+      curve.frequencies.push_back(f);
+      curve.limits.push_back(limit(f));
+    }
+    return any;
+  }
+
+  qint32 type_;
+};
+
+class CustomCsvCriterion : public CatILRLCriterionAlgorithm {
+ public:
+  bool hasRLCurve() const override { return true; }
+  CatILRLCriterionSettings getDefaultSettings() const override {
+    CatILRLCriterionSettings s;
+    s.type = CatILRLCustomCSV;
+    return s;
+  }
+  bool getILCurve(const std::vector<double>& frequencies, const CatILRLCriterionSettings& s,
+                  CatILRLCurve& curve) const override {
+    return getCurveCsv(s.il_csv_file, frequencies, curve);
+  }
+  bool getRLCurve(const std::vector<double>& frequencies, const CatILRLCriterionSettings& s,
+                  CatILRLCurve& curve) const override {
+    return getCurveCsv(s.rl_csv_file, frequencies, curve);
+  }
+  CatILRLResult check(const PortNetworkPtr& network,
+                      const CatILRLCriterionSettings& settings) const override {
+    requireMixedMode(network);
+    CatILRLResult result;
+    checkMatrixAgainstCurve(true, network, settings, result);
+    checkMatrixAgainstCurve(false, network, settings, result);
+    return result;
+  }
+
+ private:
+  static bool getCurveCsv(const QString& file, const std::vector<double>& frequencies,
+                          CatILRLCurve& curve) {
+    if (file.isEmpty())
+      return false;
+    PELZO_HARD_ASSERT(QFileInfo::exists(file));
+    QByteArray contents;
+    QString error = readFileContents(file, contents);
+    CatCsvTable table;
+    if (error.isEmpty())
+      error = catCsvLoadTable(contents, 2, table, QByteArray(","));
+    if (!error.isEmpty())
+      PELZO_THROW_LOGIC_ERROR(error);
+    const QVector<double>& csv_x_data = table[0];
+    const QVector<double>& csv_y_data = table[1];
+    PELZO_HARD_ASSERT(csv_x_data.size() == csv_y_data.size());
+    PELZO_HARD_ASSERT(csv_x_data.size() >= 2);
+    bool any = false;
+    for (size_t i = 0; i < frequencies.size(); ++i) {
+      const double f = frequencies[i];
+      if (!(csv_x_data.first() <= f && f <= csv_x_data.last()))
+        continue;
+      if (!any)
+        curve.first_index = i;
+      curve.last_index = i;
+      any = true;
+      curve.frequencies.push_back(f);
+      curve.limits.push_back(getInterpolatedYValue(csv_x_data, csv_y_data, f));
+    }
+    return any;
+  }
+};
+
+}  // namespace
+
+bool CatILRLCriterionAlgorithm::checkMatrixAgainstCurve(bool is_il, const PortNetworkPtr& pn,
+                                                        const CatILRLCriterionSettings& settings,
+                                                        CatILRLResult& result) const {
+  requireMixedMode(pn);
+  const PelzoParameterMatrix matrix = pn->getMatrix();
+  const std::vector<double> frequencies = matrix.getFreqValues(0);
+  CatILRLCurve curve;
+  const bool found =
+      is_il ? getILCurve(frequencies, settings, curve) : getRLCurve(frequencies, settings, curve);
+  if (!found)
+    return false;
+  PELZO_HARD_ASSERT(!curve.frequencies.empty());
+  PELZO_HARD_ASSERT(curve.frequencies.size() == curve.limits.size());
+  PELZO_HARD_ASSERT(curve.first_index != std::numeric_limits<size_t>::max());
+  CatFailRanges& ranges = is_il ? result.il_fail_ranges : result.rl_fail_ranges;
+  CatFailRangeCollector collector(ranges);
+  const size_t row = is_il ? 1 : 0;
+  for (size_t i = curve.first_index; i <= curve.last_index; ++i)
+    collector.addPoint(frequencies[i], matrix.getDb(row, 0, i),
+                       curve.limits.at(i - curve.first_index));
+  collector.finish(frequencies[curve.last_index]);
+  (is_il ? result.il_passed : result.rl_passed) = ranges.isEmpty();
+  return true;
+}
+
+CatILRLCriterionAlgorithmPtr catCreateILRLCriterionAlgorithm(qint32 type) {
+  if (type >= CatILRLZeroLengthTestLoad && type <= CatILRLLowLossTCTFTestLoad)
+    return CatILRLCriterionAlgorithmPtr(new BuiltInCriterion(type));
+  if (type == CatILRLCustomCSV)
+    return CatILRLCriterionAlgorithmPtr(new CustomCsvCriterion());
+  return CatILRLCriterionAlgorithmPtr();
+}
+
+QString catILRLExportResultsToCsv(const QString& file_path, const QList<PortNetworkPtr>& pns,
+                                  const QList<CatILRLResultPtr>& results) {
+  if (!PELZO_SOFT_ASSERT(pns.size() == results.size()))
+    return catTr("Internal error");
+  std::vector<std::vector<QVariant>> columns(3);
+  auto add_row = [&columns](const QVariant& a, const QVariant& b, const QVariant& c) {
+    columns[0].push_back(a);
+    columns[1].push_back(b);
+    columns[2].push_back(c);
+  };
+  add_row(QStringLiteral("Filename"), QStringLiteral("IL Passed"), QStringLiteral("RL Passed"));
+  for (int i = 0; i < pns.size(); ++i) {
+    const PortNetworkPtr& pn = pns[i];
+    if (!PELZO_SOFT_ASSERT(pn))
+      return catTr("Internal error");
+    const CatILRLResultPtr& result = results[i];
+    if (result)
+      add_row(pn->getName(), catOptionalBoolToString(result->il_passed),
+              catOptionalBoolToString(result->rl_passed));
+    else
+      add_row(pn->getName(), QVariant(), QVariant());
+    if (!result)
+      continue;
+    const int rows = std::max(result->il_fail_ranges.size(), result->rl_fail_ranges.size());
+    for (int j = 0; j < rows; ++j) {
+      const QVariant il = j < result->il_fail_ranges.size()
+                              ? QVariant(catFailRangeToString(result->il_fail_ranges[j]))
+                              : QVariant();
+      const QVariant rl = j < result->rl_fail_ranges.size()
+                              ? QVariant(catFailRangeToString(result->rl_fail_ranges[j]))
+                              : QVariant();
+      add_row(QVariant(), il, rl);
+    }
+  }
+  const QByteArray bytes = serializeTableToCsv(columns, QByteArray("\n"));
+  return saveDataToFile(file_path, bytes.constData(), bytes.size());
+}
+
+}  // namespace Core

@@ -1,0 +1,350 @@
+// The IL/RL and NEXT/FEXT envelope checks, their records, the numeric CSV reader and the
+// type registration.
+
+#include "core/cat/cat_csv_table.h"
+#include "core/cat/cat_ilrl.h"
+#include "core/cat/cat_meta_types.h"
+#include "core/cat/cat_next_fext.h"
+#include "core/cat/tests/cat_test_networks.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/safe_data_stream.h"
+#include "testing/log_capture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Core;
+
+namespace {
+
+template <class Record>
+QByteArray encoded(const Record& record) {
+  QByteArray bytes;
+  SafeDataStream stream(&bytes);
+  record.encode(stream);
+  return bytes;
+}
+
+double ilLimit(qint32 type, double f) {
+  const CatILRLCriterionAlgorithmPtr algorithm = catCreateILRLCriterionAlgorithm(type);
+  CatILRLCurve curve;
+  EXPECT_TRUE(algorithm->getILCurve({f}, algorithm->getDefaultSettings(), curve));
+  return curve.limits.empty() ? NAN : curve.limits[0];
+}
+
+double nextFextLimit(qint32 mode, qint32 criterion, double f) {
+  const CatNextFextModeSettings settings =
+      catCreateNextFextModeAlgorithm(mode)->getDefaultSettings();
+  return settings.criteria.value(criterion).limitAt(f);
+}
+
+// SDD21 follows `sdd21` (dB), SDD11 and the rest lie far below every limit.
+PortNetworkPtr lossNetwork(const std::vector<double>& f,
+                           const std::function<double(double)>& sdd21) {
+  return cat_test::mixedNetwork(f, [sdd21](int r, int c, double freq) {
+    return r == 1 && c == 0 ? std::complex<double>(cat_test::fromDb(sdd21(freq)), 0) : 1e-4;
+  });
+}
+
+QString writeTemp(QTemporaryDir& dir, const QString& name, const QByteArray& contents) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(contents);
+  return path;
+}
+
+}  // namespace
+
+TEST(CatILRLTest, Limits) {
+  EXPECT_NEAR(ilLimit(1, 3e9), -10.884, 1e-3);
+  EXPECT_EQ(ilLimit(1, 3.001e9), -10.9);
+  EXPECT_NEAR(ilLimit(4, 1e9), -5.538, 1e-3);
+  EXPECT_EQ(ilLimit(4, 2e9), -7.0);
+  EXPECT_NEAR(ilLimit(0, 50e6), -0.274, 1e-3);
+  EXPECT_NEAR(ilLimit(0, 6e9), -3.989, 1e-3);
+  EXPECT_NEAR(ilLimit(2, 3e9), -10.693, 1e-3);
+  EXPECT_NEAR(ilLimit(3, 1.5e9), -5.437, 1e-3);
+  EXPECT_NEAR(ilLimit(5, 3e9), -3.705, 1e-3);
+  EXPECT_FALSE(catCreateILRLCriterionAlgorithm(7));
+  EXPECT_FALSE(catCreateILRLCriterionAlgorithm(-1));
+  EXPECT_FALSE(catCreateILRLCriterionAlgorithm(1)->hasRLCurve());
+  EXPECT_TRUE(catCreateILRLCriterionAlgorithm(0)->hasRLCurve());
+}
+
+TEST(CatILRLTest, Checks) {
+  const std::vector<double> f = orim_test::linearFreqs(50e6, 50e6, 120);  // 50 MHz .. 6 GHz
+  // A zero-length load at -0.1 dB fails everywhere: one range from the first to the last point.
+  const CatILRLCriterionAlgorithmPtr zero = catCreateILRLCriterionAlgorithm(0);
+  const CatILRLResult flat =
+      zero->check(lossNetwork(f, [](double) { return -0.1; }), zero->getDefaultSettings());
+  EXPECT_EQ(flat.il_passed, std::optional<bool>(false));
+  ASSERT_EQ(flat.il_fail_ranges.size(), 1);
+  EXPECT_EQ(flat.il_fail_ranges[0].start_freq_, 50e6);
+  EXPECT_EQ(flat.il_fail_ranges[0].stop_freq_, 6e9);
+  EXPECT_EQ(flat.rl_passed, std::optional<bool>(true));
+
+  // Type 1: a drop of exactly 3.9 dB between 300 and 1500 MHz fails (strict), 4 dB passes.
+  const CatILRLCriterionAlgorithmPtr it30 = catCreateILRLCriterionAlgorithm(1);
+  for (double drop : {3.9, 4.0}) {
+    // Below the envelope everywhere: -2.98 dB up to 300 MHz, a straight fall to -2.98 - drop
+    // at 1500 MHz, then 20 dB/GHz steeper. The matrix holds dB values, so the two ends are
+    // exact and their difference is exactly the drop.
+    const double top = -2.98;
+    const double bottom = drop == 3.9 ? -6.88 : -6.98;
+    ASSERT_EQ(top - bottom, drop);
+    auto network = [&f, top, bottom]() {
+      const PortNetworkPtr pn = lossNetwork(f, [top, bottom](double x) {
+        if (x <= 300e6)
+          return top;
+        if (x >= 1500e6)
+          return bottom - 20.0 * (x - 1500e6) / 1e9;
+        return top + (bottom - top) * (x - 300e6) / 1200e6;
+      });
+      PelzoParameterMatrix matrix = pn->getMatrix();
+      matrix.convertDataFormat(FormatDbAngle);
+      matrix.setDataFirst(1, 0, 5, top);
+      matrix.setDataFirst(1, 0, 29, bottom);
+      pn->setMatrix(std::move(matrix), true);
+      return pn;
+    };
+    const CatILRLResult r = it30->check(network(), it30->getDefaultSettings());
+    EXPECT_EQ(r.il_passed, std::optional<bool>(drop > 3.9)) << drop;
+    EXPECT_TRUE(r.il_fail_ranges.isEmpty());
+    EXPECT_FALSE(r.rl_passed.has_value());
+  }
+  // From 500 MHz: 300 MHz lies outside, so the loss difference fails with no range.
+  const CatILRLResult late = it30->check(
+      lossNetwork(orim_test::linearFreqs(500e6, 50e6, 50), [](double x) { return -5 - 4e-9 * x; }),
+      it30->getDefaultSettings());
+  EXPECT_EQ(late.il_passed, std::optional<bool>(false));
+  EXPECT_TRUE(late.il_fail_ranges.isEmpty());
+  // All frequencies below f_min: nothing is checked.
+  const CatILRLResult below =
+      it30->check(lossNetwork(orim_test::linearFreqs(1e6, 1e6, 20), [](double) { return -1.0; }),
+                  it30->getDefaultSettings());
+  EXPECT_FALSE(below.il_passed.has_value());
+
+  // Custom CSV: only the points from 1 to 2 GHz are checked.
+  QTemporaryDir dir;
+  CatILRLCriterionSettings custom = catCreateILRLCriterionAlgorithm(6)->getDefaultSettings();
+  custom.il_csv_file = writeTemp(dir, "il.csv", "1e9,-1\r\n2e9,-1\r\n");
+  const CatILRLResult csv = catCreateILRLCriterionAlgorithm(6)->check(
+      lossNetwork(f, [](double) { return -0.5; }), custom);
+  EXPECT_EQ(csv.il_passed, std::optional<bool>(false));
+  ASSERT_EQ(csv.il_fail_ranges.size(), 1);
+  EXPECT_EQ(csv.il_fail_ranges[0].start_freq_, 1e9);
+  EXPECT_EQ(csv.il_fail_ranges[0].stop_freq_, 2e9);
+  EXPECT_NEAR(csv.il_fail_ranges[0].margin_db_, 0.5, 1e-9);
+  EXPECT_FALSE(csv.rl_passed.has_value());
+  custom.rl_csv_file = writeTemp(dir, "rl.csv", "freq,limit\n1e9,-1\n");
+  EXPECT_THROW(catCreateILRLCriterionAlgorithm(6)->check(
+                   lossNetwork(f, [](double) { return -0.5; }), custom),
+               ELogicError);
+
+  // A single-ended network is refused.
+  PortNetworkPtr plain(new PortNetwork());
+  plain->setMatrix(orim_test::makeMatrix(4, f, [](int, int, double) { return 0.1; }), true);
+  EXPECT_THROW(zero->check(plain, zero->getDefaultSettings()), ELogicError);
+}
+
+TEST(CatILRLTest, Records) {
+  EXPECT_EQ(encoded(CatILRLCriterionSettings()).size(), 67);
+  CatILRLResult result;
+  EXPECT_EQ(encoded(result).size(), 22);
+  result.il_passed = false;
+  result.rl_passed = true;
+  result.il_fail_ranges.append(CatCriterionFailRange(1e9, 2e9, 0.5));
+  const QByteArray bytes = encoded(result);
+  EXPECT_EQ(bytes.size(), 52);
+  EXPECT_EQ(result.encodedSize(), 52);
+  CatILRLResult copy;
+  SafeDataStream stream(bytes);
+  copy.unserialize(stream);
+  EXPECT_EQ(copy.il_passed, result.il_passed);
+  EXPECT_EQ(copy.rl_passed, result.rl_passed);
+  EXPECT_EQ(copy.il_fail_ranges, result.il_fail_ranges);
+  CatILRLCriterionSettings settings = catCreateILRLCriterionAlgorithm(4)->getDefaultSettings();
+  settings.il_csv_file = "ä.csv";
+  CatILRLCriterionSettings settings_copy;
+  const QByteArray settings_bytes = encoded(settings);
+  SafeDataStream settings_stream(settings_bytes);
+  settings_copy.unserialize(settings_stream);
+  EXPECT_EQ(encoded(settings_copy), settings_bytes);
+  EXPECT_EQ(settings_bytes.size(), settings.encodedSize());
+}
+
+TEST(CatNextFextTest, LimitLines) {
+  EXPECT_EQ(nextFextLimit(0, CatNextFextSdd22, 1e8), -10.0);
+  EXPECT_EQ(nextFextLimit(0, CatNextFextSdd22, 1e9), -10.0);
+  EXPECT_NEAR(nextFextLimit(0, CatNextFextSdd22, 3e9), -7.9, 1e-12);
+  EXPECT_NEAR(nextFextLimit(0, CatNextFextSdd22, 6e9), -3.896, 1e-3);
+  EXPECT_EQ(nextFextLimit(0, CatNextFextScd22, 0.3e9), -26.0);
+  EXPECT_NEAR(nextFextLimit(0, CatNextFextScd22, 1e9), -19.046, 1e-3);
+  EXPECT_EQ(nextFextLimit(0, CatNextFextScd22, 4.8e9), -10.0);
+  EXPECT_EQ(nextFextLimit(1, CatNextFextScd22, 0.84e9), -20.0);
+  EXPECT_NEAR(nextFextLimit(1, CatNextFextScd22, 1e9), -19.046, 1e-3);
+  EXPECT_EQ(catCreateNextFextModeAlgorithm(0)->getCriteria(),
+            (std::vector<qint32>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(catCreateNextFextModeAlgorithm(1)->getCriteria(), (std::vector<qint32>{6, 7, 3, 8, 4}));
+  EXPECT_FALSE(catCreateNextFextModeAlgorithm(2));
+  EXPECT_EQ(catNextFextCriterionDisplayNames(CatNextFextScd21Sdd21), "SCD21-SDD21");
+  EXPECT_EQ(catNextFextCriterionDisplayNames(9), "");
+  EXPECT_EQ(catNextFextModeNames(1), "ActiveCableAssembly");
+}
+
+TEST(CatNextFextTest, Check) {
+  const std::vector<double> f = orim_test::linearFreqs(1e9, 1e9, 6);
+  // SDD22 fails at 1, 2 and 3 GHz and passes from 4 GHz on; everything else is far below.
+  const PortNetworkPtr thru = cat_test::mixedNetwork(f, [](int r, int c, double x) {
+    if (r == 1 && c == 0)
+      return std::complex<double>(0.9, 0);
+    if (r == 1 && c == 1)
+      return std::complex<double>(x < 3.5e9 ? 0.9 : 0.01, 0);
+    return std::complex<double>(1e-4, 0);
+  });
+  const PortNetworkPtr fext = cat_test::mixedNetwork(f, [](int r, int c, double) {
+    return r == 1 && c == 0 ? std::complex<double>(cat_test::fromDb(-20), 0) : 1e-4;
+  });
+  CatPortNetworkSystem system;
+  system.thru_pn = cat_test::singleEnded(thru);
+  system.fext_pns = {cat_test::singleEnded(fext)};
+  const CatNextFextModeAlgorithmPtr passive = catCreateNextFextModeAlgorithm(0);
+  CatNextFextModeSettings settings = passive->getDefaultSettings();
+  settings.port_order = PortNetwork::PortOrderSequential;
+  const CatNextFextResult result = passive->check(system, settings);
+  const CatNextFextSingleModeResult& mode = result.modes.value(0);
+  EXPECT_FALSE(mode.criteria.contains(CatNextFextMaxNext));  // no NEXT aggressors
+  EXPECT_EQ(mode.criteria.size(), 5);
+  EXPECT_EQ(mode.passed, std::optional<bool>(false));
+  const CatNextFextSingleCriterionResult sdd22 = result.getCriterionResult(0, CatNextFextSdd22);
+  ASSERT_EQ(sdd22.fail_ranges.size(), 1);
+  EXPECT_EQ(sdd22.fail_ranges[0].start_freq_, 1e9);
+  EXPECT_EQ(sdd22.fail_ranges[0].stop_freq_, 4e9);
+  EXPECT_NEAR(sdd22.fail_ranges[0].margin_db_, 20 * std::log10(0.9) + 10.0, 1e-9);
+  const CatNextFextSingleCriterionResult max_fext =
+      result.getCriterionResult(0, CatNextFextMaxFext);
+  EXPECT_EQ(max_fext.passed, std::optional<bool>(false));
+  ASSERT_EQ(max_fext.fail_ranges.size(), 1);
+  EXPECT_EQ(max_fext.fail_ranges[0].stop_freq_, 6e9);  // fails up to the last point
+  EXPECT_EQ(result.getCriterionResult(0, CatNextFextMaxNext).passed, std::nullopt);
+  EXPECT_EQ(result.getCriterionResult(1, CatNextFextSdd22).passed, std::nullopt);
+
+  // Every criterion outside the range: no criteria and no pass flag.
+  settings.f_min = 10e9;
+  settings.f_max = 20e9;
+  const CatNextFextResult none = passive->check(system, settings);
+  EXPECT_TRUE(none.modes.value(0).criteria.isEmpty());
+  EXPECT_FALSE(none.modes.value(0).passed.has_value());
+}
+
+TEST(CatNextFextTest, Records) {
+  EXPECT_EQ(encoded(CatNextFextSingleCriterionSettings()).size(), 36);
+  // max_db is written before magn_db_at_3ghz.
+  const QByteArray line = encoded(CatNextFextSingleCriterionSettings(1, 2, 3, 4));
+  SafeDataStream reader(line);
+  qint32 version = 0;
+  double values[4] = {};
+  reader >> version;
+  for (double& v : values) reader >> v;
+  EXPECT_EQ(values[1], 3.0);
+  EXPECT_EQ(values[2], 2.0);
+  for (qint32 m : {0, 1}) {
+    const CatNextFextModeSettings defaults =
+        catCreateNextFextModeAlgorithm(m)->getDefaultSettings();
+    const QByteArray bytes = encoded(defaults);
+    EXPECT_EQ(bytes.size(), defaults.encodedSize());
+    CatNextFextModeSettings copy;
+    SafeDataStream stream(bytes);
+    copy.unserialize(stream);
+    ASSERT_EQ(stream.status(), QDataStream::Ok);
+    EXPECT_EQ(copy.criteria.size(), m == 0 ? 6 : 5);
+    EXPECT_EQ(copy.mode, m);
+    EXPECT_EQ(copy.f_max, 6e9);
+    for (auto it = defaults.criteria.cbegin(); it != defaults.criteria.cend(); ++it)
+      EXPECT_EQ(encoded(copy.criteria.value(it.key())), encoded(it.value()));
+  }
+  CatNextFextResult result;
+  result.modes[0].passed = false;
+  result.modes[0].criteria[3].passed = false;
+  result.modes[0].criteria[3].fail_ranges.append(CatCriterionFailRange(1, 2, 3));
+  const QByteArray bytes = encoded(result);
+  EXPECT_EQ(bytes.size(), result.encodedSize());
+  CatNextFextResult copy;
+  SafeDataStream stream(bytes);
+  copy.unserialize(stream);
+  EXPECT_EQ(copy.getCriterionResult(0, 3).fail_ranges, result.modes[0].criteria[3].fail_ranges);
+
+  orim_test::LogCapture log;
+  QByteArray v2 = encoded(CatNextFextSingleCriterionSettings());
+  v2[3] = 2;
+  CatNextFextSingleCriterionSettings bad;
+  SafeDataStream bad_stream(v2);
+  bad.unserialize(bad_stream);
+  EXPECT_EQ(bad_stream.status(), QDataStream::ReadCorruptData);
+  EXPECT_TRUE(log.contains("Datastream version mismatch: Found version 2, expected >=1, <=1."));
+}
+
+TEST(CatCsvTableTest, Cases) {
+  struct Case {
+    const char* name;
+    QByteArray contents;
+    int columns;
+    QByteArray separators;
+    QString error;
+    CatCsvTable table;  // NaN written as NaN
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"crlf", "1e9,-3\r\n2e9,-4\r\n", 2, ",", "", {{1e9, 2e9}, {-3, -4}}},
+      {"blank line", "1,2\n\n3,4\n", 2, ",", "", {{1, 3}, {2, 4}}},
+      {"bad after blank",
+       "1,2\n\n3,x\n",
+       2,
+       ",",
+       "Line 3, column 2 of CSV contains invalid value.",
+       {}},
+      {"extra cell", "1,2,3\n4,5,6\n", 2, ",", "", {{1, 4}, {2, 5}}},
+      {"missing cell", "1\n2,3\n", 2, ",", "", {{1, 2}, {nan, 3}}},
+      {"empty middle", "1,,3\n4,5,6\n", 3, ",", "", {{1, 4}, {nan, 5}, {3, 6}}},
+      {"semicolon", "1;2\n3,4\n", 2, ",;", "", {{1, 3}, {2, 4}}},
+      {"titles", "f,db\n1,2\n", 2, ",", "Line 1, column 1 of CSV contains invalid value.", {}},
+      {"one line", "1,2\n", 2, ",", "No data found in CSV", {}},
+      {"grow", "1\n2,5\n", -1, ",", "", {{1, 2}, {0, 5}}},
+      {"nan inf", "NaN,INF\n1,-inf\n", 2, ",", "", {{nan, 1}, {INFINITY, -INFINITY}}},
+      {"bad count", "1\n2\n", 0, ",", "Internal error", {}},
+  };
+  for (const Case& c : cases) {
+    CatCsvTable table;
+    EXPECT_EQ(catCsvLoadTable(c.contents, c.columns, table, c.separators), c.error) << c.name;
+    if (!c.error.isEmpty())
+      continue;
+    ASSERT_EQ(table.size(), c.table.size()) << c.name;
+    for (int col = 0; col < table.size(); ++col) {
+      ASSERT_EQ(table[col].size(), c.table[col].size()) << c.name;
+      for (int row = 0; row < table[col].size(); ++row) {
+        if (std::isnan(c.table[col][row]))
+          EXPECT_TRUE(std::isnan(table[col][row])) << c.name;
+        else
+          EXPECT_EQ(table[col][row], c.table[col][row]) << c.name;
+      }
+    }
+  }
+  // One wide line after many short ones would need columns x lines values.
+  QByteArray wide = QByteArray("1\n").repeated(70000) + QByteArray("1,").repeated(2500) + "1\n";
+  CatCsvTable table;
+  EXPECT_EQ(catCsvLoadTable(wide, -1, table, ","), "Line 70001 of CSV contains too many values.");
+}
+
+TEST(CatMetaTypesTest, RegistersOnce) {
+  EXPECT_TRUE(catRegisterMetaTypes());
+  EXPECT_FALSE(catRegisterMetaTypes());
+  EXPECT_NE(QMetaType::type("Core::CatNextFextResult"), QMetaType::UnknownType);
+  EXPECT_EQ(QMetaType::type("CatNextFextResult"), QMetaType::type("Core::CatNextFextResult"));
+  EXPECT_NE(QMetaType::type("CatComSettings"), QMetaType::UnknownType);
+  EXPECT_NE(QMetaType::type("CatNextFextResultPtr"), QMetaType::UnknownType);
+}

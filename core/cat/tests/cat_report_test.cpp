@@ -1,0 +1,109 @@
+// The IL/RL and NEXT/FEXT CSV reports, byte for byte.
+
+#include "core/cat/cat_ilrl.h"
+#include "core/cat/cat_next_fext.h"
+#include "core/cat/tests/cat_test_networks.h"
+#include "testing/log_capture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Core;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll();
+}
+
+PortNetworkPtr named(const QString& name) {
+  return cat_test::mixedNetwork(
+      {1e9, 2e9}, [](int, int, double) { return 0.1; }, name);
+}
+
+}  // namespace
+
+TEST(CatReportTest, ILRL) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("sub/report.csv");
+  CatILRLResultPtr pass(new CatILRLResult());
+  pass->il_passed = true;
+  pass->rl_passed = true;
+  CatILRLResultPtr fail(new CatILRLResult());
+  fail->il_passed = false;
+  fail->rl_passed = false;
+  fail->il_fail_ranges = {CatCriterionFailRange(1.25e9, 2e9, 0.5),
+                          CatCriterionFailRange(3e9, 4e9, 1)};
+  fail->rl_fail_ranges = {CatCriterionFailRange(1e9, 1.5e9, 2.5)};
+  ASSERT_EQ(catILRLExportResultsToCsv(path, {named("a"), named("b")}, {pass, fail}), "");
+  EXPECT_EQ(readAll(path),
+            "\"Filename\",\"IL Passed\",\"RL Passed\"\n"
+            "\"a\",\"Yes\",\"Yes\"\n"
+            "\"b\",\"No\",\"No\"\n"
+            ",\"1250 - 2000 MHz, 0.5 dB\",\"1000 - 1500 MHz, 2.5 dB\"\n"
+            ",\"3000 - 4000 MHz, 1 dB\",\n");
+
+  // Unset flags print "-"; a missing result leaves both cells empty; quotes are doubled.
+  ASSERT_EQ(catILRLExportResultsToCsv(path, {named("q\"x"), named("n")},
+                                      {CatILRLResultPtr(new CatILRLResult()), CatILRLResultPtr()}),
+            "");
+  EXPECT_EQ(readAll(path),
+            "\"Filename\",\"IL Passed\",\"RL Passed\"\n\"q\"\"x\",\"-\",\"-\"\n\"n\",,\n");
+  ASSERT_EQ(catILRLExportResultsToCsv(path, {}, {}), "");
+  EXPECT_EQ(readAll(path), "\"Filename\",\"IL Passed\",\"RL Passed\"\n");
+
+  orim_test::LogCapture log;
+  EXPECT_EQ(catILRLExportResultsToCsv(dir.filePath("x.csv"), {named("a")}, {}), "Internal error");
+  EXPECT_EQ(catILRLExportResultsToCsv(dir.filePath("x.csv"), {PortNetworkPtr()}, {pass}),
+            "Internal error");
+  EXPECT_FALSE(QFile::exists(dir.filePath("x.csv")));
+}
+
+TEST(CatReportTest, NextFext) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("next_fext.csv");
+  CatPortNetworkSystemPtr system(new CatPortNetworkSystem());
+  system->thru_pn = named("thru.s4p");
+  system->next_pns = {named("next.s4p")};
+  system->fext_pns = {named("fext.s4p")};
+  CatNextFextResultPtr result(new CatNextFextResult());
+  CatNextFextSingleModeResult& mode = result->modes[0];
+  mode.passed = false;
+  for (qint32 c = 0; c < 6; ++c) mode.criteria[c].passed = c != 1;
+  mode.criteria[1].fail_ranges = {CatCriterionFailRange(1e9, 1.5e9, 2.5)};
+  CatNextFextModeSettings settings = catCreateNextFextModeAlgorithm(0)->getDefaultSettings();
+
+  // A second system without a result, and a third whose result lacks criterion 4: unchecked
+  // cells stay empty.
+  CatPortNetworkSystemPtr lone(new CatPortNetworkSystem());
+  lone->thru_pn = named("lo\"ne");
+  CatNextFextResultPtr partial(new CatNextFextResult(*result));
+  partial->modes[0].criteria.remove(4);
+  partial->modes[0].criteria[1].fail_ranges.clear();
+  ASSERT_EQ(
+      catNextFextExportResultsToCsv(path, {system, lone, CatPortNetworkSystemPtr(), lone}, settings,
+                                    {result, CatNextFextResultPtr(), result, partial}),
+      "");
+  EXPECT_EQ(readAll(path),
+            "\"Filename\",\"Passive TxRx Connection\",\"SCD21-SDD21\",\"Max NEXT\",\"Max FEXT\","
+            "\"SDD22\",\"SCD22\",\"SCD21\"\n"
+            "\"thru.s4p\",\"No\",\"Yes\",\"No\",\"Yes\",\"Yes\",\"Yes\",\"Yes\"\n"
+            "\"next.s4p\",,,\"1000 - 1500 MHz, 2.5 dB\",,,,\n"
+            "\"fext.s4p\",,,,,,,\n"
+            "\"lo\"\"ne\",\"-\",,,,,,\n"
+            "\"lo\"\"ne\",\"No\",\"Yes\",\"No\",\"Yes\",\"Yes\",,\"Yes\"\n");
+
+  ASSERT_EQ(catNextFextExportResultsToCsv(path, {}, settings, {}), "");
+  EXPECT_EQ(readAll(path).count('\n'), 1);
+  orim_test::LogCapture log;
+  EXPECT_EQ(catNextFextExportResultsToCsv(path, {system}, settings, {}), "Internal error");
+  settings.mode = 7;
+  EXPECT_EQ(catNextFextExportResultsToCsv(path, {system}, settings, {result}), "Internal error");
+  CatPortNetworkSystemPtr empty(new CatPortNetworkSystem());
+  settings.mode = 0;
+  EXPECT_EQ(catNextFextExportResultsToCsv(path, {empty}, settings, {result}), "Internal error");
+}
