@@ -3,6 +3,7 @@
 #include "common/application/application.h"
 #include "common/comm/local_message_comm.h"
 #include "core/startup/startup_meta_types.h"
+#include "ide/public/project_type.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/diagnostic_hooks.h"
@@ -114,6 +115,8 @@ int SolverApplication::run() {
 
   AppSettings::init();
   registerStartupMetaTypes();
+  // Scripts may open projects; their types must be known before any plugin.
+  registerBuiltinProjectTypes();
   QDir::addSearchPath("res", QCoreApplication::applicationDirPath());
   plugins_ = loadPlugins({"any", "solver", "script", "task"});
   FacilityBase::createAll();
