@@ -295,27 +295,86 @@ CatILRLCriterionAlgorithmPtr catCreateILRLCriterionAlgorithm(qint32 type) {
   return CatILRLCriterionAlgorithmPtr();
 }
 
+QString catILRLQualityNames(qint32 level) {
+  switch (level) {
+    case PcrQualityGood:
+      return catTr("Good");
+    case PcrQualityAcceptable:
+      return catTr("Acceptable");
+    case PcrQualityInconclusive:
+      return catTr("Inconclusive");
+    case PcrQualityPoor:
+      return catTr("Poor");
+    case PcrQualityUndetermined:
+      return catTr("Undetermined");
+    default:
+      return QString();
+  }
+}
+
+namespace {
+
+// The level name and the millivolt text of one check.
+std::pair<QString, QString> qualityCells(const PcrCommonInfo& info,
+                                         const PcrQualityRanges& ranges) {
+  const PcrQualityLevel level = info.getQualityLevel(ranges);
+  if (level == PcrQualityUndetermined)
+    return {catILRLQualityNames(level), catTr("Undetermined")};
+  const std::optional<VoltageValue> estimate = info.getWorstQualityEstimation();
+  double millivolts = 0.0;
+  if (estimate.has_value()) {
+    const double factors[] = {0.001, 1.0, 1000.0};
+    if (estimate->unit >= 0 && estimate->unit <= 2)
+      millivolts = estimate->value * factors[estimate->unit];
+  }
+  return {catILRLQualityNames(level),
+          QString::number(millivolts, 'f', 3) + QLatin1Char(' ') + QStringLiteral("mV")};
+}
+
+}  // namespace
+
 QString catILRLExportResultsToCsv(const QString& file_path, const QList<PortNetworkPtr>& pns,
-                                  const QList<CatILRLResultPtr>& results) {
+                                  const QList<CatILRLResultPtr>& results, bool with_pcr,
+                                  const QList<PcrCheckInfoPtr>& pcr_infos) {
   if (!PELZO_SOFT_ASSERT(pns.size() == results.size()))
     return catTr("Internal error");
-  std::vector<std::vector<QVariant>> columns(3);
-  auto add_row = [&columns](const QVariant& a, const QVariant& b, const QVariant& c) {
-    columns[0].push_back(a);
-    columns[1].push_back(b);
-    columns[2].push_back(c);
+  const size_t width = with_pcr ? 9 : 3;
+  std::vector<std::vector<QVariant>> columns(width);
+  auto add_row = [&columns, width](std::vector<QVariant> cells) {
+    cells.resize(width);
+    for (size_t c = 0; c < width; ++c) columns[c].push_back(cells[c]);
   };
-  add_row(QStringLiteral("Filename"), QStringLiteral("IL Passed"), QStringLiteral("RL Passed"));
+  add_row({QStringLiteral("Filename"), QStringLiteral("IL Passed"), QStringLiteral("RL Passed"),
+           QStringLiteral("Passivity"), QStringLiteral("Passivity mV"), QStringLiteral("Causality"),
+           QStringLiteral("Causality mV"), QStringLiteral("Reciprocity"),
+           QStringLiteral("Reciprocity mV")});
   for (int i = 0; i < pns.size(); ++i) {
     const PortNetworkPtr& pn = pns[i];
     if (!PELZO_SOFT_ASSERT(pn))
       return catTr("Internal error");
     const CatILRLResultPtr& result = results[i];
-    if (result)
-      add_row(pn->getName(), catOptionalBoolToString(result->il_passed),
-              catOptionalBoolToString(result->rl_passed));
-    else
-      add_row(pn->getName(), QVariant(), QVariant());
+    std::vector<QVariant> row = {pn->getName(), QVariant(), QVariant()};
+    if (result) {
+      row[1] = catOptionalBoolToString(result->il_passed);
+      row[2] = catOptionalBoolToString(result->rl_passed);
+    }
+    if (with_pcr) {
+      const PcrCheckInfoPtr info = i < pcr_infos.size() ? pcr_infos[i] : PcrCheckInfoPtr();
+      if (info) {
+        const PcrQualityRanges ranges = pcrLoadQualityRanges();
+        for (const PcrCommonInfo* check :
+             {static_cast<const PcrCommonInfo*>(&info->passivity_info_),
+              static_cast<const PcrCommonInfo*>(&info->causality_info_),
+              static_cast<const PcrCommonInfo*>(&info->reciprocity_info_)}) {
+          const auto cells = qualityCells(*check, ranges);
+          row.push_back(cells.first);
+          row.push_back(cells.second);
+        }
+      } else {
+        for (int k = 0; k < 6; ++k) row.push_back(catTr("Undetermined"));
+      }
+    }
+    add_row(row);
     if (!result)
       continue;
     const int rows = std::max(result->il_fail_ranges.size(), result->rl_fail_ranges.size());
@@ -326,7 +385,7 @@ QString catILRLExportResultsToCsv(const QString& file_path, const QList<PortNetw
       const QVariant rl = j < result->rl_fail_ranges.size()
                               ? QVariant(catFailRangeToString(result->rl_fail_ranges[j]))
                               : QVariant();
-      add_row(QVariant(), il, rl);
+      add_row({QVariant(), il, rl});
     }
   }
   const QByteArray bytes = serializeTableToCsv(columns, QByteArray("\n"));

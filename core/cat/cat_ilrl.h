@@ -4,6 +4,7 @@
 // check of SDD21 and SDD11 against the limit lines.
 
 #include "core/cat/cat_common.h"
+#include "core/pcr/pcr.h"
 #include "core/port_network/port_network.h"
 #include "core/records/data_stream_encodable.h"
 
@@ -103,8 +104,14 @@ using CatILRLCriterionAlgorithmPtr = QSharedPointer<CatILRLCriterionAlgorithm>;
 // The algorithm of a type id 0 .. 6; null for another id.
 CatILRLCriterionAlgorithmPtr catCreateILRLCriterionAlgorithm(qint32 type);
 
-// The IL/RL report of several networks as CSV (without the quality columns).
+// Translated display name of a PCR quality level; empty for an unknown level.
+QString catILRLQualityNames(qint32 level);
+
+// The IL/RL report of several networks as CSV; with_pcr adds the six passivity, causality
+// and reciprocity columns (a network beyond the PCR list, or with a null info, shows
+// "Undetermined").
 QString catILRLExportResultsToCsv(const QString& file_path, const QList<PortNetworkPtr>& networks,
-                                  const QList<CatILRLResultPtr>& results);
+                                  const QList<CatILRLResultPtr>& results, bool with_pcr = false,
+                                  const QList<PcrCheckInfoPtr>& pcr_infos = {});
 
 }  // namespace Core

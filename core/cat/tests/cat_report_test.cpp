@@ -107,3 +107,34 @@ TEST(CatReportTest, NextFext) {
   settings.mode = 0;
   EXPECT_EQ(catNextFextExportResultsToCsv(path, {empty}, settings, {result}), "Internal error");
 }
+
+TEST(CatReportTest, ILRLWithQuality) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("pcr.csv");
+  PcrCheckInfoPtr info(new PcrCheckInfo());
+  PcrComponentInfo element;
+  element.time_ = {0.0, 1e-12};
+  element.quality_estimation_ = {0.0123, 2};  // 12.3 mV
+  for (PcrCommonInfo* check : {static_cast<PcrCommonInfo*>(&info->passivity_info_),
+                               static_cast<PcrCommonInfo*>(&info->causality_info_),
+                               static_cast<PcrCommonInfo*>(&info->reciprocity_info_)})
+    check->setComponentInfo(1, 0, element);
+  CatILRLResultPtr pass(new CatILRLResult());
+  pass->il_passed = true;
+  ASSERT_EQ(catILRLExportResultsToCsv(path, {named("a"), named("b")}, {pass, pass}, true, {info}),
+            "");
+  const QString level =
+      catILRLQualityNames(info->passivity_info_.getQualityLevel(pcrLoadQualityRanges()));
+  const QByteArray expected =
+      "\"Filename\",\"IL Passed\",\"RL Passed\",\"Passivity\",\"Passivity mV\",\"Causality\","
+      "\"Causality mV\",\"Reciprocity\",\"Reciprocity mV\"\n\"a\",\"Yes\",\"-\"," +
+      QString("\"%1\",\"12.300 mV\",").arg(level).repeated(3).toUtf8() + "\n\"b\",\"Yes\",\"-\"," +
+      QByteArray("\"Undetermined\",").repeated(6) + "\n";
+  QByteArray got = readAll(path);
+  // Rows end with the last cell, not a comma.
+  QByteArray want = expected;
+  want.replace(",\n", "\n");
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(catILRLQualityNames(4), "Undetermined");
+  EXPECT_EQ(catILRLQualityNames(5), "");
+}
