@@ -2,6 +2,7 @@
 
 #include "app/process_entry.h"
 #include "common/application/application.h"
+#include "ide/ide_application.h"
 #include "libraries/support/log.h"
 #include "platform/stack_trace.h"
 #include "solver/solver_application.h"
@@ -16,14 +17,15 @@
 
 namespace {
 
-// The workbench window is not part of this build; say so rather than start
-// a half-made window.
+// The workbench needs a display; without one Qt would abort.
 int runWorkbench(int& argc, char** argv) {
-  (void)argc;
-  std::cerr << "The " << ApplicationIdentity::kApplicationName
-            << " workbench is not available in this build; run \"" << (argv[0] ? argv[0] : "orim")
-            << " --solver <file.js>\" for the script solver." << std::endl;
-  return 1;
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::cerr << "Cannot start the workbench: no display is available." << std::endl;
+    return 1;
+  }
+  IdeApplication application(argc, argv);
+  return application.run();
 }
 
 void reportIncompatibleQt(int& argc, char** argv, bool workbench, const QString& found,

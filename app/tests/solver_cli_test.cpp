@@ -213,9 +213,10 @@ TEST_F(OrimRun, VersionAndHelpGoToTheWorkbenchStreamFile) {
   EXPECT_FALSE(read("stderr_solver.txt").contains("Input file"));
 }
 
-TEST_F(OrimRun, WorkbenchModeSaysItIsNotAvailable) {
-  EXPECT_NE(run({}), 0);
-  EXPECT_TRUE(read("stderr_ide.txt").contains("workbench is not available"));
+TEST_F(OrimRun, WorkbenchWithoutADisplaySaysSo) {
+  EXPECT_EQ(run({}, {}, false), 1);
+  EXPECT_TRUE(
+      read("stderr_ide.txt").contains("Cannot start the workbench: no display is available."));
 }
 
 TEST_F(OrimRun, SegmentationFaultPrintsSignalAndStack) {

@@ -3,6 +3,8 @@
 // application. The one application object of the process implements it; it
 // is reached through IdeApplicationInterface::instance().
 
+#include "platform/process_job.h"
+
 #include <QByteArray>
 #include <QSharedPointer>
 #include <QString>
@@ -26,9 +28,9 @@ class IdeApplicationInterface {
   // Ends the solver process and the local server and starts both again; an
   // active job session ends as lost.
   virtual void restartSolverSystem() = 0;
-  // The handle child processes are tied to, or null. On this platform the
-  // children die with the workbench without one (the runner ties them).
-  virtual void* getProcessJobObject() const = 0;
+  // The job that child processes are tied to, or null when none was made.
+  // The solver runner ties its process to the workbench by itself.
+  virtual ProcessJobHandle getProcessJobObject() const = 0;
   // The debug log collected so far, UTF-8.
   virtual QByteArray getDebugLog() const = 0;
 

@@ -47,7 +47,7 @@ class TestIdeApplication : public IdeApplicationInterface {
   QString getInstanceId() const override { return instance_id_; }
   QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return comm_; }
   void restartSolverSystem() override {}
-  void* getProcessJobObject() const override { return nullptr; }
+  ProcessJobHandle getProcessJobObject() const override { return nullptr; }
   QByteArray getDebugLog() const override { return QByteArray(); }
 
   QString instance_id_;

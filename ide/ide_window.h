@@ -1,0 +1,165 @@
+#pragma once
+// The main window of the workbench: its form (menus, tool bars, the sidebar
+// with its tool pages, the tool tabs, the output pane and progress bar), the
+// interface through which plugins add to it, the solver's output and
+// progress, the waiting state of a running job and the persisted placement.
+
+#include "common/comm/local_message.h"
+#include "ide/public/ide_window_interface.h"
+#include "libraries/support/log.h"
+#include "libraries/support/progress_state.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class ExtendedTabBar;
+class ExtendedTabWidget;
+class QDockWidget;
+class QFrame;
+class QLabel;
+class QMenuBar;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolBar;
+class QTreeView;
+class QUndoView;
+class QVBoxLayout;
+class SolverTestJob;
+
+class IdeWindow : public QMainWindow, public IdeWindowInterface {
+  Q_OBJECT
+  Q_INTERFACES(IdeWindowInterface)
+ public:
+  // The objects of the form, by their object names.
+  struct Form {
+    QAction *action_open_project, *action_save_project, *action_save_project_as,
+        *action_new_project, *action_quit, *action_close_current_ptw, *action_show_about,
+        *action_save_all_projects, *action_open_recent, *action_show_preferences,
+        *action_run_solver_test, *action_show_users_manual, *action_show_updates,
+        *action_open_script_examples, *action_open_example_data, *action_tool_import_settings,
+        *action_tool_export_settings, *action_tool_restore_defaults, *action_tool_configure,
+        *action_show_menu_bar, *action_show_output_dock_window,
+        *action_show_projects_tools_dock_window, *action_toggle_all_gui_elements,
+        *action_stop_execution, *action_tool_import_results, *action_tool_export_results,
+        *action_save_debug_info;
+    QWidget* window_central_widget;
+    QStackedWidget* plugin_area_stacked;
+    QWidget *plugin_area_task, *plugin_area_tools, *plugin_area_custom;
+    QStackedWidget* task_stacked_widget;
+    QWidget* empty_task_page_widget;
+    ExtendedTabWidget* tools_tab_widget;
+    QFrame* custom_area_frame;
+    QVBoxLayout* custom_area_frame_layout;
+    QMenuBar* menu_bar;
+    QMenu *menu_file, *menu_view, *menu_options, *menu_run, *menu_tool, *menu_help;
+    QToolBar* project_tool_bar;
+    QDockWidget* pt_dock;
+    QWidget* dockWidgetContents;
+    QPushButton* pt_dock_tabbar_application_button;
+    QWidget* pt_dock_tabbar_container;
+    QVBoxLayout* pt_dock_tabbar_container_layout;
+    QStackedWidget* pt_dock_stacked_widget;
+    QWidget *pt_empty_tab, *pt_projects_tab, *pt_analysis_tab, *pt_applications_tab,
+        *pt_vna_control_tab, *pt_deembedding_tab;
+    QTreeView* projects_treeview;
+    QLabel *run_analysis_label, *run_application_label, *run_vna_control_label,
+        *run_deembedding_label;
+    QScrollArea *analysis_scroll_area, *applications_scroll_area, *vna_control_scroll_area,
+        *deembedding_scroll_area;
+    QWidget *analysis_scroll_area_widget, *applications_scroll_area_widget,
+        *vna_control_scroll_area_widget, *deembedding_scroll_area_widget;
+    QVBoxLayout* tools_scroll_area_layout;
+    QProgressBar* execution_progressbar;
+    QPushButton* stop_execution_button;
+    QToolBar* test_toolbar;
+    QDockWidget* output_dock;
+    QWidget* dockWidgetContents_2;
+    QPlainTextEdit* output_dock_text_edit;
+    QDockWidget* undo_dock_widget;
+    QWidget* dockWidgetContents_3;
+    QFrame* undo_history_container;
+    QVBoxLayout* undo_history_container_layout;
+  };
+
+  IdeWindow();
+  ~IdeWindow() override;
+
+  const Form& form() const { return ui_; }
+  bool isWaiting() const { return waiting_; }
+
+  // First-start placement in an available area: 10 px inside it at 90 % of
+  // its size, maximised when the area is less than 800 px high.
+  struct Placement {
+    QRect geometry;
+    bool maximized = false;
+  };
+  static Placement defaultPlacement(const QRect& available);
+
+  // IdeWindowInterface.
+  QPointer<QMainWindow> getWindowPointer() override { return this; }
+  void addPluginMenu(QMenu* menu, QString append_to) override;
+  void insertPluginMenu(QMenu* menu, QString before) override;
+  void addPluginMenuAction(QAction* action, QString append_to) override;
+  void insertPluginMenuAction(QAction* action, QString before) override;
+  void addPluginDockWidget(Qt::DockWidgetArea area, QDockWidget* dock,
+                           Qt::Orientation orientation) override;
+  void resizePluginDockWidget(QDockWidget* dock, int height) override;
+  void addPluginToolBar(Qt::ToolBarArea area, QToolBar* tool_bar) override;
+  void addPluginCentralWidget(QWidget* w) override;
+  void setCurrentCentralWidget(QWidget* w) override;
+  void addPreferencesTab(QWeakPointer<PreferencesTab> tab) override;
+  void setWindowCallback(std::function<void(QVBoxLayout*)> callback) override;
+  ToolListInterface* getToolList() override { return nullptr; }
+  void setProjectNodeExpanded(QString, bool) override {}
+  bool getProjectNodeExpanded(QString) override { return false; }
+  void beginWaitingState(QObject* receiver, const char* slot) override;
+  void endWaitingState() override;
+
+ signals:
+  void windowActivationRequested();
+
+ public slots:
+  void onApplicationMessageReceived(const QString& message);
+  void onLocalMessageReceived(LocalMessagePtr msg);
+  void onPrintOutputMessage(MessageLevel::Type type, QString msg);
+  void onSetProgressValue(ProgressState::Type state, double progress, bool text_displayed,
+                          QString text);
+  void onSolverSessionBegin(qulonglong sid);
+  void onSolverSessionEnd(qulonglong sid, bool all_ok);
+  void onSolverProcessError(QString msg);
+  void onSolverProcessExit(int exit_code);
+  void onStopExecutionButtonClicked();
+  void onOutputDockClearAllTriggered();
+  void onRunSolverTestActionTriggered();
+  void onQuitActionTriggered();
+  void onUpdateGuiItemsVisibility();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void setupUi();
+  void retranslateUi();
+  void setWaitingState(bool waiting);
+  void restorePlacement();
+
+  Form ui_{};
+  QString progress_text_;
+  QList<QPointer<QWidget>> plugin_widgets_;
+  QList<QWeakPointer<PreferencesTab>> preference_tabs_;
+  std::function<void(QVBoxLayout*)> custom_area_callback_;
+  QPointer<QUndoView> undo_view_;
+  QPointer<ExtendedTabBar> sidebar_tab_bar_;
+  bool waiting_ = false;
+  std::unique_ptr<SolverTestJob> solver_test_job_;
+};

@@ -1,0 +1,174 @@
+// The workbench in this process, driven as a user would: its window form,
+// the solver self-test, a foreign solver and system suspends.
+
+#include "common/comm/local_endpoints.h"
+#include "common/comm/local_message_comm.h"
+#include "ide/ide_application.h"
+#include "ide/ide_window.h"
+#include "ide/solver_runner.h"
+#include "libraries/support/app_settings.h"
+#include "libraries/support/log.h"
+#include "testing/event_loop.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WorkbenchWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    saved_cwd_ = QDir::currentPath();
+    QDir root(folder_.path());
+    ASSERT_TRUE(root.mkpath("config") && root.mkpath("runtime") && root.mkpath("tmp"));
+    QFile::setPermissions(root.filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
+    qputenv("TMPDIR", root.filePath("tmp").toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    application_ = std::make_unique<IdeApplication>(argc_, argv_);
+    application_->start();
+    // Before the event loop runs, so before the solver starts.
+    AppSettings::setValue("ide/solver_runner/solver_program", QStringLiteral(ORIM_BINARY));
+    window_ = application_->window();
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override {
+    application_.reset();
+    QDir::setCurrent(saved_cwd_);
+  }
+
+  QString log() const {
+    QFile file(QDir(folder_.path()).filePath("log_ide.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+  }
+  bool solverConnected() const {
+    return application_->localServer() != nullptr && application_->localServer()->isConnected();
+  }
+  QString pane() const { return window_->form().output_dock_text_edit->toPlainText(); }
+
+  QTemporaryDir folder_;
+  QString saved_cwd_;
+  int argc_ = 1;
+  char name_[5] = "orim";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<IdeApplication> application_;
+  IdeWindow* window_ = nullptr;
+};
+
+TEST_F(WorkbenchWindow, Form) {
+  EXPECT_EQ(window_->windowTitle(), "Calvorin[*]");
+  const IdeWindow::Form& f = window_->form();
+  const struct {
+    QAction* action;
+    const char* name;
+    const char* text;
+    const char* tool_tip;
+  } actions[] = {
+      {f.action_open_project, "action_open_project", "&Open Project...", "Open project (Ctrl+O)"},
+      {f.action_new_project, "action_new_project", "&New Project...", "New project... (Ctrl+N)"},
+      {f.action_save_project, "action_save_project", "&Save Current Project",
+       "Save current project (Ctrl+S)"},
+      {f.action_close_current_ptw, "action_close_current_ptw", "&Close Current Tool",
+       "Close current project or tool (Ctrl+F4)"},
+      {f.action_run_solver_test, "action_run_solver_test", "Run Solver Test", "Run solver test"},
+      {f.action_stop_execution, "action_stop_execution", "Stop C&urrent Operation",
+       "Stop Current Operation (Esc)"},
+      {f.action_tool_export_results, "action_tool_export_results", "E&xport Results...",
+       "Export Results"},
+  };
+  for (const auto& a : actions) {
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(a.action->objectName(), a.name);
+    EXPECT_EQ(a.action->text(), a.text);
+    EXPECT_EQ(a.action->toolTip(), a.tool_tip);
+  }
+  EXPECT_EQ(f.action_show_menu_bar->shortcut(), QKeySequence("Ctrl+M"));
+  QStringList menus;
+  for (QAction* action : f.menu_bar->actions())
+    if (action->isVisible())
+      menus << action->text();
+  // No plugin filled the Options menu: it is hidden, Preferences stays in File.
+  EXPECT_EQ(menus, QStringList({"&File", "&View", "Ru&n", "&Tool", "He&lp"}));
+  EXPECT_TRUE(f.menu_file->actions().contains(f.action_show_preferences));
+  EXPECT_EQ(f.pt_dock->features(), QDockWidget::NoDockWidgetFeatures);
+  EXPECT_EQ(f.output_dock->features(),
+            QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+  EXPECT_FALSE(f.stop_execution_button->isEnabled());
+  EXPECT_EQ(f.stop_execution_button->toolTip(), "Stop current operation");
+  EXPECT_TRUE(pane().contains("Calvorin started.")) << pane().toStdString();
+
+  const struct {
+    QRect available;
+    QRect expected;
+    bool maximized;
+  } placements[] = {
+      {{0, 0, 1920, 1040}, {10, 10, 1728, 936}, false},
+      {{0, 0, 1280, 799}, {10, 10, 1152, 719}, true},
+      {{0, 0, 1280, 800}, {10, 10, 1152, 720}, false},
+      {{100, 50, 1000, 900}, {110, 60, 900, 810}, false},
+  };
+  for (const auto& p : placements) {
+    const IdeWindow::Placement placement = IdeWindow::defaultPlacement(p.available);
+    EXPECT_EQ(placement.geometry, p.expected);
+    EXPECT_EQ(placement.maximized, p.maximized);
+  }
+}
+
+TEST_F(WorkbenchWindow, SelfTestForeignSolverAndSuspends) {
+  ASSERT_TRUE(waitUntil([&] { return solverConnected(); }, 60000)) << log().toStdString();
+
+  // Another process of this user dialling the server is refused; the
+  // workbench's own solver keeps serving.
+  QProcess foreign;
+  foreign.setWorkingDirectory(folder_.path() + "/tmp");
+  foreign.start(QStringLiteral(ORIM_BINARY),
+                {"--solver", "-g", "--from-ide=orim-" + application_->getInstanceId()});
+  ASSERT_TRUE(foreign.waitForStarted(10000));
+  const qint64 foreign_pid = foreign.processId();
+
+  window_->form().action_run_solver_test->trigger();
+  EXPECT_TRUE(window_->isWaiting());
+  EXPECT_TRUE(window_->form().stop_execution_button->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return pane().contains("Data test succeeded."); }, 60000))
+      << pane().toStdString() << log().toStdString();
+  EXPECT_TRUE(pane().contains("Received data: 0 (Data ID: 1)"));
+  EXPECT_TRUE(waitUntil([&] { return !window_->isWaiting(); }, 5000));
+  EXPECT_TRUE(
+      log().contains(QStringLiteral("Refusing a connection from process %1").arg(foreign_pid)))
+      << log().toStdString();
+  foreign.kill();
+  foreign.waitForFinished(5000);
+
+  // Two suspends stop the solver once; the resume starts it again.
+  application_->onPowerStateChanged(true);
+  application_->onPowerStateChanged(true);
+  EXPECT_EQ(log().count("System suspend detected."), 1);
+  EXPECT_EQ(application_->localServer(), nullptr);
+  EXPECT_EQ(application_->solverRunner()->process()->state(), QProcess::NotRunning);
+  application_->onPowerStateChanged(false);
+  EXPECT_EQ(log().count("System resume detected."), 1);
+  ASSERT_TRUE(waitUntil([&] { return solverConnected(); }, 60000)) << log().toStdString();
+  // A resume without a suspend does nothing.
+  LocalServerController* server = application_->localServer();
+  application_->onPowerStateChanged(false);
+  EXPECT_EQ(log().count("System resume detected."), 1);
+  EXPECT_EQ(application_->localServer(), server);
+}
+
+}  // namespace
