@@ -207,6 +207,15 @@ void pcrCenterResponses(const RealVector& time, const RealVector& responses,
 RealVector pcrGetRowColData(const RealVector& data, const RealVector& time, int num_ports, int row,
                             int col);
 
+// The frequency ranges in which the largest singular value exceeds 1: a
+// range starts at its first point above 1 and ends at the next point at or
+// below 1, or at the last frequency.
+void pcrNonPassiveRanges(const RealVector& norm, const RealVector& pm_freq, QVector<double>& starts,
+                         QVector<double>& ends);
+// The logged rows of a check's estimates: millivolts with 3 decimals joined
+// by two blanks, "N/A" for an element without data.
+QStringList pcrEstimateTableLines(const PcrCommonInfo& info);
+
 // Fills the three records from the input matrix (its frequencies f in hertz).
 void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
                                    const DataRateValue& rate, int samples_per_ui, double rise,

@@ -1,0 +1,188 @@
+#include "core/pcr/pcr_algo.h"
+
+#include "core/pcr/pcr_algo_p.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace Core {
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::Pcr", text);
+}
+
+constexpr std::uint64_t kMaxGridPoints = std::uint64_t(1) << 24;
+constexpr std::uint64_t kMaxGridValues = std::uint64_t(1) << 28;
+
+// The input checks that keep the calculation's loops finite and its pulses
+// defined.
+void refuseUnusableInput(const PortNetwork& network, const PcrImpl::RealVector& f,
+                         const PcrSettings& settings) {
+  const int N = network.getNumPorts();
+  if (N < 1 || network.getMatrix().getNumPorts() != N)
+    PCR_THROW_RUNTIME_ERROR(tr("The PCR check needs a network with ports."));
+  if (f.size() < 3)
+    PCR_THROW_RUNTIME_ERROR(tr("The PCR check needs at least 3 frequency points."));
+  for (size_t i = 1; i < f.size(); ++i)
+    if (!(f[i] > f[i - 1]) || !std::isfinite(f[i]) || !std::isfinite(f[0]) || f[0] < 0.0)
+      PCR_THROW_RUNTIME_ERROR(tr("The frequency points of the network must ascend."));
+
+  const double rate = settings.dataRateBitsPerSecond();
+  const double rise = settings.rise_time_;
+  if (!(std::isfinite(rate) && rate > 0.0))
+    PCR_THROW_RUNTIME_ERROR(
+        tr("Invalid PCR settings: %1.")
+            .arg(tr("the data rate %1 %2")
+                     .arg(settings.data_rate_.value)
+                     .arg(EnumBase<BitRate>::getStorableName(settings.data_rate_.unit))));
+  if (!(std::isfinite(rise) && rise > 0.0))
+    PCR_THROW_RUNTIME_ERROR(
+        tr("Invalid PCR settings: %1.").arg(tr("the rise time %1 UI").arg(rise)));
+  if (settings.samples_per_ui_ < 1)
+    PCR_THROW_RUNTIME_ERROR(
+        tr("Invalid PCR settings: %1.").arg(tr("%1 samples per UI").arg(settings.samples_per_ui_)));
+  // The rectangular pulses stretch the rise by 1.4; the delay search of the
+  // causal model uses a plain-rise rectangle for every shape.
+  const bool rectangular = settings.pulse_shape_ != PcrPulseGaussian;
+  const double limit = rectangular ? 1.0 / 1.4 : 1.0;
+  if (!(rise < limit))
+    PCR_THROW_RUNTIME_ERROR(tr("The rise time must be below %1 % of a UI.")
+                                .arg(QString::number(100.0 * limit, 'g', 4)));
+
+  // The grid reaches 0.5 * rate * samples per UI in steps of the first step.
+  const double df = f[1] - f[0];
+  const double top = std::max(f.back(), 0.5 * rate * settings.samples_per_ui_);
+  const double points = std::floor(top / df) + 2.0;
+  const double values = points * double(N) * double(N);
+  if (!(points <= double(kMaxGridPoints)) || !(values <= double(kMaxGridValues)))
+    PCR_THROW_RUNTIME_ERROR(
+        tr("The PCR time grid would need %1 points.").arg(QString::number(points, 'g', 12)));
+}
+
+double inMillivolts(const VoltageValue& value) {
+  switch (value.unit) {
+    case 0:
+      return value.value * 0.001;
+    case 1:
+      return value.value;
+    case 2:
+      return value.value * 1000.0;
+  }
+  return 0.0;
+}
+
+}  // namespace
+
+namespace PcrImpl {
+
+void pcrNonPassiveRanges(const PcrImpl::RealVector& norm, const PcrImpl::RealVector& pm_freq,
+                         QVector<double>& starts, QVector<double>& ends) {
+  bool open = false;
+  for (size_t i = 0; i < pm_freq.size(); ++i) {
+    PCR_HARD_ASSERT(norm.size() == pm_freq.size());
+    if (norm[i] > 1.0 && !open) {
+      starts.append(pm_freq[i]);
+      open = true;
+    } else if (norm[i] <= 1.0 && open) {
+      ends.append(pm_freq[i]);
+      open = false;
+    }
+  }
+  if (open)
+    ends.append(pm_freq.back());
+}
+
+QStringList pcrEstimateTableLines(const PcrCommonInfo& info) {
+  QStringList lines;
+  if (!info.model_pn_)
+    return lines;
+  const int n = info.model_pn_->getNumPorts();
+  for (int i = 0; i < n; ++i) {
+    QStringList cells;
+    for (int j = 0; j < n; ++j) {
+      const PcrComponentInfo* component = info.findComponentInfo(i, j);
+      cells << (component == nullptr || !component->hasData()
+                    ? tr("N/A")
+                    : QString::number(inMillivolts(component->quality_estimation_), 'f', 3));
+    }
+    lines << cells.join(QStringLiteral("  "));
+  }
+  return lines;
+}
+
+}  // namespace PcrImpl
+
+namespace {
+
+void logTable(const char* header, const PcrCommonInfo& info) {
+  emitMessageOutput(MessageLevel::Info, QStringLiteral("\n") + tr(header));
+  for (const QString& line : PcrImpl::pcrEstimateTableLines(info))
+    emitMessageOutput(MessageLevel::Info, line);
+}
+
+}  // namespace
+
+void pcrCalculateAll(PortNetworkPtr input_pn, const PcrSettings& settings, PcrCheckInfo& info) {
+  PCR_HARD_ASSERT(input_pn);
+  const PelzoParameterMatrix matrix = input_pn->getMatrix();
+  const PcrImpl::RealVector f = matrix.getFreqValues(FrequencyHz);
+  refuseUnusableInput(*input_pn, f, settings);
+
+  emitMessageOutput(MessageLevel::Important,
+                    QStringLiteral("\n") + tr("Checking matrix: \"%1\"").arg(input_pn->getName()));
+
+  PcrPassivityInfo passivity;
+  PcrCausalityInfo causality;
+  PcrReciprocityInfo reciprocity;
+  passivity.model_pn_ = input_pn->clone();
+  causality.model_pn_ = input_pn->clone();
+  reciprocity.model_pn_ = input_pn->clone();
+
+  const std::uint64_t F = matrix.getParameterType() == ParameterTime ? matrix.getTimePoints().size()
+                                                                     : matrix.getNumFreqs();
+  const int N = input_pn->getNumPorts();
+
+  double causality_percentage = 0.0, reciprocity_percentage = 0.0, passivity_percentage = 0.0;
+  PcrImpl::RealVector element_causality, norms;
+  PcrImpl::pcrCalculateFrequencyDomainMetrics(matrix, F, N, causality_percentage, element_causality,
+                                              reciprocity_percentage, passivity_percentage, norms);
+  PcrImpl::pcrCalculateTimeDomainQuality(
+      f, matrix, N, settings.data_rate_, settings.samples_per_ui_, settings.rise_time_,
+      settings.pulse_shape_, settings.extrapolation_method_, passivity, causality, reciprocity);
+
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) {
+      auto it = causality.component_infos_.find(PortIndexPair(i, j));
+      if (it != causality.component_infos_.end())
+        it.value().percentage_ = element_causality.at(size_t(i) + size_t(j) * size_t(N));
+    }
+  passivity.percentage_ = passivity_percentage;
+  causality.percentage_ = causality_percentage;
+  reciprocity.percentage_ = reciprocity_percentage;
+
+  QVector<double> starts, ends;
+  PcrImpl::pcrNonPassiveRanges(norms, f, starts, ends);
+
+  logTable(QT_TRANSLATE_NOOP("Core::Pcr", "Passivity quality estimation (mV):"), passivity);
+  logTable(QT_TRANSLATE_NOOP("Core::Pcr", "Causality quality estimation (mV):"), causality);
+  logTable(QT_TRANSLATE_NOOP("Core::Pcr", "Reciprocity quality estimation (mV):"), reciprocity);
+
+  info.passivity_info_.component_infos_ = std::move(passivity.component_infos_);
+  info.passivity_info_.model_pn_ = passivity.model_pn_;
+  info.passivity_info_.percentage_ = passivity.percentage_;
+  info.passivity_info_.norms_ = QVector<double>(norms.begin(), norms.end());
+  info.passivity_info_.non_passive_starts_ = starts;
+  info.passivity_info_.non_passive_ends_ = ends;
+  info.causality_info_.component_infos_ = std::move(causality.component_infos_);
+  info.causality_info_.model_pn_ = causality.model_pn_;
+  info.causality_info_.percentage_ = causality.percentage_;
+  info.reciprocity_info_.component_infos_ = std::move(reciprocity.component_infos_);
+  info.reciprocity_info_.model_pn_ = reciprocity.model_pn_;
+  info.reciprocity_info_.percentage_ = reciprocity.percentage_;
+}
+
+}  // namespace Core

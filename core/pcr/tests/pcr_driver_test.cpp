@@ -1,0 +1,167 @@
+// The PCR calculation driver: refusals, non-passive ranges, the logged
+// tables and a whole check of the example coupled pair.
+
+#include "core/pcr/pcr_algo.h"
+#include "core/pcr/pcr_algo_p.h"
+#include "core/startup/core_meta_types.h"
+#include "testing/log_capture.h"
+#include "testing/report_capture.h"
+#include "testing/synthetic_networks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+using namespace Core;
+using Core::PcrImpl::Complex;
+constexpr double kPi = 3.14159265358979323846;
+
+PortNetworkPtr networkOf(const PelzoParameterMatrix& m, const QString& name = "cable.s4p") {
+  auto network = PortNetworkPtr::create();
+  network->setMatrix(m, true);
+  network->setName(name);
+  return network;
+}
+
+PortNetworkPtr delayLine(int points, double step = 50e6) {
+  return networkOf(orim_test::makeMatrix(
+      2, orim_test::linearFreqs(step, step, points), [](int r, int c, double f) {
+        return r == c ? Complex(0.05, 0.0) : 0.9 * std::exp(Complex(0, -2 * kPi * f * 0.4e-9));
+      }));
+}
+
+TEST(PcrDriverTest, RefusesUnusableInputBeforeAnyWork) {
+  orim_test::ReportCapture reports;
+  const auto withSettings = [](const std::function<void(PcrSettings&)>& change) {
+    PcrSettings s;
+    change(s);
+    return s;
+  };
+  PelzoParameterMatrix falling = orim_test::makeMatrix(
+      1, {1e9, 2e9, 1.5e9, 3e9}, [](int, int, double) { return Complex(0.5); });
+  struct Case {
+    const char* name;
+    PortNetworkPtr network;
+    PcrSettings settings;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"null network", PortNetworkPtr(), PcrSettings(), "Condition input_pn failed."},
+      {"no ports", PortNetworkPtr::create(), PcrSettings(),
+       "The PCR check needs a network with ports."},
+      {"two points", delayLine(2), PcrSettings(),
+       "The PCR check needs at least 3 frequency points."},
+      {"points that fall", networkOf(falling), PcrSettings(),
+       "The frequency points of the network must ascend."},
+      {"repeated first point",
+       networkOf(orim_test::makeMatrix(1, {1e9, 1e9, 2e9},
+                                       [](int, int, double) { return Complex(0.5); })),
+       PcrSettings(), "The frequency points of the network must ascend."},
+      {"rate 0", delayLine(20), withSettings([](PcrSettings& s) { s.data_rate_.value = 0; }),
+       "Invalid PCR settings: the data rate 0 Gbps."},
+      {"unknown rate unit", delayLine(20),
+       withSettings([](PcrSettings& s) { s.data_rate_.unit = DataRateUnit(9); }),
+       "Invalid PCR settings: the data rate 20 ."},
+      {"rise NaN", delayLine(20), withSettings([](PcrSettings& s) {
+         s.rise_time_ = std::numeric_limits<double>::quiet_NaN();
+       }),
+       "Invalid PCR settings: the rise time nan UI."},
+      {"no sample per UI", delayLine(20),
+       withSettings([](PcrSettings& s) { s.samples_per_ui_ = 0; }),
+       "Invalid PCR settings: 0 samples per UI."},
+      {"a whole UI of rise", delayLine(20),
+       withSettings([](PcrSettings& s) { s.rise_time_ = 1.0; }),
+       "The rise time must be below 100 % of a UI."},
+      {"rectangular pulse beyond 1/1.4 UI", delayLine(20), withSettings([](PcrSettings& s) {
+         s.rise_time_ = 0.72;
+         s.pulse_shape_ = PcrPulseRectangularWithGaussian;
+       }),
+       "The rise time must be below 71.43 % of a UI."},
+      {"a grid of 2^24 points", delayLine(20, 10e3), PcrSettings(),
+       "The PCR time grid would need 32000002 points."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcrCheckInfo info;
+    info.passivity_info_.percentage_ = 42;
+    EXPECT_EQ(orim_test::errorText([&] { pcrCalculateAll(c.network, c.settings, info); }),
+              c.message);
+    EXPECT_EQ(info.passivity_info_.percentage_, 42);
+  }
+}
+
+TEST(PcrDriverTest, NonPassiveRanges) {
+  const PcrImpl::RealVector f = orim_test::linearFreqs(1e9, 1e9, 10);
+  struct Case {
+    const char* name;
+    std::vector<int> above;
+    QVector<double> starts, ends;
+  };
+  const std::vector<Case> cases = {
+      {"two ranges", {3, 4, 5, 8, 9}, {f[3], f[8]}, {f[6], f[9]}},
+      {"the last point only", {9}, {f[9]}, {f[9]}},
+      {"never above", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    PcrImpl::RealVector norm(10, 1.0);  // exactly 1 counts as passive
+    for (int i : c.above) norm[i] = 1.2;
+    QVector<double> starts, ends;
+    PcrImpl::pcrNonPassiveRanges(norm, f, starts, ends);
+    EXPECT_EQ(starts, c.starts) << c.name;
+    EXPECT_EQ(ends, c.ends) << c.name;
+  }
+}
+
+TEST(PcrDriverTest, EstimateTables) {
+  PcrCommonInfo info;
+  info.model_pn_ = networkOf(orim_test::randomPassive(2, 3, 1));
+  PcrComponentInfo component;
+  component.time_ = {0.0, 1.0};
+  component.quality_estimation_ = {0.0123456, 2};
+  info.setComponentInfo(0, 0, component);
+  component.quality_estimation_ = {1500, 0};
+  info.setComponentInfo(1, 0, component);
+  info.setComponentInfo(1, 1, PcrComponentInfo());
+  EXPECT_EQ(PcrImpl::pcrEstimateTableLines(info), (QStringList{"12.346  N/A", "1.500  N/A"}));
+}
+
+TEST(PcrDriverTest, ChecksTheExampleCoupledPair) {
+  registerCoreMetaTypes();
+  auto network = PortNetworkPtr::create();
+  ASSERT_EQ(network->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"), "");
+  PcrCheckInfo info;
+  QStringList lines;
+  lines = orim_test::collectMessages([&] { pcrCalculateAll(network, PcrSettings(), info); });
+  ASSERT_GE(lines.size(), 1 + 3 * 5);
+  EXPECT_EQ(lines[0], "\nChecking matrix: \"coupled_pair.s4p\"");
+  const QStringList headers = {
+      "\nPassivity quality estimation (mV):", "\nCausality quality estimation (mV):",
+      "\nReciprocity quality estimation (mV):"};
+  for (const QString& header : headers) {
+    const int at = lines.indexOf(header);
+    ASSERT_GE(at, 0) << header.toStdString();
+    for (int row = 1; row <= 4; ++row) {
+      const QStringList cells = lines.value(at + row).split("  ");
+      EXPECT_EQ(cells.size(), 4) << lines.value(at + row).toStdString();
+      for (const QString& cell : cells) EXPECT_TRUE(QRegExp("\\d+\\.\\d{3}").exactMatch(cell));
+    }
+  }
+  // A passive, reciprocal, causal simulation: everything near perfect.
+  EXPECT_EQ(info.passivity_info_.percentage_, 100.0);
+  EXPECT_TRUE(info.passivity_info_.non_passive_starts_.isEmpty());
+  EXPECT_EQ(info.passivity_info_.norms_.size(), 200);
+  EXPECT_NEAR(info.reciprocity_info_.percentage_, 100.0, 1e-6);
+  EXPECT_GT(info.causality_info_.percentage_, 90.0);
+  const auto element = info.causality_info_.getComponentInfo(2, 0);
+  ASSERT_TRUE(element);
+  EXPECT_GT(element->percentage_, 90.0);
+  EXPECT_TRUE(*info.getQualityEstimation(PcrCheckReciprocity, 2, 0) < (VoltageValue{1e-3, 1}));
+  EXPECT_TRUE(info.hasCompactForm());
+  EXPECT_EQ(info.causality_info_.model_pn_->getMatrix().getNumFreqs(), 200u);
+}
+
+}  // namespace

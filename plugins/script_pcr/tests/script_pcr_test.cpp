@@ -1,0 +1,213 @@
+// The Pcr namespace and its data types inside a script engine, with a solver
+// stand-in that holds received chunks and records what is sent.
+#include "common/comm/data_chunk.h"
+#include "common/comm/data_chunk_core.h"
+#include "common/comm/local_socket_worker.h"
+#include "core/pcr/pcr.h"
+#include "core/startup/core_meta_types.h"
+#include "libraries/math/pelzo_error_mode.h"
+#include "libraries/support/safe_data_stream.h"
+#include "plugins/script_common/plugin_script_common.h"
+#include "plugins/script_common/script_port_network.h"
+#include "plugins/script_pcr/plugin_script_pcr.h"
+#include "plugins/script_pcr/script_pcr_records.h"
+#include "solver/public/solver_interface.h"
+#include "solver/script_base/script_base.h"
+#include "testing/recording_controller.h"
+#include "testing/report_capture.h"
+#include "testing/script_engine/script_engine_test.h"
+
+#include <QDataStream>
+#include <QHash>
+#include <QScriptEngine>
+
+#include <functional>
+
+namespace {
+
+class FakeSolver : public SolverApplicationInterface {
+ public:
+  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return comm; }
+  QSharedPointer<DataChunkMessage> getReceivedData(int data_id) const override {
+    return received.value(data_id);
+  }
+  ProcessJobHandle getProcessJobObject() const override { return nullptr; }
+  PluginList getPlugins() const override { return {}; }
+  QSharedPointer<LocalMessageComm> comm{new LocalMessageComm};
+  QHash<int, QSharedPointer<DataChunkMessage>> received;
+};
+
+template <class R>
+QByteArray encodedRecord(const R& record) {
+  QByteArray bytes;
+  {
+    SafeDataStream stream(&bytes);
+    record.encode(stream);
+  }
+  return bytes;
+}
+
+QSharedPointer<DataChunkMessage> chunkOf(int id, const QByteArray& type, const QByteArray& value) {
+  QByteArray payload;
+  QDataStream stream(&payload, QIODevice::WriteOnly);
+  stream << qint32(LocalMessage::DataChunk) << qint32(id) << qint64(type.size());
+  payload += type + value;
+  return LocalMessage::createFromData(payload).staticCast<DataChunkMessage>();
+}
+
+class ScriptPcrTest : public orim_test::ScriptEngineTest {
+ protected:
+  ~ScriptPcrTest() override { engine_.reset(); }
+
+  void SetUp() override {
+    orim_test::ensureApplication();
+    static const bool registered = [] {
+      registerCoreMetaTypes();
+      pelzoThrowOnError = true;
+      return true;
+    }();
+    (void)registered;
+    ASSERT_TRUE(pcr_.init());
+    ScriptEngineTest::SetUp();
+    solver_.comm->setSocketController(&controller_);
+    emit controller_.connected();
+    BeginSessionMessage begin(5);
+    const QByteArray parcel = begin.toParcel();
+    controller_.deliver(begin.includesSizeHeader() ? parcel.mid(8) : parcel);
+    solverApplicationInstance = &solver_;
+    eval("var pn = loadBlockFromFile('" ORIM_SOURCE_DIR "/examples/coupled_pair.s4p');");
+  }
+  void TearDown() override {
+    solverApplicationInstance = nullptr;
+    solver_.comm->setSocketController(nullptr);
+  }
+  void installGlobals(QScriptEngine& engine) override {
+    ASSERT_TRUE(common_.setupScriptObjects(&engine));
+    ASSERT_TRUE(pcr_.setupScriptObjects(&engine));
+    setupScriptBaseSymbols(&engine);
+  }
+  // The value bytes of the last chunk sent under the id.
+  QByteArray sent(int id) const {
+    QByteArray found;
+    for (const QByteArray& payload : controller_.sent) {
+      const LocalMessagePtr message = LocalMessage::createFromData(payload);
+      if (message && message->getType() == LocalMessage::DataChunk &&
+          message.staticCast<DataChunkMessage>()->getDataId() == id)
+        found = QByteArray(message.staticCast<DataChunkMessage>()->getValueData());
+    }
+    return found;
+  }
+  Core::PcrCheckInfoPtr checkOf(const QString& expression) {
+    auto* wrapper = qscriptvalue_cast<ScriptPcrCheckInfo*>(eval(expression));
+    return wrapper != nullptr ? wrapper->getData() : Core::PcrCheckInfoPtr();
+  }
+
+  PluginScriptCommon common_;
+  PluginScriptPcr pcr_;
+  FakeSolver solver_;
+  orim_test::RecordingController controller_;
+};
+
+TEST_F(ScriptPcrTest, DataTypesTable) {
+  EXPECT_EQ(pcr_.getName(), "PCR Functionality");
+  EXPECT_EQ(pcr_.getKind(), "script");
+  solver_.received.insert(
+      3, chunkOf(3, "class Core::PcrSettings", encodedRecord(Core::PcrSettings())));
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"PcrSettings()", "The specified object can be called with \"new\" only."},
+      {"PcrCheckInfo()", "The specified object can be called with \"new\" only."},
+      {"getDataPcrCheckInfo()", "Invalid number of arguments, exactly 1 arguments required."},
+      {"sendDataPcrCheckInfo(new PcrCheckInfo())",
+       "Invalid number of arguments, exactly 2 arguments required."},
+      {"getDataPcrSettings(7)", "No such data ID: 7"},
+      {"getDataPcrCheckInfo(3)", "Error receiving a message with data ID 3."},
+      {"var c = new PcrCheckInfo(); c.clear(); sendDataPcrCheckInfo(c, 4)", "Condition failed."},
+      {"sendDataPcrCheckInfo(5, 4)", "Condition failed."},
+      {"sendDataPcrSettings(new PcrCausalityInfo(), 4)", "Condition failed."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(errorOf(c.script).toStdString(), c.error) << c.script;
+
+  // Settings go out with their defaults and come back the same.
+  eval("sendDataPcrSettings(new PcrSettings(), 1);");
+  solver_.received.insert(1, chunkOf(1, "class Core::PcrSettings", sent(1)));
+  auto* back = qscriptvalue_cast<ScriptPcrSettings*>(eval("getDataPcrSettings(1)"));
+  ASSERT_TRUE(back && back->getData());
+  EXPECT_EQ(back->getData()->rise_time_, 0.4);
+  EXPECT_EQ(back->getData()->data_rate_.value, 20.0);
+  EXPECT_EQ(back->getData()->data_rate_.unit, DataRateGbps);
+  EXPECT_EQ(back->getData()->samples_per_ui_, 32);
+  EXPECT_EQ(back->getData()->pulse_shape_, Core::PcrPulseGaussian);
+  EXPECT_EQ(back->getData()->extrapolation_method_, Core::PcrExtrapolationConstant);
+  for (const char* type : {"PcrPassivityInfo", "PcrCausalityInfo", "PcrReciprocityInfo"})
+    EXPECT_TRUE(eval(QString("typeof getData%1 == 'function' && typeof sendData%1 == 'function' && "
+                             "new %1() != null")
+                         .arg(type))
+                    .toBool())
+        << type;
+}
+
+TEST_F(ScriptPcrTest, CalculateAllFillsTheResultAndSendsIt) {
+  eval(
+      "var s = new PcrSettings(); var out = new PcrCheckInfo(); var first = out;"
+      "Pcr.calculateAll(pn, s, out); var keep = out;");
+  const Core::PcrCheckInfoPtr first = checkOf("keep");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->passivity_info_.component_infos_.size(), 16);
+  EXPECT_EQ(first->passivity_info_.norms_.size(), 200);
+  EXPECT_TRUE(first->causality_info_.model_pn_);
+  // A second call replaces the record; the first stays valid for its holder.
+  eval("Pcr.calculateAll(pn, s, out);");
+  const Core::PcrCheckInfoPtr second = checkOf("out");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first->passivity_info_.component_infos_.size(), 16);
+
+  eval("sendDataPcrCheckInfo(out, 9);");
+  Core::PcrCheckInfo decoded;
+  SafeDataStream stream(sent(9));
+  decoded.unserialize(stream);
+  ASSERT_EQ(stream.status(), QDataStream::Ok);
+  EXPECT_EQ(decoded.getQualityEstimation(Core::PcrCheckCausality, 2, 0)->value,
+            second->getQualityEstimation(Core::PcrCheckCausality, 2, 0)->value);
+}
+
+TEST_F(ScriptPcrTest, RefusalsEndInTheScriptErrorAndKeepTheResult) {
+  orim_test::ReportCapture reports;
+  const QString prefix = "calculateAll: Error calculating passivity / causality / reciprocity.";
+  eval("var s = new PcrSettings(); var out = new PcrCheckInfo(); var before = out;");
+  const Core::PcrCheckInfoPtr kept = checkOf("out");
+  struct Case {
+    const char* script;
+    const char* reason;
+  };
+  // Settings the workbench could send: a rate of 0, a rise time of a whole UI.
+  Core::PcrSettings no_rate;
+  no_rate.data_rate_.value = 0;
+  Core::PcrSettings long_rise;
+  long_rise.rise_time_ = 1.0;
+  solver_.received.insert(1, chunkOf(1, "class Core::PcrSettings", encodedRecord(no_rate)));
+  solver_.received.insert(2, chunkOf(2, "class Core::PcrSettings", encodedRecord(long_rise)));
+  writeFile("two.s1p", "# GHz S RI R 50\n1 0.5 0\n2 0.4 0\n");
+  eval(QString("var two = loadBlockFromFile('%1');").arg(path("two.s1p")));
+  const Case cases[] = {
+      {"Pcr.calculateAll(null, s, out)", "Condition input_pn && input_pn->getData() failed."},
+      {"Pcr.calculateAll(pn, null, out)",
+       "Condition input_settings && input_settings->getData() failed."},
+      {"Pcr.calculateAll(pn, s, null)", "Condition output_info failed."},
+      {"Pcr.calculateAll(two, s, out)", "The PCR check needs at least 3 frequency points."},
+      {"Pcr.calculateAll(pn, getDataPcrSettings(1), out)", "Invalid PCR settings: "},
+      {"Pcr.calculateAll(pn, getDataPcrSettings(2), out)",
+       "The rise time must be below 100 % of a UI."},
+  };
+  for (const Case& c : cases) {
+    const QString error = errorOf(c.script);
+    EXPECT_TRUE(error.startsWith(prefix)) << error.toStdString();
+    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+  }
+  EXPECT_EQ(checkOf("out"), kept);
+}
+
+}  // namespace
