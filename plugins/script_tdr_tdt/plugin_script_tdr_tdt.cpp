@@ -4,6 +4,7 @@
 #include "plugins/script_tdr_tdt/script_tdr_tdt_namespace.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_result.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
+#include "plugins/script_tdr_tdt/script_tdt_variation_report.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
 
@@ -19,6 +20,8 @@ bool PluginScriptTdrTdt::setupScriptObjects(QScriptEngine* engine) {
   engine->globalObject().setProperty(
       QStringLiteral("TdrTdt"),
       engine->newQObject(new ScriptTdrTdtNamespace(), QScriptEngine::AutoOwnership));
+  ScriptConversion::registerPointerType<ScriptTdtVariationReport>(engine,
+                                                                  "ScriptTdtVariationReport*");
   registerScriptDataType<ScriptTdrTdtResult, Core::TdrTdtResult>(engine,
                                                                  QStringLiteral("TdrTdtResult"));
   registerScriptDataType<ScriptTdrTdtSettings, Core::TdrTdtSettings>(

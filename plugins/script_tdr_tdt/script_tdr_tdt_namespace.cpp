@@ -6,6 +6,7 @@
 #include "plugins/script_tdr_tdt/script_tdr_tdt_guard_p.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_result.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
+#include "plugins/script_tdr_tdt/script_tdt_variation_report.h"
 
 ScriptTdrTdtResult* ScriptTdrTdtNamespace::calculateTdrTdt(ScriptPortNetwork* input_pn,
                                                            ScriptTdrTdtSettings* settings) {
@@ -25,4 +26,8 @@ ScriptTdrTdtResult* ScriptTdrTdtNamespace::calculateTdrTdt(ScriptPortNetwork* in
     }
     return new ScriptTdrTdtResult(result);
   });
+}
+
+ScriptTdtVariationReport* ScriptTdrTdtNamespace::createTdtVariationReport() {
+  return new ScriptTdtVariationReport();
 }

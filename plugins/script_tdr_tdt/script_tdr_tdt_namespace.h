@@ -8,6 +8,7 @@
 class ScriptPortNetwork;
 class ScriptTdrTdtResult;
 class ScriptTdrTdtSettings;
+class ScriptTdtVariationReport;
 
 class ScriptTdrTdtNamespace : public QObject, public QScriptable {
   Q_OBJECT
@@ -18,4 +19,6 @@ class ScriptTdrTdtNamespace : public QObject, public QScriptable {
   // for "<name>".") around the cause.
   Q_INVOKABLE ScriptTdrTdtResult* calculateTdrTdt(ScriptPortNetwork* input_pn,
                                                   ScriptTdrTdtSettings* settings);
+  // A new report object with its defaults.
+  Q_INVOKABLE ScriptTdtVariationReport* createTdtVariationReport();
 };

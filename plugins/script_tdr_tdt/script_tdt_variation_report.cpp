@@ -1,0 +1,145 @@
+#include "plugins/script_tdr_tdt/script_tdt_variation_report.h"
+
+#include "core/records/wrapper_message_error.h"
+#include "libraries/support/log.h"
+#include "plugins/script_tdr_tdt/script_tdr_tdt_guard_p.h"
+#include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
+#include "plugins/script_tdr_tdt/tdt_report.h"
+#include "plugins/script_tdr_tdt/tdt_report_pdf.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString native(const QString& path) {
+  return QDir::toNativeSeparators(path);
+}
+
+void info(const QString& text) {
+  emitMessageOutput(MessageLevel::Info, text);
+}
+
+}  // namespace
+
+ScriptTdtVariationReport::ScriptTdtVariationReport(QObject* parent) : QObject(parent) {}
+
+ScriptTdtVariationReport::~ScriptTdtVariationReport() = default;
+
+void ScriptTdtVariationReport::setInputFolder(QString input_folder) {
+  input_folder_ = input_folder;
+}
+
+void ScriptTdtVariationReport::setSettings(ScriptTdrTdtSettings* settings_se,
+                                           ScriptTdrTdtSettings* settings_diff) {
+  ScriptTdrTdt::guardedVoid(context(), [&] {
+    try {
+      PELZO_HARD_ASSERT(settings_se && settings_se->getData());
+      PELZO_HARD_ASSERT(settings_diff && settings_diff->getData());
+      settings_se_ = settings_se->getData();
+      settings_diff_ = settings_diff->getData();
+    } catch (...) {
+      throwWrapperMessageError(
+          ScriptTdrTdt::tr("Error setting TDR/TDT settings, empty settings passed."),
+          "ScriptTdtVariationReport::setSettings", __FILE__, __LINE__);
+    }
+  });
+}
+
+void ScriptTdtVariationReport::setCutPoints(double cut_start_ns, double cut_stop_ns) {
+  cut_start_ns_ = cut_start_ns;
+  cut_stop_ns_ = cut_stop_ns;
+}
+
+void ScriptTdtVariationReport::setReliabilitySettings(double reliability_start_ns,
+                                                      double reliability_stop_ns,
+                                                      double reliability_threshold_mV) {
+  reliability_start_ns_ = reliability_start_ns;
+  reliability_stop_ns_ = reliability_stop_ns;
+  reliability_threshold_mV_ = reliability_threshold_mV;
+}
+
+void ScriptTdtVariationReport::setPlotCurveThickness(int curve_thickness) {
+  plot_curve_thickness_ = curve_thickness;
+}
+
+void ScriptTdtVariationReport::setCompensationCalculationRangeNs(double x_offset_start_ns,
+                                                                 double x_offset_stop_ns) {
+  x_comp_offset_start_ns_ = x_offset_start_ns;
+  x_comp_offset_stop_ns_ = x_offset_stop_ns;
+}
+
+void ScriptTdtVariationReport::setCompensateInPdf(bool compensate) {
+  compensate_in_pdf_ = compensate;
+}
+
+void ScriptTdtVariationReport::calculate() {
+  ScriptTdrTdt::guardedVoid(context(), [&] {
+    try {
+      info(
+          ScriptTdrTdt::tr("Creating TDT variation report for \"%1\".").arg(native(input_folder_)));
+      if (input_folder_.isEmpty() || !QFileInfo(input_folder_).isDir())
+        PELZO_THROW_LOGIC_ERROR(
+            ScriptTdrTdt::tr("Input directory \"%1\" doesn't exist.").arg(native(input_folder_)));
+      PELZO_HARD_ASSERT(settings_se_);
+      PELZO_HARD_ASSERT(settings_diff_);
+      PELZO_HARD_ASSERT(cut_start_ns_ >= 0);
+      PELZO_HARD_ASSERT(cut_stop_ns_ >= 0);
+      // A stop of 0 is an open end and needs no order.
+      PELZO_HARD_ASSERT(cut_stop_ns_ == 0 || cut_stop_ns_ >= cut_start_ns_);
+      PELZO_HARD_ASSERT(reliability_start_ns_ >= 0);
+      PELZO_HARD_ASSERT(reliability_stop_ns_ >= 0);
+      PELZO_HARD_ASSERT(reliability_stop_ns_ == 0 || reliability_stop_ns_ >= reliability_start_ns_);
+      PELZO_HARD_ASSERT(x_comp_offset_stop_ns_ >= x_comp_offset_start_ns_);
+      dir_info_ = ScriptHelpers::createTdtReportData(
+          input_folder_, *settings_se_, *settings_diff_, cut_start_ns_, cut_stop_ns_,
+          reliability_start_ns_, reliability_stop_ns_, reliability_threshold_mV_,
+          x_comp_offset_start_ns_, x_comp_offset_stop_ns_);
+    } catch (...) {
+      throwWrapperMessageError(ScriptTdrTdt::tr("Error creating TDT variation report for \"%1\".")
+                                   .arg(native(input_folder_)),
+                               "ScriptTdtVariationReport::calculate", __FILE__, __LINE__);
+    }
+  });
+}
+
+QString ScriptTdtVariationReport::outputPath(const QString& name) const {
+  return QFileInfo(name).isRelative() ? input_folder_ + QStringLiteral("/") + name : name;
+}
+
+void ScriptTdtVariationReport::savePdfFile(QString output_pdf_file) {
+  ScriptTdrTdt::guardedVoid(context(), [&] {
+    const QString path = output_pdf_file.isEmpty() ? QString() : outputPath(output_pdf_file);
+    try {
+      PELZO_HARD_ASSERT(dir_info_);
+      if (output_pdf_file.isEmpty())
+        PELZO_THROW_LOGIC_ERROR(ScriptTdrTdt::tr("Output PDF file not specified."));
+      ScriptHelpers::saveTdtVariationReportPdf(path, *dir_info_, compensate_in_pdf_,
+                                               plot_curve_thickness_);
+      info(ScriptTdrTdt::tr("TDT report PDF saved to \"%1\".").arg(native(path)));
+    } catch (...) {
+      throwWrapperMessageError(
+          ScriptTdrTdt::tr("Error creating TDT variation report PDF file \"%1\".")
+              .arg(native(path)),
+          "ScriptTdtVariationReport::savePdfFile", __FILE__, __LINE__);
+    }
+  });
+}
+
+void ScriptTdtVariationReport::saveCsvFile(QString output_csv_file) {
+  ScriptTdrTdt::guardedVoid(context(), [&] {
+    const QString path = output_csv_file.isEmpty() ? QString() : outputPath(output_csv_file);
+    try {
+      PELZO_HARD_ASSERT(dir_info_);
+      if (output_csv_file.isEmpty())
+        PELZO_THROW_LOGIC_ERROR(ScriptTdrTdt::tr("Output CSV file not specified."));
+      ScriptHelpers::saveTdtVariationReportCsv(path, *dir_info_);
+      info(ScriptTdrTdt::tr("TDT report CSV saved to \"%1\".").arg(native(path)));
+    } catch (...) {
+      throwWrapperMessageError(
+          ScriptTdrTdt::tr("Error creating TDT variation report CSV file \"%1\".")
+              .arg(native(path)),
+          "ScriptTdtVariationReport::saveCsvFile", __FILE__, __LINE__);
+    }
+  });
+}
