@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <exception>
 
 #include "core/utilities/lapack_p.h"
 #include "core/utilities/passivity_violation.h"
@@ -85,6 +86,96 @@ void evaluate(const ComplexVector& poles, const ComplexVector& C, const QVector<
   }
 }
 
+// Violations beyond this multiple of the highest sample frequency are not
+// enforced (see Assessed::assess).
+constexpr double kFarAboveData = 1000.0;
+
+// A model during passivity enforcement with its figures: the largest
+// singular value of D, the violations of the model (searched only once D is
+// passive) and its rms error against the data.
+struct Assessed {
+  Assessed(int G, int N, const ComplexVector& poles, ComplexVector C, QVector<double> D)
+      : G(G), N(N), poles(&poles), C(std::move(C)), D(std::move(D)) {}
+
+  void assess(const ComplexVector& f, const QVector<double>& freq, int Ns, int Nc,
+              int modelElements) {
+    double highestOmega = 0.0;
+    for (int l = 0; l < Ns; ++l) highestOmega = std::max(highestOmega, 2.0 * M_PI * freq[l]);
+    ComplexVector Dc(G * G);
+    for (int i = 0; i < G * G; ++i) Dc[i] = D[i];
+    sigmaD = largestSingularValue(G, Dc);
+    points.clear();
+    maxValue = 0.0;
+    maxOmega = 0.0;
+    if (sigmaD <= 1.0) {
+      FrequencyBandList bands;
+      const int count = findViolationBands(G, N, *poles, C, D, bands);
+      QVector<double> found;
+      findViolationExtrema(G, N, count, bands, *poles, C, D, found, maxValue, maxOmega);
+      // Far above the data the response tends to D, whose largest singular
+      // value the enforcement holds at 0.999999, and may approach it from
+      // above by a few millionths. Such a violation says nothing about the
+      // band, and mending it through residues whose basis has all but
+      // vanished there moves the whole band: it is left alone.
+      maxValue = 0.0;
+      maxOmega = 0.0;
+      for (double omega : found) {
+        if (omega > kFarAboveData * highestOmega)
+          continue;
+        points.append(omega);
+        const double value = sigmaAt(omega);
+        if (value > maxValue) {
+          maxValue = value;
+          maxOmega = omega;
+        }
+      }
+    }
+    ComplexVector fitted;
+    ComplexVector full(Nc * N, cd(0.0, 0.0));
+    QVector<double> fullD(Nc, 0.0);
+    std::copy(C.constBegin(), C.constEnd(), full.begin());
+    std::copy(D.constBegin(), D.constEnd(), fullD.begin());
+    evaluate(*poles, full, fullD, N, Nc, modelElements, freq, Ns, fitted);
+    double sum = 0.0;
+    for (int l = 0; l < Ns; ++l)
+      for (int e = 0; e < Nc; ++e) sum += std::norm(fitted[l * Nc + e] - f[l * Nc + e]);
+    rms = std::sqrt(sum / (static_cast<double>(Nc) * Ns));
+  }
+  // The largest singular value of the model at angular frequency omega.
+  double sigmaAt(double omega) const {
+    const cd s(0.0, omega);
+    ComplexVector S(G * G);
+    for (int e = 0; e < G * G; ++e) {
+      cd sum = D[e];
+      for (int k = 0; k < N; ++k) sum += C[e * N + k] / (s - (*poles)[k]);
+      S[e] = sum;
+    }
+    return largestSingularValue(G, S);
+  }
+  bool passive() const { return sigmaD <= 1.0 && points.isEmpty(); }
+  // How far from passive: the largest singular value of D while it exceeds
+  // 1, else the worst violation found (0 for none); NaN counts as infinite.
+  double violation() const {
+    const double v = sigmaD > 1.0 ? sigmaD : points.isEmpty() ? 0.0 : maxValue;
+    return std::isnan(v) || std::isnan(rms) ? INFINITY : v;
+  }
+  // Passive beats violating; then the smaller violation; then the smaller rms.
+  bool betterThan(const Assessed& other) const {
+    if (passive() != other.passive())
+      return passive();
+    if (!passive() && violation() != other.violation())
+      return violation() < other.violation();
+    return rms < other.rms;
+  }
+
+  int G, N;
+  const ComplexVector* poles;
+  ComplexVector C;
+  QVector<double> D;
+  double sigmaD = 0.0, maxValue = 0.0, maxOmega = 0.0, rms = 0.0;
+  QVector<double> points;
+};
+
 }  // namespace
 
 void enforceResiduePassivity(int Ns, const ComplexVector& f, int Nc, const QVector<double>& freq,
@@ -126,34 +217,52 @@ void enforceResiduePassivity(int Ns, const ComplexVector& f, int Nc, const QVect
     }
 
   if (enforce && maxIterations > 0) {
+    // Each step is a linearisation: far from passivity it can overshoot and
+    // leave a model worse than the one it started from. A step is therefore
+    // cut back (halved up to four times) while it more than doubles the
+    // excess of the worst violation over 1,
+    // the best model seen is kept, and a model that fits the data more than
+    // ten times worse than the unenforced fit is refused rather than
+    // returned as a success.
+    Assessed current(G, N, modelPoles, C.mid(0, modelElements * N), Dm.mid(0, modelElements));
+    current.assess(f, freq, Ns, Nc, modelElements);
+    const double unenforcedRms = current.rms;
+    // Data that violate passivity themselves cannot be fitted closer than by
+    // their excess once the model is passive: the accuracy kept is measured
+    // against the larger of the unenforced error and that excess.
+    double excess = 0.0;
+    {
+      ComplexVector sampled;
+      evaluate(modelPoles, C, Dm, N, Nc, modelElements, freq, Ns, sampled);
+      ComplexVector S(G * G);
+      for (int l = 0; l < Ns; ++l) {
+        for (int r = 0; r < G; ++r)
+          for (int c = 0; c < G; ++c) S[r * G + c] = sampled[l * Nc + r * G + c];
+        excess = std::max(excess, largestSingularValue(G, S) - 1.0);
+      }
+    }
+    const double allowedRms = 10.0 * std::max(unenforcedRms, excess);
+    Assessed best = current;
     bool passiveDShown = false;
-    ComplexVector Cmodel = C.mid(0, modelElements * N), Cnew;
-    QVector<double> Dmodel = Dm.mid(0, modelElements), Dnew;
+    ComplexVector Cnew;
+    QVector<double> Dnew;
+    bool stepFailed = false;
     for (int it = 0; it < maxIterations; ++it) {
-      ComplexVector Dc(G * G);
-      for (int i = 0; i < G * G; ++i) Dc[i] = Dmodel[i];
-      const double sigmaD = largestSingularValue(G, Dc);
-      QVector<double> points;
-      ComplexVector omegas;
-      if (sigmaD <= 1.0) {
+      if (current.sigmaD <= 1.0) {
         if (!passiveDShown) {
-          emitMessageOutput(MessageLevel::Info,
-                            tr("D matrix is passive; max violation=%1.").arg(general6(sigmaD)));
+          emitMessageOutput(
+              MessageLevel::Info,
+              tr("D matrix is passive; max violation=%1.").arg(general6(current.sigmaD)));
           passiveDShown = true;
         }
-        FrequencyBandList bands;
-        const int count = findViolationBands(G, N, modelPoles, Cmodel, Dmodel, bands);
-        double maxValue = 0.0, maxOmega = 0.0;
-        findViolationExtrema(G, N, count, bands, modelPoles, Cmodel, Dmodel, points, maxValue,
-                             maxOmega);
-        if (!points.isEmpty()) {
-          const double fMax = maxOmega / 1e9 / (2.0 * M_PI);
+        if (!current.points.isEmpty()) {
+          const double fMax = current.maxOmega / 1e9 / (2.0 * M_PI);
           emitMessageOutput(MessageLevel::Info,
                             tr("Enforcing residues C; #%1 iteration out of max %2; max "
                                "violation=%3 at frequency point %4.")
                                 .arg(it)
                                 .arg(maxIterations)
-                                .arg(general6(maxValue))
+                                .arg(general6(current.maxValue))
                                 .arg(general6(fMax)));
         } else {
           emitMessageOutput(MessageLevel::Info,
@@ -168,17 +277,78 @@ void enforceResiduePassivity(int Ns, const ComplexVector& f, int Nc, const QVect
                              "violation=%3.")
                               .arg(it)
                               .arg(maxIterations)
-                              .arg(general6(sigmaD)));
+                              .arg(general6(current.sigmaD)));
       }
-      for (double omega : points) omegas.append(cd(0.0, omega));
-      perturbResidues(1.0, G, N, Ns, modelPoles, Cmodel, Dmodel, s, omegas, omegas.size(), Cnew,
-                      Dnew);
-      Cmodel = Cnew;
-      Dmodel = Dnew;
-      symmetrise(Cmodel, Dmodel, G, N);
+      ComplexVector omegas;
+      for (double omega : current.points) omegas.append(cd(0.0, omega));
+      try {
+        perturbResidues(1.0, G, N, Ns, modelPoles, current.C, current.D, s, omegas, omegas.size(),
+                        Cnew, Dnew);
+      } catch (const std::exception&) {
+        // A singular step system (violations that no residue change can
+        // reach): no further step, the best model so far decides below.
+        stepFailed = true;
+        break;
+      }
+      symmetrise(Cnew, Dnew, G, N);
+      Assessed next = current;
+      bool improved = false;
+      for (int cut = 0; cut <= 4 && !improved; ++cut) {
+        const double fraction = 1.0 / double(1 << cut);
+        for (int i = 0; i < next.C.size(); ++i)
+          next.C[i] = current.C[i] + fraction * (Cnew[i] - current.C[i]);
+        for (int i = 0; i < next.D.size(); ++i)
+          next.D[i] = current.D[i] + fraction * (Dnew[i] - current.D[i]);
+        next.assess(f, freq, Ns, Nc, modelElements);
+        // Within the linearisation the excess over 1 shrinks; a step that more
+        // than doubles it has left it.
+        // So has a step that moves the model much further than the excess it
+        // removes: lowering a singular value by e at a frequency takes a
+        // change of the response of about e there.
+        const double excess = current.violation() - 1.0;
+        improved = next.violation() - 1.0 <= 2.0 * excess &&
+                   next.rms <= current.rms + 10.0 * std::max(excess, 1e-6);
+      }
+      // When no part of the step helps, its smallest part is taken: the next
+      // linearisation starts from a different model, and the best model seen
+      // is kept whatever the later steps do.
+      if (next.D != current.D && next.sigmaD <= 1.0) {
+        // A new constant term moves the whole band, and the residue step that
+        // came with it compensates only within the eigenvectors of each
+        // residue matrix. Fitting the residues again to the data for the
+        // same poles and the new constant term recovers the accuracy; the
+        // refit is kept when it fits better.
+        Assessed refit = next;
+        ComplexVector rest(H * Ns), packedC;
+        int u = 0;
+        for (int r = 0; r < G; ++r)
+          for (int c = r; c < G; ++c, ++u)
+            for (int l = 0; l < Ns; ++l) rest[u * Ns + l] = packed[u * Ns + l] - next.D[r * G + c];
+        fitResidues(rest, s, modelPoles, N, Ns, H, packedC);
+        u = 0;
+        for (int r = 0; r < G; ++r)
+          for (int c = r; c < G; ++c, ++u)
+            for (int k = 0; k < N; ++k)
+              refit.C[(r * G + c) * N + k] = refit.C[(c * G + r) * N + k] = packedC[u * N + k];
+        refit.assess(f, freq, Ns, Nc, modelElements);
+        if (refit.rms < next.rms)
+          next = refit;
+      }
+      current = next;
+      if (current.betterThan(best))
+        best = current;
     }
-    std::copy(Cmodel.constBegin(), Cmodel.constEnd(), C.begin());
-    std::copy(Dmodel.constBegin(), Dmodel.constEnd(), Dm.begin());
+    if (current.betterThan(best))
+      best = current;
+    if (!(best.rms <= allowedRms) || (stepFailed && !best.passive()))
+      UTILITIES_THROW_RUNTIME_ERROR(
+          tr("Passivity enforcement could not keep the model accurate. rms error %1 against %2 "
+             "unenforced; max violation %3.")
+              .arg(general6(best.rms))
+              .arg(general6(unenforcedRms))
+              .arg(general6(best.violation())));
+    std::copy(best.C.constBegin(), best.C.constEnd(), C.begin());
+    std::copy(best.D.constBegin(), best.D.constEnd(), Dm.begin());
   }
 
   evaluate(modelPoles, C, Dm, N, Nc, modelElements, freq, Ns, fitted);

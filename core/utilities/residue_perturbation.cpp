@@ -205,16 +205,21 @@ void buildPerturbationSystem(double weight, int N, int P, int Ns, int Dflag,
   const int T = P * (P + 1) / 2;
   const double extraWeight = 0.001 * weight;
 
+  // An off-diagonal element stands for two entries of the symmetric response,
+  // so it weighs sqrt(2) in the fitting samples (2 in the extra ones) in
+  // every column alike: weighting the D columns differently from the pole
+  // columns hid that a change of D can be cancelled by the residues, and a
+  // D step then moved the whole band.
   QVector<double> Ufit(T * n, 0.0), Uextra(T * n, 0.0), Wm(P * P);
   for (int m = 0; m < N; ++m) {
     const QVector<double> Vm = block(V, P, N, m);
     matrInverse(Vm, P, Wm);
-    upperTriangleColumns(Vm, Wm, P, 1.0, 1.0, m * P, n, Ufit);
+    upperTriangleColumns(Vm, Wm, P, M_SQRT2, 1.0, m * P, n, Ufit);
     upperTriangleColumns(Vm, Wm, P, 2.0, extraWeight, m * P, n, Uextra);
   }
   if (Dflag) {
-    upperTriangleColumns(VD, WD, P, 2.0, 1.0, N * P, n, Ufit);
-    upperTriangleColumns(VD, WD, P, 4.0, extraWeight, N * P, n, Uextra);
+    upperTriangleColumns(VD, WD, P, M_SQRT2, 1.0, N * P, n, Ufit);
+    upperTriangleColumns(VD, WD, P, 2.0, extraWeight, N * P, n, Uextra);
   }
 
   double highest = -INFINITY, lowest = INFINITY;

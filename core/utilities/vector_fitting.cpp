@@ -428,5 +428,14 @@ void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& pol
   newPoles = relocated;
 }
 
+void fitResidues(const ComplexVector& f, const ComplexVector& s, const ComplexVector& poles, int N,
+                 int Ns, int Nc, ComplexVector& residues) {
+  UTILITIES_HARD_ASSERT(f.size() >= Nc * Ns && s.size() >= Ns && poles.size() >= N && N >= 1);
+  residues.fill(cd(0.0, 0.0), Nc * N);
+  QVector<double> constantTerms(Nc, 0.0);
+  const Detail::SerialLapackScope serial;
+  identifyResidues(f, s, poles, N, Ns, Nc, 0, residues, constantTerms);
+}
+
 }  // namespace Utilities
 }  // namespace Core

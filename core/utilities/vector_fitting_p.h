@@ -18,5 +18,10 @@ void vectfit3(const ComplexVector& f, const ComplexVector& s, ComplexVector& pol
               ComplexVector& newPoles, ComplexVector& residues, QVector<double>& constantTerms,
               int N, int Ns, int Nc, bool fitConstantTerm);
 
+// Residues of the Nc responses f (layout as above) for fixed poles and no
+// constant term, by least squares: residues gets Nc·N values.
+void fitResidues(const ComplexVector& f, const ComplexVector& s, const ComplexVector& poles, int N,
+                 int Ns, int Nc, ComplexVector& residues);
+
 }  // namespace Utilities
 }  // namespace Core
