@@ -1,6 +1,7 @@
 // The eye calculation: the bit pattern, the refusals, an ideal delay in
 // closed form, and one eye for one channel whatever its grid or port count.
 #include "core/eye_analysis/eye_analysis.h"
+#include "core/eye_analysis/eye_tools.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
@@ -180,6 +181,41 @@ TEST_F(EyeAnalysis, OneChannelGivesOneEyeWhateverItsGridOrPortCount) {
     EXPECT_LT(worst, 1e-6) << &other - &others[0];
   }
   EXPECT_NEAR(coarse.eye_lines_[1].length(), 0.4, 1e-3);
+}
+
+// The same eye computed once by tools/eye_reference.py, an independent NumPy
+// transcription of the calculation: a 5 GHz first-order low-pass behind a
+// 100 ps delay, given on the FFT bins, at 7 bits.
+TEST_F(EyeAnalysis, LowPassMatchesTheIndependentReference) {
+  std::vector<double> f(3201);
+  for (size_t k = 1; k < f.size(); ++k) f[k] = f[k - 1] + 250e9 / 3200;
+  const auto lowpass = [](int r, int c, double hz) {
+    return r != c ? lossyDelay(hz, 1.0, 100e-12) / Complex(1.0, hz / 5e9) : Complex(0.0);
+  };
+  Core::EyeAnalysisSettings s;
+  s.bits_ = 7;
+  const Core::EyeAnalysisPlotData e = eye(networkOf(2, f, lowpass), s);
+  struct Value {
+    const char* name;
+    double actual, reference;
+  };
+  const Value values[] = {
+      {"eye width", e.eye_lines_[0].length(), 9.098960644067576e-11},
+      {"eye height", e.eye_lines_[1].length(), 0.27436610904007863},
+      {"rise", e.rise_time_.value, 59.863446458623514},
+      {"fall", e.fall_time_.value, 58.18137494410328},
+      {"jitter", e.p2p_jitter_.value, 1.4165830855934494},
+      {"snr", e.snr_, 8.03565099581815},
+      {"traces", double(e.traces_.size()), 120},
+  };
+  for (const Value& v : values)
+    EXPECT_NEAR(v.actual, v.reference, 1e-9 * std::fabs(v.reference)) << v.name;
+  // The levels are not stored: measure the returned traces again.
+  QLineF width, height;
+  double l1 = 0, l0 = 0, snr = 0;
+  Core::getEyeParameters(e.traces_, width, height, l1, l0, snr);
+  EXPECT_NEAR(l1, 0.46729026802147655, 1e-9 * 0.4673);
+  EXPECT_NEAR(l0, 0.029469954588802645, 1e-9 * 0.0295);
 }
 
 }  // namespace
