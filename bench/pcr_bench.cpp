@@ -1,12 +1,17 @@
 // The PCR check of a 16-port with 10 000 points (10 MHz .. 100 GHz): the
-// frequency-domain metrics on 8 threads, and the time-domain work of one
-// element at the default settings (M = 64 001 samples) on one thread.
+// frequency-domain metrics on 8 threads, the time-domain work of one element
+// at the default settings (M = 64 001 samples) on one thread, and the whole
+// check with the encoding of its record.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <complex>
 
+#include "core/pcr/pcr_algo.h"
 #include "core/pcr/pcr_algo_p.h"
+#include "libraries/support/safe_data_stream.h"
 #include "testing/synthetic_networks.h"
 #include "testing/thread_count.h"
 
@@ -84,5 +89,44 @@ void BM_PcrElementTimeDomain(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PcrElementTimeDomain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole check of one network and the encoding of its record, at the
+// default settings (20 Gbps, 32 samples per UI: the grid reaches 320 GHz).
+// Arguments: ports, frequency step in MHz (points up to 100 GHz). The peak
+// resident memory (getrusage) is meaningful when the case runs alone.
+void BM_PcrCalculateAllAndEncode(benchmark::State& state) {
+  const int ports = static_cast<int>(state.range(0));
+  const double step = double(state.range(1)) * 1e6;
+  const int points = static_cast<int>(std::lround(100e9 / step));
+  const orim_test::ThreadCountScope scope(8);
+  PortNetworkPtr network(new Core::PortNetwork());
+  network->setMatrix(
+      orim_test::makeMatrix(ports, orim_test::linearFreqs(step, step, points), element), true);
+  network->setName("bench.snp");
+  qint64 encoded = 0;
+  for (auto _ : state) {
+    Core::PcrCheckInfo info;
+    Core::pcrCalculateAll(network, Core::PcrSettings(), info);
+    QByteArray bytes;
+    {
+      SafeDataStream stream(&bytes);
+      info.encode(stream);
+    }
+    encoded = bytes.size();
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["encoded_MB"] = double(encoded) / 1e6;
+  state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PcrCalculateAllAndEncode)
+    ->Args({16, 10})
+    ->Args({8, 10})
+    ->Args({4, 10})
+    ->Args({8, 5})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
