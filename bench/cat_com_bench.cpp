@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cat/cat_com_algo.h"
+#include "core/cat/cat_com_calculation.h"
 #include "core/cat/cat_next_fext.h"
 #include "testing/synthetic_networks.h"
 #include "testing/thread_count.h"
@@ -87,5 +88,54 @@ void BM_CatNextFextCheck(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CatNextFextCheck)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// COM of a THRU with 4 NEXT and 4 FEXT aggressors at 5 000 points (10 MHz .. 50 GHz), default
+// table, on all cores.
+PortNetworkPtr comNetwork(double level_db, double delay, bool thru) {
+  PelzoParameterMatrix mixed = orim_test::makeMatrix(
+      4, orim_test::linearFreqs(10e6, 10e6, 5000), [=](int r, int c, double f) {
+        const double x = f / 1e9;
+        const std::complex<double> h =
+            thru
+                ? std::exp(-(0.3 * std::sqrt(x) + 0.05 * x)) * std::polar(1.0, -2 * kPi * f * delay)
+                : std::pow(10.0, level_db / 20) / std::complex<double>(1.0, f / 20e9) *
+                      std::polar(1.0, -2 * kPi * f * delay);
+        if ((r == 1 && c == 0) || (r == 0 && c == 1))
+          return h;
+        return std::complex<double>(r == c ? 0.02 : 0.0, 0.0);
+      });
+  mixed.setRefImpedance(ImpedanceValue(50.0, Ohm));
+  mixed.setPortDefinitionType(PortDefinitionHybrid);
+  mixed.setPortDefinitionMappings(orim_test::allPairsMixedModeMappings(4));
+  PortNetworkPtr network(new Core::PortNetwork());
+  network->setMatrix(std::move(mixed), true);
+  network->setPortOrder(Core::PortNetwork::PortOrderSequential);
+  network->convertMatrixToSingleEnded();
+  PelzoParameterMatrix file = network->getMatrix();
+  file.reorderPorts({1, 3, 2, 4});
+  network->setMatrix(std::move(file), true);
+  return network;
+}
+
+void BM_CatComCalculation(benchmark::State& state) {
+  const orim_test::ThreadCountScope scope(int(state.range(0)));
+  Core::CatPortNetworkSystem system;
+  system.thru_pn = comNetwork(0, 1e-9, true);
+  for (int i = 0; i < 4; ++i) {
+    system.next_pns.append(comNetwork(-30 - 2 * i, 0.2e-9, false));
+    system.fext_pns.append(comNetwork(-35 - 2 * i, 1.1e-9, false));
+  }
+  const Core::CatComSettings settings;
+  for (auto _ : state) {
+    Core::CatComResult result;
+    Core::catComCalculateResult(system, settings, result);
+    benchmark::DoNotOptimize(result.com_db_);
+  }
+}
+BENCHMARK(BM_CatComCalculation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -41,3 +41,49 @@ inline double fromDb(double db) {
 }
 
 }  // namespace cat_test
+
+namespace cat_test {
+
+// The single-ended file form of a mixed-mode network for the COM calculation's default
+// "Port Order" [1 3 2 4] (which is its own inverse): the calculation swaps ports 2 and 3 back
+// and converts with sequential port order.
+inline PortNetworkPtr comFileNetwork(const std::vector<double>& freqs, const Element& element,
+                                     const QString& name, bool default_port_order = true) {
+  PortNetworkPtr se = singleEnded(mixedNetwork(freqs, element, name));
+  if (!default_port_order)
+    return se;
+  PelzoParameterMatrix matrix = se->getMatrix();
+  matrix.reorderPorts({1, 3, 2, 4});
+  se->setMatrix(std::move(matrix), true);
+  return se;
+}
+
+// A lossy differential line: loss 0.3 sqrt(x) + 0.05 x nepers (x in GHz), 1 ns delay, with
+// `mismatch` on SDD11 and SDD22 and small mode conversion elsewhere.
+inline Element lossyLine(double mismatch, double extra_db = 0.0) {
+  return [mismatch, extra_db](int r, int c, double f) -> std::complex<double> {
+    const double x = f / 1e9;
+    const std::complex<double> line = std::exp(-(0.3 * std::sqrt(x) + 0.05 * x)) *
+                                      std::polar(1.0, -2 * M_PI * f * 1e-9) *
+                                      std::pow(10.0, extra_db / 20);
+    if ((r == 1 && c == 0) || (r == 0 && c == 1))
+      return line;
+    if ((r == 3 && c == 2) || (r == 2 && c == 3))
+      return 0.9 * line;
+    if (r == c)
+      return mismatch * std::polar(1.0, -2 * M_PI * f * 0.3e-9);
+    return 0.0;
+  };
+}
+
+// An aggressor whose differential transfer is `db` with a first-order roll-off and a delay.
+inline Element crosstalk(double db, double delay) {
+  return [db, delay](int r, int c, double f) -> std::complex<double> {
+    if ((r == 1 && c == 0) || (r == 0 && c == 1))
+      return std::pow(10.0, db / 20) / std::complex<double>(1.0, f / 20e9) *
+             std::polar(1.0, -2 * M_PI * f * delay);
+    return r == c ? 0.01 : 0.0;
+  };
+}
+
+}  // namespace cat_test
