@@ -114,4 +114,29 @@ TEST_F(ScriptTdrTdt, FailuresReachTheScriptWithTheirMessages) {
   }
 }
 
+TEST_F(ScriptTdrTdt, ReportObjectTakesOpenWindowsAndRefusesEmptySettings) {
+  QByteArray coupon = "# GHz S RI R 50\n";
+  for (int i = 1; i <= 50; ++i) coupon += QByteArray::number(0.2 * i) + " 0 0 0.01 0 0.01 0 0 0\n";
+  writeFile("MAKER_FR4_L3_5H_7MIL_SE_B01.s2p", coupon);
+  eval(QStringLiteral("var r = TdrTdt.createTdtVariationReport(); r.setInputFolder('%1');")
+           .arg(path(".")));
+  const QString empty = errorOf("r.setSettings(null, s)");
+  EXPECT_TRUE(empty.contains("Error setting TDR/TDT settings, empty settings passed."))
+      << empty.toStdString();
+  EXPECT_TRUE(empty.contains("Condition settings_se && settings_se->getData() failed."));
+  // A start with an open stop: the window is t >= 1.5 ns.
+  eval(
+      "var d = new TdrTdtSettings(); d.setIdealTxLineLength(2.5e-10);"
+      "r.setSettings(s, d); r.setCutPoints(1.5); r.calculate(); r.saveCsvFile('out.csv');");
+  const QList<QByteArray> rows = readFile("out.csv").split('\n');
+  ASSERT_EQ(rows.size(), 3);
+  EXPECT_TRUE(rows[1].startsWith("\"MAKER_FR4_L3_5H_7MIL_SE_B01.s2p\""));
+  // Both passes take the differential record's line, on copies: the
+  // script's objects keep their own line lengths.
+  EXPECT_EQ(settingsOf("s").ideal_tx_line_length_.value, 0.0);
+  EXPECT_EQ(settingsOf("d").ideal_tx_line_length_.value, 2.5e-10);
+  const QString no_data = errorOf("TdrTdt.createTdtVariationReport().saveCsvFile('x.csv')");
+  EXPECT_TRUE(no_data.contains("Condition dir_info_ failed.")) << no_data.toStdString();
+}
+
 }  // namespace
