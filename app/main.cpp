@@ -10,10 +10,44 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <omp.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
+
+namespace {
+
+std::atomic<bool> g_main_started{false};
+
+}  // namespace
+
+// The OpenMP build of the linear-algebra library sizes its start-up buffers
+// (128 MiB of address space each) by OMP_NUM_THREADS, or else by the CPU
+// count, while the libraries load, before main: under an address-space limit
+// on a machine with many CPUs it never got past loading, and the need grew
+// with the CPU count. The program's getenv comes first for every library, so
+// while they load an unset OMP_NUM_THREADS reads as 1; main then gives OpenMP
+// its usual thread count back. Otherwise it is the C library's lookup.
+extern "C" char* getenv(const char* name) {
+  if (environ == nullptr)
+    return nullptr;
+  size_t length = 0;
+  while (name[length] != '\0' && name[length] != '=') ++length;
+  if (name[length] == '=')
+    return nullptr;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
+      return *entry + length + 1;
+  }
+  static char kOneThread[] = "1";
+  if (!g_main_started.load(std::memory_order_relaxed) && std::strcmp(name, "OMP_NUM_THREADS") == 0)
+    return kOneThread;
+  return nullptr;
+}
 
 namespace {
 
@@ -84,6 +118,9 @@ int runMain(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_main_started.store(true);
+  if (std::getenv("OMP_NUM_THREADS") == nullptr)
+    omp_set_num_threads(omp_get_num_procs());
   installFatalSignalHandlers();
   try {
     return runMain(argc, argv);

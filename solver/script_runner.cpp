@@ -13,6 +13,9 @@
 #include <QTime>
 
 #include <algorithm>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -26,7 +29,24 @@ PluginList solverPlugins() {
 
 ScriptRunner::ScriptRunner() : ScriptRunner(solverPlugins()) {}
 
-ScriptRunner::ScriptRunner(const PluginList& plugins) : engine_(new QScriptEngine) {
+namespace {
+
+// The script engine reserves 2 GiB of address space for its generated code
+// when it is made and crashes when it cannot. Probing the reservation first
+// turns that into an out-of-memory error the callers report.
+QScriptEngine* newScriptEngine() {
+  constexpr size_t kEngineReservation = (size_t(2) << 30) + (size_t(64) << 20);
+  void* probe = ::mmap(nullptr, kEngineReservation, PROT_NONE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED)
+    throw std::bad_alloc();
+  ::munmap(probe, kEngineReservation);
+  return new QScriptEngine;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(const PluginList& plugins) : engine_(newScriptEngine()) {
   setupPluginObjects(plugins);
 }
 

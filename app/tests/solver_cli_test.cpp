@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -109,6 +110,32 @@ TEST_F(OrimRun, FifoInPlaceOfAStreamFileDoesNotBlock) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(path("stderr_solver.txt")).constData(), 0600), 0);
   EXPECT_EQ(run({"--solver", "-g", "t.js"}), 3);
   EXPECT_TRUE(pipe_output_.contains("Input file \"t.js\" loaded")) << pipe_output_.toStdString();
+}
+
+// Under any address-space limit the solver either runs or ends with status
+// 1 and a message: never a signal, never an endless loop, and what it needs
+// at start-up does not grow with the CPU count.
+TEST_F(OrimRun, AddressSpaceLimitsEndWithAMessageOrARun) {
+  if (QStandardPaths::findExecutable("prlimit").isEmpty())
+    GTEST_SKIP() << "prlimit is not installed";
+  write("zero.js", "0;\n");
+  for (const char* limit : {"500000000", "1000000000", "2000000000", "3000000000", "5000000000"}) {
+    SCOPED_TRACE(limit);
+    QFile::remove(path("stderr_solver.txt"));
+    QProcess process;
+    process.setProcessEnvironment(environment({}, true));
+    process.setWorkingDirectory(folder_.path());
+    process.start("prlimit", {QStringLiteral("--as=") + limit, QStringLiteral(ORIM_BINARY),
+                              "--solver", "-g", "zero.js"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+    const int status = process.exitCode();
+    EXPECT_TRUE(status == 0 || status == 1) << status;
+    if (status == 1) {
+      EXPECT_TRUE(read("stderr_solver.txt").contains("[ERROR]: Solver process ran out of memory."))
+          << read("stderr_solver.txt").toStdString();
+    }
+  }
 }
 
 TEST_F(OrimRun, ExampleScriptsRun) {
