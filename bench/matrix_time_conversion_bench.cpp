@@ -1,9 +1,12 @@
-// Conversion of a 16-port matrix of 10k frequency points to time parameters.
+// Conversion to time parameters: a 16-port matrix of 10k frequency points,
+// and a 2-port of 1001 points on all cores and on one core.
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "testing/synthetic_networks.h"
+#include "testing/thread_count.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cmath>
 #include <complex>
@@ -29,5 +32,23 @@ void BM_FreqToTime16Port10k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FreqToTime16Port10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 2-port line of 1001 points, 10 MHz to 10 GHz. Argument: OpenMP threads
+// (0: the default of the machine).
+void BM_FreqToTime2Port1001(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  const orim_test::ThreadCountScope scope(threads > 0 ? threads : omp_get_max_threads());
+  const PelzoParameterMatrix matrix = orim_test::makeMatrix(
+      2, orim_test::linearFreqs(10e6, 10e6, 1001), [](int r, int c, double f) {
+        return std::polar(r == c ? 0.1 : 0.9, -2 * M_PI * f * (r == c ? 0.2e-9 : 0.8e-9));
+      });
+  const TimeValue rise{std::nan(""), TimeS};
+  for (auto _ : state) {
+    PelzoParameterMatrix result;
+    Core::ParameterMatrixOperations::convertFreqParametersToTime(matrix, result, rise, {0, TimeNs});
+    benchmark::DoNotOptimize(result.getFirstValues().data());
+  }
+}
+BENCHMARK(BM_FreqToTime2Port1001)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
