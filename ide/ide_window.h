@@ -35,6 +35,7 @@ class QTreeView;
 class QUndoView;
 class QVBoxLayout;
 class SolverTestJob;
+class ToolList;
 
 class IdeWindow : public QMainWindow, public IdeWindowInterface {
   Q_OBJECT
@@ -96,6 +97,14 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
 
   const Form& form() const { return ui_; }
   bool isWaiting() const { return waiting_; }
+  ToolList* toolList() const { return tool_list_.data(); }
+  QTabBar* sidebarTabBar() const;
+  int currentSidebarTab() const { return current_sidebar_tab_; }
+
+  // Shows the sidebar page of the tab (1 projects, 2 to 5 the tool groups
+  // Analysis, Applications, VNA Control, De-Embedding) and the matching
+  // central area, keeping the active tool of the area that was left.
+  void setCurrentProjectToolTab(int tab);
 
   // First-start placement in an available area: 10 px inside it at 90 % of
   // its size, maximised when the area is less than 800 px high.
@@ -119,7 +128,7 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   void setCurrentCentralWidget(QWidget* w) override;
   void addPreferencesTab(QWeakPointer<PreferencesTab> tab) override;
   void setWindowCallback(std::function<void(QVBoxLayout*)> callback) override;
-  ToolListInterface* getToolList() override { return nullptr; }
+  ToolListInterface* getToolList() override;
   void setProjectNodeExpanded(QString, bool) override {}
   bool getProjectNodeExpanded(QString) override { return false; }
   void beginWaitingState(QObject* receiver, const char* slot) override;
@@ -143,6 +152,14 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   void onRunSolverTestActionTriggered();
   void onQuitActionTriggered();
   void onUpdateGuiItemsVisibility();
+  void setupToolList();
+  void reloadToolList();
+  void onProjectsDockTabSwitch();
+  void onActiveToolOrTaskChanged();
+  void onRunMenuActionTriggered();
+  void onToolActionTriggered(int action);
+  void onCloseCurrentPtwActionTriggered();
+  void onToggleAllGuiElementsToggled();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -162,4 +179,8 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   QPointer<ExtendedTabBar> sidebar_tab_bar_;
   bool waiting_ = false;
   std::unique_ptr<SolverTestJob> solver_test_job_;
+  QSharedPointer<ToolList> tool_list_;
+  int current_sidebar_tab_ = 0;
+  bool projects_enabled_ = false;
+  QPointer<QWidget> sidebar_title_bar_;
 };

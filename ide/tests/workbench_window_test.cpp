@@ -5,20 +5,28 @@
 #include "common/comm/local_message_comm.h"
 #include "ide/ide_application.h"
 #include "ide/ide_window.h"
+#include "ide/public/task_base.h"
 #include "ide/solver_runner.h"
+#include "ide/tool_list.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/log.h"
+#include "libraries/support_widgets/extended_tab_widget.h"
 #include "testing/event_loop.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -172,3 +180,124 @@ TEST_F(WorkbenchWindow, SelfTestForeignSolverAndSuspends) {
 }
 
 }  // namespace
+
+namespace {
+
+class GroupTool : public ToolBase {
+ public:
+  GroupTool(QString id, QString title, int group) : id_(id), title_(title), group_(group) {}
+  QString getId() const override { return id_; }
+  QString getTitle(bool, bool) const override { return title_; }
+  QIcon getIcon() const override { return QIcon(); }
+  int getToolGroup() const override { return group_; }
+  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
+  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
+  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
+  QPointer<QWidget> run() override {
+    setToolWidget(new QLabel(title_));
+    return getToolWidget();
+  }
+  void saveUiState(QString) override {}
+  void restoreUiState(QString) override {}
+  bool supportsAction(ToolActionType action) const override { return action == ExportResults; }
+  void handleActionExportResults() override { ++exports; }
+
+  static int exports;
+
+ private:
+  QString id_, title_;
+  int group_;
+};
+int GroupTool::exports = 0;
+
+class TestTask : public TaskBase {
+ public:
+  QString getTaskType() const override { return "test_task"; }
+  QString getTypeDisplayName(bool, bool) const override { return "Test Task"; }
+  QString getProjectTypeId() const override { return "si"; }
+  QIcon getTypeIcon() const override { return QIcon(); }
+  bool execute() override { return true; }
+  void saveToXml(QXmlStreamWriter&) const override {}
+  QString loadFromXml(QXmlStreamReader&) override { return QString(); }
+  void saveSession(QXmlStreamWriter&) const override {}
+  bool loadSession(QXmlStreamReader&) override { return true; }
+};
+
+TaskBasePtr makeTestTask() {
+  return TaskBasePtr(new TestTask());
+}
+
+void registerGroupTool(const char* id, const char* title, int group) {
+  const QString tool_id = QString::fromLatin1(id), tool_title = QString::fromLatin1(title);
+  ToolBase::registerTool(tool_id, [tool_id, tool_title, group] {
+    return ToolBasePtr(new GroupTool(tool_id, tool_title, group));
+  });
+}
+
+QStringList tabTexts(QTabBar* bar) {
+  QStringList texts;
+  for (int i = 0; i < bar->count(); ++i) texts << bar->tabText(i);
+  return texts;
+}
+
+}  // namespace
+
+TEST_F(WorkbenchWindow, SidebarRunMenuAndToolActionsFollowTheTools) {
+  const IdeWindow::Form& f = window_->form();
+  registerGroupTool("test_delta", "Delta", 3);
+  registerGroupTool("test_alpha", "Alpha", 0);
+  registerGroupTool("test_beta", "Beta", 0);
+  window_->reloadToolList();
+  EXPECT_EQ(tabTexts(window_->sidebarTabBar()), QStringList({"A&nalysis", "&De-Embedding"}));
+  QStringList run_menu;
+  for (QAction* action : f.menu_run->actions()) run_menu << action->text();
+  EXPECT_EQ(run_menu, QStringList({"Analysis", "Alpha", "Beta", "De-embedding", "Delta"}));
+  EXPECT_TRUE(f.analysis_scroll_area->findChild<QPushButton*>("tool_button_test_alpha"));
+  EXPECT_TRUE(f.deembedding_scroll_area->findChild<QPushButton*>("tool_button_test_delta"));
+
+  // The Run menu opens a tab of the tool on its group's page.
+  f.menu_run->actions()[1]->trigger();
+  ASSERT_EQ(f.tools_tab_widget->count(), 1);
+  EXPECT_EQ(f.tools_tab_widget->tabText(0), "Alpha");
+  EXPECT_EQ(window_->currentSidebarTab(), 2);
+  const ToolBasePtr alpha = window_->toolList()->getActiveTool().toStrongRef();
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->getId(), "test_alpha");
+
+  // Only the tool's one action is on offer, and it reaches the tool.
+  EXPECT_TRUE(f.menu_tool->isEnabled());
+  const QList<QAction*> tool_actions = {
+      f.action_tool_import_settings, f.action_tool_export_settings, f.action_tool_restore_defaults,
+      f.action_tool_configure,       f.action_tool_import_results,  f.action_tool_export_results};
+  for (QAction* action : tool_actions)
+    EXPECT_EQ(action->isEnabled(), action == f.action_tool_export_results)
+        << action->objectName().toStdString();
+  f.action_tool_export_results->trigger();
+  EXPECT_EQ(GroupTool::exports, 1);
+
+  // All four groups and a task type: the sidebar's fixed order.
+  registerGroupTool("test_gamma", "Gamma", 1);
+  registerGroupTool("test_vna", "VNA", 2);
+  TaskBase::registerTaskType("test_task", &makeTestTask);
+  window_->reloadToolList();
+  EXPECT_EQ(
+      tabTexts(window_->sidebarTabBar()),
+      QStringList({"Pro&jects", "&VNA Control", "A&nalysis", "&De-Embedding", "A&pplications"}));
+
+  // Tool, Projects, tool: the tool that was active comes back.
+  window_->setCurrentProjectToolTab(2);
+  EXPECT_EQ(window_->toolList()->getActiveTool().toStrongRef(), alpha);
+  window_->setCurrentProjectToolTab(1);
+  EXPECT_FALSE(window_->toolList()->getActiveTool());
+  EXPECT_FALSE(f.menu_tool->isEnabled());
+  EXPECT_EQ(f.plugin_area_stacked->currentWidget(), f.plugin_area_task);
+  window_->setCurrentProjectToolTab(2);
+  EXPECT_EQ(window_->toolList()->getActiveTool().toStrongRef(), alpha);
+  EXPECT_EQ(f.plugin_area_stacked->currentWidget(), f.plugin_area_tools);
+
+  // Closing the current tool leaves none.
+  f.action_close_current_ptw->trigger();
+  EXPECT_EQ(f.tools_tab_widget->count(), 0);
+  EXPECT_FALSE(window_->toolList()->getActiveTool());
+  EXPECT_EQ(window_->toolList()->getRunningToolCount(), 0);
+}
