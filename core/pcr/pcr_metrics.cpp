@@ -2,14 +2,7 @@
 // point, the passivity, reciprocity and causality percentages.
 
 #include "core/pcr/pcr_algo_p.h"
-
-#ifndef lapack_complex_float
-#define lapack_complex_float std::complex<float>
-#endif
-#ifndef lapack_complex_double
-#define lapack_complex_double std::complex<double>
-#endif
-#include <lapacke.h>
+#include "libraries/math/dense_kernels.h"
 
 #include <QCoreApplication>
 
@@ -25,30 +18,24 @@ constexpr double kPassivityThreshold = 1.00001;
 constexpr double kReciprocityThreshold = 1e-6;
 constexpr double kWeightScale = 0.1;
 
-// Singular values only (ZGESVD 'N', 'N'), buffers reused from one matrix to
-// the next. OpenBLAS 0.3.21's complex matrix-vector kernel reached through
-// ZGESVD reads a few elements past its arrays, hence the spare elements.
+// The largest singular value of n x n matrices loaded element by element,
+// with the dense kernels' buffers reused from one matrix to the next.
 class SingularValueKernel {
  public:
   explicit SingularValueKernel(int n)
       : n_(n),
-        a_(size_t(n) * n + 4),
-        s_(std::max(1, n) + 4),
-        work_(10 * std::max(1, n) + 4),
-        rwork_(10 * std::max(1, n) + 4),
-        dummy_(4) {}
+        svd_(std::max(n, 0)),
+        a_(size_t(std::max(n, 0)) * std::max(n, 0)),
+        s_(std::max(1, n)) {}
 
-  // Loads element (r, c) of `values(r, c)`, column order as LAPACK wants it.
+  // `values(r, c)` gives element (r, c); LAPACK takes the matrix column by column.
   template <class Get>
   double largest(Get values) {
     if (n_ < 1)
       return 0.0;
     for (int c = 0; c < n_; ++c)
       for (int r = 0; r < n_; ++r) a_[size_t(c) * n_ + r] = values(r, c);
-    const lapack_int info = LAPACKE_zgesvd_work(LAPACK_COL_MAJOR, 'N', 'N', n_, n_, a_.data(), n_,
-                                                s_.data(), dummy_.data(), 1, dummy_.data(), 1,
-                                                work_.data(), 10 * n_, rwork_.data());
-    if (info != 0)
+    if (svd_.values(a_.data(), s_.data()) != 0)
       PCR_THROW_RUNTIME_ERROR(QCoreApplication::translate(
           "Core::PcrImpl", "Cannot compute the singular value decomposition."));
     return s_[0];
@@ -56,11 +43,9 @@ class SingularValueKernel {
 
  private:
   int n_;
+  DenseKernels::SingularValues svd_;
   ComplexVector a_;
   RealVector s_;
-  ComplexVector work_;
-  RealVector rwork_;
-  ComplexVector dummy_;
 };
 
 double matrixNorm2AtPoint(const PelzoParameterMatrix& matrix, std::uint64_t point,

@@ -34,7 +34,7 @@ PortNetworkPtr delayLine(int points, double step = 50e6) {
       }));
 }
 
-TEST(PcrDriverTest, RefusesUnusableInputBeforeAnyWork) {
+TEST(PcrDriverTest, RefusesUnusableInputAndKeepsTheRecord) {
   orim_test::ReportCapture reports;
   const auto withSettings = [](const std::function<void(PcrSettings&)>& change) {
     PcrSettings s;
@@ -81,6 +81,11 @@ TEST(PcrDriverTest, RefusesUnusableInputBeforeAnyWork) {
          s.pulse_shape_ = PcrPulseRectangularWithGaussian;
        }),
        "The rise time must be below 71.43 % of a UI."},
+      {"a value that is not a number",
+       networkOf(orim_test::makeMatrix(
+           1, orim_test::linearFreqs(1e8, 1e8, 20),
+           [](int, int, double f) { return f == 5e8 ? Complex(std::nan(""), 0) : Complex(0.5); })),
+       PcrSettings(), "Cannot compute the singular value decomposition."},
       {"a grid of 2^24 points", delayLine(20, 10e3), PcrSettings(),
        "The PCR time grid would need 32000002 points."},
   };
