@@ -176,11 +176,18 @@ void pcrMatrixPulseResponses(const PelzoParameterMatrix& matrix, const RealVecto
   const ComplexVector filter = pcrPulseFilter(grid, rate, rise, pulse_shape);
   const double dt = pcrTimeStep(grid);
   PCR_HARD_ASSERT(responses.size() >= M * n * n && time.size() >= M);
+  // The pulse depends on shape, length, step, rate and rise only: made once.
+  const ComplexVector pulse = pcrPulseSpectrum(dt, rate, M, rise, pulse_shape);
   pcrParallelLoop(
       std::int64_t(n * n),
       [&](std::int64_t e) {
-        pcrComponentPulseResponse(int(e / N), int(e % N), F, filter, dt, matrix, N, rate, rise,
-                                  pulse_shape, responses);
+        const std::uint64_t row = std::uint64_t(e) / n;
+        const std::uint64_t col = std::uint64_t(e) % n;
+        ComplexVector H(F), work;
+        for (std::uint64_t k = 0; k < F; ++k) H[k] = matrix.getComplex(col + n * (row + n * k));
+        RealVector y;
+        pcrSpectrumPulseResponse(H, filter, pulse, y, work);
+        for (std::uint64_t t = 0; t < M; ++t) responses[std::uint64_t(e) + t * n * n] = y[t];
       },
       pcrWorthParallel(double(n * n) * double(M) * 20));
   for (std::uint64_t i = 0; i < M; ++i) time[i] = double(i) * dt;
