@@ -151,6 +151,8 @@ void IdeApplication::start() {
   QTimer::singleShot(100, this, &IdeApplication::startSolverSystem);
 
   window_ = new IdeWindow();
+  IdeWindow::pruneWindowList();
+  IdeWindow::mainWindows().append(window_.data());
   window_->show();
   application_->setActivationWindow(window_, false);
   connect(application_, &SingleApplication::messageReceived, window_,
@@ -293,6 +295,9 @@ void IdeApplication::onPowerStateChanged(bool suspending) {
 }
 
 void IdeApplication::quitCleanup() {
+  IdeWindow::pruneWindowList();
+  const QList<QPointer<QMainWindow>> windows = IdeWindow::mainWindows();
+  for (int i = windows.size() - 1; i >= 0; --i) delete windows[i].data();
   delete window_.data();
   if (solver_runner_)
     solver_runner_->stop();

@@ -185,7 +185,8 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
           SIGNAL(progressSet(ProgressState::Type, double, bool, QString)), this,
           SLOT(onSetProgressValue(ProgressState::Type, double, bool, QString)));
 
-  restorePlacement();
+  restorePlacement(IdeApplication::instance() == nullptr ||
+                   IdeApplication::instance()->isFirstInstance());
 
   for (const QPointer<QWidget>& widget : plugin_widgets_)
     if (widget)
@@ -227,9 +228,19 @@ IdeWindow::Placement IdeWindow::defaultPlacement(const QRect& available) {
   return placement;
 }
 
-void IdeWindow::restorePlacement() {
-  const bool first =
-      IdeApplication::instance() == nullptr || IdeApplication::instance()->isFirstInstance();
+QList<QPointer<QMainWindow>>& IdeWindow::mainWindows() {
+  static QList<QPointer<QMainWindow>> windows;
+  return windows;
+}
+
+void IdeWindow::pruneWindowList() {
+  QList<QPointer<QMainWindow>>& windows = mainWindows();
+  for (int i = windows.size() - 1; i >= 0; --i)
+    if (!windows[i])
+      windows.removeAt(i);
+}
+
+void IdeWindow::restorePlacement(bool first) {
   if (AppSettings::valueExists(QString::fromLatin1(kGeometryKey))) {
     restoreGeometry(AppSettings::getValue(QString::fromLatin1(kGeometryKey)).toByteArray());
     if (!isMaximized() && !first)
@@ -699,13 +710,83 @@ void IdeWindow::setWaitingState(bool waiting) {
     waiting_ = true;
     logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Entering waiting state."));
     QApplication::setOverrideCursor(Qt::BusyCursor);
+    pruneWindowList();
+    for (const QPointer<QMainWindow>& window : mainWindows())
+      if (window && window != this)
+        window->setEnabled(false);
+
+    // Modal windows go out of the way, each before the windows it belongs to.
+    QWidgetList windows = QApplication::topLevelWidgets();
+    for (int p = 0; p < windows.size(); ++p) {
+      for (int q = 0; q < p; ++q) {
+        QWidget* parent = windows[p]->parentWidget();
+        if (parent != nullptr && parent->window() == windows[q]->window())
+          std::swap(windows[p], windows[q]);
+      }
+    }
+    for (QWidget* widget : windows) {
+      if (widget->isWindow() && !widget->isHidden() && widget->windowModality() != Qt::NonModal) {
+        hidden_dialogs_.append(qMakePair(QPointer<QWidget>(widget), widget->pos()));
+        widget->hide();
+      }
+    }
     ui_.stop_execution_button->setEnabled(true);
     ui_.action_stop_execution->setEnabled(true);
+
+    QList<QPointer<QWidget>> widgets = {ui_.plugin_area_task,
+                                        ui_.project_tool_bar,
+                                        ui_.pt_dock_stacked_widget,
+                                        sidebar_tab_bar_.data(),
+                                        ui_.undo_dock_widget,
+                                        ui_.tools_tab_widget->tabBar(),
+                                        ui_.tools_tab_widget->findChild<QStackedWidget*>()};
+    widgets << plugin_widgets_;
+    QList<QAction*> actions;
+    for (QAction* action : ui_.menu_bar->actions())
+      if (action->isVisible() && action != ui_.menu_file->menuAction())
+        actions << action;
+    for (QAction* action : ui_.menu_file->actions())
+      if (action != ui_.action_quit && action != ui_.action_stop_execution)
+        actions << action;
+    for (QAction* action : actions)
+      if (action != nullptr)
+        saved_action_states_.insert(action, action->isEnabled());
+    for (const QPointer<QWidget>& widget : widgets)
+      if (widget)
+        saved_widget_states_.append(qMakePair(widget, widget->isEnabled()));
+    for (int i = 0; i < actions.size(); ++i)
+      if (PELZO_SOFT_ASSERT(actions.at(i)))
+        actions.at(i)->setEnabled(false);
+    for (int i = 0; i < widgets.size(); ++i) {
+      if (PELZO_SOFT_ASSERT(widgets.at(i)))
+        widgets.at(i)->setEnabled(false);
+    }
     return;
   }
   logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Leaving waiting state."));
+  pruneWindowList();
+  for (const QPointer<QMainWindow>& window : mainWindows())
+    if (window && window != this)
+      window->setEnabled(true);
+  for (int i = hidden_dialogs_.size() - 1; i >= 0; --i) {
+    const QPointer<QWidget>& dialog = hidden_dialogs_[i].first;
+    if (!dialog)
+      continue;
+    dialog->move(hidden_dialogs_[i].second);
+    dialog->show();
+    logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Showing window ") +
+            dialog->windowTitle());
+  }
+  hidden_dialogs_.clear();
   ui_.stop_execution_button->setEnabled(false);
   ui_.action_stop_execution->setEnabled(false);
+  for (auto it = saved_action_states_.constBegin(); it != saved_action_states_.constEnd(); ++it)
+    it.key()->setEnabled(it.value());
+  saved_action_states_.clear();
+  for (const auto& entry : saved_widget_states_)
+    if (entry.first)
+      entry.first->setEnabled(entry.second);
+  saved_widget_states_.clear();
   setGlobalProgress(ProgressState::Stopped, 0, true, QString(), false);
   setGlobalProgress(ProgressState::GlobalText, 0, false, QString(), false);
   if (waiting_)

@@ -9,6 +9,7 @@
 #include "libraries/support/log.h"
 #include "libraries/support/progress_state.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -106,6 +107,15 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   // central area, keeping the active tool of the area that was left.
   void setCurrentProjectToolTab(int tab);
 
+  // The main windows of the process; entries that are gone are dropped by
+  // pruneWindowList().
+  static QList<QPointer<QMainWindow>>& mainWindows();
+  static void pruneWindowList();
+  // The stored placement, moved 30 px right and down in a second instance
+  // so that it does not cover the first; the first-start placement without
+  // a stored one.
+  void restorePlacement(bool first_instance);
+
   // First-start placement in an available area: 10 px inside it at 90 % of
   // its size, maximised when the area is less than 800 px high.
   struct Placement {
@@ -168,7 +178,6 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   void setupUi();
   void retranslateUi();
   void setWaitingState(bool waiting);
-  void restorePlacement();
 
   Form ui_{};
   QString progress_text_;
@@ -178,6 +187,9 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   QPointer<QUndoView> undo_view_;
   QPointer<ExtendedTabBar> sidebar_tab_bar_;
   bool waiting_ = false;
+  QHash<QAction*, bool> saved_action_states_;
+  QList<QPair<QPointer<QWidget>, bool>> saved_widget_states_;
+  QList<QPair<QPointer<QWidget>, QPoint>> hidden_dialogs_;
   std::unique_ptr<SolverTestJob> solver_test_job_;
   QSharedPointer<ToolList> tool_list_;
   int current_sidebar_tab_ = 0;

@@ -14,6 +14,7 @@
 #include "testing/event_loop.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -300,4 +302,55 @@ TEST_F(WorkbenchWindow, SidebarRunMenuAndToolActionsFollowTheTools) {
   EXPECT_EQ(f.tools_tab_widget->count(), 0);
   EXPECT_FALSE(window_->toolList()->getActiveTool());
   EXPECT_EQ(window_->toolList()->getRunningToolCount(), 0);
+}
+
+TEST_F(WorkbenchWindow, WaitingStateLeavesOnlyQuitAndStopAndRestoresTheRest) {
+  const IdeWindow::Form& f = window_->form();
+  f.action_save_project->setEnabled(false);
+  f.action_show_preferences->setEnabled(true);
+  f.output_dock_text_edit->appendPlainText("before");
+  QDialog dialog(window_);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.move(200, 150);
+  dialog.show();
+
+  window_->beginWaitingState(window_, SLOT(onOutputDockClearAllTriggered()));
+  EXPECT_TRUE(window_->isWaiting());
+  EXPECT_TRUE(dialog.isHidden());
+  EXPECT_TRUE(f.menu_file->menuAction()->isEnabled());
+  EXPECT_FALSE(f.menu_view->menuAction()->isEnabled());
+  EXPECT_TRUE(f.action_quit->isEnabled());
+  EXPECT_TRUE(f.action_stop_execution->isEnabled());
+  EXPECT_FALSE(f.action_show_preferences->isEnabled());
+  EXPECT_FALSE(f.pt_dock_stacked_widget->isEnabled());
+  EXPECT_TRUE(f.output_dock_text_edit->isEnabled());
+  // The stop button reaches the receiver.
+  f.stop_execution_button->click();
+  EXPECT_TRUE(pane().isEmpty());
+
+  window_->endWaitingState();
+  EXPECT_FALSE(window_->isWaiting());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.pos(), QPoint(200, 150));
+  EXPECT_FALSE(f.action_save_project->isEnabled());
+  EXPECT_TRUE(f.action_show_preferences->isEnabled());
+  EXPECT_TRUE(f.menu_view->menuAction()->isEnabled());
+  EXPECT_TRUE(f.pt_dock_stacked_widget->isEnabled());
+  EXPECT_FALSE(f.stop_execution_button->isEnabled());
+  EXPECT_FALSE(f.execution_progressbar->isTextVisible());
+  f.output_dock_text_edit->appendPlainText("after");
+  f.stop_execution_button->click();
+  EXPECT_FALSE(pane().isEmpty());
+}
+
+TEST_F(WorkbenchWindow, StoredPlacementShiftsForASecondInstance) {
+  window_->setWindowState(Qt::WindowNoState);
+  window_->setGeometry(100, 80, 700, 500);
+  AppSettings::setValue("ide/ide_window/geometry", window_->saveGeometry());
+  const QPoint stored = window_->pos();
+  window_->move(0, 0);
+  window_->restorePlacement(true);
+  EXPECT_EQ(window_->pos(), stored);
+  window_->restorePlacement(false);
+  EXPECT_EQ(window_->pos(), stored + QPoint(30, 30));
 }
