@@ -194,6 +194,10 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
   undo_view_->setGroup(nullptr);
   ui_.undo_dock_widget->hide();
 
+  ui_.output_dock_text_edit->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ui_.output_dock_text_edit, &QPlainTextEdit::customContextMenuRequested, this,
+          &IdeWindow::onOutputDockTextEditContextMenuRequested);
+
   emitMessageOutput(MessageLevel::Info, tr("%1 started.").arg(QCoreApplication::applicationName()));
 
   if (application != nullptr) {
@@ -929,6 +933,13 @@ void IdeWindow::onStopExecutionButtonClicked() {
 
 void IdeWindow::onOutputDockClearAllTriggered() {
   ui_.output_dock_text_edit->clear();
+}
+
+void IdeWindow::onOutputDockTextEditContextMenuRequested(QPoint pointer_pos) {
+  std::unique_ptr<QMenu> menu(ui_.output_dock_text_edit->createStandardContextMenu());
+  QPlainTextEdit* pane = ui_.output_dock_text_edit;
+  connect(menu->addAction(tr("Clear &All")), &QAction::triggered, pane, &QPlainTextEdit::clear);
+  menu->exec(pane->mapToGlobal(pointer_pos));
 }
 
 void IdeWindow::onRunSolverTestActionTriggered() {

@@ -159,6 +159,7 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   void onSolverProcessExit(int exit_code);
   void onStopExecutionButtonClicked();
   void onOutputDockClearAllTriggered();
+  void onOutputDockTextEditContextMenuRequested(QPoint pointer_pos);
   void onRunSolverTestActionTriggered();
   void onQuitActionTriggered();
   void onUpdateGuiItemsVisibility();

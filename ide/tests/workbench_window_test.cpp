@@ -354,3 +354,28 @@ TEST_F(WorkbenchWindow, StoredPlacementShiftsForASecondInstance) {
   window_->restorePlacement(false);
   EXPECT_EQ(window_->pos(), stored + QPoint(30, 30));
 }
+
+TEST_F(WorkbenchWindow, StopAbortsTheRunningJobAndANewSolverServes) {
+  ASSERT_TRUE(waitUntil([&] { return solverConnected(); }, 60000)) << log().toStdString();
+  const qint64 first_solver = application_->solverRunner()->process()->processId();
+  window_->form().action_run_solver_test->trigger();
+  ASSERT_TRUE(window_->isWaiting());
+  spinFor(500);
+  window_->form().stop_execution_button->click();
+  EXPECT_TRUE(pane().contains("Calculation aborted.")) << pane().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !window_->isWaiting(); }, 30000));
+  EXPECT_FALSE(window_->form().stop_execution_button->isEnabled());
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return solverConnected() &&
+               application_->solverRunner()->process()->processId() != first_solver;
+      },
+      60000))
+      << log().toStdString();
+  EXPECT_FALSE(pane().contains("Data test succeeded."));
+
+  // The next self-test runs on the new solver.
+  window_->form().action_run_solver_test->trigger();
+  ASSERT_TRUE(waitUntil([&] { return pane().contains("Data test succeeded."); }, 60000))
+      << pane().toStdString();
+}

@@ -55,7 +55,7 @@ class DummyTool : public ToolBase {
   int group_;
 };
 
-struct ToolSpec {
+struct ToolRow {
   const char* id;
   const char* title;
   QStringList categories;
@@ -64,11 +64,11 @@ struct ToolSpec {
 
 // The tools of the workbench with their groups and categories, and titles of
 // the dummies' own.
-const std::vector<ToolSpec>& workbenchTools() {
+const std::vector<ToolRow>& workbenchTools() {
   const QStringList assessment = {"Channel Assessment"};
   const QStringList pcb = {"PCB Characterization"};
   const QStringList delta_l = {"PCB Characterization", "Delta-L+"};
-  static const std::vector<ToolSpec> tools = {
+  static const std::vector<ToolRow> tools = {
       {"usb_cable", "USB Cable Compliance", {"Cable Characterization"}, 1},
       {"gating", "Gating", {}, 0},
       {"deltal_3l", "Delta-L 3L", delta_l, 1},
@@ -92,16 +92,16 @@ const std::vector<ToolSpec>& workbenchTools() {
   return tools;
 }
 
-const ToolSpec& spec(const QString& id) {
-  for (const ToolSpec& tool : workbenchTools())
+const ToolRow& row(const QString& id) {
+  for (const ToolRow& tool : workbenchTools())
     if (id == tool.id)
       return tool;
-  static const ToolSpec none{"", "", {}, 0};
-  ADD_FAILURE() << "no spec for " << id.toStdString();
+  static const ToolRow none{"", "", {}, 0};
+  ADD_FAILURE() << "no row for " << id.toStdString();
   return none;
 }
 
-ToolFactory factoryOf(const ToolSpec& tool) {
+ToolFactory factoryOf(const ToolRow& tool) {
   return [tool] {
     return ToolBasePtr(new DummyTool(tool.id, tool.title, tool.categories, tool.group));
   };
@@ -131,7 +131,7 @@ TEST_F(ToolRegistryTest, RegistersEachIdOnceAndCreatesByExactId) {
   ToolRegistry registry;
   registry.registerTool("gating", [] { return ToolBasePtr(new DummyTool("gating", "First")); });
   registry.registerTool("gating", [] { return ToolBasePtr(new DummyTool("gating", "Second")); });
-  registry.registerTool("matrix_plot", factoryOf(spec("matrix_plot")));
+  registry.registerTool("matrix_plot", factoryOf(row("matrix_plot")));
 
   EXPECT_EQ(count("ToolBase::registerTool(): Tool type \"gating\" registered already."), 1)
       << log_.str();
@@ -154,7 +154,7 @@ TEST_F(ToolRegistryTest, RegistersEachIdOnceAndCreatesByExactId) {
 
 TEST_F(ToolRegistryTest, ToolListOrder) {
   QStringList all;
-  for (const ToolSpec& tool : workbenchTools()) all << tool.id;
+  for (const ToolRow& tool : workbenchTools()) all << tool.id;
   const struct {
     const char* name;
     QStringList registered;  // in registration order
@@ -176,7 +176,7 @@ TEST_F(ToolRegistryTest, ToolListOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ToolRegistry registry;
-    for (const QString& id : c.registered) registry.registerTool(id, factoryOf(spec(id)));
+    for (const QString& id : c.registered) registry.registerTool(id, factoryOf(row(id)));
     const QList<ToolBasePtr> tools = registry.createAllTools();
     EXPECT_EQ(ids(tools), c.expected) << "locale " << QLocale::system().name().toStdString();
 
@@ -199,7 +199,7 @@ TEST_F(ToolRegistryTest, FaultyFactoriesLeaveTheListWhole) {
   ToolRegistry registry;
   registry.registerTool("broken", [] { return ToolBasePtr(); });
   registry.registerTool("empty", ToolFactory());
-  registry.registerTool("gating", factoryOf(spec("gating")));
+  registry.registerTool("gating", factoryOf(row("gating")));
   // Two registrations whose tools answer the same id: the first one stays.
   registry.registerTool("gating_again",
                         [] { return ToolBasePtr(new DummyTool("gating", "Impostor")); });
