@@ -102,7 +102,7 @@ QSharedPointer<LocalMessageComm> IdeApplication::getLocalMessageComm() const {
 }
 
 QByteArray IdeApplication::getDebugLog() const {
-  return QByteArray::fromStdString(debug_log_.str());
+  return debug_log_.text();
 }
 
 int IdeApplication::run() {
@@ -121,7 +121,7 @@ int IdeApplication::run() {
 void IdeApplication::start() {
   IdeLogOptions log_options;
   log_options.first_instance = first_instance_;
-  log_options.secondary_stream = &debug_log_;
+  log_options.secondary_stream = &debug_log_.stream();
   configureIdeLogging(log_options);
   installDiagnosticHooks();
   logStartupReport();

@@ -9,6 +9,7 @@
 
 #include "common/application/application.h"
 #include "common/plugins/plugin_loader.h"
+#include "ide/debug_log.h"
 #include "ide/public/ide_application_interface.h"
 #include "ide/single_application.h"
 
@@ -19,7 +20,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <sstream>
 
 class IdeWindow;
 class LocalMessageComm;
@@ -85,7 +85,7 @@ class IdeApplication : public QObject, public IdeApplicationInterface {
   ProcessJobHandle job_object_;
   std::unique_ptr<LocalServerController> local_server_;
   QSharedPointer<LocalMessageComm> comm_;
-  std::ostringstream debug_log_;
+  DebugLog debug_log_;
   QPointer<IdeWindow> window_;
   bool suspended_ = false;
 };

@@ -158,6 +158,10 @@ TEST_F(WorkbenchWindow, SelfTestForeignSolverAndSuspends) {
   ASSERT_TRUE(waitUntil([&] { return pane().contains("Data test succeeded."); }, 60000))
       << pane().toStdString() << log().toStdString();
   EXPECT_TRUE(pane().contains("Received data: 0 (Data ID: 1)"));
+  // The debug log keeps the lines of every thread, the socket workers' too.
+  const QByteArray debug_log = application_->getDebugLog();
+  EXPECT_TRUE(debug_log.contains("Local server accepted connection from client."));
+  EXPECT_TRUE(debug_log.contains("LocalServerWorker::startListening()"));
   EXPECT_TRUE(waitUntil([&] { return !window_->isWaiting(); }, 5000));
   EXPECT_TRUE(
       log().contains(QStringLiteral("Refusing a connection from process %1").arg(foreign_pid)))
