@@ -1,0 +1,120 @@
+#include "plugins/script_cat/script_cat_namespace.h"
+
+#include "core/cat/cat_com_calculation.h"
+#include "core/records/wrapper_message_error.h"
+#include "libraries/support/errors.h"
+#include "platform/error_report.h"
+#include "plugins/script_cat/script_cat_com.h"
+#include "plugins/script_cat/script_cat_records.h"
+#include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_functions.h"
+
+#include <QCoreApplication>
+
+#include <new>
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("ScriptCatNamespace", text);
+}
+
+void raiseScriptError(QScriptContext* context) {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throwScriptError(context, tr("Out of memory."));
+  } catch (const std::exception& error) {
+    throwScriptError(context, QString::fromUtf8(getExceptionMessages(error).c_str()));
+  } catch (...) {
+    throwScriptError(context, tr("Unknown error."));
+  }
+}
+
+QString thruName(ScriptCatPortNetworkSystem* pn_system) {
+  if (pn_system == nullptr || !pn_system->getData() || !pn_system->getData()->thru_pn)
+    return QString();
+  return pn_system->getData()->thru_pn->getName();
+}
+
+}  // namespace
+
+ScriptCatILRLResult* ScriptCatNamespace::checkILRL(ScriptPortNetwork* pn,
+                                                   ScriptCatILRLCriterionSettings* settings) {
+  static const char kFunction[] = "ScriptCatNamespace::checkILRL";
+  try {
+    try {
+      PELZO_HARD_ASSERT(pn && pn->getData());
+      PELZO_HARD_ASSERT(settings && settings->getData());
+      const Core::CatILRLCriterionAlgorithmPtr algorithm =
+          Core::catCreateILRLCriterionAlgorithm(settings->getData()->type);
+      if (!algorithm)
+        PELZO_THROW_RUNTIME_ERROR(
+            tr("Unknown IL/RL criterion type %1.").arg(settings->getData()->type));
+      QSharedPointer<Core::CatILRLResult> result(
+          new Core::CatILRLResult(algorithm->check(pn->getData(), *settings->getData())));
+      auto* wrapper = new ScriptCatILRLResult();
+      wrapper->setData(result);
+      return wrapper;
+    } catch (...) {
+      // The text is kept as the tools show it.
+      throwWrapperMessageError(tr("Error checking IL/IR criteria for \"%1\".")
+                                   .arg(pn != nullptr && pn->getData() ? pn->getName() : QString()),
+                               kFunction, __FILE__, __LINE__);
+    }
+  } catch (...) {
+    raiseScriptError(context());
+  }
+  return nullptr;
+}
+
+ScriptCatNextFextResult* ScriptCatNamespace::checkNextFext(
+    ScriptCatPortNetworkSystem* pn_system, ScriptCatNextFextModeSettings* settings) {
+  static const char kFunction[] = "ScriptCatNamespace::checkNextFext";
+  try {
+    try {
+      PELZO_HARD_ASSERT(pn_system && pn_system->getData());
+      PELZO_HARD_ASSERT(settings && settings->getData());
+      const Core::CatNextFextModeAlgorithmPtr algorithm =
+          Core::catCreateNextFextModeAlgorithm(settings->getData()->mode);
+      if (!algorithm)
+        PELZO_THROW_RUNTIME_ERROR(
+            tr("Unknown NEXT / FEXT mode %1.").arg(settings->getData()->mode));
+      QSharedPointer<Core::CatNextFextResult> result(new Core::CatNextFextResult(
+          algorithm->check(*pn_system->getData(), *settings->getData())));
+      auto* wrapper = new ScriptCatNextFextResult();
+      wrapper->setData(result);
+      return wrapper;
+    } catch (...) {
+      throwWrapperMessageError(
+          tr("Error checking NEXT / FEXT criteria for \"%1\".").arg(thruName(pn_system)), kFunction,
+          __FILE__, __LINE__);
+    }
+  } catch (...) {
+    raiseScriptError(context());
+  }
+  return nullptr;
+}
+
+ScriptCatComResult* ScriptCatNamespace::calculateComResult(ScriptCatPortNetworkSystem* pn_system,
+                                                           ScriptCatComSettings* settings) {
+  static const char kFunction[] = "ScriptCatNamespace::calculateComResult";
+  try {
+    try {
+      PELZO_HARD_ASSERT(pn_system && pn_system->getData());
+      PELZO_HARD_ASSERT(settings && settings->getData());
+      QSharedPointer<Core::CatComResult> result(new Core::CatComResult());
+      Core::catComCalculateResult(*pn_system->getData(), *settings->getData(), *result);
+      auto* wrapper = new ScriptCatComResult();
+      wrapper->setData(result);
+      return wrapper;
+    } catch (...) {
+      throwWrapperMessageError(
+          tr("Error performing channel analysis for \"%1\".").arg(thruName(pn_system)), kFunction,
+          __FILE__, __LINE__);
+    }
+  } catch (...) {
+    raiseScriptError(context());
+  }
+  return nullptr;
+}
