@@ -4,8 +4,10 @@
 
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "testing/synthetic_networks.h"
+#include "testing/thread_count.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <vector>
 
@@ -61,5 +63,22 @@ void interpolate16Port(benchmark::State& state) {
   }
 }
 BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same for a 6-port of 1001 points: small enough that starting threads
+// (or waiting for one that shares a busy core) can cost more than the work.
+// Argument: OpenMP threads (0: the default of the machine).
+void interpolate6Port1001(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  const orim_test::ThreadCountScope scope(threads > 0 ? threads : omp_get_max_threads());
+  const PelzoParameterMatrix m = makeNetwork(6, 1001, 4, 0.9);
+  std::vector<double> grid(1001);
+  for (size_t i = 0; i < grid.size(); ++i) grid[i] = 0.005e9 + 0.01e9 * double(i);
+  for (auto _ : state) {
+    PelzoParameterMatrix copy = m;
+    copy.interpolate(grid);
+    benchmark::DoNotOptimize(copy.getFirstValues().data());
+  }
+}
+BENCHMARK(interpolate6Port1001)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

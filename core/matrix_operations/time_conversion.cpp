@@ -118,7 +118,11 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
   std::atomic<bool> failed{false};
   std::atomic<long long> done{0};
   std::exception_ptr error;
-#pragma omp parallel for schedule(static)
+  // One thread per element pays only when the elements are many or long: a
+  // 2-port of 1001 points converts faster than the threads start.
+  const bool parallel =
+      static_cast<double>(components) * static_cast<double>(num_time_points) >= double(1 << 16);
+#pragma omp parallel for schedule(static) if (parallel)
   for (long long k = 0; k < components; ++k) {
     if (failed.load())
       continue;

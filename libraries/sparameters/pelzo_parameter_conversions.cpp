@@ -249,6 +249,68 @@ bool abcdToSThroughZ(const pelzo_complex* in, pelzo_complex* out, double z0, Wor
   return true;
 }
 
+// The 1-norm reciprocal condition number of the 2 x 2 matrix [a b; c d]
+// with determinant det, exactly.
+double rcond2(pelzo_complex a, pelzo_complex b, pelzo_complex c, pelzo_complex d,
+              pelzo_complex det) {
+  const double norm = std::max(std::abs(a) + std::abs(c), std::abs(b) + std::abs(d));
+  // The inverse [d -b; -c a] / det.
+  const double inverseNorm = std::max(std::abs(d) + std::abs(c), std::abs(b) + std::abs(a));
+  return std::abs(det) / (norm * inverseNorm);
+}
+
+// The Z route of a 2-port in scalars, as sToAbcdThroughZ computes it for
+// any port count: the block machinery costs more than the arithmetic here.
+bool twoPortSToAbcdThroughZ(const pelzo_complex* s, pelzo_complex* out, double z0) {
+  // (I - S)^-1 = [1 - S22, S12; S21, 1 - S11] / det.
+  const pelzo_complex a = 1.0 - s[0], b = -s[1], c = -s[2], d = 1.0 - s[3];
+  const pelzo_complex det = a * d - b * c;
+  if (det == 0.0 || !(rcond2(a, b, c, d, det) >= kSingularRcond))
+    return false;
+  const pelzo_complex r = 1.0 / det;  // one division: they dominate here
+  const pelzo_complex i11 = d * r, i12 = -b * r, i21 = -c * r, i22 = a * r;
+  // Z = z0 (I - S)^-1 (I + S).
+  const pelzo_complex p11 = 1.0 + s[0], p12 = s[1], p21 = s[2], p22 = 1.0 + s[3];
+  const pelzo_complex z11 = z0 * (i11 * p11 + i12 * p21), z12 = z0 * (i11 * p12 + i12 * p22);
+  const pelzo_complex z21 = z0 * (i21 * p11 + i22 * p21), z22 = z0 * (i21 * p12 + i22 * p22);
+  if (z21 == 0.0)
+    return false;
+  const pelzo_complex C = 1.0 / z21;
+  out[0] = z11 * C;              // A
+  out[1] = z11 * C * z22 - z12;  // B
+  out[2] = C;
+  out[3] = C * z22;  // D
+  for (int i = 0; i < 4; ++i)
+    if (!finite(out[i]))
+      return false;
+  return true;
+}
+
+bool twoPortAbcdToSThroughZ(const pelzo_complex* abcd, pelzo_complex* out, double z0) {
+  const pelzo_complex A = abcd[0], B = abcd[1], C = abcd[2], D = abcd[3];
+  if (C == 0.0)
+    return false;
+  // z = Z / z0 with Z11 = A/C, Z12 = A D/C - B, Z21 = 1/C, Z22 = D/C.
+  const pelzo_complex z21 = 1.0 / (C * z0), z11 = A * z21, z22 = D * z21;
+  const pelzo_complex z12 = A * D * z21 - B / z0;
+  // S = (z - I)(z + I)^-1.
+  const pelzo_complex a = z11 + 1.0, b = z12, c = z21, d = z22 + 1.0;
+  const pelzo_complex det = a * d - b * c;
+  if (det == 0.0 || !(rcond2(a, b, c, d, det) >= kSingularRcond))
+    return false;
+  const pelzo_complex r = 1.0 / det;
+  const pelzo_complex i11 = d * r, i12 = -b * r, i21 = -c * r, i22 = a * r;
+  const pelzo_complex m11 = z11 - 1.0, m12 = z12, m21 = z21, m22 = z22 - 1.0;
+  out[0] = m11 * i11 + m12 * i21;
+  out[1] = m11 * i12 + m12 * i22;
+  out[2] = m21 * i11 + m22 * i21;
+  out[3] = m21 * i12 + m22 * i22;
+  for (int i = 0; i < 4; ++i)
+    if (!finite(out[i]))
+      return false;
+  return true;
+}
+
 // S to ABCD: through Z, or through T when there is no Z (a thru, a series
 // element), which needs only S21^-1.
 bool sToAbcd(const pelzo_complex* in, pelzo_complex* out, double z0, Workspace& ws,
@@ -321,9 +383,11 @@ bool convertPoint(Conversion kind, const pelzo_complex* in, pelzo_complex* out, 
     case Conversion::TToS:
       return tToS(in, out, ws);
     case Conversion::SToABCD:
+      if (N == 2 && twoPortSToAbcdThroughZ(in, out, z0))
+        return true;
       return sToAbcd(in, out, z0, ws, x, y);
     case Conversion::ABCDToS: {
-      if (abcdToSThroughZ(in, out, z0, ws, x, y))
+      if (N == 2 ? twoPortAbcdToSThroughZ(in, out, z0) : abcdToSThroughZ(in, out, z0, ws, x, y))
         return true;
       // A singular C (a series element, a thru) has no Z matrix: the T route
       // instead, kept only when its S leads back to the same ABCD.
