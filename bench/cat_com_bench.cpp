@@ -95,9 +95,9 @@ namespace {
 
 // COM of a THRU with 4 NEXT and 4 FEXT aggressors at 5 000 points (10 MHz .. 50 GHz), default
 // table, on all cores.
-PortNetworkPtr comNetwork(double level_db, double delay, bool thru) {
+PortNetworkPtr comNetwork(double level_db, double delay, bool thru, int points = 5000) {
   PelzoParameterMatrix mixed = orim_test::makeMatrix(
-      4, orim_test::linearFreqs(10e6, 10e6, 5000), [=](int r, int c, double f) {
+      4, orim_test::linearFreqs(10e6, 10e6, points), [=](int r, int c, double f) {
         const double x = f / 1e9;
         const std::complex<double> h =
             thru
@@ -137,5 +137,45 @@ void BM_CatComCalculation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CatComCalculation)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// Growth of the COM calculation with the aggressor count (0, 2, 8, 16, half NEXT, half FEXT)
+// and with the point count (2 500, 5 000, 10 000 at a 10 MHz step), and the largest equaliser
+// search (13 g_DC x 10 c(-1) x 20 c(1) pairs), on all cores.
+void BM_CatComGrowth(benchmark::State& state) {
+  const int aggressors = int(state.range(0));
+  const int points = int(state.range(1));
+  Core::CatPortNetworkSystem system;
+  system.thru_pn = comNetwork(0, 1e-9, true, points);
+  for (int i = 0; i < aggressors / 2; ++i) {
+    system.next_pns.append(comNetwork(-30 - i, 0.2e-9, false, points));
+    system.fext_pns.append(comNetwork(-35 - i, 1.1e-9, false, points));
+  }
+  Core::CatComSettings settings;
+  if (state.range(2) != 0) {
+    settings.setParameterValueString("g_DC", "[-12:1:0]");
+    settings.setParameterValueString("c(-1)", "[-0.18:0.02:0]");
+    settings.setParameterValueString("c(1)", "[-0.38:0.02:0]");
+    settings.setParameterValueString("c(0)", "0");
+  }
+  for (auto _ : state) {
+    Core::CatComResult result;
+    Core::catComCalculateResult(system, settings, result);
+    benchmark::DoNotOptimize(result.com_db_);
+  }
+}
+BENCHMARK(BM_CatComGrowth)
+    ->Args({0, 5000, 0})
+    ->Args({2, 5000, 0})
+    ->Args({8, 5000, 0})
+    ->Args({16, 5000, 0})
+    ->Args({8, 2500, 0})
+    ->Args({8, 10000, 0})
+    ->Args({0, 5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
