@@ -7,6 +7,21 @@ ElideLabel::ElideLabel(QWidget* parent, Qt::WindowFlags flags) : QLabel(parent, 
 
 ElideLabel::~ElideLabel() = default;
 
+void ElideLabel::setElideMode(Qt::TextElideMode mode) {
+  elide_mode_ = mode;
+  updateGeometry();
+}
+
+QSize ElideLabel::minimumSizeHint() const {
+  QSize size = QLabel::minimumSizeHint();
+  if (elide_mode_ != Qt::ElideNone) {
+    const int margins = size.width() - fontMetrics().boundingRect(text()).width();
+    const int ellipsis = fontMetrics().horizontalAdvance(QChar(0x2026));
+    size.setWidth(qMin(size.width(), qMax(margins, 0) + ellipsis));
+  }
+  return size;
+}
+
 void ElideLabel::paintEvent(QPaintEvent* event) {
   const QFontMetrics metrics(font());
   if (metrics.boundingRect(text()).width() <= contentsRect().width()) {

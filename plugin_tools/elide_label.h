@@ -10,8 +10,12 @@ class ElideLabel : public QLabel {
   explicit ElideLabel(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
   ~ElideLabel() override;
 
-  void setElideMode(Qt::TextElideMode mode) { elide_mode_ = mode; }
+  void setElideMode(Qt::TextElideMode mode);
   Qt::TextElideMode elideMode() const { return elide_mode_; }
+
+  // With an elide mode the label may become narrower than its text (down to an ellipsis), so
+  // that a long text does not widen the window that shows it.
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

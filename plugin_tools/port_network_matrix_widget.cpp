@@ -20,8 +20,13 @@ namespace {
 
 const char kMatrixWidget[] = "matrix_widget";
 
+// The workbench's icon theme first; the desktop's theme (which knows these standard names)
+// where the workbench has no such icon.
 void setThemeIcon(QPushButton* button, const char* name) {
-  button->setIcon(createMultiIcon(QStringLiteral("ide_icons:"), QString::fromLatin1(name)));
+  QIcon icon = createMultiIcon(QStringLiteral("ide_icons:"), QString::fromLatin1(name));
+  if (icon.isNull())
+    icon = QIcon::fromTheme(QString::fromLatin1(name));
+  button->setIcon(icon);
 }
 
 QString buttonName(int tab, int row, int column) {
@@ -145,6 +150,11 @@ bool PortNetworkMatrixWidget::buildMatrixButtons(const PortNetworkPtr& pn, int t
       page != nullptr ? page->findChild<QWidget*>(QString::fromLatin1(kMatrixWidget)) : nullptr;
   auto* grid = matrix != nullptr ? qobject_cast<QGridLayout*>(matrix->layout()) : nullptr;
   if (grid != nullptr) {
+    // A shown grid shows, polishes and lays out each new button on its own; hidden while it is
+    // refilled, it does that once for all of them when it is shown again.
+    const bool visible = matrix->isVisible();
+    if (visible)
+      matrix->hide();
     while (QLayoutItem* item = grid->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -205,6 +215,8 @@ bool PortNetworkMatrixWidget::buildMatrixButtons(const PortNetworkPtr& pn, int t
       }
     }
     grid->update();
+    if (visible)
+      matrix->show();
   }
   setStyleSheets(page);
   checked_components_.clear();
@@ -291,7 +303,11 @@ void PortNetworkMatrixWidget::setStyleSheets(QWidget* page) {
   QWidget* matrix_widget = page;
   if (!PELZO_SOFT_ASSERT(matrix_widget))
     return;
-  page->setStyleSheet(append_style_sheet_ ? builtInStyleSheet() + style_sheet_ : style_sheet_);
+  const QString sheet = append_style_sheet_ ? builtInStyleSheet() + style_sheet_ : style_sheet_;
+  // Setting a sheet repolishes every button of the page, also when the text is the same; the
+  // new buttons take the page's sheet when they are first shown.
+  if (page->styleSheet() != sheet)
+    page->setStyleSheet(sheet);
 }
 
 void PortNetworkMatrixWidget::onMatrixButtonDestroy(QObject* object) {

@@ -165,6 +165,17 @@ TEST_F(CsvImport, ElideLabelPainting) {
   EXPECT_EQ(render(label), drawn(label, text, 0));
 }
 
+// A long file name is shortened rather than widening the dialog beyond what its options need.
+TEST_F(CsvImport, ALongFileNameDoesNotWidenTheDialog) {
+  CsvImportDialog short_name("/d/a.csv");
+  CsvImportDialog long_name("/d/" + QString(300, 'x') + ".csv");
+  short_name.show();
+  long_name.show();
+  EXPECT_EQ(long_name.width(), short_name.width());
+  ElideLabel* label = child<ElideLabel>(long_name, "filename_label");
+  EXPECT_LT(label->width(), label->fontMetrics().boundingRect(label->text()).width());
+}
+
 TEST_F(CsvImport, AcceptStoresTheChoicesAndCancelDoesNot) {
   {
     CsvImportDialog dialog("");
