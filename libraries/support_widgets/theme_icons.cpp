@@ -5,6 +5,7 @@
 #include "libraries/support/log.h"
 #include "libraries/support_widgets/display_metrics.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QHash>
@@ -200,4 +201,10 @@ QPixmap createGoNextPixmap() {
   const int size = QApplication::style()->pixelMetric(QStyle::PM_ButtonIconSize);
   return createMultiIcon("ide_icons:", "go-next")
       .pixmap(QSize(size, size), QIcon::Normal, QIcon::Off);
+}
+
+void setButtonIcon(QAbstractButton* button, const QString& name) {
+  if (!PELZO_SOFT_ASSERT(button))
+    return;
+  button->setIcon(createMultiIcon(QStringLiteral("ide_icons:"), name));
 }

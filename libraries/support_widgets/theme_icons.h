@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QString>
 
+class QAbstractButton;
+
 // The style's icon sizes (push button, small, large, tool bar, icon view, list view, tab
 // bar) times each screen's pixel ratio; computed once.
 QSet<int> getApplicationIconSizes();
@@ -25,6 +27,8 @@ bool isWithinApplicationIconSizeRange(int size);
 QPixmap padPixmapToSquare(const QPixmap& image, int n);
 
 QIcon createMultiIcon(const QString& prefix, const QString& name);
+// Gives the button the icon of that name from the "ide_icons:" theme.
+void setButtonIcon(QAbstractButton* button, const QString& name);
 QIcon createThemeIcon(const QByteArray& prefix, const QByteArray& name);
 // The "go-next" icon of "ide_icons:" at the style's push-button icon size.
 QPixmap createGoNextPixmap();

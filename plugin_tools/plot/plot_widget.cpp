@@ -3,8 +3,13 @@
 #include "libraries/support/common_types.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/units.h"
+#include "libraries/support_widgets/display_metrics.h"
 #include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/sized_frame.h"
+#include "libraries/support_widgets/theme_icons.h"
 #include "plugin_tools/plot/curve_qwt_plot.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
 #include "plugin_tools/plot/curve_qwt_scale_draw.h"
@@ -13,18 +18,31 @@
 #include "plugin_tools/plot/marker_plot_item.h"
 #include "plugin_tools/plot/mesh_plot_item.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_dialogs.h"
 #include "plugin_tools/plot/plot_panner.h"
 #include "plugin_tools/plot/plot_point_helpers.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_zoomer.h"
 
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <qwt_color_map.h>
+#include <qwt_graphic.h>
 #include <qwt_legend.h>
 #include <qwt_matrix_raster_data.h>
 #include <qwt_picker_machine.h>
@@ -33,6 +51,7 @@
 #include <qwt_plot_histogram.h>
 #include <qwt_plot_layout.h>
 #include <qwt_plot_picker.h>
+#include <qwt_plot_renderer.h>
 #include <qwt_plot_rescaler.h>
 #include <qwt_plot_spectrogram.h>
 #include <qwt_plot_svgitem.h>
@@ -42,6 +61,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <new>
 
@@ -507,12 +527,13 @@ void PlotWidget::zoomPlot(int steps, QPoint plot_pos) {
   PlotZoomer* zoomers[] = {primary_zoomer_, secondary_zoomer_};
   const bool enabled[] = {primary_zoom_enabled_, secondary_zoom_enabled_};
   if (steps > 0) {
+    // The zoom area is half the scales' paint area in each direction, placed halfway between
+    // the pointer and the area's centre, so the point under the pointer stays there. It is
+    // taken from the scale maps, not the canvas widget, because the maps leave out the frame
+    // and the canvas margins; in whole canvas pixels the pointed point would drift by pixels
+    // with every step.
     QWidget* canvas = plot_->canvas();
-    const QPoint p = canvas->mapFromGlobal(plot_->mapToGlobal(plot_pos));
-    const double w = canvas->width(), h = canvas->height();
-    QRect rect(0, 0, static_cast<int>(w * 0.5), static_cast<int>(h * 0.5));
-    rect.moveCenter(
-        QPoint(qRound(p.x() + (w * 0.5 - p.x()) * 0.5), qRound(p.y() + (h * 0.5 - p.y()) * 0.5)));
+    const QPointF p = canvas->mapFromGlobal(plot_->mapToGlobal(plot_pos));
     QSizeF minimum[2] = {QSizeF(-1, -1), QSizeF(-1, -1)};
     for (int z = 0; z < 2; ++z) {
       if (enabled[z] && zoomers[z] && !zoomers[z]->zoomStack().isEmpty()) {
@@ -520,6 +541,11 @@ void PlotWidget::zoomPlot(int steps, QPoint plot_pos) {
         minimum[z] = QSizeF(base.width() / 100000.0, base.height() / 100000.0);
       }
     }
+    const auto half = [](double pointer, double p1, double p2, double* from, double* to) {
+      const double start = (pointer + p1) * 0.5;
+      *from = start;
+      *to = start + (p2 - p1) * 0.5;
+    };
     for (int step = 0; step < steps; ++step) {
       QRectF target[2];
       bool refused = false;
@@ -528,10 +554,13 @@ void PlotWidget::zoomPlot(int steps, QPoint plot_pos) {
           continue;
         const QwtScaleMap x_map = plot_->canvasMap(zoomers[z]->xAxis());
         const QwtScaleMap y_map = plot_->canvasMap(zoomers[z]->yAxis());
-        const double x = x_map.invTransform(rect.left());
-        const double y = y_map.invTransform(rect.top());
-        const double width = x_map.invTransform(rect.right()) - x;
-        const double height = y_map.invTransform(rect.bottom()) - y;
+        double left, right, top, bottom;
+        half(p.x(), x_map.p1(), x_map.p2(), &left, &right);
+        half(p.y(), y_map.p2(), y_map.p1(), &top, &bottom);  // y maps run bottom to top
+        const double x = x_map.invTransform(left);
+        const double y = y_map.invTransform(top);
+        const double width = x_map.invTransform(right) - x;
+        const double height = y_map.invTransform(bottom) - y;
         target[z] = QRectF(x, y, width, height);
         if (minimum[z].width() >= width && minimum[z].height() >= height)
           refused = true;
@@ -551,17 +580,445 @@ void PlotWidget::zoomPlot(int steps, QPoint plot_pos) {
   }
 }
 
-void PlotWidget::onPlotContextMenuRequested(QPoint point) {
-  context_menu_pos_ = point;  // the menu itself comes with the plot interaction
+namespace {
+
+struct MenuActionSpec {
+  const char* text;
+  const char* icon;  // "" for none
+};
+
+// Texts and icons of the persistent actions, in PlotWidget::MenuAction order. The axis-range
+// text is chosen when the action is made.
+const MenuActionSpec kMenuActions[] = {
+    {QT_TRANSLATE_NOOP("PlotWidget", "Select (Ctrl-Click / Drag)"), "edit-select"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Unselect (Ctrl-Shift-Click / Drag)"), ""},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Zoom In (Shift-Drag; Wheel)"), "zoom-in"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Zoom Out (Shift-Right-Click; Wheel)"), "zoom-out"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Zoom Original (Home)"), "zoom-original"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Axis Ranges..."), ""},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Export Data to CSV..."), "document-export"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Copy Image to Clipboard"), "edit-copy"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "PNG Image..."), "image-x-generic"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Scalable PDF..."), "application-pdf"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "SVG File..."), "image-svg+xml"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Print Image..."), "document-print"},
+    {QT_TRANSLATE_NOOP("PlotWidget", "Plo&t Appearance..."), ""},
+};
+
+const char kIconPrefix[] = "ide_icons:";
+
+// What a file name shows of a title: one line, no folder separators.
+QString titleForFileName(const QString& title, bool replace_separators) {
+  QString text = title;
+  text.replace(QRegularExpression("\n"), " - ");
+  if (replace_separators)
+    text.replace(QRegularExpression("[\\\\/]"), "_");
+  return text;
 }
 
-void PlotWidget::onLegendItemClicked(const QVariant&, int) {}
+}  // namespace
 
-void PlotWidget::onRectangleSelect(const QRectF&) {}
+QWidget* PlotWidget::dialogParent() const {
+  return frame_;
+}
 
-void PlotWidget::onRectangleUnselect(const QRectF&) {}
+QAction* PlotWidget::menuAction(MenuAction which) {
+  if (actions_[which])
+    return actions_[which];
+  const MenuActionSpec& spec = kMenuActions[which];
+  QString text = tr(spec.text);
+  if (which == kActionAxisRanges && (flags_ & kFlagColorMap) != 0)
+    text = tr("Axis and Color Map Ranges...");
+  auto* action = new QAction(text, frame_);
+  if (spec.icon[0] != '\0')
+    action->setIcon(createMultiIcon(kIconPrefix, spec.icon));
+  using Slot = void (PlotWidget::*)();
+  static const Slot kSlots[] = {
+      &PlotWidget::onActionSelectTriggered,
+      &PlotWidget::onActionUnselectTriggered,
+      &PlotWidget::onActionZoomInTriggered,
+      &PlotWidget::onActionZoomOutTriggered,
+      &PlotWidget::onActionZoomOriginalTriggered,
+      &PlotWidget::onActionSetAxisRangesTriggered,
+      &PlotWidget::onActionOpenExportDataToCsvDialogTriggered,
+      &PlotWidget::onActionCopyTriggered,
+      &PlotWidget::onActionSavePngTriggered,
+      &PlotWidget::onActionSavePdfTriggered,
+      &PlotWidget::onActionSaveSvgTriggered,
+      &PlotWidget::onActionPrintTriggered,
+      &PlotWidget::onActionPlotPropertiesTriggered,
+  };
+  connect(action, &QAction::triggered, this, kSlots[which]);
+  actions_[which] = action;
+  return action;
+}
+
+QSharedPointer<QMenu> PlotWidget::createContextMenu() {
+  const bool has_items = hasPlotItems();
+  auto menu = QSharedPointer<QMenu>::create();
+
+  if ((flags_ & kFlagMesh) != 0 && mesh_selection_enabled_) {
+    for (MenuAction which : {kActionSelect, kActionUnselect}) {
+      QAction* action = menuAction(which);
+      action->setEnabled(!mesh_items_.empty());
+      menu->addAction(action);
+    }
+  }
+  for (MenuAction which : {kActionZoomIn, kActionZoomOut, kActionZoomOriginal}) {
+    QAction* action = menuAction(which);
+    action->setEnabled(has_items);
+    menu->addAction(action);
+  }
+  bool axis_shown = false;
+  for (int axis : {QwtPlot::yLeft, QwtPlot::yRight, QwtPlot::xBottom, QwtPlot::xTop})
+    axis_shown = axis_shown || plot_->axisEnabled(axis);
+  QAction* ranges = menuAction(kActionAxisRanges);
+  ranges->setEnabled(has_items && axis_shown);
+  menu->addAction(ranges);
+  menu->addSeparator();
+
+  if ((flags_ & (kFlagCurves | 0x8 | 0x10)) != 0) {
+    bool exportable = false;
+    for (const auto& entry : curves_) {
+      if (entry.first != nullptr && getCurveVisible(entry.first)) {
+        exportable = true;
+        break;
+      }
+    }
+    if (!exportable)
+      exportable = !spectrograms_.empty() || !field_items_.empty();
+    QAction* action = menuAction(kActionExportData);
+    action->setEnabled(exportable);
+    menu->addAction(action);
+    menu->addSeparator();
+  }
+
+  QAction* copy = menuAction(kActionCopy);
+  copy->setEnabled(has_items);
+  menu->addAction(copy);
+  QMenu* save_menu =
+      menu->addMenu(createMultiIcon(kIconPrefix, "document-save-as"), tr("Save Image As"));
+  save_menu->setEnabled(has_items);
+  for (MenuAction which : {kActionSavePng, kActionSavePdf, kActionSaveSvg})
+    save_menu->addAction(menuAction(which));
+  QAction* print = menuAction(kActionPrint);
+  print->setEnabled(has_items);
+  menu->addAction(print);
+  menu->addSeparator();
+
+  if ((flags_ & kFlagCurves) != 0) {
+    delete curve_visibility_menu_;
+    delete curve_properties_menu_;
+    curve_visibility_menu_ = new QMenu(tr("Curve &Visibility"));
+    curve_properties_menu_ = new QMenu(tr("Cu&rve Properties"));
+    menu->addMenu(curve_visibility_menu_);
+    menu->addMenu(curve_properties_menu_);
+    curve_visibility_menu_->setEnabled(!curves_.empty());
+    curve_properties_menu_->setEnabled(!curves_.empty());
+    const int icon_size = curve_visibility_menu_->style()->pixelMetric(QStyle::PM_SmallIconSize);
+    for (size_t i = 0; i < curves_.size(); ++i) {
+      QwtPlotCurve* curve = curves_[i].first;
+      if (curve == nullptr || !curve->testItemAttribute(QwtPlotItem::Legend))
+        continue;
+      const QIcon icon(curve->legendIcon(0, QSizeF(icon_size, icon_size)).toPixmap());
+      const QString title = curve->title().text();
+      QAction* visibility = curve_visibility_menu_->addAction(icon, title);
+      visibility->setCheckable(true);
+      visibility->setChecked(getCurveVisible(curve));
+      visibility->setData(static_cast<int>(i));
+      connect(visibility, &QAction::triggered, this, &PlotWidget::onActionCurveVisibilityTriggered);
+      QAction* properties = curve_properties_menu_->addAction(icon, title);
+      properties->setData(static_cast<int>(i));
+      connect(properties, &QAction::triggered, this, &PlotWidget::onActionCurvePropertiesTriggered);
+    }
+  }
+
+  QAction* appearance = menuAction(kActionPlotProperties);
+  appearance->setEnabled(true);
+  menu->addAction(appearance);
+
+  emit contextMenuCreated(menu.data(), !has_items);
+  return menu;
+}
+
+void PlotWidget::onPlotContextMenuRequested(QPoint point) {
+  const QSharedPointer<QMenu> menu = createContextMenu();
+  if (!menu || menu->actions().isEmpty())
+    return;
+  context_menu_pos_ = point;
+  menu->exec(plot_->mapToGlobal(point));
+}
+
+void PlotWidget::zoomIn() {
+  zoomPlot(1, context_menu_pos_);
+}
+
+void PlotWidget::zoomOut() {
+  zoomPlot(-1, QPoint());
+}
+
+void PlotWidget::onActionZoomInTriggered() {
+  QTimer::singleShot(0, this, &PlotWidget::zoomIn);
+}
+
+void PlotWidget::onActionZoomOutTriggered() {
+  QTimer::singleShot(0, this, &PlotWidget::zoomOut);
+}
+
+void PlotWidget::onActionZoomOriginalTriggered() {
+  if (primary_zoom_enabled_ && primary_zoomer_)
+    primary_zoomer_->zoom(0);
+  if (secondary_zoom_enabled_ && secondary_zoomer_)
+    secondary_zoomer_->zoom(0);
+}
+
+QPointF PlotWidget::contextMenuPlotPoint() const {
+  QWidget* canvas = plot_->canvas();
+  const QPoint p = canvas->mapFromGlobal(plot_->mapToGlobal(context_menu_pos_));
+  const int x_axis = select_picker_ ? select_picker_->xAxis() : int(QwtPlot::xBottom);
+  const int y_axis = select_picker_ ? select_picker_->yAxis() : int(QwtPlot::yLeft);
+  return QPointF(plot_->canvasMap(x_axis).invTransform(p.x()),
+                 plot_->canvasMap(y_axis).invTransform(p.y()));
+}
+
+void PlotWidget::onActionSelectTriggered() {
+  const QPointF point = contextMenuPlotPoint();
+  changeSelection(QRectF(point.x(), point.y(), 0.0, 0.0), true);
+}
+
+void PlotWidget::onActionUnselectTriggered() {
+  const QPointF point = contextMenuPlotPoint();
+  changeSelection(QRectF(point.x(), point.y(), 0.0, 0.0), false);
+}
+
+void PlotWidget::onRectangleSelect(const QRectF& rect) {
+  changeSelection(rect, true);
+}
+
+void PlotWidget::onRectangleUnselect(const QRectF& rect) {
+  changeSelection(rect, false);
+}
+
+void PlotWidget::changeSelection(const QRectF& rect, bool select) {
+  logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
+          QStringLiteral("Selection requested for rectangle: x=%1, y=%2, w=%3, h=%4")
+              .arg(rect.x())
+              .arg(rect.y())
+              .arg(rect.width())
+              .arg(rect.height()));
+  for (MeshPlotItem* item : mesh_items_) {
+    if (item == nullptr || !item->selectable_)
+      continue;
+    std::unordered_set<quint64> affected;
+    if (rect.height() > 0.0) {
+      for (MeshElement& element : item->elements_) {
+        if (rect.contains(getPolygonCenter(element.polygon)) && element.selected != select) {
+          element.selected = select;
+          affected.insert(element.id);
+        }
+      }
+    } else {
+      const QPointF point(rect.x(), rect.y());
+      for (MeshElement& element : item->elements_) {
+        if (!element.polygon.containsPoint(point, Qt::OddEvenFill))
+          continue;
+        if (element.selected != select) {
+          element.selected = select;
+          affected.insert(element.id);
+        }
+        break;
+      }
+    }
+    if (!affected.empty())
+      emit meshItemSelectionChanged(item, affected);
+  }
+  if (!mesh_items_.empty())
+    plot_->replot();
+}
+
+void PlotWidget::onLegendItemClicked(const QVariant& item_info, int) {
+  QwtPlotItem* item = plot_->infoToItem(item_info);
+  if (item != nullptr && item->rtti() == QwtPlotItem::Rtti_PlotCurve)
+    showCurvePropertiesDialog(item, nullptr);
+}
+
+void PlotWidget::onActionCurveVisibilityTriggered() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (action == nullptr)
+    return;
+  const int index = action->data().toInt();
+  QwtPlotCurve* curve =
+      index >= 0 && index < static_cast<int>(curves_.size()) ? curves_[index].first : nullptr;
+  if (!PELZO_SOFT_ASSERT(curve))
+    return;
+  setCurveVisible(curve, action->isChecked());
+  render(true);
+}
+
+void PlotWidget::onActionCurvePropertiesTriggered() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (action == nullptr)
+    return;
+  const int index = action->data().toInt();
+  const bool valid = index >= 0 && index < static_cast<int>(curves_.size());
+  QwtPlotCurve* curve = valid ? curves_[index].first : nullptr;
+  if (!PELZO_SOFT_ASSERT(curve))
+    return;
+  showCurvePropertiesDialog(curve, curves_[index].second);
+}
+
+void PlotWidget::showCurvePropertiesDialog(QwtPlotItem* curve,
+                                           QSharedPointer<PlotCurveSettings> curve_settings) {
+  if (!PELZO_SOFT_ASSERT(curve))
+    return;
+  if (!curve_settings) {
+    for (const auto& entry : curves_) {
+      if (entry.first == curve) {
+        curve_settings = entry.second;
+        break;
+      }
+    }
+  }
+  if (!PELZO_SOFT_ASSERT(curve_settings))
+    return;
+  if (plotDialogs().execCurveDialog(curve_settings, settings_, dialogParent()) == QDialog::Accepted)
+    render(true);
+}
+
+void PlotWidget::showPlotPropertiesDialog() {
+  if (plotDialogs().execPropertiesDialog(this, dialogParent()) == QDialog::Accepted)
+    render(true);
+}
+
+void PlotWidget::onActionPlotPropertiesTriggered() {
+  QTimer::singleShot(0, this, &PlotWidget::showPlotPropertiesDialog);
+}
+
+void PlotWidget::showExportCurvesDialog() {
+  plotDialogs().execExportDataDialog(this, settings_prefix_ + "/plot", dialogParent());
+}
+
+void PlotWidget::onActionOpenExportDataToCsvDialogTriggered() {
+  QTimer::singleShot(0, this, &PlotWidget::showExportCurvesDialog);
+}
+
+void PlotWidget::onActionSetAxisRangesTriggered() {
+  plotDialogs().execAxisRangeDialog(this, dialogParent());
+}
+
+void PlotWidget::onActionCopyTriggered() {
+  QwtPlotRenderer renderer;
+  renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, false);
+  QImage image(plot_->size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  renderer.renderTo(plot_, image);
+  QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
+}
+
+void PlotWidget::onActionSavePngTriggered() {
+  saveImageToFile(".png", tr("PNG Image Files"), QSizeF(-1, -1), 0);
+}
+
+void PlotWidget::onActionSavePdfTriggered() {
+  saveImageToFile(".pdf", tr("PDF Files"), QSizeF(297, 210), 85);
+}
+
+void PlotWidget::onActionSaveSvgTriggered() {
+  saveImageToFile(".svg", tr("SVG Files"), QSizeF(-1, -1), 0);
+}
+
+bool PlotWidget::saveImageToFile(const QString& suffix, const QString& filter_name,
+                                 const QSizeF& size, int resolution) {
+  const QString proposed = titleForFileName(plot_->title().text(), true);
+  const QStringList filters = {QStringLiteral("%1 (*%2)").arg(filter_name, suffix),
+                               tr("All Files") + " (*)"};
+  const QString file_name =
+      showSaveDialog(dialogParent(), tr("Export to File"), proposed,
+                     settings_prefix_ + "/plot" + "/import_export", filters, {suffix, QString()});
+  if (file_name.isEmpty())
+    return false;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool saved = renderToFile(file_name, size, resolution);
+  QGuiApplication::restoreOverrideCursor();
+  if (saved)
+    return true;
+  modalQuestions().critical(dialogParent(), tr("Error Saving File"), tr("Could not save the image"),
+                            QMessageBox::Close);
+  return false;
+}
+
+bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int resolution) {
+  if (file_name.isEmpty())
+    return false;
+  QwtPlotRenderer renderer;
+  renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, false);
+  QSizeF size_mm = size;
+  if (resolution == 0) {
+    QSizeF pixels = size;
+    if (pixels.width() <= 0 || pixels.height() <= 0)
+      pixels = plot_->size();
+    const double dpi = std::max(DisplayMetrics::logicalDpi(), 96.0);
+    size_mm = QSizeF(pixels.width() / 0.03937007874015748 / dpi,
+                     pixels.height() / 0.03937007874015748 / dpi);
+    resolution = 96;
+  }
+  // The rendering goes into a file beside the target first, so a failed one leaves an
+  // existing file as it was.
+  const QFileInfo target(file_name);
+  const QString suffix = target.suffix();
+  QTemporaryFile temporary(target.absolutePath() + "/." + target.completeBaseName() + "_XXXXXX" +
+                           (suffix.isEmpty() ? QString() : "." + suffix));
+  if (!temporary.open())
+    return false;
+  const QString temporary_name = temporary.fileName();
+  temporary.close();
+  renderer.renderDocument(plot_, temporary_name, suffix.isEmpty() ? QString("pdf") : suffix,
+                          size_mm, resolution);
+  if (QFileInfo(temporary_name).size() <= 0)
+    return false;
+  if (std::rename(QFile::encodeName(temporary_name).constData(),
+                  QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    return false;
+  temporary.setAutoRemove(false);
+  return QFileInfo::exists(file_name);
+}
+
+void PlotWidget::showPrintDialog() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setDocName(titleForFileName(plot_->title().text(), false));
+  printer.setCreator(QCoreApplication::applicationName());
+  printer.setPageOrientation(QPageLayout::Landscape);
+  if (!plotDialogs().execPrintDialog(&printer, dialogParent()))
+    return;
+  QwtPlotRenderer renderer;
+  if (printer.colorMode() == QPrinter::GrayScale) {
+    renderer.setDiscardFlag(QwtPlotRenderer::DiscardCanvasBackground);
+    renderer.setLayoutFlag(QwtPlotRenderer::FrameWithScales);
+  }
+  renderer.renderTo(plot_, printer);
+}
+
+void PlotWidget::onActionPrintTriggered() {
+  QTimer::singleShot(0, this, &PlotWidget::showPrintDialog);
+}
+
+void PlotWidget::createMaximizeButton() {
+  if (maximize_button_ != nullptr)
+    return;
+  maximize_button_ = new QPushButton(plot_);
+  setButtonIcon(maximize_button_, "view-fullscreen");
+  maximize_button_->setToolTip(tr("Maximize / Restore"));
+  maximize_button_->setCheckable(true);
+  connect(maximize_button_, &QPushButton::toggled, this, &PlotWidget::maximizeToggled);
+  maximize_button_->show();
+}
 
 bool PlotWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == plot_ && event->type() == QEvent::Resize && maximize_button_ != nullptr) {
+    const QSize hint = maximize_button_->sizeHint();
+    const int right = plot_->contentsRect().right();
+    maximize_button_->setGeometry(right - hint.width() - 1, 1, hint.width(), hint.height());
+  }
   return QObject::eventFilter(watched, event);
 }
 
@@ -729,6 +1186,26 @@ QVector<double> adjustValuesForLogScale(QVector<double> values) {
   const double shift = minimum <= 0.0 ? std::abs(minimum) + 0.01 : 0.01 - minimum;
   for (double& value : values) value += shift;
   return values;
+}
+
+void addFrequencyUnitMenu(const QPointer<QWidget>& parent, int current_unit,
+                          QPointer<QActionGroup>& group, QMenu*& menu) {
+  if (!group) {
+    group = new QActionGroup(parent.data());
+    for (int unit : {FrequencyHz, FrequencyKHz, FrequencyMHz, FrequencyGHz}) {
+      QAction* action = group->addAction(EnumBase<Frequency>::getDisplayableName(unit));
+      action->setCheckable(true);
+      action->setData(unit);
+    }
+  }
+  for (QAction* action : group->actions()) {
+    if (action->data().toInt() == current_unit)
+      action->setChecked(true);
+  }
+  if (menu == nullptr) {
+    menu = new QMenu(QCoreApplication::translate("PlotWidget", "&Frequency Unit"));
+    menu->addActions(group->actions());
+  }
 }
 
 QVector<QVector<QVariant>> getPlotDataColumns(const QSharedPointer<PlotWidget>& plot) {

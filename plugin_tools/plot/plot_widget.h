@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -24,6 +25,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,8 @@ class PlotCurveSettings;
 class PlotPanner;
 class PlotSettings;
 class PlotZoomer;
+class QAction;
+class QActionGroup;
 class QMenu;
 class QPushButton;
 class QwtColorMap;
@@ -50,6 +54,9 @@ class QwtPlotSpectrogram;
 class QwtPlotSvgItem;
 class QwtSymbol;
 class SizedFrame;
+
+// The element ids of a mesh selection change, also through queued connections.
+Q_DECLARE_METATYPE(std::unordered_set<quint64>)
 
 using PlotCurveEntry = std::pair<QwtPlotCurve*, QSharedPointer<PlotCurveSettings>>;
 
@@ -126,25 +133,92 @@ class PlotWidget : public QObject {
   void requestZoomReplot();
   void updateRescalerIntervalHints();
 
+  // Places the maximize button in the top-right corner of the Qwt plot on its resizes.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  // The context menu of the plot (a new menu each time; the actions are reused).
+  QSharedPointer<QMenu> createContextMenu();
+  // Selects (or unselects) the mesh elements inside a dragged rectangle, or the first element
+  // under a click (a rectangle without height), in plot coordinates.
+  void changeSelection(const QRectF& rect, bool select);
+  // Without curve settings the curve's own entry supplies them.
+  void showCurvePropertiesDialog(QwtPlotItem* curve,
+                                 QSharedPointer<PlotCurveSettings> curve_settings);
+  // Asks for a file name and renders into it; false when cancelled or failed (after telling
+  // the user).
+  bool saveImageToFile(const QString& suffix, const QString& filter_name, const QSizeF& size,
+                       int resolution);
+  // With a resolution, size is in millimetres; with 0, size is in pixels (non-positive: the
+  // plot's own size) rendered at 96 DPI. The document kind follows the suffix. An existing
+  // file is replaced only by a complete new rendering.
+  bool renderToFile(const QString& file_name, const QSizeF& size, int resolution);
+  // The checkable button that asks the tool to give the plot its whole page.
+  void createMaximizeButton();
+  QPushButton* getMaximizeButton() const { return maximize_button_; }
+
  signals:
+  void contextMenuCreated(QMenu* menu, bool plot_empty);
   void curveVisibilityChanged(QwtPlotCurve* curve);
+  void meshItemSelectionChanged(MeshPlotItem* mesh_item, std::unordered_set<quint64> affected_ids);
+  void maximizeToggled(bool maximize);
 
  public slots:
+  void showPlotPropertiesDialog();
+  void showExportCurvesDialog();
+  void showPrintDialog();
   // Steps above 0 halve the view around the point (Qwt-plot coordinates) per step, steps
   // below 0 go back through the zoom stacks.
   void zoomPlot(int steps, QPoint plot_pos);
-  void onPlotContextMenuRequested(QPoint point);
-  void onLegendItemClicked(const QVariant& item_info, int index);
+  // One step in around the point of the last context menu, one step out.
+  void zoomIn();
+  void zoomOut();
   void onRectangleSelect(const QRectF& rect);
   void onRectangleUnselect(const QRectF& rect);
+  void onPlotContextMenuRequested(QPoint point);
+  void onLegendItemClicked(const QVariant& item_info, int index);
+  void onActionSelectTriggered();
+  void onActionUnselectTriggered();
+  void onActionZoomInTriggered();
+  void onActionZoomOutTriggered();
+  void onActionZoomOriginalTriggered();
+  void onActionSetAxisRangesTriggered();
+  void onActionCopyTriggered();
+  void onActionSavePngTriggered();
+  void onActionSavePdfTriggered();
+  void onActionSaveSvgTriggered();
+  void onActionPrintTriggered();
+  void onActionCurveVisibilityTriggered();
+  void onActionOpenExportDataToCsvDialogTriggered();
+  void onActionCurvePropertiesTriggered();
+  void onActionPlotPropertiesTriggered();
 
  private:
   friend class PlotSettings;
 
+  // The persistent context-menu actions, in menu order.
+  enum MenuAction {
+    kActionSelect,
+    kActionUnselect,
+    kActionZoomIn,
+    kActionZoomOut,
+    kActionZoomOriginal,
+    kActionAxisRanges,
+    kActionExportData,
+    kActionCopy,
+    kActionSavePng,
+    kActionSavePdf,
+    kActionSaveSvg,
+    kActionPrint,
+    kActionPlotProperties,
+    kActionCount
+  };
+
   void replotAfterZoom();
   std::vector<QwtPlotItem*> allItems() const;
+  QAction* menuAction(MenuAction which);
+  // The point of the last context menu in the select picker's plot coordinates.
+  QPointF contextMenuPlotPoint() const;
+  QWidget* dialogParent() const;
 
   QSharedPointer<PlotSettings> settings_;
   int flags_ = 0;
@@ -177,6 +251,7 @@ class PlotWidget : public QObject {
   std::vector<QwtPlotHistogram*> histograms_;
   std::vector<QwtPlotSvgItem*> svg_items_;
   std::vector<LegendTextPlotItem*> legend_texts_;
+  QPointer<QAction> actions_[kActionCount];
   QPoint context_menu_pos_;
   QString settings_prefix_;
   QMenu* curve_properties_menu_ = nullptr;
@@ -193,6 +268,11 @@ void setCurveSamples(QwtPlotCurve* curve, const QVector<double>& x, const QVecto
 QVector<double> adjustFrequenciesForLogScale(QVector<double> values);
 // Shifts the values so that their minimum is at least 0.01.
 QVector<double> adjustValuesForLogScale(QVector<double> values);
+
+// The frequency-unit sub-menu that tools add to their plot menus: made once (the group and the
+// menu are kept by the caller between menus), then only the check mark follows the unit.
+void addFrequencyUnitMenu(const QPointer<QWidget>& parent, int current_unit,
+                          QPointer<QActionGroup>& group, QMenu*& menu);
 
 // The export columns of a plot: per column the header (QString), then the values (double).
 QVector<QVector<QVariant>> getPlotDataColumns(const QSharedPointer<PlotWidget>& plot);

@@ -86,6 +86,7 @@ TEST_F(PlotCanvasTest, RightClickWithShiftOrCtrlRequestsNoMenu) {
   }
   EXPECT_TRUE(requests.empty());
   QContextMenuEvent plain(QContextMenuEvent::Mouse, QPoint(50, 60), QPoint(), Qt::NoModifier);
+  closeNextPopup();  // the plot widget runs its menu
   QApplication::sendEvent(qwt(), &plain);
   EXPECT_EQ(requests, std::vector<QPoint>{QPoint(50, 60)});
 }

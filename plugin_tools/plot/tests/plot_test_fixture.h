@@ -9,8 +9,10 @@
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 
+#include <QApplication>
 #include <QSharedPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <qwt_plot.h>
 
@@ -33,6 +35,13 @@ class PlotTest : public orim_test::WidgetTest {
   void TearDown() override {
     plot_.reset();
     AppSettings::remove("plot_test");
+  }
+  // Closes the popup menu that the code under test runs next, once it shows.
+  static void closeNextPopup() {
+    QTimer::singleShot(50, [] {
+      if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    });
   }
   QwtPlot* qwt() const { return plot_->getQwtPlot(); }
   PlotSettings& settings() const { return *plot_->getSettings(); }

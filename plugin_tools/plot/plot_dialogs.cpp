@@ -1,0 +1,43 @@
+#include "plugin_tools/plot/plot_dialogs.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+PlotDialogs* g_installed = nullptr;
+
+}  // namespace
+
+bool PlotDialogs::execPrintDialog(QPrinter* printer, QWidget* parent) {
+  QPrintDialog dialog(printer, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+int PlotDialogs::execCurveDialog(const QSharedPointer<PlotCurveSettings>&,
+                                 const QSharedPointer<PlotSettings>&, QWidget*) {
+  return 0;
+}
+
+int PlotDialogs::execPropertiesDialog(const QPointer<PlotWidget>&, QWidget*) {
+  return 0;
+}
+
+int PlotDialogs::execExportDataDialog(const QPointer<PlotWidget>&, const QString&, QWidget*) {
+  return 0;
+}
+
+int PlotDialogs::execAxisRangeDialog(const QPointer<PlotWidget>&, QWidget*) {
+  return 0;
+}
+
+PlotDialogs& plotDialogs() {
+  static PlotDialogs standard;
+  return g_installed != nullptr ? *g_installed : standard;
+}
+
+PlotDialogs* installPlotDialogs(PlotDialogs* dialogs) {
+  PlotDialogs* previous = g_installed;
+  g_installed = dialogs;
+  return previous;
+}

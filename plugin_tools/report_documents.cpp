@@ -1,0 +1,89 @@
+#include "plugin_tools/report_documents.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support_widgets/gui_scaling.h"
+#include "plugin_tools/plot/curve_qwt_plot.h"
+#include "plugin_tools/plot/plot_widget.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgGenerator>
+#include <QSvgRenderer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
+#include <QUuid>
+
+#include <qwt_plot_renderer.h>
+
+#include <cmath>
+
+namespace {
+
+// The view box of the plot's SVG is this wide; the picture is rasterised at four times it.
+constexpr int kViewBoxWidth = 700;
+constexpr int kRasterScale = 4;
+// Flatter pictures than this would need absurdly large pixmaps for no visible gain.
+constexpr double kMinimumAspectRatio = 0.25;
+
+}  // namespace
+
+QSharedPointer<QTextDocument> createReportDocument(QPagedPaintDevice* device) {
+  auto document = QSharedPointer<QTextDocument>::create();
+  document->documentLayout()->setPaintDevice(device);
+  QFont font(QStringLiteral("Serif"), 8);
+  font.setStyleHint(QFont::Serif, QFont::PreferDefault);
+  document->setDefaultFont(font);
+  return document;
+}
+
+QTextTableFormat createReportTableFormat() {
+  QTextTableFormat format;
+  format.setBorder(1.0);
+  format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  format.setCellSpacing(0.0);
+  format.setCellPadding(4.0);
+  return format;
+}
+
+void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor& cursor,
+                     const QSharedPointer<PlotWidget>& plot, QPagedPaintDevice* device,
+                     double aspect_ratio) {
+  const bool usable = std::isfinite(aspect_ratio) && aspect_ratio > 0;
+  ::softAssert("aspect_ratio > 0", usable, __PRETTY_FUNCTION__, __FILE__, __LINE__);
+  if (!usable || !PELZO_SOFT_ASSERT(document && plot && plot->getQwtPlot() && device))
+    return;
+  aspect_ratio = std::max(aspect_ratio, kMinimumAspectRatio);
+
+  QwtPlotRenderer renderer;
+  renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, false);
+  const int height = static_cast<int>(kViewBoxWidth / aspect_ratio);
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator generator;
+  generator.setOutputDevice(&buffer);
+  generator.setViewBox(QRect(0, 0, kViewBoxWidth, height));
+  generator.setSize(QSize(kViewBoxWidth, height));
+  renderer.renderTo(plot->getQwtPlot(), generator);
+  buffer.close();
+
+  QSvgRenderer svg(buffer.data());
+  QPixmap pixmap(kViewBoxWidth * kRasterScale, height * kRasterScale);
+  pixmap.fill(Qt::white);
+  {
+    QPainter painter(&pixmap);
+    svg.render(&painter);
+  }
+
+  const QString name = QUuid::createUuid().toString();
+  document->addResource(QTextDocument::ImageResource, QUrl(name), pixmap);
+  QTextImageFormat format;
+  format.setName(name);
+  format.setWidth(dpiScaled(
+      static_cast<int>(std::lround(device->pageLayout().fullRect(QPageLayout::Point).width()))));
+  cursor.insertImage(format);
+}

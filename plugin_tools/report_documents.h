@@ -1,0 +1,23 @@
+#pragma once
+// What the PDF reports of the tools share: a text document laid out for the printer with the
+// report font, the format of the report tables, and a plot inserted as a page-wide picture.
+// The report builders own the content; GUI thread only.
+
+#include <QSharedPointer>
+#include <QTextTableFormat>
+
+class PlotWidget;
+class QPagedPaintDevice;
+class QTextCursor;
+class QTextDocument;
+
+// A document without Qt parent whose layout paints on the device, in "Serif" at 8 points.
+QSharedPointer<QTextDocument> createReportDocument(QPagedPaintDevice* device);
+// Solid 1-unit borders, no cell spacing, cell padding 4.
+QTextTableFormat createReportTableFormat();
+// Inserts a raster picture of the plot as wide as the device's full page (scaled for the
+// screen), with the given width / height ratio. Ratios below 0.25 count as 0.25; a ratio that
+// is not finite or not above 0 inserts nothing.
+void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor& cursor,
+                     const QSharedPointer<PlotWidget>& plot, QPagedPaintDevice* device,
+                     double aspect_ratio);
