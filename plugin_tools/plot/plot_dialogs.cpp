@@ -1,5 +1,7 @@
 #include "plugin_tools/plot/plot_dialogs.h"
 
+#include "plugin_tools/plot/plot_curve_dialog.h"
+
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -14,9 +16,11 @@ bool PlotDialogs::execPrintDialog(QPrinter* printer, QWidget* parent) {
   return dialog.exec() == QDialog::Accepted;
 }
 
-int PlotDialogs::execCurveDialog(const QSharedPointer<PlotCurveSettings>&,
-                                 const QSharedPointer<PlotSettings>&, QWidget*) {
-  return 0;
+int PlotDialogs::execCurveDialog(const QSharedPointer<PlotCurveSettings>& curve_settings,
+                                 const QSharedPointer<PlotSettings>& plot_settings,
+                                 QWidget* parent) {
+  PlotCurveDialog dialog(curve_settings, plot_settings, parent);
+  return dialog.exec();
 }
 
 int PlotDialogs::execPropertiesDialog(const QPointer<PlotWidget>&, QWidget*) {
