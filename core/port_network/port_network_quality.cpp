@@ -71,18 +71,41 @@ ThroughPaths throughPaths(const PelzoParameterMatrix& sp_matrix, int port_order,
 
 }  // namespace
 
+namespace {
+
+// The figures rate scattering parameters; a matrix of another type is rated
+// through its S form (a Z matrix would otherwise read as thousands of
+// percent away from passive).
+PelzoParameterMatrix scatteringForm(const PelzoParameterMatrix& matrix) {
+  PelzoParameterMatrix s = matrix;
+  if (s.getParameterType() != ParameterS)
+    s.convertParameterType(ParameterS);
+  return s;
+}
+
+}  // namespace
+
 double PortNetwork::calculatePassivityPercent() const {
   pelzo_int32 status = 0;
-  return pelzoCalculatePassivityPercent(&matrix_, 1.00001, &status, 0.1);
+  if (matrix_.getParameterType() == ParameterS)
+    return pelzoCalculatePassivityPercent(&matrix_, 1.00001, &status, 0.1);
+  const PelzoParameterMatrix s = scatteringForm(matrix_);
+  return pelzoCalculatePassivityPercent(&s, 1.00001, &status, 0.1);
 }
 
 double PortNetwork::calculateReciprocityPercent() const {
   pelzo_int32 status = 0;
-  return pelzoCalculateReciprocityPercent(&matrix_, 1e-6, &status, 0.1);
+  if (matrix_.getParameterType() == ParameterS)
+    return pelzoCalculateReciprocityPercent(&matrix_, 1e-6, &status, 0.1);
+  const PelzoParameterMatrix s = scatteringForm(matrix_);
+  return pelzoCalculateReciprocityPercent(&s, 1e-6, &status, 0.1);
 }
 
 double PortNetwork::calculateCausality() const {
-  const PelzoParameterMatrix& sp_matrix = matrix_;
+  const PelzoParameterMatrix converted =
+      matrix_.getParameterType() == ParameterS ? PelzoParameterMatrix() : scatteringForm(matrix_);
+  const PelzoParameterMatrix& sp_matrix =
+      matrix_.getParameterType() == ParameterS ? matrix_ : converted;
   const ThroughPaths paths =
       throughPaths(sp_matrix, port_order_, "double Core::PortNetwork::calculateCausality()");
   pelzo_int32 status = 0;
@@ -92,7 +115,10 @@ double PortNetwork::calculateCausality() const {
 }
 
 double PortNetwork::calculateCausalityPulse(double riseTime, double bitRate) const {
-  const PelzoParameterMatrix& sp_matrix = matrix_;
+  const PelzoParameterMatrix converted =
+      matrix_.getParameterType() == ParameterS ? PelzoParameterMatrix() : scatteringForm(matrix_);
+  const PelzoParameterMatrix& sp_matrix =
+      matrix_.getParameterType() == ParameterS ? matrix_ : converted;
   const ThroughPaths paths = throughPaths(
       sp_matrix, port_order_, "double Core::PortNetwork::calculateCausalityPulse(double, double)");
   pelzo_int32 status = 0;

@@ -12,6 +12,7 @@
 #include "plugins/script_common/script_call_guard_p.h"
 #include "plugins/script_common/script_check_results.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QScriptContext>
 #include <QScriptEngine>
@@ -350,6 +351,28 @@ void sendInfo(const QString& text) {
   emitMessageOutput(MessageLevel::Info, text);
 }
 
+QString qualityTr(const char* text) {
+  return QCoreApplication::translate("ScriptPortNetwork", text);
+}
+
+// A quality fraction as a script sees it: a percentage from 0 to 100 with
+// `decimals` decimals. A figure that could not be computed (NaN: no points,
+// NaN data, a network without through paths) is an error, never a number.
+double ratedPercent(double fraction, int decimals) {
+  if (!std::isfinite(fraction))
+    PELZO_THROW_RUNTIME_ERROR(qualityTr("The network cannot be rated."));
+  const double scale = decimals == 2 ? 10000.0 : 100.0;
+  const double percent = nearest(std::min(std::max(fraction, 0.0), 1.0) * scale);
+  return decimals == 2 ? percent / 100.0 : percent;
+}
+
+// Rise time and bit rate of a pulse check: positive, finite, and a rise
+// time shorter than a second (1e300 s would only overflow the pulse).
+void checkPulse(double rise_time, double bitrate) {
+  if (!(rise_time > 0.0) || !(rise_time < 1.0) || !(bitrate > 0.0) || !std::isfinite(bitrate))
+    PELZO_THROW_RUNTIME_ERROR(qualityTr("Invalid rise time or bitrate of the pulse."));
+}
+
 }  // namespace
 
 double ScriptPortNetwork::checkQualityCausality(bool check) {
@@ -358,7 +381,7 @@ double ScriptPortNetwork::checkQualityCausality(bool check) {
     if (!check)
       return 0.0;
     sendInfo(tr("Start calculating of causality ..."));
-    const double p = nearest((1.0 - data_->calculateCausality()) * 10000.0) / 100.0;
+    const double p = ratedPercent(1.0 - data_->calculateCausality(), 2);
     sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(p));
     return p;
   });
@@ -370,11 +393,11 @@ double ScriptPortNetwork::checkQualityCausalityPulse(bool check, double rise_tim
         PELZO_HARD_ASSERT(data_);
         if (!check)
           return 0.0;
+        checkPulse(rise_time, bitrate);
         sendInfo(tr("Start calculating of causality for %1ps rise time and %2Gbps bitrate pulse...")
                      .arg(rise_time * 1e12)
                      .arg(bitrate / 1e9));
-        const double p =
-            nearest((1.0 - data_->calculateCausalityPulse(rise_time, bitrate)) * 10000.0) / 100.0;
+        const double p = ratedPercent(1.0 - data_->calculateCausalityPulse(rise_time, bitrate), 2);
         sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(p));
         return p;
       });
@@ -386,7 +409,7 @@ double ScriptPortNetwork::checkQualityPassivity(bool check) {
     if (!check)
       return 0.0;
     sendInfo(tr("Start calculating of passivity ..."));
-    const double p = nearest(data_->calculatePassivityPercent() * 10000.0) / 100.0;
+    const double p = ratedPercent(data_->calculatePassivityPercent(), 2);
     sendInfo(tr("Passivity calculation complete, matrix is %1% passive.").arg(p));
     return p;
   });
@@ -398,7 +421,7 @@ double ScriptPortNetwork::checkQualityReciprocity(bool check) {
     if (!check)
       return 0.0;
     sendInfo(tr("Start calculating of reciprocity ..."));
-    const double p = nearest(data_->calculateReciprocityPercent() * 10000.0) / 100.0;
+    const double p = ratedPercent(data_->calculateReciprocityPercent(), 2);
     sendInfo(tr("Reciprocity calculation complete, matrix is %1% reciprocal.").arg(p));
     return p;
   });
@@ -412,25 +435,26 @@ quint64 ScriptPortNetwork::checkQuality(bool check_causality, bool check_causali
     quint64 causality = 0, pulse = 0, passivity = 0, reciprocity = 0;
     if (check_causality) {
       sendInfo(tr("Start calculating of causality ..."));
-      causality = static_cast<quint64>(nearest((1.0 - data_->calculateCausality()) * 100.0));
+      causality = static_cast<quint64>(ratedPercent(1.0 - data_->calculateCausality(), 0));
       sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(causality));
     }
     if (check_causality_pulse) {
+      checkPulse(rise_time, bitrate);
       sendInfo(tr("Start calculating of causality for %1ps rise time and %2Gbps bitrate pulse...")
                    .arg(rise_time * 1e12)
                    .arg(bitrate / 1e9));
       pulse = static_cast<quint64>(
-          nearest((1.0 - data_->calculateCausalityPulse(rise_time, bitrate)) * 100.0));
+          ratedPercent(1.0 - data_->calculateCausalityPulse(rise_time, bitrate), 0));
       sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(pulse));
     }
     if (check_passivity) {
       sendInfo(tr("Start calculating of passivity ..."));
-      passivity = static_cast<quint64>(nearest(data_->calculatePassivityPercent() * 100.0));
+      passivity = static_cast<quint64>(ratedPercent(data_->calculatePassivityPercent(), 0));
       sendInfo(tr("Passivity calculation complete, matrix is %1% passive.").arg(passivity));
     }
     if (check_reciprocity) {
       sendInfo(tr("Start calculating of reciprocity ..."));
-      reciprocity = static_cast<quint64>(nearest(data_->calculateReciprocityPercent() * 100.0));
+      reciprocity = static_cast<quint64>(ratedPercent(data_->calculateReciprocityPercent(), 0));
       sendInfo(tr("Reciprocity calculation complete, matrix is %1% reciprocal.").arg(reciprocity));
     }
     return causality + 1000ull * pulse + 1000000ull * passivity + 1000000000ull * reciprocity;
@@ -460,8 +484,15 @@ QList<ScriptCausalityInfo*> ScriptPortNetwork::checkCausality(int row, int col) 
       [this] { return tr("Error checking causality for matrix \"%1\".").arg(wrapName()); },
       [&] {
         PELZO_HARD_ASSERT(data_);
-        const int method = hasOptionalArgument(call, 2) ? call->argument(2).toInt32()
-                                                        : CausalityMethod::FrequencyDomain;
+        int method = CausalityMethod::FrequencyDomain;
+        if (hasOptionalArgument(call, 2)) {
+          const double given = call->argument(2).toNumber();
+          // Only the two methods there are; 99, -1 or NaN name none.
+          if (given != CausalityMethod::FrequencyDomain && given != CausalityMethod::TimeDomain)
+            PELZO_THROW_RUNTIME_ERROR(
+                tr("Invalid causality method: %1").arg(call->argument(2).toString()));
+          method = static_cast<int>(given);
+        }
         sendInfo(tr("Start checking causality..."));
         const QVector<Core::CausalityInfo> results = data_->checkCausality(row, col, method);
         PELZO_HARD_ASSERT(!results.empty());

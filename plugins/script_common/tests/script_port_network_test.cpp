@@ -514,3 +514,46 @@ TEST_F(ScriptPortNetworkTest, PortDefinitionsFollowTheMappingList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Quality figures rate the S form, lie between 0 and 100, and what cannot
+// be rated is a script error, never NaN or an out-of-range number.
+TEST_F(ScriptPortNetworkTest, QualityFiguresAreRatedOnSWithinTheirRange) {
+  // Z = 50 ohm against 50 ohm is S = 0: fully passive.
+  writeFile("z.s1p", "# GHz Z RI R 50\n1 50 0\n2 50 0\n3 50 0\n");
+  eval("var z = loadBlockFromFile(tmp + '/z.s1p');");
+  EXPECT_EQ(eval("z.checkQualityPassivity(true)").toNumber(), 100.0);
+  // |S21| = 10 is far from passive, but no less than 0 percent.
+  writeFile("gain.s2p", "# GHz S RI\n1 0 0 10 0 10 0 0 0\n2 0 0 10 0 10 0 0 0\n");
+  eval("var g = loadBlockFromFile(tmp + '/gain.s2p');");
+  EXPECT_EQ(eval("g.checkQualityPassivity(true)").toNumber(), 0.0);
+  writeFile("nan.s1p", "# GHz S RI\n1 nan 0\n2 0.5 0\n");
+  eval("var n = loadBlockFromFile(tmp + '/nan.s1p'); var e = new PortNetwork();");
+  loadLine();
+
+  const char* refused[] = {
+      "e.checkQualityPassivity(true)",
+      "e.checkQualityReciprocity(true)",
+      "n.checkQualityPassivity(true)",
+      "z.checkQualityCausality(true)",  // a 1-port has no through path
+      "a.checkQualityCausalityPulse(true, -1e-12, 1e9)",
+      "a.checkQualityCausalityPulse(true, NaN, 1e9)",
+      "a.checkQualityCausalityPulse(true, Infinity, 1e9)",
+      "a.checkQualityCausalityPulse(true, 1e300, 1e9)",
+      "a.checkQualityCausalityPulse(true, 20e-12, -1)",
+      "a.checkQuality(false, true, false, false, -1, -1)",
+      "a.checkCausality(0, 0, 99)",
+      "a.checkCausality(0, 0, -1)",
+      "a.checkCausality(0, 0, NaN)",
+  };
+  for (const char* call : refused) {
+    SCOPED_TRACE(call);
+    EXPECT_FALSE(errorOf(call).isEmpty());
+  }
+  const double pulse = eval("a.checkQualityCausalityPulse(true, 20e-12, 10e9)").toNumber();
+  EXPECT_GE(pulse, 0.0);
+  EXPECT_LE(pulse, 100.0);
+}
+
+}  // namespace
