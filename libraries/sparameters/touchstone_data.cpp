@@ -14,12 +14,7 @@ bool TouchstoneData::storeMatrix(PelzoParameterMatrix& matrix) {
   matrix.setDataFormat(data_format_);
   matrix.setPortDefinitionType(port_definition_type_);
   matrix.setPortDefinitionMappings(port_definition_mappings_);
-  std::string comment;
-  for (size_t i = 0; i < comment_lines_.size(); ++i) {
-    if (i > 0)
-      comment += '\n';
-    comment += comment_lines_[i];
-  }
-  matrix.setComment(std::move(comment));
+  matrix.setComment(std::move(comment_text_));
+  comment_text_.clear();
   return true;
 }

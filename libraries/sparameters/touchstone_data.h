@@ -40,7 +40,9 @@ struct TouchstoneData {
   double ref_impedance_value_ = 50.0;
   ImpedanceUnit ref_impedance_unit_ = Ohm;  // the reader always stores ohm
   std::map<int, std::string> keyword_texts_;
-  std::vector<std::string> comment_lines_;  // whole, with the leading '!'
+  // The comment lines, whole with their leading '!', joined by '\n': one
+  // text, so a file of millions of short comment lines costs its own size.
+  std::string comment_text_;
   // Mixed mode when the port definition comments cover all n x n elements.
   PortDefinitionType port_definition_type_ = PortDefinitionSingleEnded;
   PelzoParameterMatrix::PortDefinitionMappings port_definition_mappings_;

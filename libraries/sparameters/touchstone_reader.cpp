@@ -242,7 +242,9 @@ void TouchstoneReader::handleComment(std::string_view line) {
   PortDefinitionMapping mapping;
   bool malformed = false;
   if (!parsePortDefinitionComment(line, mapping, malformed)) {
-    data_.comment_lines_.emplace_back(line);
+    if (!data_.comment_text_.empty())
+      data_.comment_text_ += '\n';
+    data_.comment_text_ += line;
   } else if (malformed) {
     warn("Cannot parse hybrid mapping specification line: " + quoted(line) + ", ignoring.");
   } else {

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "common/application/application_identity.h"
 #include "libraries/support/csv.h"
 #include "libraries/support/regular_file.h"
@@ -169,6 +171,17 @@ QList<QList<QString> > loadString2DArrayFromCsvFile(QScriptContext* context, con
   }
   int rows = 0;
   for (const auto& column : table) rows = qMax(rows, column.size());
+  // The rows come out padded to the widest one: one wide line in a long file
+  // would ask for rows times columns texts. The same bound as the parser's.
+  const quint64 max_cells = std::max<quint64>(quint64(1) << 22, 2 * (quint64(data.size()) + 1));
+  if (quint64(rows) * quint64(table.size()) > max_cells) {
+    throwScriptError(context, tr("Cannot read CSV data from \"%1\": %2")
+                                  .arg(native(file), tr("The table of %1 rows and %2 columns is "
+                                                        "too large.")
+                                                         .arg(rows)
+                                                         .arg(table.size())));
+    return {};
+  }
   QList<QList<QString> > result;
   result.reserve(rows);
   for (int r = 0; r < rows; ++r) {

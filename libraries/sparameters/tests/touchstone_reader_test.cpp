@@ -75,7 +75,7 @@ TEST_F(TouchstoneReaderTest, TwoPortVersion1StoresRowMajorPairs) {
   // The file's third pair (S12) is element (row 0, column 1).
   EXPECT_THAT(data_.first_, ElementsAre(0.9, 0.3, 0.2, 0.8));
   EXPECT_THAT(data_.second_, ElementsAre(-10, 70, 80, -20));
-  EXPECT_THAT(data_.comment_lines_, ElementsAre("! measured"));
+  EXPECT_EQ(data_.comment_text_, "! measured");
 }
 
 TEST_F(TouchstoneReaderTest, Version2TwoPortDataOrder) {
@@ -228,7 +228,7 @@ TEST_F(TouchstoneReaderTest, MappingCountDecidesMixedMode) {
     ASSERT_EQ(read(text, 2), TouchstoneResult::Ok);
     EXPECT_EQ(data_.port_definition_mappings_.size(), count);
     EXPECT_EQ(data_.port_definition_type_, count == 4 ? 1 : 0) << count;
-    EXPECT_THAT(data_.comment_lines_, IsEmpty());
+    EXPECT_TRUE(data_.comment_text_.empty());
     std::vector<std::string> expected = {
         "Touchstone parser: Cannot parse hybrid mapping specification line: \"! S2 = SDD21\", "
         "ignoring."};
@@ -350,7 +350,7 @@ TEST_F(TouchstoneReaderTest, Version2Keywords) {
   EXPECT_EQ(data_.keyword_texts_.at(KeywordReference), "75 75\n75");
   EXPECT_EQ(data_.keyword_texts_.at(KeywordMixedModeOrder), "D2,3 S1");
   EXPECT_EQ(data_.keyword_texts_.at(KeywordInformation), "\nvendor x");
-  EXPECT_THAT(data_.comment_lines_, ElementsAre("! after end"));
+  EXPECT_EQ(data_.comment_text_, "! after end");
   EXPECT_THAT(texts(),
               ElementsAre("Touchstone parser: [mixed-mode order] encountered but unsupported, "
                           "ignoring.",

@@ -167,3 +167,18 @@ TEST_F(UtilTest, StringTables) {
                   .startsWith("loadString2DArrayFromCsvFile: Cannot read CSV data from \"" +
                               path("none.csv") + "\": Cannot open file: "));
 }
+
+// One wide line in a long file would pad every row to its width: the text
+// table is refused like a numeric one instead of taking gigabytes.
+TEST_F(ScriptFixture, WideTextTablesAreRefused) {
+  QByteArray text(100000, ',');
+  text += '\n';
+  for (int i = 0; i < 2000; ++i) text += "x\n";
+  writeFile("wide.csv", text);
+  EXPECT_TRUE(errorOf("Util.loadString2DArrayFromCsvFile(tmp + '/wide.csv')")
+                  .contains("The table of 2001 rows and 100001 columns is too large."))
+      << errorOf("Util.loadString2DArrayFromCsvFile(tmp + '/wide.csv')").toStdString();
+  writeFile("small.csv", "a,b\nc\n");
+  EXPECT_EQ(eval("Util.loadString2DArrayFromCsvFile(tmp + '/small.csv').join(';')").toString(),
+            "a,b;c,");
+}
