@@ -198,6 +198,10 @@ void IdeApplication::addSearchPaths() {
       {"ide_data", "res/ide_data", "ide/data"},
       {"ide_icons", "res/ide_icons", "ide/icons"},
   };
+  // A build keeps its generated documentation folder beside the executable.
+  const QString built_doc = QCoreApplication::applicationDirPath() + QStringLiteral("/doc");
+  if (QFileInfo(built_doc).isDir())
+    QDir::addSearchPath(QStringLiteral("doc"), built_doc);
   for (const auto& path : paths)
     QDir::addSearchPath(QString::fromLatin1(path.prefix),
                         findDataDirectory(QString::fromLatin1(path.development),

@@ -2,11 +2,14 @@
 
 #include "common/comm/local_message_comm.h"
 #include "common/plugins/ide_plugin_interface.h"
+#include "ide/about_dialog.h"
 #include "ide/ide_application.h"
+#include "ide/preferences_dialog.h"
 #include "ide/public/task_base.h"
 #include "ide/solver_runner.h"
 #include "ide/solver_test_job.h"
 #include "ide/tool_list.h"
+#include "ide/updates_dialog.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/progress_relay.h"
@@ -135,6 +138,12 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
           &IdeWindow::onCloseCurrentPtwActionTriggered);
   connect(ui_.action_toggle_all_gui_elements, &QAction::triggered, this,
           &IdeWindow::onToggleAllGuiElementsToggled);
+  connect(ui_.action_show_preferences, &QAction::triggered, this,
+          &IdeWindow::onShowPreferencesActionTriggered);
+  connect(ui_.action_show_updates, &QAction::triggered, this,
+          &IdeWindow::onShowUpdatesActionTriggered);
+  connect(ui_.action_show_about, &QAction::triggered, this, &IdeWindow::onShowAboutActionTriggered);
+  auto_save_timer_ = new QTimer(this);
   const QList<QAction*> tool_actions = {
       ui_.action_tool_import_settings,  ui_.action_tool_export_settings,
       ui_.action_tool_restore_defaults, ui_.action_tool_configure,
@@ -691,6 +700,39 @@ void IdeWindow::setCurrentCentralWidget(QWidget* w) {
 
 void IdeWindow::addPreferencesTab(QWeakPointer<PreferencesTab> tab) {
   preference_tabs_ << tab;
+}
+
+void IdeWindow::onShowPreferencesActionTriggered() {
+  if (preferences_dialog_.isNull())
+    preferences_dialog_ = new PreferencesDialog(preference_tabs_, projects_enabled_, this);
+  else
+    preferences_dialog_->setParent(this, preferences_dialog_->windowFlags());
+  connect(preferences_dialog_, &QDialog::accepted, this, &IdeWindow::startAutoSaveTimer,
+          Qt::UniqueConnection);
+  preferences_dialog_->loadValues();
+  preferences_dialog_->show();
+  preferences_dialog_->raise();
+}
+
+void IdeWindow::onShowUpdatesActionTriggered() {
+  UpdatesDialog dialog(this);
+  dialog.exec();
+}
+
+void IdeWindow::onShowAboutActionTriggered() {
+  AboutDialog dialog(this);
+  dialog.exec();
+}
+
+void IdeWindow::startAutoSaveTimer() {
+  const QString key = QStringLiteral("ide/interface_autosave_projects_periodically");
+  const bool on = AppSettings::valueExists(key) && AppSettings::getValue(key).toBool();
+  const int minutes =
+      AppSettings::getIntValue(QStringLiteral("ide/interface_autosave_period_min"), 5);
+  if (on && minutes > 0)
+    auto_save_timer_->start(minutes * 60 * 1000);
+  else
+    auto_save_timer_->stop();
 }
 
 void IdeWindow::setWindowCallback(std::function<void(QVBoxLayout*)> callback) {

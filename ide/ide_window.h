@@ -26,11 +26,13 @@ class QDockWidget;
 class QFrame;
 class QLabel;
 class QMenuBar;
+class PreferencesDialog;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QToolBar;
 class QTreeView;
 class QUndoView;
@@ -171,6 +173,10 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   void onToolActionTriggered(int action);
   void onCloseCurrentPtwActionTriggered();
   void onToggleAllGuiElementsToggled();
+  void onShowPreferencesActionTriggered();
+  void onShowUpdatesActionTriggered();
+  void onShowAboutActionTriggered();
+  void startAutoSaveTimer();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -196,4 +202,7 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   int current_sidebar_tab_ = 0;
   bool projects_enabled_ = false;
   QPointer<QWidget> sidebar_title_bar_;
+  // Made on first use and kept for the process, so the pages stay set up.
+  QPointer<PreferencesDialog> preferences_dialog_;
+  QTimer* auto_save_timer_ = nullptr;
 };

@@ -1,0 +1,5 @@
+#include "ide/public/preferences_tab.h"
+
+PreferencesTab::PreferencesTab(QWidget* parent) : QWidget(parent) {}
+
+PreferencesTab::~PreferencesTab() = default;
