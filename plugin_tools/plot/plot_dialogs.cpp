@@ -1,5 +1,6 @@
 #include "plugin_tools/plot/plot_dialogs.h"
 
+#include "plugin_tools/plot/plot_axis_range_dialog.h"
 #include "plugin_tools/plot/plot_curve_dialog.h"
 
 #include <QPrintDialog>
@@ -31,8 +32,9 @@ int PlotDialogs::execExportDataDialog(const QPointer<PlotWidget>&, const QString
   return 0;
 }
 
-int PlotDialogs::execAxisRangeDialog(const QPointer<PlotWidget>&, QWidget*) {
-  return 0;
+int PlotDialogs::execAxisRangeDialog(const QPointer<PlotWidget>& plot, QWidget* parent) {
+  PlotAxisRangeDialog dialog(plot, parent);
+  return dialog.exec();
 }
 
 PlotDialogs& plotDialogs() {

@@ -303,6 +303,11 @@ void PlotWidget::addFieldItem(FieldPlotItem* item) {
   field_items_.push_back(item);
 }
 
+void PlotWidget::addSpectrogram(QwtPlotSpectrogram* item) {
+  item->attach(plot_);
+  spectrograms_.push_back(item);
+}
+
 void PlotWidget::setAxisLogScale(int axis, bool logarithmic) {
   if (logarithmic)
     plot_->setAxisScaleEngine(axis, new QwtLogScaleEngine(10));

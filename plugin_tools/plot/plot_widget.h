@@ -98,6 +98,7 @@ class PlotWidget : public QObject {
   void addSvgItem(QwtPlotSvgItem* item);
   void addMeshItem(MeshPlotItem* item);
   void addFieldItem(FieldPlotItem* item);
+  void addSpectrogram(QwtPlotSpectrogram* item);
 
   void setAxisLogScale(int axis, bool logarithmic);
   void setCurveVisible(QwtPlotItem* curve, bool visible);
@@ -109,6 +110,9 @@ class PlotWidget : public QObject {
   bool isEqualAspectRatio() const { return equal_aspect_ratio_; }
   QwtPlotRescaler* getRescaler() const;
   int getRescalerReferenceAxis() const;
+  // Whether a colour bar is registered for the axis, and its colour map (owned by the axis).
+  bool axisHasColorBar(int axis) const { return color_maps_.value(axis) != nullptr; }
+  QwtColorMap* getAxisColorMap(int axis) const { return color_maps_.value(axis); }
   // Shows (map given) or removes the colour bar of the right axis.
   void setAxisRanges(QwtColorMap* map, const QwtInterval& interval);
   // With false, render hides all four axes (the Smith chart draws its own).
