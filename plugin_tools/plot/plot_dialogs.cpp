@@ -2,6 +2,7 @@
 
 #include "plugin_tools/plot/plot_axis_range_dialog.h"
 #include "plugin_tools/plot/plot_curve_dialog.h"
+#include "plugin_tools/plot/plot_export_data_dialog.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -28,8 +29,10 @@ int PlotDialogs::execPropertiesDialog(const QPointer<PlotWidget>&, QWidget*) {
   return 0;
 }
 
-int PlotDialogs::execExportDataDialog(const QPointer<PlotWidget>&, const QString&, QWidget*) {
-  return 0;
+int PlotDialogs::execExportDataDialog(const QPointer<PlotWidget>& plot,
+                                      const QString& settings_prefix, QWidget* parent) {
+  PlotExportDataDialog dialog(plot, settings_prefix, parent);
+  return dialog.exec();
 }
 
 int PlotDialogs::execAxisRangeDialog(const QPointer<PlotWidget>& plot, QWidget* parent) {
