@@ -977,8 +977,7 @@ bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int 
     return false;
   const QString temporary_name = temporary.fileName();
   temporary.close();
-  renderer.renderDocument(plot_, temporary_name, suffix.isEmpty() ? QString("pdf") : suffix,
-                          size_mm, resolution);
+  renderer.renderDocument(plot_, temporary_name, suffix, size_mm, resolution);
   if (QFileInfo(temporary_name).size() <= 0)
     return false;
   if (std::rename(QFile::encodeName(temporary_name).constData(),

@@ -484,6 +484,8 @@ TEST_F(PlotExportTest, FailedRenderKeepsTheOldFileAndTellsTheUser) {
         << "no temporary file left";
   }
   EXPECT_FALSE(plot_->renderToFile(QString(), QSizeF(), 0));
+  EXPECT_FALSE(plot_->renderToFile(path("no_suffix"), QSizeF(), 0)) << "no document kind";
+  EXPECT_FALSE(QFile::exists(path("no_suffix")));
 }
 
 TEST_F(PlotExportTest, ClipboardImageHasThePlotSize) {
