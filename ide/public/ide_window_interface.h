@@ -51,7 +51,7 @@ class IdeWindowInterface {
   // A page of the project area; null shows the empty page.
   virtual void addPluginCentralWidget(QWidget* w) = 0;
   virtual void setCurrentCentralWidget(QWidget* w) = 0;
-  // The window owns the tabs and deletes them with itself.
+  // A page of the preferences dialog; the plugin keeps owning it.
   virtual void addPreferencesTab(QWeakPointer<PreferencesTab> tab) = 0;
   // Called with the custom area's layout; replaces the previous callback.
   virtual void setWindowCallback(std::function<void(QVBoxLayout*)> callback) = 0;
