@@ -206,6 +206,9 @@ void IdeApplication::addSearchPaths() {
     QDir::addSearchPath(QString::fromLatin1(path.prefix),
                         findDataDirectory(QString::fromLatin1(path.development),
                                           QString::fromLatin1(path.installed)));
+  // The icon theme compiled into the program answers what the folder lacks.
+  Q_INIT_RESOURCE(ide_icons);
+  QDir::addSearchPath(QStringLiteral("ide_icons"), QStringLiteral(":/ide_icons"));
 }
 
 void IdeApplication::writeDefaultSettings() {

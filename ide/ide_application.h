@@ -28,6 +28,7 @@ class SolverRunner;
 
 class IdeApplication : public QObject, public IdeApplicationInterface {
   Q_OBJECT
+  Q_INTERFACES(IdeApplicationInterface)
  public:
   using GuiApplication = Application<SingleApplication>;
 
@@ -65,7 +66,7 @@ class IdeApplication : public QObject, public IdeApplicationInterface {
   // suspending true: stop the solver system until the resume (false).
   void onPowerStateChanged(bool suspending);
 
- private slots:
+ protected slots:
   void executeSolver();
   void quitCleanup();
 

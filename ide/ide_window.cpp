@@ -16,6 +16,9 @@
 #include "libraries/support_widgets/extended_tab_bar.h"
 #include "libraries/support_widgets/extended_tab_widget.h"
 #include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/shared_actions.h"
+#include "libraries/support_widgets/theme_icons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,6 +47,7 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QUndoView>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -97,12 +102,16 @@ QWidget* toolPage(QStackedWidget* stack, const char* page_name, const char* labe
 }
 
 const char kGeometryKey[] = "ide/ide_window/geometry";
+const char kRecentNamesKey[] = "ide/recent_project_names";
+const char kRecentFilesKey[] = "ide/recent_project_files";
+const int kRecentProjectCount = 12;
 const char kWindowStateKey[] = "ide/ide_window/window_state";
 
 }  // namespace
 
 IdeWindow::IdeWindow() : QMainWindow(nullptr) {
   setupUi();
+  setupActionIcons();
   applyDpiScaling(this);
 
   setWindowTitle(QStringLiteral("Calvorin[*]"));
@@ -149,7 +158,8 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
       ui_.action_tool_restore_defaults, ui_.action_tool_configure,
       ui_.action_tool_import_results,   ui_.action_tool_export_results};
   for (int i = 0; i < tool_actions.size(); ++i)
-    connect(tool_actions[i], &QAction::triggered, this, [this, i] { onToolActionTriggered(i); });
+    connect(tool_actions[i], &QAction::triggered, this,
+            [this, i] { onToolActionTriggered(static_cast<ToolBase::ToolActionType>(i)); });
 
   const QString app_dir = QCoreApplication::applicationDirPath();
   ui_.action_show_users_manual->setVisible(
@@ -222,6 +232,14 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
       connect(runner, &ClientRunner::processExited, this, &IdeWindow::onSolverProcessExit);
     }
   }
+
+  const QStringList names =
+      AppSettings::getValue(QString::fromLatin1(kRecentNamesKey)).toStringList();
+  const QStringList files =
+      AppSettings::getValue(QString::fromLatin1(kRecentFilesKey)).toStringList();
+  for (int i = 0; i < std::min(names.size(), files.size()); ++i)
+    recent_projects_.append({names[i], files[i]});
+  updateRecentProjectsMenu(true);
 
   setupToolList();
   ui_.pt_dock_stacked_widget->setCurrentWidget(ui_.pt_empty_tab);
@@ -1249,7 +1267,7 @@ void IdeWindow::onRunMenuActionTriggered() {
   tool_list_->run(action->data().toString());
 }
 
-void IdeWindow::onToolActionTriggered(int action) {
+void IdeWindow::onToolActionTriggered(ToolBase::ToolActionType action) {
   const ToolBasePtr tool = tool_list_ ? tool_list_->getActiveTool().toStrongRef() : ToolBasePtr();
   if (!PELZO_SOFT_ASSERT(tool))
     return;
@@ -1288,10 +1306,148 @@ void IdeWindow::closeEvent(QCloseEvent* event) {
   AppSettings::setValue(QString::fromLatin1(kGeometryKey), saveGeometry());
   AppSettings::setValue(QString::fromLatin1(kWindowStateKey), saveState(0));
   AppSettings::setValue(QStringLiteral("ide/ide_window/pt_active_tab"), current_sidebar_tab_);
+  QStringList names, files;
+  for (const auto& entry : recent_projects_) {
+    names << entry.first;
+    files << entry.second;
+  }
+  AppSettings::setValue(QString::fromLatin1(kRecentNamesKey), names);
+  AppSettings::setValue(QString::fromLatin1(kRecentFilesKey), files);
   AppSettings::setValue(QStringLiteral("ide/show_output_dock_window"),
                         ui_.action_show_output_dock_window->isChecked());
   AppSettings::setValue(QStringLiteral("ide/show_projects_tools_dock_window"),
                         ui_.action_show_projects_tools_dock_window->isChecked());
   event->accept();
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+QTabWidget* IdeWindow::toolTabWidget() {
+  return ui_.tools_tab_widget;
+}
+
+// --- Recent projects, icons, dock menu ----------------------------------------
+
+void IdeWindow::addRecentProject(const QString& name, const QString& file) {
+  removeRecentProject(file);
+  recent_projects_.prepend({name, file});
+  updateRecentProjectsMenu(false);
+}
+
+void IdeWindow::removeRecentProject(const QString& file) {
+  for (int i = 0; i < recent_projects_.size(); ++i) {
+    if (recent_projects_[i].second == file) {
+      recent_projects_.removeAt(i);
+      return;
+    }
+  }
+}
+
+void IdeWindow::updateRecentProjectsMenu(bool remove_missing_files) {
+  if (remove_missing_files) {
+    for (int i = recent_projects_.size() - 1; i >= 0; --i)
+      if (!QFileInfo::exists(recent_projects_[i].second))
+        recent_projects_.removeAt(i);
+  }
+  while (recent_projects_.size() > kRecentProjectCount) recent_projects_.removeLast();
+  if (!recent_menu_) {
+    recent_menu_ = new QMenu(this);
+    recent_menu_->setObjectName(QStringLiteral("recent_projects_menu"));
+    recent_actions_.clear();
+    for (int i = 0; i < kRecentProjectCount; ++i) {
+      QAction* action = recent_menu_->addAction(QString());
+      connect(action, &QAction::triggered, this, &IdeWindow::onActionOpenRecentFileTriggered);
+      recent_actions_.append(action);
+    }
+    ui_.action_open_recent->setMenu(recent_menu_);
+  }
+  for (int i = 0; i < kRecentProjectCount; ++i) {
+    QAction* action = recent_actions_[i];
+    const QPair<QString, QString> entry = recent_projects_.value(i);
+    if (entry.second.isEmpty()) {
+      action->setVisible(false);
+      continue;
+    }
+    QString shown = QDir::toNativeSeparators(entry.second);
+    if (shown.size() > 60)
+      shown = shown.left(57) + QStringLiteral("...");
+    QString name = entry.first;
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    const QString prefix = i + 1 < 10 ? QStringLiteral("&") : QString();
+    action->setText(prefix + QStringLiteral("%1 %2 [%3]").arg(i + 1).arg(name, shown));
+    action->setData(entry.second);
+    action->setVisible(true);
+  }
+  recent_menu_->setEnabled(!recent_projects_.isEmpty());
+}
+
+void IdeWindow::onActionOpenRecentFileTriggered() {
+  setCurrentProjectToolTab(1);
+  auto* action = qobject_cast<QAction*>(sender());
+  const QString file = action != nullptr ? action->data().toString() : QString();
+  if (!PELZO_SOFT_ASSERT(!file.isEmpty()))
+    return;
+  recent_file_to_open_ = file;
+  QTimer::singleShot(0, this, &IdeWindow::openRecentProject);
+}
+
+void IdeWindow::openRecentProject() {
+  // The project list loads the remembered file and, when that succeeds,
+  // moves it to the top with addRecentProject; without one nothing opens.
+  recent_file_to_open_.clear();
+}
+
+void IdeWindow::setupActionIcons() {
+  const struct {
+    QAction* action;
+    const char* icon;
+  } actions[] = {
+      {ui_.action_new_project, "document-new"},
+      {ui_.action_open_project, "document-open"},
+      {ui_.action_open_recent, "document-open"},
+      {ui_.action_save_project, "document-save"},
+      {ui_.action_save_project_as, "document-save-as"},
+      {ui_.action_save_all_projects, "document-save-all"},
+      {ui_.action_close_current_ptw, "document-close"},
+      {ui_.action_quit, "application-exit"},
+      {ui_.action_stop_execution, "process-stop"},
+      {ui_.action_show_preferences, "configure"},
+      {ui_.action_tool_import_settings, "document-import"},
+      {ui_.action_tool_export_settings, "document-export"},
+      {ui_.action_tool_restore_defaults, "document-revert"},
+      {ui_.action_tool_configure, "configure"},
+      {ui_.action_tool_import_results, "document-open-folder"},
+      {ui_.action_tool_export_results, "document-save-as"},
+      {ui_.action_show_about, "help-about"},
+      {ui_.action_show_users_manual, "help-contents"},
+      {ui_.action_run_solver_test, "system-run"},
+  };
+  for (const auto& entry : actions)
+    entry.action->setIcon(
+        createMultiIcon(QStringLiteral("ide_icons:"), QString::fromLatin1(entry.icon)));
+  setButtonIcon(ui_.stop_execution_button, QStringLiteral("process-stop"));
+  setButtonIcon(ui_.pt_dock_tabbar_application_button, QStringLiteral("hamburger"));
+  const QSize size = ui_.tools_tab_widget->iconSize();
+  if (size.width() < 24)
+    ui_.tools_tab_widget->setIconSize(QSize(24, std::max(size.height(), 24)));
+}
+
+QMenu* IdeWindow::createPopupMenu() {
+  QMenu* menu = QMainWindow::createPopupMenu();
+  if (menu == nullptr)
+    return nullptr;
+  for (QAction* action : menu->actions())
+    if (!action->isEnabled())
+      menu->removeAction(action);
+  return menu;
+}
+
+void IdeWindow::openContainingDirectory(const QString& file) {
+  const QString folder = QFileInfo(file).absolutePath();
+  if (!QDir(folder).exists()) {
+    emitMessageOutput(MessageLevel::Warning, tr("Directory \"%1\" doesn't exist.").arg(folder));
+    return;
+  }
+  if (!modalQuestions().openUrl(QUrl::fromLocalFile(folder)))
+    emitMessageOutput(MessageLevel::Warning, tr("Cannot open file manager."));
 }

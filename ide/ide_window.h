@@ -5,13 +5,15 @@
 // progress, the waiting state of a running job and the persisted placement.
 
 #include "common/comm/local_message.h"
-#include "ide/public/ide_window_interface.h"
+#include "ide/public/tool_base.h"
+#include "ide/tool_list_host.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_state.h"
 
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -40,7 +42,7 @@ class QVBoxLayout;
 class SolverTestJob;
 class ToolList;
 
-class IdeWindow : public QMainWindow, public IdeWindowInterface {
+class IdeWindow : public QMainWindow, public ToolListHost {
   Q_OBJECT
   Q_INTERFACES(IdeWindowInterface)
  public:
@@ -107,7 +109,23 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   // Shows the sidebar page of the tab (1 projects, 2 to 5 the tool groups
   // Analysis, Applications, VNA Control, De-Embedding) and the matching
   // central area, keeping the active tool of the area that was left.
-  void setCurrentProjectToolTab(int tab);
+  void setCurrentProjectToolTab(int tab) override;
+  QTabWidget* toolTabWidget() override;
+
+  // Recently used projects, most recent first, at most 12; entries are the
+  // same when their file paths are equal texts.
+  void addRecentProject(const QString& name, const QString& file);
+  void removeRecentProject(const QString& file);
+  void updateRecentProjectsMenu(bool remove_missing_files);
+  const QList<QPair<QString, QString>>& recentProjects() const { return recent_projects_; }
+  QMenu* recentProjectsMenu() const { return recent_menu_.data(); }
+  // The theme icons of the actions and buttons; tool tabs get 24 px icons.
+  void setupActionIcons();
+  // The tool bars and docks that can be shown; disabled entries are left out.
+  QMenu* createPopupMenu() override;
+  // Opens the folder that holds the file in the desktop's file manager, or
+  // says in the output pane why not.
+  void openContainingDirectory(const QString& file);
 
   // The main windows of the process; entries that are gone are dropped by
   // pruneWindowList().
@@ -164,13 +182,15 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   void onOutputDockTextEditContextMenuRequested(QPoint pointer_pos);
   void onRunSolverTestActionTriggered();
   void onQuitActionTriggered();
-  void onUpdateGuiItemsVisibility();
+  void onUpdateGuiItemsVisibility() override;
   void setupToolList();
   void reloadToolList();
   void onProjectsDockTabSwitch();
   void onActiveToolOrTaskChanged();
   void onRunMenuActionTriggered();
-  void onToolActionTriggered(int action);
+  void onToolActionTriggered(ToolBase::ToolActionType action);
+  void onActionOpenRecentFileTriggered();
+  void openRecentProject();
   void onCloseCurrentPtwActionTriggered();
   void onToggleAllGuiElementsToggled();
   void onShowPreferencesActionTriggered();
@@ -205,4 +225,8 @@ class IdeWindow : public QMainWindow, public IdeWindowInterface {
   // Made on first use and kept for the process, so the pages stay set up.
   QPointer<PreferencesDialog> preferences_dialog_;
   QTimer* auto_save_timer_ = nullptr;
+  QList<QPair<QString, QString>> recent_projects_;  // (name, file)
+  QPointer<QMenu> recent_menu_;
+  QList<QAction*> recent_actions_;
+  QString recent_file_to_open_;
 };

@@ -1,11 +1,14 @@
 #include "ide/tool_list.h"
 
-#include "ide/ide_window.h"
+#include "ide/tool_list_host.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
-#include "libraries/support_widgets/extended_tab_widget.h"
+#include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/unique_names.h"
 
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -13,30 +16,70 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QSpacerItem>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 const char kToolInstanceProperty[] = "tool_instance";
 
-// A tool's button on its group page; it keeps the prototype it shows.
+// A tool's button on its group page. It keeps the prototype it shows, rises
+// under the mouse and under a drag the tool would take, and opens a new
+// instance for whatever is dropped on it.
 class ToolListButton : public QPushButton {
  public:
-  ToolListButton(ToolBasePtr prototype, QWidget* parent)
-      : QPushButton(parent), prototype_(std::move(prototype)) {
+  ToolListButton(ToolBasePtr prototype, int group, ToolList* list, QWidget* parent)
+      : QPushButton(parent), prototype_(std::move(prototype)), group_(group), list_(list) {
     setFlat(true);
     setAcceptDrops(true);
     setStyleSheet(QStringLiteral("text-align: left;"));
     setText(prototype_->getTitle(true, true));
     setIcon(prototype_->getIcon());
     setEnabled(prototype_->isAvailable());
-    if (iconSize().width() < 24)
-      setIconSize(QSize(24, std::max(24, iconSize().height())));
+    ensureMinimumButtonIconSize(this);
   }
   const ToolBasePtr& prototype() const { return prototype_; }
+  int group() const { return group_; }
+
+ protected:
+  void enterEvent(QEvent* event) override {
+    setFlat(false);
+    QPushButton::enterEvent(event);
+  }
+  void leaveEvent(QEvent* event) override {
+    setFlat(true);
+    QPushButton::leaveEvent(event);
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (prototype_->acceptDrop(event, false)) {
+      setFlat(false);
+      event->acceptProposedAction();
+      return;
+    }
+    QPushButton::dragEnterEvent(event);
+  }
+  void dragLeaveEvent(QDragLeaveEvent* event) override {
+    setFlat(true);
+    QPushButton::dragLeaveEvent(event);
+  }
+  void dropEvent(QDropEvent* event) override {
+    setFlat(true);
+    if (!list_)
+      return;
+    // A drop always opens a new instance; it stays open when it then
+    // refuses what was dropped.
+    const ToolBasePtr tool = list_->run(prototype_->getId()).toStrongRef();
+    if (tool && tool->acceptDrop(event, true)) {
+      event->acceptProposedAction();
+      return;
+    }
+    QPushButton::dropEvent(event);
+  }
 
  private:
   ToolBasePtr prototype_;
+  int group_;
+  QPointer<ToolList> list_;
 };
 
 QWidget* indentedRow(QWidget* parent, int indent) {
@@ -53,12 +96,30 @@ QString titleOf(const ToolBaseWeakPtr& tool) {
   return strong ? QStringLiteral("\"%1\"").arg(strong->getInstanceTitle()) : QStringLiteral("none");
 }
 
+const int kHandlerDataType = qRegisterMetaType<ToolList::PublicActionHandlerData>();
+
 }  // namespace
 
-ToolList::ToolList(IdeWindow* window) : window_(window) {}
+ToolList::ToolList(ToolListHost* window)
+    : host_(window), window_(window != nullptr ? window->getWindowPointer() : nullptr) {
+  qRegisterMetaType<ToolBaseWeakPtr>();
+  Q_UNUSED(kHandlerDataType);
+}
 
 ToolList::~ToolList() {
+  // The active tool saves its state and gives up the shared actions first.
+  setActiveTool(ToolBaseWeakPtr());
   destroying_ = true;
+  running_tools_.clear();
+}
+
+ToolListHost* ToolList::host() const {
+  return window_ ? host_ : nullptr;
+}
+
+QTabWidget* ToolList::tabWidget() const {
+  ToolListHost* h = host();
+  return h != nullptr ? h->toolTabWidget() : nullptr;
 }
 
 bool ToolList::connectSignal(const char* signal, const QObject* receiver, const char* method,
@@ -76,8 +137,8 @@ void ToolList::setGroupScrollAreas(const QHash<int, QPointer<QScrollArea>>& area
 
 void ToolList::selectGroupTab(const ToolBasePtr& tool) {
   const int group = tool->getToolGroup();
-  if (window_ && group >= 0 && group <= 3)
-    window_->setCurrentProjectToolTab(group + 2);
+  if (host() != nullptr && group >= 0 && group <= 3)
+    host()->setCurrentProjectToolTab(group + 2);
 }
 
 ToolBaseWeakPtr ToolList::run(const QString& type) {
@@ -88,7 +149,7 @@ ToolBaseWeakPtr ToolList::run(const QString& type) {
     return ToolBaseWeakPtr();
   selectGroupTab(tool);
   tool->setKey(tool->getId());
-  tool->setWindow(window_ ? static_cast<IdeWindowInterface*>(window_.data()) : nullptr);
+  tool->setWindow(host());
   const QPointer<QWidget> widget = tool->run();
   if (!widget) {
     logInfo(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
@@ -103,7 +164,7 @@ ToolBaseWeakPtr ToolList::run(const QString& type) {
     tool->setInstanceTitle(makeUniqueName(tool->getTitle(false, true), titles));
   }
   const ToolBaseWeakPtr weak = tool;
-  if (window_) {
+  if (QTabWidget* tabs = tabWidget()) {
     auto* page = new QScrollArea();
     page->setFrameShape(QFrame::NoFrame);
     page->setWidgetResizable(true);
@@ -113,11 +174,12 @@ ToolBaseWeakPtr ToolList::run(const QString& type) {
     layout->addWidget(widget);
     page->setWidget(container);
     page->setProperty(kToolInstanceProperty, QVariant::fromValue(weak));
-    QTabWidget* tabs = window_->form().tools_tab_widget;
     const int index = tabs->addTab(page, tool->getIcon(), tool->getInstanceTitle());
+    // Making the page current already activates the tool (the tab widget's
+    // change signal); the call below then finds it active.
     tabs->setCurrentIndex(index);
     tabs->setTabToolTip(index, tool->getToolTipText());
-    window_->onUpdateGuiItemsVisibility();
+    host()->onUpdateGuiItemsVisibility();
   }
   connect(tool.data(), &ToolBase::toolTipTextChanged, this, &ToolList::onToolToolTipTextChanged);
   connect(tool.data(), &ToolBase::titleChanged, this, &ToolList::onToolTitleChanged);
@@ -128,9 +190,9 @@ ToolBaseWeakPtr ToolList::run(const QString& type) {
 }
 
 int ToolList::tabIndexOf(const ToolBase* tool) const {
-  if (!window_ || tool == nullptr)
+  QTabWidget* tabs = tabWidget();
+  if (tabs == nullptr || tool == nullptr)
     return -1;
-  QTabWidget* tabs = window_->form().tools_tab_widget;
   for (int i = 0; i < tabs->count(); ++i)
     if (toolOfTab(i).toStrongRef().data() == tool)
       return i;
@@ -138,9 +200,10 @@ int ToolList::tabIndexOf(const ToolBase* tool) const {
 }
 
 ToolBaseWeakPtr ToolList::toolOfTab(int index) const {
-  if (!window_ || index < 0)
+  QTabWidget* tabs = tabWidget();
+  if (tabs == nullptr || index < 0)
     return ToolBaseWeakPtr();
-  QWidget* page = window_->form().tools_tab_widget->widget(index);
+  QWidget* page = tabs->widget(index);
   return page != nullptr ? page->property(kToolInstanceProperty).value<ToolBaseWeakPtr>()
                          : ToolBaseWeakPtr();
 }
@@ -150,14 +213,16 @@ void ToolList::closeTool(ToolBaseWeakPtr tool) {
   if (!strong)
     return;
   const int index = tabIndexOf(strong.data());
-  if (index >= 0 && window_) {
-    QWidget* page = window_->form().tools_tab_widget->widget(index);
-    window_->form().tools_tab_widget->removeTab(index);
+  if (QTabWidget* tabs = tabWidget(); tabs != nullptr && index >= 0) {
+    QWidget* page = tabs->widget(index);
+    // Removing the current tab activates the next tool, after this one
+    // saved its state and was deactivated.
+    tabs->removeTab(index);
     // The tool deletes its own widget; the page goes without it.
     if (QWidget* widget = strong->getToolWidget())
       widget->setParent(nullptr);
     delete page;
-    window_->onUpdateGuiItemsVisibility();
+    host()->onUpdateGuiItemsVisibility();
   }
   for (int i = 0; i < running_tools_.size(); ++i) {
     if (running_tools_[i] == strong) {
@@ -173,7 +238,7 @@ void ToolList::setActiveTool(ToolBaseWeakPtr tool) {
     return;
   const ToolBaseWeakPtr old = active_tool_;
   active_tool_ = tool;
-  IdeWindowInterface* window = window_ ? static_cast<IdeWindowInterface*>(window_.data()) : nullptr;
+  IdeWindowInterface* window = host();
   if (const ToolBasePtr previous = old.toStrongRef()) {
     previous->saveUiState(QString());
     previous->onToolDeactivated(tool, window);
@@ -190,8 +255,8 @@ void ToolList::showTool(ToolBaseWeakPtr tool) {
     return;
   selectGroupTab(strong);
   const int index = tabIndexOf(strong.data());
-  if (index >= 0 && window_)
-    window_->form().tools_tab_widget->setCurrentIndex(index);
+  if (index >= 0)
+    tabWidget()->setCurrentIndex(index);
 }
 
 QList<ToolBasePtr> ToolList::getRunningTools(const QString& type) const {
@@ -209,9 +274,56 @@ bool ToolList::toolIsRunning(ToolBaseWeakPtr tool) const {
   return running_tools_.contains(strong);
 }
 
-QSharedPointer<QMenu> ToolList::getPublicActionsMenu(const QString&,
-                                                     std::function<void(ToolBaseWeakPtr, int)>) {
-  return QSharedPointer<QMenu>();
+QSharedPointer<QMenu> ToolList::getPublicActionsMenu(
+    const QString& type, std::function<void(ToolBaseWeakPtr, int)> handler) {
+  const ToolBasePtr tool = ToolBase::create(type);
+  if (!PELZO_SOFT_ASSERT(tool))
+    return QSharedPointer<QMenu>();
+  const QList<ToolBase::PublicMenuAction> actions = tool->getPublicMenuActions();
+  if (actions.isEmpty()) {
+    PELZO_SOFT_ASSERT(0);
+    return QSharedPointer<QMenu>();
+  }
+  const QString title = actions.size() == 1 ? actions.first().text : tool->getTitle(true, true);
+  QSharedPointer<QMenu> menu(new QMenu(title));
+  menu->setIcon(tool->getIcon());
+  QList<ToolBasePtr> entries = {tool};
+  entries += getRunningTools(type);
+  for (const ToolBase::PublicMenuAction& action : actions) {
+    QMenu* target = actions.size() > 1 ? menu->addMenu(action.text) : menu.data();
+    for (int k = 0; k < entries.size(); ++k) {
+      PublicActionHandlerData data;
+      data.tool_type = entries[k]->getId();
+      data.action_id = action.id;
+      data.user_handler_func = handler;
+      QString text = tr("New Instance");
+      if (k > 0) {
+        data.tool = entries[k];
+        text = tr("%1: %2").arg(tr("Existing Instance"), entries[k]->getInstanceTitle());
+      }
+      QAction* entry = target->addAction(text);
+      entry->setData(QVariant::fromValue(data));
+      connect(entry, &QAction::triggered, this, &ToolList::onToolPublicActionActivated);
+    }
+  }
+  return menu;
+}
+
+void ToolList::onToolPublicActionActivated() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (!PELZO_SOFT_ASSERT(action))
+    return;
+  const PublicActionHandlerData action_data = action->data().value<PublicActionHandlerData>();
+  ToolBaseWeakPtr tool = action_data.tool;
+  if (tool && toolIsRunning(tool))
+    showTool(tool);
+  else
+    tool = run(action_data.tool_type);
+  if (!PELZO_SOFT_ASSERT(tool))
+    return;
+  if (!PELZO_SOFT_ASSERT(action_data.user_handler_func))
+    return;
+  action_data.user_handler_func(tool, action_data.action_id);
 }
 
 void ToolList::rebuildToolButtons() {
@@ -228,10 +340,11 @@ void ToolList::rebuildToolButtons() {
   QStringList previous_path;
   for (const ToolBasePtr& tool : ToolBase::createAllTools()) {
     const int group = tool->getToolGroup();
-    const QPointer<QScrollArea> area = group_areas_.value(group);
-    if (!area || area->widget() == nullptr || area->widget()->layout() == nullptr)
+    const QPointer<QScrollArea> page_area = group_areas_.value(group);
+    QWidget* page = page_area ? page_area->widget() : nullptr;
+    // A tool of a group without a page gets no button; run() still opens it.
+    if (!PELZO_SOFT_ASSERT(page) || page->layout() == nullptr)
       continue;
-    QWidget* page = area->widget();
     const QStringList path = tool->getCategories();
     int common = 0;
     while (common < path.size() && common < previous_path.size() &&
@@ -245,7 +358,7 @@ void ToolList::rebuildToolButtons() {
       page->layout()->addWidget(row);
     }
     QWidget* row = indentedRow(page, path.size());
-    auto* button = new ToolListButton(tool, row);
+    auto* button = new ToolListButton(tool, group, this, row);
     button->setObjectName(QStringLiteral("tool_button_") + tool->getId());
     row->layout()->addWidget(button);
     page->layout()->addWidget(row);
@@ -266,12 +379,15 @@ void ToolList::onRunToolButtonClicked() {
   if (!PELZO_SOFT_ASSERT(button))
     return;
   run(button->prototype()->getId());
+  if (const QPointer<QScrollArea> area = group_areas_.value(button->group()))
+    area->ensureWidgetVisible(button, 50, 50);
 }
 
 void ToolList::onCurrentTabChanged() {
-  if (destroying_ || !window_)
+  if (destroying_)
     return;
-  setActiveTool(toolOfTab(window_->form().tools_tab_widget->currentIndex()));
+  QTabWidget* tabs = tabWidget();
+  setActiveTool(tabs != nullptr ? toolOfTab(tabs->currentIndex()) : ToolBaseWeakPtr());
 }
 
 void ToolList::onTabCloseRequested(int tab_index) {
@@ -279,15 +395,13 @@ void ToolList::onTabCloseRequested(int tab_index) {
 }
 
 void ToolList::onToolToolTipTextChanged(QString text) {
-  auto* tool = qobject_cast<ToolBase*>(sender());
-  const int index = tabIndexOf(tool);
+  const int index = tabIndexOf(qobject_cast<ToolBase*>(sender()));
   if (index >= 0)
-    window_->form().tools_tab_widget->setTabToolTip(index, text);
+    tabWidget()->setTabToolTip(index, text);
 }
 
 void ToolList::onToolTitleChanged(QString title) {
-  auto* tool = qobject_cast<ToolBase*>(sender());
-  const int index = tabIndexOf(tool);
+  const int index = tabIndexOf(qobject_cast<ToolBase*>(sender()));
   if (index >= 0)
-    window_->form().tools_tab_widget->setTabText(index, title);
+    tabWidget()->setTabText(index, title);
 }

@@ -6,6 +6,7 @@
 #include "platform/process_job.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QSharedPointer>
 #include <QString>
 
@@ -38,3 +39,6 @@ class IdeApplicationInterface {
   // is gone.
   static IdeApplicationInterface* instance();
 };
+
+#define IdeApplicationInterface_iid "Pelzo.IdeApplicationInterface"
+Q_DECLARE_INTERFACE(IdeApplicationInterface, IdeApplicationInterface_iid)

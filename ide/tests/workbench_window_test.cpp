@@ -383,3 +383,11 @@ TEST_F(WorkbenchWindow, StopAbortsTheRunningJobAndANewSolverServes) {
   ASSERT_TRUE(waitUntil([&] { return pane().contains("Data test succeeded."); }, 60000))
       << pane().toStdString();
 }
+
+TEST_F(WorkbenchWindow, TypeChecksAnswerForTheInterfaces) {
+  QObject* application = application_.get();
+  EXPECT_EQ(qobject_cast<IdeApplicationInterface*>(application),
+            static_cast<IdeApplicationInterface*>(application_.get()));
+  QObject* window = window_;
+  EXPECT_EQ(qobject_cast<IdeWindowInterface*>(window), static_cast<IdeWindowInterface*>(window_));
+}

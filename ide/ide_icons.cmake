@@ -1,0 +1,36 @@
+# The workbench's icon theme under "ide_icons:": PNGs of the oxygen icon theme
+# (Debian package oxygen-icon-theme) compiled into the program, laid out as
+# <size>/<name>.png for the sizes 16, 22, 32, 48 and 64. Names the theme
+# lacks are left out and give empty icons.
+set(ORIM_IDE_ICON_NAMES
+  application-exit application-pdf arrow-down arrow-up configure document-close document-export
+  document-import document-new document-open document-open-folder document-print
+  document-revert document-save document-save-all document-save-as edit-clear
+  edit-copy edit-select edit-select-all go-next go-previous hamburger help-about help-contents
+  image-svg+xml image-x-generic process-stop system-run view-fullscreen
+  view-list-details zoom-in zoom-original zoom-out)
+set(ORIM_IDE_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH
+  "Folder of the icon theme the workbench icons come from")
+
+function(orim_ide_icon_resource out_var)
+  set(entries "")
+  foreach(name IN LISTS ORIM_IDE_ICON_NAMES)
+    foreach(size 16 22 32 48 64)
+      file(GLOB found "${ORIM_IDE_ICON_THEME_DIR}/${size}x${size}/*/${name}.png")
+      list(SORT found)
+      if(found)
+        list(GET found 0 file)
+        string(APPEND entries "    <file alias=\"${size}/${name}.png\">${file}</file>\n")
+      endif()
+    endforeach()
+  endforeach()
+  if(entries STREQUAL "")
+    message(WARNING "No workbench icons found under ${ORIM_IDE_ICON_THEME_DIR}; "
+                    "install oxygen-icon-theme.")
+  endif()
+  set(qrc "${CMAKE_CURRENT_BINARY_DIR}/ide_icons.qrc")
+  file(WRITE "${qrc}.in"
+    "<!DOCTYPE RCC><RCC version=\"1.0\">\n  <qresource prefix=\"/ide_icons\">\n${entries}  </qresource>\n</RCC>\n")
+  configure_file("${qrc}.in" "${qrc}" COPYONLY)
+  set(${out_var} "${qrc}" PARENT_SCOPE)
+endfunction()
