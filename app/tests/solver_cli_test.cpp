@@ -82,14 +82,18 @@ TEST_F(OrimRun, HugeScriptsAndFifosAreRefused) {
 // Instances started beside a running one append to the stream file it
 // writes, instead of rotating it away or emptying it.
 TEST_F(OrimRun, StreamFilesOfARunningInstanceAreAppendedToNotRotated) {
+  // The slow one runs until the test releases it, so a loaded machine cannot
+  // let it end before the quick ones have started.
   write("slow.js",
-        "Out.warning('first of the slow one');\nSystem.msleep(3000);\n"
+        "Out.warning('first of the slow one');\n"
+        "for (var i = 0; i < 600 && !Fs.fileExists('release'); ++i) System.msleep(100);\n"
         "Out.warning('last of the slow one');\n");
   write("quick.js", "Out.warning('quick one');\n");
   const std::unique_ptr<QProcess> slow = start({"--solver", "-g", "slow.js"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return read("stderr_solver.txt").contains("first"); }, 20000));
   EXPECT_EQ(run({"--solver", "-g", "quick.js"}), 0);
   EXPECT_EQ(run({"--solver", "-g", "quick.js"}), 0);
+  write("release", "");
   ASSERT_TRUE(slow->waitForFinished(30000));
   const QString text = read("stderr_solver.txt");
   EXPECT_TRUE(text.contains("first of the slow one")) << text.toStdString();
