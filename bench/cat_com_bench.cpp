@@ -89,6 +89,28 @@ void BM_CatNextFextCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_CatNextFextCheck)->Unit(benchmark::kMillisecond);
 
+// One of the conversions the check makes: an odd/even 4-port of 5 000 points to mixed mode with
+// the default mapping, through the step-by-step calls (0) and the one-call conversion (1).
+void BM_DefaultDifferentialConversion(benchmark::State& state) {
+  const orim_test::ThreadCountScope scope(1);
+  const PortNetworkPtr source = benchNetwork(0.9);
+  source->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  for (auto _ : state) {
+    PortNetworkPtr network = source->clone();
+    if (state.range(0) == 0) {
+      network->convertMatrixToSingleEnded();
+      network->convertPortOrderToSequential();
+      PelzoParameterMatrix copy = network->getMatrix();
+      copy.convertPortDefinitionType(PortDefinitionHybrid, orim_test::allPairsMixedModeMappings(4));
+      network->setMatrix(std::move(copy), true);
+    } else {
+      network->convertMatrixToDifferentialWithDefaultMapping(true);
+    }
+    benchmark::DoNotOptimize(network->getMatrix().getFirstValues().data());
+  }
+}
+BENCHMARK(BM_DefaultDifferentialConversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 namespace {

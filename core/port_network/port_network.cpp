@@ -111,7 +111,9 @@ void PortNetwork::setMatrix(PelzoParameterMatrix&& matrix, bool take_port_count)
 }
 
 void PortNetwork::adoptMatrix(PelzoParameterMatrix&& matrix, bool take_port_count) {
-  matrix_ = std::move(matrix);
+  // A matrix converted where it is stays; moving it onto itself would empty it.
+  if (&matrix != &matrix_)
+    matrix_ = std::move(matrix);
   modified_ = true;
   if (!fitting_parameters_.isEmpty()) {
     fitting_parameters_ = ParameterMatrixFittingParameters();

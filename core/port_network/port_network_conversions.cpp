@@ -3,6 +3,7 @@
 #include "core/port_network/port_network.h"
 
 #include "core/records/wrapper_message_error.h"
+#include "libraries/sparameters/mixed_mode_conversion.h"
 #include "libraries/support/errors.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,17 @@ const char kSourceFile[] = "core/port_network";
 
 QString tr(const char* text) {
   return QCoreApplication::translate("Core::PortNetwork", text);
+}
+
+// The new number of every port when odd/even ports turn sequential: odd port
+// 2k-1 becomes k, even port 2k becomes (n+1)/2 + k, so the pair (2k-1, 2k)
+// turns into (k, N+k).
+std::vector<int> sequentialNumbers(int n) {
+  std::vector<int> new_numbers(static_cast<size_t>(n));
+  const int odd_count = (n + 1) / 2;
+  for (int port = 1; port <= n; ++port)
+    new_numbers[port - 1] = (port % 2 == 1) ? (port + 1) / 2 : odd_count + port / 2;
+  return new_numbers;
 }
 
 }  // namespace
@@ -39,15 +51,8 @@ void PortNetwork::convertPortOrderToSequential() {
     return;
   const int n = port_count_;
   if (n > 2) {
-    // The reordering takes the new number of every present port: odd port
-    // 2k-1 becomes k, even port 2k becomes (n+1)/2 + k, so the pair
-    // (2k-1, 2k) turns into (k, N+k).
-    std::vector<int> new_numbers(static_cast<size_t>(n));
-    const int odd_count = (n + 1) / 2;
-    for (int port = 1; port <= n; ++port)
-      new_numbers[port - 1] = (port % 2 == 1) ? (port + 1) / 2 : odd_count + port / 2;
     PelzoParameterMatrix copy = matrix_;
-    copy.reorderPorts(new_numbers);
+    copy.reorderPorts(sequentialNumbers(n));
     setMatrix(std::move(copy), true);
   }
   port_order_ = PortOrderSequential;
@@ -63,20 +68,6 @@ void PortNetwork::convertMatrixToDifferentialWithDefaultMapping(bool quiet) {
     ::throwRuntimeError(
         tr("The number of ports must be even and greater than 2, %1 ports present.").arg(n),
         kFunction, kSourceFile, __LINE__);
-  }
-  try {
-    convertMatrixToSingleEnded();
-  } catch (...) {
-    throwWrapperMessageError(tr("Error converting matrix to single-ended to apply the default "
-                                "mapping."),
-                             kFunction, kSourceFile, __LINE__);
-  }
-  try {
-    convertPortOrderToSequential();
-  } catch (...) {
-    throwWrapperMessageError(tr("Error converting port order to sequential to apply the "
-                                "default mapping."),
-                             kFunction, kSourceFile, __LINE__);
   }
   // Modal ports: D1..DN, then C1..CN.
   const int pairs = n / 2;
@@ -95,6 +86,40 @@ void PortNetwork::convertMatrixToDifferentialWithDefaultMapping(bool quiet) {
       mapping.mode_col = pairOf(l);
       mappings.push_back(mapping);
     }
+  }
+  // A single-ended matrix, the usual case, is renumbered and transformed in
+  // one pass straight into new storage; the step-by-step path below gives the
+  // same values but copies and converts the whole matrix at every step.
+  if (matrix_.getPortDefinitionType() == PortDefinitionSingleEnded && matrix_.getNumPorts() == n) {
+    bool converted = false;
+    try {
+      converted = reorderPortsToMixedMode(
+          matrix_, port_order_ == PortOrderSequential ? std::vector<int>() : sequentialNumbers(n),
+          mappings);
+    } catch (...) {
+      throwWrapperMessageError(
+          tr("Error converting matrix to differential for \"%1\".").arg(getName(NameAsStored)),
+          kFunction, kSourceFile, __LINE__);
+    }
+    if (converted) {
+      port_order_ = PortOrderSequential;
+      adoptMatrix(std::move(matrix_), true);
+      return;
+    }
+  }
+  try {
+    convertMatrixToSingleEnded();
+  } catch (...) {
+    throwWrapperMessageError(tr("Error converting matrix to single-ended to apply the default "
+                                "mapping."),
+                             kFunction, kSourceFile, __LINE__);
+  }
+  try {
+    convertPortOrderToSequential();
+  } catch (...) {
+    throwWrapperMessageError(tr("Error converting port order to sequential to apply the "
+                                "default mapping."),
+                             kFunction, kSourceFile, __LINE__);
   }
   try {
     PelzoParameterMatrix copy = matrix_;

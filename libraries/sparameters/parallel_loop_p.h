@@ -4,10 +4,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <exception>
 #include <optional>
 
 namespace SParametersParallel {
+
+// Below this many values a matrix is processed on the calling thread alone:
+// smaller passes cost less than waking the threads.
+constexpr size_t kParallelValues = size_t(1) << 14;
 
 // Runs body(i, scratch) for every i in [0, count) on all OpenMP threads when
 // `parallel` holds, else on the calling thread alone; iterations are handed

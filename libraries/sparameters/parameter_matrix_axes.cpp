@@ -72,8 +72,7 @@ namespace {
 // point, so the point-major phases are read once per element group.
 constexpr size_t kElementGroup = 8;
 
-// Below this many values a matrix is processed on the calling thread alone.
-constexpr size_t kParallelValues = size_t(1) << 14;
+using SParametersParallel::kParallelValues;
 
 // Throws std::out_of_range, as a bounds-checked element-by-element pass
 // would at its first missing value, when an element the pass visits

@@ -1,0 +1,121 @@
+#include "libraries/sparameters/mixed_mode_conversion.h"
+
+#include "libraries/sparameters/complex_representation.h"
+#include "libraries/sparameters/mixed_mode_rows_p.h"
+#include "libraries/sparameters/parallel_loop_p.h"
+#include "libraries/support/errors.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace {
+
+// Complex representation code of a stored data format (-1: unknown).
+int representationOf(DataFormat format) {
+  switch (format) {
+    case FormatDbAngle:
+      return ComplexDbDegrees;
+    case FormatMagnAngle:
+      return ComplexMagnDegrees;
+    case FormatReIm:
+      return ComplexReIm;
+  }
+  return -1;
+}
+
+// Points handed to one thread at a time.
+constexpr int kPointChunk = 64;
+
+}  // namespace
+
+bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
+                             const std::vector<pelzo_int32>& new_order,
+                             const PelzoParameterMatrix::PortDefinitionMappings& mappings) {
+  using namespace SParametersMixedMode;
+  const pelzo_int32 ports = matrix.getNumPorts();
+  PELZO_HARD_ASSERT(ports >= 0 && pelzo_int32(mappings.size()) == ports * ports);
+  const size_t n = size_t(ports);
+  const size_t block = n * n;
+  const size_t points = matrix.getNumFreqs();
+  const int from = representationOf(matrix.getDataFormat());
+  const std::vector<double>& first = matrix.getFirstValues();
+  const std::vector<double>& second = matrix.getSecondValues();
+  if (matrix.getPortDefinitionType() != PortDefinitionSingleEnded ||
+      matrix.getParameterType() == ParameterTime || from < 0 || first.size() != block * points ||
+      second.size() != first.size())
+    return false;
+
+  // source[k]: the old index of the port that becomes port k.
+  std::vector<size_t> source(n);
+  if (new_order.empty()) {
+    for (size_t k = 0; k < n; ++k) source[k] = k;
+  } else {
+    PELZO_HARD_ASSERT(new_order.size() == n);
+    std::vector<bool> used(n, false);
+    for (size_t l = 0; l < n; ++l) {
+      const pelzo_int32 port = new_order[l];
+      if (port < 1 || port > ports || used[size_t(port - 1)]) {
+        PELZO_THROW_RUNTIME_ERROR("Invalid ports given for reordering");
+      }
+      used[size_t(port - 1)] = true;
+      source[size_t(port - 1)] = l;
+    }
+  }
+  size_t pairs = 0;
+  size_t singles = 0;
+  countModePorts(mappings, pairs, singles);
+  if (2 * pairs + singles != n) {
+    PELZO_THROW_RUNTIME_ERROR("Invalid port mapping given for port definition conversion.");
+  }
+  const std::vector<TransformRow> rows = transformRows(n, pairs);
+  PelzoParameterMatrix::PortDefinitionMappings kept(mappings);
+
+  // Result element (r, j) is sum_b (sum_a M[r][a] X[a][b]) M[j][b] over the at
+  // most two entries of rows r and j, summed in the order of the two-product
+  // form M X M^T so that both give the same roundings. X is read through the
+  // port renumbering and converted to real/imaginary values on the way in.
+  std::vector<double> re(block * points);
+  std::vector<double> im(block * points);
+  const bool parallel = block * points >= SParametersParallel::kParallelValues;
+  SParametersParallel::firstFailure(
+      static_cast<long long>(points), parallel, kPointChunk,
+      [block]() { return std::vector<double>(2 * block); },
+      [&](long long point, std::vector<double>& x) {
+        const size_t base = block * static_cast<size_t>(point);
+        double* x_re = x.data();
+        double* x_im = x.data() + block;
+        for (size_t a = 0; a < n; ++a) {
+          for (size_t b = 0; b < n; ++b) {
+            const size_t i = base + source[b] + n * source[a];
+            convertComplexRepresentation(from, first[i], second[i], ComplexReIm, x_re[b + n * a],
+                                         x_im[b + n * a]);
+          }
+        }
+        for (size_t r = 0; r < n; ++r) {
+          const TransformRow& left = rows[r];
+          for (size_t j = 0; j < n; ++j) {
+            const TransformRow& right = rows[j];
+            double sum_re = 0.0;
+            double sum_im = 0.0;
+            for (int b = 0; b < right.count; ++b) {
+              const size_t c = right.col[b];
+              double t_re = 0.0;
+              double t_im = 0.0;
+              for (int a = 0; a < left.count; ++a) {
+                t_re += left.value[a] * x_re[c + n * left.col[a]];
+                t_im += left.value[a] * x_im[c + n * left.col[a]];
+              }
+              sum_re += t_re * right.value[b];
+              sum_im += t_im * right.value[b];
+            }
+            re[base + j + n * r] = sum_re;
+            im[base + j + n * r] = sum_im;
+          }
+        }
+        return true;
+      });
+  matrix.setReIm(std::move(re), std::move(im));
+  matrix.setPortDefinitionType(PortDefinitionHybrid);
+  matrix.setPortDefinitionMappings(std::move(kept));
+  return true;
+}
