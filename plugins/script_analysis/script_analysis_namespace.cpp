@@ -5,8 +5,8 @@
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
 #include "plugins/script_analysis/script_eye_analysis_result.h"
-#include "plugins/script_common/script_port_network.h"
-#include "solver/public/script_functions.h"
+#include "solver/public/script_call_guard.h"
+#include "solver/public/script_port_network.h"
 
 #include <QCoreApplication>
 
@@ -34,12 +34,8 @@ ScriptEyeAnalysisResult* ScriptAnalysisNamespace::calculateEye(ScriptPortNetwork
       throwWrapperMessageError(trAnalysis("Error calculating eye for \"%1\".").arg(name),
                                "ScriptAnalysisNamespace::calculateEye", __FILE__, __LINE__);
     }
-  } catch (const std::bad_alloc&) {
-    throwScriptError(context(), trAnalysis("Out of memory."));
-  } catch (const std::exception& error) {
-    throwScriptError(context(), QString::fromStdString(getExceptionMessages(error)));
   } catch (...) {
-    throwScriptError(context(), trAnalysis("Unknown error."));
+    ScriptCall::raiseScriptErrorFromCurrentException(context());
   }
   return nullptr;
 }

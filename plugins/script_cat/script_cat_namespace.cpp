@@ -6,30 +6,13 @@
 #include "platform/error_report.h"
 #include "plugins/script_cat/script_cat_com.h"
 #include "plugins/script_cat/script_cat_records.h"
-#include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_call_guard.h"
 #include "solver/public/script_functions.h"
-
-#include <QCoreApplication>
+#include "solver/public/script_port_network.h"
 
 #include <new>
 
 namespace {
-
-QString tr(const char* text) {
-  return QCoreApplication::translate("ScriptCatNamespace", text);
-}
-
-void raiseScriptError(QScriptContext* context) {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throwScriptError(context, tr("Out of memory."));
-  } catch (const std::exception& error) {
-    throwScriptError(context, QString::fromUtf8(getExceptionMessages(error).c_str()));
-  } catch (...) {
-    throwScriptError(context, tr("Unknown error."));
-  }
-}
 
 QString thruName(ScriptCatPortNetworkSystem* pn_system) {
   if (pn_system == nullptr || !pn_system->getData() || !pn_system->getData()->thru_pn)
@@ -63,7 +46,7 @@ ScriptCatILRLResult* ScriptCatNamespace::checkILRL(ScriptPortNetwork* pn,
                                kFunction, __FILE__, __LINE__);
     }
   } catch (...) {
-    raiseScriptError(context());
+    ScriptCall::raiseScriptErrorFromCurrentException(context());
   }
   return nullptr;
 }
@@ -91,7 +74,7 @@ ScriptCatNextFextResult* ScriptCatNamespace::checkNextFext(
           __FILE__, __LINE__);
     }
   } catch (...) {
-    raiseScriptError(context());
+    ScriptCall::raiseScriptErrorFromCurrentException(context());
   }
   return nullptr;
 }
@@ -114,7 +97,7 @@ ScriptCatComResult* ScriptCatNamespace::calculateComResult(ScriptCatPortNetworkS
           __FILE__, __LINE__);
     }
   } catch (...) {
-    raiseScriptError(context());
+    ScriptCall::raiseScriptErrorFromCurrentException(context());
   }
   return nullptr;
 }

@@ -4,12 +4,12 @@
 #include "core/records/fitting_records.h"
 #include "core/records/frequency_sweeper.h"
 #include "core/records/parameter_matrix_stream.h"
-#include "plugins/script_common/script_check_results.h"
 #include "plugins/script_common/script_common_namespace.h"
-#include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_check_results.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
 #include "solver/public/script_functions.h"
+#include "solver/public/script_port_network.h"
 
 #include <QScriptEngine>
 

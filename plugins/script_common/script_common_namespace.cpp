@@ -2,18 +2,17 @@
 
 #include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
-#include "plugins/script_common/script_call_guard_p.h"
-#include "plugins/script_common/script_port_network.h"
-
+#include "libraries/support/errors.h"
 #include "libraries/support/units.h"
+#include "solver/public/script_call_guard.h"
+#include "solver/public/script_port_network.h"
 
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
-using ScriptCommon::guardedCall;
-using ScriptCommon::tr;
+using ScriptCall::guardedCall;
 
 namespace {
 

@@ -4,35 +4,16 @@
 #include "core/records/wrapper_message_error.h"
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
-#include "plugins/script_common/script_port_network.h"
 #include "plugins/script_gating/script_gating_settings.h"
+#include "solver/public/script_call_guard.h"
 #include "solver/public/script_functions.h"
-
-#include <QCoreApplication>
+#include "solver/public/script_port_network.h"
 
 #include <exception>
 #include <new>
 #include <utility>
 
 namespace {
-
-QString tr(const char* text) {
-  return QCoreApplication::translate("ScriptGatingNamespace", text);
-}
-
-// Turns the exception being handled (a wrapper error that carries the causes
-// nested inside it) into the script error of the current call.
-void raiseScriptError(QScriptContext* context) {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throwScriptError(context, tr("Out of memory."));
-  } catch (const std::exception& error) {
-    throwScriptError(context, QString::fromStdString(getExceptionMessages(error)));
-  } catch (...) {
-    throwScriptError(context, tr("Unknown error."));
-  }
-}
 
 // A clone of `original`'s network that holds `matrix` (port count following it).
 ScriptPortNetwork* resultNetwork(const ScriptPortNetwork& original, PelzoParameterMatrix&& matrix) {
@@ -67,7 +48,7 @@ ScriptPortNetwork* ScriptGatingNamespace::calculateTimeParameters(ScriptPortNetw
                                __FILE__, __LINE__);
     }
   } catch (...) {
-    raiseScriptError(context());
+    ScriptCall::raiseScriptErrorFromCurrentException(context());
   }
   return nullptr;
 }
@@ -97,7 +78,7 @@ ScriptPortNetwork* ScriptGatingNamespace::calculateSParameters(ScriptPortNetwork
                                __FILE__, __LINE__);
     }
   } catch (...) {
-    raiseScriptError(context());
+    ScriptCall::raiseScriptErrorFromCurrentException(context());
   }
   return nullptr;
 }

@@ -4,35 +4,15 @@
 #include "core/records/wrapper_message_error.h"
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
-#include "plugins/script_common/script_port_network.h"
 #include "plugins/script_pcr/script_pcr_records.h"
+#include "solver/public/script_call_guard.h"
 #include "solver/public/script_functions.h"
+#include "solver/public/script_port_network.h"
 
-#include <QCoreApplication>
 #include <QScriptEngine>
 
 #include <exception>
 #include <new>
-
-namespace {
-
-QString tr(const char* text) {
-  return QCoreApplication::translate("ScriptPcrNamespace", text);
-}
-
-void raiseScriptError(QScriptContext* context) {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throwScriptError(context, tr("Out of memory."));
-  } catch (const std::exception& error) {
-    throwScriptError(context, QString::fromUtf8(getExceptionMessages(error).c_str()));
-  } catch (...) {
-    throwScriptError(context, tr("Unknown error."));
-  }
-}
-
-}  // namespace
 
 void ScriptPcrNamespace::calculateAll(ScriptPortNetwork* input_pn,
                                       ScriptPcrSettings* input_settings,
@@ -55,6 +35,6 @@ void ScriptPcrNamespace::calculateAll(ScriptPortNetwork* input_pn,
                                kFunction, __FILE__, __LINE__);
     }
   } catch (...) {
-    raiseScriptError(context());
+    ScriptCall::raiseScriptErrorFromCurrentException(context());
   }
 }

@@ -2,15 +2,16 @@
 
 #include "core/records/wrapper_message_error.h"
 #include "core/tdr_tdt/tdr_tdt.h"
-#include "plugins/script_common/script_port_network.h"
-#include "plugins/script_tdr_tdt/script_tdr_tdt_guard_p.h"
+#include "libraries/support/errors.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_result.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
 #include "plugins/script_tdr_tdt/script_tdt_variation_report.h"
+#include "solver/public/script_call_guard.h"
+#include "solver/public/script_port_network.h"
 
 ScriptTdrTdtResult* ScriptTdrTdtNamespace::calculateTdrTdt(ScriptPortNetwork* input_pn,
                                                            ScriptTdrTdtSettings* settings) {
-  return ScriptTdrTdt::guarded<ScriptTdrTdtResult*>(context(), [&]() -> ScriptTdrTdtResult* {
+  return ScriptCall::guardedCall<ScriptTdrTdtResult*>(context(), [&]() -> ScriptTdrTdtResult* {
     PELZO_HARD_ASSERT(input_pn && input_pn->getData());
     PELZO_HARD_ASSERT(settings && settings->getData());
     // Held for the call: the script may clear its wrappers meanwhile.
@@ -21,7 +22,7 @@ ScriptTdrTdtResult* ScriptTdrTdtNamespace::calculateTdrTdt(ScriptPortNetwork* in
       Core::calculateTdrTdt(network->getMatrix(), *record, *result);
     } catch (...) {
       throwWrapperMessageError(
-          ScriptTdrTdt::tr("Error calculating TDR / TDT for \"%1\".").arg(network->getName()),
+          tr("Error calculating TDR / TDT for \"%1\".").arg(network->getName()),
           "ScriptTdrTdtNamespace::calculateTdrTdt", __FILE__, __LINE__);
     }
     return new ScriptTdrTdtResult(result);

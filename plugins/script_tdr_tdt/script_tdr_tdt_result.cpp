@@ -1,10 +1,11 @@
 #include "plugins/script_tdr_tdt/script_tdr_tdt_result.h"
 
-#include "plugins/script_tdr_tdt/script_tdr_tdt_guard_p.h"
+#include "libraries/support/errors.h"
+#include "solver/public/script_call_guard.h"
 
 template <class Read>
 QList<double> ScriptTdrTdtResult::read(Read&& curve) {
-  return ScriptTdrTdt::guarded<QList<double>>(context(), [&] {
+  return ScriptCall::guardedCall<QList<double>>(context(), [&] {
     PELZO_HARD_ASSERT(data_);
     const QVector<double> values = curve(*data_);
     return QList<double>(values.begin(), values.end());

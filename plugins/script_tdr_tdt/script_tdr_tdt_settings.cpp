@@ -1,10 +1,11 @@
 #include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
 
-#include "plugins/script_tdr_tdt/script_tdr_tdt_guard_p.h"
+#include "libraries/support/errors.h"
+#include "solver/public/script_call_guard.h"
 
 template <class Edit>
 void ScriptTdrTdtSettings::edit(Edit&& apply) {
-  ScriptTdrTdt::guardedVoid(context(), [&] {
+  ScriptCall::guardedVoidCall(context(), [&] {
     PELZO_HARD_ASSERT(data_);
     apply(*data_);
   });

@@ -1,11 +1,12 @@
 #include "plugins/script_tdr_tdt/script_tdt_variation_report.h"
 
 #include "core/records/wrapper_message_error.h"
+#include "libraries/support/errors.h"
 #include "libraries/support/log.h"
-#include "plugins/script_tdr_tdt/script_tdr_tdt_guard_p.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
 #include "plugins/script_tdr_tdt/tdt_report.h"
 #include "plugins/script_tdr_tdt/tdt_report_pdf.h"
+#include "solver/public/script_call_guard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,16 +33,15 @@ void ScriptTdtVariationReport::setInputFolder(QString input_folder) {
 
 void ScriptTdtVariationReport::setSettings(ScriptTdrTdtSettings* settings_se,
                                            ScriptTdrTdtSettings* settings_diff) {
-  ScriptTdrTdt::guardedVoid(context(), [&] {
+  ScriptCall::guardedVoidCall(context(), [&] {
     try {
       PELZO_HARD_ASSERT(settings_se && settings_se->getData());
       PELZO_HARD_ASSERT(settings_diff && settings_diff->getData());
       settings_se_ = settings_se->getData();
       settings_diff_ = settings_diff->getData();
     } catch (...) {
-      throwWrapperMessageError(
-          ScriptTdrTdt::tr("Error setting TDR/TDT settings, empty settings passed."),
-          "ScriptTdtVariationReport::setSettings", __FILE__, __LINE__);
+      throwWrapperMessageError(tr("Error setting TDR/TDT settings, empty settings passed."),
+                               "ScriptTdtVariationReport::setSettings", __FILE__, __LINE__);
     }
   });
 }
@@ -74,13 +74,12 @@ void ScriptTdtVariationReport::setCompensateInPdf(bool compensate) {
 }
 
 void ScriptTdtVariationReport::calculate() {
-  ScriptTdrTdt::guardedVoid(context(), [&] {
+  ScriptCall::guardedVoidCall(context(), [&] {
     try {
-      info(
-          ScriptTdrTdt::tr("Creating TDT variation report for \"%1\".").arg(native(input_folder_)));
+      info(tr("Creating TDT variation report for \"%1\".").arg(native(input_folder_)));
       if (input_folder_.isEmpty() || !QFileInfo(input_folder_).isDir())
         PELZO_THROW_LOGIC_ERROR(
-            ScriptTdrTdt::tr("Input directory \"%1\" doesn't exist.").arg(native(input_folder_)));
+            tr("Input directory \"%1\" doesn't exist.").arg(native(input_folder_)));
       PELZO_HARD_ASSERT(settings_se_);
       PELZO_HARD_ASSERT(settings_diff_);
       PELZO_HARD_ASSERT(cut_start_ns_ >= 0);
@@ -96,9 +95,9 @@ void ScriptTdtVariationReport::calculate() {
           reliability_start_ns_, reliability_stop_ns_, reliability_threshold_mV_,
           x_comp_offset_start_ns_, x_comp_offset_stop_ns_);
     } catch (...) {
-      throwWrapperMessageError(ScriptTdrTdt::tr("Error creating TDT variation report for \"%1\".")
-                                   .arg(native(input_folder_)),
-                               "ScriptTdtVariationReport::calculate", __FILE__, __LINE__);
+      throwWrapperMessageError(
+          tr("Error creating TDT variation report for \"%1\".").arg(native(input_folder_)),
+          "ScriptTdtVariationReport::calculate", __FILE__, __LINE__);
     }
   });
 }
@@ -108,37 +107,35 @@ QString ScriptTdtVariationReport::outputPath(const QString& name) const {
 }
 
 void ScriptTdtVariationReport::savePdfFile(QString output_pdf_file) {
-  ScriptTdrTdt::guardedVoid(context(), [&] {
+  ScriptCall::guardedVoidCall(context(), [&] {
     const QString path = output_pdf_file.isEmpty() ? QString() : outputPath(output_pdf_file);
     try {
       PELZO_HARD_ASSERT(dir_info_);
       if (output_pdf_file.isEmpty())
-        PELZO_THROW_LOGIC_ERROR(ScriptTdrTdt::tr("Output PDF file not specified."));
+        PELZO_THROW_LOGIC_ERROR(tr("Output PDF file not specified."));
       ScriptHelpers::saveTdtVariationReportPdf(path, *dir_info_, compensate_in_pdf_,
                                                plot_curve_thickness_);
-      info(ScriptTdrTdt::tr("TDT report PDF saved to \"%1\".").arg(native(path)));
+      info(tr("TDT report PDF saved to \"%1\".").arg(native(path)));
     } catch (...) {
       throwWrapperMessageError(
-          ScriptTdrTdt::tr("Error creating TDT variation report PDF file \"%1\".")
-              .arg(native(path)),
+          tr("Error creating TDT variation report PDF file \"%1\".").arg(native(path)),
           "ScriptTdtVariationReport::savePdfFile", __FILE__, __LINE__);
     }
   });
 }
 
 void ScriptTdtVariationReport::saveCsvFile(QString output_csv_file) {
-  ScriptTdrTdt::guardedVoid(context(), [&] {
+  ScriptCall::guardedVoidCall(context(), [&] {
     const QString path = output_csv_file.isEmpty() ? QString() : outputPath(output_csv_file);
     try {
       PELZO_HARD_ASSERT(dir_info_);
       if (output_csv_file.isEmpty())
-        PELZO_THROW_LOGIC_ERROR(ScriptTdrTdt::tr("Output CSV file not specified."));
+        PELZO_THROW_LOGIC_ERROR(tr("Output CSV file not specified."));
       ScriptHelpers::saveTdtVariationReportCsv(path, *dir_info_);
-      info(ScriptTdrTdt::tr("TDT report CSV saved to \"%1\".").arg(native(path)));
+      info(tr("TDT report CSV saved to \"%1\".").arg(native(path)));
     } catch (...) {
       throwWrapperMessageError(
-          ScriptTdrTdt::tr("Error creating TDT variation report CSV file \"%1\".")
-              .arg(native(path)),
+          tr("Error creating TDT variation report CSV file \"%1\".").arg(native(path)),
           "ScriptTdtVariationReport::saveCsvFile", __FILE__, __LINE__);
     }
   });

@@ -1,7 +1,7 @@
 // The Common plugin's globals and value conversions.
 #include "core/records/frequency_sweeper.h"
-#include "plugins/script_common/script_check_results.h"
 #include "plugins/script_common/tests/script_common_fixture.h"
+#include "solver/public/script_check_results.h"
 
 namespace {
 

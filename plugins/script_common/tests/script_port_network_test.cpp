@@ -1,6 +1,6 @@
 // The port-network script object: names, data access, conversions checked
 // against ideal lines, Touchstone round trips and the failure texts.
-#include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_port_network.h"
 #include "core/records/fitting_records.h"
 #include "core/records/frequency_sweeper.h"
 #include "plugins/script_common/tests/script_common_fixture.h"

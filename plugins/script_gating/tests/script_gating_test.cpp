@@ -4,9 +4,9 @@
 #include "core/startup/core_meta_types.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "plugins/script_common/plugin_script_common.h"
-#include "plugins/script_common/script_port_network.h"
 #include "plugins/script_gating/plugin_script_gating.h"
 #include "plugins/script_gating/script_gating_settings.h"
+#include "solver/public/script_port_network.h"
 #include "solver/script_base/script_base.h"
 #include "testing/script_engine/script_engine_test.h"
 

@@ -1,42 +1,24 @@
 #pragma once
-// The one way the script objects of this plugin turn C++ failures into script
-// errors. A method with a wrap message rethrows any failure nested inside an
+// The one way script objects and namespaces turn C++ failures into script
+// errors. A call with a wrap message rethrows any failure nested inside an
 // EWrapperMessageError carrying that message; then every exception becomes a
-// script error "<called function>: <all collected messages>" and the method
+// script error "<called function>: <all collected messages>" and the call
 // hands back a neutral value that the script never sees.
 
 #include "core/records/wrapper_message_error.h"
-#include "libraries/support/errors.h"
-#include "platform/error_report.h"
 #include "solver/public/script_functions.h"
 
-#include <QCoreApplication>
-#include <QScriptContext>
-#include <QString>
-
-#include <exception>
-#include <new>
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
-namespace ScriptCommon {
+class QScriptContext;
 
-inline QString tr(const char* text) {
-  return QCoreApplication::translate("ScriptCommon", text);
-}
+namespace ScriptCall {
 
-// Raises the script error of the exception being handled.
-inline void raiseScriptErrorFromCurrentException(QScriptContext* context) {
-  try {
-    throw;
-  } catch (const std::bad_alloc&) {
-    throwScriptError(context, tr("Out of memory."));
-  } catch (const std::exception& error) {
-    throwScriptError(context, QString::fromStdString(getExceptionMessages(error)));
-  } catch (...) {
-    throwScriptError(context, tr("Unknown error."));
-  }
-}
+// Raises the script error of the exception being handled; call it only from
+// inside a catch block.
+void raiseScriptErrorFromCurrentException(QScriptContext* context);
 
 // Runs `body`; `wrap` (a callable giving the message, or nullptr) is asked
 // only when something failed, so it may read state the body left behind.
@@ -57,6 +39,13 @@ R guardedCall(QScriptContext* context, const char* function, Wrap&& wrap, Body&&
   return fallback;
 }
 
+// Runs `body` with no wrap message; on failure raises the script error and
+// returns `fallback`.
+template <class R, class Body>
+R guardedCall(QScriptContext* context, Body&& body, R fallback = R()) {
+  return guardedCall<R>(context, nullptr, nullptr, std::forward<Body>(body), std::move(fallback));
+}
+
 template <class Body, class Wrap>
 void guardedVoidCall(QScriptContext* context, const char* function, Wrap&& wrap, Body&& body) {
   guardedCall<bool>(
@@ -68,4 +57,9 @@ void guardedVoidCall(QScriptContext* context, const char* function, Wrap&& wrap,
       false);
 }
 
-}  // namespace ScriptCommon
+template <class Body>
+void guardedVoidCall(QScriptContext* context, Body&& body) {
+  guardedVoidCall(context, nullptr, nullptr, std::forward<Body>(body));
+}
+
+}  // namespace ScriptCall

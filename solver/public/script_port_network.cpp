@@ -1,4 +1,4 @@
-#include "plugins/script_common/script_port_network.h"
+#include "solver/public/script_port_network.h"
 
 #include "core/matrix_operations/matrix_components.h"
 #include "core/matrix_operations/parameter_matrix_ext.h"
@@ -7,10 +7,11 @@
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/units.h"
-#include "plugins/script_common/script_call_guard_p.h"
-#include "plugins/script_common/script_check_results.h"
+#include "solver/public/script_call_guard.h"
+#include "solver/public/script_check_results.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,11 +24,14 @@
 #include <utility>
 #include <vector>
 
-using ScriptCommon::guardedCall;
-using ScriptCommon::guardedVoidCall;
-using ScriptCommon::tr;
+using ScriptCall::guardedCall;
+using ScriptCall::guardedVoidCall;
 
 namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("ScriptPortNetwork", text);
+}
 
 // The optional argument at `index` of the script call, when given.
 bool hasOptionalArgument(QScriptContext* context, int index) {

@@ -1,15 +1,24 @@
-#include "plugins/script_common/script_check_results.h"
+#include "solver/public/script_check_results.h"
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
-#include "plugins/script_common/script_call_guard_p.h"
+#include "libraries/support/errors.h"
+#include "solver/public/script_call_guard.h"
 #include "solver/public/script_data_type.h"
 
+#include <QCoreApplication>
 #include <QScriptContext>
 #include <QScriptEngine>
 
-using ScriptCommon::guardedCall;
-using ScriptCommon::tr;
+using ScriptCall::guardedCall;
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("ScriptCheckResults", text);
+}
+
+}  // namespace
 
 bool ScriptPassivityInfo::isPassive() {
   if (!data_) {
