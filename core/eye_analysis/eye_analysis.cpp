@@ -2,6 +2,8 @@
 
 #include "core/eye_analysis/eye_tools.h"
 #include "core/utilities/delay_estimation.h"
+#include "core/utilities/element_resampling.h"
+#include "core/utilities/unit_conversions.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
@@ -28,48 +30,6 @@ void info(const QString& text) {
 
 bool positiveFinite(double v) {
   return std::isfinite(v) && v > 0.0;
-}
-
-double seconds(const TimeValue& value) {
-  switch (value.unit) {
-    case TimePs:
-      return value.value * 1e-12;
-    case TimeNs:
-      return value.value * 1e-9;
-    case TimeUs:
-      return value.value * 1e-6;
-    case TimeMs:
-      return value.value * 1e-3;
-    case TimeS:
-      return value.value;
-    case TimeFs:
-      return value.value * 1e-15;
-    default:
-      return 0.0;
-  }
-}
-
-// Element (row 1, column 2) resampled onto `grid` exactly as resampling the
-// whole matrix would give it: every step of the resampling works on each
-// element on its own, so a one-port of the element is enough.
-std::vector<std::complex<double>> resampledElement(const PelzoParameterMatrix& matrix,
-                                                   const std::vector<double>& grid) {
-  PelzoParameterMatrix one;
-  one.setNumPorts(1);
-  one.setFreq(matrix.getFreq(), matrix.getFreqUnit());
-  const pelzo_uint64 points = matrix.getNumFreqs();
-  std::vector<double> re(points), im(points);
-  for (pelzo_uint64 p = 0; p < points; ++p) {
-    const std::complex<double> v = matrix.getComplex(0, 1, p);
-    re[p] = v.real();
-    im[p] = v.imag();
-  }
-  one.setDataFormat(FormatReIm);
-  one.setReIm(std::move(re), std::move(im));
-  one.interpolate(grid);
-  std::vector<std::complex<double>> out(grid.size());
-  for (size_t i = 0; i < grid.size(); ++i) out[i] = one.getComplex(0, 0, i);
-  return out;
 }
 
 // One series of the fold: the signal from `offset` after the first crossing,
@@ -164,7 +124,7 @@ void eyeAnalysisCalculate(const PortNetworkPtr& input_pn, const EyeAnalysisSetti
         tr("The eye needs a network of at least two ports with frequency points."));
   if (settings.bits_ < 1 || settings.bits_ > kEyeMaxBits)
     PELZO_THROW_RUNTIME_ERROR(tr("The number of bits must be between 1 and %1.").arg(kEyeMaxBits));
-  const double rise = seconds(settings.rise_fall_time_);
+  const double rise = timeValueInSeconds(settings.rise_fall_time_);
   const double rate = dataRateInBitsPerSecond(settings.data_rate_);
   if (!positiveFinite(rise) || !positiveFinite(rate))
     PELZO_THROW_RUNTIME_ERROR(tr("The data rate and the rise/fall time must be positive."));
@@ -209,7 +169,7 @@ void eyeAnalysisCalculate(const PortNetworkPtr& input_pn, const EyeAnalysisSetti
   // Only the analysed element is resampled: the whole matrix would be n^2
   // times as much work and memory. Above the last measured point the
   // resampling holds the last value.
-  const std::vector<std::complex<double>> h = resampledElement(matrix, bin_freqs);
+  const std::vector<std::complex<double>> h = resampledMatrixElement(matrix, 1, 2, bin_freqs);
   for (int k = 0; k < bins; ++k) spectrum[k] *= h[k] * std::complex<double>(0.5, 0.0);
 
   QVector<double> received(samples);

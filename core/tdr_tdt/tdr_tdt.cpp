@@ -3,6 +3,7 @@
 #include "core/tdr_tdt/tdr_tdt_element_response.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
 #include "core/tdr_tdt/tdr_tdt_settings.h"
+#include "core/utilities/element_resampling.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -71,7 +72,7 @@ class GridElements {
     const pelzo_uint64 r = static_cast<pelzo_uint64>(row - 1);
     const pelzo_uint64 c = static_cast<pelzo_uint64>(col - 1);
     if (per_element_) {
-      values = tdrTdtResampledElement(source_, row, col, grid_);
+      values = resampledMatrixElement(source_, row, col, grid_);
     } else {
       for (size_t i = 0; i < grid_.size(); ++i) values[i] = working_.getComplex(r, c, i);
     }
@@ -87,30 +88,6 @@ class GridElements {
 };
 
 }  // namespace
-
-std::vector<std::complex<double>> tdrTdtResampledElement(const PelzoParameterMatrix& matrix,
-                                                         int row, int col,
-                                                         const std::vector<double>& grid) {
-  // A one-port matrix of this element resamples exactly like the element does
-  // inside the whole matrix: every step of the resampling (delay removal,
-  // interpolation, delay restoration) works on each element on its own.
-  PelzoParameterMatrix one;
-  one.setNumPorts(1);
-  one.setFreq(matrix.getFreq(), matrix.getFreqUnit());
-  const std::vector<std::complex<double>> v =
-      matrix.getComplex(static_cast<pelzo_uint64>(row - 1), static_cast<pelzo_uint64>(col - 1));
-  std::vector<double> re(v.size()), im(v.size());
-  for (size_t i = 0; i < v.size(); ++i) {
-    re[i] = v[i].real();
-    im[i] = v[i].imag();
-  }
-  one.setDataFormat(FormatReIm);
-  one.setReIm(std::move(re), std::move(im));
-  one.interpolate(grid);
-  std::vector<std::complex<double>> out(grid.size());
-  for (size_t i = 0; i < grid.size(); ++i) out[i] = one.getComplex(0, 0, i);
-  return out;
-}
 
 void tdrTdtTrapezoidPulse(int first, int n, double amplitude, double rise_time, double period,
                           const std::vector<double>& time, std::vector<double>& out) {

@@ -23,12 +23,6 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
 void tdrTdtTrapezoidPulse(int first, int n, double amplitude, double rise_time, double period,
                           const std::vector<double>& time, std::vector<double>& out);
 
-// Element S(row, col) (1-based) of a matrix resampled onto `grid` (hertz, more
-// than two points) exactly as resampling the whole matrix would give it.
-std::vector<std::complex<double>> tdrTdtResampledElement(const PelzoParameterMatrix& matrix,
-                                                         int row, int col,
-                                                         const std::vector<double>& grid);
-
 // Spectra larger than this are refused: 2^22 points is a 64 MB transform
 // buffer per response and far beyond what any measured band needs.
 constexpr long long kTdrTdtMaxSpectrumPoints = 1LL << 22;

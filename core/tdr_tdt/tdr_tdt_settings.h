@@ -5,6 +5,7 @@
 
 #include "core/records/data_stream_encodable.h"
 #include "core/records/fitting_records.h"
+#include "core/utilities/unit_conversions.h"
 #include "libraries/support/units.h"
 
 #include <QMap>
@@ -13,9 +14,8 @@
 
 namespace Core {
 
-// Seconds of a time value and volts of a voltage value; a unit outside its
-// table converts to 0.
-double timeValueInSeconds(const TimeValue& value);
+// Picoseconds of a time value and volts of a voltage value; a unit outside
+// its table converts to 0 (seconds: core/utilities/unit_conversions.h).
 double timeValueInPicoseconds(const TimeValue& value);
 double voltageValueInVolts(const VoltageValue& value);
 // How many of a TimeUnit make one second (1e9 for ns); 0 outside the table.

@@ -4,6 +4,7 @@
 #include "core/tdr_tdt/tdr_tdt_element_response.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
 #include "core/tdr_tdt/tdr_tdt_settings.h"
+#include "core/utilities/element_resampling.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
@@ -259,7 +260,7 @@ TEST_F(TdrTdtCalculation, ResamplingOneElementMatchesResamplingTheMatrix) {
   whole.interpolate(grid);
   for (int row = 1; row <= 4; ++row)
     for (int col = 1; col <= 4; ++col) {
-      const std::vector<Complex> one = Core::tdrTdtResampledElement(m, row, col, grid);
+      const std::vector<Complex> one = Core::resampledMatrixElement(m, row, col, grid);
       ASSERT_EQ(one.size(), grid.size());
       for (size_t i = 0; i < grid.size(); ++i)
         ASSERT_EQ(one[i], whole.getComplex(row - 1, col - 1, i)) << row << col << " " << i;
