@@ -11,6 +11,25 @@ SolverJob::SolverJob() = default;
 
 SolverJob::~SolverJob() = default;
 
+QString SolverJob::perNetworkScript(const char* settings_getter, const char* calculation,
+                                    const char* result_sender, int count) {
+  QString text = QStringLiteral("var settings = %1(1);\nvar blocks = [];\n")
+                     .arg(QLatin1String(settings_getter));
+  for (int k = 0; k < count; ++k)
+    text += QStringLiteral("blocks[blocks.length] = getDataPortNetwork(%1);\n").arg(k + 2);
+  text += QStringLiteral(
+              "for (var i = 0; i < blocks.length; ++i) {\n"
+              "\tsetProgress(Progress.Value, i / blocks.length);\n"
+              "\tvar result = %1(blocks[i], settings);  // This throws on error\n"
+              "\tif (result) {\n"
+              "\t\t%2(result, i);\n"
+              "\t}\n"
+              "}\n"
+              "status = true;\n")
+              .arg(QLatin1String(calculation), QLatin1String(result_sender));
+  return text;
+}
+
 QSharedPointer<LocalMessageComm> SolverJob::beginSession() {
   all_ok_ = false;
   IdeApplicationInterface* application = IdeApplicationInterface::instance();

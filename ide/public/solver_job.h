@@ -20,6 +20,7 @@
 
 #include <QObject>
 #include <QSharedPointer>
+#include <QString>
 
 class LocalMessageComm;
 
@@ -47,6 +48,13 @@ class SolverJob : public QObject {
   QSharedPointer<LocalMessageComm> beginSession();
   // Called on the end marker: no more messages reach the job.
   void stopListening();
+
+  // The script of a job that runs one calculation per port network: the
+  // settings read by `settings_getter` from id 1, `count` networks from ids
+  // 2, 3, ..., progress before each, `calculation`(network, settings) on
+  // each and its result sent by `result_sender` under the network's index.
+  static QString perNetworkScript(const char* settings_getter, const char* calculation,
+                                  const char* result_sender, int count);
 
  private slots:
   // Hands a message to onMessageReceived; nothing it throws gets further.

@@ -9,19 +9,8 @@ TdrTdtJob::TdrTdtJob() = default;
 TdrTdtJob::~TdrTdtJob() = default;
 
 QString TdrTdtJob::script(int count) {
-  QString text = QStringLiteral("var settings = getDataTdrTdtSettings(1);\nvar blocks = [];\n");
-  for (int k = 0; k < count; ++k)
-    text += QStringLiteral("blocks[blocks.length] = getDataPortNetwork(%1);\n").arg(k + 2);
-  text += QStringLiteral(
-      "for (var i = 0; i < blocks.length; ++i) {\n"
-      "\tsetProgress(Progress.Value, i / blocks.length);\n"
-      "\tvar result = TdrTdt.calculateTdrTdt(blocks[i], settings);  // This throws on error\n"
-      "\tif (result) {\n"
-      "\t\tsendDataTdrTdtResult(result, i);\n"
-      "\t}\n"
-      "}\n"
-      "status = true;\n");
-  return text;
+  return perNetworkScript("getDataTdrTdtSettings", "TdrTdt.calculateTdrTdt", "sendDataTdrTdtResult",
+                          count);
 }
 
 bool TdrTdtJob::createScript(const QVector<PortNetworkPtr>& port_networks,

@@ -11,19 +11,8 @@ EyeAnalysisCalculateEyeJob::EyeAnalysisCalculateEyeJob() = default;
 EyeAnalysisCalculateEyeJob::~EyeAnalysisCalculateEyeJob() = default;
 
 QString EyeAnalysisCalculateEyeJob::script(int count) {
-  QString text = QStringLiteral("var settings = getDataVariant(1);\nvar blocks = [];\n");
-  for (int k = 0; k < count; ++k)
-    text += QStringLiteral("blocks[blocks.length] = getDataPortNetwork(%1);\n").arg(k + 2);
-  text += QStringLiteral(
-      "for (var i = 0; i < blocks.length; ++i) {\n"
-      "\tsetProgress(Progress.Value, i / blocks.length);\n"
-      "\tvar result = Analysis.calculateEye(blocks[i], settings);  // This throws on error\n"
-      "\tif (result) {\n"
-      "\t\tsendDataEyeAnalysisResult(result, i);\n"
-      "\t}\n"
-      "}\n"
-      "status = true;\n");
-  return text;
+  return perNetworkScript("getDataVariant", "Analysis.calculateEye", "sendDataEyeAnalysisResult",
+                          count);
 }
 
 bool EyeAnalysisCalculateEyeJob::createScript(const QVector<PortNetworkPtr>& port_networks,
