@@ -1,45 +1,25 @@
 // The Analysis namespace in an engine with the Common plugin.
-#include "core/startup/core_meta_types.h"
-#include "libraries/math/pelzo_error_mode.h"
 #include "plugins/script_analysis/plugin_script_analysis.h"
 #include "plugins/script_analysis/script_eye_analysis_result.h"
-#include "plugins/script_common/plugin_script_common.h"
-#include "solver/script_base/script_base.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
-#include "testing/script_engine/script_engine_test.h"
+#include "testing/script_engine/script_plugin_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ScriptAnalysis : public orim_test::ScriptEngineTest {
+class ScriptAnalysis : public orim_test::ScriptPluginTest<PluginScriptAnalysis> {
  protected:
-  ~ScriptAnalysis() override { engine_.reset(); }
-
   void SetUp() override {
-    orim_test::ensureApplication();
-    static const bool once = [] {
-      registerCoreMetaTypes();
-      pelzoThrowOnError = true;
-      return true;
-    }();
-    (void)once;
-    ASSERT_TRUE(plugin_.init());
-    ScriptEngineTest::SetUp();
+    ScriptPluginTest::SetUp();
+    if (HasFatalFailure())
+      return;
     eval(QStringLiteral("var line = loadBlockFromFile('%1');")
              .arg(ORIM_SOURCE_DIR "/examples/matched_line.s2p"));
   }
 
-  void installGlobals(QScriptEngine& engine) override {
-    ASSERT_TRUE(common_.setupScriptObjects(&engine));
-    ASSERT_TRUE(plugin_.setupScriptObjects(&engine));
-    setupScriptBaseSymbols(&engine);
-  }
-
   orim_test::ReportCapture reports_;
-  PluginScriptCommon common_;
-  PluginScriptAnalysis plugin_;
 };
 
 TEST_F(ScriptAnalysis, PlainObjectSettingsGiveTheDefaultEye) {

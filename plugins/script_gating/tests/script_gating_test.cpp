@@ -1,14 +1,10 @@
 // The Gating namespace and the GatingSettings type inside a script engine,
 // on the example matched line (50 MHz .. 10 GHz, 200 ps).
 #include "core/gating/gating_settings.h"
-#include "core/startup/core_meta_types.h"
-#include "libraries/math/pelzo_error_mode.h"
-#include "plugins/script_common/plugin_script_common.h"
 #include "plugins/script_gating/plugin_script_gating.h"
 #include "plugins/script_gating/script_gating_settings.h"
 #include "solver/public/script_port_network.h"
-#include "solver/script_base/script_base.h"
-#include "testing/script_engine/script_engine_test.h"
+#include "testing/script_engine/script_plugin_test.h"
 
 #include <QScriptEngine>
 
@@ -17,28 +13,13 @@
 
 namespace {
 
-class ScriptGatingTest : public orim_test::ScriptEngineTest {
+class ScriptGatingTest : public orim_test::ScriptPluginTest<PluginScriptGating> {
  protected:
-  // The engine holds wrappers of the plugins' objects: it goes first.
-  ~ScriptGatingTest() override { engine_.reset(); }
-
   void SetUp() override {
-    orim_test::ensureApplication();
-    static const bool registered = [] {
-      registerCoreMetaTypes();
-      pelzoThrowOnError = true;
-      return true;
-    }();
-    (void)registered;
-    ASSERT_TRUE(gating_.init());
-    ScriptEngineTest::SetUp();
+    ScriptPluginTest::SetUp();
+    if (HasFatalFailure())
+      return;
     eval("var pn = loadBlockFromFile('" ORIM_SOURCE_DIR "/examples/matched_line.s2p');");
-  }
-
-  void installGlobals(QScriptEngine& engine) override {
-    ASSERT_TRUE(common_.setupScriptObjects(&engine));
-    ASSERT_TRUE(gating_.setupScriptObjects(&engine));
-    setupScriptBaseSymbols(&engine);
   }
 
   PortNetworkPtr network(const QString& expression) {
@@ -46,8 +27,7 @@ class ScriptGatingTest : public orim_test::ScriptEngineTest {
     return wrapper != nullptr ? wrapper->getData() : PortNetworkPtr();
   }
 
-  PluginScriptCommon common_;
-  PluginScriptGating gating_;
+  PluginScriptGating& gating_ = plugin_;
 };
 
 TEST_F(ScriptGatingTest, PluginIdentityAndGlobals) {

@@ -4,10 +4,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_socket_worker.h"
 #include "core/pcr/pcr.h"
-#include "core/startup/core_meta_types.h"
-#include "libraries/math/pelzo_error_mode.h"
 #include "libraries/support/safe_data_stream.h"
-#include "plugins/script_common/plugin_script_common.h"
 #include "plugins/script_pcr/plugin_script_pcr.h"
 #include "plugins/script_pcr/script_pcr_records.h"
 #include "solver/public/script_port_network.h"
@@ -15,7 +12,7 @@
 #include "solver/script_base/script_base.h"
 #include "testing/recording_controller.h"
 #include "testing/report_capture.h"
-#include "testing/script_engine/script_engine_test.h"
+#include "testing/script_engine/script_plugin_test.h"
 
 #include <QDataStream>
 #include <QHash>
@@ -55,20 +52,15 @@ QSharedPointer<DataChunkMessage> chunkOf(int id, const QByteArray& type, const Q
   return LocalMessage::createFromData(payload).staticCast<DataChunkMessage>();
 }
 
-class ScriptPcrTest : public orim_test::ScriptEngineTest {
+class ScriptPcrTest : public orim_test::ScriptPluginTest<PluginScriptPcr> {
  protected:
+  // The engine goes before the solver stand-in its scripts talk to.
   ~ScriptPcrTest() override { engine_.reset(); }
 
   void SetUp() override {
-    orim_test::ensureApplication();
-    static const bool registered = [] {
-      registerCoreMetaTypes();
-      pelzoThrowOnError = true;
-      return true;
-    }();
-    (void)registered;
-    ASSERT_TRUE(pcr_.init());
-    ScriptEngineTest::SetUp();
+    ScriptPluginTest::SetUp();
+    if (HasFatalFailure())
+      return;
     solver_.comm->setSocketController(&controller_);
     emit controller_.connected();
     BeginSessionMessage begin(5);
@@ -80,11 +72,6 @@ class ScriptPcrTest : public orim_test::ScriptEngineTest {
   void TearDown() override {
     solverApplicationInstance = nullptr;
     solver_.comm->setSocketController(nullptr);
-  }
-  void installGlobals(QScriptEngine& engine) override {
-    ASSERT_TRUE(common_.setupScriptObjects(&engine));
-    ASSERT_TRUE(pcr_.setupScriptObjects(&engine));
-    setupScriptBaseSymbols(&engine);
   }
   // The value bytes of the last chunk sent under the id.
   QByteArray sent(int id) const {
@@ -102,8 +89,7 @@ class ScriptPcrTest : public orim_test::ScriptEngineTest {
     return wrapper != nullptr ? wrapper->getData() : Core::PcrCheckInfoPtr();
   }
 
-  PluginScriptCommon common_;
-  PluginScriptPcr pcr_;
+  PluginScriptPcr& pcr_ = plugin_;
   FakeSolver solver_;
   orim_test::RecordingController controller_;
 };

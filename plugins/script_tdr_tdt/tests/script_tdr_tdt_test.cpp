@@ -1,13 +1,9 @@
 // The TdrTdt namespace and its script data types in an engine with the Common
 // plugin, on the example matched line.
-#include "core/startup/core_meta_types.h"
-#include "libraries/math/pelzo_error_mode.h"
-#include "plugins/script_common/plugin_script_common.h"
 #include "plugins/script_tdr_tdt/plugin_script_tdr_tdt.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
-#include "solver/script_base/script_base.h"
 #include "testing/report_capture.h"
-#include "testing/script_engine/script_engine_test.h"
+#include "testing/script_engine/script_plugin_test.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +11,16 @@
 
 namespace {
 
-class ScriptTdrTdt : public orim_test::ScriptEngineTest {
+class ScriptTdrTdt : public orim_test::ScriptPluginTest<PluginScriptTdrTdt> {
  protected:
-  ~ScriptTdrTdt() override { engine_.reset(); }
-
   void SetUp() override {
-    orim_test::ensureApplication();
-    static const bool once = [] {
-      registerCoreMetaTypes();
-      pelzoThrowOnError = true;
-      return true;
-    }();
-    (void)once;
-    ASSERT_TRUE(tdr_plugin_.init());
-    ScriptEngineTest::SetUp();
+    ScriptPluginTest::SetUp();
+    if (HasFatalFailure())
+      return;
     eval(QStringLiteral("var line = loadBlockFromFile('%1');\n"
                         "var s = new TdrTdtSettings();\n"
                         "s.setChannelPort(1, 1); s.setChannelPort(2, 2);")
              .arg(ORIM_SOURCE_DIR "/examples/matched_line.s2p"));
-  }
-
-  void installGlobals(QScriptEngine& engine) override {
-    ASSERT_TRUE(common_plugin_.setupScriptObjects(&engine));
-    ASSERT_TRUE(tdr_plugin_.setupScriptObjects(&engine));
-    setupScriptBaseSymbols(&engine);
   }
 
   Core::TdrTdtSettings settingsOf(const QString& name) {
@@ -48,8 +30,6 @@ class ScriptTdrTdt : public orim_test::ScriptEngineTest {
   }
 
   orim_test::ReportCapture reports_;
-  PluginScriptCommon common_plugin_;
-  PluginScriptTdrTdt tdr_plugin_;
 };
 
 TEST_F(ScriptTdrTdt, MatchedLineGivesFiftyOhmAndOneTransmittedCurve) {
