@@ -539,7 +539,9 @@ ScriptPassivityInfo* ScriptPortNetwork::checkPassivity() {
         double threshold = 1.0;
         if (hasOptionalArgument(call, 0)) {
           threshold = call->argument(0).toNumber();
-          if (!std::isfinite(threshold))
+          // A bound on the largest singular value: zero or less would call
+          // every network non-passive, which rates nothing.
+          if (!std::isfinite(threshold) || !(threshold > 0.0))
             PELZO_THROW_RUNTIME_ERROR(tr("Invalid passivity threshold given."));
         }
         emitMessageOutput(MessageLevel::Info, tr("Start checking passivity..."));

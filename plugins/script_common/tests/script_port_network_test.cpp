@@ -300,9 +300,12 @@ TEST_F(ScriptPortNetworkTest, PassivityCheckFindsTheViolationBand) {
   for (int i = 0; i < 10; ++i) EXPECT_NEAR(info.sigma_max_.at(i), gains.at(i), 1e-8);
   EXPECT_EQ(info.violation_starts_, (QVector<double>{4e9, 10e9}));
   EXPECT_EQ(info.violation_ends_, (QVector<double>{6e9, 10e9}));
-  EXPECT_EQ(errorOf("a.checkPassivity('x')"),
-            "checkPassivity: Error checking passivity for matrix \"g.s2p\".: Invalid passivity "
-            "threshold given.");
+  for (const char* threshold : {"'x'", "0", "-0", "-1", "NaN", "Infinity", "-Infinity"}) {
+    SCOPED_TRACE(threshold);
+    EXPECT_EQ(errorOf(QString("a.checkPassivity(%1)").arg(threshold)),
+              "checkPassivity: Error checking passivity for matrix \"g.s2p\".: Invalid passivity "
+              "threshold given.");
+  }
 }
 
 TEST_F(ScriptPortNetworkTest, InterpolationKeepsTheLineDelay) {
