@@ -150,6 +150,18 @@ void ClientSession::onLocalMessageReceived(LocalMessagePtr message) {
 }
 
 void ClientSession::executeClientScript() {
+  try {
+    runNextJob();
+  } catch (const std::bad_alloc&) {
+    // The job could not even be set up: the workbench learns of it through
+    // the end of the connection, which fails its session.
+    logError("Out of memory while starting a job, ending the connection.");
+    if (controller_)
+      controller_->abortConnection();
+  }
+}
+
+void ClientSession::runNextJob() {
   if (jobs_.isEmpty())
     return;
   const ClientJob job = jobs_.dequeue();

@@ -55,6 +55,7 @@ class ClientSession : public QObject {
   };
 
   void onDisconnected();
+  void runNextJob();
   // The body of one job; the caller sends EndSession whatever happens here.
   // False when an exception of no standard kind escaped the script run.
   bool runClientJob(const ClientJob& job);

@@ -53,21 +53,23 @@ bool LocalServerWorker::listenRemovingStaleName(const QString& server_name, QStr
 }
 
 void LocalServerWorker::startListening(QString server_name) {
-  if (server_ == nullptr) {
-    server_ = new QLocalServer();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &LocalServerWorker::onNewConnection);
-  }
-  QString reason;
-  if (listenRemovingStaleName(server_name, &reason)) {
-    COMM_LOG_INFO(
-        QStringLiteral("Local server \"%1\" listening for new connections.").arg(server_name));
-    emit startedListening();
-    return;
-  }
-  const QString text = tr("Local server cannot enter listening mode: %1").arg(reason);
-  COMM_LOG_ERROR(text);
-  emit connectionError(text);
+  guardedSlot("LocalServerWorker::startListening", [&] {
+    if (server_ == nullptr) {
+      server_ = new QLocalServer();
+      server_->setSocketOptions(QLocalServer::UserAccessOption);
+      connect(server_, &QLocalServer::newConnection, this, &LocalServerWorker::onNewConnection);
+    }
+    QString reason;
+    if (listenRemovingStaleName(server_name, &reason)) {
+      COMM_LOG_INFO(
+          QStringLiteral("Local server \"%1\" listening for new connections.").arg(server_name));
+      emit startedListening();
+      return;
+    }
+    const QString text = tr("Local server cannot enter listening mode: %1").arg(reason);
+    COMM_LOG_ERROR(text);
+    emit connectionError(text);
+  });
 }
 
 void LocalServerWorker::setExpectedClientPid(qint64 pid) {
@@ -81,54 +83,58 @@ void LocalServerWorker::dropClient(QLocalSocket* socket) {
 }
 
 void LocalServerWorker::onNewConnection() {
-  QLocalSocket* incoming = server_ != nullptr ? server_->nextPendingConnection() : nullptr;
-  if (incoming != nullptr && expected_client_pid_ != 0) {
-    const qint64 peer = localSocketPeerPid(incoming);
-    if (peer != expected_client_pid_) {
-      COMM_LOG_WARN(QStringLiteral("Refusing a connection from process %1, expecting process %2.")
-                        .arg(peer)
-                        .arg(expected_client_pid_));
-      dropClient(incoming);
+  guardedSlot("LocalServerWorker::onNewConnection", [&] {
+    QLocalSocket* incoming = server_ != nullptr ? server_->nextPendingConnection() : nullptr;
+    if (incoming != nullptr && expected_client_pid_ != 0) {
+      const qint64 peer = localSocketPeerPid(incoming);
+      if (peer != expected_client_pid_) {
+        COMM_LOG_WARN(QStringLiteral("Refusing a connection from process %1, expecting process %2.")
+                          .arg(peer)
+                          .arg(expected_client_pid_));
+        dropClient(incoming);
+        return;
+      }
+    }
+    if (!PELZO_SOFT_ASSERT(!socket_)) {
+      // The new client replaces the old one, which is closed rather than left
+      // connected and unserved; listeners see its end before the new start.
+      dropClient(socket_.data());
+      socket_ = nullptr;
+      resetFraming();
+      emit disconnected();
+    }
+    COMM_LOG_INFO(QStringLiteral("New client connected."));
+    socket_ = incoming;
+    if (!PELZO_SOFT_ASSERT(socket_)) {
+      const QString text = tr(
+          "No socket returned by nextPendingConnection() even though one was pending, returning.");
+      COMM_LOG_ERROR(text);
+      emit connectionError(text);
       return;
     }
-  }
-  if (!PELZO_SOFT_ASSERT(!socket_)) {
-    // The new client replaces the old one, which is closed rather than left
-    // connected and unserved; listeners see its end before the new start.
-    dropClient(socket_.data());
-    socket_ = nullptr;
     resetFraming();
-    emit disconnected();
-  }
-  COMM_LOG_INFO(QStringLiteral("New client connected."));
-  socket_ = incoming;
-  if (!PELZO_SOFT_ASSERT(socket_)) {
-    const QString text =
-        tr("No socket returned by nextPendingConnection() even though one was pending, returning.");
-    COMM_LOG_ERROR(text);
-    emit connectionError(text);
-    return;
-  }
-  resetFraming();
-  setUpSocket();
-  connect(socket_.data(), &QLocalSocket::disconnected, this,
-          &LocalServerWorker::onClientDisconnect);
-  emit connected();
+    setUpSocket();
+    connect(socket_.data(), &QLocalSocket::disconnected, this,
+            &LocalServerWorker::onClientDisconnect);
+    emit connected();
+  });
 }
 
 void LocalServerWorker::onClientDisconnect() {
-  if (sender() != nullptr && sender() != socket_.data())
-    return;
-  COMM_LOG_INFO(QStringLiteral("Local server: Client disconnect detected."));
-  dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
-  if (socket_) {
-    COMM_LOG_DUMP(QStringLiteral("Deleting server socket."));
-    socket_->disconnect(this);
-    socket_->deleteLater();
-    socket_ = nullptr;
-  }
-  resetFraming();
-  emit disconnected();
+  guardedSlot("LocalServerWorker::onClientDisconnect", [&] {
+    if (sender() != nullptr && sender() != socket_.data())
+      return;
+    COMM_LOG_INFO(QStringLiteral("Local server: Client disconnect detected."));
+    dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+    if (socket_) {
+      COMM_LOG_DUMP(QStringLiteral("Deleting server socket."));
+      socket_->disconnect(this);
+      socket_->deleteLater();
+      socket_ = nullptr;
+    }
+    resetFraming();
+    emit disconnected();
+  });
 }
 
 LocalServerController::LocalServerController() {
@@ -163,46 +169,52 @@ LocalClientWorker::~LocalClientWorker() {
 }
 
 void LocalClientWorker::connectToServer(QString server_name) {
-  if (!socket_) {
-    socket_ = new QLocalSocket(this);
-    connect(socket_.data(), &QLocalSocket::disconnected, this,
-            &LocalClientWorker::onServerDisconnected);
-    setUpSocket();
-  }
-  resetFraming();
-  COMM_LOG_INFO(QStringLiteral("Connecting to local server: \"%1\".").arg(server_name));
-  dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
-  socket_->connectToServer(server_name, QIODevice::ReadWrite);
-  if (socket_->waitForConnected(timeout_ms_)) {
-    COMM_LOG_INFO(QStringLiteral("Connected to local server."));
+  guardedSlot("LocalClientWorker::connectToServer", [&] {
+    if (!socket_) {
+      socket_ = new QLocalSocket(this);
+      connect(socket_.data(), &QLocalSocket::disconnected, this,
+              &LocalClientWorker::onServerDisconnected);
+      setUpSocket();
+    }
+    resetFraming();
+    COMM_LOG_INFO(QStringLiteral("Connecting to local server: \"%1\".").arg(server_name));
     dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
-    emit connected();
-    return;
-  }
-  const QString text = tr("Couldn't connect to local server: %1").arg(socket_->errorString());
-  abortAndResetSocket();
-  emit connectionError(text);
+    socket_->connectToServer(server_name, QIODevice::ReadWrite);
+    if (socket_->waitForConnected(timeout_ms_)) {
+      COMM_LOG_INFO(QStringLiteral("Connected to local server."));
+      dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+      emit connected();
+      return;
+    }
+    const QString text = tr("Couldn't connect to local server: %1").arg(socket_->errorString());
+    abortAndResetSocket();
+    emit connectionError(text);
+  });
 }
 
 void LocalClientWorker::disconnectFromServer() {
-  COMM_LOG_INFO(QStringLiteral("Disconnecting from local server if connected."));
-  dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
-  if (!socket_ || socket_->state() == QLocalSocket::UnconnectedState)
-    return;
-  abort_timer_.disconnect();
-  connect(&abort_timer_, &QTimer::timeout, this, &LocalSocketWorker::abortAndResetSocket);
-  abort_timer_.setSingleShot(true);
-  abort_timer_.start(timeout_ms_);
-  socket_->disconnectFromServer();
-  COMM_LOG_INFO(QStringLiteral("Disconnect request sent."));
-  dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+  guardedSlot("LocalClientWorker::disconnectFromServer", [&] {
+    COMM_LOG_INFO(QStringLiteral("Disconnecting from local server if connected."));
+    dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+    if (!socket_ || socket_->state() == QLocalSocket::UnconnectedState)
+      return;
+    abort_timer_.disconnect();
+    connect(&abort_timer_, &QTimer::timeout, this, &LocalSocketWorker::abortAndResetSocket);
+    abort_timer_.setSingleShot(true);
+    abort_timer_.start(timeout_ms_);
+    socket_->disconnectFromServer();
+    COMM_LOG_INFO(QStringLiteral("Disconnect request sent."));
+    dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+  });
 }
 
 void LocalClientWorker::onServerDisconnected() {
-  COMM_LOG_DUMP(QStringLiteral("Server disconnect detected."));
-  dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
-  resetFraming();
-  emit disconnected();
+  guardedSlot("LocalClientWorker::onServerDisconnected", [&] {
+    COMM_LOG_DUMP(QStringLiteral("Server disconnect detected."));
+    dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+    resetFraming();
+    emit disconnected();
+  });
 }
 
 LocalClientController::LocalClientController() {

@@ -32,8 +32,7 @@ bool LocalMessageComm::sendMessage(LocalMessage& message) {
   if (!controllerReady())
     return false;
   const bool with_size = message.includesSizeHeader();
-  socket_controller_->sendParcel(message.toParcel(), with_size);
-  return true;
+  return socket_controller_->sendParcel(message.toParcel(), with_size);
 }
 
 bool LocalMessageComm::dataSendAllowed() const {
@@ -128,6 +127,12 @@ void LocalMessageComm::onParcelReceive(QByteArray data) {
       endSession(true);
     }
     emit messageReceived(message);
+  } catch (const std::bad_alloc&) {
+    // A message that does not fit leaves its session incomplete: the
+    // connection ends, and with it the session, as a failure on both sides.
+    COMM_LOG_ERROR(QStringLiteral("Out of memory while handling a received message."));
+    if (socket_controller_)
+      socket_controller_->abortConnection();
   } catch (const std::exception& error) {
     COMM_LOG_ERROR(QStringLiteral("Handling a received message failed: %1")
                        .arg(QString::fromUtf8(error.what())));

@@ -42,9 +42,34 @@ LocalSocketWorker::LocalSocketWorker(QObject* parent) : QObject(parent), abort_t
 
 LocalSocketWorker::~LocalSocketWorker() = default;
 
-void LocalSocketWorker::sendParcel(QByteArray data, bool includes_size_header) {
-  COMM_LOG_DUMP(QStringLiteral("Queued sending parcel of size %1.").arg(data.size()));
+void LocalSocketWorker::setSendQueueBound(std::shared_ptr<SendQueueBound> bound) {
+  bound_ = std::move(bound);
+  const std::shared_ptr<SendQueueBound> opened = bound_;
+  connect(
+      this, &LocalSocketWorker::connected, this, [opened] { opened->setOpen(true); },
+      Qt::DirectConnection);
+}
+
+void LocalSocketWorker::reportHeld() {
+  const qint64 buffered = socket_ ? socket_->bytesToWrite() : 0;
+  bound_->setHeld(queued_bytes_ + buffered);
+}
+
+void LocalSocketWorker::failForMemory(const char* slot) {
   try {
+    COMM_LOG_ERROR(
+        QStringLiteral("Out of memory in %1, ending the connection.").arg(QString::fromUtf8(slot)));
+  } catch (const std::bad_alloc&) {
+    // Not even the log line fits; the abort below still ends the session.
+  }
+  abortAndResetSocket();
+}
+
+void LocalSocketWorker::sendParcel(QByteArray data, bool includes_size_header) {
+  // The sender counted these bytes as on their way here.
+  bound_->arrived(data.size() + (includes_size_header ? 0 : kSizeHeaderSize));
+  guardedSlot("LocalSocketWorker::sendParcel", [&] {
+    COMM_LOG_DUMP(QStringLiteral("Queued sending parcel of size %1.").arg(data.size()));
     if (includes_size_header) {
       packets_to_send_.push_back(std::move(data));
     } else {
@@ -52,13 +77,16 @@ void LocalSocketWorker::sendParcel(QByteArray data, bool includes_size_header) {
       framed.append(data);
       packets_to_send_.push_back(std::move(framed));
     }
-  } catch (const std::bad_alloc&) {
-    COMM_LOG_WARN(QStringLiteral("Out of memory while queueing a parcel, it is dropped."));
-    return;
-  }
-  // Scheduling whenever the step is idle (not only on the first entry) keeps a
-  // queue from stalling behind an entry whose write failed.
-  scheduleSendNextDataChunk();
+    queued_bytes_ += packets_to_send_.back().size();
+    reportHeld();
+    // Scheduling whenever the step is idle (not only on the first entry) keeps a
+    // queue from stalling behind an entry whose write failed.
+    scheduleSendNextDataChunk();
+  });
+}
+
+void LocalSocketWorker::onBytesWritten() {
+  reportHeld();
 }
 
 void LocalSocketWorker::scheduleSendNextDataChunk() {
@@ -73,12 +101,18 @@ void LocalSocketWorker::scheduleSendNextDataChunk() {
 }
 
 void LocalSocketWorker::sendNextDataChunk() {
+  guardedSlot("LocalSocketWorker::sendNextDataChunk", [&] { writeNextDataChunk(); });
+}
+
+void LocalSocketWorker::writeNextDataChunk() {
   if (!PELZO_SOFT_ASSERT(!packets_to_send_.empty()))
     return;
   if (socket_.isNull() || socket_->state() != QLocalSocket::ConnectedState) {
     COMM_LOG_WARN(QStringLiteral("No connected socket, dropping %1 queued parcel(s).")
                       .arg(packets_to_send_.size()));
     packets_to_send_.clear();
+    queued_bytes_ = 0;
+    reportHeld();
     return;
   }
   QByteArray& front = packets_to_send_.front();
@@ -104,6 +138,9 @@ void LocalSocketWorker::sendNextDataChunk() {
     COMM_LOG_DUMP(QStringLiteral("Socket wrote the data chunk fully."));
     packets_to_send_.pop_front();
   }
+  // The bytes moved into the socket's buffer; they count until written.
+  queued_bytes_ -= written;
+  reportHeld();
   if (!packets_to_send_.empty()) {
     COMM_LOG_DUMP(QStringLiteral(
         "Packet queue contains more data chunks to send, requeuing sending function."));
@@ -196,9 +233,7 @@ void LocalSocketWorker::onReadyRead() {
       read_buffer_.remove(0, pos);
     for (const QByteArray& parcel : completed) emit parcelReceived(parcel);
   } catch (const std::bad_alloc&) {
-    COMM_LOG_WARN(QStringLiteral("Out of memory while receiving a parcel."));
-    COMM_LOG_WARN(QStringLiteral("Aborting socket connection because of the previous error."));
-    abortAndResetSocket();
+    failForMemory("LocalSocketWorker::onReadyRead");
   }
 }
 
@@ -208,26 +243,38 @@ void LocalSocketWorker::setUpSocket() {
   connect(socket_.data(), &QLocalSocket::stateChanged, this,
           &LocalSocketWorker::onSocketStateChanged);
   connect(socket_.data(), &QLocalSocket::readyRead, this, &LocalSocketWorker::onReadyRead);
+  connect(socket_.data(), &QLocalSocket::bytesWritten, this, &LocalSocketWorker::onBytesWritten);
 }
 
 void LocalSocketWorker::abortAndResetSocket() {
   if (send_timer_ != nullptr)
     send_timer_->stop();
   abort_timer_.disconnect();
-  COMM_LOG_WARN(QStringLiteral("Aborting socket connection (resetting socket)."));
-  dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+  // The abort itself must happen even when there is no memory for its log lines.
+  guardedLog([&] {
+    COMM_LOG_WARN(QStringLiteral("Aborting socket connection (resetting socket)."));
+    dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+  });
   if (socket_) {
     socket_->abort();
-    COMM_LOG_WARN(QStringLiteral("Socket connection abort request sent."));
-    dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+    guardedLog([&] {
+      COMM_LOG_WARN(QStringLiteral("Socket connection abort request sent."));
+      dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+    });
   } else {
-    COMM_LOG_DUMP(QStringLiteral("Socket doesn't exist, cannot abort the connection."));
+    guardedLog([&] {
+      COMM_LOG_DUMP(QStringLiteral("Socket doesn't exist, cannot abort the connection."));
+    });
   }
   // The connection is over: nothing of it may leak into the next one.
   resetFraming();
 }
 
 void LocalSocketWorker::onSocketError(QLocalSocket::LocalSocketError error) {
+  guardedSlot("LocalSocketWorker::onSocketError", [&] { reportSocketError(error); });
+}
+
+void LocalSocketWorker::reportSocketError(QLocalSocket::LocalSocketError error) {
   if (error == QLocalSocket::PeerClosedError)
     return;
   COMM_LOG_PLAIN(DebugLevel::Warn,
@@ -240,11 +287,13 @@ void LocalSocketWorker::onSocketError(QLocalSocket::LocalSocketError error) {
 }
 
 void LocalSocketWorker::onSocketStateChanged(QLocalSocket::LocalSocketState state) {
-  const int number = static_cast<int>(state);
-  COMM_LOG_PLAIN(DebugLevel::Dump, QStringLiteral("Socket state changed: %1 (%2).")
-                                       .arg(localSocketStateName(number))
-                                       .arg(number));
-  dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+  guardedLog([&] {
+    const int number = static_cast<int>(state);
+    COMM_LOG_PLAIN(DebugLevel::Dump, QStringLiteral("Socket state changed: %1 (%2).")
+                                         .arg(localSocketStateName(number))
+                                         .arg(number));
+    dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+  });
 }
 
 void LocalSocketWorker::dumpSocketState(const QString& prefix) {
@@ -267,6 +316,10 @@ void LocalSocketWorker::dumpSocketState(const QString& prefix) {
 
 void LocalSocketWorker::resetFraming() {
   packets_to_send_.clear();
+  queued_bytes_ = 0;
+  // Whoever waits to send on this connection is released: it is over.
+  bound_->setOpen(false);
+  reportHeld();
   read_buffer_.clear();
   expected_parcel_size_ = -1;
   if (send_timer_ != nullptr)
@@ -290,11 +343,21 @@ LocalSocketController::~LocalSocketController() {
   thread_.wait();
 }
 
-void LocalSocketController::sendParcel(const QByteArray& data, bool includes_size_header) {
+bool LocalSocketController::sendParcel(const QByteArray& data, bool includes_size_header) {
+  const qint64 bytes =
+      data.size() + (includes_size_header ? 0 : LocalSocketWorker::kSizeHeaderSize);
+  if (!bound_->acquire(bytes)) {
+    COMM_LOG_WARN(
+        QStringLiteral("The connection ended while a parcel waited to be sent, it is "
+                       "dropped."));
+    return false;
+  }
   emit workerSendParcel(data, includes_size_header);
+  return true;
 }
 
 void LocalSocketController::attachWorker(LocalSocketWorker* worker) {
+  worker->setSendQueueBound(bound_);
   worker->moveToThread(&thread_);
   connect(&thread_, &QThread::finished, worker, &QObject::deleteLater);
   connect(worker, &LocalSocketWorker::connectionError, this,
@@ -307,6 +370,8 @@ void LocalSocketController::attachWorker(LocalSocketWorker* worker) {
           Qt::QueuedConnection);
   connect(this, &LocalSocketController::workerSendParcel, worker, &LocalSocketWorker::sendParcel,
           Qt::QueuedConnection);
+  connect(this, &LocalSocketController::workerAbort, worker,
+          &LocalSocketWorker::abortAndResetSocket, Qt::QueuedConnection);
 }
 
 void LocalSocketController::startWorkerThread() {

@@ -15,6 +15,10 @@
 #include <QTimer>
 
 #include <deque>
+#include <memory>
+#include <new>
+
+#include "common/comm/send_queue_bound.h"
 
 class LocalSocketWorker : public QObject {
   Q_OBJECT
@@ -25,6 +29,10 @@ class LocalSocketWorker : public QObject {
   // The largest payload a size header may announce.
   static constexpr qint64 kMaxParcelSize = 2147483647;
   static constexpr int kSizeHeaderSize = 8;
+
+  // The bound the controller's senders wait on; the worker reports to it
+  // what it and its socket still hold.
+  void setSendQueueBound(std::shared_ptr<SendQueueBound> bound);
 
  signals:
   void connectionError(QString error_msg);
@@ -39,8 +47,32 @@ class LocalSocketWorker : public QObject {
   void onSocketError(QLocalSocket::LocalSocketError error);
   void onSocketStateChanged(QLocalSocket::LocalSocketState state);
   void abortAndResetSocket();
+  void onBytesWritten();
 
  protected:
+  // Runs the body of a slot; running out of memory in it ends the
+  // connection (and so the session, as a failure) instead of the process.
+  template <class F>
+  void guardedSlot(const char* slot, F&& body) {
+    try {
+      body();
+    } catch (const std::bad_alloc&) {
+      failForMemory(slot);
+    }
+  }
+  void failForMemory(const char* slot);
+  // Log lines of a step that must go on when there is no memory for them.
+  template <class F>
+  static void guardedLog(F&& body) {
+    try {
+      body();
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  void writeNextDataChunk();
+  void reportSocketError(QLocalSocket::LocalSocketError error);
+  // Tells the bound what is left to send: the queue and the socket's buffer.
+  void reportHeld();
   // Wires a socket the worker has just taken.
   void setUpSocket();
   void scheduleSendNextDataChunk();
@@ -53,6 +85,8 @@ class LocalSocketWorker : public QObject {
   QTimer abort_timer_;
   int timeout_ms_ = 30000;
   std::deque<QByteArray> packets_to_send_;
+  qint64 queued_bytes_ = 0;
+  std::shared_ptr<SendQueueBound> bound_ = std::make_shared<SendQueueBound>();
   QTimer* send_timer_ = nullptr;
   qint64 expected_parcel_size_ = -1;
   QByteArray read_buffer_;
@@ -66,10 +100,17 @@ class LocalSocketController : public QObject {
  public:
   ~LocalSocketController() override;
 
-  // Queues a parcel for the worker and returns at once. data already starts
-  // with its size header when includes_size_header is true.
-  void sendParcel(const QByteArray& data, bool includes_size_header);
+  // Queues a parcel for the worker. data already starts with its size header
+  // when includes_size_header is true. While the connection holds more than
+  // the send bound this waits for the worker to write; false when the
+  // connection was lost meanwhile and the parcel is dropped.
+  bool sendParcel(const QByteArray& data, bool includes_size_header);
   bool isConnected() const { return connected_; }
+  // Ends the connection from the owner's side (queued to the worker).
+  void abortConnection() { emit workerAbort(); }
+  // Test hook: the bytes a connection may hold for sending.
+  void setSendQueueLimit(qint64 bytes) { bound_->setLimit(bytes); }
+  qint64 pendingSendBytes() const { return bound_->pending(); }
 
  signals:
   void connectionError(QString error);
@@ -77,6 +118,7 @@ class LocalSocketController : public QObject {
   void disconnected();
   void parcelReceived(QByteArray data);
   void workerSendParcel(QByteArray data, bool includes_size_header);
+  void workerAbort();
 
  protected:
   LocalSocketController();
@@ -85,6 +127,7 @@ class LocalSocketController : public QObject {
   void startWorkerThread();
 
  private:
+  std::shared_ptr<SendQueueBound> bound_ = std::make_shared<SendQueueBound>();
   bool connected_ = false;
   QThread thread_;
 };

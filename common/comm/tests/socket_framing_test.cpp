@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -152,6 +155,103 @@ TEST(SocketFraming, OutgoingParcelsGetOneSizeHeaderInOrder) {
     return got.size() >= expected.size();
   }));
   EXPECT_EQ(got, expected);
+}
+
+// A client that connects by hand and reads only when told to, so the
+// server's sends pile up as they do with a workbench that does not read.
+int connectSilentClient(const QString& name) {
+  const QByteArray path = (QDir::tempPath() + "/" + name).toLocal8Bit();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads until `bytes` arrived or nothing came for a long while.
+qint64 drain(int fd, qint64 bytes) {
+  qint64 got = 0;
+  char buffer[65536];
+  while (got < bytes) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 30000) <= 0)
+      break;
+    const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+    if (n <= 0)
+      break;
+    got += n;
+  }
+  return got;
+}
+
+// Sends `count` parcels of `size` bytes from its own thread, as a script does.
+struct Flood {
+  std::atomic<int> sent{0};
+  std::atomic<int> refused{0};
+  std::atomic<bool> done{false};
+  std::thread thread;
+  Flood(LocalSocketController* controller, int count, int size)
+      : thread([this, controller, count, size] {
+          const QByteArray parcel(size, 'x');
+          for (int i = 0; i < count; ++i) {
+            if (controller->sendParcel(parcel, false))
+              ++sent;
+            else
+              ++refused;
+          }
+          done = true;
+        }) {}
+  ~Flood() { thread.join(); }
+};
+
+TEST(SocketFraming, SendersWaitWhileThePeerDoesNotRead) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  constexpr qint64 kLimit = 64 * 1024;
+  constexpr int kSize = 16 * 1024, kCount = 256;  // 4 MiB, far past any socket buffer
+  server.controller->setSendQueueLimit(kLimit);
+  const int fd = connectSilentClient(server.name);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+
+  Flood flood(server.controller.get(), kCount, kSize);
+  // The sender stops once the socket and the queue are full, holding no
+  // more than the bound and the parcel that reached it.
+  int before = -1;
+  while (before != flood.sent) {
+    before = flood.sent;
+    spinFor(200);
+  }
+  EXPECT_FALSE(flood.done);
+  EXPECT_LT(flood.sent, kCount);
+  EXPECT_LE(server.controller->pendingSendBytes(), kLimit + kSize + 8);
+
+  // Once the peer reads, the sender goes on and everything arrives in full.
+  EXPECT_EQ(drain(fd, qint64(kCount) * (kSize + 8)), qint64(kCount) * (kSize + 8));
+  EXPECT_TRUE(waitUntil([&] { return flood.done.load(); }));
+  EXPECT_EQ(flood.sent, kCount);
+  ::close(fd);
+}
+
+TEST(SocketFraming, ALostConnectionReleasesAWaitingSender) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  server.controller->setSendQueueLimit(1024);
+  const int fd = connectSilentClient(server.name);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+  {
+    Flood flood(server.controller.get(), 4096, 1024);
+    spinFor(200);
+    ASSERT_FALSE(flood.done);
+    ::close(fd);
+    EXPECT_TRUE(waitUntil([&] { return flood.done.load(); }));
+  }
+  EXPECT_TRUE(waitUntil([&] { return server.disconnects == 1; }));
 }
 
 TEST(SocketEndpoints, ClientReportsAServerThatIsNotThere) {
