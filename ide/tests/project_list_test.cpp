@@ -140,8 +140,8 @@ TEST_F(ProjectListTest, SignalsOfAddRemoveModificationAndTheActivePair) {
 
   // Removing the active project leaves no project active.
   EXPECT_TRUE(list_.remove(p));
-  EXPECT_EQ(take(), QStringList({"removed P 0", "active P T1 -> P none",
-                                 "active P none -> none none"}));
+  EXPECT_EQ(take(),
+            QStringList({"removed P 0", "active P T1 -> P none", "active P none -> none none"}));
   EXPECT_FALSE(list_.activeProject());
   EXPECT_EQ(list_.projects(), QList<ProjectPtr>({q}));
   p->setName("gone");  // no longer relayed

@@ -8,6 +8,7 @@
 #include "libraries/support/text_helpers.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
@@ -75,21 +76,6 @@ void selectComboData(QComboBox* combo, int value) {
   const int index = combo->findData(value);
   if (index >= 0)
     combo->setCurrentIndex(index);
-}
-
-// Tool tips of buttons with a shortcut name it, as the platform writes it.
-void appendShortcutToToolTip(QAbstractButton* button) {
-  const QString shortcut = button->shortcut().toString(QKeySequence::NativeText);
-  if (!shortcut.isEmpty())
-    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->toolTip(), shortcut));
-}
-
-// Icon-only buttons keep at least the style's small icon size plus their frame.
-void ensureMinimumButtonIconSize(QAbstractButton* button) {
-  const QSize icon = button->iconSize();
-  const QSize hint = button->sizeHint();
-  button->setMinimumSize(std::max(hint.width(), icon.width()),
-                         std::max(hint.height(), icon.height()));
 }
 
 QString textColorFor(const QColor& background) {
