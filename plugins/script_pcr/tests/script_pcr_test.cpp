@@ -12,6 +12,7 @@
 #include "solver/script_base/script_base.h"
 #include "testing/recording_controller.h"
 #include "testing/report_capture.h"
+#include "testing/script_engine/fake_solver.h"
 #include "testing/script_engine/script_plugin_test.h"
 
 #include <QDataStream>
@@ -22,35 +23,9 @@
 
 namespace {
 
-class FakeSolver : public SolverApplicationInterface {
- public:
-  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return comm; }
-  QSharedPointer<DataChunkMessage> getReceivedData(int data_id) const override {
-    return received.value(data_id);
-  }
-  ProcessJobHandle getProcessJobObject() const override { return nullptr; }
-  PluginList getPlugins() const override { return {}; }
-  QSharedPointer<LocalMessageComm> comm{new LocalMessageComm};
-  QHash<int, QSharedPointer<DataChunkMessage>> received;
-};
-
-template <class R>
-QByteArray encodedRecord(const R& record) {
-  QByteArray bytes;
-  {
-    SafeDataStream stream(&bytes);
-    record.encode(stream);
-  }
-  return bytes;
-}
-
-QSharedPointer<DataChunkMessage> chunkOf(int id, const QByteArray& type, const QByteArray& value) {
-  QByteArray payload;
-  QDataStream stream(&payload, QIODevice::WriteOnly);
-  stream << qint32(LocalMessage::DataChunk) << qint32(id) << qint64(type.size());
-  payload += type + value;
-  return LocalMessage::createFromData(payload).staticCast<DataChunkMessage>();
-}
+using orim_test::chunkOf;
+using orim_test::encodedRecord;
+using orim_test::FakeSolver;
 
 class ScriptPcrTest : public orim_test::ScriptPluginTest<PluginScriptPcr> {
  protected:

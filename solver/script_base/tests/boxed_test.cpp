@@ -9,25 +9,12 @@
 #include "libraries/support/common_types.h"
 #include "solver/script_base/tests/script_fixture.h"
 #include "testing/recording_controller.h"
+#include "testing/script_engine/fake_solver.h"
 
 namespace {
 
+using orim_test::FakeSolver;
 using orim_test::RecordingController;
-
-// The solver application as the data functions see it: a table of received
-// chunks and a channel in a running session.
-class FakeSolver : public SolverApplicationInterface {
- public:
-  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return comm; }
-  QSharedPointer<DataChunkMessage> getReceivedData(int data_id) const override {
-    return received.value(data_id);
-  }
-  ProcessJobHandle getProcessJobObject() const override { return nullptr; }
-  PluginList getPlugins() const override { return {}; }
-
-  QSharedPointer<LocalMessageComm> comm{new LocalMessageComm};
-  QHash<int, QSharedPointer<DataChunkMessage> > received;
-};
 
 QByteArray bigEndian(quint64 value) {
   QByteArray bytes(8, 0);
