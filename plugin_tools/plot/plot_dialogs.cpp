@@ -3,6 +3,7 @@
 #include "plugin_tools/plot/plot_axis_range_dialog.h"
 #include "plugin_tools/plot/plot_curve_dialog.h"
 #include "plugin_tools/plot/plot_export_data_dialog.h"
+#include "plugin_tools/plot/plot_properties_dialog.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,8 +26,9 @@ int PlotDialogs::execCurveDialog(const QSharedPointer<PlotCurveSettings>& curve_
   return dialog.exec();
 }
 
-int PlotDialogs::execPropertiesDialog(const QPointer<PlotWidget>&, QWidget*) {
-  return 0;
+int PlotDialogs::execPropertiesDialog(const QPointer<PlotWidget>& plot, QWidget* parent) {
+  PlotPropertiesDialog dialog(plot, parent);
+  return dialog.exec();
 }
 
 int PlotDialogs::execExportDataDialog(const QPointer<PlotWidget>& plot,

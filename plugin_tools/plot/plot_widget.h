@@ -118,6 +118,10 @@ class PlotWidget : public QObject {
   // With false, render hides all four axes (the Smith chart draws its own).
   void setAutoAxes(bool auto_axes) { auto_axes_ = auto_axes; }
   void setMeshSelectionEnabled(bool enabled) { mesh_selection_enabled_ = enabled; }
+  bool isMeshSelectionEnabled() const { return mesh_selection_enabled_; }
+  // The grid item (attached by render while the plot has items and the grid is on).
+  QwtPlotGrid* getGrid() const { return grid_; }
+  bool isGridEnabled() const { return grid_enabled_; }
   bool isPrimaryZoomEnabled() const { return primary_zoom_enabled_; }
   bool isSecondaryZoomEnabled() const { return secondary_zoom_enabled_; }
   void setPrimaryZoomEnabled(bool enabled) { primary_zoom_enabled_ = enabled; }
