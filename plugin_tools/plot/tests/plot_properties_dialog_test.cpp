@@ -18,6 +18,7 @@
 #include "testing/log_capture.h"
 #include "testing/widgets/answered_questions.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ struct RowCase {
   Kind kind;
   int axis;  // -1 plot level, 100 axis defaults, else the axis of the page
 };
+
+void PrintTo(const RowCase& row, std::ostream* os) {
+  *os << row.name;
+}
 
 std::vector<RowCase> rowCases() {
   std::vector<RowCase> cases = {
