@@ -5,6 +5,7 @@
 #include "ide/public/project_property_base.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/regular_file.h"
 #include "platform/qt_locked_file.h"
 
 #include <QCoreApplication>
@@ -155,16 +156,17 @@ QString Project::loadFromFile(const QString& path, bool take_lock, QStringList& 
       tr("The specified file exceeds the maximum allowed size of %1 MiB.").arg(100);
   if (info.size() > kMaxProjectFileSize)
     return too_large;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return tr("Cannot open project file: ") + file.errorString();
-  // Bounded: a file that grew since the size test is refused too.
-  const QByteArray bytes = file.read(kMaxProjectFileSize + 1);
-  if (file.error() != QFileDevice::NoError)
-    return tr("Cannot read project file: ") + file.errorString();
-  if (bytes.size() > kMaxProjectFileSize)
-    return too_large;
-  file.close();
+  // Bounded, and never blocking on a FIFO or device in the file's place; a
+  // file that grew past the bound since the size test is refused too.
+  QByteArray bytes;
+  bool open_failed = false;
+  const QString read_error = readRegularFile(path, bytes, kMaxProjectFileSize, &open_failed);
+  if (open_failed)
+    return tr("Cannot open project file: ") + read_error;
+  if (!read_error.isEmpty())
+    return QFileInfo(path).size() > kMaxProjectFileSize
+               ? too_large
+               : tr("Cannot read project file: ") + read_error;
   if (take_lock && !lock(path))
     return tr("Cannot load project file: ") + tr("Cannot obtain file lock.");
   project_file_ = path;

@@ -5,10 +5,10 @@
 #include "ide/public/project_property_base.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/regular_file.h"
 #include "libraries/support_widgets/unique_names.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -104,15 +104,15 @@ QString Project::loadSession() {
   const QString too_large = tr("The specified file exists the maximum allowed size.");
   if (info.size() > kMaxSessionFileSize)
     return too_large;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return tr("Cannot open project session file: ") + file.errorString();
-  const QByteArray bytes = file.read(kMaxSessionFileSize + 1);
-  if (file.error() != QFileDevice::NoError)
-    return tr("Cannot read project session file: ") + file.errorString();
-  if (bytes.size() > kMaxSessionFileSize)
-    return too_large;
-  file.close();
+  QByteArray bytes;
+  bool open_failed = false;
+  const QString read_error = readRegularFile(path, bytes, kMaxSessionFileSize, &open_failed);
+  if (open_failed)
+    return tr("Cannot open project session file: ") + read_error;
+  if (!read_error.isEmpty())
+    return QFileInfo(path).size() > kMaxSessionFileSize
+               ? too_large
+               : tr("Cannot read project session file: ") + read_error;
 
   QXmlStreamReader xml(bytes);
   QString dtd;

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -170,6 +171,22 @@ TEST_F(ProjectFileTest, ReturnedTexts) {
          return second->loadSession();
        },
        "Project name in session file (One) differs from actual project name (Two)."},
+      // A FIFO in a file's place is refused at once instead of waiting for a writer.
+      {"a FIFO as the project file",
+       [&] {
+         mkfifo(QFile::encodeName(path("fifo.siproj")).constData(), 0600);
+         return load("fifo.siproj");
+       },
+       "Cannot read project file: Not a regular file."},
+      {"a FIFO as the session file",
+       [&] {
+         QDir(dir_.path()).mkdir("piped");
+         ProjectPtr project = Project::createEmpty(ProjectType::get("si"));
+         project->saveToFile(path("piped/p.siproj"), false, false);
+         mkfifo(QFile::encodeName(path("piped/session.orim")).constData(), 0600);
+         return project->loadSession();
+       },
+       "Cannot read project session file: Not a regular file."},
       {"no session file",
        [&] {
          QDir(dir_.path()).mkdir("lonely");
