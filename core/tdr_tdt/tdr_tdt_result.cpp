@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 namespace Core {
@@ -21,15 +20,20 @@ QVector<double> impedanceProfile(const QVector<double>& values, double amplitude
   return QVector<double>(z.begin(), z.end());
 }
 
-// Length of the shortest series, or -1 when one of them is empty.
-int commonLength(std::initializer_list<const QVector<double>*> series) {
-  int n = -1;
-  for (const QVector<double>* s : series) {
-    if (s->isEmpty())
-      return -1;
-    n = n < 0 ? s->size() : std::min(n, s->size());
-  }
-  return n;
+// The four series combined sample by sample over the shortest of them with
+// the magnitudes of the two source amplitudes; empty when one is empty.
+template <typename Combine>
+QVector<double> combineSeries(const QVector<double>& p, const QVector<double>& q,
+                              const QVector<double>& r, const QVector<double>& s, double a1,
+                              double a2, Combine combine) {
+  if (p.isEmpty() || q.isEmpty() || r.isEmpty() || s.isEmpty())
+    return {};
+  const int n = std::min({p.size(), q.size(), r.size(), s.size()});
+  const double m1 = std::fabs(a1);
+  const double m2 = std::fabs(a2);
+  QVector<double> out(n);
+  for (int i = 0; i < n; ++i) out[i] = combine(m1, m2, p[i], q[i], r[i], s[i]);
+  return out;
 }
 
 }  // namespace
@@ -78,27 +82,17 @@ QVector<double> TdrTdtResult::getTdrSeReflection(int source_no) const {
 }
 
 QVector<double> TdrTdtResult::getTdrDiffData() const {
-  const int n = commonLength({&tdr11_, &tdr12_, &tdr21_, &tdr22_});
-  if (n < 0)
-    return {};
-  const double a1 = std::fabs(amplitude(0));
-  const double a2 = std::fabs(amplitude(1));
-  QVector<double> out(n);
-  for (int i = 0; i < n; ++i)
-    out[i] = a1 * tdr11_[i] - a2 * tdr12_[i] - (a1 * tdr21_[i] - a2 * tdr22_[i]);
-  return out;
+  return combineSeries(tdr11_, tdr12_, tdr21_, tdr22_, amplitude(0), amplitude(1),
+                       [](double a1, double a2, double t11, double t12, double t21, double t22) {
+                         return a1 * t11 - a2 * t12 - (a1 * t21 - a2 * t22);
+                       });
 }
 
 QVector<double> TdrTdtResult::getTdrCommData() const {
-  const int n = commonLength({&tdr11_, &tdr12_, &tdr21_, &tdr22_});
-  if (n < 0)
-    return {};
-  const double a1 = std::fabs(amplitude(0));
-  const double a2 = std::fabs(amplitude(1));
-  QVector<double> out(n);
-  for (int i = 0; i < n; ++i)
-    out[i] = 0.5 * (a1 * tdr11_[i] + a2 * tdr12_[i] + a2 * tdr22_[i] + a1 * tdr21_[i]);
-  return out;
+  return combineSeries(tdr11_, tdr12_, tdr21_, tdr22_, amplitude(0), amplitude(1),
+                       [](double a1, double a2, double t11, double t12, double t21, double t22) {
+                         return 0.5 * (a1 * t11 + a2 * t12 + a2 * t22 + a1 * t21);
+                       });
 }
 
 QVector<double> TdrTdtResult::getTdrDiffImpedance() const {
@@ -112,29 +106,19 @@ QVector<double> TdrTdtResult::getTdrCommImpedance() const {
 }
 
 QVector<double> TdrTdtResult::getTdtDiffData() const {
-  const QVector<double> t1 = tdt_.value(1), t2 = tdt_.value(2), t3 = tdt_.value(3),
-                        t4 = tdt_.value(4);
-  const int n = commonLength({&t1, &t2, &t3, &t4});
-  if (n < 0)
-    return {};
-  const double a1 = std::fabs(amplitude(0));
-  const double a2 = std::fabs(amplitude(1));
-  QVector<double> out(n);
-  for (int i = 0; i < n; ++i) out[i] = a1 * t1[i] - a2 * t2[i] - (a1 * t4[i] - a2 * t3[i]);
-  return out;
+  return combineSeries(tdt_.value(1), tdt_.value(2), tdt_.value(3), tdt_.value(4), amplitude(0),
+                       amplitude(1),
+                       [](double a1, double a2, double t1, double t2, double t3, double t4) {
+                         return a1 * t1 - a2 * t2 - (a1 * t4 - a2 * t3);
+                       });
 }
 
 QVector<double> TdrTdtResult::getTdtCommData() const {
-  const QVector<double> t1 = tdt_.value(1), t2 = tdt_.value(2), t3 = tdt_.value(3),
-                        t4 = tdt_.value(4);
-  const int n = commonLength({&t1, &t2, &t3, &t4});
-  if (n < 0)
-    return {};
-  const double a1 = std::fabs(amplitude(0));
-  const double a2 = std::fabs(amplitude(1));
-  QVector<double> out(n);
-  for (int i = 0; i < n; ++i) out[i] = 0.5 * (a1 * t4[i] + a2 * t3[i] + a1 * t1[i] + a2 * t2[i]);
-  return out;
+  return combineSeries(tdt_.value(1), tdt_.value(2), tdt_.value(3), tdt_.value(4), amplitude(0),
+                       amplitude(1),
+                       [](double a1, double a2, double t1, double t2, double t3, double t4) {
+                         return 0.5 * (a1 * t4 + a2 * t3 + a1 * t1 + a2 * t2);
+                       });
 }
 
 SafeDataStream& TdrTdtResult::encode(SafeDataStream& stream) const {
