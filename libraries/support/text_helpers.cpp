@@ -6,46 +6,60 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
-QString saveError(const QFileDevice& file) {
-  return QCoreApplication::translate("QObject", "Cannot save to file: ") + file.errorString();
+QString saveError(const QString& reason) {
+  return QCoreApplication::translate("QObject", "Cannot save to file: ") + reason;
 }
 
 }  // namespace
 
-QString saveDataToFile(const QString& file_name, const char* data, qint64 size) {
+QString saveDataToFile(const QString& file_name, const char* data, qint64 size,
+                       bool create_folders) {
   if (size < 0)
     size = data != nullptr ? static_cast<qint64>(std::strlen(data)) : 0;
   if (data == nullptr)
     size = 0;
   // A failure here shows when the file is opened.
-  QDir().mkpath(QFileInfo(file_name).absolutePath());
+  if (create_folders)
+    QDir().mkpath(QFileInfo(file_name).absolutePath());
   // Written to a temporary file beside it and renamed over the old one only
   // when every byte is on disk: a full disk keeps the previous file whole.
+  // Unbuffered, so that every count below is a count of bytes the system
+  // took: a buffered QSaveFile can lose a failed final flush and rename a
+  // cut-off file over the old one.
   QSaveFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly))
-    return saveError(file);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return saveError(file.errorString());
   qint64 written = 0;
   while (written < size) {
+    errno = 0;
     const qint64 count = file.write(data + written, size - written);
     if (count <= 0) {
-      const QString error = saveError(file);
+      // A write the system cut short sets no error of the file's own.
+      const int write_errno = errno;
+      const QString error = file.error() != QFileDevice::NoError || write_errno == 0
+                                ? file.errorString()
+                                : QString::fromLocal8Bit(std::strerror(write_errno));
       file.cancelWriting();
-      return error;
+      return saveError(error);
     }
     written += count;
   }
-  if (!file.flush() || file.error() != QFileDevice::NoError) {
-    const QString error = saveError(file);
+  // Space the file system only claims on the way to the disk fails here.
+  if (::fsync(file.handle()) != 0) {
+    const QString error = QString::fromLocal8Bit(std::strerror(errno));
     file.cancelWriting();
-    return error;
+    return saveError(error);
   }
   if (!file.commit())
-    return saveError(file);
+    return saveError(file.errorString());
   return QString();
 }
 

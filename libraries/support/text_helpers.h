@@ -9,10 +9,12 @@
 #include <QtGlobal>
 
 // Writes size bytes (size -1: up to the first zero byte) to the file, creating its folder
-// with all missing parents and replacing an existing file only once every byte is written
-// (a failed save keeps the previous file). Returns "" on success, otherwise "Cannot save to
-// file: " and the file's own error text.
-QString saveDataToFile(const QString& file_name, const char* data, qint64 size);
+// with all missing parents unless create_folders is false, and replacing an existing file
+// only once every byte is written (a failed save, a full disk among them, keeps the previous
+// file). Returns "" on success, otherwise "Cannot save to file: " and the file's own error
+// text.
+QString saveDataToFile(const QString& file_name, const char* data, qint64 size,
+                       bool create_folders = true);
 
 // The shortest of 15, 16 or 17 significant digits (Qt 'g' format, C locale, exponent with at
 // least two digits: "1e-05") that reads back as the same double. NaN takes 17 digits.

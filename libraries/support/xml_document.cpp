@@ -2,6 +2,7 @@
 
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/text_helpers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,21 +23,14 @@ QString xmlSaveDocumentToFile(const QString& file_name, const XmlWriterFunction&
                        QString::fromUtf8(formatFunctionName("xmlSaveDocumentToFile", true)) +
                            "Saving data to \"" + file_name + "\".",
                        DebugDestination::Default);
-  QFile file(file_name);
-  QString error;
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-    error = tr("Cannot save to file: ") + file.errorString();
-  if (error.isEmpty()) {
-    QXmlStreamWriter xml(&file);
+  // Made whole in memory first and written in one replacing save: a full
+  // disk keeps the previous file instead of leaving a cut-off one.
+  QByteArray bytes;
+  {
+    QXmlStreamWriter xml(&bytes);
     writer(xml);
   }
-  if (error.isEmpty() && file.error() != QFileDevice::NoError)
-    error = tr("Cannot save to file: ") + file.errorString();
-  if (error.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
-    error = tr("Cannot save to file: ") + file.errorString();
-  if (file.isOpen())
-    file.close();
-  return error;
+  return saveDataToFile(file_name, bytes.constData(), bytes.size(), false);
 }
 
 QString xmlSaveDocumentToFile(const QString& file_name, const XmlWriterFunction& element_writer,

@@ -64,11 +64,10 @@ QString PlotXmlData::settingsGroup() const {
 QString PlotXmlData::saveToXmlFile(const QString& file_name,
                                    const QMap<QString, QString>& attributes) {
   logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + "Saving data to \"" + file_name + "\".");
-  QFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return tr("Cannot save to file: ") + file.errorString();
-  QString result;
-  QXmlStreamWriter xml(&file);
+  // Made whole in memory first and written in one replacing save: a full
+  // disk keeps the previous file instead of leaving a cut-off one.
+  QByteArray bytes;
+  QXmlStreamWriter xml(&bytes);
   xml.setAutoFormatting(true);
   xml.setAutoFormattingIndent(-1);  // one tab per level
   xml.writeStartDocument();
@@ -76,13 +75,7 @@ QString PlotXmlData::saveToXmlFile(const QString& file_name,
   xml.writeComment(QStringLiteral("PELZO Plot settings and data file"));
   serialize(xml, attributes);
   xml.writeEndDocument();
-  if (file.error() != QFileDevice::NoError)
-    result = tr("Cannot save to file: ") + file.errorString();
-  else if (!file.flush())
-    result = tr("Cannot save to file: ") + file.errorString();
-  if (file.isOpen())
-    file.close();
-  return result;
+  return saveDataToFile(file_name, bytes.constData(), bytes.size(), false);
 }
 
 void PlotXmlData::serialize(QXmlStreamWriter& xml, const QMap<QString, QString>& attributes) const {

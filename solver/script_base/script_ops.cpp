@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "common/application/application_identity.h"
 #include "libraries/support/csv.h"
@@ -249,19 +251,34 @@ void clearFileContents(QScriptContext* context, const QString& file) {
 }
 
 void appendToFile(QScriptContext* context, const QString& file, const QString& contents) {
+  // Unbuffered: every count is what the system took, so a short write on a
+  // full disk shows here and not in a flush whose failure could be missed.
   QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
     throwScriptError(
         context, tr("Cannot open file \"%1\" for writing: ").arg(native(file)) + out.errorString());
     return;
   }
+  const qint64 before = out.size();
   const QByteArray bytes = contents.toUtf8();
-  // Every byte must reach the file: a short write on a full disk is a failure.
-  if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError ||
-      ::fsync(out.handle()) != 0) {
-    throwScriptError(context,
-                     tr("Cannot write to file \"%1\": ").arg(native(file)) + out.errorString());
-    return;
+  qint64 written = 0;
+  int write_errno = 0;
+  while (written < bytes.size()) {
+    errno = 0;
+    const qint64 count = out.write(bytes.constData() + written, bytes.size() - written);
+    if (count <= 0) {
+      write_errno = errno != 0 ? errno : EIO;
+      break;
+    }
+    written += count;
+  }
+  if (write_errno == 0 && ::fsync(out.handle()) != 0)
+    write_errno = errno;
+  if (write_errno != 0) {
+    // A failed append takes back the part it wrote: the file stays as it was.
+    out.resize(before);
+    throwScriptError(context, tr("Cannot write to file \"%1\": ").arg(native(file)) +
+                                  QString::fromLocal8Bit(std::strerror(write_errno)));
   }
 }
 

@@ -1,4 +1,5 @@
 #include "core/port_network/port_network.h"
+#include "testing/file_size_limit.h"
 #include "testing/stream_test_support.h"
 
 #include <QDir>
@@ -167,6 +168,28 @@ TEST_F(PortNetworkTouchstone, LoadingAFifoFailsAtOnce) {
   EXPECT_EQ(network.loadMatrixFromTouchstone(fifo),
             QStringLiteral("Cannot read file: Not a regular file."));
   EXPECT_EQ(network.getMatrix().getNumFreqs(), 0u);
+}
+
+// A disk that fills up during the save: the save says so, and the file
+// saved before is still there byte for byte (no cut-off file in its place).
+TEST_F(PortNetworkTouchstone, AFullDiskKeepsThePreviousFile) {
+  PortNetwork network;
+  ASSERT_EQ(network.loadMatrixFromTouchstone(writeFile("line.s4p", fourPortText())), QString());
+  const QString target = dir_.filePath("kept.s4p");
+  ASSERT_EQ(network.saveMatrixToTouchstone(target, false, PortNetwork::ExportAsStored), QString());
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray previous = file.readAll();
+  file.close();
+  ASSERT_GT(previous.size(), 512);
+  const int code = orim_test::runWithFileSizeLimit(512, [&] {
+    const QString error =
+        network.saveMatrixToTouchstone(target, true, PortNetwork::ExportForceMixedMode);
+    return error.startsWith("Cannot save to file: ") && error.size() > 21 ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), previous);
 }
 
 // Touchstone data are frequency data: a time-domain network is refused

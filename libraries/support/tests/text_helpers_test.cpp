@@ -1,4 +1,5 @@
 #include "libraries/support/text_helpers.h"
+#include "testing/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,28 @@ TEST(TextHelpers, SaveDataToFile) {
   const QString error = saveDataToFile(dir.path(), "a", 1);
   EXPECT_TRUE(error.startsWith("Cannot save to file: ")) << error.toStdString();
   EXPECT_GT(error.size(), QString("Cannot save to file: ").size());
+}
+
+// A disk that fills up during the save: under the write buffer's size (the
+// whole text goes out at once on the final flush), past it and far past it.
+// The save reports the failure and the previous file stays whole, with no
+// temporary file left beside it.
+TEST(TextHelpers, AFullDiskKeepsThePreviousFile) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("out.txt");
+  const QByteArray previous(3000, 'p');
+  ASSERT_EQ(saveDataToFile(name, previous.constData(), previous.size()), QString());
+  for (const int size : {5000, 20000, 300000}) {
+    SCOPED_TRACE(size);
+    const QByteArray bytes(size, 'n');
+    const int code = orim_test::runWithFileSizeLimit(4096, [&] {
+      const QString error = saveDataToFile(name, bytes.constData(), bytes.size());
+      return error.startsWith("Cannot save to file: ") && error.size() > 21 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(fileBytes(name), previous);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"out.txt"}));
+  }
 }
 
 TEST(TextHelpers, RoundTripNumberText) {

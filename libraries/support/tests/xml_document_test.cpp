@@ -6,6 +6,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "testing/file_size_limit.h"
 #include "testing/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,29 @@ TEST_F(XmlDocumentTest, ReaderAndParserErrorsReachTheCaller) {
       "Cannot load file: Negative gain.");
   EXPECT_TRUE(load(write("broken.xml", "<!DOCTYPE PelzoGatingSettings><gatingSettings"))
                   .first.startsWith("Cannot load file: "));
+}
+
+TEST_F(XmlDocumentTest, AFullDiskKeepsThePreviousDocument) {
+  const QString path = dir_.filePath("settings.xml");
+  const auto document = [](int gates) {
+    return [gates](QXmlStreamWriter& xml) {
+      xml.writeStartElement("gatingSettings");
+      for (int i = 0; i < gates; ++i) xml.writeEmptyElement("gate");
+      xml.writeEndElement();
+    };
+  };
+  ASSERT_EQ(xmlSaveDocumentToFile(path, document(10), kType, "c"), QString());
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray previous = file.readAll();
+  file.close();
+  const int code = orim_test::runWithFileSizeLimit(4096, [&] {
+    const QString error = xmlSaveDocumentToFile(path, document(2000), kType, "c");
+    return error.startsWith("Cannot save to file: ") && error.size() > 21 ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), previous);
 }
 
 TEST_F(XmlDocumentTest, SaveFailureGivesTheSystemReason) {

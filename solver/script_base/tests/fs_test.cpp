@@ -1,5 +1,8 @@
 #include <QElapsedTimer>
 #include "solver/script_base/tests/script_fixture.h"
+#include "testing/file_size_limit.h"
+
+#include <cstdio>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +55,39 @@ TEST_F(FsTest, ReadingAndWritingKeepBytes) {
   EXPECT_EQ(readFile("new.txt"), "a\n\xc3\xa9");
   eval("clearFileContents(tmp + '/new.txt')");
   EXPECT_EQ(readFile("new.txt"), "");
+}
+
+// A disk that fills up: an append and a CSV save report it as a script
+// error and leave the file as it was before the call.
+TEST_F(FsTest, AFullDiskFailsAndKeepsThePreviousFile) {
+  const QByteArray previous(1000, 'p');
+  writeFile("log.txt", previous);
+  writeFile("t.csv", previous);
+  struct Case {
+    const char* script;
+    const char* file;
+    const char* error_start;
+  };
+  const Case cases[] = {
+      {"Fs.appendToFile(tmp + '/log.txt', new Array(8001).join('x'))", "log.txt",
+       "Cannot write to file \""},
+      {"var a = []; for (var i = 0; i < 3000; ++i) a.push(1.25);"
+       "Util.saveDoubleVectorToCsvFile(tmp + '/t.csv', Util.createDoubleVectorFromArray(a))",
+       "t.csv", "Cannot save CSV data to \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const int code = orim_test::runWithFileSizeLimit(4096, [&] {
+      const QString error = errorOf(c.script);
+      const bool reported = error.contains(QLatin1String(c.error_start)) &&
+                            !error.endsWith(QLatin1String(": ")) && error != "<no error>";
+      if (!reported)
+        fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+      return reported ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(readFile(c.file), previous);
+  }
 }
 
 TEST_F(FsTest, CopyDeleteAndDirectories) {
