@@ -5,13 +5,20 @@
 #include "ide/public/tool_list_interface.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 #include "libraries/support/text_helpers.h"
+#include "libraries/support_widgets/combo_box_items.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
+#include "platform/error_report.h"
+#include "plugin_tools/plot/curve_qwt_plot.h"
+#include "plugin_tools/plot/curve_qwt_plot_curve.h"
+#include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_checker.h"
 #include "plugin_tools/port_network_matrix_widget.h"
@@ -32,8 +39,14 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <qwt_plot.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -202,6 +215,10 @@ QPointer<QWidget> PcrCheckTool::run() {
   ui_->result_component_matrix_container_layout->addWidget(pn_matrix_widget_->tabWidget());
   pn_matrix_widget_->style_sheet_ = qualityStyleSheet();
   pn_matrix_widget_->append_style_sheet_ = false;
+  pn_matrix_widget_->button_callback_ = [this](QPushButton* button, PortNetworkPtr, int, int row,
+                                               int column) {
+    decorateResultMatrixButton(button, row, column);
+  };
   connect(pn_matrix_widget_.get(), &PortNetworkMatrixWidget::buttonsToggled, this,
           &PcrCheckTool::onPnMatrixWidgetButtonsToggled);
 
@@ -520,6 +537,271 @@ void PcrCheckTool::updatePnListRowForMixedMode(int row) {
     ui_->pn_tableview->viewport()->update();
 }
 
+template <class T>
+T PcrCheckTool::rowData(int row, int role) const {
+  const QStandardItem* item = row >= 0 && row < pn_model_.rowCount()
+                                  ? pn_model_.item(row, PcrCheckMatrixModel::kFileColumn)
+                                  : nullptr;
+  return item != nullptr ? item->data(role).value<T>() : T();
+}
+
+int PcrCheckTool::currentRow() const {
+  if (!ui_)
+    return -1;
+  const QModelIndex index = ui_->pn_tableview->currentIndex();
+  return index.isValid() ? index.row() : -1;
+}
+
+int PcrCheckTool::selectedCheckType() const {
+  return ui_ ? ui_->result_check_type_combo->currentData().toInt() : int(Core::PcrCheckPassivity);
+}
+
+int PcrCheckTool::selectedResultType() const {
+  return ui_ ? ui_->result_result_type_combo->currentData().toInt() : int(PcrResultPulseResponse);
+}
+
+Core::PcrSettings PcrCheckTool::getCalculationSettings() const {
+  Core::PcrSettings settings;
+  if (!ui_)
+    return settings;
+  // The field shows percent of a unit interval; the record holds the fraction.
+  settings.rise_time_ = ui_->rise_time_percent_lineedit->text().toDouble() / 100.0;
+  settings.data_rate_ =
+      DataRateValue{ui_->data_rate_lineedit->text().toDouble(),
+                    static_cast<DataRateUnit>(ui_->data_rate_unit_combo->currentData().toInt())};
+  settings.samples_per_ui_ = ui_->samples_per_ui_spinbox->value();
+  settings.pulse_shape_ =
+      static_cast<Core::PcrPulseShape>(ui_->pulse_shape_combo->currentData().toInt());
+  settings.extrapolation_method_ = static_cast<Core::PcrExtrapolationMethod>(
+      ui_->extrapolation_method_combo->currentData().toInt());
+  return settings;
+}
+
+PortNetworkPtr PcrCheckTool::getCurrentPn() const {
+  return rowData<PortNetworkPtr>(currentRow(), PcrCheckMatrixModel::kNetworkRole);
+}
+
+Core::PcrCheckInfoPtr PcrCheckTool::getCurrentCheckInfo() const {
+  return rowData<Core::PcrCheckInfoPtr>(currentRow(), PcrCheckMatrixModel::kCheckInfoRole);
+}
+
+PcrInterpolatedEnforcedPnInfoPtr PcrCheckTool::getCurrentEnforcedPnInfo() const {
+  return rowData<PcrInterpolatedEnforcedPnInfoPtr>(currentRow(),
+                                                   PcrCheckMatrixModel::kEnforcedInfoRole);
+}
+
+PcrMatrixSettingsPtr PcrCheckTool::getCurrentMatrixSettings() const {
+  return rowData<PcrMatrixSettingsPtr>(currentRow(), PcrCheckMatrixModel::kMatrixSettingsRole);
+}
+
+bool PcrCheckTool::getPnMixedModeChecked(int row) const {
+  const QStandardItem* item = row >= 0 && row < pn_model_.rowCount()
+                                  ? pn_model_.item(row, PcrCheckMatrixModel::kMixedModeColumn)
+                                  : nullptr;
+  return item != nullptr && item->checkState() == Qt::Checked;
+}
+
+bool PcrCheckTool::getCurrentPnMixedModeChecked() const {
+  const int row = currentRow();
+  return row >= 0 && getPnMixedModeChecked(row);
+}
+
+PortNetworkPtr PcrCheckTool::mixedModeForm(const PortNetworkPtr& pn, int port_order) const {
+  // The views convert the same row again at every redraw; one cached copy keeps picking an
+  // element of a large network quick. The row's network never changes its matrix, and the
+  // cache holds it, so its address cannot be reused by another network.
+  if (mixed_cache_.source == pn && mixed_cache_.port_order == port_order && mixed_cache_.converted)
+    return mixed_cache_.converted;
+  PortNetworkPtr copy = pn->clone();
+  copy->setPortOrder(port_order);
+  copy->convertMatrixToDifferentialWithDefaultMapping(true);
+  mixed_cache_ = {pn, port_order, copy};
+  return copy;
+}
+
+bool PcrCheckTool::selectedComponent(int& row, int& column) const {
+  row = -1;
+  column = -1;
+  if (!pn_matrix_widget_)
+    return false;
+  const QList<PortNetworkMatrixWidget::Component> checked =
+      pn_matrix_widget_->getCheckedComponents(-1);
+  if (checked.isEmpty())
+    return false;
+  row = checked.first().row;
+  column = checked.first().column;
+  return true;
+}
+
+PortNetworkPtr PcrCheckTool::prepareRowForCheck(int row) {
+  auto settings = PcrMatrixSettingsPtr::create();
+  const PortNetworkPtr pn = pn_model_.networkAt(row);
+  PortNetworkPtr to_send = pn;
+  if (pn && getPnMixedModeChecked(row) && pn->getNumPorts() > 3) {
+    settings->mixed_mode = true;
+    settings->port_order = pn->getPortOrder();
+    to_send = pn->clone();
+    to_send->convertMatrixToDifferentialWithDefaultMapping(true);
+    const QVariant submatrix = rowData<QVariant>(row, PcrCheckMatrixModel::kSubmatrixRole);
+    const int s = submatrix.isValid() ? submatrix.toInt() : -1;
+    if (s != -1) {
+      to_send->setMatrix(to_send->getMatrix().getMixedModeSubmatrix(
+                             static_cast<PelzoParameterMatrix::MixedModeSubmatrix>(s)),
+                         true);
+      settings->submatrix = s;
+    }
+  }
+  pn_model_.item(row, PcrCheckMatrixModel::kFileColumn)
+      ->setData(QVariant::fromValue(settings), PcrCheckMatrixModel::kMatrixSettingsRole);
+  return to_send;
+}
+
+bool PcrCheckTool::startCheck(const QList<PortNetworkPtr>& pns, bool selected_only) {
+  check_job_ = std::make_unique<PcrCheckAllJob>();
+  connect(check_job_.get(), &SolverJob::jobFinished, this, &PcrCheckTool::onCheckAllJobFinished);
+  check_selected_only_ = selected_only;
+  return check_job_->execute(pns, getCalculationSettings());
+}
+
+bool PcrCheckTool::onCheckSelectedClicked() {
+  const PortNetworkPtr pn = getCurrentPn();
+  if (!PELZO_SOFT_ASSERT(pn))
+    return false;
+  PortNetworkPtr to_send;
+  try {
+    to_send = prepareRowForCheck(currentRow());
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    return false;
+  }
+  return startCheck({to_send}, true);
+}
+
+bool PcrCheckTool::onCheckAllClicked() {
+  QList<PortNetworkPtr> pns;
+  try {
+    for (int row = 0; row < pn_model_.rowCount(); ++row) pns.append(prepareRowForCheck(row));
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    return false;
+  }
+  if (!PELZO_SOFT_ASSERT(!pns.empty()))
+    return false;
+  return startCheck(pns, false);
+}
+
+void PcrCheckTool::onCheckAllJobFinished(bool all_ok) {
+  // A script that failed outside its loop over the networks sent no result at all; the output
+  // pane shows why, and the rows keep what they had.
+  if (!all_ok || !check_job_ || !check_job_->scriptSucceeded())
+    return;
+  storeCheckResults(check_job_->results_, check_selected_only_);
+}
+
+void PcrCheckTool::storeCheckResults(const QList<Core::PcrCheckInfoPtr>& results,
+                                     bool selected_only) {
+  if (selected_only) {
+    const int row = currentRow();
+    if (row >= 0) {
+      const Core::PcrCheckInfoPtr info = results.value(0);
+      if (info)
+        updateCheckInfoForRowWithSubmatrix(info, row);
+      updatePnListRowForResult(row, info);
+    }
+  } else {
+    for (int row = 0; row < pn_model_.rowCount(); ++row) {
+      const Core::PcrCheckInfoPtr info = results.value(row);
+      if (info)
+        updateCheckInfoForRowWithSubmatrix(info, row);
+      updatePnListRowForResult(row, info);
+    }
+  }
+  updateResultLabels();
+  updateResultComponentMatrix();
+  updateWidgetStates();
+  renderSelectedPlot();
+}
+
+void PcrCheckTool::updateCheckInfoForRowWithSubmatrix(Core::PcrCheckInfoPtr info, int row) {
+  const PortNetworkPtr orig_pn = pn_model_.networkAt(row);
+  if (!info || !orig_pn)
+    return;
+  try {
+    for (int t = Core::PcrCheckPassivity; t <= Core::PcrCheckReciprocity; ++t) {
+      Core::PcrCommonInfo* result = info->checkInfo(t);
+      const PortNetworkPtr enforced = result ? result->model_pn_ : PortNetworkPtr();
+      if (!enforced || enforced->getNumPorts() == orig_pn->getNumPorts())
+        continue;
+      const QVariant submatrix = rowData<QVariant>(row, PcrCheckMatrixModel::kSubmatrixRole);
+      std::optional<int> sm_type;
+      if (submatrix.isValid() && submatrix.toInt() != -1)
+        sm_type = submatrix.toInt();
+      PELZO_HARD_ASSERT(sm_type.has_value());
+      PELZO_HARD_ASSERT(getPnMixedModeChecked(row) == true);
+      PELZO_HARD_ASSERT(orig_pn->getNumPorts() == enforced->getNumPorts() * 2);
+      PELZO_HARD_ASSERT(orig_pn->getNumPorts() >= 4);
+
+      PortNetworkPtr mixed = orig_pn->clone();
+      // The port order the network was sent with, should the row's have changed since.
+      if (const PcrMatrixSettingsPtr ms =
+              rowData<PcrMatrixSettingsPtr>(row, PcrCheckMatrixModel::kMatrixSettingsRole))
+        mixed->setPortOrder(ms->port_order);
+      mixed->convertMatrixToDifferentialWithDefaultMapping(true);
+      PelzoParameterMatrix full = mixed->getMatrix();
+      const std::vector<double> f = full.getFreqValues(FrequencyHz);
+      PelzoParameterMatrix block = enforced->getMatrix();
+      if (block.getFreqValues(FrequencyHz) != f)
+        block.interpolate(f);
+      full.replaceMixedModeSubmatrix(
+          block, static_cast<PelzoParameterMatrix::MixedModeSubmatrix>(*sm_type));
+      const int num_ports = full.getNumPorts();
+      enforced->setMatrix(std::move(full), true);
+      info->shiftToSubmatrix(t, *sm_type, num_ports);
+    }
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+  }
+}
+
+void PcrCheckTool::updatePnListRowForResult(int row, Core::PcrCheckInfoPtr info) {
+  if (!PELZO_SOFT_ASSERT(row >= 0 && row < pn_model_.rowCount()))
+    return;
+  QStandardItem* item = pn_model_.item(row, PcrCheckMatrixModel::kFileColumn);
+  item->setData(QVariant::fromValue(info), PcrCheckMatrixModel::kCheckInfoRole);
+  auto enforced = PcrInterpolatedEnforcedPnInfoPtr::create();
+  const PortNetworkPtr pn = pn_model_.networkAt(row);
+  if (pn && info) {
+    const std::vector<double> f = pn->getMatrix().getFreqValues(FrequencyHz);
+    auto resampled = [&f](const PortNetworkPtr& model) -> PortNetworkPtr {
+      if (!model)
+        return PortNetworkPtr();
+      // A model on the input's points is already what the views need.
+      if (model->getMatrix().getFreqValues(FrequencyHz) == f)
+        return model;
+      // Resampling needs more than two points; such a row keeps no enforced network.
+      if (f.size() <= 2)
+        return PortNetworkPtr();
+      try {
+        PortNetworkPtr copy = model->clone();
+        PelzoParameterMatrix matrix = copy->getMatrix();
+        matrix.interpolate(f);
+        copy->setMatrix(std::move(matrix), true);
+        return copy;
+      } catch (const std::exception& e) {
+        emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+        return PortNetworkPtr();
+      }
+    };
+    enforced->passive = resampled(info->passivity_info_.model_pn_);
+    enforced->causal = resampled(info->causality_info_.model_pn_);
+    enforced->reciprocal = resampled(info->reciprocity_info_.model_pn_);
+  }
+  item->setData(QVariant::fromValue(enforced), PcrCheckMatrixModel::kEnforcedInfoRole);
+  updatePnListRowQualityCells(row, info);
+  if (ui_)
+    resizeTableToContents(ui_->pn_tableview, true);
+}
+
 void PcrCheckTool::updatePnListRowQualityCells(int row, Core::PcrCheckInfoPtr info) {
   int levels[3] = {Core::PcrQualityUndetermined, Core::PcrQualityUndetermined,
                    Core::PcrQualityUndetermined};
@@ -531,7 +813,7 @@ void PcrCheckTool::updatePnListRowQualityCells(int row, Core::PcrCheckInfoPtr in
     for (int i = 0; i < 3; ++i) {
       levels[i] = infos[i]->getQualityLevel(ranges);
       estimates[i] = infos[i]->getWorstQualityEstimation().value_or(
-          VoltageValue{std::numeric_limits<double>::quiet_NaN(), 2});
+          VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1});
     }
   }
   for (int i = 0; i < 3; ++i)
@@ -539,48 +821,534 @@ void PcrCheckTool::updatePnListRowQualityCells(int row, Core::PcrCheckInfoPtr in
                                    levels[i], estimates[i]);
 }
 
-// The result views, plots, exports and check runs come with the check results.
-void PcrCheckTool::updateResultLabels() {}
-void PcrCheckTool::updateResultComponentMatrix() {}
-void PcrCheckTool::renderSelectedPlot() {}
-void PcrCheckTool::renderMagnitudeOrPhasePlot(bool, bool) {}
-void PcrCheckTool::renderMagnitudePlot() {
-  renderMagnitudeOrPhasePlot(true);
+QString PcrCheckTool::componentName(const PortNetworkPtr& pn, int row, int column) {
+  if (!pn || row < 0 || column < 0)
+    return QString();
+  const PelzoParameterMatrix& m = pn->getMatrix();
+  return QString::fromStdString(PelzoParameterMatrix::getComponentName(
+      m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
+      m.getNumPorts(), std::uint64_t(row), std::uint64_t(column), true));
 }
-void PcrCheckTool::renderPhasePlot() {
-  renderMagnitudeOrPhasePlot(false);
+
+void PcrCheckTool::updateResultLabels() {
+  if (!ui_)
+    return;
+  QLabel* quality_label = ui_->result_matrix_quality_estimation_label;
+  QLabel* matrix_label = ui_->result_freq_matrix_compliance_label;
+  QLabel* element_label = ui_->result_freq_component_compliance_label;
+  const Core::PcrCheckInfoPtr info = getCurrentCheckInfo();
+  const int t = selectedCheckType();
+  const Core::PcrCommonInfo* result = info ? info->checkInfo(t) : nullptr;
+  if (!result) {
+    quality_label->hide();
+    matrix_label->hide();
+    element_label->hide();
+    return;
+  }
+  const int level = result->getQualityLevel(Core::pcrLoadQualityRanges());
+  const VoltageValue worst = result->getWorstQualityEstimation().value_or(
+      VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1});
+  const QString quality = QStringLiteral("%1 (%2)").arg(
+      Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)), pcrVoltageText(worst));
+  const QString percentage = QString::number(result->percentage_, 'f', 0);
+  QString element_text;
+  switch (t) {
+    case Core::PcrCheckPassivity:
+      quality_label->setText(tr("Matrix passivity: %1").arg(quality));
+      matrix_label->setText(tr("Matrix frequency passivity: %1%").arg(percentage));
+      break;
+    case Core::PcrCheckCausality: {
+      quality_label->setText(tr("Matrix causality: %1").arg(quality));
+      matrix_label->setText(tr("Matrix frequency causality: %1%").arg(percentage));
+      // Without a picked element there is nothing to name, so the element line stays hidden.
+      int row = -1;
+      int column = -1;
+      if (selectedComponent(row, column)) {
+        // The element is named as the picker names it: in mixed-mode form for a row checked so.
+        PortNetworkPtr named = getCurrentPn();
+        const PcrMatrixSettingsPtr ms = getCurrentMatrixSettings();
+        if (named && ms && ms->mixed_mode) {
+          try {
+            named = mixedModeForm(named, ms->port_order);
+          } catch (const std::exception& e) {
+            emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+          }
+        }
+        const Core::PcrComponentInfo* element =
+            info->causality_info_.findComponentInfo(row, column);
+        element_text =
+            tr("%1 frequency causality: %2%")
+                .arg(componentName(named, row, column),
+                     element ? QString::number(element->percentage_, 'f', 0) : QString());
+      }
+      break;
+    }
+    case Core::PcrCheckReciprocity:
+      quality_label->setText(tr("Matrix reciprocity: %1").arg(quality));
+      matrix_label->setText(tr("Matrix frequency reciprocity: %1%").arg(percentage));
+      break;
+  }
+  quality_label->show();
+  matrix_label->show();
+  element_label->setText(element_text);
+  element_label->setVisible(!element_text.isEmpty());
 }
-void PcrCheckTool::renderPulseResponsePlot(bool) {}
-void PcrCheckTool::renderPassivityReportPlot(bool) {}
-void PcrCheckTool::onExportPassiveMatrixTriggered() {}
-void PcrCheckTool::onExportCausalMatrixTriggered() {}
-void PcrCheckTool::onExportReciprocalMatrixTriggered() {}
-void PcrCheckTool::onResultCheckTypeChanged() {}
-void PcrCheckTool::onResultResultTypeChanged() {}
-void PcrCheckTool::onPnMatrixWidgetButtonsToggled() {}
+
+void PcrCheckTool::updateResultComponentMatrix() {
+  if (!ui_ || !pn_matrix_widget_)
+    return;
+  const PortNetworkPtr pn = getCurrentPn();
+  const PcrMatrixSettingsPtr ms = getCurrentMatrixSettings();
+  if (!pn || !ms || selectedResultType() == PcrResultPassivityReport) {
+    pn_matrix_widget_->clearMatrices();
+    return;
+  }
+  try {
+    PortNetworkPtr shown = pn;
+    std::optional<int> submatrix;
+    if (ms->mixed_mode) {
+      shown = mixedModeForm(pn, ms->port_order);
+      if (ms->submatrix != -1)
+        submatrix = ms->submatrix;
+    }
+    pn_matrix_widget_->setTabNames({QString()});
+    pn_matrix_widget_->mixed_mode_submatrix_ = submatrix;
+    pn_matrix_widget_->reloadTabWidgetMatrices(shown);
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+  }
+}
+
+void PcrCheckTool::decorateResultMatrixButton(QPushButton* button, int row, int column) {
+  if (!button)
+    return;
+  const Core::PcrCheckInfoPtr info = getCurrentCheckInfo();
+  const int t = selectedCheckType();
+  int level = Core::PcrQualityUndetermined;
+  VoltageValue estimate{0.0, 2};
+  QString extra;
+  if (info) {
+    level = info->getQualityLevel(t, row, column, Core::pcrLoadQualityRanges());
+    estimate = info->getQualityEstimation(t, row, column).value_or(VoltageValue{0.0, 2});
+    if (t == Core::PcrCheckCausality) {
+      const Core::PcrComponentInfo* element = info->causality_info_.findComponentInfo(row, column);
+      extra = tr("Frequency causality: %1%")
+                  .arg(QString::number(element ? element->percentage_ : 0.0, 'f', 0));
+    }
+  }
+  button->setProperty("quality_estimation",
+                      Core::pcrStoredName(static_cast<Core::PcrQualityLevel>(level)));
+  QString tip = level == Core::PcrQualityUndetermined
+                    ? tr("Quality estimation: Undetermined")
+                    : tr("Quality estimation: %1 (%2)")
+                          .arg(Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)),
+                               pcrVoltageText(estimate));
+  if (!extra.isEmpty())
+    tip += QLatin1Char('\n') + extra;
+  button->setToolTip(tip);
+}
+
+void PcrCheckTool::onResultCheckTypeChanged() {
+  if (!ui_)
+    return;
+  const int t = selectedCheckType();
+  if (t != Core::PcrCheckPassivity && selectedResultType() == PcrResultPassivityReport)
+    selectComboData(ui_->result_result_type_combo, PcrResultPulseResponse);
+  setComboBoxItemEnabled(ui_->result_result_type_combo, t == Core::PcrCheckPassivity,
+                         QVariant(int(PcrResultPassivityReport)));
+  updateResultLabels();
+  updateResultComponentMatrix();
+  renderSelectedPlot();
+}
+
+void PcrCheckTool::onResultResultTypeChanged() {
+  updateWidgetStates();
+  // The picker is empty for the passivity report; leaving it needs the elements back.
+  updateResultComponentMatrix();
+  renderSelectedPlot();
+}
+
+void PcrCheckTool::onPnMatrixWidgetButtonsToggled() {
+  updateResultLabels();
+  renderSelectedPlot();
+}
+
 void PcrCheckTool::onPnListChanged() {
   updateWidgetStates();
 }
-void PcrCheckTool::onPnListSelectionChanged() {}
-void PcrCheckTool::onPnListCurrentIndexChanged() {}
-bool PcrCheckTool::onCheckSelectedClicked() {
-  return false;
+
+void PcrCheckTool::onPnListSelectionChanged() {
+  updateResultLabels();
+  updateResultComponentMatrix();
+  updateWidgetStates();
+  renderSelectedPlot();
 }
-bool PcrCheckTool::onCheckAllClicked() {
-  return false;
+
+void PcrCheckTool::onPnListCurrentIndexChanged() {
+  if (!ui_)
+    return;
+  const QModelIndex index = ui_->pn_tableview->currentIndex();
+  if (index.isValid() && index.column() >= PcrCheckMatrixModel::kPassivityColumn &&
+      index.column() <= PcrCheckMatrixModel::kReciprocityColumn)
+    selectComboData(ui_->result_check_type_combo,
+                    index.column() - PcrCheckMatrixModel::kPassivityColumn);
+  updateResultComponentMatrix();
 }
-void PcrCheckTool::onCheckAllJobFinished(bool) {}
-void PcrCheckTool::reloadToolMenus() {}
 
 void PcrCheckTool::updateWidgetStates() {
   if (!ui_)
     return;
-  // Nothing to check yet: the check run arrives with the results, so its buttons stay off.
-  ui_->check_selected_button->setEnabled(false);
-  ui_->check_all_button->setEnabled(false);
+  const bool has_current = currentRow() >= 0;
   const bool has_rows = pn_model_.rowCount() > 0;
-  ui_->remove_entry_button->setEnabled(has_rows);
+  const Core::PcrCheckInfoPtr info = getCurrentCheckInfo();
+  const PcrMatrixSettingsPtr ms = getCurrentMatrixSettings();
+  const bool mixed = ms ? ms->mixed_mode : getCurrentPnMixedModeChecked();
+  ui_->remove_entry_button->setEnabled(has_current);
+  ui_->export_entry_button->setEnabled(has_current && !mixed && info);
+  ui_->plot_entry_button->setEnabled(has_current);
   ui_->remove_all_entries_button->setEnabled(has_rows);
-  ui_->export_entry_button->setEnabled(false);
-  ui_->plot_entry_button->setEnabled(false);
+  ui_->results_groupbox->setEnabled(has_current);
+  const bool passive = info && info->passivity_info_.model_pn_;
+  const bool causal = info && info->causality_info_.model_pn_;
+  const bool reciprocal = info && info->reciprocity_info_.model_pn_;
+  if (export_passive_action_)
+    export_passive_action_->setEnabled(passive);
+  if (export_causal_action_)
+    export_causal_action_->setEnabled(causal);
+  if (export_reciprocal_action_)
+    export_reciprocal_action_->setEnabled(reciprocal);
+  if (plot_original_menu_)
+    plot_original_menu_->setEnabled(bool(getCurrentPn()));
+  if (plot_passive_menu_)
+    plot_passive_menu_->setEnabled(passive);
+  if (plot_causal_menu_)
+    plot_causal_menu_->setEnabled(causal);
+  if (plot_reciprocal_menu_)
+    plot_reciprocal_menu_->setEnabled(reciprocal);
+  // The rate is tested only when the rise time passed, so one field at a time shows red.
+  const bool edits_ok = setLineEditValidStyle(ui_->rise_time_percent_lineedit) &&
+                        setLineEditValidStyle(ui_->data_rate_lineedit);
+  ui_->check_selected_button->setEnabled(edits_ok && has_current);
+  ui_->check_all_button->setEnabled(edits_ok && has_rows);
+  ui_->result_component_matrix_container->setVisible(has_current && selectedResultType() !=
+                                                                        PcrResultPassivityReport);
+}
+
+PortNetworkPtr PcrCheckTool::currentEnforcedPn(int check) const {
+  const PcrInterpolatedEnforcedPnInfoPtr enforced = getCurrentEnforcedPnInfo();
+  if (!enforced)
+    return PortNetworkPtr();
+  switch (check) {
+    case Core::PcrCheckPassivity:
+      return enforced->passive;
+    case Core::PcrCheckCausality:
+      return enforced->causal;
+    case Core::PcrCheckReciprocity:
+      return enforced->reciprocal;
+  }
+  return PortNetworkPtr();
+}
+
+void PcrCheckTool::exportModel(const PortNetworkPtr& pn) {
+  // The model as the check made it, at its own points (for a checked submatrix the full
+  // mixed-mode matrix), not the resampled copy of the views.
+  showSaveTouchstoneDialog(pn, QString(), getToolWidget(),
+                           prefixOrKey(QString()) + QStringLiteral("/import_export"));
+}
+
+void PcrCheckTool::onExportPassiveMatrixTriggered() {
+  const Core::PcrCheckInfoPtr check_info = getCurrentCheckInfo();
+  if (!PELZO_SOFT_ASSERT(check_info))
+    return;
+  const PortNetworkPtr pn = check_info->passivity_info_.model_pn_;
+  if (!PELZO_SOFT_ASSERT(pn))
+    return;
+  exportModel(pn);
+}
+
+void PcrCheckTool::onExportCausalMatrixTriggered() {
+  const Core::PcrCheckInfoPtr check_info = getCurrentCheckInfo();
+  if (!PELZO_SOFT_ASSERT(check_info))
+    return;
+  const PortNetworkPtr pn = check_info->causality_info_.model_pn_;
+  if (!PELZO_SOFT_ASSERT(pn))
+    return;
+  exportModel(pn);
+}
+
+void PcrCheckTool::onExportReciprocalMatrixTriggered() {
+  const Core::PcrCheckInfoPtr check_info = getCurrentCheckInfo();
+  if (!PELZO_SOFT_ASSERT(check_info))
+    return;
+  const PortNetworkPtr pn = check_info->reciprocity_info_.model_pn_;
+  if (!PELZO_SOFT_ASSERT(pn))
+    return;
+  exportModel(pn);
+}
+
+void PcrCheckTool::reloadToolMenus() {}
+
+namespace {
+
+// A network name in a rich-text title: escaped, and kept on one line.
+QString titleName(const QString& name) {
+  return name.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&#160;"));
+}
+
+QString checkTypeName(int check) {
+  return Core::pcrDisplayName(static_cast<Core::PcrCheckType>(check));
+}
+
+QString qualityText(const std::optional<VoltageValue>& estimate, int level) {
+  if (!estimate)
+    return PcrCheckTool::tr("Quality Estimation: %1")
+        .arg(Core::pcrDisplayName(Core::PcrQualityUndetermined));
+  return PcrCheckTool::tr("Quality Estimation: %1 (%2)")
+      .arg(Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)),
+           pcrVoltageText(*estimate));
+}
+
+// The element's quality text of one check: undetermined without an estimate.
+QString elementQualityText(const Core::PcrCheckInfoPtr& info, int check, int row, int column) {
+  const std::optional<VoltageValue> estimate =
+      info ? info->getQualityEstimation(check, row, column) : std::nullopt;
+  const int level = estimate
+                        ? info->getQualityLevel(check, row, column, Core::pcrLoadQualityRanges())
+                        : int(Core::PcrQualityUndetermined);
+  return qualityText(estimate, level);
+}
+
+QList<QSharedPointer<PlotCurveSettings>> newCurveSettings(PlotWidget* plot, int count) {
+  QList<QSharedPointer<PlotCurveSettings>> list;
+  for (int i = 0; i < count; ++i)
+    list.append(QSharedPointer<PlotCurveSettings>::create(0, plot->getSettings()));
+  return list;
+}
+
+std::vector<double> scaled(const QVector<double>& values, double factor) {
+  std::vector<double> out(size_t(values.size()));
+  for (int i = 0; i < values.size(); ++i) out[size_t(i)] = values[i] * factor;
+  return out;
+}
+
+}  // namespace
+
+void PcrCheckTool::renderSelectedPlot() {
+  if (!ui_)
+    return;
+  switch (selectedResultType()) {
+    case PcrResultPulseResponse:
+      ui_->plot_containers_stacked->setCurrentWidget(ui_->plot_pulse_response_page);
+      renderPulseResponsePlot(false);
+      break;
+    case PcrResultMagnitude:
+      ui_->plot_containers_stacked->setCurrentWidget(ui_->plot_magnitude_page);
+      renderMagnitudeOrPhasePlot(true, false);
+      break;
+    case PcrResultPhase:
+      ui_->plot_containers_stacked->setCurrentWidget(ui_->plot_phase_page);
+      renderMagnitudeOrPhasePlot(false, false);
+      break;
+    case PcrResultPassivityReport:
+      if (selectedCheckType() == Core::PcrCheckPassivity) {
+        ui_->plot_containers_stacked->setCurrentWidget(ui_->plot_total_passivity_page);
+        renderPassivityReportPlot(false);
+      } else {
+        ui_->plot_containers_stacked->setCurrentWidget(ui_->plot_empty_page);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void PcrCheckTool::renderMagnitudePlot() {
+  renderMagnitudeOrPhasePlot(true, false);
+}
+
+void PcrCheckTool::renderPhasePlot() {
+  renderMagnitudeOrPhasePlot(false, false);
+}
+
+void PcrCheckTool::renderMagnitudeOrPhasePlot(bool magn, bool clear) {
+  PlotWidget* plot = magn ? magnitude_plot_.data() : phase_plot_.data();
+  if (!plot)
+    return;
+  plot->clear();
+  plot->getSettings()->plot_title_text_ = magn ? tr("Magnitude") : tr("Phase");
+  PortNetworkPtr pn = getCurrentPn();
+  int row = -1;
+  int col = -1;
+  if (clear || !pn || !selectedComponent(row, col)) {
+    plot->render(false);
+    return;
+  }
+  const Core::PcrCheckInfoPtr info = getCurrentCheckInfo();
+  const PcrMatrixSettingsPtr ms = getCurrentMatrixSettings();
+  const int t = selectedCheckType();
+  QList<QSharedPointer<PlotCurveSettings>>& curves = magn ? magnitude_curves_ : phase_curves_;
+  curves = newCurveSettings(plot, 2);
+
+  if ((ms && ms->mixed_mode) || (!ms && getCurrentPnMixedModeChecked())) {
+    try {
+      pn = mixedModeForm(pn, ms ? ms->port_order : pn->getPortOrder());
+    } catch (const std::exception& e) {
+      emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    }
+  }
+  const QString name = componentName(pn, row, col);
+  auto addElementCurve = [&](const PortNetworkPtr& source, const QString& title,
+                             const QSharedPointer<PlotCurveSettings>& settings) {
+    if (row >= source->getNumPorts() || col >= source->getNumPorts())
+      return;
+    const PelzoParameterMatrix& m = source->getMatrix();
+    const std::uint64_t r = std::uint64_t(row);
+    const std::uint64_t c = std::uint64_t(col);
+    CurveQwtPlotCurve* curve = plot->addCurve(title, QwtPlot::yLeft, settings);
+    setCurveSamples(curve, m.getFreqValues(FrequencyGHz),
+                    magn ? m.getMagn(r, c) : m.getAngle(r, c));
+  };
+  addElementCurve(pn, tr("%1 Original").arg(name), curves[0]);
+  if (const PortNetworkPtr enforced = currentEnforcedPn(t))
+    addElementCurve(enforced, tr("%1 Enforced").arg(name), curves[1]);
+
+  plot->getSettings()->plot_title_text_ =
+      QStringLiteral("%1 Report for %2 (%3)<br><small>%4</small>")
+          .arg(checkTypeName(t).toHtmlEscaped(), titleName(pn->getName()), name.toHtmlEscaped(),
+               elementQualityText(info, t, row, col).toHtmlEscaped());
+  plot->getSettings()->setDefaultAxisTitleText(QwtPlot::xBottom, tr("Frequency (GHz)"));
+  plot->getSettings()->setDefaultAxisTitleText(QwtPlot::yLeft,
+                                               magn ? tr("Magnitude") : tr("Phase (degrees)"));
+  if (!plot->render(false))
+    renderMagnitudeOrPhasePlot(magn, true);
+}
+
+void PcrCheckTool::renderPulseResponsePlot(bool clear) {
+  PlotWidget* plot = pulse_response_plot_.data();
+  if (!plot)
+    return;
+  plot->clear();
+  plot->getSettings()->plot_title_text_ = tr("Pulse Response");
+  int row = -1;
+  int col = -1;
+  const bool selected = selectedComponent(row, col);
+  const int t = selectedCheckType();
+  const Core::PcrCheckInfoPtr info = getCurrentCheckInfo();
+  QVector<double> orig;
+  PortNetworkPtr m;
+  if (info) {
+    orig = info->getOriginalResponse(t, row, col);
+    if (const Core::PcrCommonInfo* result = info->checkInfo(t))
+      m = result->model_pn_;
+  }
+  if (clear || !m || !selected || !info || orig.isEmpty()) {
+    plot->render(false);
+    return;
+  }
+  pulse_response_curves_ = newCurveSettings(plot, 2);
+  const QString name = componentName(m, row, col);
+  const std::vector<double> time = scaled(info->getTimeValues(t, row, col), 1e9);
+  if (row < m->getNumPorts() && col < m->getNumPorts()) {
+    CurveQwtPlotCurve* curve =
+        plot->addCurve(tr("%1 Original").arg(name), QwtPlot::yLeft, pulse_response_curves_[0]);
+    setCurveSamples(curve, time, scaled(orig, 1000.0));
+  }
+  const QVector<double> model = info->getModelResponse(t, row, col);
+  if (!model.isEmpty()) {
+    CurveQwtPlotCurve* curve =
+        plot->addCurve(tr("%1 Enforced").arg(name), QwtPlot::yLeft, pulse_response_curves_[1]);
+    setCurveSamples(curve, time, scaled(model, 1000.0));
+  }
+  plot->getSettings()->plot_title_text_ =
+      QStringLiteral("%1 Report for %2 (%3)<br><small>%4</small>")
+          .arg(checkTypeName(t).toHtmlEscaped(), titleName(m->getName()), name.toHtmlEscaped(),
+               elementQualityText(info, t, row, col).toHtmlEscaped());
+  plot->getSettings()->setDefaultAxisTitleText(QwtPlot::xBottom, tr("Time (ns)"));
+  plot->getSettings()->setDefaultAxisTitleText(QwtPlot::yLeft, tr("Pulse Response (mV)"));
+  if (!plot->render(false))
+    renderPulseResponsePlot(true);
+}
+
+void PcrCheckTool::renderPassivityReportPlot(bool clear) {
+  PlotWidget* plot = total_passivity_plot_.data();
+  if (!plot)
+    return;
+  plot->clear();
+  plot->getSettings()->plot_title_text_ = tr("Passivity Report");
+  const PortNetworkPtr pn = getCurrentPn();
+  const Core::PcrCheckInfoPtr info = getCurrentCheckInfo();
+  if (clear || !pn || !info || info->passivity_info_.norms_.isEmpty()) {
+    plot->render(false);
+    return;
+  }
+  const Core::PcrPassivityInfo& passivity = info->passivity_info_;
+  const std::vector<double> f = pn->getMatrix().getFreqValues(FrequencyGHz);
+  if (f.empty()) {
+    plot->render(false);
+    return;
+  }
+  const double fmin = *std::min_element(f.begin(), f.end());
+  const double fmax = *std::max_element(f.begin(), f.end());
+  total_passivity_curves_ = newCurveSettings(plot, 4);
+
+  const QVector<double>& norms = passivity.norms_;
+  const size_t n_points = std::min(f.size(), size_t(norms.size()));
+  CurveQwtPlotCurve* norm_curve =
+      plot->addCurve(tr("Norm 2"), QwtPlot::yLeft, total_passivity_curves_[0]);
+  setCurveSamples(norm_curve, f, std::vector<double>(norms.begin(), norms.begin() + int(n_points)));
+  const double nmax = *std::max_element(norms.begin(), norms.end());
+  const double nmin = *std::min_element(norms.begin(), norms.end());
+  CurveQwtPlotCurve* limit =
+      plot->addCurve(tr("Limit"), QwtPlot::yLeft, total_passivity_curves_[1]);
+  setCurveSamples(limit, std::vector<double>{fmin, fmax}, std::vector<double>{1.0, 1.0});
+
+  const QVector<double>& np_starts = passivity.non_passive_starts_;
+  const QVector<double>& np_stops = passivity.non_passive_ends_;
+  if (PELZO_SOFT_ASSERT(np_starts.size() == np_stops.size())) {
+    // The ranges are drawn as one horizontal line below both the norm and the limit.
+    const double low = std::min(1.0, nmin);
+    const double high = std::max(1.0, nmax);
+    const double span = high - low;
+    double y = low - span / 10.0;
+    if (std::abs(span) < std::numeric_limits<double>::epsilon())
+      y -= 1.0;
+    auto addArea = [&](const QString& title, const QSharedPointer<PlotCurveSettings>& settings,
+                       double x0, double x1, bool legend) {
+      CurveQwtPlotCurve* curve = plot->addCurve(title, QwtPlot::yLeft, settings, false);
+      setCurveSamples(curve, std::vector<double>{x0, x1}, std::vector<double>{y, y});
+      if (!legend)
+        curve->setItemAttribute(QwtPlotItem::Legend, false);
+      curve->attach(plot->getQwtPlot());
+      settings->readSettings(curve);
+    };
+    const int n = np_starts.size();
+    for (int i = 0; i <= n; ++i) {
+      const double x0 = i == 0 ? fmin : np_stops[i - 1] * 1e-9;
+      const double x1 = i < n ? np_starts[i] * 1e-9 : fmax;
+      addArea(tr("Passive Area"), total_passivity_curves_[2], x0, x1, i == 0);
+      if (i < n)
+        addArea(tr("Non-Passive Area"), total_passivity_curves_[3], np_starts[i] * 1e-9,
+                np_stops[i] * 1e-9, i == 0);
+    }
+    // Fixed looks: render applies them to every area curve of a kind.
+    total_passivity_curves_[2]->setColorsSet(true);
+    total_passivity_curves_[2]->setCurveColor(QStringLiteral("#00FF00"));
+    total_passivity_curves_[2]->setThickness(1);
+    total_passivity_curves_[3]->setColorsSet(true);
+    total_passivity_curves_[3]->setCurveColor(QStringLiteral("#FF00FF"));
+    total_passivity_curves_[3]->setThickness(4);
+  }
+
+  const std::optional<VoltageValue> worst = passivity.getWorstQualityEstimation();
+  const int level = worst ? passivity.getQualityLevel(Core::pcrLoadQualityRanges())
+                          : int(Core::PcrQualityUndetermined);
+  plot->getSettings()->plot_title_text_ =
+      QStringLiteral(
+          "Total Passivity Report for %1<br><small>%2</small><br><small><em>%3</em>"
+          "</small>")
+          .arg(titleName(pn->getName()), qualityText(worst, level).toHtmlEscaped(),
+               tr("Max(Norm 2) = %1").arg(QString::number(nmax, 'f', 3)).toHtmlEscaped());
+  plot->getSettings()->setDefaultAxisTitleText(QwtPlot::xBottom, tr("Frequency (GHz)"));
+  plot->getSettings()->setDefaultAxisTitleText(QwtPlot::yLeft, tr("Norm2"));
+  plot->render(false);
 }

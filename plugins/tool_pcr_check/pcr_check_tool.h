@@ -5,7 +5,10 @@
 
 #include "plugins/tool_pcr_check/pcr_check_matrix_model.h"
 #include "plugins/tool_pcr_check/pcr_check_tool_interface.h"
+#include "plugins/tool_pcr_check/pcr_interpolated_enforced_pn_info.h"
+#include "plugins/tool_pcr_check/pcr_matrix_settings.h"
 
+#include <QAction>
 #include <QList>
 #include <QPointer>
 #include <QScopedPointer>
@@ -20,6 +23,7 @@ class PortNetworkChecker;
 class PortNetworkMatrixWidget;
 class QAction;
 class QMenu;
+class QPushButton;
 
 namespace Ui {
 class PcrCheckWidget;
@@ -68,9 +72,31 @@ class PcrCheckTool : public PcrCheckToolInterface {
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  // The page's widgets, for tests that drive it.
+  // The calculation settings the settings widgets hold.
+  Core::PcrSettings getCalculationSettings() const;
+  // The data of the current row of the input list; null or false without a current row.
+  PortNetworkPtr getCurrentPn() const;
+  Core::PcrCheckInfoPtr getCurrentCheckInfo() const;
+  PcrInterpolatedEnforcedPnInfoPtr getCurrentEnforcedPnInfo() const;
+  PcrMatrixSettingsPtr getCurrentMatrixSettings() const;
+  bool getCurrentPnMixedModeChecked() const;
+  bool getPnMixedModeChecked(int row) const;
+  // Stores the results of a finished check (result i for the i-th row sent: the current row
+  // alone, or every row) and refreshes the views.
+  void storeCheckResults(const QList<Core::PcrCheckInfoPtr>& results, bool selected_only);
+
+  // The page's widgets, the job and the plots, for tests that drive the page.
   Ui::PcrCheckWidget* ui() const { return ui_.get(); }
   PcrCheckMatrixModel* model() { return &pn_model_; }
+  PcrCheckAllJob* checkJob() const { return check_job_.get(); }
+  PortNetworkMatrixWidget* matrixWidget() const { return pn_matrix_widget_.get(); }
+  PlotWidget* magnitudePlot() const { return magnitude_plot_.data(); }
+  PlotWidget* phasePlot() const { return phase_plot_.data(); }
+  PlotWidget* pulseResponsePlot() const { return pulse_response_plot_.data(); }
+  PlotWidget* totalPassivityPlot() const { return total_passivity_plot_.data(); }
+  QAction* exportPassiveAction() const { return export_passive_action_.data(); }
+  QAction* exportCausalAction() const { return export_causal_action_.data(); }
+  QAction* exportReciprocalAction() const { return export_reciprocal_action_.data(); }
 
  public slots:
   void handleActionConfigure() override;
@@ -102,10 +128,38 @@ class PcrCheckTool : public PcrCheckToolInterface {
 
  private:
   void updatePnListRowForMixedMode(int row);
+  // Stores the result of a row with its resampled model networks and colours its cells.
+  void updatePnListRowForResult(int row, Core::PcrCheckInfoPtr info);
+  // Puts the models and element keys of a checked submatrix back into the full mixed-mode
+  // matrix of the row.
+  void updateCheckInfoForRowWithSubmatrix(Core::PcrCheckInfoPtr info, int row);
   // Colours the three quality cells of the row by the limits in force now.
   void updatePnListRowQualityCells(int row, Core::PcrCheckInfoPtr info);
   void updateResultLabels();
   void updateResultComponentMatrix();
+  // The picker's callback: colours an element button by its quality level.
+  void decorateResultMatrixButton(QPushButton* button, int row, int column);
+  // Makes the row's PcrMatrixSettings and returns the network to send (throws when the
+  // mixed-mode form or the submatrix cannot be made).
+  PortNetworkPtr prepareRowForCheck(int row);
+  // Replaces the job, connects it and runs it.
+  bool startCheck(const QList<PortNetworkPtr>& pns, bool selected_only);
+  // The data of one row (null outside the list).
+  template <class T>
+  T rowData(int row, int role) const;
+  // The checked element of the picker; false when none.
+  bool selectedComponent(int& row, int& column) const;
+  // The resampled model of the check type (null for another type or without record).
+  PortNetworkPtr currentEnforcedPn(int check) const;
+  void exportModel(const PortNetworkPtr& pn);
+  // The current row (-1 without one) and the check and result types chosen.
+  int currentRow() const;
+  int selectedCheckType() const;
+  int selectedResultType() const;
+  // The network in mixed-mode form with the port order (throws when it cannot be converted).
+  PortNetworkPtr mixedModeForm(const PortNetworkPtr& pn, int port_order) const;
+  // The element's name in the network's own matrix naming; empty without network or element.
+  static QString componentName(const PortNetworkPtr& pn, int row, int column);
   QString prefixOrKey(const QString& prefix) const;
 
   std::unique_ptr<Ui::PcrCheckWidget> ui_;
@@ -130,4 +184,10 @@ class PcrCheckTool : public PcrCheckToolInterface {
   bool check_selected_only_ = false;
   PcrCheckMatrixModel pn_model_;
   std::unique_ptr<PortNetworkMatrixWidget> pn_matrix_widget_;
+  struct MixedModeCache {
+    PortNetworkPtr source;
+    int port_order = 0;
+    PortNetworkPtr converted;
+  };
+  mutable MixedModeCache mixed_cache_;
 };

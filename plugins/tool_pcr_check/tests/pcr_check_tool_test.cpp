@@ -3,6 +3,7 @@
 #include "core/startup/core_meta_types.h"
 #include "ide/public/ide_application_interface.h"
 #include "libraries/support/app_settings.h"
+#include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugins/tool_pcr_check/plugin_tool_pcr_check.h"
 #include "ui_pcr_check_tool.h"
@@ -311,6 +312,15 @@ TEST_F(PcrCheckToolTest, ConfigureReclassifiesStoredResults) {
   element.quality_estimation_ = {7.0, 1};
   info->passivity_info_.setComponentInfo(0, 0, element);
   model()->item(0, 0)->setData(QVariant::fromValue(info), M::kCheckInfoRole);
+  model()->item(0, 0)->setData(QVariant::fromValue(PcrMatrixSettingsPtr::create()),
+                               M::kMatrixSettingsRole);
+  tool_->selectInputRow(0);
+  auto picker_level = [this] {
+    auto* button =
+        tool_->matrixWidget()->tabWidget()->findChild<QPushButton*>("matrix_button_0_0_0");
+    return button ? button->property("quality_estimation").toString() : QString("none");
+  };
+  EXPECT_EQ(picker_level(), "acceptable");
 
   answerPreferences(false);
   tool_->handleActionConfigure();
@@ -323,6 +333,7 @@ TEST_F(PcrCheckToolTest, ConfigureReclassifiesStoredResults) {
   EXPECT_EQ(app.restarts, 1);
   EXPECT_TRUE(AppSettings::getValue("solver/pcr/user_defined_ranges").toBool());
   EXPECT_EQ(cell(0, 4), "Good") << "7 mV is good below the new 8 mV limit";
+  EXPECT_EQ(picker_level(), "good");
   EXPECT_EQ(cell(0, 5), "Undetermined") << "no causality result";
   AppSettings::remove("solver/pcr");
 }

@@ -1,0 +1,326 @@
+// The PCR check tool's check runs against the built orim as solver: the page is driven
+// offscreen, the job runs in the real solver process.
+#include "plugins/tool_pcr_check/pcr_check_tool.h"
+
+#include "common/comm/data_chunk_core.h"
+#include "core/pcr/pcr_meta_types.h"
+#include "libraries/support/app_settings.h"
+#include "plugin_tools/port_network_matrix_widget.h"
+#include "plugins/tool_pcr_check/pcr_check_jobs.h"
+#include "plugins/tool_pcr_check/plugin_tool_pcr_check.h"
+#include "ui_pcr_check_tool.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QStandardItem>
+
+#include "testing/event_loop.h"
+#include "testing/log_capture.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+using Core::PortNetwork;
+using M = PcrCheckMatrixModel;
+using orim_test::JobResult;
+
+// Two matched lines (ports 1-3 and 2-4) of amplitude `a`; `back` scales the way back (3 to 1,
+// 4 to 2), so back != 1 makes the network non-reciprocal and a > 1 non-passive.
+PortNetworkPtr lines(const QString& name, double a = 0.8, double back = 1.0, int points = 60) {
+  PortNetworkPtr pn(new PortNetwork());
+  pn->setMatrix(orim_test::makeMatrix(4, orim_test::linearFreqs(5e7, 5e7, points),
+                                      [a, back](int r, int c, double f) {
+                                        if (std::abs(r - c) != 2)
+                                          return std::complex<double>(0.0);
+                                        const double amplitude = r < c ? a * back : a;
+                                        return std::polar(amplitude, -2 * M_PI * f * 0.3e-9);
+                                      }),
+                true);
+  pn->setName(name);
+  return pn;
+}
+
+// A random passive 6-port on 0.1 .. 4 GHz.
+PortNetworkPtr sixPort(const QString& name) {
+  PortNetworkPtr pn(new PortNetwork());
+  pn->setMatrix(orim_test::randomNetwork(6, 40, 7, 0.8, 0.1), true);
+  pn->setName(name);
+  return pn;
+}
+
+PluginToolPcrCheck& plugin() {
+  static PluginToolPcrCheck instance;
+  static const bool initialised = instance.init();
+  EXPECT_TRUE(initialised);
+  return instance;
+}
+
+// Element values of a matrix block by block, for comparing blocks of two matrices.
+double maxBlockDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,
+                          bool transpose_b) {
+  double worst = 0.0;
+  const std::uint64_t n = std::uint64_t(a.getNumPorts());
+  for (std::uint64_t p = 0; p < a.getNumFreqs(); ++p)
+    for (std::uint64_t r = 0; r < n; ++r)
+      for (std::uint64_t c = 0; c < n; ++c) {
+        const std::uint64_t br = transpose_b ? c : r;
+        const std::uint64_t bc = transpose_b ? r : c;
+        worst = std::max(worst, std::abs(a.getComplex(c + n * (r + n * p)) -
+                                         b.getComplex(bc + n * (br + n * p))));
+      }
+  return worst;
+}
+
+class PcrCheckToolRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    Core::registerPcrMetaTypes();
+    AppSettings::remove("pcr_check");
+    AppSettings::remove("solver/pcr");
+    plugin();
+    tool_ = ToolBase::create("pcr_check").dynamicCast<PcrCheckTool>();
+    ASSERT_TRUE(tool_);
+    page_ = tool_->run();
+    ASSERT_TRUE(page_);
+    tool_->restoreUiState("");
+    // A quick check: 1 Gbps with 8 samples per unit interval.
+    ui()->data_rate_lineedit->setText("1");
+    ui()->samples_per_ui_spinbox->setValue(8);
+  }
+  void TearDown() override {
+    tool_.reset();
+    AppSettings::remove("pcr_check");
+    SolverSessionTest::TearDown();
+  }
+
+  Ui::PcrCheckWidget* ui() const { return tool_->ui(); }
+  M* model() const { return tool_->model(); }
+  QString cell(int row, int column) const { return model()->item(row, column)->text(); }
+  Core::PcrCheckInfoPtr info(int row) const {
+    return model()->item(row, 0)->data(M::kCheckInfoRole).value<Core::PcrCheckInfoPtr>();
+  }
+  PcrInterpolatedEnforcedPnInfoPtr enforced(int row) const {
+    return model()
+        ->item(row, 0)
+        ->data(M::kEnforcedInfoRole)
+        .value<PcrInterpolatedEnforcedPnInfoPtr>();
+  }
+
+  // Presses the button and waits for the check to end; false when no job started.
+  bool pressAndWait(QPushButton* button) {
+    const PcrCheckAllJob* before = tool_->checkJob();
+    button->click();
+    PcrCheckAllJob* job = tool_->checkJob();
+    if (job == nullptr || job == before)
+      return false;
+    JobResult finished(*job);
+    const bool done = finished.wait();
+    EXPECT_TRUE(done) << solverFiles().toStdString();
+    // The tool's own slot runs on the same signal; let queued work settle.
+    QCoreApplication::processEvents();
+    return done && finished.all_ok();
+  }
+
+  QSharedPointer<PcrCheckTool> tool_;
+  QPointer<QWidget> page_;
+};
+
+TEST_F(PcrCheckToolRunTest, CheckAllFillsTheQualityCells) {
+  ASSERT_TRUE(startSolver());
+  {
+    orim_test::LogCapture log;
+    EXPECT_FALSE(tool_->onCheckAllClicked());
+    EXPECT_TRUE(log.contains("!pns.empty()")) << log.text();
+    EXPECT_FALSE(tool_->onCheckSelectedClicked());
+    EXPECT_TRUE(log.contains("ASSERTION FAILED: pn")) << log.text();
+    EXPECT_EQ(tool_->checkJob(), nullptr);
+  }
+  ASSERT_EQ(tool_->addMatricesToInputPnList(
+                {lines("reciprocal"), lines("one way", 0.8, 0.5), lines("gain", 1.3)}, true),
+            "");
+  ui()->pn_tableview->setCurrentIndex(QModelIndex());
+  EXPECT_FALSE(tool_->onCheckSelectedClicked()) << "no current row";
+  EXPECT_EQ(tool_->checkJob(), nullptr);
+
+  ASSERT_TRUE(ui()->check_all_button->isEnabled());
+  ASSERT_TRUE(pressAndWait(ui()->check_all_button));
+  const Core::PcrQualityRanges defaults;
+  for (int row = 0; row < 3; ++row) {
+    const Core::PcrCheckInfoPtr result = info(row);
+    ASSERT_TRUE(result) << row;
+    const Core::PcrCommonInfo* checks[3] = {&result->passivity_info_, &result->causality_info_,
+                                            &result->reciprocity_info_};
+    for (int t = 0; t < 3; ++t) {
+      const int level = checks[t]->getQualityLevel(defaults);
+      QStandardItem* item = model()->item(row, M::kPassivityColumn + t);
+      EXPECT_EQ(item->text(), Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)))
+          << row << " " << t;
+      EXPECT_EQ(item->background().color(), Core::pcrQualityLevelColor(level));
+      ASSERT_TRUE(checks[t]->getWorstQualityEstimation());
+      EXPECT_EQ(item->toolTip(),
+                QString("Quality estimation: %1 (%2)")
+                    .arg(item->text(), pcrVoltageText(*checks[t]->getWorstQualityEstimation())));
+    }
+    // The models came back on the input's points, so the rows use them as they are.
+    EXPECT_EQ(enforced(row)->passive.data(), result->passivity_info_.model_pn_.data());
+    EXPECT_EQ(enforced(row)->reciprocal.data(), result->reciprocity_info_.model_pn_.data());
+  }
+  // Closed forms: a reciprocal network's reciprocal model is itself (0 mV, good); the one-way
+  // network is not reciprocal, the gain not passive.
+  EXPECT_EQ(cell(0, M::kReciprocityColumn), "Good");
+  EXPECT_DOUBLE_EQ(info(0)->reciprocity_info_.getWorstQualityEstimation()->value, 0.0);
+  EXPECT_GT(info(1)->reciprocity_info_.getWorstQualityEstimation()->value, 0.0);
+  EXPECT_EQ(cell(0, M::kPassivityColumn), "Good");
+  EXPECT_NE(cell(2, M::kPassivityColumn), "Good");
+  EXPECT_LT(info(2)->passivity_info_.percentage_, 1.0) << "non-passive at every point";
+  ASSERT_EQ(info(2)->passivity_info_.non_passive_starts_.size(), 1);
+
+  // Check Selected stores into the current row only.
+  const Core::PcrCheckInfoPtr row0 = info(0);
+  const Core::PcrCheckInfoPtr row2 = info(2);
+  tool_->selectInputRow(1);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  EXPECT_EQ(info(0), row0);
+  EXPECT_EQ(info(2), row2);
+  EXPECT_TRUE(info(1));
+  EXPECT_TRUE(ui()->export_entry_button->isEnabled());
+  EXPECT_FALSE(ui()->result_matrix_quality_estimation_label->isHidden());
+}
+
+TEST_F(PcrCheckToolRunTest, ASubmatrixResultGoesBackIntoTheFullMatrix) {
+  ASSERT_TRUE(startSolver());
+  ASSERT_EQ(tool_->addToInputPnList(sixPort("six"), true), "");
+  model()->item(0, M::kMixedModeColumn)->setCheckState(Qt::Checked);
+  PortNetworkPtr input_mixed = model()->networkAt(0)->clone();
+  input_mixed->convertMatrixToDifferentialWithDefaultMapping(true);
+  const PelzoParameterMatrix& in = input_mixed->getMatrix();
+
+  struct Case {
+    const char* name;
+    int submatrix;
+    int offset;  // of the checked block in rows and columns
+  };
+  for (const Case& c : {Case{"DD", 0, 0}, Case{"CC", 3, 3}}) {
+    SCOPED_TRACE(c.name);
+    model()->item(0, 0)->setData(c.submatrix, M::kSubmatrixRole);
+    tool_->selectInputRow(0);
+    ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+    const Core::PcrCheckInfoPtr result = info(0);
+    ASSERT_TRUE(result);
+    // The solver saw a 3-port ("Checking matrix" names it once) and the keys moved to the block.
+    EXPECT_EQ(result->passivity_info_.component_infos_.size(), 9);
+    EXPECT_TRUE(result->passivity_info_.findComponentInfo(c.offset + 0, c.offset + 1));
+    EXPECT_FALSE(c.offset > 0 && result->passivity_info_.findComponentInfo(0, 1));
+    for (const Core::PcrCommonInfo* check :
+         {static_cast<const Core::PcrCommonInfo*>(&result->passivity_info_),
+          static_cast<const Core::PcrCommonInfo*>(&result->causality_info_),
+          static_cast<const Core::PcrCommonInfo*>(&result->reciprocity_info_)}) {
+      ASSERT_TRUE(check->model_pn_);
+      const PelzoParameterMatrix& m = check->model_pn_->getMatrix();
+      EXPECT_EQ(m.getNumPorts(), 6);
+      EXPECT_EQ(m.getPortDefinitionType(), PortDefinitionHybrid);
+      EXPECT_EQ(m.getNumFreqs(), in.getNumFreqs());
+    }
+    // The reciprocal model of a block is its transpose; the other blocks are the input's.
+    const PelzoParameterMatrix& reciprocal = result->reciprocity_info_.model_pn_->getMatrix();
+    for (int s = 0; s < 4; ++s) {
+      const auto which = static_cast<PelzoParameterMatrix::MixedModeSubmatrix>(s);
+      EXPECT_LT(maxBlockDifference(reciprocal.getMixedModeSubmatrix(which),
+                                   in.getMixedModeSubmatrix(which), s == c.submatrix),
+                1e-12)
+          << s;
+    }
+    // The picker offers the checked quadrant only, in mixed-mode names.
+    EXPECT_EQ(tool_->matrixWidget()
+                  ->tabWidget()
+                  ->findChildren<QPushButton*>(QRegularExpression("^matrix_button_"))
+                  .size(),
+              9);
+    QPushButton* button = tool_->matrixWidget()->tabWidget()->findChild<QPushButton*>(
+        QString("matrix_button_0_%1_%2").arg(c.offset).arg(c.offset + 1));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), c.offset == 0 ? "SDD12" : "SCC12");
+    EXPECT_FALSE(ui()->export_entry_button->isEnabled());
+  }
+}
+
+TEST_F(PcrCheckToolRunTest, FailedNetworksAndAFalseEndMarker) {
+  ASSERT_TRUE(startSolver());
+  ASSERT_EQ(
+      tool_->addMatricesToInputPnList({lines("good"), lines("two points", 0.8, 1.0, 2)}, true), "");
+  ASSERT_TRUE(pressAndWait(ui()->check_all_button));
+  EXPECT_TRUE(info(0));
+  EXPECT_FALSE(info(1));
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(cell(1, M::kPassivityColumn + t), "Undetermined");
+  EXPECT_TRUE(outputs_.join('|').contains("The PCR check needs at least 3 frequency points."));
+  tool_->selectInputRow(1);
+  EXPECT_FALSE(ui()->export_entry_button->isEnabled());
+  EXPECT_FALSE(tool_->exportPassiveAction()->isEnabled());
+  EXPECT_FALSE(tool_->exportCausalAction()->isEnabled());
+  EXPECT_FALSE(tool_->exportReciprocalAction()->isEnabled());
+  tool_->selectInputRow(0);
+  EXPECT_TRUE(tool_->exportPassiveAction()->isEnabled());
+
+  // The script failed outside its loop: every row stays as it was.
+  const Core::PcrCheckInfoPtr kept = info(0);
+  ASSERT_TRUE(tool_->onCheckAllClicked());
+  PcrCheckAllJob* job = tool_->checkJob();
+  JobResult finished(*job);
+  const LocalMessagePtr marker =
+      LocalMessage::createFromData(DataChunkMessage::create(false, -1)->toParcel().mid(8));
+  ASSERT_TRUE(marker);
+  QMetaObject::invokeMethod(job, "dispatchMessage", Qt::DirectConnection,
+                            Q_ARG(LocalMessagePtr, marker));
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  EXPECT_TRUE(finished.all_ok());
+  EXPECT_FALSE(job->scriptSucceeded());
+  EXPECT_EQ(info(0), kept);
+  EXPECT_FALSE(info(1));
+  EXPECT_EQ(
+      cell(0, M::kPassivityColumn),
+      Core::pcrDisplayName(kept->passivity_info_.getQualityLevel(Core::pcrLoadQualityRanges())));
+}
+
+TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
+  ASSERT_TRUE(startSolver());
+  ASSERT_EQ(tool_->addToInputPnList(lines("thru", 1.2), true), "");
+  tool_->selectInputRow(0);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  ASSERT_TRUE(tool_->exportPassiveAction()->isEnabled());
+  const QString path = folder_.filePath("passive.s4p");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::saveFile(path));
+    tool_->exportPassiveAction()->trigger();
+    EXPECT_EQ(answers.pending(), 0);
+  }
+  PortNetwork back;
+  ASSERT_EQ(back.loadMatrixFromTouchstone(path), "");
+  const PortNetworkPtr input = model()->networkAt(0);
+  EXPECT_EQ(back.getNumPorts(), 4);
+  const std::vector<double> f_back = back.getMatrix().getFreqValues(FrequencyHz);
+  const std::vector<double> f_in = input->getMatrix().getFreqValues(FrequencyHz);
+  ASSERT_EQ(f_back.size(), f_in.size());
+  for (size_t i = 0; i < f_in.size(); ++i) EXPECT_NEAR(f_back[i], f_in[i], 1e-6 * f_in[i]);
+  // The passive model of a gain of 1.2 is no longer a gain.
+  EXPECT_LE(back.getMatrix().getMagn(2, 0, 10), 1.0 + 1e-6);
+
+  // Without a result the exports log and do nothing.
+  model()->item(0, 0)->setData(QVariant(), M::kCheckInfoRole);
+  orim_test::LogCapture log;
+  tool_->onExportCausalMatrixTriggered();
+  EXPECT_TRUE(log.contains("check_info")) << log.text();
+}
+
+}  // namespace
