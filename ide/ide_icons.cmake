@@ -5,10 +5,11 @@
 set(ORIM_IDE_ICON_NAMES
   application-exit application-pdf arrow-down arrow-up configure document-close document-export
   document-import document-new document-open document-open-folder document-print
-  document-revert document-save document-save-all document-save-as edit-clear
-  edit-copy edit-select edit-select-all go-next go-previous hamburger help-about help-contents
-  image-svg+xml image-x-generic process-stop system-run view-fullscreen
-  view-list-details zoom-in zoom-original zoom-out)
+  document-properties document-rename document-revert document-save document-save-all
+  document-save-as edit-clear edit-copy edit-delete edit-select edit-select-all go-next
+  go-previous hamburger help-about help-contents image-svg+xml image-x-generic inode-directory
+  page-simple process-stop system-run view-fullscreen view-list-details zoom-in zoom-original
+  zoom-out)
 set(ORIM_IDE_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH
   "Folder of the icon theme the workbench icons come from")
 

@@ -5,6 +5,8 @@
 #include "ide/about_dialog.h"
 #include "ide/ide_application.h"
 #include "ide/preferences_dialog.h"
+#include "ide/project_list.h"
+#include "ide/project_tree.h"
 #include "ide/public/task_base.h"
 #include "ide/solver_runner.h"
 #include "ide/solver_test_job.h"
@@ -196,6 +198,17 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
   undo_view_ = new QUndoView(ui_.undo_history_container);
   undo_view_->setFrameShape(QFrame::NoFrame);
   ui_.undo_history_container_layout->addWidget(undo_view_);
+
+  // The tree connects to the list when it is made, before the window does: on a change of
+  // the active pair the tree reacts first.
+  project_list_ = QSharedPointer<ProjectList>::create();
+  project_tree_ = QSharedPointer<ProjectTree>::create(QPointer<QMainWindow>(this));
+  connect(project_list_.data(), &ProjectList::modifiedChanged, this,
+          &IdeWindow::onProjectsModified);
+  connect(project_list_.data(), &ProjectList::activeTaskChanged, this,
+          &IdeWindow::onActiveTaskChange);
+  onProjectsModified(false);
+  onActiveTaskChange(ProjectPtr(), TaskBasePtr(), ProjectPtr(), TaskBasePtr());
 
   connect(&MessageOutputRegisterer::instance(),
           SIGNAL(messageReceived(MessageLevel::Type, QString)), this,
@@ -1451,3 +1464,83 @@ void IdeWindow::openContainingDirectory(const QString& file) {
   if (!modalQuestions().openUrl(QUrl::fromLocalFile(folder)))
     emitMessageOutput(MessageLevel::Warning, tr("Cannot open file manager."));
 }
+
+// --- Projects -------------------------------------------------------------------------
+
+QSharedPointer<ProjectList> IdeWindow::getProjectList() {
+  return project_list_;
+}
+
+QTreeView* IdeWindow::getProjectTreeView() {
+  return ui_.projects_treeview;
+}
+
+QUndoView* IdeWindow::getUndoView() {
+  return undo_view_.data();
+}
+
+QDockWidget* IdeWindow::getUndoDockWidget() {
+  return ui_.undo_dock_widget;
+}
+
+void IdeWindow::setProjectNodeExpanded(QString project_file, bool expanded) {
+  if (const ProjectPtr project = project_list_->getProjectByFile(project_file))
+    project_tree_->setProjectNodeExpanded(project, expanded);
+}
+
+bool IdeWindow::getProjectNodeExpanded(QString project_file) {
+  const ProjectPtr project = project_list_->getProjectByFile(project_file);
+  return project && project_tree_->getProjectNodeExpanded(project);
+}
+
+void IdeWindow::onProjectsModified(bool modified) {
+  setWindowModified(modified);
+  const ProjectPtr project = project_list_->activeProject();
+  const QList<QPair<QAction*, bool>> states = {
+      {ui_.action_save_all_projects, modified},
+      {ui_.action_save_project, project && project->isModified()}};
+  // While waiting, the new state is what leaving the waiting state brings back.
+  for (const auto& state : states) {
+    state.first->setEnabled(state.second);
+    if (saved_action_states_.contains(state.first))
+      saved_action_states_[state.first] = state.second;
+  }
+}
+
+void IdeWindow::onActiveTaskChange(ProjectPtr old_project, TaskBasePtr old_task,
+                                   ProjectPtr new_project, TaskBasePtr new_task) {
+  (void)old_project;
+  (void)old_task;
+  (void)new_task;
+  ui_.action_save_project->setEnabled(new_project && new_project->isModified());
+  ui_.action_save_project_as->setEnabled(bool(new_project));
+  ui_.action_save_all_projects->setEnabled(project_list_->isModified());
+  onActiveToolOrTaskChanged();
+}
+
+void IdeWindow::onRenameProjectActionTriggered() {}
+
+void IdeWindow::onSaveProjectActionTriggered() {}
+
+void IdeWindow::onSaveProjectAsActionTriggered() {}
+
+void IdeWindow::onCalculateAllProjectTasksActionTriggered() {}
+
+void IdeWindow::onOpenProjectDirectoryActionTriggered() {}
+
+void IdeWindow::onShowProjectPropertiesActionTriggered() {}
+
+void IdeWindow::onNewTaskActionTriggered() {}
+
+void IdeWindow::onOpenTaskDirectoryActionTriggered() {}
+
+void IdeWindow::onRenameTaskActionTriggered() {
+  const ProjectPtr project = project_list_->activeProject();
+  if (!PELZO_SOFT_ASSERT(project))
+    return;
+  project_tree_->startRenamingTask(project->getActiveTask());
+}
+
+void IdeWindow::onDuplicateTaskActionTriggered() {}
+
+void IdeWindow::onDeleteTaskActionTriggered() {}

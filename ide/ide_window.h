@@ -5,6 +5,9 @@
 // progress, the waiting state of a running job and the persisted placement.
 
 #include "common/comm/local_message.h"
+#include "ide/project_tree_host.h"
+#include "ide/public/project.h"
+#include "ide/public/task_base.h"
 #include "ide/public/tool_base.h"
 #include "ide/tool_list_host.h"
 #include "libraries/support/log.h"
@@ -29,6 +32,8 @@ class QFrame;
 class QLabel;
 class QMenuBar;
 class PreferencesDialog;
+class ProjectList;
+class ProjectTree;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -42,7 +47,7 @@ class QVBoxLayout;
 class SolverTestJob;
 class ToolList;
 
-class IdeWindow : public QMainWindow, public ToolListHost {
+class IdeWindow : public QMainWindow, public ToolListHost, public ProjectTreeHost {
   Q_OBJECT
   Q_INTERFACES(IdeWindowInterface)
  public:
@@ -159,10 +164,17 @@ class IdeWindow : public QMainWindow, public ToolListHost {
   void addPreferencesTab(QWeakPointer<PreferencesTab> tab) override;
   void setWindowCallback(std::function<void(QVBoxLayout*)> callback) override;
   ToolListInterface* getToolList() override;
-  void setProjectNodeExpanded(QString, bool) override {}
-  bool getProjectNodeExpanded(QString) override { return false; }
+  void setProjectNodeExpanded(QString project_file, bool expanded) override;
+  bool getProjectNodeExpanded(QString project_file) override;
   void beginWaitingState(QObject* receiver, const char* slot) override;
   void endWaitingState() override;
+
+  // ProjectTreeHost.
+  QSharedPointer<ProjectList> getProjectList() override;
+  QTreeView* getProjectTreeView() override;
+  QUndoView* getUndoView() override;
+  QDockWidget* getUndoDockWidget() override;
+  ProjectTree* projectTree() const { return project_tree_.data(); }
 
  signals:
   void windowActivationRequested();
@@ -191,12 +203,27 @@ class IdeWindow : public QMainWindow, public ToolListHost {
   void onToolActionTriggered(ToolBase::ToolActionType action);
   void onActionOpenRecentFileTriggered();
   void openRecentProject();
-  void onCloseCurrentPtwActionTriggered();
+  void onCloseCurrentPtwActionTriggered() override;
   void onToggleAllGuiElementsToggled();
   void onShowPreferencesActionTriggered();
   void onShowUpdatesActionTriggered();
   void onShowAboutActionTriggered();
   void startAutoSaveTimer();
+  void onProjectsModified(bool modified);
+  void onActiveTaskChange(ProjectPtr old_project, TaskBasePtr old_task, ProjectPtr new_project,
+                          TaskBasePtr new_task);
+  // The project and task commands; each acts on the list's active project and task.
+  void onRenameProjectActionTriggered() override;
+  void onSaveProjectActionTriggered() override;
+  void onSaveProjectAsActionTriggered() override;
+  void onCalculateAllProjectTasksActionTriggered() override;
+  void onOpenProjectDirectoryActionTriggered() override;
+  void onShowProjectPropertiesActionTriggered() override;
+  void onNewTaskActionTriggered() override;
+  void onOpenTaskDirectoryActionTriggered() override;
+  void onRenameTaskActionTriggered() override;
+  void onDuplicateTaskActionTriggered() override;
+  void onDeleteTaskActionTriggered() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -219,6 +246,9 @@ class IdeWindow : public QMainWindow, public ToolListHost {
   QList<QPair<QPointer<QWidget>, QPoint>> hidden_dialogs_;
   std::unique_ptr<SolverTestJob> solver_test_job_;
   QSharedPointer<ToolList> tool_list_;
+  // The list is made first: the tree connects to it when it is made.
+  QSharedPointer<ProjectList> project_list_;
+  QSharedPointer<ProjectTree> project_tree_;
   int current_sidebar_tab_ = 0;
   bool projects_enabled_ = false;
   QPointer<QWidget> sidebar_title_bar_;

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSharedData>
 #include <QSharedPointer>
 #include <QString>
@@ -33,6 +34,8 @@ class QXmlStreamReader;
 
 class Project;
 using ProjectPtr = QExplicitlySharedDataPointer<Project>;
+// Follows the project object's lifetime; lives in QVariants (combo box entries).
+using ProjectQPtr = QPointer<Project>;
 
 class Project : public QObject, public QSharedData {
   Q_OBJECT

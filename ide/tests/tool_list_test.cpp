@@ -3,7 +3,7 @@
 // public-action menus and drops on the buttons.
 
 #include "ide/tool_list.h"
-#include "ide/tool_list_host.h"
+#include "ide/tests/test_window.h"
 #include "libraries/support/log.h"
 #include "testing/log_capture.h"
 #include "testing/widgets/widget_test_env.h"
@@ -90,48 +90,6 @@ void registerTool(const ToolSpec& spec) {
   ToolBase::registerTool(spec.id, [spec] { return ToolBasePtr(new RecordingTool(spec)); });
 }
 
-// The least window a tool list needs: a tab widget and four group pages.
-class HostWindow : public QMainWindow, public ToolListHost {
- public:
-  HostWindow() {
-    tabs_ = new QTabWidget(this);
-    setCentralWidget(tabs_);
-    for (int group = 0; group < 4; ++group) {
-      auto* area = new QScrollArea(this);
-      auto* page = new QWidget();
-      new QVBoxLayout(page);
-      area->setWidget(page);
-      areas_.insert(group, area);
-    }
-  }
-  QTabWidget* toolTabWidget() override { return tabs_; }
-  void setCurrentProjectToolTab(int tab) override { sidebar_tabs << tab; }
-  void onUpdateGuiItemsVisibility() override { ++visibility_updates; }
-
-  QPointer<QMainWindow> getWindowPointer() override { return this; }
-  void addPluginMenu(QMenu*, QString) override {}
-  void insertPluginMenu(QMenu*, QString) override {}
-  void addPluginMenuAction(QAction*, QString) override {}
-  void insertPluginMenuAction(QAction*, QString) override {}
-  void addPluginDockWidget(Qt::DockWidgetArea, QDockWidget*, Qt::Orientation) override {}
-  void resizePluginDockWidget(QDockWidget*, int) override {}
-  void addPluginToolBar(Qt::ToolBarArea, QToolBar*) override {}
-  void addPluginCentralWidget(QWidget*) override {}
-  void setCurrentCentralWidget(QWidget*) override {}
-  void addPreferencesTab(QWeakPointer<PreferencesTab>) override {}
-  void setWindowCallback(std::function<void(QVBoxLayout*)>) override {}
-  ToolListInterface* getToolList() override { return nullptr; }
-  void setProjectNodeExpanded(QString, bool) override {}
-  bool getProjectNodeExpanded(QString) override { return false; }
-  void beginWaitingState(QObject*, const char*) override {}
-  void endWaitingState() override {}
-
-  QHash<int, QPointer<QScrollArea>> areas_;
-  QTabWidget* tabs_;
-  QList<int> sidebar_tabs;
-  int visibility_updates = 0;
-};
-
 class ToolListTest : public orim_test::WidgetTest {
  protected:
   void SetUp() override {
@@ -178,7 +136,7 @@ class ToolListTest : public orim_test::WidgetTest {
     return texts;
   }
 
-  HostWindow window_;
+  ide_test::TestWindow window_;
   std::unique_ptr<ToolList> list_;
 };
 

@@ -3,6 +3,10 @@
 // tool actions and the open-directory button's messages.
 
 #include "ide/ide_window.h"
+#include "ide/project_list.h"
+#include "ide/project_tree.h"
+#include "ide/public/project.h"
+#include "ide/public/project_type.h"
 #include "ide/tool_list.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support_widgets/extended_tab_widget.h"
@@ -17,6 +21,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +201,40 @@ TEST_F(WindowPiecesTest, OpenDirectoryReportsWhatStopsIt) {
   output->clear();
   window_->openContainingDirectory(folder_.filePath("p.pro"));
   EXPECT_FALSE(output->toPlainText().contains("Cannot open file manager."));
+}
+
+// The window's project tree lives on its "projects_treeview": open projects get rows, and
+// the expansion the session file carries is answered through the window interface.
+TEST_F(WindowPiecesTest, ProjectTreeOnTheWindowsTreeView) {
+  window_ = std::make_unique<IdeWindow>();
+  registerBuiltinProjectTypes();
+  const IdeWindow::Form& f = window_->form();
+  EXPECT_TRUE(f.undo_dock_widget->isHidden());
+  ASSERT_EQ(f.projects_treeview->model(), window_->projectTree()->model());
+
+  ProjectPtr project = Project::createEmpty(ProjectType::get("si"));
+  project->setName("P");
+  const QString file = folder_.filePath("P.siproj");
+  ASSERT_EQ(project->saveToFile(file, false, false), QString());
+  ASSERT_EQ(window_->getProjectList()->add(project), 0);
+  ASSERT_EQ(f.projects_treeview->model()->rowCount(), 1);
+  EXPECT_EQ(f.projects_treeview->model()->index(0, 0).data().toString(), "P");
+
+  IdeWindowInterface* window = window_.get();
+  window->setProjectNodeExpanded(file, true);
+  EXPECT_TRUE(window->getProjectNodeExpanded(file));
+  window->setProjectNodeExpanded(file, false);
+  EXPECT_FALSE(window->getProjectNodeExpanded(file));
+  EXPECT_FALSE(window->getProjectNodeExpanded(folder_.filePath("other.siproj")));
+
+  // The active pair reaches the window's save actions.
+  project->setNonRevertablyModified(true);
+  window_->getProjectList()->setActiveProject(project);
+  EXPECT_TRUE(f.action_save_project->isEnabled());
+  EXPECT_TRUE(f.action_save_all_projects->isEnabled());
+  EXPECT_TRUE(window_->isWindowModified());
+  ASSERT_TRUE(window_->getProjectList()->remove(project));
+  EXPECT_FALSE(f.action_save_project_as->isEnabled());
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
 #pragma once
 // What the project tests share: the application object with the product
-// name, the registered project types, and a main window that records the
+// name, the registered project types, and a window interface that records the
 // tree-node expansion the session file carries.
 
-#include "ide/public/ide_window_interface.h"
 #include "ide/public/project.h"
 #include "ide/public/project_type.h"
+#include "ide/public/tests/stub_window.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHash>
-#include <QMainWindow>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,28 +25,7 @@ inline void ensureApplication() {
   registerBuiltinProjectTypes();
 }
 
-class FakeWindow : public IdeWindowInterface {
- public:
-  QPointer<QMainWindow> getWindowPointer() override { return nullptr; }
-  void addPluginMenu(QMenu*, QString) override {}
-  void insertPluginMenu(QMenu*, QString) override {}
-  void addPluginMenuAction(QAction*, QString) override {}
-  void insertPluginMenuAction(QAction*, QString) override {}
-  void addPluginDockWidget(Qt::DockWidgetArea, QDockWidget*, Qt::Orientation) override {}
-  void resizePluginDockWidget(QDockWidget*, int) override {}
-  void addPluginToolBar(Qt::ToolBarArea, QToolBar*) override {}
-  void addPluginCentralWidget(QWidget*) override {}
-  void setCurrentCentralWidget(QWidget*) override {}
-  void addPreferencesTab(QWeakPointer<PreferencesTab>) override {}
-  void setWindowCallback(std::function<void(QVBoxLayout*)>) override {}
-  ToolListInterface* getToolList() override { return nullptr; }
-  void setProjectNodeExpanded(QString file, bool expanded) override { expanded_[file] = expanded; }
-  bool getProjectNodeExpanded(QString file) override { return expanded_.value(file, false); }
-  void beginWaitingState(QObject*, const char*) override {}
-  void endWaitingState() override {}
-
-  QHash<QString, bool> expanded_;
-};
+using FakeWindow = StubWindowInterface<>;
 
 class ProjectTest : public ::testing::Test {
  protected:
