@@ -3,6 +3,7 @@
 #include "common/comm/local_message_comm.h"
 #include "common/plugins/ide_plugin_interface.h"
 #include "ide/about_dialog.h"
+#include "ide/duplicate_task_dialog.h"
 #include "ide/ide_application.h"
 #include "ide/preferences_dialog.h"
 #include "ide/project_list.h"
@@ -1541,6 +1542,15 @@ void IdeWindow::onRenameTaskActionTriggered() {
   project_tree_->startRenamingTask(project->getActiveTask());
 }
 
-void IdeWindow::onDuplicateTaskActionTriggered() {}
+void IdeWindow::onDuplicateTaskActionTriggered() {
+  const ProjectPtr project = project_list_->activeProject();
+  if (!PELZO_SOFT_ASSERT(project))
+    return;
+  const TaskBasePtr task = project->getActiveTask();
+  if (!PELZO_SOFT_ASSERT(task))
+    return;
+  DuplicateTaskDialog dialog(project, task, QPointer<QMainWindow>(this), this);
+  dialog.exec();
+}
 
 void IdeWindow::onDeleteTaskActionTriggered() {}
