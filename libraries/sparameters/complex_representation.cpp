@@ -1,6 +1,7 @@
 #include "libraries/sparameters/complex_representation.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -63,6 +64,20 @@ void convertComplexRepresentation(int from, double x, double y, int to, double& 
   }
   first = magnitude_or_db;
   second = angle;
+}
+
+double convertComplexMagnitude(int from, double x, double y, int to) {
+  if (!validCode(from) || !validCode(to) || to == ComplexReIm)
+    return std::numeric_limits<double>::quiet_NaN();
+  if (from == to)
+    return x;
+  if (from == ComplexReIm) {
+    const double magnitude = std::hypot(x, y);
+    return isDb(to) ? magnitudeToDb(magnitude) : magnitude;
+  }
+  if (isDb(from) == isDb(to))
+    return x;
+  return isDb(to) ? magnitudeToDb(x) : dbToMagnitude(x);
 }
 
 QString getParameterTypeName(int parameter_type) {

@@ -20,5 +20,10 @@ enum ComplexRepresentation {
 void convertComplexRepresentation(int from, double x, double y, int to, double& first,
                                   double& second);
 
+// The first component convertComplexRepresentation gives for a polar target (magnitude or dB),
+// without the angle it would also compute; NaN for a code outside 0..4 or a real/imaginary
+// target.
+double convertComplexMagnitude(int from, double x, double y, int to);
+
 // "S", "Y", "Z", "H", "G", "T" (types 5 and 7), "ABCD" (6); empty otherwise.
 QString getParameterTypeName(int parameter_type);

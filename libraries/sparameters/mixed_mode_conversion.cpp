@@ -26,11 +26,19 @@ int representationOf(DataFormat format) {
 // Points handed to one thread at a time.
 constexpr int kPointChunk = 64;
 
-}  // namespace
+// What the one pass needs to know of a matrix: its ports, the old index of every new port and
+// the rows of the transform.
+struct OnePass {
+  size_t n = 0;
+  size_t points = 0;
+  int from = -1;
+  std::vector<size_t> source;  // source[k]: the old index of the port that becomes port k
+  std::vector<SParametersMixedMode::TransformRow> rows;
+};
 
-bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
-                             const std::vector<pelzo_int32>& new_order,
-                             const PelzoParameterMatrix::PortDefinitionMappings& mappings) {
+// False for a matrix the pass does not take; throws for an order or mapping list it refuses.
+bool prepareOnePass(const PelzoParameterMatrix& matrix, const std::vector<pelzo_int32>& new_order,
+                    const PelzoParameterMatrix::PortDefinitionMappings& mappings, OnePass& pass) {
   using namespace SParametersMixedMode;
   const pelzo_int32 ports = matrix.getNumPorts();
   PELZO_HARD_ASSERT(ports >= 0 && pelzo_int32(mappings.size()) == ports * ports);
@@ -45,7 +53,6 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
       second.size() != first.size())
     return false;
 
-  // source[k]: the old index of the port that becomes port k.
   std::vector<size_t> source(n);
   if (new_order.empty()) {
     for (size_t k = 0; k < n; ++k) source[k] = k;
@@ -67,7 +74,31 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
   if (2 * pairs + singles != n) {
     PELZO_THROW_RUNTIME_ERROR("Invalid port mapping given for port definition conversion.");
   }
-  const std::vector<TransformRow> rows = transformRows(n, pairs);
+  pass.n = n;
+  pass.points = points;
+  pass.from = from;
+  pass.source = std::move(source);
+  pass.rows = transformRows(n, pairs);
+  return true;
+}
+
+}  // namespace
+
+bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
+                             const std::vector<pelzo_int32>& new_order,
+                             const PelzoParameterMatrix::PortDefinitionMappings& mappings) {
+  using namespace SParametersMixedMode;
+  OnePass pass;
+  if (!prepareOnePass(matrix, new_order, mappings, pass))
+    return false;
+  const size_t n = pass.n;
+  const size_t block = n * n;
+  const size_t points = pass.points;
+  const int from = pass.from;
+  const std::vector<size_t>& source = pass.source;
+  const std::vector<TransformRow>& rows = pass.rows;
+  const std::vector<double>& first = matrix.getFirstValues();
+  const std::vector<double>& second = matrix.getSecondValues();
   PelzoParameterMatrix::PortDefinitionMappings kept(mappings);
 
   // Result element (r, j) is sum_b (sum_a M[r][a] X[a][b]) M[j][b] over the at
@@ -117,5 +148,52 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
   matrix.setReIm(std::move(re), std::move(im));
   matrix.setPortDefinitionType(PortDefinitionHybrid);
   matrix.setPortDefinitionMappings(std::move(kept));
+  return true;
+}
+
+bool mixedModeElements(const PelzoParameterMatrix& matrix,
+                       const std::vector<pelzo_int32>& new_order,
+                       const PelzoParameterMatrix::PortDefinitionMappings& mappings,
+                       const std::vector<std::pair<size_t, size_t>>& elements,
+                       std::vector<std::vector<std::complex<double>>>& values) {
+  using namespace SParametersMixedMode;
+  OnePass pass;
+  if (!prepareOnePass(matrix, new_order, mappings, pass))
+    return false;
+  const size_t n = pass.n;
+  for (const auto& element : elements) PELZO_HARD_ASSERT(element.first < n && element.second < n);
+  const std::vector<double>& first = matrix.getFirstValues();
+  const std::vector<double>& second = matrix.getSecondValues();
+  std::vector<std::vector<std::complex<double>>> result(elements.size());
+  for (auto& element_values : result) element_values.resize(pass.points);
+  // The sums of the whole-matrix pass in its order, over the at most four stored values an
+  // element reads, each converted to real/imaginary as that pass converts it.
+  for (size_t point = 0; point < pass.points; ++point) {
+    const size_t base = n * n * point;
+    for (size_t e = 0; e < elements.size(); ++e) {
+      const TransformRow& left = pass.rows[elements[e].first];
+      const TransformRow& right = pass.rows[elements[e].second];
+      double sum_re = 0.0;
+      double sum_im = 0.0;
+      for (int b = 0; b < right.count; ++b) {
+        const size_t c = right.col[b];
+        double t_re = 0.0;
+        double t_im = 0.0;
+        for (int a = 0; a < left.count; ++a) {
+          const size_t i = base + pass.source[c] + n * pass.source[left.col[a]];
+          double x_re = first[i];
+          double x_im = second[i];
+          if (pass.from != ComplexReIm)
+            convertComplexRepresentation(pass.from, first[i], second[i], ComplexReIm, x_re, x_im);
+          t_re += left.value[a] * x_re;
+          t_im += left.value[a] * x_im;
+        }
+        sum_re += t_re * right.value[b];
+        sum_im += t_im * right.value[b];
+      }
+      result[e][point] = {sum_re, sum_im};
+    }
+  }
+  values = std::move(result);
   return true;
 }

@@ -3,6 +3,9 @@
 
 #include "libraries/sparameters/parameter_matrix.h"
 
+#include <complex>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 // Renumbers the ports of a single-ended frequency matrix as
@@ -20,3 +23,16 @@
 bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
                              const std::vector<pelzo_int32>& new_order,
                              const PelzoParameterMatrix::PortDefinitionMappings& mappings);
+
+// A few elements (row, col) of the matrix reorderPortsToMixedMode(matrix, new_order, mappings)
+// would give, without converting or copying the whole matrix: values[e] holds the real/imaginary
+// values of elements[e] at every point, to the last bit those of the whole conversion. Checks
+// that read two or three components of many large networks need no converted copies.
+//
+// Returns false, leaving `values` untouched, where reorderPortsToMixedMode returns false; refuses
+// orders and mapping lists as it does, and an element outside the matrix with a logic error.
+bool mixedModeElements(const PelzoParameterMatrix& matrix,
+                       const std::vector<pelzo_int32>& new_order,
+                       const PelzoParameterMatrix::PortDefinitionMappings& mappings,
+                       const std::vector<std::pair<size_t, size_t>>& elements,
+                       std::vector<std::vector<std::complex<double>>>& values);

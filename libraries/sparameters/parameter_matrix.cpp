@@ -100,6 +100,10 @@ double PelzoParameterMatrix::converted(pelzo_uint64 matrix_index, int representa
   const int stored = representationOf(data_format_);
   if (stored == representation)
     return half == 0 ? re_magn_db_[matrix_index] : imag_angle_[matrix_index];
+  // A magnitude or dB value needs no angle (an atan2 per value).
+  if (half == 0 && representation != ComplexReIm)
+    return convertComplexMagnitude(stored, re_magn_db_[matrix_index], imag_angle_[matrix_index],
+                                   representation);
   double first = std::numeric_limits<double>::quiet_NaN();
   double second = first;
   convertComplexRepresentation(stored, re_magn_db_[matrix_index], imag_angle_[matrix_index],

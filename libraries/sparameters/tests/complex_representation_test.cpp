@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(ComplexRepresentation, KnownValues) {
   struct Case {
     int from;
@@ -24,6 +26,9 @@ TEST(ComplexRepresentation, KnownValues) {
     convertComplexRepresentation(c.from, c.x, c.y, c.to, a, b);
     EXPECT_NEAR(a, c.first, 1e-12) << c.from << "->" << c.to;
     EXPECT_NEAR(b, c.second, 1e-12) << c.from << "->" << c.to;
+    if (c.to != 0) {  // the magnitude alone is the very same value
+      EXPECT_EQ(convertComplexMagnitude(c.from, c.x, c.y, c.to), a) << c.from << "->" << c.to;
+    }
   }
 }
 
@@ -38,6 +43,9 @@ TEST(ComplexRepresentation, RoundTripsAndBadCodes) {
       convertComplexRepresentation(to, p, q, 0, re, im);
       EXPECT_NEAR(re, 0.3, 1e-14);
       EXPECT_NEAR(im, -0.7, 1e-14);
+      if (to != 0) {
+        EXPECT_EQ(convertComplexMagnitude(from, x, y, to), p) << from << "->" << to;
+      }
     }
   }
   double a = 1.0, b = 2.0;
@@ -45,6 +53,9 @@ TEST(ComplexRepresentation, RoundTripsAndBadCodes) {
   convertComplexRepresentation(0, 3.0, 4.0, -1, a, b);
   EXPECT_EQ(a, 1.0);
   EXPECT_EQ(b, 2.0);
+  EXPECT_TRUE(std::isnan(convertComplexMagnitude(5, 3.0, 4.0, 1)));
+  EXPECT_TRUE(std::isnan(convertComplexMagnitude(0, 3.0, 4.0, -1)));
+  EXPECT_TRUE(std::isnan(convertComplexMagnitude(1, 3.0, 4.0, 0)));  // not a magnitude
 }
 
 TEST(ParameterTypeName, Letters) {

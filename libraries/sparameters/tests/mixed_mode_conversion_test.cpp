@@ -69,6 +69,21 @@ TEST_F(MixedModeConversionTest, MatchesTheClosedFormAndTheStepByStepPath) {
         EXPECT_TRUE(one_pass == expected) << format << " " << points;
         EXPECT_EQ(one_pass.getFirstValues(), expected.getFirstValues());
         EXPECT_EQ(one_pass.getSecondValues(), expected.getSecondValues());
+        // Single elements, every one of them once and a few twice, to the last bit.
+        std::vector<std::pair<size_t, size_t>> elements = {{1, 0}, {3, 1}, {1, 0}};
+        for (size_t r = 0; r < 6; ++r)
+          for (size_t c = 0; c < 6; ++c) elements.emplace_back(r, c);
+        std::vector<std::vector<std::complex<double>>> values;
+        ASSERT_TRUE(mixedModeElements(six, renumbering, six_mappings, elements, values));
+        ASSERT_EQ(values.size(), elements.size());
+        for (size_t e = 0; e < elements.size(); ++e) {
+          ASSERT_EQ(values[e].size(), size_t(points));
+          for (size_t p = 0; p < size_t(points); ++p) {
+            const size_t i = elements[e].second + 6 * (elements[e].first + 6 * p);
+            ASSERT_EQ(values[e][p].real(), one_pass.getFirstValues()[i]) << e << " " << p;
+            ASSERT_EQ(values[e][p].imag(), one_pass.getSecondValues()[i]) << e << " " << p;
+          }
+        }
       }
     }
   }
@@ -105,6 +120,18 @@ TEST_F(MixedModeConversionTest, LeavesWhatItDoesNotTakeUntouched) {
   EXPECT_THROW(reorderPortsToMixedMode(matrix, {}, PelzoParameterMatrix::PortDefinitionMappings(3)),
                ELogicError);
   EXPECT_TRUE(matrix == single);
+
+  // The element reader takes and refuses the same matrices, and no element outside them.
+  std::vector<std::vector<std::complex<double>>> values(1);
+  EXPECT_FALSE(mixedModeElements(hybrid, {}, mappings, {{1, 0}}, values));
+  EXPECT_FALSE(mixedModeElements(ragged, {}, mappings, {{1, 0}}, values));
+  EXPECT_EQ(values.size(), 1u);
+  EXPECT_EQ(errorText([&] {
+              mixedModeElements(single, {1, 2, 2, 4}, mappings, {}, values);
+            }),
+            "Invalid ports given for reordering");
+  EXPECT_THROW(mixedModeElements(single, {}, mappings, {{4, 0}}, values), ELogicError);
+  EXPECT_EQ(values.size(), 1u);
 }
 
 }  // namespace
