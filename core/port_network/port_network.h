@@ -20,6 +20,11 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <complex>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 namespace Core {
 
 class PortNetwork;
@@ -96,6 +101,15 @@ class PortNetwork : public DataStreamRawEncodable {
   void convertMatrixToSingleEnded();
   void convertPortOrderToSequential();
   void convertMatrixToDifferentialWithDefaultMapping(bool quiet);
+  // Elements (row, col) of the matrix that setPortOrder(port_order) followed by the quiet
+  // conversion to differential would give, as real/imaginary values per point (values[e] for
+  // elements[e]), read straight from the stored matrix: a check of a few mixed-mode components
+  // needs no converted clone. The values are the conversion's to the last bit. False, leaving
+  // `values` untouched, where the conversion would leave the matrix single-ended or take its
+  // step-by-step path (the caller then converts a clone).
+  bool getDefaultDifferentialElements(int port_order,
+                                      const std::vector<std::pair<size_t, size_t>>& elements,
+                                      std::vector<std::vector<std::complex<double>>>& values) const;
 
   // Quality figures of the matrix (fractions, 1.0 = fully passive,
   // reciprocal or causal). The causality figures rate the through paths of

@@ -31,6 +31,28 @@ std::vector<int> sequentialNumbers(int n) {
   return new_numbers;
 }
 
+// The default mixed-mode mapping of n ports: modal ports D1..DN, then C1..CN.
+PelzoParameterMatrix::PortDefinitionMappings defaultMixedModeMappings(int n) {
+  const int pairs = n / 2;
+  auto modeOf = [pairs](int modal) { return modal < pairs ? CdsDifferential : CdsCommon; };
+  auto pairOf = [pairs](int modal) { return modal < pairs ? modal : modal - pairs; };
+  PelzoParameterMatrix::PortDefinitionMappings mappings;
+  mappings.reserve(static_cast<size_t>(n) * n);
+  for (int k = 0; k < n; ++k) {
+    for (int l = 0; l < n; ++l) {
+      PortDefinitionMapping mapping;
+      mapping.row = k;
+      mapping.col = l;
+      mapping.row_type = modeOf(k);
+      mapping.col_type = modeOf(l);
+      mapping.mode_row = pairOf(k);
+      mapping.mode_col = pairOf(l);
+      mappings.push_back(mapping);
+    }
+  }
+  return mappings;
+}
+
 }  // namespace
 
 void PortNetwork::convertMatrixToSingleEnded() {
@@ -69,24 +91,7 @@ void PortNetwork::convertMatrixToDifferentialWithDefaultMapping(bool quiet) {
         tr("The number of ports must be even and greater than 2, %1 ports present.").arg(n),
         kFunction, kSourceFile, __LINE__);
   }
-  // Modal ports: D1..DN, then C1..CN.
-  const int pairs = n / 2;
-  auto modeOf = [pairs](int modal) { return modal < pairs ? CdsDifferential : CdsCommon; };
-  auto pairOf = [pairs](int modal) { return modal < pairs ? modal : modal - pairs; };
-  PelzoParameterMatrix::PortDefinitionMappings mappings;
-  mappings.reserve(static_cast<size_t>(n) * n);
-  for (int k = 0; k < n; ++k) {
-    for (int l = 0; l < n; ++l) {
-      PortDefinitionMapping mapping;
-      mapping.row = k;
-      mapping.col = l;
-      mapping.row_type = modeOf(k);
-      mapping.col_type = modeOf(l);
-      mapping.mode_row = pairOf(k);
-      mapping.mode_col = pairOf(l);
-      mappings.push_back(mapping);
-    }
-  }
+  const PelzoParameterMatrix::PortDefinitionMappings mappings = defaultMixedModeMappings(n);
   // A single-ended matrix, the usual case, is renumbered and transformed in
   // one pass straight into new storage; the step-by-step path below gives the
   // same values but copies and converts the whole matrix at every step.
@@ -130,6 +135,25 @@ void PortNetwork::convertMatrixToDifferentialWithDefaultMapping(bool quiet) {
         tr("Error converting matrix to differential for \"%1\".").arg(getName(NameAsStored)),
         kFunction, kSourceFile, __LINE__);
   }
+}
+
+bool PortNetwork::getDefaultDifferentialElements(
+    int port_order, const std::vector<std::pair<size_t, size_t>>& elements,
+    std::vector<std::vector<std::complex<double>>>& values) const {
+  const int n = port_count_;
+  if (n % 2 != 0 || n <= 2 || matrix_.getPortDefinitionType() != PortDefinitionSingleEnded ||
+      matrix_.getNumPorts() != n)
+    return false;
+  try {
+    return mixedModeElements(
+        matrix_, port_order == PortOrderSequential ? std::vector<int>() : sequentialNumbers(n),
+        defaultMixedModeMappings(n), elements, values);
+  } catch (...) {
+    throwWrapperMessageError(
+        tr("Error converting matrix to differential for \"%1\".").arg(getName(NameAsStored)),
+        "Core::PortNetwork::getDefaultDifferentialElements", kSourceFile, __LINE__);
+  }
+  return false;
 }
 
 }  // namespace Core

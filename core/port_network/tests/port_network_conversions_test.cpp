@@ -147,6 +147,43 @@ TEST_F(PortNetworkConversions, DefaultDifferentialMappingPairsTheRenumberedPorts
   }
 }
 
+// The elements read without a converted clone are those of the conversion, in both port
+// orders and every stored format; what the conversion leaves single-ended (or converts step by
+// step) is refused, and nothing of the network changes.
+TEST_F(PortNetworkConversions, DefaultDifferentialElementsEqualTheConversion) {
+  const std::vector<std::pair<size_t, size_t>> elements = {{1, 0}, {3, 0}, {1, 1}, {3, 1}, {2, 0}};
+  for (const DataFormat format : {FormatReIm, FormatMagnAngle, FormatDbAngle}) {
+    for (const int order :
+         {int(PortNetwork::PortOrderOddEven), int(PortNetwork::PortOrderSequential)}) {
+      PelzoParameterMatrix matrix = labelledMatrix(4, 3);
+      matrix.convertDataFormat(format);
+      PortNetwork network;
+      network.setMatrix(matrix, true);
+      const QByteArray before = writeToBytes([&](SafeDataStream& s) { network.encode(s); });
+      std::vector<std::vector<std::complex<double>>> values;
+      ASSERT_TRUE(network.getDefaultDifferentialElements(order, elements, values));
+      EXPECT_EQ(writeToBytes([&](SafeDataStream& s) { network.encode(s); }), before);
+      PortNetwork converted = network;
+      converted.setPortOrder(order);
+      converted.convertMatrixToDifferentialWithDefaultMapping(true);
+      ASSERT_EQ(values.size(), elements.size());
+      for (size_t e = 0; e < elements.size(); ++e)
+        for (pelzo_uint64 p = 0; p < 3; ++p)
+          EXPECT_EQ(values[e][p],
+                    converted.getMatrix().getComplex(elements[e].first, elements[e].second, p))
+              << format << " " << order << " " << e;
+    }
+  }
+  std::vector<std::vector<std::complex<double>>> values(1);
+  PortNetwork two;
+  two.setMatrix(labelledMatrix(2), true);
+  EXPECT_FALSE(two.getDefaultDifferentialElements(0, {{0, 0}}, values));
+  PortNetwork hybrid = oddEvenNetwork(4);
+  hybrid.convertMatrixToDifferentialWithDefaultMapping(true);
+  EXPECT_FALSE(hybrid.getDefaultDifferentialElements(0, {{0, 0}}, values));
+  EXPECT_EQ(values.size(), 1u);
+}
+
 TEST_F(PortNetworkConversions, DifferentialRefusesUnsuitablePortCounts) {
   for (const int n : {2, 3, 0}) {
     PortNetwork network;
