@@ -164,27 +164,28 @@ void readList(SafeDataStream& stream, QList<PortNetworkPtr>& networks) {
 
 // Every aggressor must be a valid mixed-mode network on the first one's frequency points.
 void checkAggressors(const QList<PortNetworkPtr>& networks) {
-  const PelzoParameterMatrix& first = networks.first()->getMatrix();
-  const std::vector<double> first_freqs = first.getFreqValues(0);
-  const double top = first_freqs.empty() ? 0.0 : std::abs(first_freqs.back());
+  const std::vector<double> first_freqs = networks.first()->getMatrix().getFreqValues(0);
   for (const PortNetworkPtr& pn : networks) {
     PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
     CAT_HARD_ASSERT_TEXT(pn->getMatrix().getPortDefinitionType() == PortDefinitionHybrid,
                          CAT_HYBRID_CONDITION);
-    bool same = pn->getMatrix().getNumFreqs() == first.getNumFreqs();
-    if (same) {
-      // Values too, not only their count: points further apart than 1e-9 of the top
-      // frequency would be combined as if they were one.
-      const std::vector<double> freqs = pn->getMatrix().getFreqValues(0);
-      for (size_t i = 0; i < freqs.size() && same; ++i)
-        same = std::abs(freqs[i] - first_freqs[i]) <= 1e-9 * top;
-    }
-    if (!same)
-      PELZO_THROW_LOGIC_ERROR(catTr("FEXT or NEXT matrices must have the same frequency points."));
+    catCheckSameFrequencyPoints(first_freqs, pn->getMatrix().getFreqValues(0));
   }
 }
 
 }  // namespace
+
+void catCheckSameFrequencyPoints(const std::vector<double>& first,
+                                 const std::vector<double>& freqs) {
+  const double top = first.empty() ? 0.0 : std::abs(first.back());
+  // Values too, not only their count: points further apart than 1e-9 of the top frequency
+  // would be combined as if they were one.
+  bool same = freqs.size() == first.size();
+  for (size_t i = 0; i < freqs.size() && same; ++i)
+    same = std::abs(freqs[i] - first[i]) <= 1e-9 * top;
+  if (!same)
+    PELZO_THROW_LOGIC_ERROR(catTr("FEXT or NEXT matrices must have the same frequency points."));
+}
 
 QString CatPortNetworkSystem::loadThru(const QString& path) {
   return loadNetwork(path, "Error loading THRU file \"%1\": %2", thru_pn);
@@ -263,13 +264,12 @@ PortNetworkPtr getMaxFextOrNext(const QList<PortNetworkPtr>& networks) {
   running.convertDataFormat(FormatDbAngle);
   std::vector<double> maximum = running.getFirstValues();
   for (const PortNetworkPtr& pn : networks) {
-    PelzoParameterMatrix other = pn->getMatrix();
-    other.convertDataFormat(running.getDataFormat());
-    const std::vector<double>& data_first = maximum;
-    const std::vector<double>& other_data_first = other.getFirstValues();
-    PELZO_HARD_ASSERT(data_first.size() == other_data_first.size());
-    for (size_t i = 0; i < maximum.size(); ++i)
-      maximum[i] = std::max(maximum[i], other_data_first[i]);
+    // The dB values are read one by one: no converted copy of every aggressor, and no angles
+    // but the first one's.
+    const PelzoParameterMatrix& other = pn->getMatrix();
+    CAT_HARD_ASSERT_TEXT(maximum.size() == other.getFirstValues().size(),
+                         "data_first.size() == other_data_first.size()");
+    for (size_t i = 0; i < maximum.size(); ++i) maximum[i] = std::max(maximum[i], other.getDb(i));
   }
   std::vector<double> angles = running.getSecondValues();
   running.setDataVectors(std::move(maximum), std::move(angles));

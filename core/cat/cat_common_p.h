@@ -6,11 +6,18 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <vector>
+
 namespace Core {
 
 inline QString catTr(const char* text) {
   return QCoreApplication::translate("Core::Cat", text);
 }
+
+// Aggressors are combined point by point: refuses (ELogicError) frequencies that are not the
+// first aggressor's, in count or, beyond 1e-9 of its top frequency, in value.
+void catCheckSameFrequencyPoints(const std::vector<double>& first,
+                                 const std::vector<double>& freqs);
 
 }  // namespace Core
 

@@ -1,6 +1,7 @@
 #include "core/cat/cat_next_fext.h"
 
 #include "core/cat/cat_common_p.h"
+#include "libraries/sparameters/complex_representation.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/csv.h"
 #include "libraries/support/errors.h"
@@ -11,6 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <limits>
+#include <optional>
+#include <utility>
 
 namespace Core {
 
@@ -225,6 +230,39 @@ qint64 CatNextFextResult::encodedSize() const {
 
 // ---- Check ------------------------------------------------------------------------------
 
+namespace {
+
+using Element = std::pair<size_t, size_t>;
+
+// The mixed-mode elements (row, column) of a criterion's value: the dB value of the first, less
+// that of the second when there are two; none for an unknown id.
+std::vector<Element> criterionElements(qint32 criterion) {
+  switch (criterion) {
+    case CatNextFextScd21Sdd21:
+      return {{3, 0}, {1, 0}};
+    case CatNextFextMaxNext:
+    case CatNextFextMaxFext:
+      return {{1, 0}};
+    case CatNextFextSdd22:
+      return {{1, 1}};
+    case CatNextFextScd22:
+      return {{3, 1}};
+    case CatNextFextScd21:
+      return {{3, 0}};
+    case CatNextFextScc22:
+      return {{3, 3}};
+    case CatNextFextSdd11:
+      return {{0, 0}};
+    case CatNextFextScd11:
+      return {{2, 0}};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+// The elements of criterionElements, read per point without building a list.
 double catNextFextCriterionValueDb(const PelzoParameterMatrix& m, qint32 criterion, size_t point) {
   switch (criterion) {
     case CatNextFextScd21Sdd21:
@@ -278,15 +316,25 @@ CatNextFextModeAlgorithm::~CatNextFextModeAlgorithm() = default;
 
 namespace {
 
-// The mixed-mode matrices a check reads, converted once per check instead of once per
-// criterion (the conversions give the same matrices every time).
-struct CheckMatrices {
-  PortNetworkPtr thru;
-  PortNetworkPtr max_next;
-  PortNetworkPtr max_fext;
-  bool next_done = false;
-  bool fext_done = false;
-};
+// The value in dB that getDb gives of a converted matrix's real/imaginary element.
+double elementDb(const std::complex<double>& value) {
+  return convertComplexMagnitude(ComplexReIm, value.real(), value.imag(), ComplexDbDegrees);
+}
+
+// The dB curves of `elements` of a network after the default differential conversion, read
+// without converting a clone; false where only a converted clone gives them.
+bool differentialDb(const PortNetworkPtr& network, int port_order,
+                    const std::vector<Element>& elements, std::vector<std::vector<double>>& db) {
+  std::vector<std::vector<std::complex<double>>> values;
+  if (!network->getDefaultDifferentialElements(port_order, elements, values))
+    return false;
+  db.assign(elements.size(), std::vector<double>());
+  for (size_t e = 0; e < elements.size(); ++e) {
+    db[e].resize(values[e].size());
+    for (size_t i = 0; i < values[e].size(); ++i) db[e][i] = elementDb(values[e][i]);
+  }
+  return true;
+}
 
 bool curveFromNetwork(const PortNetworkPtr& pn, qint32 criterion, PelzoParameterMatrix& matrix,
                       std::vector<double>& curve) {
@@ -300,11 +348,147 @@ bool curveFromNetwork(const PortNetworkPtr& pn, qint32 criterion, PelzoParameter
   return true;
 }
 
+// A criterion's dB curve over its frequencies in hertz.
+struct Curve {
+  std::vector<double> frequencies;
+  std::vector<double> values;
+};
+
+// The curves of one check. The check reads a handful of mixed-mode components of the THRU and
+// SDD21 of every aggressor, so it takes just those components from the stored networks instead
+// of converting clones of whole networks and every element's dB and angle; the values are
+// those of the converted networks to the last bit. Networks that only a converted clone gives
+// (already mixed-mode ones, for example) go the way of getMatrixCurveForCriterion.
+class CheckCurves {
+ public:
+  CheckCurves(const CatNextFextModeAlgorithm& algorithm, const CatPortNetworkSystem& pn_system,
+              const CatNextFextModeSettings& settings, const std::vector<qint32>& criteria)
+      : algorithm_(algorithm), pn_system_(pn_system), settings_(settings) {
+    for (qint32 c : criteria)
+      if (c != CatNextFextMaxNext && c != CatNextFextMaxFext)
+        for (const Element& e : criterionElements(c))
+          if (std::find(thru_elements_.begin(), thru_elements_.end(), e) == thru_elements_.end())
+            thru_elements_.push_back(e);
+  }
+
+  // False for Max NEXT/FEXT without such aggressors.
+  bool get(qint32 criterion, Curve& curve) {
+    if (criterion == CatNextFextMaxNext || criterion == CatNextFextMaxFext)
+      return maximum(criterion, curve);
+    if (!thruRead())
+      return fromClone(criterion, curve);
+    curve.frequencies = thru_frequencies_;
+    const std::vector<Element> elements = criterionElements(criterion);
+    curve.values.assign(thru_frequencies_.size(), std::numeric_limits<double>::quiet_NaN());
+    if (elements.empty())
+      return true;
+    const std::vector<double>& a = thruDb(elements[0]);
+    if (elements.size() == 1) {
+      curve.values = a;
+    } else {
+      const std::vector<double>& b = thruDb(elements[1]);
+      for (size_t i = 0; i < a.size(); ++i) curve.values[i] = a[i] - b[i];
+    }
+    return true;
+  }
+
+ private:
+  // The THRU's components, read once; false when only a converted clone has them.
+  bool thruRead() {
+    if (!thru_tried_) {
+      thru_tried_ = true;
+      thru_ok_ = differentialDb(pn_system_.thru_pn, settings_.port_order, thru_elements_, thru_db_);
+      if (thru_ok_)
+        thru_frequencies_ = pn_system_.thru_pn->getMatrix().getFreqValues(0);
+    }
+    return thru_ok_;
+  }
+
+  const std::vector<double>& thruDb(const Element& element) const {
+    const auto found = std::find(thru_elements_.begin(), thru_elements_.end(), element);
+    PELZO_HARD_ASSERT(found != thru_elements_.end());
+    return thru_db_[size_t(found - thru_elements_.begin())];
+  }
+
+  // SDD21 of the element-wise maximum over the aggressors (getMaxFextOrNext of their
+  // differential copies), computed once per kind.
+  bool maximum(qint32 criterion, Curve& curve) {
+    const bool next = criterion == CatNextFextMaxNext;
+    std::optional<Curve>& cached = next ? max_next_ : max_fext_;
+    bool& done = next ? next_done_ : fext_done_;
+    if (!done) {
+      done = true;
+      const QList<PortNetworkPtr>& networks = next ? pn_system_.next_pns : pn_system_.fext_pns;
+      if (!networks.isEmpty()) {
+        Curve max;
+        if (!maximumOfElements(networks, max) && !maximumOfClones(criterion, max))
+          return false;
+        cached = std::move(max);
+      }
+    }
+    if (!cached)
+      return false;
+    curve = *cached;
+    return true;
+  }
+
+  bool maximumOfElements(const QList<PortNetworkPtr>& networks, Curve& max) const {
+    std::vector<std::vector<double>> sdd21s;
+    for (const PortNetworkPtr& pn : networks) {
+      std::vector<std::vector<double>> db;
+      if (!differentialDb(pn, settings_.port_order, {{1, 0}}, db))
+        return false;
+      sdd21s.push_back(std::move(db[0]));
+    }
+    // The aggressors are valid (checked first) and mixed mode once converted; their points must
+    // be the first one's.
+    max.frequencies = networks.first()->getMatrix().getFreqValues(0);
+    for (const PortNetworkPtr& pn : networks)
+      catCheckSameFrequencyPoints(max.frequencies, pn->getMatrix().getFreqValues(0));
+    max.values = sdd21s.front();
+    for (const std::vector<double>& sdd21 : sdd21s)
+      for (size_t i = 0; i < max.values.size(); ++i)
+        max.values[i] = std::max(max.values[i], sdd21[i]);
+    return true;
+  }
+
+  bool maximumOfClones(qint32 criterion, Curve& max) const {
+    PelzoParameterMatrix matrix;
+    if (!algorithm_.getMatrixCurveForCriterion(criterion, pn_system_, settings_, matrix,
+                                               max.values))
+      return false;
+    max.frequencies = matrix.getFreqValues(0);
+    return true;
+  }
+
+  bool fromClone(qint32 criterion, Curve& curve) {
+    if (!thru_clone_)
+      thru_clone_ = pn_system_.getThruDiff(settings_.port_order);
+    PelzoParameterMatrix matrix;
+    curveFromNetwork(thru_clone_, criterion, matrix, curve.values);
+    curve.frequencies = matrix.getFreqValues(0);
+    return true;
+  }
+
+  const CatNextFextModeAlgorithm& algorithm_;
+  const CatPortNetworkSystem& pn_system_;
+  const CatNextFextModeSettings& settings_;
+  std::vector<Element> thru_elements_;
+  bool thru_tried_ = false;
+  bool thru_ok_ = false;
+  std::vector<std::vector<double>> thru_db_;
+  std::vector<double> thru_frequencies_;
+  PortNetworkPtr thru_clone_;
+  bool next_done_ = false;
+  bool fext_done_ = false;
+  std::optional<Curve> max_next_;
+  std::optional<Curve> max_fext_;
+};
+
 // The fail ranges of one criterion's curve against its limit line.
-bool checkCurve(qint32 criterion, const PelzoParameterMatrix& matrix,
-                const std::vector<double>& curve, const CatNextFextModeSettings& settings,
+bool checkCurve(qint32 criterion, const Curve& curve, const CatNextFextModeSettings& settings,
                 CatNextFextSingleCriterionResult& result) {
-  const std::vector<double> frequencies = matrix.getFreqValues(0);
+  const std::vector<double>& frequencies = curve.frequencies;
   std::vector<double> limit_frequencies;
   std::vector<double> cr_magn_db;
   size_t start = 0;
@@ -317,7 +501,7 @@ bool checkCurve(qint32 criterion, const PelzoParameterMatrix& matrix,
   PELZO_HARD_ASSERT(start != std::numeric_limits<std::size_t>::max());
   CatFailRangeCollector collector(result.fail_ranges);
   for (size_t i = start; i <= end; ++i)
-    collector.addPoint(frequencies[i], curve[i], cr_magn_db.at(i - start));
+    collector.addPoint(frequencies[i], curve.values.at(i), cr_magn_db.at(i - start));
   collector.finish(frequencies[end]);
   result.passed = result.fail_ranges.isEmpty();
   return true;
@@ -345,10 +529,11 @@ bool CatNextFextModeAlgorithm::checkMatrixAgainstCurve(
     qint32 criterion, const CatPortNetworkSystem& pn_system,
     const CatNextFextModeSettings& settings, CatNextFextSingleCriterionResult& result) const {
   PelzoParameterMatrix matrix;
-  std::vector<double> curve;
-  if (!getMatrixCurveForCriterion(criterion, pn_system, settings, matrix, curve))
+  Curve curve;
+  if (!getMatrixCurveForCriterion(criterion, pn_system, settings, matrix, curve.values))
     return false;
-  return checkCurve(criterion, matrix, curve, settings, result);
+  curve.frequencies = matrix.getFreqValues(0);
+  return checkCurve(criterion, curve, settings, result);
 }
 
 CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& pn_system,
@@ -356,32 +541,15 @@ CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& pn
   PELZO_HARD_ASSERT(pn_system.thru_pn && pn_system.thru_pn->getMatrix().isValid());
   for (const QList<PortNetworkPtr>* list : {&pn_system.next_pns, &pn_system.fext_pns})
     for (const PortNetworkPtr& pn : *list) PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
-  CheckMatrices matrices;
+  const std::vector<qint32> criteria = getCriteria();
+  CheckCurves curves(*this, pn_system, settings, criteria);
   CatNextFextSingleModeResult mode_result;
-  for (qint32 c : getCriteria()) {
-    PortNetworkPtr pn;
-    if (c == CatNextFextMaxNext || c == CatNextFextMaxFext) {
-      const bool next = c == CatNextFextMaxNext;
-      bool& done = next ? matrices.next_done : matrices.fext_done;
-      PortNetworkPtr& max = next ? matrices.max_next : matrices.max_fext;
-      if (!done) {
-        max = getMaxFextOrNext(next ? pn_system.getNextDiffs(settings.port_order)
-                                    : pn_system.getFextDiffs(settings.port_order));
-        done = true;
-      }
-      pn = max;
-      if (!pn)
-        continue;  // no such aggressors
-    } else {
-      if (!matrices.thru)
-        matrices.thru = pn_system.getThruDiff(settings.port_order);
-      pn = matrices.thru;
-    }
-    PelzoParameterMatrix matrix;
-    std::vector<double> curve;
-    curveFromNetwork(pn, c, matrix, curve);
+  for (qint32 c : criteria) {
+    Curve curve;
+    if (!curves.get(c, curve))
+      continue;  // no such aggressors
     CatNextFextSingleCriterionResult criterion_result;
-    if (!checkCurve(c, matrix, curve, settings, criterion_result))
+    if (!checkCurve(c, curve, settings, criterion_result))
       continue;
     if (!mode_result.criteria.contains(c))
       mode_result.criteria.insert(c, criterion_result);

@@ -242,6 +242,95 @@ TEST(CatNextFextTest, Check) {
   EXPECT_FALSE(none.modes.value(0).passed.has_value());
 }
 
+// Every element wobbles across its limit line, so each criterion has several fail ranges.
+cat_test::Element wobbling(double level_db, double phase) {
+  return [level_db, phase](int r, int c, double f) {
+    const double x = f / 1e9;
+    const double db =
+        level_db + 6.0 * std::sin(2.7 * x + phase + 0.9 * r + 0.4 * c) - 2.0 * (r + c);
+    return cat_test::fromDb(db) * std::polar(1.0, -2 * M_PI * f * (0.2e-9 + 0.1e-9 * (r + c)));
+  };
+}
+
+// The check, criterion by criterion, through converted clones of the whole networks.
+CatNextFextResult checkThroughClones(const CatNextFextModeAlgorithm& algorithm,
+                                     const CatPortNetworkSystem& system,
+                                     const CatNextFextModeSettings& settings) {
+  CatNextFextSingleModeResult mode;
+  for (qint32 c : algorithm.getCriteria()) {
+    CatNextFextSingleCriterionResult criterion;
+    if (!algorithm.checkMatrixAgainstCurve(c, system, settings, criterion))
+      continue;
+    mode.criteria.insert(c, criterion);
+    mode.passed = mode.passed.value_or(true) && criterion.passed.value_or(false);
+  }
+  CatNextFextResult result;
+  result.modes.insert(settings.mode, mode);
+  return result;
+}
+
+// The check reads only the components it needs from the stored networks; its results are those
+// of the whole-network conversions to the last bit: both modes, both port orders, files stored
+// as dB, and aggressors that only a converted clone gives (stored mixed-mode).
+TEST(CatNextFextTest, CheckEqualsTheWholeNetworkConversions) {
+  const std::vector<double> f = orim_test::linearFreqs(50e6, 17.5e6, 400);  // 50 MHz - 7 GHz
+  auto stored = [&](const cat_test::Element& element, DataFormat format, bool mixed) {
+    PortNetworkPtr network = cat_test::mixedNetwork(f, element);
+    if (!mixed)
+      network = cat_test::singleEnded(network);
+    PelzoParameterMatrix matrix = network->getMatrix();
+    matrix.convertDataFormat(format);
+    network->setMatrix(std::move(matrix), true);
+    return network;
+  };
+  CatPortNetworkSystem system;
+  system.thru_pn = stored(wobbling(-12.0, 0.0), FormatDbAngle, false);
+  for (int i = 0; i < 3; ++i) {
+    system.next_pns.append(
+        stored(wobbling(-28.0, 1.3 * i), i == 1 ? FormatMagnAngle : FormatReIm, false));
+    system.fext_pns.append(stored(wobbling(-27.0, 0.7 * i), FormatReIm, i == 2));
+  }
+  CatPortNetworkSystem mixed_thru = system;
+  mixed_thru.thru_pn = stored(wobbling(-12.0, 0.0), FormatReIm, true);
+  int ranges = 0;
+  for (const CatPortNetworkSystem* checked : {&system, &mixed_thru}) {
+    for (const qint32 mode : {0, 1}) {
+      const CatNextFextModeAlgorithmPtr algorithm = catCreateNextFextModeAlgorithm(mode);
+      for (const int order :
+           {int(PortNetwork::PortOrderOddEven), int(PortNetwork::PortOrderSequential)}) {
+        CatNextFextModeSettings settings = algorithm->getDefaultSettings();
+        settings.port_order = order;
+        const CatNextFextResult fast = algorithm->check(*checked, settings);
+        const CatNextFextResult expected = checkThroughClones(*algorithm, *checked, settings);
+        const CatNextFextSingleModeResult& a = fast.modes.value(mode);
+        const CatNextFextSingleModeResult& b = expected.modes.value(mode);
+        EXPECT_EQ(fast.modes.keys(), expected.modes.keys());
+        EXPECT_EQ(a.passed, b.passed);
+        ASSERT_EQ(a.criteria.size(), b.criteria.size()) << mode << " " << order;
+        for (auto it = b.criteria.cbegin(); it != b.criteria.cend(); ++it) {
+          EXPECT_EQ(a.criteria.value(it.key()).passed, it->passed) << mode << " " << it.key();
+          EXPECT_EQ(a.criteria.value(it.key()).fail_ranges, it->fail_ranges)
+              << mode << " " << order << " " << it.key();
+          ranges += it->fail_ranges.size();
+        }
+      }
+    }
+  }
+  EXPECT_GT(ranges, 40);  // the curves really cross their limits
+
+  // Aggressors on other frequencies are refused as the aggregation refuses them.
+  CatPortNetworkSystem shifted = system;
+  shifted.next_pns.append(cat_test::singleEnded(
+      cat_test::mixedNetwork(orim_test::linearFreqs(60e6, 17.5e6, 400), wobbling(-28.0, 0.0))));
+  const CatNextFextModeAlgorithmPtr passive = catCreateNextFextModeAlgorithm(0);
+  try {
+    passive->check(shifted, passive->getDefaultSettings());
+    ADD_FAILURE() << "no error";
+  } catch (const ELogicError& error) {
+    EXPECT_STREQ(error.what(), "FEXT or NEXT matrices must have the same frequency points.");
+  }
+}
+
 TEST(CatNextFextTest, Records) {
   EXPECT_EQ(encoded(CatNextFextSingleCriterionSettings()).size(), 36);
   // max_db is written before magn_db_at_3ghz.
