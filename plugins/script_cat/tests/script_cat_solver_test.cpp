@@ -1,11 +1,14 @@
 // The Cat namespace inside the real solver: the test plays the workbench on a local server,
-// starts orim with "--from-ide=<name>" and runs a COM job the way the COM tool sends it.
+// starts orim with "--from-ide=<name>" and runs a COM job the way the COM tool sends it, the
+// NEXT/FEXT and IL/RL checks, and the script errors of the namespace and its types.
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
 #include "core/cat/cat_com_calculation.h"
+#include "core/cat/cat_ilrl.h"
 #include "core/cat/cat_meta_types.h"
+#include "core/cat/cat_next_fext.h"
 #include "core/cat/tests/cat_test_networks.h"
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/safe_data_stream.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -69,14 +73,12 @@ class CatSolverRun : public ::testing::Test {
     solver_.waitForFinished(5000);
   }
 
-  // Runs the COM job on one system; the messages of its session.
-  QList<LocalMessagePtr> runJob(const Core::CatPortNetworkSystem& system) {
+  // One session: `send` sends the data, then the script goes; the messages of the session.
+  QList<LocalMessagePtr> runSession(const std::function<void()>& send, const QString& script) {
     received_.clear();
     EXPECT_NE(comm_.sendBeginSession(), 0u);
-    EXPECT_TRUE(comm_.sendDataAuto(Core::CatComSettings(), 1));
-    EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
-    EXPECT_TRUE(comm_.sendDataAuto(system, 3));
-    EXPECT_TRUE(comm_.sendScript(kComScript));
+    send();
+    EXPECT_TRUE(comm_.sendScript(script));
     EXPECT_TRUE(waitUntil(
         [&] {
           for (const LocalMessagePtr& m : received_)
@@ -86,6 +88,26 @@ class CatSolverRun : public ::testing::Test {
         },
         60000));
     return received_;
+  }
+
+  // Runs the COM job on one system.
+  QList<LocalMessagePtr> runJob(const Core::CatPortNetworkSystem& system) {
+    return runSession(
+        [&] {
+          EXPECT_TRUE(comm_.sendDataAuto(Core::CatComSettings(), 1));
+          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
+          EXPECT_TRUE(comm_.sendDataAuto(system, 3));
+        },
+        kComScript);
+  }
+
+  // The text of every output line of a session.
+  static QString outputText(const QList<LocalMessagePtr>& messages) {
+    QString text;
+    for (const LocalMessagePtr& m : messages)
+      if (m->getType() == LocalMessage::Output)
+        text += m.staticCast<OutputMessage>()->getText() + "\n";
+    return text;
   }
 
   static QList<QSharedPointer<DataChunkMessage>> chunks(const QList<LocalMessagePtr>& messages,
@@ -139,13 +161,222 @@ TEST_F(CatSolverRun, ComJobSendsTheInProcessResult) {
   two.thru_pn->setName("two.s2p");
   const QList<LocalMessagePtr> failed = runJob(two);
   EXPECT_TRUE(chunks(failed, 0).isEmpty());
-  QString errors;
-  for (const LocalMessagePtr& m : failed)
-    if (m->getType() == LocalMessage::Output)
-      errors += m.staticCast<OutputMessage>()->getText() + "\n";
+  const QString errors = outputText(failed);
   EXPECT_TRUE(errors.contains("Error performing channel analysis for \"two.s2p\"."))
       << errors.toStdString();
   EXPECT_TRUE(errors.contains("The S-parameter matrix must have 4 ports.")) << errors.toStdString();
+}
+
+// The NEXT/FEXT job's script: settings under 1, the number of systems under 2, the systems from
+// 3 on, a result per system under its index.
+const char kNextFextScript[] =
+    "var settings = getDataCatNextFextCriterionSettings(1);\n"
+    "var count = getDataInt32(2);\n"
+    "for (var i = 0; i < count; ++i) {\n"
+    "  try {\n"
+    "    var result = Cat.checkNextFext(getDataCatPortNetworkSystem(3 + i), settings);\n"
+    "    sendDataCatNextFextResult(result, i);\n"
+    "  } catch (e) {\n"
+    "    Out.error(e.message);\n"
+    "  }\n"
+    "}\n"
+    "status = true;\n";
+
+void expectSameResult(const Core::CatNextFextResult& remote, const Core::CatNextFextResult& local,
+                      const char* label) {
+  EXPECT_EQ(remote.modes.keys(), local.modes.keys()) << label;
+  for (auto mode = local.modes.cbegin(); mode != local.modes.cend(); ++mode) {
+    const Core::CatNextFextSingleModeResult got = remote.modes.value(mode.key());
+    EXPECT_EQ(got.passed, mode->passed) << label;
+    EXPECT_EQ(got.criteria.size(), mode->criteria.size()) << label;
+    for (auto c = mode->criteria.cbegin(); c != mode->criteria.cend(); ++c) {
+      EXPECT_EQ(got.criteria.value(c.key()).passed, c->passed) << label << " " << c.key();
+      EXPECT_EQ(got.criteria.value(c.key()).fail_ranges, c->fail_ranges) << label << " " << c.key();
+    }
+  }
+}
+
+// A THRU whose SDD22 is -5 dB and everything but SDD21 far below every limit, two NEXT
+// aggressors of -20 and -30 dB and one FEXT of -30 dB, 10 MHz - 10 GHz; stored single-ended with
+// sequential port order.
+Core::CatPortNetworkSystem envelopeSystem() {
+  const std::vector<double> f = orim_test::linearFreqs(10e6, 10e6, 1000);
+  auto network = [&f](double sdd21_db, double sdd22_db, const QString& name) {
+    return cat_test::singleEnded(cat_test::mixedNetwork(
+        f,
+        [=](int r, int c, double x) -> std::complex<double> {
+          if (r == 1 && c == 0)
+            return cat_test::fromDb(sdd21_db) * std::polar(1.0, -2 * M_PI * x * 1e-9);
+          if (r == 1 && c == 1)
+            return cat_test::fromDb(sdd22_db);
+          return 1e-4;
+        },
+        name));
+  };
+  Core::CatPortNetworkSystem system;
+  system.thru_pn = network(-1.0, -5.0, "thru.s4p");
+  system.next_pns = {network(-20.0, -80.0, "next1.s4p"), network(-30.0, -80.0, "next2.s4p")};
+  system.fext_pns = {network(-30.0, -80.0, "fext.s4p")};
+  return system;
+}
+
+// Cat.checkNextFext in the solver gives the in-process check, in both modes and port orders. In
+// sequential order the components are the generated ones, and the closed forms hold: SDD22 at
+// -5 dB is above its line -7.9 + 13.3 log10(f / 3 GHz) (at least -10 dB) from 100 MHz until
+// that line reaches -5 dB at 4.957 GHz (the next point, 4.96 GHz, passes), by at most 5 dB; the
+// worst NEXT, -20 dB, is above -26 dB over the whole range up to 6 GHz by 6 dB.
+TEST_F(CatSolverRun, NextFextChecksEqualTheInProcessChecks) {
+  const Core::CatPortNetworkSystem system = envelopeSystem();
+  struct Case {
+    const char* label;
+    qint32 mode;
+    int port_order;
+  };
+  const Case cases[] = {
+      {"passive, sequential", Core::CatNextFextPassiveTxRxConnection,
+       Core::PortNetwork::PortOrderSequential},
+      {"active, sequential", Core::CatNextFextActiveCableAssembly,
+       Core::PortNetwork::PortOrderSequential},
+      {"passive, odd/even", Core::CatNextFextPassiveTxRxConnection,
+       Core::PortNetwork::PortOrderOddEven},
+  };
+  for (const Case& c : cases) {
+    const Core::CatNextFextModeAlgorithmPtr algorithm =
+        Core::catCreateNextFextModeAlgorithm(c.mode);
+    Core::CatNextFextModeSettings settings = algorithm->getDefaultSettings();
+    settings.port_order = c.port_order;
+    const QList<LocalMessagePtr> messages = runSession(
+        [&] {
+          EXPECT_TRUE(comm_.sendDataAuto(settings, 1));
+          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
+          EXPECT_TRUE(comm_.sendDataAuto(system, 3));
+        },
+        kNextFextScript);
+    const auto results = chunks(messages, 0);
+    ASSERT_EQ(results.size(), 1) << c.label << ": " << outputText(messages).toStdString();
+    Core::CatNextFextResult remote;
+    DataChunkMessage::getData(*results[0], remote);
+    expectSameResult(remote, algorithm->check(system, settings), c.label);
+    EXPECT_EQ(remote.modes.value(c.mode).passed, std::optional<bool>(false)) << c.label;
+    if (c.port_order != Core::PortNetwork::PortOrderSequential)
+      continue;
+    const Core::CatNextFextSingleCriterionResult sdd22 =
+        remote.getCriterionResult(c.mode, Core::CatNextFextSdd22);
+    ASSERT_EQ(sdd22.fail_ranges.size(), 1) << c.label;
+    EXPECT_EQ(sdd22.fail_ranges[0].start_freq_, 100e6) << c.label;
+    EXPECT_NEAR(sdd22.fail_ranges[0].stop_freq_, 4.96e9, 1.0) << c.label;
+    EXPECT_NEAR(sdd22.fail_ranges[0].margin_db_, 5.0, 1e-9) << c.label;
+    if (c.mode != Core::CatNextFextPassiveTxRxConnection)
+      continue;
+    const Core::CatNextFextSingleCriterionResult next =
+        remote.getCriterionResult(c.mode, Core::CatNextFextMaxNext);
+    ASSERT_EQ(next.fail_ranges.size(), 1) << c.label;
+    EXPECT_EQ(next.fail_ranges[0].start_freq_, 100e6);
+    EXPECT_EQ(next.fail_ranges[0].stop_freq_, 6e9);
+    EXPECT_NEAR(next.fail_ranges[0].margin_db_, 6.0, 1e-9);
+    EXPECT_EQ(remote.getCriterionResult(c.mode, Core::CatNextFextMaxFext).passed,
+              std::optional<bool>(true));
+  }
+}
+
+// Cat.checkILRL in the solver gives the in-process check: a zero-length test load at -0.1 dB
+// from 50 MHz to 6 GHz fails IL at every point (one range over all of them) and passes RL.
+TEST_F(CatSolverRun, ILRLCheckEqualsTheInProcessCheck) {
+  const std::vector<double> f = orim_test::linearFreqs(50e6, 50e6, 120);
+  const PortNetworkPtr load = cat_test::mixedNetwork(
+      f,
+      [](int r, int c, double) {
+        return r == 1 && c == 0 ? std::complex<double>(cat_test::fromDb(-0.1), 0) : 1e-4;
+      },
+      "load.s4p");
+  const Core::CatILRLCriterionAlgorithmPtr zero = Core::catCreateILRLCriterionAlgorithm(0);
+  const Core::CatILRLCriterionSettings settings = zero->getDefaultSettings();
+  const QList<LocalMessagePtr> messages = runSession(
+      [&] {
+        EXPECT_TRUE(comm_.sendDataAuto(settings, 1));
+        EXPECT_TRUE(comm_.sendDataAuto(load, 2));
+      },
+      "sendDataCatILRLResult(Cat.checkILRL(getDataPortNetwork(2), "
+      "getDataCatILRLCriterionSettings(1)), 0);\nstatus = true;\n");
+  const auto results = chunks(messages, 0);
+  ASSERT_EQ(results.size(), 1) << outputText(messages).toStdString();
+  Core::CatILRLResult remote;
+  DataChunkMessage::getData(*results[0], remote);
+  const Core::CatILRLResult local = zero->check(load, settings);
+  EXPECT_EQ(remote.il_passed, local.il_passed);
+  EXPECT_EQ(remote.rl_passed, local.rl_passed);
+  EXPECT_EQ(remote.il_fail_ranges, local.il_fail_ranges);
+  EXPECT_EQ(remote.rl_fail_ranges, local.rl_fail_ranges);
+  EXPECT_EQ(remote.il_passed, std::optional<bool>(false));
+  ASSERT_EQ(remote.il_fail_ranges.size(), 1);
+  EXPECT_EQ(remote.il_fail_ranges[0].start_freq_, 50e6);
+  EXPECT_EQ(remote.il_fail_ranges[0].stop_freq_, 6e9);
+  EXPECT_EQ(remote.rl_passed, std::optional<bool>(true));
+}
+
+// Script errors raised in the solver reach the job's output and send nothing: an empty CSV
+// file name (the settings stay the defaults), a constructor called without new, an unknown
+// NEXT/FEXT mode and an unknown IL/RL type (possible only from a stream).
+TEST_F(CatSolverRun, ScriptErrorsReachTheOutput) {
+  Core::CatNextFextModeSettings mode7 =
+      Core::catCreateNextFextModeAlgorithm(0)->getDefaultSettings();
+  mode7.mode = 7;
+  Core::CatILRLCriterionSettings type9;
+  type9.type = 9;
+  const Core::CatPortNetworkSystem system = envelopeSystem();
+  struct Case {
+    const char* statement;
+    const char* parts[2];
+  };
+  const Case cases[] = {
+      {"var s = new CatComSettings(); try { s.loadParametersFromCsvFile(''); } "
+       "finally { sendDataCatComSettings(s, 5); }",
+       {"loadParametersFromCsvFile: ", "Condition !file.isEmpty() failed."}},
+      {"CatComSettings()", {"The specified object can be called with \"new\" only.", ""}},
+      {"CatNextFextResult()", {"The specified object can be called with \"new\" only.", ""}},
+      {"sendDataCatNextFextResult(Cat.checkNextFext(getDataCatPortNetworkSystem(3), "
+       "getDataCatNextFextCriterionSettings(1)), 0)",
+       {"checkNextFext: Error checking NEXT / FEXT criteria for \"thru.s4p\".",
+        "Unknown NEXT / FEXT mode 7."}},
+      {"sendDataCatILRLResult(Cat.checkILRL(getDataPortNetwork(2), "
+       "getDataCatILRLCriterionSettings(4)), 0)",
+       {"checkILRL: Error checking IL/IR criteria for \"thru.s4p\".",
+        "Unknown IL/RL criterion type 9."}},
+  };
+  for (const Case& c : cases) {
+    const QList<LocalMessagePtr> messages = runSession(
+        [&] {
+          EXPECT_TRUE(comm_.sendDataAuto(mode7, 1));
+          EXPECT_TRUE(comm_.sendDataAuto(system.thru_pn, 2));
+          EXPECT_TRUE(comm_.sendDataAuto(system, 3));
+          EXPECT_TRUE(comm_.sendDataAuto(type9, 4));
+        },
+        QString("try {\n  %1;\n  Out.info('no error');\n} catch (e) {\n  Out.error(e.message);\n}"
+                "\nstatus = true;\n")
+            .arg(c.statement));
+    const QString output = outputText(messages);
+    EXPECT_FALSE(output.contains("no error")) << c.statement;
+    for (const char* part : c.parts)
+      EXPECT_TRUE(output.contains(part)) << c.statement << ": " << output.toStdString();
+    EXPECT_TRUE(chunks(messages, 0).isEmpty()) << c.statement;
+    // The script itself ends well: its error was caught.
+    const auto end = chunks(messages, -1);
+    ASSERT_EQ(end.size(), 1) << c.statement;
+    bool status = false;
+    DataChunkMessage::getData(*end[0], status);
+    EXPECT_TRUE(status) << c.statement;
+    const auto settings = chunks(messages, 5);
+    if (QString(c.statement).contains("loadParametersFromCsvFile")) {
+      ASSERT_EQ(settings.size(), 1);
+      Core::CatComSettings unchanged;
+      DataChunkMessage::getData(*settings[0], unchanged);
+      QByteArray got, defaults;
+      SafeDataStream got_stream(&got), defaults_stream(&defaults);
+      unchanged.encode(got_stream);
+      Core::CatComSettings().encode(defaults_stream);
+      EXPECT_EQ(got, defaults);
+    }
+  }
 }
 
 }  // namespace
