@@ -13,6 +13,7 @@
 #include "solver/public/solver_interface.h"
 #include "solver/script_base/script_namespaces_p.h"
 #include "solver/script_base/script_ops_p.h"
+#include "solver/script_base/script_project.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ void setupScriptBaseSymbols(QPointer<QScriptEngine> engine) {
 void setupScriptCliSymbols(QPointer<QScriptEngine> engine, const QStringList& arguments) {
   if (!PELZO_SOFT_ASSERT(engine))
     return;
+  registerLoadProjectFromFile(engine);
   ScriptBaseDetail::setCliArgumentsGlobal(engine, arguments);
   installNamespace<ScriptCliNamespace>(engine, "ScriptCliNamespace*", QStringLiteral("Cli"));
 }

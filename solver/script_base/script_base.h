@@ -22,8 +22,8 @@ void registerBoxedScriptTypes(QScriptEngine* engine);
 // Boxed types, container conversions, then the namespaces Out, System, Util, Fs.
 void setupScriptBaseSymbols(QPointer<QScriptEngine> engine);
 
-// The global _cli_arguments (the script's arguments, script file excluded)
-// and the namespace Cli.
+// loadProjectFromFile (registerLoadProjectFromFile), the global _cli_arguments
+// (the script's arguments, script file excluded) and the namespace Cli.
 void setupScriptCliSymbols(QPointer<QScriptEngine> engine, const QStringList& arguments);
 
 // The flat global names of the earlier script interface (info, warn,

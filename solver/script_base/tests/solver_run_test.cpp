@@ -38,4 +38,21 @@ TEST_F(SolverRunTest, ExampleCopiesTheTableAndReportsOnStandardError) {
   EXPECT_TRUE(readFile("stderr_solver.txt").contains("[ERROR]: Usage: csv_and_files.js"));
 }
 
+TEST_F(SolverRunTest, ScriptOpensAProjectFile) {
+  write("p.js", "Out.info(loadProjectFromFile(Cli.getArgument(1)).name);\n");
+  write("my dir/p.siproj",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoProject>\n"
+        "<project version=\"1\" name=\"Via Study\" type=\"si\"/>\n");
+  EXPECT_EQ(run({"--solver", "-g", "p.js", "my dir/p.siproj"}), 0)
+      << readFile("stderr_solver.txt").toStdString();
+  EXPECT_TRUE(readFile("stderr_solver.txt").contains("\nVia Study\n"))
+      << readFile("stderr_solver.txt").toStdString();
+
+  EXPECT_EQ(run({"--solver", "-g", "p.js", "none.siproj"}), 1);
+  EXPECT_TRUE(readFile("stderr_solver.txt")
+                  .contains("loadProjectFromFile: Error loading project from file "
+                            "\"none.siproj\": The specified file doesn't exist."))
+      << readFile("stderr_solver.txt").toStdString();
+}
+
 }  // namespace
