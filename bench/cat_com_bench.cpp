@@ -58,8 +58,9 @@ BENCHMARK(BM_CatComSamplesDistribution)->Unit(benchmark::kMillisecond);
 namespace {
 
 // The mode-0 NEXT/FEXT check of a THRU with 6 NEXT and 6 FEXT aggressors at 5 000 points (the
-// tool reruns it on every selection).
-PortNetworkPtr benchNetwork(double level) {
+// tool reruns it on every selection), with the values stored as real/imaginary parts (0) and as
+// dB and angle (1, as many Touchstone files hold them).
+PortNetworkPtr benchNetwork(double level, DataFormat format = FormatReIm) {
   PortNetworkPtr network(new Core::PortNetwork());
   network->setMatrix(orim_test::makeMatrix(4, orim_test::linearFreqs(1e6, 2e6, 5000),
                                            [level](int r, int c, double f) {
@@ -69,16 +70,20 @@ PortNetworkPtr benchNetwork(double level) {
                                                     std::polar(1.0, -2 * kPi * f * delay);
                                            }),
                      true);
+  PelzoParameterMatrix matrix = network->getMatrix();
+  matrix.convertDataFormat(format);
+  network->setMatrix(std::move(matrix), true);
   return network;
 }
 
 void BM_CatNextFextCheck(benchmark::State& state) {
   const orim_test::ThreadCountScope scope(1);
   Core::CatPortNetworkSystem system;
-  system.thru_pn = benchNetwork(0.9);
+  const DataFormat format = state.range(0) == 0 ? FormatReIm : FormatDbAngle;
+  system.thru_pn = benchNetwork(0.9, format);
   for (int i = 0; i < 6; ++i) {
-    system.next_pns.append(benchNetwork(0.01 * (i + 1)));
-    system.fext_pns.append(benchNetwork(0.02 * (i + 1)));
+    system.next_pns.append(benchNetwork(0.01 * (i + 1), format));
+    system.fext_pns.append(benchNetwork(0.02 * (i + 1), format));
   }
   const Core::CatNextFextModeAlgorithmPtr algorithm = Core::catCreateNextFextModeAlgorithm(0);
   const Core::CatNextFextModeSettings settings = algorithm->getDefaultSettings();
@@ -87,7 +92,7 @@ void BM_CatNextFextCheck(benchmark::State& state) {
     benchmark::DoNotOptimize(result.modes.size());
   }
 }
-BENCHMARK(BM_CatNextFextCheck)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatNextFextCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One of the conversions the check makes: an odd/even 4-port of 5 000 points to mixed mode with
 // the default mapping, through the step-by-step calls (0) and the one-call conversion (1).
