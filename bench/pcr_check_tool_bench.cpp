@@ -75,6 +75,11 @@ struct ToolFixture {
     page->resize(1400, 1000);
     page->show();
     tool->addToInputPnList(largeNetwork(), false);
+    // What starting a check leaves in the row: how it was sent (whole, single-ended).
+    tool->model()
+        ->item(0, PcrCheckMatrixModel::kFileColumn)
+        ->setData(QVariant::fromValue(PcrMatrixSettingsPtr::create()),
+                  PcrCheckMatrixModel::kMatrixSettingsRole);
     tool->selectInputRow(0);
     QCoreApplication::processEvents();
   }
