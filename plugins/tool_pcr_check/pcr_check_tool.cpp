@@ -3,6 +3,7 @@
 #include "ide/public/ide_application_interface.h"
 #include "ide/public/ide_window_interface.h"
 #include "ide/public/tool_list_interface.h"
+#include "ide/public/tool_list_interface_smart_menu_helper.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -24,6 +25,8 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_plot/public/component_plot_data.h"
+#include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_pcr_check/pcr_check_jobs.h"
 #include "plugins/tool_pcr_check/pcr_port_order_combo_box_delegate.h"
 #include "plugins/tool_pcr_check/pcr_preferences_dialog.h"
@@ -1086,7 +1089,67 @@ void PcrCheckTool::onExportReciprocalMatrixTriggered() {
   exportModel(pn);
 }
 
-void PcrCheckTool::reloadToolMenus() {}
+void PcrCheckTool::reloadToolMenus() {
+  IdeWindowInterface* window = getWindow();
+  ToolListInterface* list = window != nullptr ? window->getToolList() : nullptr;
+  if (list == nullptr || !plot_menu_)
+    return;
+  // Without a registered plot tool there is nothing to hand the networks to.
+  const QString plot_type = QStringLiteral("component_plot");
+  if (!ToolBase::create(plot_type))
+    return;
+  using Provider = ComponentPlotDataPtr (PcrCheckTool::*)() const;
+  struct Submenu {
+    QSharedPointer<QMenu>* member;
+    QString title;
+    Provider provider;
+  };
+  const Submenu submenus[] = {
+      {&plot_original_menu_, tr("Original"), &PcrCheckTool::createOriginalPlotData},
+      {&plot_passive_menu_, tr("Passive"), &PcrCheckTool::createPassivePlotData},
+      {&plot_causal_menu_, tr("Causal"), &PcrCheckTool::createCausalPlotData},
+      {&plot_reciprocal_menu_, tr("Reciprocal"), &PcrCheckTool::createReciprocalPlotData},
+  };
+  const QPointer<PcrCheckTool> self(this);
+  for (const Submenu& submenu : submenus) {
+    if (*submenu.member)
+      plot_menu_->removeAction((*submenu.member)->menuAction());
+    const Provider provider = submenu.provider;
+    *submenu.member =
+        toolListInterfaceSmartMenu<ComponentPlotInterface>(list, plot_type, [self, provider](int) {
+          return self ? (self.data()->*provider)() : ComponentPlotDataPtr();
+        });
+    if (*submenu.member) {
+      (*submenu.member)->setTitle(submenu.title);
+      plot_menu_->addMenu(submenu.member->data());
+    }
+  }
+  updateWidgetStates();
+}
+
+ComponentPlotDataPtr PcrCheckTool::createPlotData(const PortNetworkPtr& pn) {
+  if (!pn)
+    return ComponentPlotDataPtr();
+  auto data = ComponentPlotDataPtr::create();
+  data->setSourcePortNetwork(pn->clone());
+  return data;
+}
+
+ComponentPlotDataPtr PcrCheckTool::createOriginalPlotData() const {
+  return createPlotData(getCurrentPn());
+}
+
+ComponentPlotDataPtr PcrCheckTool::createPassivePlotData() const {
+  return createPlotData(currentEnforcedPn(Core::PcrCheckPassivity));
+}
+
+ComponentPlotDataPtr PcrCheckTool::createCausalPlotData() const {
+  return createPlotData(currentEnforcedPn(Core::PcrCheckCausality));
+}
+
+ComponentPlotDataPtr PcrCheckTool::createReciprocalPlotData() const {
+  return createPlotData(currentEnforcedPn(Core::PcrCheckReciprocity));
+}
 
 namespace {
 
@@ -1351,4 +1414,9 @@ void PcrCheckTool::renderPassivityReportPlot(bool clear) {
   plot->getSettings()->setDefaultAxisTitleText(QwtPlot::xBottom, tr("Frequency (GHz)"));
   plot->getSettings()->setDefaultAxisTitleText(QwtPlot::yLeft, tr("Norm2"));
   plot->render(false);
+}
+
+QList<QMenu*> PcrCheckTool::plotSubmenus() const {
+  return {plot_original_menu_.data(), plot_passive_menu_.data(), plot_causal_menu_.data(),
+          plot_reciprocal_menu_.data()};
 }

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class ComponentPlotData;
 class PcrCheckAllJob;
 class PlotCurveSettings;
 class PlotWidget;
@@ -24,6 +25,8 @@ class PortNetworkMatrixWidget;
 class QAction;
 class QMenu;
 class QPushButton;
+
+using ComponentPlotDataPtr = QSharedPointer<ComponentPlotData>;
 
 namespace Ui {
 class PcrCheckWidget;
@@ -97,6 +100,10 @@ class PcrCheckTool : public PcrCheckToolInterface {
   QAction* exportPassiveAction() const { return export_passive_action_.data(); }
   QAction* exportCausalAction() const { return export_causal_action_.data(); }
   QAction* exportReciprocalAction() const { return export_reciprocal_action_.data(); }
+  // The plot button's menu and its four submenus ("Original", "Passive", "Causal",
+  // "Reciprocal"), null until a plot tool type is registered and a tool list is at hand.
+  QMenu* plotMenu() const { return plot_menu_.data(); }
+  QList<QMenu*> plotSubmenus() const;
 
  public slots:
   void handleActionConfigure() override;
@@ -152,6 +159,13 @@ class PcrCheckTool : public PcrCheckToolInterface {
   // The resampled model of the check type (null for another type or without record).
   PortNetworkPtr currentEnforcedPn(int check) const;
   void exportModel(const PortNetworkPtr& pn);
+  // The plot data the submenus of the plot button hand to a plot tool: bound to a copy of the
+  // row's input network or of one of its resampled models; null when that network is absent.
+  ComponentPlotDataPtr createOriginalPlotData() const;
+  ComponentPlotDataPtr createPassivePlotData() const;
+  ComponentPlotDataPtr createCausalPlotData() const;
+  ComponentPlotDataPtr createReciprocalPlotData() const;
+  static ComponentPlotDataPtr createPlotData(const PortNetworkPtr& pn);
   // The current row (-1 without one) and the check and result types chosen.
   int currentRow() const;
   int selectedCheckType() const;
