@@ -126,6 +126,10 @@ void LocalServerWorker::onClientDisconnect() {
       return;
     COMM_LOG_INFO(QStringLiteral("Local server: Client disconnect detected."));
     dumpSocketState(QString::fromUtf8(PELZO_FUNCTION_PREFIX));
+    // What a paused reader left in the socket is the client's last word:
+    // its parcels still go to the owner, ahead of the disconnect.
+    if (socket_ && socket_->bytesAvailable() > 0)
+      readFromSocket(true);
     if (socket_) {
       COMM_LOG_DUMP(QStringLiteral("Deleting server socket."));
       socket_->disconnect(this);
@@ -138,6 +142,8 @@ void LocalServerWorker::onClientDisconnect() {
 }
 
 LocalServerController::LocalServerController() {
+  // A window busy with solver output reads no more than it can keep up with.
+  setReceiveQueueLimit(ReceiveQueueBound::kWorkbenchLimit);
   auto* worker = new LocalServerWorker();
   attachWorker(worker);
   connect(worker, &LocalServerWorker::startedListening, this,

@@ -36,12 +36,16 @@ QByteArray LocalMessage::serializeMessageData() const {
 QByteArray LocalMessage::toParcel() {
   if (includesSizeHeader())
     return serializeAsParcel();
+  const QByteArray data = serializeMessageData();
+  // Sized exactly: what waits to be sent is counted by its size, and a grown
+  // array would hold up to twice that.
   QByteArray parcel;
+  parcel.reserve(int(sizeof(qint32)) + data.size());
   {
     SafeDataStream stream(&parcel, QIODevice::WriteOnly);
     stream << type_;
   }
-  parcel.append(serializeMessageData());
+  parcel.append(data);
   return parcel;
 }
 

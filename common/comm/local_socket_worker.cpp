@@ -42,6 +42,10 @@ LocalSocketWorker::LocalSocketWorker(QObject* parent) : QObject(parent), abort_t
 
 LocalSocketWorker::~LocalSocketWorker() = default;
 
+void LocalSocketWorker::setReceiveQueueBound(std::shared_ptr<ReceiveQueueBound> bound) {
+  receive_bound_ = std::move(bound);
+}
+
 void LocalSocketWorker::setSendQueueBound(std::shared_ptr<SendQueueBound> bound) {
   bound_ = std::move(bound);
   const std::shared_ptr<SendQueueBound> opened = bound_;
@@ -73,7 +77,10 @@ void LocalSocketWorker::sendParcel(QByteArray data, bool includes_size_header) {
     if (includes_size_header) {
       packets_to_send_.push_back(std::move(data));
     } else {
-      QByteArray framed = sizeHeader(data.size());
+      // Sized exactly, like the parcel: the bound counts sizes.
+      QByteArray framed;
+      framed.reserve(kSizeHeaderSize + data.size());
+      framed.append(sizeHeader(data.size()));
       framed.append(data);
       packets_to_send_.push_back(std::move(framed));
     }
@@ -150,11 +157,28 @@ void LocalSocketWorker::writeNextDataChunk() {
 }
 
 void LocalSocketWorker::onReadyRead() {
+  readFromSocket(false);
+}
+
+void LocalSocketWorker::resumeReading() {
+  guardedLog([&] { COMM_LOG_DUMP(QStringLiteral("Received parcels handled, reading resumes.")); });
+  if (socket_ && socket_->bytesAvailable() > 0)
+    readFromSocket(false);
+}
+
+void LocalSocketWorker::readFromSocket(bool ignore_bound) {
   // A slot: running out of memory for a parcel ends the connection, not the
   // process.
   try {
     if (!PELZO_SOFT_ASSERT(socket_))
       return;
+    // The socket's own buffer is bounded too: while paused, the bytes stay
+    // in the kernel and the peer's sender waits.
+    if (!ignore_bound && receive_bound_->pauseIfFull()) {
+      COMM_LOG_DUMP(QStringLiteral("%1 received bytes wait to be handled, reading pauses.")
+                        .arg(receive_bound_->pending()));
+      return;
+    }
     const qint64 available = socket_->bytesAvailable();
     COMM_LOG_DUMP(QStringLiteral("Called with %1 bytes available.").arg(available));
     if (available <= 0)
@@ -231,7 +255,10 @@ void LocalSocketWorker::onReadyRead() {
     }
     if (pos > 0)
       read_buffer_.remove(0, pos);
-    for (const QByteArray& parcel : completed) emit parcelReceived(parcel);
+    for (const QByteArray& parcel : completed) {
+      receive_bound_->posted(parcel.size());
+      emit parcelReceived(parcel);
+    }
   } catch (const std::bad_alloc&) {
     failForMemory("LocalSocketWorker::onReadyRead");
   }
@@ -243,6 +270,7 @@ void LocalSocketWorker::setUpSocket() {
   connect(socket_.data(), &QLocalSocket::stateChanged, this,
           &LocalSocketWorker::onSocketStateChanged);
   connect(socket_.data(), &QLocalSocket::readyRead, this, &LocalSocketWorker::onReadyRead);
+  socket_->setReadBufferSize(kSocketReadBufferSize);
   connect(socket_.data(), &QLocalSocket::bytesWritten, this, &LocalSocketWorker::onBytesWritten);
 }
 
@@ -366,8 +394,25 @@ void LocalSocketController::attachWorker(LocalSocketWorker* worker) {
           Qt::QueuedConnection);
   connect(worker, &LocalSocketWorker::disconnected, this, &LocalSocketController::disconnected,
           Qt::QueuedConnection);
-  connect(worker, &LocalSocketWorker::parcelReceived, this, &LocalSocketController::parcelReceived,
-          Qt::QueuedConnection);
+  worker->setReceiveQueueBound(receive_bound_);
+  // Each parcel counts as waiting until its listeners returned (or threw);
+  // the handling that ends a pause wakes the worker.
+  connect(
+      worker, &LocalSocketWorker::parcelReceived, this,
+      [this](const QByteArray& data) {
+        struct Handled {
+          LocalSocketController* controller;
+          qint64 bytes;
+          ~Handled() {
+            if (controller->receive_bound_->handled(bytes))
+              emit controller->workerResumeReading();
+          }
+        } handled{this, data.size()};
+        emit parcelReceived(data);
+      },
+      Qt::QueuedConnection);
+  connect(this, &LocalSocketController::workerResumeReading, worker,
+          &LocalSocketWorker::resumeReading, Qt::QueuedConnection);
   connect(this, &LocalSocketController::workerSendParcel, worker, &LocalSocketWorker::sendParcel,
           Qt::QueuedConnection);
   connect(this, &LocalSocketController::workerAbort, worker,

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 
+#include "common/comm/receive_queue_bound.h"
 #include "common/comm/send_queue_bound.h"
 
 class LocalSocketWorker : public QObject {
@@ -30,9 +31,16 @@ class LocalSocketWorker : public QObject {
   static constexpr qint64 kMaxParcelSize = 2147483647;
   static constexpr int kSizeHeaderSize = 8;
 
+  // What the socket itself buffers of received bytes; the rest waits in the
+  // kernel while reading pauses.
+  static constexpr qint64 kSocketReadBufferSize = qint64(1) << 20;
+
   // The bound the controller's senders wait on; the worker reports to it
   // what it and its socket still hold.
   void setSendQueueBound(std::shared_ptr<SendQueueBound> bound);
+  // The bound of received parcels the owner has not handled yet; reading
+  // pauses while it is full.
+  void setReceiveQueueBound(std::shared_ptr<ReceiveQueueBound> bound);
 
  signals:
   void connectionError(QString error_msg);
@@ -44,6 +52,8 @@ class LocalSocketWorker : public QObject {
   void sendParcel(QByteArray data, bool includes_size_header);
   void sendNextDataChunk();
   void onReadyRead();
+  // The owner caught up with the received parcels: reading goes on.
+  void resumeReading();
   void onSocketError(QLocalSocket::LocalSocketError error);
   void onSocketStateChanged(QLocalSocket::LocalSocketState state);
   void abortAndResetSocket();
@@ -69,6 +79,10 @@ class LocalSocketWorker : public QObject {
     } catch (const std::bad_alloc&) {
     }
   }
+  // Reads what the socket holds and hands every whole parcel to the owner;
+  // nothing while the receive bound is full, unless ignore_bound (the last
+  // bytes of a connection that ended).
+  void readFromSocket(bool ignore_bound);
   void writeNextDataChunk();
   void reportSocketError(QLocalSocket::LocalSocketError error);
   // Tells the bound what is left to send: the queue and the socket's buffer.
@@ -87,6 +101,7 @@ class LocalSocketWorker : public QObject {
   std::deque<QByteArray> packets_to_send_;
   qint64 queued_bytes_ = 0;
   std::shared_ptr<SendQueueBound> bound_ = std::make_shared<SendQueueBound>();
+  std::shared_ptr<ReceiveQueueBound> receive_bound_ = std::make_shared<ReceiveQueueBound>();
   QTimer* send_timer_ = nullptr;
   qint64 expected_parcel_size_ = -1;
   QByteArray read_buffer_;
@@ -111,6 +126,10 @@ class LocalSocketController : public QObject {
   // Test hook: the bytes a connection may hold for sending.
   void setSendQueueLimit(qint64 bytes) { bound_->setLimit(bytes); }
   qint64 pendingSendBytes() const { return bound_->pending(); }
+  // The bytes of received parcels waiting for this thread before the worker
+  // stops reading (none: no bound).
+  void setReceiveQueueLimit(qint64 bytes) { receive_bound_->setLimit(bytes); }
+  qint64 pendingReceivedBytes() const { return receive_bound_->pending(); }
 
  signals:
   void connectionError(QString error);
@@ -119,6 +138,7 @@ class LocalSocketController : public QObject {
   void parcelReceived(QByteArray data);
   void workerSendParcel(QByteArray data, bool includes_size_header);
   void workerAbort();
+  void workerResumeReading();
 
  protected:
   LocalSocketController();
@@ -128,6 +148,7 @@ class LocalSocketController : public QObject {
 
  private:
   std::shared_ptr<SendQueueBound> bound_ = std::make_shared<SendQueueBound>();
+  std::shared_ptr<ReceiveQueueBound> receive_bound_ = std::make_shared<ReceiveQueueBound>();
   bool connected_ = false;
   QThread thread_;
 };

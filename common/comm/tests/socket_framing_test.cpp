@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -235,6 +237,55 @@ TEST(SocketFraming, SendersWaitWhileThePeerDoesNotRead) {
   EXPECT_TRUE(waitUntil([&] { return flood.done.load(); }));
   EXPECT_EQ(flood.sent, kCount);
   ::close(fd);
+}
+
+// The owner's thread is busy while a client writes far more than the
+// receive bound: the worker stops reading at the bound, the client's writes
+// wait in the kernel, and once the owner goes on every parcel arrives in
+// order, the last ones too although the client closed meanwhile.
+TEST(SocketFraming, ABusyOwnerStopsTheReadingAndLosesNothing) {
+  ServerFixture server;
+  ASSERT_TRUE(server.listen());
+  constexpr qint64 kLimit = 256 * 1024;
+  constexpr int kSize = 1024, kCount = 16 * 1024;  // 16 MiB
+  server.controller->setReceiveQueueLimit(kLimit);
+  const int fd = connectSilentClient(server.name);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(waitUntil([&] { return server.connects == 1; }));
+
+  std::atomic<int> written{0};
+  std::thread writer([&] {
+    for (int i = 0; i < kCount; ++i) {
+      QByteArray payload(kSize, char('a' + i % 26));
+      qToBigEndian<qint32>(i, payload.data());
+      const QByteArray bytes = framed(payload);
+      for (qint64 done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+          return;
+        done += n;
+      }
+      ++written;
+    }
+    ::close(fd);
+  });
+  // Busy: no events are handled in this thread for a while.
+  qint64 most = 0;
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    most = std::max(most, server.controller->pendingReceivedBytes());
+  }
+  EXPECT_LT(written.load(), kCount);
+  EXPECT_GE(most, kLimit);
+  EXPECT_LE(most, kLimit + LocalSocketWorker::kSocketReadBufferSize + kSize + 8);
+
+  EXPECT_TRUE(waitUntil([&] { return server.parcels.size() >= kCount; }));
+  writer.join();
+  ASSERT_EQ(server.parcels.size(), kCount);
+  for (int i = 0; i < kCount; ++i)
+    if (qFromBigEndian<qint32>(server.parcels[i].constData()) != i)
+      FAIL() << "parcel " << i << " is out of order";
+  EXPECT_EQ(server.controller->pendingReceivedBytes(), 0);
 }
 
 TEST(SocketFraming, ALostConnectionReleasesAWaitingSender) {
