@@ -53,6 +53,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <new>
+
 namespace {
 
 QAction* makeAction(QMainWindow* window, const char* name, const char* icon = nullptr) {
@@ -109,6 +111,22 @@ const char kRecentNamesKey[] = "ide/recent_project_names";
 const char kRecentFilesKey[] = "ide/recent_project_files";
 const int kRecentProjectCount = 12;
 const char kWindowStateKey[] = "ide/ide_window/window_state";
+
+// Runs a slot's body that shows what the solver sent; a line or progress
+// step that does not fit in memory is dropped with a log line, and the
+// window, the job and the connection go on.
+template <class F>
+void dropOnOutOfMemory(const char* what, F&& body) {
+  try {
+    body();
+  } catch (const std::bad_alloc&) {
+    try {
+      logError(QStringLiteral("Out of memory while showing %1, it is dropped.")
+                   .arg(QLatin1String(what)));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
 
 }  // namespace
 
@@ -883,51 +901,55 @@ void IdeWindow::onApplicationMessageReceived(const QString& message) {
 }
 
 void IdeWindow::onLocalMessageReceived(LocalMessagePtr msg) {
-  const qint32 type = msg->getType();
-  if (type == LocalMessage::Progress) {
-    const auto p = msg.staticCast<ProgressMessage>();
-    setGlobalProgress(p->getState(), p->getProgress(), p->getTextDisplayed(), p->getText(), true);
-  } else if (type == LocalMessage::Output) {
-    const auto o = msg.staticCast<OutputMessage>();
-    emitMessageOutput(o->getLevel(), o->getText());
-  } else if (type >= 0 && type <= 6 && type != LocalMessage::DataChunk) {
-    logError(QStringLiteral("Received message of invalid type: %1").arg(type));
-  }
+  dropOnOutOfMemory("a solver message", [&] {
+    const qint32 type = msg->getType();
+    if (type == LocalMessage::Progress) {
+      const auto p = msg.staticCast<ProgressMessage>();
+      setGlobalProgress(p->getState(), p->getProgress(), p->getTextDisplayed(), p->getText(), true);
+    } else if (type == LocalMessage::Output) {
+      const auto o = msg.staticCast<OutputMessage>();
+      emitMessageOutput(o->getLevel(), o->getText());
+    } else if (type >= 0 && type <= 6 && type != LocalMessage::DataChunk) {
+      logError(QStringLiteral("Received message of invalid type: %1").arg(type));
+    }
+  });
 }
 
 void IdeWindow::onPrintOutputMessage(MessageLevel::Type type, QString msg) {
-  const auto setting = [](const char* key, const char* fallback) {
-    const QString name = QString::fromLatin1(key);
-    return AppSettings::valueExists(name) ? AppSettings::getValue(name).toString()
-                                          : QString::fromLatin1(fallback);
-  };
-  QString color;
-  bool bold = false;
-  switch (type) {
-    case MessageLevel::Important:
-      bold = true;
-      break;
-    case MessageLevel::Warning:
-      color = setting("ide/ide_window/output_color_warning", "#0000FF");
-      bold = true;
-      break;
-    case MessageLevel::Error:
-      color = setting("ide/ide_window/output_color_error", "#C00000");
-      bold = true;
-      break;
-    default:
-      break;
-  }
-  const QString body = msg.toHtmlEscaped()
-                           .replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-                           .replace(QLatin1Char(' '), QStringLiteral("&#160;"));
-  QStringList styles;
-  if (!color.isEmpty())
-    styles << QStringLiteral("color: %1;").arg(color);
-  if (bold)
-    styles << QStringLiteral("font-weight: bold;");
-  const QString attribute = QStringLiteral(" style=\"%1\"").arg(styles.join(QLatin1Char(' ')));
-  ui_.output_dock_text_edit->appendHtml(QStringLiteral("<div %1>%2</div>").arg(attribute, body));
+  dropOnOutOfMemory("a message in the output pane", [&] {
+    const auto setting = [](const char* key, const char* fallback) {
+      const QString name = QString::fromLatin1(key);
+      return AppSettings::valueExists(name) ? AppSettings::getValue(name).toString()
+                                            : QString::fromLatin1(fallback);
+    };
+    QString color;
+    bool bold = false;
+    switch (type) {
+      case MessageLevel::Important:
+        bold = true;
+        break;
+      case MessageLevel::Warning:
+        color = setting("ide/ide_window/output_color_warning", "#0000FF");
+        bold = true;
+        break;
+      case MessageLevel::Error:
+        color = setting("ide/ide_window/output_color_error", "#C00000");
+        bold = true;
+        break;
+      default:
+        break;
+    }
+    const QString body = msg.toHtmlEscaped()
+                             .replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                             .replace(QLatin1Char(' '), QStringLiteral("&#160;"));
+    QStringList styles;
+    if (!color.isEmpty())
+      styles << QStringLiteral("color: %1;").arg(color);
+    if (bold)
+      styles << QStringLiteral("font-weight: bold;");
+    const QString attribute = QStringLiteral(" style=\"%1\"").arg(styles.join(QLatin1Char(' ')));
+    ui_.output_dock_text_edit->appendHtml(QStringLiteral("<div %1>%2</div>").arg(attribute, body));
+  });
 }
 
 void IdeWindow::onSetProgressValue(ProgressState::Type state, double progress, bool text_displayed,

@@ -6,6 +6,7 @@
 #include "libraries/support/log.h"
 
 #include <exception>
+#include <new>
 
 SolverJob::SolverJob() = default;
 
@@ -63,6 +64,15 @@ void SolverJob::dispatchMessage(LocalMessagePtr msg) {
   try {
     onMessageReceived(msg);
     return;
+  } catch (const std::bad_alloc&) {
+    // The results do not fit: they are dropped and the job fails, while the
+    // workbench and its connection go on.
+    try {
+      logError(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
+               QStringLiteral("Out of memory while handling a received message, the job's "
+                              "results are dropped."));
+    } catch (const std::bad_alloc&) {
+    }
   } catch (const LocalMessageError& error) {
     logError(
         QString::fromUtf8(PELZO_FUNCTION_PREFIX) +

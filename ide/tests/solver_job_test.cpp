@@ -12,6 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <new>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +175,113 @@ TEST_F(SolverJobTest, ScriptErrorsAndUnreadableResultsEndTheirJobs) {
   EXPECT_EQ(next.values_, QList<qint32>({8}));
   EXPECT_EQ(thrown.count(), 1);
   EXPECT_EQ(unread.count(), 1);
+}
+
+// A job that cannot hold what arrives (its handler runs out of memory): the
+// results are dropped with a log line and the job fails, and the workbench,
+// the connection and the next job go on.
+TEST_F(SolverJobTest, AJobOutOfMemoryDropsItsResultsAndTheNextJobRuns) {
+  ASSERT_TRUE(startSolver());
+  struct Starved : ScriptJob {
+    using ScriptJob::ScriptJob;
+    void onMessageReceived(LocalMessagePtr msg) override {
+      if (msg->getType() == LocalMessage::DataChunk)
+        throw std::bad_alloc();
+    }
+  } starved("sendDataInt32(1, 1);\nstatus = true;\n");
+  JobResult starved_result(starved);
+  ASSERT_TRUE(starved.start());
+  ASSERT_TRUE(starved_result.wait());
+  EXPECT_FALSE(starved_result.all_ok());
+  EXPECT_TRUE(
+      logText().contains("Out of memory while handling a received message, the job's "
+                         "results are dropped."))
+      << logText().toStdString();
+
+  ScriptJob next("sendDataInt32(8, 1);\nstatus = true;\n");
+  JobResult next_result(next);
+  ASSERT_TRUE(next.start());
+  ASSERT_TRUE(next_result.wait());
+  EXPECT_TRUE(next_result.all_ok());
+  EXPECT_EQ(next.values_, QList<qint32>({8}));
+}
+
+// The resident memory of a process in bytes, 0 when it cannot be read.
+qint64 residentBytes(qint64 pid) {
+  QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray& line : file.readAll().split('\n'))
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
+
+// A script prints far more than either side holds while the workbench's
+// thread is busy: the workbench stops reading at its bound, the solver's
+// script waits at its own, and once the workbench goes on every line
+// arrives, in order, and the job ends well.
+TEST_F(SolverJobTest, AnOutputFloodWaitsForABusyWorkbenchAndLosesNothing) {
+  ASSERT_TRUE(startSolver());
+  constexpr qint64 kReceiveLimit = 1 << 20;
+  server_->setReceiveQueueLimit(kReceiveLimit);
+  // About 320 MB of output, five times the solver's 64 MiB. The long line is one
+  // string printed again and again, so the script's own garbage stays small.
+  constexpr int kLines = 16000;
+  const QString script = QStringLiteral(
+                             "var pad = new Array(20001).join('x');\n"
+                             "for (var i = 0; i < %1; ++i) {\n"
+                             "  Out.info(pad);\n"
+                             "  Out.info('line ' + i);\n"
+                             "}\n"
+                             "status = true;\n")
+                             .arg(kLines);
+  const qint64 solver_before = residentBytes(solverPid());
+  qint64 most_pending = 0;
+  qint64 solver_most = 0;
+  bool stalled = false;
+  QObject::connect(comm().data(), &LocalMessageComm::messageReceived, [&](LocalMessagePtr m) {
+    if (stalled || m->getType() != LocalMessage::Output)
+      return;
+    stalled = true;
+    // Busy for three seconds after the first line, as a window can be.
+    for (int i = 0; i < 30; ++i) {
+      QThread::msleep(100);
+      most_pending = std::max(most_pending, server_->pendingReceivedBytes());
+      solver_most = std::max(solver_most, residentBytes(solverPid()));
+    }
+  });
+  ScriptJob job(script);
+  JobResult result(job);
+  ASSERT_TRUE(job.start());
+  ASSERT_TRUE(result.wait(120000)) << solverFiles().toStdString();
+  EXPECT_TRUE(result.all_ok());
+  EXPECT_TRUE(job.status_);
+
+  // The workbench held its bound, a socket buffer and a line more at most.
+  // The solver held its send bound: with the allocator's share (the bytes
+  // pass from the script's thread to the socket's) well under the flood,
+  // which it would hold whole without a bound.
+  EXPECT_GE(most_pending, kReceiveLimit);
+  EXPECT_LE(most_pending, kReceiveLimit + LocalSocketWorker::kSocketReadBufferSize + 32768);
+  ASSERT_GT(solver_before, 0);
+  EXPECT_LT(solver_most - solver_before, qint64(200) << 20)
+      << "before " << solver_before << ", most " << solver_most;
+
+  const QString pad(20000, QLatin1Char('x'));
+  QStringList lines;
+  int pads = 0;
+  for (const QString& text : outputs_) {
+    if (text == pad)
+      ++pads;
+    else if (text.startsWith(QLatin1String("line ")))
+      lines << text;
+  }
+  EXPECT_EQ(pads, kLines);
+  ASSERT_EQ(lines.size(), kLines);
+  for (int i = 0; i < kLines; ++i)
+    if (lines[i] != QStringLiteral("line %1").arg(i))
+      FAIL() << "line " << i << " is " << lines[i].toStdString();
 }
 
 TEST_F(SolverJobTest, KillingTheSolverEndsTheJobOnceAndTheNextSolverServes) {
