@@ -3,8 +3,6 @@
 #include "plugins/tool_pcr_check/pcr_check_tool.h"
 
 #include "core/startup/core_meta_types.h"
-#include "ide/tool_list.h"
-#include "ide/tool_list_host.h"
 #include "libraries/support/app_settings.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_pcr_check/plugin_tool_pcr_check.h"
@@ -12,16 +10,13 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardItem>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "testing/event_loop.h"
 #include "testing/synthetic_networks.h"
+#include "testing/tool_list_test_window.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
@@ -60,46 +55,6 @@ class DummyPlotTool : public ComponentPlotInterface {
   }
 };
 
-// The least window a tool list needs, offering that tool list to its tools.
-class HostWindow : public QMainWindow, public ToolListHost {
- public:
-  HostWindow() {
-    tabs_ = new QTabWidget(this);
-    setCentralWidget(tabs_);
-    for (int group = 0; group < 4; ++group) {
-      auto* area = new QScrollArea(this);
-      auto* page = new QWidget();
-      new QVBoxLayout(page);
-      area->setWidget(page);
-      areas_.insert(group, area);
-    }
-  }
-  QTabWidget* toolTabWidget() override { return tabs_; }
-  void setCurrentProjectToolTab(int) override {}
-  void onUpdateGuiItemsVisibility() override {}
-  QPointer<QMainWindow> getWindowPointer() override { return this; }
-  void addPluginMenu(QMenu*, QString) override {}
-  void insertPluginMenu(QMenu*, QString) override {}
-  void addPluginMenuAction(QAction*, QString) override {}
-  void insertPluginMenuAction(QAction*, QString) override {}
-  void addPluginDockWidget(Qt::DockWidgetArea, QDockWidget*, Qt::Orientation) override {}
-  void resizePluginDockWidget(QDockWidget*, int) override {}
-  void addPluginToolBar(Qt::ToolBarArea, QToolBar*) override {}
-  void addPluginCentralWidget(QWidget*) override {}
-  void setCurrentCentralWidget(QWidget*) override {}
-  void addPreferencesTab(QWeakPointer<PreferencesTab>) override {}
-  void setWindowCallback(std::function<void(QVBoxLayout*)>) override {}
-  ToolListInterface* getToolList() override { return list_; }
-  void setProjectNodeExpanded(QString, bool) override {}
-  bool getProjectNodeExpanded(QString) override { return false; }
-  void beginWaitingState(QObject*, const char*) override {}
-  void endWaitingState() override {}
-
-  QHash<int, QPointer<QScrollArea>> areas_;
-  QTabWidget* tabs_;
-  ToolListInterface* list_ = nullptr;
-};
-
 PluginToolPcrCheck& plugin() {
   static PluginToolPcrCheck instance;
   static const bool initialised = instance.init();
@@ -127,17 +82,16 @@ class PcrCheckPlotMenusTest : public orim_test::WidgetTest {
     }();
     (void)registered;
     DummyPlotTool::received().clear();
-    list_ = std::make_unique<ToolList>(&window_);
-    window_.list_ = list_.get();
-    list_->setGroupScrollAreas(window_.areas_);
+    window_ = std::make_unique<orim_test::ToolListTestWindow>();
+    list_ = window_->list();
   }
   void TearDown() override {
-    list_.reset();
+    window_.reset();
     AppSettings::remove("pcr_check");
   }
 
-  HostWindow window_;
-  std::unique_ptr<ToolList> list_;
+  std::unique_ptr<orim_test::ToolListTestWindow> window_;
+  ToolList* list_ = nullptr;
 };
 
 TEST_F(PcrCheckPlotMenusTest, TheSubmenusHandCopiesToThePlotTool) {
