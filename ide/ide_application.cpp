@@ -6,6 +6,7 @@
 #include "ide/ide_logging.h"
 #include "ide/ide_window.h"
 #include "ide/public/project_type.h"
+#include "ide/public/task_base.h"
 #include "ide/solver_runner.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/data_directory.h"
@@ -159,6 +160,12 @@ void IdeApplication::start() {
           &IdeWindow::onApplicationMessageReceived);
   connect(window_, &IdeWindow::windowActivationRequested, application_,
           &SingleApplication::activateWindow);
+  // Projects are reopened and auto-saved only where task types give them content.
+  if (TaskBase::getTaskTypeCount() > 0) {
+    if (!arguments_.contains(QStringLiteral("--no-autoload")))
+      QTimer::singleShot(110, window_, &IdeWindow::queueLoadStartupProjects);
+    QTimer::singleShot(120, window_, &IdeWindow::startAutoSaveTimer);
+  }
 }
 
 void IdeApplication::logStartupReport() {

@@ -6,6 +6,7 @@
 #include "ide/duplicate_task_dialog.h"
 #include "ide/ide_application.h"
 #include "ide/preferences_dialog.h"
+#include "ide/project_controller.h"
 #include "ide/project_list.h"
 #include "ide/project_tree.h"
 #include "ide/public/task_base.h"
@@ -173,7 +174,16 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
   connect(ui_.action_show_updates, &QAction::triggered, this,
           &IdeWindow::onShowUpdatesActionTriggered);
   connect(ui_.action_show_about, &QAction::triggered, this, &IdeWindow::onShowAboutActionTriggered);
-  auto_save_timer_ = new QTimer(this);
+  connect(ui_.action_new_project, &QAction::triggered, this,
+          &IdeWindow::onNewProjectActionTriggered);
+  connect(ui_.action_open_project, &QAction::triggered, this,
+          &IdeWindow::onOpenProjectActionTriggered);
+  connect(ui_.action_save_project, &QAction::triggered, this,
+          &IdeWindow::onSaveProjectActionTriggered);
+  connect(ui_.action_save_project_as, &QAction::triggered, this,
+          &IdeWindow::onSaveProjectAsActionTriggered);
+  connect(ui_.action_save_all_projects, &QAction::triggered, this,
+          &IdeWindow::onSaveAllProjectsActionTriggered);
   const QList<QAction*> tool_actions = {
       ui_.action_tool_import_settings,  ui_.action_tool_export_settings,
       ui_.action_tool_restore_defaults, ui_.action_tool_configure,
@@ -222,6 +232,9 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
   // the active pair the tree reacts first.
   project_list_ = QSharedPointer<ProjectList>::create();
   project_tree_ = QSharedPointer<ProjectTree>::create(QPointer<QMainWindow>(this));
+  projects_ = std::make_unique<ProjectController>(this, project_list_);
+  connect(projects_.get(), &ProjectController::windowActivationRequested, this,
+          &IdeWindow::windowActivationRequested);
   connect(project_list_.data(), &ProjectList::modifiedChanged, this,
           &IdeWindow::onProjectsModified);
   connect(project_list_.data(), &ProjectList::activeTaskChanged, this,
@@ -757,7 +770,7 @@ void IdeWindow::onShowPreferencesActionTriggered() {
     preferences_dialog_ = new PreferencesDialog(preference_tabs_, projects_enabled_, this);
   else
     preferences_dialog_->setParent(this, preferences_dialog_->windowFlags());
-  connect(preferences_dialog_, &QDialog::accepted, this, &IdeWindow::startAutoSaveTimer,
+  connect(preferences_dialog_, &QDialog::accepted, this, &IdeWindow::onPreferencesDialogAccepted,
           Qt::UniqueConnection);
   preferences_dialog_->loadValues();
   preferences_dialog_->show();
@@ -775,14 +788,15 @@ void IdeWindow::onShowAboutActionTriggered() {
 }
 
 void IdeWindow::startAutoSaveTimer() {
-  const QString key = QStringLiteral("ide/interface_autosave_projects_periodically");
-  const bool on = AppSettings::valueExists(key) && AppSettings::getValue(key).toBool();
-  const int minutes =
-      AppSettings::getIntValue(QStringLiteral("ide/interface_autosave_period_min"), 5);
-  if (on && minutes > 0)
-    auto_save_timer_->start(minutes * 60 * 1000);
-  else
-    auto_save_timer_->stop();
+  projects_->applyAutoSaveSettings();
+}
+
+void IdeWindow::onPreferencesDialogAccepted() {
+  projects_->applyAutoSaveSettings();
+}
+
+void IdeWindow::onAutoSaveTimerTriggered() {
+  projects_->autoSaveModifiedProjects();
 }
 
 void IdeWindow::setWindowCallback(std::function<void(QVBoxLayout*)> callback) {
@@ -893,11 +907,11 @@ void IdeWindow::setWaitingState(bool waiting) {
 // --- Solver output and progress -------------------------------------------
 
 void IdeWindow::onApplicationMessageReceived(const QString& message) {
-  // Forwarded project files open with the project machinery; a ping only
-  // tells that another workbench started.
+  // A ping only tells that another workbench started: nothing opens and the
+  // window stays where it is. Forwarded project files open and raise it.
   logInfo(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
           QStringLiteral("Message from another instance: \"%1\".").arg(message));
-  emit windowActivationRequested();
+  projects_->onApplicationMessage(message);
 }
 
 void IdeWindow::onLocalMessageReceived(LocalMessagePtr msg) {
@@ -1278,7 +1292,8 @@ void IdeWindow::setCurrentProjectToolTab(int tab) {
 
 void IdeWindow::onActiveToolOrTaskChanged() {
   const bool on_projects = current_sidebar_tab_ == 1;
-  ui_.action_close_current_ptw->setEnabled(!on_projects && ui_.tools_tab_widget->count() > 0);
+  ui_.action_close_current_ptw->setEnabled(on_projects ? bool(project_list_->activeProject())
+                                                       : ui_.tools_tab_widget->count() > 0);
   const ToolBasePtr tool = tool_list_ ? tool_list_->getActiveTool().toStrongRef() : ToolBasePtr();
   if (on_projects || !tool) {
     ui_.menu_tool->setEnabled(false);
@@ -1332,13 +1347,20 @@ void IdeWindow::onToolActionTriggered(ToolBase::ToolActionType action) {
 }
 
 void IdeWindow::onCloseCurrentPtwActionTriggered() {
-  // Projects close with the project machinery; on tool tabs the active tool goes.
-  if (current_sidebar_tab_ == 1 || !tool_list_)
+  if (current_sidebar_tab_ == 1) {
+    projects_->closeActiveProject();
     return;
-  tool_list_->closeTool(tool_list_->getActiveTool());
+  }
+  if (tool_list_)
+    tool_list_->closeTool(tool_list_->getActiveTool());
 }
 
 void IdeWindow::closeEvent(QCloseEvent* event) {
+  if (!projects_->confirmQuit()) {
+    event->ignore();
+    return;
+  }
+  projects_->closeAllProjectsForQuit();
   AppSettings::setValue(QString::fromLatin1(kGeometryKey), saveGeometry());
   AppSettings::setValue(QString::fromLatin1(kWindowStateKey), saveState(0));
   AppSettings::setValue(QStringLiteral("ide/ide_window/pt_active_tab"), current_sidebar_tab_);
@@ -1428,9 +1450,8 @@ void IdeWindow::onActionOpenRecentFileTriggered() {
 }
 
 void IdeWindow::openRecentProject() {
-  // The project list loads the remembered file and, when that succeeds,
-  // moves it to the top with addRecentProject; without one nothing opens.
-  recent_file_to_open_.clear();
+  // Opened, the project moves to the top of the list under its current name.
+  projects_->openRecentProject(recent_file_to_open_);
 }
 
 void IdeWindow::setupActionIcons() {
@@ -1541,21 +1562,39 @@ void IdeWindow::onActiveTaskChange(ProjectPtr old_project, TaskBasePtr old_task,
   onActiveToolOrTaskChanged();
 }
 
-void IdeWindow::onRenameProjectActionTriggered() {}
+void IdeWindow::onRenameProjectActionTriggered() {
+  projects_->renameActiveProject();
+}
 
-void IdeWindow::onSaveProjectActionTriggered() {}
+void IdeWindow::onSaveProjectActionTriggered() {
+  projects_->saveActiveProject();
+}
 
-void IdeWindow::onSaveProjectAsActionTriggered() {}
+void IdeWindow::onSaveProjectAsActionTriggered() {
+  projects_->saveActiveProjectAs();
+}
 
-void IdeWindow::onCalculateAllProjectTasksActionTriggered() {}
+void IdeWindow::onCalculateAllProjectTasksActionTriggered() {
+  projects_->calculateAllActiveProjectTasks();
+}
 
-void IdeWindow::onOpenProjectDirectoryActionTriggered() {}
+void IdeWindow::onOpenProjectDirectoryActionTriggered() {
+  projects_->openActiveProjectDirectory();
+}
 
-void IdeWindow::onShowProjectPropertiesActionTriggered() {}
+void IdeWindow::onShowProjectPropertiesActionTriggered() {
+  projects_->showActiveProjectProperties();
+}
 
-void IdeWindow::onNewTaskActionTriggered() {}
+void IdeWindow::onNewTaskActionTriggered() {
+  // The entry of the project's context menu carries the task type.
+  if (auto* action = qobject_cast<QAction*>(sender()))
+    projects_->newTask(action->data().toString());
+}
 
-void IdeWindow::onOpenTaskDirectoryActionTriggered() {}
+void IdeWindow::onOpenTaskDirectoryActionTriggered() {
+  projects_->openActiveTaskDirectory();
+}
 
 void IdeWindow::onRenameTaskActionTriggered() {
   const ProjectPtr project = project_list_->activeProject();
@@ -1575,4 +1614,53 @@ void IdeWindow::onDuplicateTaskActionTriggered() {
   dialog.exec();
 }
 
-void IdeWindow::onDeleteTaskActionTriggered() {}
+void IdeWindow::onDeleteTaskActionTriggered() {
+  projects_->deleteActiveTask();
+}
+
+void IdeWindow::startRenamingTask(const TaskBasePtr& task) {
+  project_tree_->startRenamingTask(task);
+}
+
+void IdeWindow::onNewProjectActionTriggered() {
+  projects_->newProject();
+}
+
+void IdeWindow::onOpenProjectActionTriggered() {
+  projects_->openProject();
+}
+
+void IdeWindow::onSaveAllProjectsActionTriggered() {
+  projects_->saveAllProjects();
+}
+
+void IdeWindow::queueLoadStartupProjects() {
+  loadStartupProjects();
+}
+
+void IdeWindow::loadStartupProjects() {
+  const IdeApplication* application = IdeApplication::instance();
+  projects_->loadStartupProjects(QCoreApplication::arguments(),
+                                 application == nullptr || application->isFirstInstance());
+}
+
+ProjectPtr IdeWindow::loadProject(const QString& file, bool interactive) {
+  return projects_->loadProject(file, interactive);
+}
+
+bool IdeWindow::saveProjectIfModified(ProjectPtr project, bool auto_save) {
+  return projects_->saveProjectIfModified(project, auto_save);
+}
+
+bool IdeWindow::saveProjectAs(ProjectPtr project) {
+  return projects_->saveProjectAs(project);
+}
+
+QString IdeWindow::saveProjectFile(ProjectPtr project, const QString& new_file, bool lock,
+                                   bool fail_without_lock, bool save_session) {
+  return projects_->saveProjectFile(project, new_file, lock, fail_without_lock, save_session);
+}
+
+bool IdeWindow::closeProject(ProjectPtr project, bool no_prompt) {
+  return projects_->closeProject(project, no_prompt);
+}

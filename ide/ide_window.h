@@ -5,6 +5,7 @@
 // progress, the waiting state of a running job and the persisted placement.
 
 #include "common/comm/local_message.h"
+#include "ide/project_controller_host.h"
 #include "ide/project_tree_host.h"
 #include "ide/public/project.h"
 #include "ide/public/task_base.h"
@@ -32,6 +33,7 @@ class QFrame;
 class QLabel;
 class QMenuBar;
 class PreferencesDialog;
+class ProjectController;
 class ProjectList;
 class ProjectTree;
 class QPlainTextEdit;
@@ -47,7 +49,10 @@ class QVBoxLayout;
 class SolverTestJob;
 class ToolList;
 
-class IdeWindow : public QMainWindow, public ToolListHost, public ProjectTreeHost {
+class IdeWindow : public QMainWindow,
+                  public ToolListHost,
+                  public ProjectTreeHost,
+                  public ProjectControllerHost {
   Q_OBJECT
   Q_INTERFACES(IdeWindowInterface)
  public:
@@ -106,7 +111,7 @@ class IdeWindow : public QMainWindow, public ToolListHost, public ProjectTreeHos
   ~IdeWindow() override;
 
   const Form& form() const { return ui_; }
-  bool isWaiting() const { return waiting_; }
+  bool isWaiting() const override { return waiting_; }
   ToolList* toolList() const { return tool_list_.data(); }
   QTabBar* sidebarTabBar() const;
   int currentSidebarTab() const { return current_sidebar_tab_; }
@@ -119,8 +124,8 @@ class IdeWindow : public QMainWindow, public ToolListHost, public ProjectTreeHos
 
   // Recently used projects, most recent first, at most 12; entries are the
   // same when their file paths are equal texts.
-  void addRecentProject(const QString& name, const QString& file);
-  void removeRecentProject(const QString& file);
+  void addRecentProject(const QString& name, const QString& file) override;
+  void removeRecentProject(const QString& file) override;
   void updateRecentProjectsMenu(bool remove_missing_files);
   const QList<QPair<QString, QString>>& recentProjects() const { return recent_projects_; }
   QMenu* recentProjectsMenu() const { return recent_menu_.data(); }
@@ -176,6 +181,20 @@ class IdeWindow : public QMainWindow, public ToolListHost, public ProjectTreeHos
   QDockWidget* getUndoDockWidget() override;
   ProjectTree* projectTree() const { return project_tree_.data(); }
 
+  // Opening, saving and closing projects (the project controller's, with the window's boxes).
+  ProjectController* projects() const { return projects_.get(); }
+  ProjectPtr loadProject(const QString& file, bool interactive);
+  bool saveProjectIfModified(ProjectPtr project, bool auto_save);
+  bool saveProjectAs(ProjectPtr project);
+  QString saveProjectFile(ProjectPtr project, const QString& new_file, bool lock,
+                          bool fail_without_lock, bool save_session);
+  bool closeProject(ProjectPtr project, bool no_prompt);
+
+  // ProjectControllerHost.
+  QWidget* projectDialogParent() override { return this; }
+  IdeWindowInterface* projectWindowInterface() override { return this; }
+  void startRenamingTask(const TaskBasePtr& task) override;
+
  signals:
   void windowActivationRequested();
 
@@ -209,6 +228,14 @@ class IdeWindow : public QMainWindow, public ToolListHost, public ProjectTreeHos
   void onShowUpdatesActionTriggered();
   void onShowAboutActionTriggered();
   void startAutoSaveTimer();
+  void onPreferencesDialogAccepted();
+  void onAutoSaveTimerTriggered();
+  // Reopens the projects of the last quit and opens those of the command line.
+  void queueLoadStartupProjects();
+  void loadStartupProjects();
+  void onNewProjectActionTriggered();
+  void onOpenProjectActionTriggered();
+  void onSaveAllProjectsActionTriggered();
   void onProjectsModified(bool modified);
   void onActiveTaskChange(ProjectPtr old_project, TaskBasePtr old_task, ProjectPtr new_project,
                           TaskBasePtr new_task);
@@ -249,12 +276,12 @@ class IdeWindow : public QMainWindow, public ToolListHost, public ProjectTreeHos
   // The list is made first: the tree connects to it when it is made.
   QSharedPointer<ProjectList> project_list_;
   QSharedPointer<ProjectTree> project_tree_;
+  std::unique_ptr<ProjectController> projects_;
   int current_sidebar_tab_ = 0;
   bool projects_enabled_ = false;
   QPointer<QWidget> sidebar_title_bar_;
   // Made on first use and kept for the process, so the pages stay set up.
   QPointer<PreferencesDialog> preferences_dialog_;
-  QTimer* auto_save_timer_ = nullptr;
   QList<QPair<QString, QString>> recent_projects_;  // (name, file)
   QPointer<QMenu> recent_menu_;
   QList<QAction*> recent_actions_;

@@ -1,5 +1,6 @@
 #include "ide/project_controller.h"
 
+#include "ide/new_project_dialog.h"
 #include "ide/project_controller_host.h"
 #include "ide/public/ide_window_interface.h"
 #include "ide/public/project_type.h"
@@ -100,12 +101,6 @@ ProjectPtr ProjectController::activeProject(bool assert_present) const {
   if (assert_present)
     PELZO_SOFT_ASSERT(project);
   return project;
-}
-
-const QString& ProjectController::projectNamePattern() {
-  static const QString pattern = QStringLiteral(
-      "[a-zA-Z0-9`!@%^&()_+=;,-](?:[ .a-zA-Z0-9`!@%^&()_+=;,-]{0,125}[a-zA-Z0-9`!@%^&()_+=;,-])?");
-  return pattern;
 }
 
 // --- Open, save, close -----------------------------------------------------------------
@@ -292,7 +287,98 @@ void ProjectController::closeActiveProject() {
     closeProject(project, false);
 }
 
+bool ProjectController::saveProjectAs(const ProjectPtr& project) {
+  if (!project)
+    return false;
+  // Projects live in a folder of their own: the proposal is the folder that holds it.
+  const QString folder =
+      QFileInfo(QFileInfo(project->getProjectFile()).absolutePath()).absolutePath();
+  NewProjectDialog dialog(NewProjectDialog::SaveProjectAs, project, project->getName(), folder,
+                          parentWidget());
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  if (dialog.getCreateDirectory() && !QDir().mkpath(dialog.getProjectDir())) {
+    modalQuestions().critical(parentWidget(), windowTr("Cannot Save Project"),
+                              QCoreApplication::translate("", "Cannot create project directory."),
+                              QMessageBox::Ok);
+    return false;
+  }
+  if (dialog.getProjectName() != project->getName())
+    project->setName(dialog.getProjectName());
+  const QString file = dialog.getProjectDir() + QLatin1Char('/') + project->getName() +
+                       QLatin1Char('.') + project->getProjectType().file_extension_;
+  QString error = saveProjectFile(project, file, true, true, true);
+  if (!error.isEmpty() && project->isLockFailed()) {
+    if (modalQuestions().warning(parentWidget(), windowTr("Project Already Open"),
+                                 windowTr("This project seems to be already open by another "
+                                          "program instance.\nDo you want to save it anyway (not "
+                                          "recommended)?"),
+                                 QMessageBox::Save | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) != QMessageBox::Save)
+      return false;
+    error = saveProjectFile(project, file, false, false, false);
+  }
+  if (!error.isEmpty()) {
+    modalQuestions().critical(parentWidget(), windowTr("Cannot Save Project"), error,
+                              QMessageBox::Ok);
+    return false;
+  }
+  emitMessageOutput(MessageLevel::Info, windowTr("Project \"%1\" saved.").arg(project->getName()));
+  if (host_ != nullptr)
+    host_->addRecentProject(project->getName(), project->getProjectFile());
+  return true;
+}
+
 // --- Project commands ------------------------------------------------------------------
+
+void ProjectController::newProject() {
+  if (host_ != nullptr)
+    host_->setCurrentProjectToolTab(1);
+  QSet<QString> names;
+  for (const ProjectPtr& open : project_list_->projects()) names.insert(open->getName());
+  QString name;
+  for (int n = 1; name.isEmpty() || names.contains(name); ++n)
+    name = windowTr("Untitled") + QStringLiteral(" %1").arg(n);
+
+  NewProjectDialog dialog(NewProjectDialog::NewProject, ProjectPtr(), name, QString(),
+                          parentWidget());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  const QString directory = dialog.getProjectDir();
+  if (dialog.getCreateDirectory() && !QDir().mkpath(directory)) {
+    modalQuestions().critical(parentWidget(), windowTr("Cannot Create Project"),
+                              windowTr("Cannot create project directory."), QMessageBox::Ok);
+    return;
+  }
+  ProjectPtr project = Project::createEmpty(ProjectType::get(dialog.getProjectTypeId()));
+  project->setName(dialog.getProjectName());
+  if (!dialog.getTaskTypeId().isEmpty()) {
+    const TaskBasePtr task = TaskBase::create(dialog.getTaskTypeId(), project.data());
+    if (PELZO_SOFT_ASSERT(task)) {
+      task->setName(dialog.getTaskName());
+      project->addTask(task);
+    }
+  }
+  const QString file = directory + QLatin1Char('/') + project->getName() + QLatin1Char('.') +
+                       project->getProjectType().file_extension_;
+  const QString error = saveProjectFile(project, file, true, true, false);
+  if (!error.isEmpty()) {
+    modalQuestions().critical(parentWidget(), windowTr("Cannot Create Project"), error,
+                              QMessageBox::Ok);
+    return;
+  }
+  // What the user works on is the project read back from its file; this one goes, and its
+  // lock with it.
+  project.reset();
+  const ProjectPtr opened = loadProject(file, true);
+  if (!PELZO_SOFT_ASSERT(opened))
+    return;
+  const QList<TaskBasePtr> tasks = opened->getTasks();
+  if (!tasks.isEmpty())
+    project_list_->setActiveTask(tasks.first());
+  if (host_ != nullptr)
+    host_->addRecentProject(opened->getName(), opened->getProjectFile());
+}
 
 void ProjectController::openProject() {
   if (host_ != nullptr)
@@ -331,6 +417,12 @@ void ProjectController::saveActiveProject() {
     saveProjectIfModified(project, false);
 }
 
+void ProjectController::saveActiveProjectAs() {
+  const ProjectPtr project = activeProject(false);
+  if (project)
+    saveProjectAs(project);
+}
+
 void ProjectController::saveAllProjects() {
   const QList<ProjectPtr> projects = project_list_->projects();
   for (const ProjectPtr& project : projects) saveProjectIfModified(project, false);
@@ -342,7 +434,7 @@ void ProjectController::renameActiveProject() {
     return;
   const QString old_name = project->getName();
   const QString name = RenameDialog::askForName(parentWidget(), windowTr("Rename Project"),
-                                                old_name, projectNamePattern());
+                                                old_name, NewProjectDialog::projectNamePattern());
   if (name.isEmpty() || name == old_name)
     return;
   const QString old_file = project->getProjectFile();

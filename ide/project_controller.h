@@ -49,11 +49,17 @@ class ProjectController : public QObject {
   // active one and a modified project asks to save, discard or cancel.
   bool closeProject(const ProjectPtr& project, bool no_prompt);
 
+  // Asks for a new name and place and saves there; true when saved.
+  bool saveProjectAs(const ProjectPtr& project);
+
   // The commands of the File menu and of the project tree's context menus.
+  // A project of the chosen type (with its first task) is written and then opened.
+  void newProject();
   void openProject();
   // Opens a file chosen in the Open Recent menu and moves it to the top of the list.
   void openRecentProject(const QString& file);
   void saveActiveProject();
+  void saveActiveProjectAs();
   // Every open project, whatever the earlier saves gave.
   void saveAllProjects();
   void renameActiveProject();
@@ -93,8 +99,6 @@ class ProjectController : public QObject {
   // and closes them all without asking.
   void closeAllProjectsForQuit();
 
-  // A project name of 1 to 127 characters, first and last not a blank or a point.
-  static const QString& projectNamePattern();
   // Builds the properties dialog of the project on the parent (for a run with exec()).
   static void setupPropertiesDialog(QDialog* dialog, const ProjectPtr& project);
 

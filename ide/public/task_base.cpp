@@ -120,6 +120,11 @@ TaskBasePtr TaskBase::createFromXml(QXmlStreamReader& xml, Project* project, QSt
   return task;
 }
 
+int TaskBase::getTaskTypeCount() {
+  QMutexLocker locker(&taskTypeMutex());
+  return registry().size();
+}
+
 QList<TaskBasePtr> TaskBase::createAllTasks() {
   QList<TaskBasePtr> tasks;
   {

@@ -70,6 +70,8 @@ class TaskBase : public QObject, public QSharedData, public TaskTypeInterface {
   static TaskBasePtr createFromXml(QXmlStreamReader& xml, Project* project, QString& error);
   // One prototype per registered type, ordered by display name.
   static QList<TaskBasePtr> createAllTasks();
+  // The number of registered task types.
+  static int getTaskTypeCount();
   // A new non-zero task id.
   static quint64 newTaskId();
 

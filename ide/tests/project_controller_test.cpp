@@ -4,6 +4,7 @@
 // answered through the widget library's seam.
 
 #include "ide/project_controller.h"
+#include "ide/new_project_dialog.h"
 #include "ide/project_controller_host.h"
 #include "ide/public/tests/project_test_support.h"
 #include "ide/public/tests/test_task.h"
@@ -15,6 +16,8 @@
 #include "testing/widgets/widget_test_env.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -337,6 +340,71 @@ TEST_F(ProjectControllerTest, SaveFailuresAndSaveAll) {
   EXPECT_TRUE(messages.lines.contains("Project \"Three\" saved."));
 }
 
+TEST_F(ProjectControllerTest, NewProjectIsWrittenThenOpened) {
+  ASSERT_TRUE(open(saveProject("Untitled 1")));
+  ASSERT_TRUE(open(saveProject("Untitled 3")));
+  QDir(dir_.path()).mkpath("new");
+  AnsweredQuestions questions;
+  questions.answer(Answer::directory(path("new")));
+  onNextDialog([](QDialog* dialog) {
+    auto* form = &static_cast<NewProjectDialog*>(dialog)->form();
+    EXPECT_EQ(form->project_name_line_edit->text(), "Untitled 2");
+    form->project_directory_choose_button->click();
+    form->add_initial_task_combo_box->setCurrentIndex(1);
+    form->task_name_line_edit->setText("First");
+    dialog->accept();
+  });
+  controller_->newProject();
+  const QString file = path("new/Untitled 2/Untitled 2.siproj");
+  EXPECT_TRUE(read("new/Untitled 2/Untitled 2.siproj").contains("title=\"First\""));
+  const ProjectPtr project = list().activeProject();
+  ASSERT_TRUE(project);
+  EXPECT_EQ(project->getProjectFile(), file);
+  EXPECT_FALSE(project->isModified());
+  ASSERT_TRUE(list().activeTask());
+  EXPECT_EQ(list().activeTask()->getName(), "First");
+  EXPECT_EQ(window_.recent_.value(0), "Untitled 2 | " + file);
+  EXPECT_EQ(window_.tabs_.value(0), 1);
+
+  // Cancel writes nothing.
+  onNextDialog([](QDialog* dialog) { dialog->reject(); });
+  controller_->newProject();
+  EXPECT_EQ(list().projects().size(), 3);
+}
+
+TEST_F(ProjectControllerTest, SaveAsOverALockOfAnotherInstance) {
+  const ProjectPtr project = open(saveProject("Src"));
+  ASSERT_TRUE(project);
+  QDir(dir_.path()).mkpath("Target");
+  QtLockedFile other(path("Target/project.lock"));
+  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(other.lock(QtLockedFile::WriteLock, false));
+
+  AnsweredQuestions questions;
+  questions.answer(Answer::directory(path("Target"))).answer(Answer::press(QMessageBox::Save));
+  const auto answer = [](QDialog* dialog) {
+    auto* form = &static_cast<NewProjectDialog*>(dialog)->form();
+    EXPECT_EQ(dialog->windowTitle(), "Save Project As...");
+    form->create_directory_checkbox->setChecked(false);
+    form->project_directory_choose_button->click();
+    form->project_name_line_edit->setText("Copy");
+    dialog->accept();
+  };
+  onNextDialog(answer);
+  orim_test::MessageLog messages;
+  EXPECT_TRUE(controller_->saveProjectAs(project));
+  ASSERT_EQ(questions.asked().size(), 2u);
+  EXPECT_EQ(questions.asked()[1].title, "Project Already Open");
+  EXPECT_EQ(questions.asked()[1].text,
+            "This project seems to be already open by another program instance.\nDo you want to "
+            "save it anyway (not recommended)?");
+  EXPECT_TRUE(read("Target/Copy.siproj").contains("name=\"Copy\""));
+  EXPECT_FALSE(QFile::exists(path("Target/session.orim"))) << "no session without the lock";
+  EXPECT_EQ(project->getProjectFile(), path("Target/Copy.siproj"));
+  EXPECT_TRUE(messages.lines.contains("Project \"Copy\" saved."));
+  EXPECT_EQ(window_.recent_.value(0), "Copy | " + path("Target/Copy.siproj"));
+}
+
 TEST_F(ProjectControllerTest, RenameWritesTheNewFileAndRemovesTheOldOne) {
   const ProjectPtr project = open(saveProject("Old"));
   ASSERT_TRUE(project);
@@ -377,7 +445,7 @@ TEST_F(ProjectControllerTest, RenameWritesTheNewFileAndRemovesTheOldOne) {
 
 TEST_F(ProjectControllerTest, TheProjectNamePattern) {
   const QRegularExpression pattern(
-      QRegularExpression::anchoredPattern(ProjectController::projectNamePattern()));
+      QRegularExpression::anchoredPattern(NewProjectDialog::projectNamePattern()));
   const struct {
     QString name;
     bool valid;

@@ -126,6 +126,13 @@ TEST_F(WorkbenchProcess, SecondInstances) {
   // Forwarding from another folder: the running instance gets the absolute
   // file with its blank escaped, the arguments two blanks apart.
   QTemporaryDir other;
+  QDir(other.path()).mkpath("my dir");
+  QFile project(QDir(other.path()).filePath("my dir/p.siproj"));
+  ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+  project.write(
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoProject>\n"
+      "<project version=\"1\" name=\"Forwarded\" type=\"si\"/>\n");
+  project.close();
   QProcess* forwarding = startWorkbench(other.path(), {"--single-instance", "my dir/p.siproj"});
   ASSERT_TRUE(forwarding->waitForFinished(30000));
   EXPECT_EQ(forwarding->exitCode(), 2);
@@ -136,6 +143,11 @@ TEST_F(WorkbenchProcess, SecondInstances) {
           "Message from another instance: \"%1  --single-instance  %2/my\\ dir/p.siproj\".")
           .arg(ORIM_BINARY, other.path());
   EXPECT_TRUE(waitFor(first_folder.path(), "log_ide.txt", expected, 1, 10000))
+      << file(first_folder.path(), "log_ide.txt").toStdString();
+  // The running workbench opens the forwarded project, though it has no task types.
+  EXPECT_TRUE(waitFor(first_folder.path(), "log_ide.txt",
+                      QStringLiteral("Loading project: \"%1/my dir/p.siproj\".").arg(other.path()),
+                      1, 10000))
       << file(first_folder.path(), "log_ide.txt").toStdString();
 
   // A plain second workbench only pings the first and starts as not first.

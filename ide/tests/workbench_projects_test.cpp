@@ -1,0 +1,186 @@
+// Projects in the workbench of this process, with the task type of the project tests (orim
+// has none): the projects of the last quit and of the command line at start, --no-autoload,
+// the auto-save timer, files forwarded by a second instance and the quit prompt.
+
+#include "ide/ide_application.h"
+#include "ide/ide_window.h"
+#include "ide/project_controller.h"
+#include "ide/public/project_type.h"
+#include "ide/public/tests/test_task.h"
+#include "libraries/support/app_settings.h"
+#include "testing/event_loop.h"
+#include "testing/widgets/answered_questions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using orim_test::Answer;
+using orim_test::AnsweredQuestions;
+
+class WorkbenchProjects : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.isValid());
+    saved_cwd_ = QDir::currentPath();
+    QDir root(folder_.path());
+    ASSERT_TRUE(root.mkpath("config") && root.mkpath("runtime") && root.mkpath("tmp"));
+    QFile::setPermissions(root.filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
+    qputenv("TMPDIR", root.filePath("tmp").toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    static const bool registered = [] {
+      registerBuiltinProjectTypes();
+      TestTask::registerType();
+      return true;
+    }();
+    (void)registered;
+  }
+  void TearDown() override {
+    application_.reset();
+    QDir::setCurrent(saved_cwd_);
+  }
+
+  // Starts the workbench with the arguments; `settings` runs before the event loop, so before
+  // the start-up projects and the auto-save timer read their keys.
+  void start(const QStringList& arguments, const std::function<void()>& settings = {}) {
+    for (const QString& argument : arguments) argv_storage_.push_back(argument.toLocal8Bit());
+    for (QByteArray& argument : argv_storage_) argv_.push_back(argument.data());
+    argv_.push_back(nullptr);
+    argc_ = static_cast<int>(arguments.size());
+    application_ = std::make_unique<IdeApplication>(argc_, argv_.data());
+    application_->start();
+    AppSettings::setValue("ide/solver_runner/solver_program", QStringLiteral(ORIM_BINARY));
+    for (const char* key : {"ide/open_projects", "ide/active_project_path",
+                            "ide/interface_autosave_projects_periodically"})
+      AppSettings::remove(QString::fromLatin1(key));
+    if (settings)
+      settings();
+    window_ = application_->window();
+    ASSERT_NE(window_, nullptr);
+    spinFor(300);  // past the start-up timers
+  }
+
+  // A saved project "<name>/<name>.siproj" below the working folder.
+  QString saveProject(const QString& name) {
+    ProjectPtr project = Project::createEmpty(ProjectType::get("si"));
+    project->setName(name);
+    QDir(folder_.path()).mkpath(name);
+    const QString file = QDir(folder_.path()).filePath(name + "/" + name + ".siproj");
+    EXPECT_EQ(project->saveToFile(file, false, false), QString());
+    return file;
+  }
+  QStringList openNames() const {
+    QStringList names;
+    for (const ProjectPtr& p : window_->projects()->projectList()->projects())
+      names << p->getName();
+    return names;
+  }
+  QString activeName() const {
+    const ProjectPtr p = window_->projects()->projectList()->activeProject();
+    return p ? p->getName() : QString("none");
+  }
+  QString pane() const { return window_->form().output_dock_text_edit->toPlainText(); }
+
+  QTemporaryDir folder_;
+  QString saved_cwd_;
+  std::vector<QByteArray> argv_storage_;
+  std::vector<char*> argv_;
+  int argc_ = 0;
+  std::unique_ptr<IdeApplication> application_;
+  IdeWindow* window_ = nullptr;
+};
+
+TEST_F(WorkbenchProjects, TheProjectsOfTheLastQuitComeBackWithTheActiveOne) {
+  const QString a = saveProject("A");
+  const QString b = saveProject("B");
+  AnsweredQuestions questions;
+  start({"orim"}, [&] {
+    AppSettings::setValue("ide/open_projects", QStringList({a, b}));
+    AppSettings::setValue("ide/active_project_path", b);
+    AppSettings::setValue("ide/interface_autosave_projects_periodically", true);
+    AppSettings::setValue("ide/interface_autosave_period_min", 5);
+  });
+  EXPECT_EQ(openNames(), QStringList({"A", "B"}));
+  EXPECT_EQ(activeName(), "B");
+  EXPECT_TRUE(window_->projects()->autoSaveTimer()->isActive());
+  EXPECT_EQ(window_->projects()->autoSaveTimer()->interval(), 300000);
+
+  // Quitting with Discard keeps the projects unsaved but stores every one for the next start.
+  window_->projects()->projectList()->projects()[0]->setNonRevertablyModified(true);
+  questions.answer(Answer::press(QMessageBox::Discard));
+  EXPECT_TRUE(window_->close());
+  EXPECT_EQ(AppSettings::getValue("ide/open_projects").toStringList(), QStringList({a, b}));
+  EXPECT_EQ(AppSettings::getValue("ide/active_project_path").toString(), b);
+}
+
+TEST_F(WorkbenchProjects, NoAutoloadSkipsTheStartUpProjects) {
+  const QString a = saveProject("A");
+  start({"orim", "--no-autoload", saveProject("P")},
+        [&] { AppSettings::setValue("ide/open_projects", QStringList({a})); });
+  EXPECT_EQ(openNames(), QStringList());
+}
+
+TEST_F(WorkbenchProjects, ForwardedFilesOpenAndRaiseTheWindow) {
+  QDir(folder_.path()).mkpath("my dir");
+  ASSERT_TRUE(
+      QFile::rename(saveProject("Forwarded"), QDir(folder_.path()).filePath("my dir/p.siproj")));
+  start({"orim"});
+  QSignalSpy raised(window_, &IdeWindow::windowActivationRequested);
+  window_->onApplicationMessageReceived("ping");
+  EXPECT_EQ(raised.size(), 0);
+  EXPECT_EQ(openNames(), QStringList());
+
+  const QString message =
+      IdeApplication::forwardedArgumentsText({ORIM_BINARY, "--single-instance", "my dir/p.siproj"});
+  window_->onApplicationMessageReceived(message);
+  EXPECT_EQ(raised.size(), 1);
+  EXPECT_EQ(activeName(), "Forwarded");
+  const QString file = QDir(folder_.path()).filePath("my dir/p.siproj");
+  EXPECT_TRUE(pane().contains("Loading project \"" + QDir::toNativeSeparators(file) + "\"..."))
+      << pane().toStdString();
+  EXPECT_TRUE(pane().contains("Project \"Forwarded\" loaded.")) << pane().toStdString();
+
+  AnsweredQuestions questions;
+  questions.answer(Answer::press(QMessageBox::Ok));
+  window_->onApplicationMessageReceived(message);
+  ASSERT_EQ(questions.asked().size(), 1u);
+  EXPECT_EQ(questions.asked()[0].text, "This project is already open");
+  EXPECT_EQ(raised.size(), 2);
+}
+
+TEST_F(WorkbenchProjects, AFailedSaveAllKeepsTheWindowOpen) {
+  const QString first = saveProject("First");
+  // Project files of the command line are known by their extension in any letter case.
+  const QString second = QFileInfo(saveProject("Second")).absolutePath() + "/Second.SIPROJ";
+  ASSERT_TRUE(QFile::rename(QFileInfo(second).absolutePath() + "/Second.siproj", second));
+  start({"orim", first, second});
+  ASSERT_EQ(openNames(), QStringList({"First", "Second"}));
+  for (const ProjectPtr& p : window_->projects()->projectList()->projects())
+    p->setNonRevertablyModified(true);
+  ASSERT_TRUE(QDir(QFileInfo(first).absolutePath()).removeRecursively());
+
+  AnsweredQuestions questions;
+  questions.answer(Answer::press(QMessageBox::SaveAll)).answer(Answer::press(QMessageBox::Ok));
+  EXPECT_FALSE(window_->close());
+  EXPECT_TRUE(window_->isVisible());
+  EXPECT_EQ(openNames(), QStringList({"First", "Second"}));
+  EXPECT_TRUE(window_->projects()->projectList()->projects()[1]->isModified());
+  EXPECT_EQ(questions.asked()[0].title, "Unsaved Data");
+  EXPECT_EQ(questions.asked()[1].title, "Cannot Save Project");
+}
+
+}  // namespace
