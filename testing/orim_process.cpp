@@ -5,7 +5,33 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <sys/resource.h>
+#include <csignal>
+
 namespace orim_test {
+
+namespace {
+
+// A process whose files cannot grow past a limit; the disposition of an
+// ignored signal and the limit both outlive the exec.
+class LimitedProcess : public QProcess {
+ public:
+  explicit LimitedProcess(qint64 file_size_limit) : file_size_limit_(file_size_limit) {}
+
+ protected:
+  void setupChildProcess() override {
+    if (file_size_limit_ <= 0)
+      return;
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t(file_size_limit_), rlim_t(file_size_limit_)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+
+ private:
+  qint64 file_size_limit_;
+};
+
+}  // namespace
 
 void OrimProcessTest::SetUp() {
   ASSERT_TRUE(folder_.isValid() && runtime_folder_.isValid());
@@ -59,7 +85,7 @@ std::unique_ptr<QProcess> OrimProcessTest::start(const QStringList& arguments) {
 
 int OrimProcessTest::run(const QStringList& arguments, const QProcessEnvironment& extra,
                          bool headless) {
-  QProcess process;
+  LimitedProcess process(file_size_limit_);
   process.setProcessEnvironment(environment(extra, headless));
   process.setWorkingDirectory(folder_.path());
   process.start(QStringLiteral(ORIM_BINARY), arguments);

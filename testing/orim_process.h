@@ -43,6 +43,9 @@ class OrimProcessTest : public ::testing::Test {
   QTemporaryDir folder_;
   QTemporaryDir runtime_folder_;
   QByteArray pipe_output_;
+  // When not 0, run() starts orim with no file able to grow past this many
+  // bytes and SIGXFSZ ignored: its saves meet a disk that is full.
+  qint64 file_size_limit_ = 0;
 };
 
 }  // namespace orim_test

@@ -6,9 +6,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextTable>
 #include <QUrl>
@@ -16,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace ScriptHelpers {
 
@@ -23,6 +28,17 @@ namespace {
 
 QString tr(const char* text) {
   return QCoreApplication::translate("ScriptTdrTdt", text);
+}
+
+// True when the file ends with the end-of-file marker of a PDF and is on
+// the disk: the whole document was written.
+bool endsAsPdf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 6 ||
+      !file.seek(file.size() - 32 > 0 ? file.size() - 32 : 0))
+    return false;
+  const QByteArray tail = file.readAll();
+  return tail.contains("%%EOF") && ::fsync(file.handle()) == 0;
 }
 
 constexpr double kPlotRatio = 1.8;
@@ -301,23 +317,36 @@ void saveTdtVariationReportPdf(const QString& path, const TdtReportData& data, b
     PELZO_THROW_LOGIC_ERROR(
         tr("The PDF report needs the widget application: run the solver without -g (with a "
            "display or QT_QPA_PLATFORM=offscreen)."));
-  {
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
-      PELZO_THROW_LOGIC_ERROR(tr("Cannot write file \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(path), probe.errorString()));
-  }
+  // Printed into a file beside the target and renamed over it only when
+  // whole, so a full disk keeps an earlier report instead of a cut-off one.
+  const QFileInfo target(path);
+  QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".XXXXXX"));
+  if (!temporary.open())
+    PELZO_THROW_LOGIC_ERROR(tr("Cannot write file \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(path), temporary.errorString()));
+  temporary.close();
+  // The report gets the rights of the one it replaces, else those of a new
+  // file, not the owner-only rights of a temporary file.
+  temporary.setPermissions(target.exists() ? target.permissions()
+                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
   QPrinter printer(QPrinter::HighResolution);
   printer.setResolution(1200);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(path);
+  printer.setOutputFileName(temporary.fileName());
   printer.setPageSize(QPageSize(QPageSize::Letter));
   printer.setPageOrientation(QPageLayout::Landscape);
   const QSharedPointer<QTextDocument> document =
       createTdtReportDocument(&printer, data, compensate, curve_thickness);
   document->print(&printer);
-  if (printer.printerState() == QPrinter::Error)
+  // The printer does not tell a short write; a PDF written to its end
+  // closes with its end-of-file marker.
+  if (printer.printerState() == QPrinter::Error || !endsAsPdf(temporary.fileName()) ||
+      std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                  QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
     PELZO_THROW_LOGIC_ERROR(tr("Cannot write file \"%1\".").arg(QDir::toNativeSeparators(path)));
+  temporary.setAutoRemove(false);
 }
 
 }  // namespace ScriptHelpers

@@ -3,6 +3,7 @@
 // poppler tools.
 #include "testing/orim_process.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -177,6 +178,20 @@ TEST_F(TdtReportRun, WithoutTheWidgetApplicationOnlyThePdfIsRefused) {
       << output_.toStdString();
   EXPECT_TRUE(output_.contains("The PDF report needs the widget application"));
   EXPECT_FALSE(exists("in/report.pdf"));
+  EXPECT_EQ(readFile("in/report.csv").count('\n'), 5);
+}
+
+// A disk that fills up while the PDF is printed: the save fails with its
+// message and the earlier report stays as it was, with nothing beside it.
+TEST_F(TdtReportRun, AFullDiskKeepsTheEarlierReport) {
+  writeCoupons();
+  write("in/report.pdf", "earlier report");
+  file_size_limit_ = 64 * 1024;
+  ASSERT_EQ(report(), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("Cannot write file \"" + path("in/report.pdf") + "\"."))
+      << output_.toStdString();
+  EXPECT_EQ(readFile("in/report.pdf"), "earlier report");
+  EXPECT_TRUE(QDir(path("in")).entryList({".report.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
   EXPECT_EQ(readFile("in/report.csv").count('\n'), 5);
 }
 
