@@ -484,8 +484,8 @@ void ProjectController::setupPropertiesDialog(QDialog* dialog, const ProjectPtr&
   scaleWidgetSizes(dialog, std::max(dialog->logicalDpiX(), 96) / 96.0);
   form->project_name_lineedit->setText(project->getName());
   form->project_location_lineedit->setText(QDir::toNativeSeparators(project->getProjectFile()));
-  QString type_name = project->getProjectType().long_name_;
-  form->project_type_label->setText(type_name.replace(QLatin1Char('&'), QStringLiteral("&&")));
+  // A label without a buddy shows an ampersand as it is; doubled it would show twice.
+  form->project_type_label->setText(project->getProjectType().long_name_);
   setButtonIcon(form->open_project_location_button, QStringLiteral("view-list-details"));
   const QString directory = QFileInfo(project->getProjectFile()).absolutePath();
   QObject::connect(form->open_project_location_button, &QPushButton::clicked, dialog,

@@ -490,8 +490,8 @@ TEST_F(ProjectControllerTest, PropertiesShowTheTypeNameAsIs) {
     EXPECT_TRUE(dialog->findChild<QLineEdit*>("project_name_lineedit")->isReadOnly());
     EXPECT_EQ(dialog->findChild<QLineEdit*>("project_location_lineedit")->text(),
               QDir::toNativeSeparators(path("Lab/Lab.rdproj")));
-    // Doubled, so that the label shows the ampersand instead of underlining "D".
-    EXPECT_EQ(dialog->findChild<QLabel*>("project_type_label")->text(), "R&&D Boards");
+    // The label has no buddy: it shows the ampersand as it is, without underlining "D".
+    EXPECT_EQ(dialog->findChild<QLabel*>("project_type_label")->text(), "R&D Boards");
     dialog->findChild<QPushButton*>("open_project_location_button")->click();
     dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Close)->click();
   });
