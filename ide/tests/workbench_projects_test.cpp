@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -181,6 +182,23 @@ TEST_F(WorkbenchProjects, AFailedSaveAllKeepsTheWindowOpen) {
   EXPECT_TRUE(window_->projects()->projectList()->projects()[1]->isModified());
   EXPECT_EQ(questions.asked()[0].title, "Unsaved Data");
   EXPECT_EQ(questions.asked()[1].title, "Cannot Save Project");
+}
+
+TEST_F(WorkbenchProjects, ARecentProjectOpensAndMovesToTheTop) {
+  const QString a = saveProject("A");
+  const QString b = saveProject("B");
+  start({"orim"});
+  window_->addRecentProject("Old name of A", a);
+  window_->addRecentProject("B", b);
+  ASSERT_EQ(window_->recentProjects().value(1).second, a);
+  window_->recentProjectsMenu()->actions().at(1)->trigger();
+  // Opened after the menu has closed, under its current name, at the top of the list.
+  EXPECT_TRUE(openNames().isEmpty());
+  ASSERT_TRUE(waitUntil([&] { return !openNames().isEmpty(); }));
+  EXPECT_EQ(activeName(), "A");
+  EXPECT_EQ(window_->recentProjects().value(0), qMakePair(QString("A"), a));
+  EXPECT_EQ(window_->recentProjects().size(), 2);
+  EXPECT_EQ(window_->currentSidebarTab(), 1);
 }
 
 }  // namespace
