@@ -32,6 +32,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
@@ -64,6 +65,8 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+
+#include <unistd.h>
 
 namespace {
 
@@ -952,6 +955,26 @@ bool PlotWidget::saveImageToFile(const QString& suffix, const QString& filter_na
   return false;
 }
 
+namespace {
+
+// The renderer does not tell a write that a full disk cut short: a document
+// is whole when it ends as its kind ends, an image when it reads back.
+bool renderedWhole(const QString& path, const QString& suffix) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || ::fsync(file.handle()) != 0)
+    return false;
+  const QString kind = suffix.toLower();
+  if (kind == QLatin1String("pdf") || kind == QLatin1String("ps") || kind == QLatin1String("svg")) {
+    file.seek(std::max<qint64>(file.size() - 64, 0));
+    return file.readAll().contains(kind == QLatin1String("svg") ? "</svg>" : "%%EOF");
+  }
+  file.close();
+  QImageReader reader(path);
+  return !reader.read().isNull();
+}
+
+}  // namespace
+
 bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int resolution) {
   if (file_name.isEmpty())
     return false;
@@ -977,8 +1000,13 @@ bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int 
     return false;
   const QString temporary_name = temporary.fileName();
   temporary.close();
+  // The file gets the rights of the one it replaces, else those of a new
+  // file, not the owner-only rights of a temporary file.
+  temporary.setPermissions(target.exists() ? target.permissions()
+                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
   renderer.renderDocument(plot_, temporary_name, suffix, size_mm, resolution);
-  if (QFileInfo(temporary_name).size() <= 0)
+  if (!renderedWhole(temporary_name, suffix))
     return false;
   if (std::rename(QFile::encodeName(temporary_name).constData(),
                   QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

@@ -28,6 +28,7 @@
 #include <qwt_plot_canvas.h>
 #include <qwt_scale_map.h>
 
+#include "testing/file_size_limit.h"
 #include "testing/log_capture.h"
 #include "testing/widgets/answered_questions.h"
 
@@ -486,6 +487,26 @@ TEST_F(PlotExportTest, FailedRenderKeepsTheOldFileAndTellsTheUser) {
   EXPECT_FALSE(plot_->renderToFile(QString(), QSizeF(), 0));
   EXPECT_FALSE(plot_->renderToFile(path("no_suffix"), QSizeF(), 0)) << "no document kind";
   EXPECT_FALSE(QFile::exists(path("no_suffix")));
+}
+
+// A disk that fills up while the image is written: each kind is refused and
+// the file exported before stays as it was, with nothing left beside it.
+TEST_F(PlotExportTest, AFullDiskKeepsTheEarlierFile) {
+  for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(plot_->renderToFile(path(name), QSizeF(800, 600), 0));
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_GT(before.size(), 2048);
+    const int code = orim_test::runWithFileSizeLimit(
+        1024, [&] { return plot_->renderToFile(path(name), QSizeF(900, 700), 0) ? 1 : 0; });
+    EXPECT_EQ(code, 0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir_.path()).entryList({"*"}, QDir::Files | QDir::Hidden).filter("_").size(), 0);
+  }
 }
 
 TEST_F(PlotExportTest, ClipboardImageHasThePlotSize) {
