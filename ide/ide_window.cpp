@@ -5,6 +5,7 @@
 #include "ide/about_dialog.h"
 #include "ide/duplicate_task_dialog.h"
 #include "ide/ide_application.h"
+#include "ide/output_paragraph.h"
 #include "ide/preferences_dialog.h"
 #include "ide/project_controller.h"
 #include "ide/project_list.h"
@@ -17,10 +18,12 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/progress_relay.h"
+#include "libraries/support/text_helpers.h"
 #include "libraries/support_widgets/extended_tab_bar.h"
 #include "libraries/support_widgets/extended_tab_widget.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/theme_icons.h"
 
@@ -129,6 +132,27 @@ void dropOnOutOfMemory(const char* what, F&& body) {
   }
 }
 
+// The absolute path of an entry under a search-path prefix such as "doc": in
+// the first folder of the prefix that holds it, else in the first folder
+// (where it is missing).
+QString searchPathEntry(const char* prefix, const QString& relative) {
+  const QStringList folders = QDir::searchPaths(QString::fromLatin1(prefix));
+  for (const QString& folder : folders) {
+    const QString candidate = QDir(folder).absoluteFilePath(relative);
+    if (QFileInfo::exists(candidate))
+      return candidate;
+  }
+  return folders.isEmpty() ? QString() : QDir(folders.first()).absoluteFilePath(relative);
+}
+
+QString usersManualFile() {
+  return searchPathEntry("doc", QStringLiteral("users_manual/users_manual.pdf"));
+}
+
+QString usersManualFolder() {
+  return searchPathEntry("doc", QStringLiteral("users_manual/"));
+}
+
 }  // namespace
 
 IdeWindow::IdeWindow() : QMainWindow(nullptr) {
@@ -184,6 +208,14 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
           &IdeWindow::onSaveProjectAsActionTriggered);
   connect(ui_.action_save_all_projects, &QAction::triggered, this,
           &IdeWindow::onSaveAllProjectsActionTriggered);
+  connect(ui_.action_show_users_manual, &QAction::triggered, this,
+          &IdeWindow::onShowUsersManualActionTriggered);
+  connect(ui_.action_open_example_data, &QAction::triggered, this,
+          &IdeWindow::onOpenExampleDataActionTriggered);
+  connect(ui_.action_open_script_examples, &QAction::triggered, this,
+          &IdeWindow::onOpenScriptExamplesActionTriggered);
+  connect(ui_.action_save_debug_info, &QAction::triggered, this,
+          &IdeWindow::onSaveDebugInfoActionTriggered);
   const QList<QAction*> tool_actions = {
       ui_.action_tool_import_settings,  ui_.action_tool_export_settings,
       ui_.action_tool_restore_defaults, ui_.action_tool_configure,
@@ -193,8 +225,7 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
             [this, i] { onToolActionTriggered(static_cast<ToolBase::ToolActionType>(i)); });
 
   const QString app_dir = QCoreApplication::applicationDirPath();
-  ui_.action_show_users_manual->setVisible(
-      QFile::exists(QStringLiteral("doc:/users_manual/users_manual.pdf")));
+  ui_.action_show_users_manual->setVisible(QFileInfo(usersManualFile()).isFile());
   ui_.action_open_example_data->setVisible(QDir(app_dir + "/example_data").exists());
   ui_.action_open_script_examples->setVisible(QDir(app_dir + "/script_examples").exists());
   ui_.action_show_updates->setVisible(true);
@@ -205,7 +236,7 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
       auto* ide_plugin = qobject_cast<IdePluginInterface*>(plugin.data());
       if (ide_plugin == nullptr)
         continue;
-      logInfo(QStringLiteral("Setting up UI for plugin %1.").arg(ide_plugin->getName()));
+      logInfo(QStringLiteral("Setting up UI for plugin ") + ide_plugin->getName() + '.');
       ide_plugin->setupWindow(this);
     }
   }
@@ -242,9 +273,11 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
   onProjectsModified(false);
   onActiveTaskChange(ProjectPtr(), TaskBasePtr(), ProjectPtr(), TaskBasePtr());
 
+  // Automatic, not direct: a message from another thread must reach the pane
+  // on the GUI thread.
   connect(&MessageOutputRegisterer::instance(),
           SIGNAL(messageReceived(MessageLevel::Type, QString)), this,
-          SLOT(onPrintOutputMessage(MessageLevel::Type, QString)), Qt::DirectConnection);
+          SLOT(onPrintOutputMessage(MessageLevel::Type, QString)));
   connect(&ProgressValueRegisterer::instance(),
           SIGNAL(progressSet(ProgressState::Type, double, bool, QString)), this,
           SLOT(onSetProgressValue(ProgressState::Type, double, bool, QString)));
@@ -654,6 +687,55 @@ void IdeWindow::retranslateUi() {
 
 // --- Interface for plugins -------------------------------------------------
 
+namespace {
+
+// An object of the menu bar found by its name, with the menu bar or menu that shows it.
+struct MenuBarEntry {
+  QObject* object = nullptr;
+  QWidget* holder = nullptr;
+};
+
+void searchShownEntries(QWidget* holder, const QString& name, MenuBarEntry& found,
+                        QList<QWidget*>& seen) {
+  if (seen.contains(holder))
+    return;
+  seen << holder;
+  for (QAction* action : holder->actions()) {
+    if (!action->objectName().isEmpty() && action->objectName() == name) {
+      found = {action, holder};
+      return;
+    }
+    if (QMenu* menu = action->menu()) {
+      if (menu->objectName() == name) {
+        found = {menu, holder};
+        return;
+      }
+      searchShownEntries(menu, name, found, seen);
+      if (found.object != nullptr)
+        return;
+    }
+  }
+}
+
+// The first entry of that name: what the menu bar shows, in menu order and into submenus
+// (the form's actions belong to the window, a plugin's menus to their plugin), else any
+// other descendant of the menu bar.
+MenuBarEntry findMenuBarEntry(QMenuBar* bar, const QString& name) {
+  MenuBarEntry found;
+  if (name.isEmpty())
+    return found;
+  QList<QWidget*> seen;
+  searchShownEntries(bar, name, found, seen);
+  if (found.object == nullptr) {
+    found.object = bar->findChild<QObject*>(name);
+    if (found.object != nullptr)
+      found.holder = qobject_cast<QWidget*>(found.object->parent());
+  }
+  return found;
+}
+
+}  // namespace
+
 void IdeWindow::addPluginMenu(QMenu* menu, QString append_to) {
   if (!PELZO_SOFT_ASSERT(menu))
     return;
@@ -662,7 +744,7 @@ void IdeWindow::addPluginMenu(QMenu* menu, QString append_to) {
     ui_.menu_bar->insertMenu(ui_.menu_help->menuAction(), menu);
     return;
   }
-  auto* target = qobject_cast<QMenu*>(ui_.menu_bar->findChild<QObject*>(append_to));
+  auto* target = qobject_cast<QMenu*>(findMenuBarEntry(ui_.menu_bar, append_to).object);
   if (target == nullptr) {
     logWarning(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
                QStringLiteral("Menu append to \"%1\" requested, no such object.").arg(append_to));
@@ -675,17 +757,18 @@ void IdeWindow::addPluginMenu(QMenu* menu, QString append_to) {
 void IdeWindow::insertPluginMenu(QMenu* menu, QString before) {
   if (!PELZO_SOFT_ASSERT(menu && menu->menuAction() && !before.isEmpty()))
     return;
-  auto* action = qobject_cast<QAction*>(ui_.menu_bar->findChild<QObject*>(before));
+  const MenuBarEntry place = findMenuBarEntry(ui_.menu_bar, before);
+  auto* action = qobject_cast<QAction*>(place.object);
   if (action == nullptr) {
     logWarning(
         QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
         QStringLiteral("Menu insertion before \"%1\" requested, no such object.").arg(before));
     return;
   }
-  if (action->parent() == ui_.menu_bar) {
+  if (place.holder == ui_.menu_bar) {
     ui_.menu_bar->insertMenu(action, menu);
-  } else if (auto* parent_menu = qobject_cast<QMenu*>(action->parent())) {
-    parent_menu->insertMenu(action, menu);
+  } else if (auto* holder_menu = qobject_cast<QMenu*>(place.holder)) {
+    holder_menu->insertMenu(action, menu);
   } else {
     logWarning(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
                QStringLiteral("Menu insertion before \"%1\" requested, object exists but it's not "
@@ -699,7 +782,7 @@ void IdeWindow::insertPluginMenu(QMenu* menu, QString before) {
 void IdeWindow::addPluginMenuAction(QAction* action, QString append_to) {
   if (!PELZO_SOFT_ASSERT(action && !append_to.isEmpty()))
     return;
-  auto* target = ui_.menu_bar->findChild<QMenu*>(append_to);
+  auto* target = qobject_cast<QMenu*>(findMenuBarEntry(ui_.menu_bar, append_to).object);
   if (target == nullptr) {
     logWarning(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
                QStringLiteral("Action append to \"%1\" requested, no such object.").arg(append_to));
@@ -712,13 +795,14 @@ void IdeWindow::addPluginMenuAction(QAction* action, QString append_to) {
 void IdeWindow::insertPluginMenuAction(QAction* action, QString before) {
   if (!PELZO_SOFT_ASSERT(action && action->parent() && !before.isEmpty()))
     return;
-  auto* place = ui_.menu_bar->findChild<QAction*>(before);
+  auto* place = qobject_cast<QAction*>(findMenuBarEntry(ui_.menu_bar, before).object);
   if (place == nullptr) {
     logWarning(
         QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
         QStringLiteral("Action insertion before \"%1\" requested, no such object.").arg(before));
     return;
   }
+  // The plugin makes its action with the target menu as parent.
   auto* menu = qobject_cast<QMenu*>(action->parent());
   if (menu == nullptr) {
     logWarning(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
@@ -804,42 +888,32 @@ void IdeWindow::setWindowCallback(std::function<void(QVBoxLayout*)> callback) {
 }
 
 void IdeWindow::beginWaitingState(QObject* receiver, const char* slot) {
-  connect(ui_.stop_execution_button, SIGNAL(clicked(bool)), receiver, slot);
-  connect(ui_.action_stop_execution, SIGNAL(triggered(bool)), receiver, slot);
+  plugin_stop_connections_.append(
+      qMakePair(connect(ui_.stop_execution_button, SIGNAL(clicked(bool)), receiver, slot),
+                connect(ui_.action_stop_execution, SIGNAL(triggered(bool)), receiver, slot)));
   setWaitingState(true);
 }
 
 void IdeWindow::endWaitingState() {
-  disconnect(ui_.stop_execution_button, SIGNAL(clicked(bool)), nullptr, nullptr);
-  disconnect(ui_.action_stop_execution, SIGNAL(triggered(bool)), nullptr, nullptr);
+  // An end without its begin would cut another caller's stop or leave its
+  // waiting state early.
+  if (plugin_stop_connections_.isEmpty())
+    return;
+  const auto connections = plugin_stop_connections_.takeLast();
+  disconnect(connections.first);
+  disconnect(connections.second);
   setWaitingState(false);
 }
 
 void IdeWindow::setWaitingState(bool waiting) {
   if (waiting) {
-    waiting_ = true;
+    if (!waiting_state_.enter())
+      return;
     logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Entering waiting state."));
     QApplication::setOverrideCursor(Qt::BusyCursor);
     pruneWindowList();
-    for (const QPointer<QMainWindow>& window : mainWindows())
-      if (window && window != this)
-        window->setEnabled(false);
-
-    // Modal windows go out of the way, each before the windows it belongs to.
-    QWidgetList windows = QApplication::topLevelWidgets();
-    for (int p = 0; p < windows.size(); ++p) {
-      for (int q = 0; q < p; ++q) {
-        QWidget* parent = windows[p]->parentWidget();
-        if (parent != nullptr && parent->window() == windows[q]->window())
-          std::swap(windows[p], windows[q]);
-      }
-    }
-    for (QWidget* widget : windows) {
-      if (widget->isWindow() && !widget->isHidden() && widget->windowModality() != Qt::NonModal) {
-        hidden_dialogs_.append(qMakePair(QPointer<QWidget>(widget), widget->pos()));
-        widget->hide();
-      }
-    }
+    WaitingState::setOtherWindowsEnabled(mainWindows(), this, false);
+    waiting_state_.hideModalWindows();
     ui_.stop_execution_button->setEnabled(true);
     ui_.action_stop_execution->setEnabled(true);
 
@@ -858,50 +932,21 @@ void IdeWindow::setWaitingState(bool waiting) {
     for (QAction* action : ui_.menu_file->actions())
       if (action != ui_.action_quit && action != ui_.action_stop_execution)
         actions << action;
-    for (QAction* action : actions)
-      if (action != nullptr)
-        saved_action_states_.insert(action, action->isEnabled());
-    for (const QPointer<QWidget>& widget : widgets)
-      if (widget)
-        saved_widget_states_.append(qMakePair(widget, widget->isEnabled()));
-    for (int i = 0; i < actions.size(); ++i)
-      if (PELZO_SOFT_ASSERT(actions.at(i)))
-        actions.at(i)->setEnabled(false);
-    for (int i = 0; i < widgets.size(); ++i) {
-      if (PELZO_SOFT_ASSERT(widgets.at(i)))
-        widgets.at(i)->setEnabled(false);
-    }
+    waiting_state_.disable(actions, widgets);
     return;
   }
+  if (!waiting_state_.leave())
+    return;
   logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Leaving waiting state."));
   pruneWindowList();
-  for (const QPointer<QMainWindow>& window : mainWindows())
-    if (window && window != this)
-      window->setEnabled(true);
-  for (int i = hidden_dialogs_.size() - 1; i >= 0; --i) {
-    const QPointer<QWidget>& dialog = hidden_dialogs_[i].first;
-    if (!dialog)
-      continue;
-    dialog->move(hidden_dialogs_[i].second);
-    dialog->show();
-    logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Showing window ") +
-            dialog->windowTitle());
-  }
-  hidden_dialogs_.clear();
+  WaitingState::setOtherWindowsEnabled(mainWindows(), this, true);
+  waiting_state_.showHiddenWindows();
   ui_.stop_execution_button->setEnabled(false);
   ui_.action_stop_execution->setEnabled(false);
-  for (auto it = saved_action_states_.constBegin(); it != saved_action_states_.constEnd(); ++it)
-    it.key()->setEnabled(it.value());
-  saved_action_states_.clear();
-  for (const auto& entry : saved_widget_states_)
-    if (entry.first)
-      entry.first->setEnabled(entry.second);
-  saved_widget_states_.clear();
+  waiting_state_.restore();
   setGlobalProgress(ProgressState::Stopped, 0, true, QString(), false);
   setGlobalProgress(ProgressState::GlobalText, 0, false, QString(), false);
-  if (waiting_)
-    QApplication::restoreOverrideCursor();
-  waiting_ = false;
+  QApplication::restoreOverrideCursor();
 }
 
 // --- Solver output and progress -------------------------------------------
@@ -930,40 +975,8 @@ void IdeWindow::onLocalMessageReceived(LocalMessagePtr msg) {
 }
 
 void IdeWindow::onPrintOutputMessage(MessageLevel::Type type, QString msg) {
-  dropOnOutOfMemory("a message in the output pane", [&] {
-    const auto setting = [](const char* key, const char* fallback) {
-      const QString name = QString::fromLatin1(key);
-      return AppSettings::valueExists(name) ? AppSettings::getValue(name).toString()
-                                            : QString::fromLatin1(fallback);
-    };
-    QString color;
-    bool bold = false;
-    switch (type) {
-      case MessageLevel::Important:
-        bold = true;
-        break;
-      case MessageLevel::Warning:
-        color = setting("ide/ide_window/output_color_warning", "#0000FF");
-        bold = true;
-        break;
-      case MessageLevel::Error:
-        color = setting("ide/ide_window/output_color_error", "#C00000");
-        bold = true;
-        break;
-      default:
-        break;
-    }
-    const QString body = msg.toHtmlEscaped()
-                             .replace(QLatin1Char('\n'), QStringLiteral("<br>"))
-                             .replace(QLatin1Char(' '), QStringLiteral("&#160;"));
-    QStringList styles;
-    if (!color.isEmpty())
-      styles << QStringLiteral("color: %1;").arg(color);
-    if (bold)
-      styles << QStringLiteral("font-weight: bold;");
-    const QString attribute = QStringLiteral(" style=\"%1\"").arg(styles.join(QLatin1Char(' ')));
-    ui_.output_dock_text_edit->appendHtml(QStringLiteral("<div %1>%2</div>").arg(attribute, body));
-  });
+  dropOnOutOfMemory("a message in the output pane",
+                    [&] { ui_.output_dock_text_edit->appendHtml(outputParagraphHtml(type, msg)); });
 }
 
 void IdeWindow::onSetProgressValue(ProgressState::Type state, double progress, bool text_displayed,
@@ -1010,18 +1023,23 @@ void IdeWindow::onSetProgressValue(ProgressState::Type state, double progress, b
 }
 
 void IdeWindow::onSolverSessionBegin(qulonglong) {
-  connect(ui_.stop_execution_button, &QPushButton::clicked, this,
-          &IdeWindow::onStopExecutionButtonClicked, Qt::UniqueConnection);
-  connect(ui_.action_stop_execution, &QAction::triggered, this,
-          &IdeWindow::onStopExecutionButtonClicked, Qt::UniqueConnection);
+  if (session_waiting_)
+    return;
+  session_waiting_ = true;
+  session_stop_button_ = connect(ui_.stop_execution_button, &QPushButton::clicked, this,
+                                 &IdeWindow::onStopExecutionButtonClicked);
+  session_stop_action_ = connect(ui_.action_stop_execution, &QAction::triggered, this,
+                                 &IdeWindow::onStopExecutionButtonClicked);
   setWaitingState(true);
 }
 
 void IdeWindow::onSolverSessionEnd(qulonglong, bool) {
-  disconnect(ui_.stop_execution_button, &QPushButton::clicked, this,
-             &IdeWindow::onStopExecutionButtonClicked);
-  disconnect(ui_.action_stop_execution, &QAction::triggered, this,
-             &IdeWindow::onStopExecutionButtonClicked);
+  // Only the session's own enter is left: a plugin's waiting state stays.
+  if (!session_waiting_)
+    return;
+  session_waiting_ = false;
+  disconnect(session_stop_button_);
+  disconnect(session_stop_action_);
   setWaitingState(false);
 }
 
@@ -1058,8 +1076,95 @@ void IdeWindow::onRunSolverTestActionTriggered() {
   solver_test_job_->start();
 }
 
-void IdeWindow::onQuitActionTriggered() {
-  close();
+bool IdeWindow::onQuitActionTriggered() {
+  if (!confirmQuitWithOpenProjects())
+    return false;
+  quit();
+  return true;
+}
+
+bool IdeWindow::confirmQuitWithOpenProjects() {
+  // Save All, Discard or Cancel for the modified projects; without modified
+  // projects quitting asks nothing.
+  return projects_->confirmQuit();
+}
+
+void IdeWindow::quit() {
+  // The active and the open projects' files, each project closed without a
+  // question.
+  projects_->closeAllProjectsForQuit();
+
+  QStringList names, files;
+  for (const auto& entry : recent_projects_) {
+    names << entry.first;
+    files << entry.second;
+  }
+  AppSettings::setValue(QString::fromLatin1(kRecentNamesKey), names);
+  AppSettings::setValue(QString::fromLatin1(kRecentFilesKey), files);
+
+  // The tools, their tabs and widgets go with the list's last reference.
+  tool_list_.reset();
+
+  AppSettings::setValue(QString::fromLatin1(kGeometryKey), saveGeometry());
+  AppSettings::setValue(QString::fromLatin1(kWindowStateKey), saveState(0));
+  AppSettings::setValue(QStringLiteral("ide/show_output_dock_window"),
+                        ui_.action_show_output_dock_window->isChecked());
+  AppSettings::setValue(QStringLiteral("ide/show_projects_tools_dock_window"),
+                        ui_.action_show_projects_tools_dock_window->isChecked());
+  AppSettings::setValue(QStringLiteral("ide/ide_window/pt_active_tab"), current_sidebar_tab_);
+  logDump(QStringLiteral("IdeApplication::quit(): Trying to exit the main loop..."));
+  QCoreApplication::exit(0);
+}
+
+void IdeWindow::onShowUsersManualActionTriggered() {
+  // A missing file counts as a failure: the desktop's opener would only
+  // report it later, outside the workbench.
+  const QString manual = usersManualFile();
+  if (QFileInfo(manual).isFile() && modalQuestions().openUrl(QUrl::fromLocalFile(manual)))
+    return;
+  const QString folder = usersManualFolder();
+  if (QFileInfo(folder).isDir() && modalQuestions().openUrl(QUrl::fromLocalFile(folder)))
+    return;
+  emitMessageOutput(MessageLevel::Warning, tr("Cannot open user's manual."));
+}
+
+void IdeWindow::onOpenExampleDataActionTriggered() {
+  modalQuestions().openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                               QStringLiteral("/example_data")));
+}
+
+void IdeWindow::onOpenScriptExamplesActionTriggered() {
+  modalQuestions().openUrl(QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                               QStringLiteral("/script_examples")));
+}
+
+QString IdeWindow::debugInfoFileName(const QDateTime& when) {
+  return tr("%1_debug_log_%2", "filename")
+      .arg(QStringLiteral("orim"), when.toString(QStringLiteral("yyyy-MM-dd_hhmmss")));
+}
+
+void IdeWindow::onSaveDebugInfoActionTriggered() {
+  const QString file = showSaveDialog(
+      this, tr("Save Debug Information"), debugInfoFileName(QDateTime::currentDateTime()),
+      QStringLiteral("ide/import_export"),
+      {tr("Text Files") + QStringLiteral(" (*.txt)"), tr("All Files") + QStringLiteral(" (*)")},
+      {QStringLiteral(".txt"), QString()});
+  if (file.isEmpty())
+    return;
+  QString error;
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    IdeApplicationInterface* application = IdeApplicationInterface::instance();
+    const QByteArray log = application != nullptr ? application->getDebugLog() : QByteArray();
+    error = saveDataToFile(file, log.constData(), log.size());
+    QApplication::restoreOverrideCursor();
+  }
+  if (!error.isEmpty()) {
+    modalQuestions().critical(this, tr("Error Saving File"), error, QMessageBox::Close);
+    return;
+  }
+  emitMessageOutput(MessageLevel::Important,
+                    tr("Saved debug information to \"%1\".").arg(QDir::toNativeSeparators(file)));
 }
 
 void IdeWindow::onUpdateGuiItemsVisibility() {
@@ -1156,6 +1261,9 @@ void IdeWindow::setupToolList() {
 }
 
 void IdeWindow::reloadToolList() {
+  // After the quit sequence released the tools there is nothing to list.
+  if (!tool_list_)
+    return;
   tool_list_->rebuildToolButtons();
   projects_enabled_ = !TaskBase::createAllTasks().isEmpty();
   int counts[4];
@@ -1313,7 +1421,7 @@ void IdeWindow::onActiveToolOrTaskChanged() {
 
 void IdeWindow::onRunMenuActionTriggered() {
   auto* action = qobject_cast<QAction*>(sender());
-  if (!PELZO_SOFT_ASSERT(action))
+  if (!PELZO_SOFT_ASSERT(action) || !tool_list_)
     return;
   tool_list_->run(action->data().toString());
 }
@@ -1356,27 +1464,10 @@ void IdeWindow::onCloseCurrentPtwActionTriggered() {
 }
 
 void IdeWindow::closeEvent(QCloseEvent* event) {
-  if (!projects_->confirmQuit()) {
+  if (onQuitActionTriggered())
+    event->accept();
+  else
     event->ignore();
-    return;
-  }
-  projects_->closeAllProjectsForQuit();
-  AppSettings::setValue(QString::fromLatin1(kGeometryKey), saveGeometry());
-  AppSettings::setValue(QString::fromLatin1(kWindowStateKey), saveState(0));
-  AppSettings::setValue(QStringLiteral("ide/ide_window/pt_active_tab"), current_sidebar_tab_);
-  QStringList names, files;
-  for (const auto& entry : recent_projects_) {
-    names << entry.first;
-    files << entry.second;
-  }
-  AppSettings::setValue(QString::fromLatin1(kRecentNamesKey), names);
-  AppSettings::setValue(QString::fromLatin1(kRecentFilesKey), files);
-  AppSettings::setValue(QStringLiteral("ide/show_output_dock_window"),
-                        ui_.action_show_output_dock_window->isChecked());
-  AppSettings::setValue(QStringLiteral("ide/show_projects_tools_dock_window"),
-                        ui_.action_show_projects_tools_dock_window->isChecked());
-  event->accept();
-  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 QTabWidget* IdeWindow::toolTabWidget() {
@@ -1546,8 +1637,7 @@ void IdeWindow::onProjectsModified(bool modified) {
   // While waiting, the new state is what leaving the waiting state brings back.
   for (const auto& state : states) {
     state.first->setEnabled(state.second);
-    if (saved_action_states_.contains(state.first))
-      saved_action_states_[state.first] = state.second;
+    waiting_state_.setSavedEnabled(state.first, state.second);
   }
 }
 

@@ -2,7 +2,8 @@
 // The main window of the workbench: its form (menus, tool bars, the sidebar
 // with its tool pages, the tool tabs, the output pane and progress bar), the
 // interface through which plugins add to it, the solver's output and
-// progress, the waiting state of a running job and the persisted placement.
+// progress, the waiting state of a running job, the Help entries and the
+// quit sequence that stores what the next start restores.
 
 #include "common/comm/local_message.h"
 #include "ide/project_controller_host.h"
@@ -11,13 +12,15 @@
 #include "ide/public/task_base.h"
 #include "ide/public/tool_base.h"
 #include "ide/tool_list_host.h"
+#include "ide/waiting_state.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_state.h"
 
-#include <QHash>
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -111,8 +114,10 @@ class IdeWindow : public QMainWindow,
   ~IdeWindow() override;
 
   const Form& form() const { return ui_; }
-  bool isWaiting() const override { return waiting_; }
+  bool isWaiting() const override { return waiting_state_.isActive(); }
   ToolList* toolList() const { return tool_list_.data(); }
+  // The job of the solver self-test; null before its first run.
+  SolverTestJob* solverTestJob() const { return solver_test_job_.get(); }
   QTabBar* sidebarTabBar() const;
   int currentSidebarTab() const { return current_sidebar_tab_; }
 
@@ -153,6 +158,10 @@ class IdeWindow : public QMainWindow,
     bool maximized = false;
   };
   static Placement defaultPlacement(const QRect& available);
+
+  // The proposed name of the debug information file at that local time:
+  // "orim_debug_log_2021-03-05_140709".
+  static QString debugInfoFileName(const QDateTime& when);
 
   // IdeWindowInterface.
   QPointer<QMainWindow> getWindowPointer() override { return this; }
@@ -212,7 +221,13 @@ class IdeWindow : public QMainWindow,
   void onOutputDockClearAllTriggered();
   void onOutputDockTextEditContextMenuRequested(QPoint pointer_pos);
   void onRunSolverTestActionTriggered();
-  void onQuitActionTriggered();
+  // Asks about unsaved projects and runs the quit sequence; false when the
+  // user kept the window.
+  bool onQuitActionTriggered();
+  void onShowUsersManualActionTriggered();
+  void onOpenExampleDataActionTriggered();
+  void onOpenScriptExamplesActionTriggered();
+  void onSaveDebugInfoActionTriggered();
   void onUpdateGuiItemsVisibility() override;
   void setupToolList();
   void reloadToolList();
@@ -258,7 +273,16 @@ class IdeWindow : public QMainWindow,
  private:
   void setupUi();
   void retranslateUi();
+  // Enters (true) or leaves (false) the waiting state; enters nest, and a
+  // leave without an enter does nothing.
   void setWaitingState(bool waiting);
+  // The question about the open projects' unsaved changes before quitting;
+  // false when the user keeps the window. Without modified projects it asks
+  // nothing.
+  bool confirmQuitWithOpenProjects();
+  // Stores the projects, the recent list, the placement, the docks and the
+  // sidebar tab, releases the tools and ends the event loop.
+  void quit();
 
   Form ui_{};
   QString progress_text_;
@@ -267,10 +291,13 @@ class IdeWindow : public QMainWindow,
   std::function<void(QVBoxLayout*)> custom_area_callback_;
   QPointer<QUndoView> undo_view_;
   QPointer<ExtendedTabBar> sidebar_tab_bar_;
-  bool waiting_ = false;
-  QHash<QAction*, bool> saved_action_states_;
-  QList<QPair<QPointer<QWidget>, bool>> saved_widget_states_;
-  QList<QPair<QPointer<QWidget>, QPoint>> hidden_dialogs_;
+  WaitingState waiting_state_;
+  // The stop controls' connections of each beginWaitingState not yet ended,
+  // innermost last, and those of the running solver session: every end
+  // removes only its own, so Stop keeps reaching the job.
+  QList<QPair<QMetaObject::Connection, QMetaObject::Connection>> plugin_stop_connections_;
+  QMetaObject::Connection session_stop_button_, session_stop_action_;
+  bool session_waiting_ = false;
   std::unique_ptr<SolverTestJob> solver_test_job_;
   QSharedPointer<ToolList> tool_list_;
   // The list is made first: the tree connects to it when it is made.

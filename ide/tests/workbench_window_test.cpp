@@ -1,5 +1,7 @@
 // The workbench in this process, driven as a user would: its window form,
-// the solver self-test, a foreign solver and system suspends.
+// the solver self-test in the waiting state, Stop and a killed solver, a
+// foreign solver, system suspends, quitting with the stored window state and
+// the debug information file.
 
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
@@ -7,13 +9,17 @@
 #include "ide/ide_window.h"
 #include "ide/public/task_base.h"
 #include "ide/solver_runner.h"
+#include "ide/solver_test_job.h"
 #include "ide/tool_list.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/log.h"
+#include "libraries/support/progress_relay.h"
 #include "libraries/support_widgets/extended_tab_widget.h"
 #include "testing/event_loop.h"
+#include "testing/widgets/answered_questions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -30,10 +36,15 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+
+#include <signal.h>
 
 namespace {
 
@@ -71,6 +82,38 @@ class WorkbenchWindow : public ::testing::Test {
     return application_->localServer() != nullptr && application_->localServer()->isConnected();
   }
   QString pane() const { return window_->form().output_dock_text_edit->toPlainText(); }
+
+  // How the pane shows the first paragraph that holds the text.
+  struct Look {
+    bool found = false;
+    bool bold = false;
+    QString color;  // "" without a colour of its own
+  };
+  Look look(const QString& text) const {
+    const QTextDocument* document = window_->form().output_dock_text_edit->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      // The pane keeps blanks as no-break spaces.
+      const QString shown = block.text().replace(QChar(0xA0), QLatin1Char(' '));
+      if (!shown.contains(text) || block.begin().atEnd())
+        continue;
+      const QTextCharFormat format = block.begin().fragment().charFormat();
+      Look result;
+      result.found = true;
+      result.bold = format.fontWeight() >= QFont::Bold;
+      if (format.hasProperty(QTextFormat::ForegroundBrush))
+        result.color = format.foreground().color().name(QColor::HexRgb).toUpper();
+      return result;
+    }
+    return Look();
+  }
+  // The enabled state of every action of the window.
+  QMap<QString, bool> actionStates() const {
+    QMap<QString, bool> states;
+    for (QAction* action : window_->findChildren<QAction*>())
+      if (!action->objectName().isEmpty())
+        states.insert(action->objectName(), action->isEnabled());
+    return states;
+  }
 
   QTemporaryDir folder_;
   QString saved_cwd_;
@@ -347,6 +390,172 @@ TEST_F(WorkbenchWindow, WaitingStateLeavesOnlyQuitAndStopAndRestoresTheRest) {
   EXPECT_FALSE(pane().isEmpty());
 }
 
+TEST_F(WorkbenchWindow, SolverTestRunsInTheWaitingStateWithOutputAndProgress) {
+  ASSERT_TRUE(waitUntil([&] { return solverConnected(); }, 60000)) << log().toStdString();
+  const IdeWindow::Form& f = window_->form();
+  const QMap<QString, bool> before = actionStates();
+
+  struct Bar {
+    bool busy;
+    int value;
+    QString text;
+  };
+  QList<Bar> bars;
+  QProgressBar* bar = f.execution_progressbar;
+  // After the window's own connection, so each entry is what the bar shows.
+  const QMetaObject::Connection watch = QObject::connect(
+      &ProgressValueRegisterer::instance(), &ProgressValueRegisterer::progressSet, [&] {
+        bars.append(
+            {bar->maximum() == 0, bar->value(), bar->isTextVisible() ? bar->format() : QString()});
+      });
+
+  f.action_run_solver_test->trigger();
+  ASSERT_TRUE(window_->isWaiting());
+  QStringList file_enabled;
+  for (QAction* action : f.menu_file->actions())
+    if (action->isEnabled())
+      file_enabled << action->objectName();
+  EXPECT_EQ(file_enabled, QStringList({"action_stop_execution", "action_quit"}));
+  EXPECT_TRUE(f.menu_file->menuAction()->isEnabled());
+  for (QAction* action : f.menu_bar->actions()) {
+    if (action->isVisible() && action != f.menu_file->menuAction()) {
+      EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    }
+  }
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+
+  ASSERT_TRUE(waitUntil([&] { return !window_->isWaiting(); }, 60000))
+      << pane().toStdString() << log().toStdString();
+  QObject::disconnect(watch);
+  EXPECT_TRUE(pane().contains("Data test succeeded.")) << pane().toStdString();
+  const Look received = look("Received data: 0 (Data ID: 1)");
+  EXPECT_TRUE(received.found);
+  EXPECT_TRUE(received.bold);
+  EXPECT_EQ(received.color, "#0000FF");
+  const Look succeeded = look("Data test succeeded.");
+  EXPECT_FALSE(succeeded.bold);
+  EXPECT_EQ(succeeded.color, "");
+
+  // Busy first, then the five steps with their texts.
+  int busy_at = -1;
+  QList<int> values;
+  QStringList texts;
+  for (int i = 0; i < bars.size(); ++i) {
+    if (bars[i].busy && busy_at < 0 && values.isEmpty())
+      busy_at = i;
+    if (!bars[i].busy && bars[i].value > 0) {
+      values << bars[i].value;
+      texts << bars[i].text;
+    }
+  }
+  EXPECT_GE(busy_at, 0);
+  EXPECT_EQ(values, QList<int>({200, 400, 600, 800, 1000}));
+  EXPECT_EQ(texts, QStringList({"1 of 5", "2 of 5", "3 of 5", "4 of 5", "5 of 5"}));
+
+  EXPECT_EQ(actionStates(), before);
+  EXPECT_FALSE(bar->isTextVisible());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WorkbenchWindow, AKilledSolverIsReportedInRed) {
+  ASSERT_TRUE(waitUntil([&] { return solverConnected(); }, 60000)) << log().toStdString();
+  const qint64 pid = application_->solverRunner()->process()->processId();
+  window_->form().action_run_solver_test->trigger();
+  ASSERT_TRUE(window_->isWaiting());
+  spinFor(300);
+  ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return pane().contains("Solver process exited with error level 9.") &&
+               !window_->isWaiting();
+      },
+      30000))
+      << pane().toStdString();
+  for (const char* text : {"Solver process terminated: Process crashed.",
+                           "Solver process exited with error level 9."}) {
+    SCOPED_TRACE(text);
+    const Look line = look(text);
+    EXPECT_TRUE(line.found) << pane().toStdString();
+    EXPECT_TRUE(line.bold);
+    EXPECT_EQ(line.color, "#C00000");
+  }
+  EXPECT_FALSE(window_->form().stop_execution_button->isEnabled());
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return solverConnected() && application_->solverRunner()->process()->processId() != pid;
+      },
+      60000));
+}
+
+TEST_F(WorkbenchWindow, QuittingStoresTheWindowAndANewWindowRestoresIt) {
+  registerGroupTool("quit_alpha", "Alpha", 0);
+  window_->reloadToolList();
+  const IdeWindow::Form& f = window_->form();
+  window_->setWindowState(Qt::WindowNoState);
+  window_->setGeometry(120, 90, 900, 640);
+  spinFor(50);
+  window_->move(150, 110);
+  f.action_show_output_dock_window->setChecked(false);
+  window_->setCurrentProjectToolTab(2);
+  const QPoint position = window_->pos();
+  EXPECT_TRUE(f.output_dock->isHidden());
+
+  // Closing runs the quit sequence, which ends the event loop.
+  bool closed = false;
+  QTimer::singleShot(0, window_, [&] { closed = window_->close(); });
+  QTimer::singleShot(30000, [] { QCoreApplication::exit(7); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(closed);
+  window_ = nullptr;  // the quit clean-up deleted it
+
+  const struct {
+    const char* key;
+    QVariant value;
+  } keys[] = {
+      {"ide/active_project_path", QString()},      {"ide/open_projects", QStringList()},
+      {"ide/recent_project_names", QStringList()}, {"ide/recent_project_files", QStringList()},
+      {"ide/ide_window/geometry", QVariant()},     {"ide/ide_window/window_state", QVariant()},
+      {"ide/show_output_dock_window", false},      {"ide/show_projects_tools_dock_window", true},
+      {"ide/ide_window/pt_active_tab", 2},
+  };
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    ASSERT_TRUE(AppSettings::valueExists(k.key));
+    if (k.value.isValid()) {
+      EXPECT_EQ(AppSettings::getValue(k.key).toString(), k.value.toString());
+    }
+  }
+  EXPECT_TRUE(AppSettings::getValue("ide/open_projects").toStringList().isEmpty());
+  EXPECT_FALSE(AppSettings::getValue("ide/ide_window/geometry").toByteArray().isEmpty());
+  EXPECT_FALSE(AppSettings::getValue("ide/ide_window/window_state").toByteArray().isEmpty());
+
+  IdeWindow next;
+  next.show();
+  next.reloadToolList();
+  EXPECT_EQ(next.pos(), position);
+  EXPECT_FALSE(next.form().action_show_output_dock_window->isChecked());
+  EXPECT_TRUE(next.form().output_dock->isHidden());
+  EXPECT_FALSE(next.form().pt_dock->isHidden());
+  EXPECT_EQ(next.currentSidebarTab(), 2);
+}
+
+TEST_F(WorkbenchWindow, SaveDebugInformationWritesTheLog) {
+  orim_test::AnsweredQuestions answers;
+  const QString file = QDir(folder_.path()).filePath("out/debug.txt");
+  answers.answer(orim_test::Answer::saveFile(file));
+  window_->form().action_save_debug_info->trigger();
+  QFile written(file);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  const QByteArray bytes = written.readAll();
+  EXPECT_TRUE(bytes.contains("IDE starting...")) << bytes.toStdString();
+  EXPECT_TRUE(application_->getDebugLog().startsWith(bytes));
+  EXPECT_TRUE(pane().contains(
+      QString("Saved debug information to \"%1\".").arg(QDir::toNativeSeparators(file))))
+      << pane().toStdString();
+  EXPECT_TRUE(look("Saved debug information").bold);
+}
+
 TEST_F(WorkbenchWindow, StoredPlacementShiftsForASecondInstance) {
   window_->setWindowState(Qt::WindowNoState);
   window_->setGeometry(100, 80, 700, 500);
@@ -364,10 +573,16 @@ TEST_F(WorkbenchWindow, StopAbortsTheRunningJobAndANewSolverServes) {
   const qint64 first_solver = application_->solverRunner()->process()->processId();
   window_->form().action_run_solver_test->trigger();
   ASSERT_TRUE(window_->isWaiting());
+  ASSERT_NE(window_->solverTestJob(), nullptr);
+  QList<bool> finished;
+  QObject::connect(window_->solverTestJob(), &SolverJob::jobFinished,
+                   [&finished](bool all_ok) { finished << all_ok; });
   spinFor(500);
   window_->form().stop_execution_button->click();
   EXPECT_TRUE(pane().contains("Calculation aborted.")) << pane().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !window_->isWaiting(); }, 30000));
+  spinFor(200);
+  EXPECT_EQ(finished, QList<bool>({false}));
   EXPECT_FALSE(window_->form().stop_execution_button->isEnabled());
   ASSERT_TRUE(waitUntil(
       [&] {

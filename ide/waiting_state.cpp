@@ -1,0 +1,106 @@
+#include "ide/waiting_state.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <utility>
+
+bool WaitingState::enter() {
+  return ++depth_ == 1;
+}
+
+bool WaitingState::leave() {
+  if (depth_ == 0)
+    return false;
+  return --depth_ == 0;
+}
+
+void WaitingState::disable(const QList<QAction*>& actions,
+                           const QList<QPointer<QWidget>>& widgets) {
+  for (QAction* action : actions) {
+    if (action == nullptr)
+      continue;
+    bool found = false;
+    for (auto& entry : saved_actions_) {
+      if (entry.first == action) {
+        entry.second = action->isEnabled();
+        found = true;
+        break;
+      }
+    }
+    if (!found)
+      saved_actions_.append(qMakePair(QPointer<QAction>(action), action->isEnabled()));
+  }
+  for (const QPointer<QWidget>& widget : widgets)
+    if (widget)
+      saved_widgets_.append(qMakePair(widget, widget->isEnabled()));
+  const QList<QAction*>& affected_actions = actions;
+  for (int i = 0; i < affected_actions.size(); ++i)
+    if (PELZO_SOFT_ASSERT(affected_actions.at(i)))
+      affected_actions.at(i)->setEnabled(false);
+  const QList<QPointer<QWidget>>& affected_widgets = widgets;
+  for (int i = 0; i < affected_widgets.size(); ++i)
+    if (PELZO_SOFT_ASSERT(affected_widgets.at(i)))
+      affected_widgets.at(i)->setEnabled(false);
+}
+
+void WaitingState::restore() {
+  for (const auto& entry : saved_actions_)
+    if (entry.first)
+      entry.first->setEnabled(entry.second);
+  saved_actions_.clear();
+  for (const auto& entry : saved_widgets_)
+    if (entry.first)
+      entry.first->setEnabled(entry.second);
+  saved_widgets_.clear();
+}
+
+void WaitingState::setSavedEnabled(const QAction* action, bool enabled) {
+  for (auto& entry : saved_actions_)
+    if (entry.first == action)
+      entry.second = enabled;
+}
+
+void WaitingState::hideModalWindows() {
+  // A window moves before the windows it belongs to, so that a message box goes before its
+  // dialog and comes back after it.
+  QWidgetList windows = QApplication::topLevelWidgets();
+  for (int p = 0; p < windows.size(); ++p) {
+    for (int q = 0; q < p; ++q) {
+      QWidget* parent = windows[p]->parentWidget();
+      if (parent != nullptr && parent->window() == windows[q]->window())
+        std::swap(windows[p], windows[q]);
+    }
+  }
+  for (QWidget* widget : windows) {
+    if (widget->isWindow() && !widget->isHidden() && widget->windowModality() != Qt::NonModal) {
+      hidden_windows_.append(qMakePair(QPointer<QWidget>(widget), widget->pos()));
+      widget->hide();
+    }
+  }
+}
+
+void WaitingState::showHiddenWindows() {
+  for (int i = hidden_windows_.size() - 1; i >= 0; --i) {
+    const QPointer<QWidget>& window = hidden_windows_[i].first;
+    if (!window)
+      continue;
+    window->move(hidden_windows_[i].second);
+    window->show();
+    logDump(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Showing window ") +
+            window->windowTitle());
+  }
+  hidden_windows_.clear();
+}
+
+void WaitingState::setOtherWindowsEnabled(const QList<QPointer<QMainWindow>>& windows,
+                                          const QMainWindow* self, bool enabled) {
+  for (const QPointer<QMainWindow>& window : windows)
+    if (window && window != self)
+      window->setEnabled(enabled);
+}
