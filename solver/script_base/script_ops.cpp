@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,8 +255,25 @@ void clearFileContents(QScriptContext* context, const QString& file) {
 void appendToFile(QScriptContext* context, const QString& file, const QString& contents) {
   // Unbuffered: every count is what the system took, so a short write on a
   // full disk shows here and not in a flush whose failure could be missed.
-  QFile out(file);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+  // Opened without blocking and kept only as a regular file: a FIFO in the
+  // file's place would otherwise wait for a reader for ever.
+  const int fd = ::open(QFile::encodeName(file).constData(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat info {};
+  const bool regular = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (!regular) {
+    const QString reason =
+        fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : tr("Not a regular file.");
+    if (fd >= 0)
+      ::close(fd);
+    throwScriptError(context,
+                     tr("Cannot open file \"%1\" for writing: ").arg(native(file)) + reason);
+    return;
+  }
+  QFile out;
+  if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
     throwScriptError(
         context, tr("Cannot open file \"%1\" for writing: ").arg(native(file)) + out.errorString());
     return;

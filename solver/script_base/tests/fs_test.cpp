@@ -141,6 +141,7 @@ TEST_F(FsTest, FifosAndHardLinksAreRefusedWithoutBlocking) {
   timer.start();
   EXPECT_TRUE(errorOf("Fs.readFileContents(tmp + '/fifo')").contains("Not a regular file."));
   EXPECT_TRUE(errorOf("Fs.clearFileContents(tmp + '/fifo')").contains("Not a regular file."));
+  EXPECT_TRUE(errorOf("Fs.appendToFile(tmp + '/fifo', 'x')").contains("Cannot open file \""));
   EXPECT_TRUE(
       errorOf("Util.loadString2DArrayFromCsvFile(tmp + '/fifo')").contains("Not a regular file."));
   EXPECT_TRUE(errorOf("Fs.clearFileContents(tmp + '/linked.txt')").contains("hard link"));
