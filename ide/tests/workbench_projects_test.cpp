@@ -201,4 +201,17 @@ TEST_F(WorkbenchProjects, ARecentProjectOpensAndMovesToTheTop) {
   EXPECT_EQ(window_->currentSidebarTab(), 1);
 }
 
+TEST_F(WorkbenchProjects, AClosedProjectOpensAgainWithoutALockQuestion) {
+  const QString file = saveProject("Again");
+  start({"orim"});
+  AnsweredQuestions questions;
+  ASSERT_TRUE(window_->loadProject(file, true));
+  window_->setCurrentProjectToolTab(1);
+  window_->form().action_close_current_ptw->trigger();
+  EXPECT_TRUE(openNames().isEmpty());
+  spinFor(50);
+  EXPECT_TRUE(window_->loadProject(file, true));
+  EXPECT_TRUE(questions.asked().empty());
+}
+
 }  // namespace
