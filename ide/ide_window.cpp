@@ -1212,6 +1212,10 @@ ToolBaseWeakPtr& lastActiveTool() {
   static ToolBaseWeakPtr tool;
   return tool;
 }
+QPointer<Project>& lastActiveProject() {
+  static QPointer<Project> project;
+  return project;
+}
 
 }  // namespace
 
@@ -1368,13 +1372,25 @@ void IdeWindow::setCurrentProjectToolTab(int tab) {
       tool_list_->setActiveTool(ToolBaseWeakPtr());
     }
   }
+  if (old_kind != new_kind && old_kind == AreaKind::Project && project_list_) {
+    if (const ProjectPtr active = project_list_->activeProject()) {
+      lastActiveProject() = active.data();
+      project_list_->setActiveProject(ProjectPtr());
+    }
+  }
   switch (new_kind) {
-    case AreaKind::Project:
+    case AreaKind::Project: {
       ui_.plugin_area_stacked->setCurrentWidget(ui_.plugin_area_task);
       ui_.action_close_current_ptw->setVisible(true);
       ui_.action_close_current_ptw->setText(
           QCoreApplication::translate("", "&Close Current Project"));
+      // Only a project that is still open comes back: the list never holds a closed one.
+      const ProjectPtr last(lastActiveProject().data());
+      if (project_list_)
+        project_list_->setActiveProject(
+            last && project_list_->projects().contains(last) ? last : ProjectPtr());
       break;
+    }
     case AreaKind::Tool:
       ui_.plugin_area_stacked->setCurrentWidget(ui_.plugin_area_tools);
       ui_.action_close_current_ptw->setVisible(true);
