@@ -90,6 +90,12 @@ TEST_F(WorkbenchProcess, StartsItsSolverRestartsItAndTakesItAlong) {
       << file(folder.path(), "log_ide.txt").toStdString();
 
   const QString log = file(folder.path(), "log_ide.txt");
+  // The server's status lines carry no function prefix; the solver starts once it listens.
+  const QString listening = "Local server started listening, executing solver.";
+  ASSERT_GE(log.indexOf(listening), 0) << log.toStdString();
+  EXPECT_LT(log.indexOf(listening), log.indexOf(accepted));
+  for (const QString& status : {listening, accepted})
+    EXPECT_TRUE(log.contains("[ide] " + status)) << status.toStdString();
   const QRegularExpressionMatch instance =
       QRegularExpression("IDE instance ([0-9a-f]{16}), first\\.").match(log);
   ASSERT_TRUE(instance.hasMatch()) << log.toStdString();
@@ -108,6 +114,7 @@ TEST_F(WorkbenchProcess, StartsItsSolverRestartsItAndTakesItAlong) {
   const QString after = file(folder.path(), "log_ide.txt");
   EXPECT_TRUE(after.contains("Client process stopped (crashed), exit code: 9."));
   EXPECT_TRUE(after.contains("Restarting client process."));
+  EXPECT_EQ(after.count("[ide] Local server disconnected from client."), 1) << after.toStdString();
   const qint64 second_solver = solverPids(after).value(1);
   ASSERT_NE(second_solver, 0);
   EXPECT_NE(second_solver, first_solver);
