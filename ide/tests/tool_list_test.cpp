@@ -3,6 +3,7 @@
 // public-action menus and drops on the buttons.
 
 #include "ide/tool_list.h"
+#include "ide/public/tool_list_interface_smart_menu_helper.h"
 #include "ide/tests/test_window.h"
 #include "libraries/support/log.h"
 #include "testing/log_capture.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -90,6 +92,17 @@ void registerTool(const ToolSpec& spec) {
   ToolBase::registerTool(spec.id, [spec] { return ToolBasePtr(new RecordingTool(spec)); });
 }
 
+// A tool that takes data from other tools, as a plot tool takes curves.
+class ReceivingTool : public RecordingTool {
+ public:
+  using RecordingTool::RecordingTool;
+  void handlePublicAction(int action, const QString& data) {
+    received << QStringLiteral("%1 %2 %3").arg(getInstanceTitle()).arg(action).arg(data);
+  }
+  static QStringList received;
+};
+QStringList ReceivingTool::received;
+
 class ToolListTest : public orim_test::WidgetTest {
  protected:
   void SetUp() override {
@@ -165,6 +178,13 @@ TEST_F(ToolListTest, GroupPagesCarryHeadingsOnceAndButtonsOfAvailability) {
   // A second rebuild replaces the rows instead of adding to them.
   list_->rebuildToolButtons();
   EXPECT_EQ(pageRows(1), QStringList({"Beta"}));
+
+  // A click opens an instance on the button's group page.
+  auto* beta = window_.areas_[1]->findChild<QPushButton*>("tool_button_t_b");
+  ASSERT_TRUE(beta);
+  beta->click();
+  EXPECT_EQ(tabTexts(), QStringList({"Stray", "Beta"}));
+  EXPECT_EQ(window_.sidebar_tabs.last(), 3);
 }
 
 TEST_F(ToolListTest, InstancesGetUniqueTabsAndActivationInOrder) {
@@ -276,14 +296,64 @@ TEST_F(ToolListTest, DropOnAButtonAlwaysOpensANewInstance) {
     SCOPED_TRACE(id);
     auto* button = window_.areas_[0]->findChild<QPushButton*>(QStringLiteral("tool_button_") + id);
     ASSERT_TRUE(button);
+    // The button rises under the mouse, and under a drag only when its tool would take it.
+    EXPECT_TRUE(button->isFlat());
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    static_cast<QObject*>(button)->event(&enter);
+    EXPECT_FALSE(button->isFlat());
+    static_cast<QObject*>(button)->event(&leave);
+    EXPECT_TRUE(button->isFlat());
+    const bool takes = QByteArray(id) == "taker";
+    QDragEnterEvent drag(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drag.setAccepted(false);
+    static_cast<QObject*>(button)->event(&drag);
+    EXPECT_EQ(drag.isAccepted(), takes);
+    EXPECT_EQ(button->isFlat(), !takes);
+    QDragLeaveEvent drag_leave;
+    static_cast<QObject*>(button)->event(&drag_leave);
+    EXPECT_TRUE(button->isFlat());
     callLog().clear();
     QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     drop.setAccepted(false);
     static_cast<QObject*>(button)->event(&drop);
-    EXPECT_EQ(drop.isAccepted(), QByteArray(id) == "taker");
+    EXPECT_EQ(drop.isAccepted(), takes);
     EXPECT_TRUE(callLog().contains(QStringLiteral("%1 drop").arg(button->text())));
   }
   EXPECT_EQ(tabTexts(), QStringList({"Taker", "Refuser"}));
+}
+
+TEST_F(ToolListTest, SmartMenusHandTheGettersDataToToolsOfTheInterface) {
+  ToolSpec receiver = spec("receiver", "Receiver", 0);
+  receiver.actions = {{3, "Add Curve"}};
+  ToolBase::registerTool("receiver",
+                         [receiver] { return ToolBasePtr(new ReceivingTool(receiver)); });
+  ToolSpec other = spec("other", "Other", 0);
+  other.actions = {{3, "Add Curve"}};
+  registerTool(other);
+  ReceivingTool::received.clear();
+  QList<int> asked;
+  const auto getter = [&asked](int action) {
+    asked << action;
+    return QStringLiteral("net%1").arg(action);
+  };
+
+  list_->run("receiver");
+  const QSharedPointer<QMenu> menu =
+      toolListInterfaceSmartMenu<ReceivingTool>(list_.get(), "receiver", getter);
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menuTexts(menu.data()), QStringList({"New Instance", "Existing Instance: Receiver"}));
+  menu->actions()[1]->trigger();
+  menu->actions()[0]->trigger();
+  EXPECT_EQ(ReceivingTool::received, QStringList({"Receiver 3 net3", "Receiver 2 3 net3"}));
+
+  // A tool that does not take the data is left alone, and the data is not even made.
+  const QSharedPointer<QMenu> other_menu =
+      toolListInterfaceSmartMenu<ReceivingTool>(list_.get(), "other", getter);
+  ASSERT_TRUE(other_menu);
+  other_menu->actions()[0]->trigger();
+  EXPECT_EQ(list_->getRunningToolCount(), 3);
+  EXPECT_EQ(asked, QList<int>({3, 3}));
+  EXPECT_FALSE(toolListInterfaceSmartMenu<ReceivingTool>(nullptr, "receiver", getter));
 }
 
 }  // namespace

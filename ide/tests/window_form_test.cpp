@@ -2,6 +2,7 @@
 // menus, docks and pages), the sidebar's switching between the project, tool and custom
 // areas, and the sidebar, Run and Tool menus for the tool types there are.
 
+#include "ide/ide_application.h"
 #include "ide/ide_window.h"
 #include "ide/project_list.h"
 #include "ide/public/project.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -424,6 +426,89 @@ TEST_F(WindowFormTest, SidebarAndMenusFollowTheToolTypes) {
   f.action_toggle_all_gui_elements->trigger();
   EXPECT_TRUE(f.output_dock->isVisible());
   EXPECT_TRUE(f.pt_dock->isVisible());
+}
+
+// Plugins and the application connect to the window by name: its slots and signal are
+// part of its interface, and so are the application's.
+TEST(SignalAndSlotTables, WindowAndApplicationOfferTheirSlotsByName) {
+  const QMetaObject& window = IdeWindow::staticMetaObject;
+  const char* const window_slots[] = {
+      "setupToolList()",
+      "reloadToolList()",
+      "queueLoadStartupProjects()",
+      "loadStartupProjects()",
+      "startAutoSaveTimer()",
+      "onAutoSaveTimerTriggered()",
+      "onApplicationMessageReceived(QString)",
+      "onLocalMessageReceived(LocalMessagePtr)",
+      "onSolverSessionBegin(qulonglong)",
+      "onSolverSessionEnd(qulonglong,bool)",
+      "onSolverProcessError(QString)",
+      "onSolverProcessExit(int)",
+      "onOutputDockTextEditContextMenuRequested(QPoint)",
+      "onOutputDockClearAllTriggered()",
+      "onPrintOutputMessage(MessageLevel::Type,QString)",
+      "onSetProgressValue(ProgressState::Type,double,bool,QString)",
+      "onProjectsDockTabSwitch()",
+      "onProjectsModified(bool)",
+      "onActiveTaskChange(ProjectPtr,TaskBasePtr,ProjectPtr,TaskBasePtr)",
+      "onActionOpenRecentFileTriggered()",
+      "openRecentProject()",
+      "onActiveToolOrTaskChanged()",
+      "onNewProjectActionTriggered()",
+      "onOpenProjectActionTriggered()",
+      "onSaveProjectActionTriggered()",
+      "onSaveProjectAsActionTriggered()",
+      "onSaveAllProjectsActionTriggered()",
+      "onCloseCurrentPtwActionTriggered()",
+      "onQuitActionTriggered()",
+      "onShowPreferencesActionTriggered()",
+      "onPreferencesDialogAccepted()",
+      "onUpdateGuiItemsVisibility()",
+      "onToggleAllGuiElementsToggled()",
+      "onRunMenuActionTriggered()",
+      "onToolActionTriggered(ToolBase::ToolActionType)",
+      "onShowUsersManualActionTriggered()",
+      "onOpenExampleDataActionTriggered()",
+      "onOpenScriptExamplesActionTriggered()",
+      "onShowUpdatesActionTriggered()",
+      "onShowAboutActionTriggered()",
+      "onSaveDebugInfoActionTriggered()",
+      "onStopExecutionButtonClicked()",
+      "onRunSolverTestActionTriggered()",
+      "onRenameProjectActionTriggered()",
+      "onNewTaskActionTriggered()",
+      "onCalculateAllProjectTasksActionTriggered()",
+      "onOpenProjectDirectoryActionTriggered()",
+      "onShowProjectPropertiesActionTriggered()",
+      "onOpenTaskDirectoryActionTriggered()",
+      "onRenameTaskActionTriggered()",
+      "onDuplicateTaskActionTriggered()",
+      "onDeleteTaskActionTriggered()"};
+  for (const char* slot : window_slots) {
+    SCOPED_TRACE(slot);
+    const int index = window.indexOfSlot(slot);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(window.method(index).access(), QMetaMethod::Public);
+  }
+  EXPECT_GE(window.indexOfSignal("windowActivationRequested()"), 0);
+
+  const QMetaObject& application = IdeApplication::staticMetaObject;
+  const struct {
+    const char* slot;
+    QMetaMethod::Access access;
+  } application_slots[] = {{"startSolverSystem()", QMetaMethod::Public},
+                           {"executeSolver()", QMetaMethod::Protected},
+                           {"quitCleanup()", QMetaMethod::Protected}};
+  for (const auto& entry : application_slots) {
+    SCOPED_TRACE(entry.slot);
+    const int index = application.indexOfSlot(entry.slot);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(application.method(index).access(), entry.access);
+  }
+  for (int i = application.methodOffset(); i < application.methodCount(); ++i)
+    EXPECT_NE(application.method(i).methodType(), QMetaMethod::Signal)
+        << application.method(i).methodSignature().toStdString();
 }
 
 }  // namespace
