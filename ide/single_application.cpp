@@ -82,9 +82,9 @@ bool SingleApplication::listen() {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(server_, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
   }
-  if (server_->listen(server_path_))
-    return true;
-  // Taken: remove the name only when nobody answers on it.
+  // A server with access options moves its new socket over any file of that name, so a
+  // running instance would lose its name to this one: look first, and remove the name only
+  // when nobody answers on it.
   QLocalSocket probe;
   probe.connectToServer(server_path_);
   if (probe.waitForConnected(500))

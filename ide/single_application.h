@@ -14,9 +14,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QLocalServer;
-class QWidget;
 
 class SingleApplication : public QApplication {
   Q_OBJECT
