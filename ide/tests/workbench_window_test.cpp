@@ -218,6 +218,8 @@ TEST_F(WorkbenchWindow, SelfTestForeignSolverAndSuspends) {
   EXPECT_EQ(log().count("System suspend detected."), 1);
   EXPECT_EQ(application_->localServer(), nullptr);
   EXPECT_EQ(application_->solverRunner()->process()->state(), QProcess::NotRunning);
+  // No job ran: nothing to tell the user.
+  EXPECT_FALSE(pane().contains("System suspending")) << pane().toStdString();
   application_->onPowerStateChanged(false);
   EXPECT_EQ(log().count("System resume detected."), 1);
   ASSERT_TRUE(waitUntil([&] { return solverConnected(); }, 60000)) << log().toStdString();
@@ -554,6 +556,32 @@ TEST_F(WorkbenchWindow, SaveDebugInformationWritesTheLog) {
       QString("Saved debug information to \"%1\".").arg(QDir::toNativeSeparators(file))))
       << pane().toStdString();
   EXPECT_TRUE(look("Saved debug information").bold);
+}
+
+TEST_F(WorkbenchWindow, ASuspendDuringAJobEndsItAndARestartNeedsNoRunningSolver) {
+  ASSERT_TRUE(waitUntil([&] { return solverConnected(); }, 60000)) << log().toStdString();
+  window_->form().action_run_solver_test->trigger();
+  ASSERT_TRUE(window_->isWaiting());
+  application_->onPowerStateChanged(true);
+  EXPECT_TRUE(pane().contains("System suspending, stopping all calculations."))
+      << pane().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !window_->isWaiting(); }, 30000));
+  EXPECT_FALSE(pane().contains("Data test succeeded."));
+  application_->onPowerStateChanged(false);
+  ASSERT_TRUE(waitUntil([&] { return solverConnected(); }, 60000)) << log().toStdString();
+
+  // A restart while no solver runs brings up a server and a solver all the same.
+  const qint64 stopped = application_->solverRunner()->process()->processId();
+  application_->solverRunner()->stop();
+  ASSERT_EQ(application_->solverRunner()->process()->state(), QProcess::NotRunning);
+  application_->restartSolverSystem();
+  EXPECT_EQ(application_->localServer(), nullptr);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return solverConnected() && application_->solverRunner()->process()->processId() != stopped;
+      },
+      60000))
+      << log().toStdString();
 }
 
 TEST_F(WorkbenchWindow, StoredPlacementShiftsForASecondInstance) {
