@@ -311,10 +311,14 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
     }
   }
 
-  const QStringList names =
-      AppSettings::getValue(QString::fromLatin1(kRecentNamesKey)).toStringList();
-  const QStringList files =
-      AppSettings::getValue(QString::fromLatin1(kRecentFilesKey)).toStringList();
+  // Absent at the first start: an empty list, not a missing-key report in the log.
+  const auto stored_list = [](const char* key) {
+    const QString name = QString::fromLatin1(key);
+    return AppSettings::valueExists(name) ? AppSettings::getValue(name).toStringList()
+                                          : QStringList();
+  };
+  const QStringList names = stored_list(kRecentNamesKey);
+  const QStringList files = stored_list(kRecentFilesKey);
   for (int i = 0; i < std::min(names.size(), files.size()); ++i)
     recent_projects_.append({names[i], files[i]});
   updateRecentProjectsMenu(true);

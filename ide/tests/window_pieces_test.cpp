@@ -10,6 +10,7 @@
 #include "ide/tool_list.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support_widgets/extended_tab_widget.h"
+#include "testing/log_capture.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
 
@@ -60,7 +61,12 @@ class WindowPiecesTest : public orim_test::WidgetTest {
 };
 
 TEST_F(WindowPiecesTest, RecentProjectsMenu) {
-  window_ = std::make_unique<IdeWindow>();
+  {
+    // A first start has no lists yet; that is no fault worth a log line.
+    orim_test::LogCapture capture;
+    window_ = std::make_unique<IdeWindow>();
+    EXPECT_FALSE(capture.contains("recent_project")) << capture.text();
+  }
   ASSERT_TRUE(window_->recentProjectsMenu());
   EXPECT_EQ(window_->form().action_open_recent->menu(), window_->recentProjectsMenu());
   ASSERT_EQ(recentActions().size(), 12);
