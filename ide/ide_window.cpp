@@ -5,6 +5,7 @@
 #include "ide/about_dialog.h"
 #include "ide/duplicate_task_dialog.h"
 #include "ide/ide_application.h"
+#include "ide/output_pane.h"
 #include "ide/output_paragraph.h"
 #include "ide/preferences_dialog.h"
 #include "ide/project_controller.h"
@@ -979,8 +980,9 @@ void IdeWindow::onLocalMessageReceived(LocalMessagePtr msg) {
 }
 
 void IdeWindow::onPrintOutputMessage(MessageLevel::Type type, QString msg) {
-  dropOnOutOfMemory("a message in the output pane",
-                    [&] { ui_.output_dock_text_edit->appendHtml(outputParagraphHtml(type, msg)); });
+  dropOnOutOfMemory("a message in the output pane", [&] {
+    appendToOutputPane(ui_.output_dock_text_edit, outputParagraphHtml(type, msg));
+  });
 }
 
 void IdeWindow::onSetProgressValue(ProgressState::Type state, double progress, bool text_displayed,

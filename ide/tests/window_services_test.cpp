@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -91,6 +92,46 @@ TEST_F(WindowServicesTest, OutputParagraphs) {
   // In the pane a tag shows literally.
   window_->onPrintOutputMessage(MessageLevel::Info, "<b>bold?</b>");
   EXPECT_TRUE(pane().endsWith("<b>bold?</b>")) << pane().toStdString();
+}
+
+TEST_F(WindowServicesTest, AFullPaneDropsItsOldestParagraphs) {
+  QPlainTextEdit* pane = form().output_dock_text_edit;
+  EXPECT_EQ(pane->maximumBlockCount(), 5000);
+  pane->setMaximumBlockCount(200);
+  window_->resize(900, 700);
+  window_->show();
+  QCoreApplication::processEvents();
+  pane->clear();
+  const auto line = [](int i) { return QString("line %1").arg(i); };
+  // The pane keeps blanks as no-break spaces.
+  const auto text = [](const QTextBlock& block) {
+    return block.text().replace(QChar(0xA0), QLatin1Char(' '));
+  };
+  int next = 0;
+  for (; next < 200; ++next) window_->onPrintOutputMessage(MessageLevel::Info, line(next));
+  EXPECT_EQ(pane->blockCount(), 200);
+  // The next one drops a tenth at once; the newest stays last.
+  window_->onPrintOutputMessage(MessageLevel::Info, line(next++));
+  EXPECT_EQ(pane->blockCount(), 181);
+  EXPECT_EQ(text(pane->document()->firstBlock()), "line 20");
+  EXPECT_EQ(text(pane->document()->lastBlock()), "line 200");
+  for (; next < 1000; ++next) {
+    window_->onPrintOutputMessage(MessageLevel::Info, line(next));
+    ASSERT_LE(pane->blockCount(), 200);
+  }
+  EXPECT_EQ(text(pane->document()->lastBlock()), "line 999");
+  QCoreApplication::processEvents();
+  QScrollBar* bar = pane->verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  // Scrolled up, the view stays on its paragraph while older ones drop out.
+  bar->setValue(bar->maximum() - 60);
+  QCoreApplication::processEvents();
+  const QString shown = pane->cursorForPosition(QPoint(0, 0)).block().text();
+  for (int i = 0; i < 30; ++i) window_->onPrintOutputMessage(MessageLevel::Info, line(next++));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane->cursorForPosition(QPoint(0, 0)).block().text(), shown);
+  EXPECT_LT(bar->value(), bar->maximum());
 }
 
 TEST_F(WindowServicesTest, ProgressBar) {
