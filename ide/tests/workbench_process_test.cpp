@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -173,6 +174,47 @@ TEST_F(WorkbenchProcess, SecondInstances) {
   EXPECT_TRUE(environ.split('\0').contains("PELZO_FIRST_INSTANCE=0")) << solver;
   // Both reached the first instance: the forwarded arguments and the ping.
   EXPECT_EQ(file(first_folder.path(), "log_ide.txt").count("Message from another instance"), 2);
+}
+
+TEST_F(WorkbenchProcess, StartupReportAndDefaultsThatKeepStoredValues) {
+  // A value the user set survives the first-start defaults.
+  const QString settings_file = QDir(shared_.path()).filePath("config/Ostrevo/Calvorin.ini");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(settings_file).path()));
+  QFile stored(settings_file);
+  ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+  stored.write("[ide]\ninterface_autosave_period_min=42\n");
+  stored.close();
+
+  QTemporaryDir folder;
+  startWorkbench(folder.path());
+  ASSERT_TRUE(waitFor(folder.path(), "log_ide.txt", "Entering main loop."))
+      << file(folder.path(), "log_ide.txt").toStdString();
+  const QString log = file(folder.path(), "log_ide.txt");
+  const QString lines[] = {
+      QStringLiteral("[ide] IdeApplication::run(): IDE starting..."),
+      QStringLiteral("[ide] Current directory is \"%1\".").arg(QDir(folder.path()).path()),
+      "[ide] CPU architecture: ",
+      "[ide] OS kernel: linux ",
+      "[ide] Pretty product name: ",
+      "[ide] Product type / version: ",
+      "[ide] OS release: ",
+      "[ide] OpenMP dynamic: ",
+      "[ide] OpenMP number of processors: ",
+      "[ide] OpenMP nested: ",
+      "[ide] Application style: ",
+      "[ide] Entering main loop.",
+  };
+  for (const QString& line : lines) EXPECT_TRUE(log.contains(line)) << line.toStdString();
+  EXPECT_FALSE(log.contains("Windows version"));
+
+  ASSERT_TRUE(
+      waitUntil([&] { return readText(settings_file).contains("solver_debug_mode"); }, 10000))
+      << readText(settings_file).toStdString();
+  const QString settings = readText(settings_file);
+  for (const char* entry :
+       {"interface_autosave_period_min=42", "interface_autosave_projects_periodically=false",
+        "interface_show_ids=false", "solver_debug_mode=false"})
+    EXPECT_TRUE(settings.contains(QLatin1String(entry))) << entry << "\n" << settings.toStdString();
 }
 
 }  // namespace
