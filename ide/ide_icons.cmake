@@ -3,13 +3,14 @@
 # <size>/<name>.png for the sizes 16, 22, 32, 48 and 64. Names the theme
 # lacks are left out and give empty icons.
 set(ORIM_IDE_ICON_NAMES
-  application-exit application-pdf arrow-down arrow-up configure document-close document-export
+  application-exit application-pdf archive-insert archive-remove arrow-down arrow-up configure
+  document-close document-export
   document-import document-new document-open document-open-folder document-print
   document-properties document-rename document-revert document-save document-save-all
   document-save-as edit-clear edit-copy edit-delete edit-select edit-select-all go-next
   go-previous hamburger help-about help-contents image-svg+xml image-x-generic inode-directory
-  page-simple process-stop system-run view-fullscreen view-list-details zoom-in zoom-original
-  zoom-out)
+  office-chart-line page-simple process-stop run-build system-run view-fullscreen
+  view-list-details zoom-in zoom-original zoom-out)
 set(ORIM_IDE_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH
   "Folder of the icon theme the workbench icons come from")
 
