@@ -8,7 +8,7 @@
 #include <QMainWindow>
 #include <QWidget>
 
-#include <utility>
+#include <algorithm>
 
 bool WaitingState::enter() {
   return ++depth_ == 1;
@@ -66,17 +66,24 @@ void WaitingState::setSavedEnabled(const QAction* action, bool enabled) {
       entry.second = enabled;
 }
 
+QWidgetList WaitingState::ownedFirst(QWidgetList windows) {
+  // The list of top-level widgets comes in no fixed order, so exchanging neighbours is not
+  // enough: deeper in the chain of owning windows goes first.
+  const auto depth = [](const QWidget* widget) {
+    int levels = 0;
+    for (const QWidget* parent = widget->parentWidget(); parent != nullptr;
+         parent = parent->window()->parentWidget())
+      ++levels;
+    return levels;
+  };
+  std::stable_sort(windows.begin(), windows.end(),
+                   [&depth](const QWidget* a, const QWidget* b) { return depth(a) > depth(b); });
+  return windows;
+}
+
 void WaitingState::hideModalWindows() {
-  // A window moves before the windows it belongs to, so that a message box goes before its
-  // dialog and comes back after it.
-  QWidgetList windows = QApplication::topLevelWidgets();
-  for (int p = 0; p < windows.size(); ++p) {
-    for (int q = 0; q < p; ++q) {
-      QWidget* parent = windows[p]->parentWidget();
-      if (parent != nullptr && parent->window() == windows[q]->window())
-        std::swap(windows[p], windows[q]);
-    }
-  }
+  // A message box hides before its dialog and comes back after it.
+  const QWidgetList windows = ownedFirst(QApplication::topLevelWidgets());
   for (QWidget* widget : windows) {
     if (widget->isWindow() && !widget->isHidden() && widget->windowModality() != Qt::NonModal) {
       hidden_windows_.append(qMakePair(QPointer<QWidget>(widget), widget->pos()));

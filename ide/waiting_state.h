@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QPoint>
 #include <QPointer>
+#include <QWidgetList>
 
 class QAction;
 class QMainWindow;
@@ -46,6 +47,10 @@ class WaitingState {
   void hideModalWindows();
   // Shows them again at their places in the reverse order: a dialog before its message box.
   void showHiddenWindows();
+
+  // The windows, each before the windows it belongs to (a message box before its dialog,
+  // the dialog before the main window), otherwise in their order.
+  static QWidgetList ownedFirst(QWidgetList windows);
 
   // Enables or disables the listed main windows other than `self`.
   static void setOtherWindowsEnabled(const QList<QPointer<QMainWindow>>& windows,

@@ -6,6 +6,7 @@
 #include "common/comm/local_message.h"
 #include "ide/ide_window.h"
 #include "ide/output_paragraph.h"
+#include "ide/waiting_state.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
@@ -325,6 +326,17 @@ TEST_F(WindowServicesTest, ModalWindowsStepAsideAndComeBack) {
   EXPECT_TRUE(box.isVisible());
   EXPECT_EQ(dialog.pos(), QPoint(220, 140));
   EXPECT_EQ(log.events, QStringList({"hide box", "hide dialog", "show dialog", "show box"}));
+
+  // Whatever order the application lists its windows in.
+  QWidget* main = window_.get();
+  const QList<QWidgetList> orders = {{main, &box, &dialog}, {main, &dialog, &box},
+                                     {&dialog, main, &box}, {&box, &dialog, main},
+                                     {&dialog, &box, main}, {&box, main, &dialog}};
+  for (const QWidgetList& order : orders) {
+    const QWidgetList sorted = WaitingState::ownedFirst(order);
+    EXPECT_LT(sorted.indexOf(&box), sorted.indexOf(&dialog));
+    EXPECT_LT(sorted.indexOf(&dialog), sorted.indexOf(main));
+  }
 }
 
 TEST_F(WindowServicesTest, MessagesFromAnotherThreadReachThePaneOnTheGuiThread) {
