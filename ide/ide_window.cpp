@@ -1390,9 +1390,11 @@ void IdeWindow::setCurrentProjectToolTab(int tab) {
       ui_.action_close_current_ptw->setVisible(true);
       ui_.action_close_current_ptw->setText(
           QCoreApplication::translate("", "&Close Current Project"));
-      // Only a project that is still open comes back: the list never holds a closed one.
+      // A project made active while another area was shown (opened at start or forwarded by
+      // a second instance) stays; otherwise the one put aside comes back, when it is still
+      // open: the list never holds a closed one.
       const ProjectPtr last(lastActiveProject().data());
-      if (project_list_)
+      if (project_list_ && !project_list_->activeProject())
         project_list_->setActiveProject(
             last && project_list_->projects().contains(last) ? last : ProjectPtr());
       break;

@@ -369,7 +369,14 @@ TEST_F(WindowFormTest, TheProjectsTabBringsBackTheProjectThatWasActive) {
   window_->setCurrentProjectToolTab(1);
   EXPECT_EQ(list->activeProject(), projects[1]);
 
+  // One made active while a tool tab was shown (a project opened at start) stays active.
+  window_->setCurrentProjectToolTab(2);
+  list->setActiveProject(projects[0]);
+  window_->setCurrentProjectToolTab(1);
+  EXPECT_EQ(list->activeProject(), projects[0]);
+
   // A project closed while another area was shown does not come back.
+  list->setActiveProject(projects[1]);
   window_->setCurrentProjectToolTab(2);
   ASSERT_TRUE(list->remove(projects[1]));
   window_->setCurrentProjectToolTab(1);
