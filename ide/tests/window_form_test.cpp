@@ -235,6 +235,14 @@ TEST_F(WindowFormTest, ActionsMenusAndDocksOfTheForm) {
     EXPECT_EQ(pages[i].label->styleSheet(), "font-weight: bold;");
   }
   EXPECT_EQ(f.pt_dock_stacked_widget->currentWidget(), f.pt_empty_tab);
+
+  // Without a stored dock layout the sidebar is 290 px wide and the output pane 100 px high
+  // at 96 DPI.
+  window_->show();
+  QCoreApplication::processEvents();
+  const double factor = std::max(window_->logicalDpiX(), 96) / 96.0;
+  EXPECT_EQ(f.pt_dock->width(), static_cast<int>(factor * 290));
+  EXPECT_EQ(f.output_dock->height(), static_cast<int>(factor * 100));
 }
 
 // A tool of a group, and a plugin's custom area that counts its calls.

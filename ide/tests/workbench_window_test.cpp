@@ -584,6 +584,23 @@ TEST_F(WorkbenchWindow, ASuspendDuringAJobEndsItAndARestartNeedsNoRunningSolver)
       << log().toStdString();
 }
 
+TEST_F(WorkbenchWindow, SearchPathsAndTheIconTheme) {
+  for (const char* prefix : {"doc", "app_icons", "app_images", "app_data", "script_examples",
+                             "example_data", "ide_data", "ide_icons"})
+    EXPECT_FALSE(QDir::searchPaths(QString::fromLatin1(prefix)).isEmpty()) << prefix;
+  // The documentation has two folders (the branding's and the distribution's).
+  EXPECT_GE(QDir::searchPaths("doc").size(), 2);
+
+  // The icon theme is laid out as <size>/<name>.png in the sizes 16 to 64; a name the theme
+  // lacks gives an empty icon.
+  for (const char* size : {"16", "22", "32", "48", "64"})
+    EXPECT_TRUE(QFile::exists(QStringLiteral("ide_icons:%1/application-exit.png").arg(size))) << size;
+  const IdeWindow::Form& f = window_->form();
+  EXPECT_FALSE(f.action_open_project->icon().isNull());
+  EXPECT_FALSE(f.stop_execution_button->icon().isNull());
+  EXPECT_TRUE(f.pt_dock_tabbar_application_button->icon().isNull());
+}
+
 TEST_F(WorkbenchWindow, StoredPlacementShiftsForASecondInstance) {
   window_->setWindowState(Qt::WindowNoState);
   window_->setGeometry(100, 80, 700, 500);
