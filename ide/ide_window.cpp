@@ -1658,11 +1658,11 @@ void IdeWindow::onProjectsModified(bool modified) {
   const QList<QPair<QAction*, bool>> states = {
       {ui_.action_save_all_projects, modified},
       {ui_.action_save_project, project && project->isModified()}};
-  // While waiting, the new state is what leaving the waiting state brings back.
-  for (const auto& state : states) {
-    state.first->setEnabled(state.second);
-    waiting_state_.setSavedEnabled(state.first, state.second);
-  }
+  // While waiting, the new state is what leaving the waiting state brings
+  // back; until then saving stays blocked like every other command.
+  for (const auto& state : states)
+    if (!waiting_state_.setSavedEnabled(state.first, state.second))
+      state.first->setEnabled(state.second);
 }
 
 void IdeWindow::onActiveTaskChange(ProjectPtr old_project, TaskBasePtr old_task,

@@ -60,10 +60,15 @@ void WaitingState::restore() {
   saved_widgets_.clear();
 }
 
-void WaitingState::setSavedEnabled(const QAction* action, bool enabled) {
-  for (auto& entry : saved_actions_)
-    if (entry.first == action)
+bool WaitingState::setSavedEnabled(const QAction* action, bool enabled) {
+  bool remembered = false;
+  for (auto& entry : saved_actions_) {
+    if (entry.first == action) {
       entry.second = enabled;
+      remembered = true;
+    }
+  }
+  return remembered;
 }
 
 QWidgetList WaitingState::ownedFirst(QWidgetList windows) {

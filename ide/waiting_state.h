@@ -39,8 +39,9 @@ class WaitingState {
   // Gives the remembered actions and widgets that still exist their states back.
   void restore();
   // Changes what the leave gives back to a remembered action (a project modified while
-  // waiting makes Save usable afterwards); an action not remembered stays out.
-  void setSavedEnabled(const QAction* action, bool enabled);
+  // waiting makes Save usable afterwards) and answers true; false for an action not
+  // remembered.
+  bool setSavedEnabled(const QAction* action, bool enabled);
 
   // Hides the visible modal windows, each before the windows it belongs to (a message box
   // before its dialog), and remembers where they stood.

@@ -265,6 +265,24 @@ TEST_F(WindowServicesTest, WaitingStateNests) {
   EXPECT_FALSE(f.execution_progressbar->isTextVisible());
 }
 
+TEST_F(WindowServicesTest, AProjectModifiedWhileWaitingCanBeSavedAfterwards) {
+  const IdeWindow::Form& f = form();
+  window_->onProjectsModified(false);
+  StopCounter plugin;
+  window_->beginWaitingState(&plugin, SLOT(onStop()));
+  window_->onProjectsModified(true);
+  EXPECT_TRUE(window_->isWindowModified());
+  // Saving waits for the end of the waiting state.
+  EXPECT_FALSE(f.action_save_all_projects->isEnabled());
+  window_->endWaitingState();
+  EXPECT_TRUE(f.action_save_all_projects->isEnabled());
+  // And the other way round.
+  window_->beginWaitingState(&plugin, SLOT(onStop()));
+  window_->onProjectsModified(false);
+  window_->endWaitingState();
+  EXPECT_FALSE(f.action_save_all_projects->isEnabled());
+}
+
 TEST_F(WindowServicesTest, EndWaitingStateKeepsTheJobsStop) {
   StopCounter plugin;
   window_->onSolverSessionBegin(3);
