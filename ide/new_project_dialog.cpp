@@ -32,12 +32,6 @@ const QString kProjectTypeIndexKey =
     QStringLiteral("ide/new_project_dialog/default_project_type_index");
 const QString kTaskTypeIndexKey = QStringLiteral("ide/new_project_dialog/default_task_type_index");
 
-// A type's long name as a label or combo text: "&" shown, not taken as a mnemonic.
-QString shownTypeName(const ProjectType& type) {
-  QString name = type.long_name_;
-  return name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 // The stored index, at most the last one of `count` entries.
 int rememberedIndex(const QString& key, int count) {
   return qMin(count - 1, AppSettings::getIntValue(key, 0));
@@ -63,11 +57,11 @@ NewProjectDialog::NewProjectDialog(Mode mode, ProjectPtr project, const QString&
     ui_.project_type_combo_box->hide();
     ui_.project_type_value_label->show();
     if (PELZO_SOFT_ASSERT(project))
-      ui_.project_type_value_label->setText(shownTypeName(project->getProjectType()));
+      ui_.project_type_value_label->setText(project->getProjectType().long_name_);
   } else {
     const QList<ProjectType> types = ProjectType::getAll(true, true);
     for (const ProjectType& type : types)
-      ui_.project_type_combo_box->addItem(type.icon_, shownTypeName(type), type.id_);
+      ui_.project_type_combo_box->addItem(type.icon_, type.long_name_, type.id_);
     if (!types.isEmpty())
       ui_.project_type_combo_box->setCurrentIndex(
           qMax(0, rememberedIndex(kProjectTypeIndexKey, types.size())));
@@ -75,7 +69,7 @@ NewProjectDialog::NewProjectDialog(Mode mode, ProjectPtr project, const QString&
     ui_.project_type_combo_box->setVisible(choose);
     ui_.project_type_value_label->setVisible(!choose);
     if (types.size() == 1)
-      ui_.project_type_value_label->setText(shownTypeName(types.first()));
+      ui_.project_type_value_label->setText(types.first().long_name_);
   }
 
   // The opening name is taken as given; the validator checks what is typed.
