@@ -445,6 +445,12 @@ class CheckCurves {
     max.frequencies = networks.first()->getMatrix().getFreqValues(0);
     for (const PortNetworkPtr& pn : networks)
       catCheckSameFrequencyPoints(max.frequencies, pn->getMatrix().getFreqValues(0));
+    // The maximum is taken element by element over whole matrices: aggressors of another size
+    // are refused as that aggregation refuses them, though SDD21 alone is read here.
+    const pelzo_int32 ports = networks.first()->getMatrix().getNumPorts();
+    for (const PortNetworkPtr& pn : networks)
+      CAT_HARD_ASSERT_TEXT(pn->getMatrix().getNumPorts() == ports,
+                           "data_first.size() == other_data_first.size()");
     max.values = sdd21s.front();
     for (const std::vector<double>& sdd21 : sdd21s)
       for (size_t i = 0; i < max.values.size(); ++i)

@@ -331,6 +331,33 @@ TEST(CatNextFextTest, CheckEqualsTheWholeNetworkConversions) {
   }
 }
 
+// The aggressors are combined element by element, so they must be networks of one size: an
+// 8-port beside a 4-port is refused as the aggregation refuses it, not reduced to the SDD21
+// the check reads of each.
+TEST(CatNextFextTest, AggressorsOfOtherSizesAreRefused) {
+  const std::vector<double> f = orim_test::linearFreqs(1e9, 1e9, 5);
+  PortNetworkPtr eight(new PortNetwork());
+  eight->setMatrix(orim_test::makeMatrix(8, f, wobbling(-28.0, 0.0)), true);
+  CatPortNetworkSystem system;
+  system.thru_pn = cat_test::singleEnded(cat_test::mixedNetwork(f, wobbling(-12.0, 0.0)));
+  system.next_pns = {cat_test::singleEnded(cat_test::mixedNetwork(f, wobbling(-28.0, 0.0))), eight};
+  const CatNextFextModeAlgorithmPtr passive = catCreateNextFextModeAlgorithm(0);
+  const CatNextFextModeSettings settings = passive->getDefaultSettings();
+  CatNextFextSingleCriterionResult through_clones;
+  for (const bool whole : {false, true}) {
+    try {
+      if (whole)
+        passive->checkMatrixAgainstCurve(CatNextFextMaxNext, system, settings, through_clones);
+      else
+        passive->check(system, settings);
+      ADD_FAILURE() << "no error " << whole;
+    } catch (const ELogicError& error) {
+      EXPECT_STREQ(error.what(), "Condition data_first.size() == other_data_first.size() failed.")
+          << whole;
+    }
+  }
+}
+
 TEST(CatNextFextTest, Records) {
   EXPECT_EQ(encoded(CatNextFextSingleCriterionSettings()).size(), 36);
   // max_db is written before magn_db_at_3ghz.
