@@ -3,6 +3,7 @@
 #include "libraries/support/common_types.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
 #include "libraries/support_widgets/display_metrics.h"
 #include "libraries/support_widgets/gui_scaling.h"
@@ -26,14 +27,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageReader>
+#include <QImageWriter>
 #include <QMenu>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -958,7 +961,7 @@ bool PlotWidget::saveImageToFile(const QString& suffix, const QString& filter_na
 namespace {
 
 // The renderer does not tell a write that a full disk cut short: a document
-// is whole when it ends as its kind ends, an image when it reads back.
+// is whole when it ends as its kind ends. Images do not come this way.
 bool renderedWhole(const QString& path, const QString& suffix) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() <= 0 || ::fsync(file.handle()) != 0)
@@ -968,9 +971,7 @@ bool renderedWhole(const QString& path, const QString& suffix) {
     file.seek(std::max<qint64>(file.size() - 64, 0));
     return file.readAll().contains(kind == QLatin1String("svg") ? "</svg>" : "%%EOF");
   }
-  file.close();
-  QImageReader reader(path);
-  return !reader.read().isNull();
+  return false;
 }
 
 }  // namespace
@@ -990,10 +991,37 @@ bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int 
                      pixels.height() / 0.03937007874015748 / dpi);
     resolution = 96;
   }
-  // The rendering goes into a file beside the target first, so a failed one leaves an
-  // existing file as it was.
   const QFileInfo target(file_name);
   const QString suffix = target.suffix();
+  const QString kind = suffix.toLower();
+  if (kind != QLatin1String("pdf") && kind != QLatin1String("ps") && kind != QLatin1String("svg") &&
+      QImageWriter::supportedImageFormats().contains(suffix.toLatin1())) {
+    // An image is drawn as the renderer draws one, encoded in memory and written by the
+    // replacing save, which counts every byte the system takes: the renderer ignores a failed
+    // write, and a cut-off JPEG or BMP still reads back, so reading it proves nothing.
+    const double mm_to_inch = 1.0 / 25.4;
+    const QRect image_rect = QRectF(QPointF(0.0, 0.0), size_mm * mm_to_inch * resolution).toRect();
+    if (image_rect.isEmpty())
+      return false;
+    QImage image(image_rect.size(), QImage::Format_ARGB32);
+    if (image.isNull())
+      return false;
+    const int dots_per_meter = qRound(resolution * mm_to_inch * 1000.0);
+    image.setDotsPerMeterX(dots_per_meter);
+    image.setDotsPerMeterY(dots_per_meter);
+    image.fill(QColor(Qt::white).rgb());
+    QPainter painter(&image);
+    renderer.render(plot_, &painter, image_rect);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) ||
+        !QImageWriter(&buffer, suffix.toLatin1()).write(image))
+      return false;
+    return saveDataToFile(file_name, bytes.constData(), bytes.size(), false).isEmpty();
+  }
+  // A document goes into a file beside the target first, so a failed one leaves an existing
+  // file as it was.
   QTemporaryFile temporary(target.absolutePath() + "/." + target.completeBaseName() + "_XXXXXX" +
                            (suffix.isEmpty() ? QString() : "." + suffix));
   if (!temporary.open())

@@ -13,7 +13,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
@@ -490,10 +492,15 @@ TEST_F(PlotExportTest, FailedRenderKeepsTheOldFileAndTellsTheUser) {
 }
 
 // A disk that fills up while the image is written: each kind is refused and
-// the file exported before stays as it was, with nothing left beside it.
+// the file exported before stays as it was, with nothing left beside it. A
+// cut-off JPEG or BMP still reads back (the readers fill in what is missing),
+// so any suffix the save dialog lets through is covered, not only the menu's.
 TEST_F(PlotExportTest, AFullDiskKeepsTheEarlierFile) {
-  for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
+  for (const char* name : {"plot.png", "plot.svg", "plot.pdf", "plot.bmp", "plot.jpg"}) {
     SCOPED_TRACE(name);
+    const QByteArray suffix = QFileInfo(name).suffix().toLatin1();
+    if (suffix == "jpg" && !QImageWriter::supportedImageFormats().contains(suffix))
+      continue;
     ASSERT_TRUE(plot_->renderToFile(path(name), QSizeF(800, 600), 0));
     QFile file(path(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
