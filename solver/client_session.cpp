@@ -21,7 +21,8 @@ namespace {
 
 // The solver's channel. A job whose script was queued behind another one
 // runs in the session it arrived in, so the solver side re-enters that
-// session before the run.
+// session before the run (the channel may meanwhile stand in a later one, or
+// in none when an earlier run of the same session has ended it).
 class SolverMessageComm : public LocalMessageComm {
  public:
   void enterSession(qulonglong sid) {
@@ -105,14 +106,14 @@ void ClientSession::onLocalMessageReceived(LocalMessagePtr message) {
     case LocalMessage::BeginSession:
       logDump(prefix + QStringLiteral("Received BeginSession message with SID: %1.")
                            .arg(message.staticCast<BeginSessionMessage>()->getSid()));
+      receiving_sid_ = message.staticCast<BeginSessionMessage>()->getSid();
       received_data_.clear();
-      ++received_generation_;
       break;
     case LocalMessage::DataChunk: {
       const QSharedPointer<DataChunkMessage> chunk = message.staticCast<DataChunkMessage>();
       // Data and scripts belong to a session; outside one nobody waits for
       // their end.
-      if (!comm_->hasActiveSession()) {
+      if (receiving_sid_ == 0) {
         logWarning(prefix + QStringLiteral("Dropping DataChunk message with Data ID %1 received "
                                            "outside a session.")
                                 .arg(chunk->getDataId()));
@@ -122,11 +123,10 @@ void ClientSession::onLocalMessageReceived(LocalMessagePtr message) {
           prefix +
           QStringLiteral("Received DataChunk message with Data ID: %1.").arg(chunk->getDataId()));
       received_data_.insert(chunk->getDataId(), chunk);
-      ++received_generation_;
       break;
     }
     case LocalMessage::Script: {
-      if (!comm_->hasActiveSession()) {
+      if (receiving_sid_ == 0) {
         logWarning(prefix + QStringLiteral("Dropping Script message received outside a session."));
         break;
       }
@@ -134,14 +134,22 @@ void ClientSession::onLocalMessageReceived(LocalMessagePtr message) {
               QStringLiteral("Received Script message, executing on event loop enter... "));
       ClientJob job;
       job.script = message.staticCast<ScriptMessage>()->getScript();
+      // The chunks stay for later scripts of the same session, which may
+      // arrive before or after this one has run.
       job.data = received_data_;
-      job.sid = comm_->getActiveSid();
-      job.generation = ++received_generation_;
+      job.sid = receiving_sid_;
       jobs_.enqueue(job);
       // One run per queued job: every script runs once, in arrival order.
       QTimer::singleShot(0, this, &ClientSession::executeClientScript);
       break;
     }
+    case LocalMessage::EndSession:
+      // Not expected from the workbench; should it end the session itself,
+      // what follows belongs to none.
+      logError(QStringLiteral("Received message of invalid type: %1").arg(type));
+      receiving_sid_ = 0;
+      received_data_.clear();
+      break;
     default:
       if (type >= 0 && type <= LocalMessage::EndSession)
         logError(QStringLiteral("Received message of invalid type: %1").arg(type));
@@ -170,10 +178,8 @@ void ClientSession::runNextJob() {
   {
     // Whatever the run does, its data goes and the workbench hears the end
     // of the session: it must never be left waiting.
-    ScopeExit end_session([this, &job] {
+    ScopeExit end_session([this] {
       running_data_ = nullptr;
-      if (received_generation_ == job.generation)
-        received_data_.clear();
       try {
         if (!comm_->sendEndSession())
           logWarning("The end of the session could not be sent.");

@@ -4,8 +4,12 @@
 // Each Script message becomes a job that runs on a later turn of the event
 // loop with the data chunks received before it in its session. Jobs run one
 // at a time in the order their scripts arrived, each ends with its own
-// EndSession. A lost connection ends the event loop with 0; an exception of
-// no standard kind escaping a script run ends it with 1.
+// EndSession. Which session a message belongs to follows from the order of
+// the messages alone, never from when a run happens to end: the session
+// being received lasts from its BeginSession to the next one (or to an
+// EndSession from the workbench), whatever jobs run and end meanwhile, and
+// its chunks stay with it. A lost connection ends the event loop with 0; an
+// exception of no standard kind escaping a script run ends it with 1.
 
 #include "common/comm/local_message.h"
 #include "common/plugins/plugin_loader.h"
@@ -51,7 +55,6 @@ class ClientSession : public QObject {
     QString script;
     ReceivedDataTable data;
     qulonglong sid = 0;
-    quint64 generation = 0;
   };
 
   void onDisconnected();
@@ -64,11 +67,11 @@ class ClientSession : public QObject {
   bool debug_ = false;
   std::unique_ptr<LocalClientController> controller_;
   QSharedPointer<LocalMessageComm> comm_;
-  // Chunks of the session being received.
+  // The session the workbench's messages belong to (0: none), and its
+  // chunks. Apart from the channel's own session, which a job enters for its
+  // run and leaves with its EndSession.
+  qulonglong receiving_sid_ = 0;
   ReceivedDataTable received_data_;
-  // Bumped by every received session message, so a finished job empties the
-  // table only when nothing newer arrived meanwhile.
-  quint64 received_generation_ = 0;
   QQueue<ClientJob> jobs_;
   // The chunks of the job whose script runs; null between runs.
   const ReceivedDataTable* running_data_ = nullptr;

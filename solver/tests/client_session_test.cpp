@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,16 @@ class Workbench : public ::testing::Test {
     return text;
   }
 
+  // The message as it stands on the wire, so that several can go out in one write.
+  static QByteArray framed(LocalMessage& message) {
+    const bool with_size = message.includesSizeHeader();
+    QByteArray parcel = message.toParcel();
+    if (with_size)
+      return parcel;
+    QByteArray header(8, '\0');
+    qToBigEndian<qint64>(parcel.size(), header.data());
+    return header + parcel;
+  }
   void sendRaw(LocalMessage& message) {
     server_->sendParcel(message.toParcel(), message.includesSizeHeader());
   }
@@ -296,26 +307,47 @@ TEST_F(Workbench, ScriptsAndDataOutsideASessionAreDropped) {
 }
 
 TEST_F(Workbench, ScriptsArrivingDuringARunAreQueuedInOrderEachWithItsSession) {
-  // Three jobs back to back: two sessions, the second with two scripts. The
-  // first job sleeps, so the others arrive while it runs.
-  BeginSessionMessage first(11);
-  sendRaw(first);
-  sendRawChunk(qint32(10), 1);
-  ScriptMessage slow(LocalMessageComm::wrapScript(
-      "System.msleep(300);\nsendDataInt32(getDataInt32(1), 2);\nstatus = true;\n"));
-  sendRaw(slow);
-  BeginSessionMessage second(12);
-  sendRaw(second);
-  sendRawChunk(qint32(20), 1);
-  ScriptMessage read(
-      LocalMessageComm::wrapScript("sendDataInt32(getDataInt32(1), 2);\nstatus = true;\n"));
-  sendRaw(read);
-  ScriptMessage again(
-      LocalMessageComm::wrapScript("sendDataInt32(getDataInt32(1) + 1, 2);\nstatus = true;\n"));
-  sendRaw(again);
-  EXPECT_EQ(waitForEnds(3), QStringList({kReset, "chunk 2 10", "chunk -1 true", "end",  //
-                                         kReset, "chunk 2 20", "chunk -1 true", "end",  //
-                                         kReset, "chunk 2 21", "chunk -1 true", "end"}));
+  // Two jobs back to back, the second session with two scripts; the first
+  // job sleeps. Which session and data a script gets follows from the order
+  // of the messages alone, however they are cut into writes. The messages of
+  // a first write are all handled before the first run starts; once that run
+  // has begun, the rest follow one by one and arrive while it runs (or after
+  // it, on a loaded machine: the outcome is the same).
+  for (const int in_first_write : {0, 3, 5, 7}) {
+    SCOPED_TRACE(in_first_write);
+    const QList<LocalMessagePtr> messages = {
+        LocalMessagePtr(new BeginSessionMessage(11)),
+        DataChunkMessage::create(qint32(10), 1),
+        LocalMessagePtr(new ScriptMessage(LocalMessageComm::wrapScript(
+            "System.msleep(300);\nsendDataInt32(getDataInt32(1), 2);\nstatus = true;\n"))),
+        LocalMessagePtr(new BeginSessionMessage(12)),
+        DataChunkMessage::create(qint32(20), 1),
+        LocalMessagePtr(new ScriptMessage(
+            LocalMessageComm::wrapScript("sendDataInt32(getDataInt32(1), 2);\nstatus = true;\n"))),
+        LocalMessagePtr(new ScriptMessage(LocalMessageComm::wrapScript(
+            "sendDataInt32(getDataInt32(1) + 1, 2);\nstatus = true;\n"))),
+    };
+    QByteArray first_write;
+    for (int i = 0; i < in_first_write; ++i) first_write += framed(*messages[i]);
+    if (!first_write.isEmpty()) {
+      server_->sendParcel(first_write, true);
+      // The first job reports its start with its progress reset.
+      if (in_first_write < messages.size()) {
+        ASSERT_TRUE(waitUntil([this] { return !received_.isEmpty(); }, 30000));
+      }
+    }
+    for (int i = in_first_write; i < messages.size(); ++i) sendRaw(*messages[i]);
+    EXPECT_EQ(waitForEnds(3), QStringList({kReset, "chunk 2 10", "chunk -1 true", "end",  //
+                                           kReset, "chunk 2 20", "chunk -1 true", "end",  //
+                                           kReset, "chunk 2 21", "chunk -1 true", "end"}));
+
+    // A script sent in the second session after its runs have ended still
+    // belongs to it, with its data: the same as had it come before they ran.
+    ScriptMessage late(
+        LocalMessageComm::wrapScript("sendDataInt32(getDataInt32(1) + 2, 2);\nstatus = true;\n"));
+    sendRaw(late);
+    EXPECT_EQ(waitForEnds(1), QStringList({kReset, "chunk 2 22", "chunk -1 true", "end"}));
+  }
 
   // A new session starts without the data of the earlier ones.
   BeginSessionMessage third(13);
