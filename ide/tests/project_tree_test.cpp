@@ -248,12 +248,23 @@ TEST_F(ProjectTreeTest, DragRestingOnARowActivatesItAndTheDropIsRefused) {
   QTest::qWait(500);
   EXPECT_EQ(activePair(), "P T1");
 
-  // Resting on a row, moving within it, activates it after 400 ms.
+  // Resting on a row, moving within it, activates it after 400 ms: the move
+  // does not start the time again. The test's own timers mark the moments;
+  // timers that are due fire in the order of their deadlines, so a loaded
+  // machine that runs them late changes nothing.
   drag(QEvent::DragEnter, centre(row(q, u1)));
   EXPECT_FALSE(drag(QEvent::DragMove, centre(row(q, u1))));
-  QTest::qWait(200);
-  EXPECT_FALSE(drag(QEvent::DragMove, centre(row(q, u1)) + QPoint(3, 0)));
-  QTest::qWait(250);
+  QString after_200_ms;
+  QString after_500_ms;
+  QObject marks;
+  QTimer::singleShot(200, Qt::PreciseTimer, &marks, [&] {
+    after_200_ms = activePair();
+    EXPECT_FALSE(drag(QEvent::DragMove, centre(row(q, u1)) + QPoint(3, 0)));
+    QTimer::singleShot(300, Qt::PreciseTimer, &marks, [&] { after_500_ms = activePair(); });
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !after_500_ms.isEmpty(); }, 30000));
+  EXPECT_EQ(after_200_ms, "P T1");
+  EXPECT_EQ(after_500_ms, "Q U1");
   EXPECT_EQ(activePair(), "Q U1");
   EXPECT_EQ(window_.view()->currentIndex(), row(q, u1)->index());
 
