@@ -10,7 +10,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -83,14 +82,16 @@ TEST_F(OrimRun, HugeScriptsAndFifosAreRefused) {
 // writes, instead of rotating it away or emptying it.
 TEST_F(OrimRun, StreamFilesOfARunningInstanceAreAppendedToNotRotated) {
   // The slow one runs until the test releases it, so a loaded machine cannot
-  // let it end before the quick ones have started.
+  // let it end before the quick ones have started; its own limit (five
+  // minutes at least) is only there should the test itself die, and lies
+  // past everything the test may wait for before the release.
   write("slow.js",
         "Out.warning('first of the slow one');\n"
-        "for (var i = 0; i < 600 && !Fs.fileExists('release'); ++i) System.msleep(100);\n"
+        "for (var i = 0; i < 3000 && !Fs.fileExists('release'); ++i) System.msleep(100);\n"
         "Out.warning('last of the slow one');\n");
   write("quick.js", "Out.warning('quick one');\n");
   const std::unique_ptr<QProcess> slow = start({"--solver", "-g", "slow.js"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return read("stderr_solver.txt").contains("first"); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return read("stderr_solver.txt").contains("first"); }, 60000));
   EXPECT_EQ(run({"--solver", "-g", "quick.js"}), 0);
   EXPECT_EQ(run({"--solver", "-g", "quick.js"}), 0);
   write("release", "");
@@ -260,8 +261,9 @@ TEST_F(OrimRun, SegmentationFaultPrintsSignalAndStack) {
   process.start(ORIM_BINARY, {"--solver", "-g", "loop.js"});
   ASSERT_TRUE(process.waitForStarted());
   // Wait until the script runs, then fault the process from outside.
-  for (int i = 0; i < 500 && !read("stderr_solver.txt").contains("processing"); ++i)
-    QThread::msleep(10);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return read("stderr_solver.txt").contains("processing"); }, 60000))
+      << read("stderr_solver.txt").toStdString();
   ::kill(pid_t(process.processId()), SIGSEGV);
   ASSERT_TRUE(process.waitForFinished(10000));
   EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);

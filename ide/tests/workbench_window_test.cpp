@@ -205,7 +205,7 @@ TEST_F(WorkbenchWindow, SelfTestForeignSolverAndSuspends) {
   const QByteArray debug_log = application_->getDebugLog();
   EXPECT_TRUE(debug_log.contains("Local server accepted connection from client."));
   EXPECT_TRUE(debug_log.contains("LocalServerWorker::startListening()"));
-  EXPECT_TRUE(waitUntil([&] { return !window_->isWaiting(); }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return !window_->isWaiting(); }));
   EXPECT_TRUE(
       log().contains(QStringLiteral("Refusing a connection from process %1").arg(foreign_pid)))
       << log().toStdString();

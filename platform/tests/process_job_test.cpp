@@ -14,9 +14,10 @@ namespace {
 
 enum class Tie { SolverItself, StartedIntoJob };
 
-// Waits up to two seconds for the process; true with its status when it ended.
+// Waits for the process, a minute at most (a loaded machine can hold a fresh
+// process back for seconds); true with its status when it ended.
 bool waitFor(pid_t pid, int* status) {
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (::waitpid(pid, status, WNOHANG) == pid)
       return true;
     ::usleep(10000);
@@ -67,7 +68,8 @@ TEST(ProcessJob, ChildrenEndWithTheirStarter) {
     const pid_t harness = ::fork();
     ASSERT_GE(harness, 0);
     if (harness == 0) {
-      ::alarm(10);
+      // Should a tie fail, the harness would wait for ever for its solver.
+      ::alarm(50);
       ::_exit(runHarness(tie));
     }
     int status = 0;

@@ -3,6 +3,7 @@
 #include "testing/event_loop.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -269,8 +270,16 @@ TEST(SocketFraming, ABusyOwnerStopsTheReadingAndLosesNothing) {
     }
     ::close(fd);
   });
-  // Busy: no events are handled in this thread for a while.
+  // Busy: no events are handled in this thread until the worker has reached
+  // the bound (however long a loaded machine takes to get there), and for a
+  // while after it, in which the worker must stay there.
   qint64 most = 0;
+  QElapsedTimer busy;
+  busy.start();
+  while (most < kLimit && busy.elapsed() < 60000) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    most = std::max(most, server.controller->pendingReceivedBytes());
+  }
   for (int i = 0; i < 10; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     most = std::max(most, server.controller->pendingReceivedBytes());

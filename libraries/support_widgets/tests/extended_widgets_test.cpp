@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "testing/widgets/answered_questions.h"
@@ -67,6 +68,20 @@ bool waitFor(Condition condition, int limit_ms) {
   return condition();
 }
 
+// Runs the step on a precise timer after `ms`, handling events meanwhile. Due
+// timers fire in the order of their deadlines, so a step due before the bar's
+// activation runs before it, however late a loaded machine gets to them.
+template <typename Step>
+bool after(int ms, Step step) {
+  bool done = false;
+  QObject context;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &context, [&] {
+    step();
+    done = true;
+  });
+  return waitFor([&] { return done; }, 30000);
+}
+
 // The tab-widget and the tab-bar form of the same drag rules.
 struct TabHost {
   virtual ~TabHost() = default;
@@ -116,9 +131,10 @@ TEST_P(TabDragTest, TabComesForwardOnlyWhereThePointerRests) {
   Drag drag(bar());
   EXPECT_TRUE(drag.entered());
   drag.moveToTab(1);
-  QTest::qWait(100);
-  EXPECT_FALSE(drag.moveTo(bar()->tabRect(2).center())) << "nothing drops on the bar itself";
-  EXPECT_TRUE(waitFor([&] { return bar()->currentIndex() == 2; }, 2000));
+  EXPECT_TRUE(after(100, [&] {
+    EXPECT_FALSE(drag.moveTo(bar()->tabRect(2).center())) << "nothing drops on the bar itself";
+  }));
+  EXPECT_TRUE(waitFor([&] { return bar()->currentIndex() == 2; }, 30000));
   EXPECT_EQ(changes_, std::vector<int>{2}) << "tab 2 never came forward";
   drag.leave();
 }
@@ -128,12 +144,10 @@ TEST_P(TabDragTest, EmptyBarAreaAndLeavingChangeNothing) {
   ASSERT_EQ(bar()->tabAt(empty), -1);
   Drag drag(bar());
   drag.moveToTab(1);
-  QTest::qWait(100);
-  drag.moveTo(empty);
+  EXPECT_TRUE(after(100, [&] { drag.moveTo(empty); }));
   QTest::qWait(600);
   drag.moveToTab(2);
-  QTest::qWait(100);
-  drag.leave();
+  EXPECT_TRUE(after(100, [&] { drag.leave(); }));
   QTest::qWait(600);
   EXPECT_EQ(bar()->currentIndex(), 0);
   EXPECT_TRUE(changes_.empty());
