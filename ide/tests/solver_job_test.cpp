@@ -98,6 +98,8 @@ TEST_F(SolverJobTest, SelfTestWithoutTheNetworkFile) {
   EXPECT_TRUE(result.all_ok());
   EXPECT_EQ(user_messages_,
             QStringList({"2 Received data: 0 (Data ID: 1)", "0 Data test succeeded."}));
+  // The boxed 64-bit value, the port count and the sum, each as its number.
+  EXPECT_TRUE(outputs_.contains("5000111000")) << outputs_.join('|').toStdString();
   EXPECT_TRUE(outputs_.contains("0")) << outputs_.join('|').toStdString();
   EXPECT_TRUE(outputs_.contains("5")) << outputs_.join('|').toStdString();
 

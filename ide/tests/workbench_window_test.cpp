@@ -431,6 +431,8 @@ TEST_F(WorkbenchWindow, SolverTestRunsInTheWaitingStateWithOutputAndProgress) {
       << pane().toStdString() << log().toStdString();
   QObject::disconnect(watch);
   EXPECT_TRUE(pane().contains("Data test succeeded.")) << pane().toStdString();
+  EXPECT_TRUE(look("5000111000").found) << pane().toStdString();
+  EXPECT_FALSE(pane().contains("QVariant")) << pane().toStdString();
   const Look received = look("Received data: 0 (Data ID: 1)");
   EXPECT_TRUE(received.found);
   EXPECT_TRUE(received.bold);
@@ -594,7 +596,8 @@ TEST_F(WorkbenchWindow, SearchPathsAndTheIconTheme) {
   // The icon theme is laid out as <size>/<name>.png in the sizes 16 to 64; a name the theme
   // lacks gives an empty icon.
   for (const char* size : {"16", "22", "32", "48", "64"})
-    EXPECT_TRUE(QFile::exists(QStringLiteral("ide_icons:%1/application-exit.png").arg(size))) << size;
+    EXPECT_TRUE(QFile::exists(QStringLiteral("ide_icons:%1/application-exit.png").arg(size)))
+        << size;
   const IdeWindow::Form& f = window_->form();
   EXPECT_FALSE(f.action_open_project->icon().isNull());
   EXPECT_FALSE(f.stop_execution_button->icon().isNull());

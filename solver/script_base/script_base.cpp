@@ -94,8 +94,25 @@ QScriptValue sendDataBoxed(QScriptContext* context, QScriptEngine* engine) {
 }
 
 template <typename Boxed>
+QString boxedText(const Boxed& boxed) {
+  return QString::number(boxed.value);
+}
+
+// The engine turns a variant into text (Out.info, "" + value, String(value)) through the
+// variant's own conversion to QString; without one a boxed value reads as the placeholder
+// "QVariant(BoxedInt64)". The decimal text is exact, where a script number would round past
+// 2^53. Converters are process-wide and refuse a second registration, hence once.
+template <typename Boxed>
+void registerBoxedText() {
+  static const bool registered = QMetaType::hasRegisteredConverterFunction<Boxed, QString>() ||
+                                 QMetaType::registerConverter<Boxed, QString>(&boxedText<Boxed>);
+  Q_UNUSED(registered);
+}
+
+template <typename Boxed>
 void registerBoxed(QScriptEngine* engine, const char* listName) {
   qRegisterMetaType<Boxed>(BoxedTraits<Boxed>::name);
+  registerBoxedText<Boxed>();
   // In variant form, like the vectors: a variant of the boxed type converts,
   // anything else gives 0.
   ScriptConversion::registerVectorType<Boxed>(engine);

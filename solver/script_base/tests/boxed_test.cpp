@@ -1,5 +1,7 @@
 #include <QDataStream>
 #include <QHash>
+#include <QStringList>
+#include <limits>
 #include <vector>
 
 #include "common/comm/data_chunk.h"
@@ -7,6 +9,7 @@
 #include "solver/public/solver_interface.h"
 
 #include "libraries/support/common_types.h"
+#include "libraries/support/log.h"
 #include "solver/script_base/tests/script_fixture.h"
 #include "testing/recording_controller.h"
 #include "testing/script_engine/fake_solver.h"
@@ -142,4 +145,46 @@ TEST_F(ScriptFixture, BoxedFunctionsWithoutChannel) {
   engine_->globalObject().setProperty("b", engine_->toScriptValue(BoxedInt64{1}));
   EXPECT_EQ(errorOf("sendDataBoxedInt64(b, 1)"),
             "sendDataBoxedInt64: Error sending message with data ID 1.");
+}
+
+// Wherever a script turns a boxed value into text it reads the exact decimal value, also past
+// 2^53 where a script number would round; other values keep the engine's own forms.
+TEST_F(ScriptFixture, BoxedValuesPrintAsTheirDecimalValue) {
+  QScriptValue global = engine_->globalObject();
+  global.setProperty("big", engine_->toScriptValue(BoxedInt64{Q_INT64_C(5000111000)}));
+  global.setProperty("odd", engine_->toScriptValue(BoxedInt64{Q_INT64_C(9007199254740993)}));
+  global.setProperty("low", engine_->toScriptValue(BoxedInt64{std::numeric_limits<qint64>::min()}));
+  global.setProperty("umax", engine_->toScriptValue(BoxedUInt64{~Q_UINT64_C(0)}));
+  global.setProperty("uzero", engine_->toScriptValue(BoxedUInt64{}));
+  global.setProperty("list", engine_->toScriptValue(QList<BoxedInt64>{{-1}, {7}}));
+  global.setProperty("vec", engine_->toScriptValue(QVector<double>{1.5}));
+
+  QStringList printed;
+  const QMetaObject::Connection connection = QObject::connect(
+      &MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
+      [&](MessageLevel::Type, QString text) { printed << text; });
+  struct Case {
+    const char* script;
+    const char* text;
+  } cases[] = {
+      {"Out.info(big)", "5000111000"},
+      {"Out.important(odd)", "9007199254740993"},
+      {"Out.warning(low, false)", "-9223372036854775808"},
+      {"Out.error(umax)", "18446744073709551615"},
+      {"info(uzero)", "0"},
+      {"error(big, 0)", "5000111000"},
+      {"Out.info('n = ' + big)", "n = 5000111000"},
+      {"Out.info(String(umax) + typeof umax)", "18446744073709551615object"},
+      {"Out.info(odd.toString())", "9007199254740993"},
+      {"Out.info(list)", "-1,7"},
+      {"Out.info(42)", "42"},
+      {"Out.info({})", "[object Object]"},
+      {"Out.info(vec)", "QVariant(QVector<double>)"},
+  };
+  for (const Case& c : cases) {
+    printed.clear();
+    eval(c.script);
+    EXPECT_EQ(printed.join(QLatin1Char('\n')).toStdString(), c.text) << c.script;
+  }
+  QObject::disconnect(connection);
 }
