@@ -8,6 +8,7 @@
 #include "ide/public/project.h"
 #include "ide/public/project_type.h"
 #include "ide/public/task_base.h"
+#include "ide/tests/label_tool.h"
 #include "ide/tool_list.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support_widgets/extended_tab_widget.h"
@@ -245,32 +246,9 @@ TEST_F(WindowFormTest, ActionsMenusAndDocksOfTheForm) {
   EXPECT_EQ(f.output_dock->height(), static_cast<int>(factor * 100));
 }
 
-// A tool of a group, and a plugin's custom area that counts its calls.
-class PlainTool : public ToolBase {
- public:
-  PlainTool(QString id, int group) : id_(std::move(id)), group_(group) {}
-  QString getId() const override { return id_; }
-  QString getTitle(bool, bool) const override { return id_; }
-  QIcon getIcon() const override { return QIcon(); }
-  int getToolGroup() const override { return group_; }
-  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
-  QPointer<QWidget> run() override {
-    setToolWidget(new QLabel(id_));
-    return getToolWidget();
-  }
-  void saveUiState(QString) override {}
-  void restoreUiState(QString) override {}
-
- private:
-  QString id_;
-  int group_;
-};
-
+// A tool of a group whose title is its id.
 void registerPlainTool(const char* id, int group) {
-  const QString name = QString::fromLatin1(id);
-  ToolBase::registerTool(name, [name, group] { return ToolBasePtr(new PlainTool(name, group)); });
+  ide_test::registerLabelTool(id, id, group);
 }
 
 class TestTask : public TaskBase {

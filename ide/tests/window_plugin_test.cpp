@@ -5,6 +5,7 @@
 #include "ide/ide_application.h"
 #include "ide/ide_window.h"
 #include "ide/public/ide_window_interface.h"
+#include "ide/tests/workbench_test.h"
 #include "libraries/support/app_settings.h"
 #include "testing/event_loop.h"
 
@@ -92,38 +93,13 @@ Q_IMPORT_PLUGIN(TestWindowPlugin)
 
 namespace {
 
-class WindowPluginTest : public ::testing::Test {
+class WindowPluginTest : public ide_test::WorkbenchTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    saved_cwd_ = QDir::currentPath();
-    QDir root(folder_.path());
-    ASSERT_TRUE(root.mkpath("config") && root.mkpath("runtime") && root.mkpath("tmp"));
-    QFile::setPermissions(root.filePath("runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
-    qputenv("TMPDIR", root.filePath("tmp").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
-    application_ = std::make_unique<IdeApplication>(argc_, argv_);
-    application_->start();
-    AppSettings::setValue("ide/solver_runner/solver_program", QStringLiteral(ORIM_BINARY));
-    window_ = application_->window();
-    ASSERT_NE(window_, nullptr);
+    WorkbenchTest::SetUp();
+    if (!HasFatalFailure())
+      startWorkbench();
   }
-  void TearDown() override {
-    application_.reset();
-    QDir::setCurrent(saved_cwd_);
-  }
-
-  QTemporaryDir folder_;
-  QString saved_cwd_;
-  int argc_ = 1;
-  char name_[5] = "orim";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<IdeApplication> application_;
-  IdeWindow* window_ = nullptr;
 };
 
 TEST_F(WindowPluginTest, PluginPlacesItsPartsIntoTheWindow) {

@@ -7,6 +7,7 @@
 #include "ide/project_controller.h"
 #include "ide/public/project_type.h"
 #include "ide/public/tests/test_task.h"
+#include "ide/tests/workbench_test.h"
 #include "libraries/support/app_settings.h"
 #include "testing/event_loop.h"
 #include "testing/widgets/answered_questions.h"
@@ -29,20 +30,12 @@ namespace {
 using orim_test::Answer;
 using orim_test::AnsweredQuestions;
 
-class WorkbenchProjects : public ::testing::Test {
+class WorkbenchProjects : public ide_test::WorkbenchTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    saved_cwd_ = QDir::currentPath();
-    QDir root(folder_.path());
-    ASSERT_TRUE(root.mkpath("config") && root.mkpath("runtime") && root.mkpath("tmp"));
-    QFile::setPermissions(root.filePath("runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
-    qputenv("TMPDIR", root.filePath("tmp").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    WorkbenchTest::SetUp();
+    if (HasFatalFailure())
+      return;
     static const bool registered = [] {
       registerBuiltinProjectTypes();
       TestTask::registerType();
@@ -50,28 +43,19 @@ class WorkbenchProjects : public ::testing::Test {
     }();
     (void)registered;
   }
-  void TearDown() override {
-    application_.reset();
-    QDir::setCurrent(saved_cwd_);
-  }
 
   // Starts the workbench with the arguments; `settings` runs before the event loop, so before
   // the start-up projects and the auto-save timer read their keys.
   void start(const QStringList& arguments, const std::function<void()>& settings = {}) {
-    for (const QString& argument : arguments) argv_storage_.push_back(argument.toLocal8Bit());
-    for (QByteArray& argument : argv_storage_) argv_.push_back(argument.data());
-    argv_.push_back(nullptr);
-    argc_ = static_cast<int>(arguments.size());
-    application_ = std::make_unique<IdeApplication>(argc_, argv_.data());
-    application_->start();
-    AppSettings::setValue("ide/solver_runner/solver_program", QStringLiteral(ORIM_BINARY));
-    for (const char* key : {"ide/open_projects", "ide/active_project_path",
-                            "ide/interface_autosave_projects_periodically"})
-      AppSettings::remove(QString::fromLatin1(key));
-    if (settings)
-      settings();
-    window_ = application_->window();
-    ASSERT_NE(window_, nullptr);
+    startWorkbench(arguments, [&] {
+      for (const char* key : {"ide/open_projects", "ide/active_project_path",
+                              "ide/interface_autosave_projects_periodically"})
+        AppSettings::remove(QString::fromLatin1(key));
+      if (settings)
+        settings();
+    });
+    if (HasFatalFailure())
+      return;
     spinFor(300);  // past the start-up timers
   }
 
@@ -95,14 +79,6 @@ class WorkbenchProjects : public ::testing::Test {
     return p ? p->getName() : QString("none");
   }
   QString pane() const { return window_->form().output_dock_text_edit->toPlainText(); }
-
-  QTemporaryDir folder_;
-  QString saved_cwd_;
-  std::vector<QByteArray> argv_storage_;
-  std::vector<char*> argv_;
-  int argc_ = 0;
-  std::unique_ptr<IdeApplication> application_;
-  IdeWindow* window_ = nullptr;
 };
 
 TEST_F(WorkbenchProjects, TheProjectsOfTheLastQuitComeBackWithTheActiveOne) {

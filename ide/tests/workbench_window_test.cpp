@@ -10,6 +10,8 @@
 #include "ide/public/task_base.h"
 #include "ide/solver_runner.h"
 #include "ide/solver_test_job.h"
+#include "ide/tests/label_tool.h"
+#include "ide/tests/workbench_test.h"
 #include "ide/tool_list.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/log.h"
@@ -48,36 +50,14 @@
 
 namespace {
 
-class WorkbenchWindow : public ::testing::Test {
+class WorkbenchWindow : public ide_test::WorkbenchTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(folder_.isValid());
-    saved_cwd_ = QDir::currentPath();
-    QDir root(folder_.path());
-    ASSERT_TRUE(root.mkpath("config") && root.mkpath("runtime") && root.mkpath("tmp"));
-    QFile::setPermissions(root.filePath("runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_CONFIG_HOME", root.filePath("config").toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", root.filePath("runtime").toLocal8Bit());
-    qputenv("TMPDIR", root.filePath("tmp").toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
-    application_ = std::make_unique<IdeApplication>(argc_, argv_);
-    application_->start();
-    // Before the event loop runs, so before the solver starts.
-    AppSettings::setValue("ide/solver_runner/solver_program", QStringLiteral(ORIM_BINARY));
-    window_ = application_->window();
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    application_.reset();
-    QDir::setCurrent(saved_cwd_);
+    WorkbenchTest::SetUp();
+    if (!HasFatalFailure())
+      startWorkbench();
   }
 
-  QString log() const {
-    QFile file(QDir(folder_.path()).filePath("log_ide.txt"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-  }
   bool solverConnected() const {
     return application_->localServer() != nullptr && application_->localServer()->isConnected();
   }
@@ -114,14 +94,6 @@ class WorkbenchWindow : public ::testing::Test {
         states.insert(action->objectName(), action->isEnabled());
     return states;
   }
-
-  QTemporaryDir folder_;
-  QString saved_cwd_;
-  int argc_ = 1;
-  char name_[5] = "orim";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<IdeApplication> application_;
-  IdeWindow* window_ = nullptr;
 };
 
 TEST_F(WorkbenchWindow, Form) {
@@ -234,30 +206,14 @@ TEST_F(WorkbenchWindow, SelfTestForeignSolverAndSuspends) {
 
 namespace {
 
-class GroupTool : public ToolBase {
+// A tool that offers and counts its Export Results action.
+class GroupTool : public ide_test::LabelTool {
  public:
-  GroupTool(QString id, QString title, int group) : id_(id), title_(title), group_(group) {}
-  QString getId() const override { return id_; }
-  QString getTitle(bool, bool) const override { return title_; }
-  QIcon getIcon() const override { return QIcon(); }
-  int getToolGroup() const override { return group_; }
-  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
-  QPointer<QWidget> run() override {
-    setToolWidget(new QLabel(title_));
-    return getToolWidget();
-  }
-  void saveUiState(QString) override {}
-  void restoreUiState(QString) override {}
+  using LabelTool::LabelTool;
   bool supportsAction(ToolActionType action) const override { return action == ExportResults; }
   void handleActionExportResults() override { ++exports; }
 
   static int exports;
-
- private:
-  QString id_, title_;
-  int group_;
 };
 int GroupTool::exports = 0;
 
@@ -279,10 +235,7 @@ TaskBasePtr makeTestTask() {
 }
 
 void registerGroupTool(const char* id, const char* title, int group) {
-  const QString tool_id = QString::fromLatin1(id), tool_title = QString::fromLatin1(title);
-  ToolBase::registerTool(tool_id, [tool_id, tool_title, group] {
-    return ToolBasePtr(new GroupTool(tool_id, tool_title, group));
-  });
+  ide_test::registerLabelTool<GroupTool>(id, title, group);
 }
 
 QStringList tabTexts(QTabBar* bar) {
