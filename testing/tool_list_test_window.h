@@ -3,6 +3,7 @@
 // tool list to the tools it opens, so a tool's menus to other tools can be driven in a test.
 // Header only; a test that uses it links orim_ide.
 
+#include "ide/public/tests/stub_window.h"
 #include "ide/tool_list.h"
 #include "ide/tool_list_host.h"
 
@@ -17,21 +18,28 @@
 
 namespace orim_test {
 
-class ToolListTestWindow : public QMainWindow, public ToolListHost {
+// The four group pages of a tool list, each a scroll area around a page with a vertical
+// layout, parented to `parent`.
+inline QHash<int, QPointer<QScrollArea>> makeToolGroupAreas(QWidget* parent) {
+  QHash<int, QPointer<QScrollArea>> areas;
+  for (int group = 0; group < 4; ++group) {
+    auto* area = new QScrollArea(parent);
+    auto* page = new QWidget();
+    new QVBoxLayout(page);
+    area->setWidget(page);
+    areas.insert(group, area);
+  }
+  return areas;
+}
+
+class ToolListTestWindow : public QMainWindow,
+                           public project_test::StubWindowInterface<ToolListHost> {
  public:
   ToolListTestWindow() {
     tabs_ = new QTabWidget(this);
     setCentralWidget(tabs_);
-    QHash<int, QPointer<QScrollArea>> areas;
-    for (int group = 0; group < 4; ++group) {
-      auto* area = new QScrollArea(this);
-      auto* page = new QWidget();
-      new QVBoxLayout(page);
-      area->setWidget(page);
-      areas.insert(group, area);
-    }
     list_ = std::make_unique<ToolList>(this);
-    list_->setGroupScrollAreas(areas);
+    list_->setGroupScrollAreas(makeToolGroupAreas(this));
   }
   // The tools go before the window's widgets.
   ~ToolListTestWindow() override { list_.reset(); }
@@ -42,22 +50,7 @@ class ToolListTestWindow : public QMainWindow, public ToolListHost {
   void setCurrentProjectToolTab(int) override {}
   void onUpdateGuiItemsVisibility() override {}
   QPointer<QMainWindow> getWindowPointer() override { return this; }
-  void addPluginMenu(QMenu*, QString) override {}
-  void insertPluginMenu(QMenu*, QString) override {}
-  void addPluginMenuAction(QAction*, QString) override {}
-  void insertPluginMenuAction(QAction*, QString) override {}
-  void addPluginDockWidget(Qt::DockWidgetArea, QDockWidget*, Qt::Orientation) override {}
-  void resizePluginDockWidget(QDockWidget*, int) override {}
-  void addPluginToolBar(Qt::ToolBarArea, QToolBar*) override {}
-  void addPluginCentralWidget(QWidget*) override {}
-  void setCurrentCentralWidget(QWidget*) override {}
-  void addPreferencesTab(QWeakPointer<PreferencesTab>) override {}
-  void setWindowCallback(std::function<void(QVBoxLayout*)>) override {}
   ToolListInterface* getToolList() override { return list_.get(); }
-  void setProjectNodeExpanded(QString, bool) override {}
-  bool getProjectNodeExpanded(QString) override { return false; }
-  void beginWaitingState(QObject*, const char*) override {}
-  void endWaitingState() override {}
 
  private:
   QTabWidget* tabs_;

@@ -10,6 +10,7 @@
 #include "ide/project_tree_host.h"
 #include "ide/public/tests/stub_window.h"
 #include "ide/tool_list_host.h"
+#include "testing/tool_list_test_window.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -40,13 +41,7 @@ class TestWindow : public QMainWindow,
     tree_view_->header()->setStretchLastSection(false);
     tabs_ = new QTabWidget(splitter);
     setCentralWidget(splitter);
-    for (int group = 0; group < 4; ++group) {
-      auto* area = new QScrollArea(this);
-      auto* page = new QWidget();
-      new QVBoxLayout(page);
-      area->setWidget(page);
-      areas_.insert(group, area);
-    }
+    areas_ = orim_test::makeToolGroupAreas(this);
 
     undo_dock_ = new QDockWidget(this);
     undo_dock_->setObjectName(QStringLiteral("undo_dock_widget"));
