@@ -6,6 +6,7 @@
 #include "libraries/support/app_settings.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_pcr_check/plugin_tool_pcr_check.h"
+#include "plugins/tool_pcr_check/tests/pcr_check_test_page.h"
 #include "ui_pcr_check_tool.h"
 
 #include <QAction>
@@ -55,12 +56,7 @@ class DummyPlotTool : public ComponentPlotInterface {
   }
 };
 
-PluginToolPcrCheck& plugin() {
-  static PluginToolPcrCheck instance;
-  static const bool initialised = instance.init();
-  EXPECT_TRUE(initialised);
-  return instance;
-}
+using pcr_check_test::plugin;
 
 QStringList entries(QMenu* menu) {
   QStringList texts;

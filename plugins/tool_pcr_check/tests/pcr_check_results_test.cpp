@@ -10,6 +10,7 @@
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugins/tool_pcr_check/plugin_tool_pcr_check.h"
+#include "plugins/tool_pcr_check/tests/pcr_check_test_page.h"
 #include "ui_pcr_check_tool.h"
 
 #include <QAction>
@@ -83,13 +84,6 @@ Core::PcrCheckInfoPtr result(const PortNetworkPtr& pn, double passivity_mv) {
   return info;
 }
 
-PluginToolPcrCheck& plugin() {
-  static PluginToolPcrCheck instance;
-  static const bool initialised = instance.init();
-  EXPECT_TRUE(initialised);
-  return instance;
-}
-
 class PcrCheckResultsTest : public orim_test::WidgetTest {
  protected:
   void SetUp() override {
@@ -97,12 +91,7 @@ class PcrCheckResultsTest : public orim_test::WidgetTest {
     orim_test::initTestSettings();
     AppSettings::remove("pcr_check");
     AppSettings::remove("solver/pcr");
-    plugin();
-    tool_ = ToolBase::create("pcr_check").dynamicCast<PcrCheckTool>();
-    ASSERT_TRUE(tool_);
-    page_ = tool_->run();
-    ASSERT_TRUE(page_);
-    tool_->restoreUiState("");
+    pcr_check_test::openPage(tool_, page_);
   }
   void TearDown() override { AppSettings::remove("pcr_check"); }
 

@@ -8,6 +8,7 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugins/tool_pcr_check/pcr_check_jobs.h"
 #include "plugins/tool_pcr_check/plugin_tool_pcr_check.h"
+#include "plugins/tool_pcr_check/tests/pcr_check_test_page.h"
 #include "ui_pcr_check_tool.h"
 
 #include <QAction>
@@ -57,13 +58,6 @@ PortNetworkPtr sixPort(const QString& name) {
   return pn;
 }
 
-PluginToolPcrCheck& plugin() {
-  static PluginToolPcrCheck instance;
-  static const bool initialised = instance.init();
-  EXPECT_TRUE(initialised);
-  return instance;
-}
-
 // Element values of a matrix block by block, for comparing blocks of two matrices.
 double maxBlockDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,
                           bool transpose_b) {
@@ -88,12 +82,9 @@ class PcrCheckToolRunTest : public orim_test::SolverSessionTest {
     Core::registerPcrMetaTypes();
     AppSettings::remove("pcr_check");
     AppSettings::remove("solver/pcr");
-    plugin();
-    tool_ = ToolBase::create("pcr_check").dynamicCast<PcrCheckTool>();
-    ASSERT_TRUE(tool_);
-    page_ = tool_->run();
-    ASSERT_TRUE(page_);
-    tool_->restoreUiState("");
+    pcr_check_test::openPage(tool_, page_);
+    if (HasFatalFailure())
+      return;
     // A quick check: 1 Gbps with 8 samples per unit interval.
     ui()->data_rate_lineedit->setText("1");
     ui()->samples_per_ui_spinbox->setValue(8);

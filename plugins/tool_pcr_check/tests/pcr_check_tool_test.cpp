@@ -6,6 +6,7 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugins/tool_pcr_check/plugin_tool_pcr_check.h"
+#include "plugins/tool_pcr_check/tests/pcr_check_test_page.h"
 #include "ui_pcr_check_tool.h"
 
 #include <QApplication>
@@ -44,12 +45,7 @@ PortNetworkPtr network(int ports, const QString& name) {
   return pn;
 }
 
-PluginToolPcrCheck& plugin() {
-  static PluginToolPcrCheck instance;
-  static const bool initialised = instance.init();
-  EXPECT_TRUE(initialised);
-  return instance;
-}
+using pcr_check_test::plugin;
 
 class PcrCheckToolTest : public orim_test::WidgetTest {
  protected:
@@ -57,12 +53,7 @@ class PcrCheckToolTest : public orim_test::WidgetTest {
     registerCoreMetaTypes();
     orim_test::initTestSettings();
     for (const char* group : {"pcr_check", "abc"}) AppSettings::remove(group);
-    plugin();
-    tool_ = ToolBase::create("pcr_check").dynamicCast<PcrCheckTool>();
-    ASSERT_TRUE(tool_);
-    page_ = tool_->run();
-    ASSERT_TRUE(page_);
-    tool_->restoreUiState("");
+    pcr_check_test::openPage(tool_, page_);
   }
   void TearDown() override {
     for (const char* group : {"pcr_check", "abc"}) AppSettings::remove(group);
