@@ -213,9 +213,11 @@ void IdeApplication::addSearchPaths() {
     QDir::addSearchPath(QString::fromLatin1(path.prefix),
                         findDataDirectory(QString::fromLatin1(path.development),
                                           QString::fromLatin1(path.installed)));
-  // The icon theme compiled into the program answers what the folder lacks.
+  // The icon theme compiled into the program answers what the folders lack; it carries the
+  // application icon as well.
   Q_INIT_RESOURCE(ide_icons);
   QDir::addSearchPath(QStringLiteral("ide_icons"), QStringLiteral(":/ide_icons"));
+  QDir::addSearchPath(QStringLiteral("app_icons"), QStringLiteral(":/app_icons"));
 }
 
 void IdeApplication::writeDefaultSettings() {

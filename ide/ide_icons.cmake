@@ -2,6 +2,9 @@
 # (Debian package oxygen-icon-theme) compiled into the program, laid out as
 # <size>/<name>.png for the sizes 16, 22, 32, 48 and 64. Names the theme
 # lacks are left out and give empty icons.
+# The same resource holds the application icon under "app_icons:", laid out as
+# <size>/app_icon.png: the theme's generic engineering icon, in the sizes the
+# theme has (16 to 256; it has no 24, which Qt scales from the nearest).
 set(ORIM_IDE_ICON_NAMES
   application-exit application-pdf archive-insert archive-remove arrow-down arrow-up configure
   document-close document-export
@@ -13,6 +16,8 @@ set(ORIM_IDE_ICON_NAMES
   view-list-details zoom-in zoom-original zoom-out)
 set(ORIM_IDE_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH
   "Folder of the icon theme the workbench icons come from")
+set(ORIM_APP_ICON_NAME applications-engineering CACHE STRING
+  "Name of the icon theme's icon that is the application icon")
 
 function(orim_ide_icon_resource out_var)
   set(entries "")
@@ -26,13 +31,23 @@ function(orim_ide_icon_resource out_var)
       endif()
     endforeach()
   endforeach()
-  if(entries STREQUAL "")
+  set(app_entries "")
+  foreach(size 16 22 24 32 48 64 128 256)
+    file(GLOB found "${ORIM_IDE_ICON_THEME_DIR}/${size}x${size}/*/${ORIM_APP_ICON_NAME}.png")
+    list(SORT found)
+    if(found)
+      list(GET found 0 file)
+      string(APPEND app_entries "    <file alias=\"${size}/app_icon.png\">${file}</file>\n")
+    endif()
+  endforeach()
+  if(entries STREQUAL "" OR app_entries STREQUAL "")
     message(WARNING "No workbench icons found under ${ORIM_IDE_ICON_THEME_DIR}; "
                     "install oxygen-icon-theme.")
   endif()
   set(qrc "${CMAKE_CURRENT_BINARY_DIR}/ide_icons.qrc")
   file(WRITE "${qrc}.in"
-    "<!DOCTYPE RCC><RCC version=\"1.0\">\n  <qresource prefix=\"/ide_icons\">\n${entries}  </qresource>\n</RCC>\n")
+    "<!DOCTYPE RCC><RCC version=\"1.0\">\n  <qresource prefix=\"/ide_icons\">\n${entries}  </qresource>\n"
+    "  <qresource prefix=\"/app_icons\">\n${app_entries}  </qresource>\n</RCC>\n")
   configure_file("${qrc}.in" "${qrc}" COPYONLY)
   set(${out_var} "${qrc}" PARENT_SCOPE)
 endfunction()

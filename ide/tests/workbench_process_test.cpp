@@ -91,6 +91,8 @@ TEST_F(WorkbenchProcess, StartsItsSolverRestartsItAndTakesItAlong) {
       << file(folder.path(), "log_ide.txt").toStdString();
 
   const QString log = file(folder.path(), "log_ide.txt");
+  // The program finds its style sheet below the source tree.
+  EXPECT_FALSE(log.contains("Could not open stylesheet")) << log.toStdString();
   // The server's status lines carry no function prefix; the solver starts once it listens.
   const QString listening = "Local server started listening, executing solver.";
   ASSERT_GE(log.indexOf(listening), 0) << log.toStdString();

@@ -555,6 +555,12 @@ TEST_F(WorkbenchWindow, SearchPathsAndTheIconTheme) {
   EXPECT_FALSE(f.action_open_project->icon().isNull());
   EXPECT_FALSE(f.stop_execution_button->icon().isNull());
   EXPECT_TRUE(f.pt_dock_tabbar_application_button->icon().isNull());
+
+  // The application icon comes from the same theme, in each size the theme has.
+  for (const char* size : {"16", "22", "32", "48", "64", "128", "256"})
+    EXPECT_TRUE(QFile::exists(QStringLiteral("app_icons:/%1/app_icon.png").arg(size))) << size;
+  EXPECT_FALSE(QFile::exists(QStringLiteral("app_icons:/24/app_icon.png")));
+  EXPECT_EQ(window_->windowIcon().availableSizes().size(), 7);
 }
 
 TEST_F(WorkbenchWindow, StoredPlacementShiftsForASecondInstance) {
