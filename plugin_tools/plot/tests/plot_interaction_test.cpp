@@ -516,6 +516,20 @@ TEST_F(PlotExportTest, AFullDiskKeepsTheEarlierFile) {
   }
 }
 
+// A replaced export keeps the rights of the file it replaces, an image as a document.
+TEST_F(PlotExportTest, AnExportKeepsTheRightsOfTheFileItReplaces) {
+  for (const char* name : {"plot.png", "plot.bmp", "plot.svg", "plot.pdf"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(plot_->renderToFile(path(name), QSizeF(400, 300), 0));
+    const QFileDevice::Permissions rights =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path(name), rights));
+    ASSERT_TRUE(plot_->renderToFile(path(name), QSizeF(500, 300), 0));
+    // Owner, group and other rights (the user rights repeat the owner's here).
+    EXPECT_EQ(QFile::permissions(path(name)) & 0x7077, rights);
+  }
+}
+
 TEST_F(PlotExportTest, ClipboardImageHasThePlotSize) {
   plot_->onActionCopyTriggered();
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), qwt()->size());
