@@ -8,6 +8,7 @@
 #include "ide/public/project.h"
 #include "ide/public/project_type.h"
 #include "ide/public/task_base.h"
+#include "ide/tests/empty_task.h"
 #include "ide/tests/label_tool.h"
 #include "ide/tool_list.h"
 #include "libraries/support/app_settings.h"
@@ -251,19 +252,6 @@ void registerPlainTool(const char* id, int group) {
   ide_test::registerLabelTool(id, id, group);
 }
 
-class TestTask : public TaskBase {
- public:
-  QString getTaskType() const override { return "form_test_task"; }
-  QString getTypeDisplayName(bool, bool) const override { return "Test Task"; }
-  QString getProjectTypeId() const override { return "si"; }
-  QIcon getTypeIcon() const override { return QIcon(); }
-  bool execute() override { return true; }
-  void saveToXml(QXmlStreamWriter&) const override {}
-  QString loadFromXml(QXmlStreamReader&) override { return QString(); }
-  void saveSession(QXmlStreamWriter&) const override {}
-  bool loadSession(QXmlStreamReader&) override { return true; }
-};
-
 TEST_F(WindowFormTest, SidebarSwitchesAreasAndBringsBackWhatWasActive) {
   registerPlainTool("analysis_tool", 0);
   registerPlainTool("deembedding_tool", 3);
@@ -325,7 +313,8 @@ TEST_F(WindowFormTest, SidebarSwitchesAreasAndBringsBackWhatWasActive) {
 }
 
 TEST_F(WindowFormTest, TheProjectsTabBringsBackTheProjectThatWasActive) {
-  TaskBase::registerTaskType("form_test_task", [] { return TaskBasePtr(new TestTask()); });
+  TaskBase::registerTaskType("form_test_task",
+                             [] { return TaskBasePtr(new ide_test::EmptyTask("form_test_task")); });
   registerBuiltinProjectTypes();
   registerPlainTool("analysis_tool", 0);
   makeWindow();

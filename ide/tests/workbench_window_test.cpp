@@ -10,6 +10,7 @@
 #include "ide/public/task_base.h"
 #include "ide/solver_runner.h"
 #include "ide/solver_test_job.h"
+#include "ide/tests/empty_task.h"
 #include "ide/tests/label_tool.h"
 #include "ide/tests/workbench_test.h"
 #include "ide/tool_list.h"
@@ -217,21 +218,8 @@ class GroupTool : public ide_test::LabelTool {
 };
 int GroupTool::exports = 0;
 
-class TestTask : public TaskBase {
- public:
-  QString getTaskType() const override { return "test_task"; }
-  QString getTypeDisplayName(bool, bool) const override { return "Test Task"; }
-  QString getProjectTypeId() const override { return "si"; }
-  QIcon getTypeIcon() const override { return QIcon(); }
-  bool execute() override { return true; }
-  void saveToXml(QXmlStreamWriter&) const override {}
-  QString loadFromXml(QXmlStreamReader&) override { return QString(); }
-  void saveSession(QXmlStreamWriter&) const override {}
-  bool loadSession(QXmlStreamReader&) override { return true; }
-};
-
 TaskBasePtr makeTestTask() {
-  return TaskBasePtr(new TestTask());
+  return TaskBasePtr(new ide_test::EmptyTask("test_task"));
 }
 
 void registerGroupTool(const char* id, const char* title, int group) {
