@@ -636,8 +636,8 @@ bool PcrCheckTool::selectedComponent(int& row, int& column) const {
   return true;
 }
 
-PortNetworkPtr PcrCheckTool::prepareRowForCheck(int row) {
-  auto settings = PcrMatrixSettingsPtr::create();
+PortNetworkPtr PcrCheckTool::prepareRowForCheck(int row, PcrMatrixSettingsPtr& settings) {
+  settings = PcrMatrixSettingsPtr::create();
   const PortNetworkPtr pn = pn_model_.networkAt(row);
   PortNetworkPtr to_send = pn;
   if (pn && getPnMixedModeChecked(row) && pn->getNumPorts() > 3) {
@@ -654,15 +654,15 @@ PortNetworkPtr PcrCheckTool::prepareRowForCheck(int row) {
       settings->submatrix = s;
     }
   }
-  pn_model_.item(row, PcrCheckMatrixModel::kFileColumn)
-      ->setData(QVariant::fromValue(settings), PcrCheckMatrixModel::kMatrixSettingsRole);
   return to_send;
 }
 
-bool PcrCheckTool::startCheck(const QList<PortNetworkPtr>& pns, bool selected_only) {
+bool PcrCheckTool::startCheck(const QList<PortNetworkPtr>& pns,
+                              const QList<PcrMatrixSettingsPtr>& settings, bool selected_only) {
   check_job_ = std::make_unique<PcrCheckAllJob>();
   connect(check_job_.get(), &SolverJob::jobFinished, this, &PcrCheckTool::onCheckAllJobFinished);
   check_selected_only_ = selected_only;
+  check_settings_ = settings;
   return check_job_->execute(pns, getCalculationSettings());
 }
 
@@ -671,33 +671,54 @@ bool PcrCheckTool::onCheckSelectedClicked() {
   if (!PELZO_SOFT_ASSERT(pn))
     return false;
   PortNetworkPtr to_send;
+  PcrMatrixSettingsPtr settings;
   try {
-    to_send = prepareRowForCheck(currentRow());
+    to_send = prepareRowForCheck(currentRow(), settings);
   } catch (const std::exception& e) {
     emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
     return false;
   }
-  return startCheck({to_send}, true);
+  return startCheck({to_send}, {settings}, true);
 }
 
 bool PcrCheckTool::onCheckAllClicked() {
   QList<PortNetworkPtr> pns;
+  QList<PcrMatrixSettingsPtr> settings;
   try {
-    for (int row = 0; row < pn_model_.rowCount(); ++row) pns.append(prepareRowForCheck(row));
+    for (int row = 0; row < pn_model_.rowCount(); ++row) {
+      PcrMatrixSettingsPtr row_settings;
+      pns.append(prepareRowForCheck(row, row_settings));
+      settings.append(row_settings);
+    }
   } catch (const std::exception& e) {
     emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
     return false;
   }
   if (!PELZO_SOFT_ASSERT(!pns.empty()))
     return false;
-  return startCheck(pns, false);
+  return startCheck(pns, settings, false);
 }
 
 void PcrCheckTool::onCheckAllJobFinished(bool all_ok) {
   // A script that failed outside its loop over the networks sent no result at all; the output
   // pane shows why, and the rows keep what they had.
+  const QList<PcrMatrixSettingsPtr> settings = std::move(check_settings_);
+  check_settings_.clear();
   if (!all_ok || !check_job_ || !check_job_->scriptSucceeded())
     return;
+  // How each network was sent goes into its row with the results, not before: a check that
+  // fails as a whole leaves the rows' records matching the results they keep.
+  const auto adopt = [this, &settings](int row, int index) {
+    if (index < settings.size() && settings[index])
+      pn_model_.item(row, PcrCheckMatrixModel::kFileColumn)
+          ->setData(QVariant::fromValue(settings[index]), PcrCheckMatrixModel::kMatrixSettingsRole);
+  };
+  if (check_selected_only_) {
+    if (currentRow() >= 0)
+      adopt(currentRow(), 0);
+  } else {
+    for (int row = 0; row < pn_model_.rowCount(); ++row) adopt(row, row);
+  }
   storeCheckResults(check_job_->results_, check_selected_only_);
 }
 

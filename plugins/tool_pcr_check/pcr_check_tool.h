@@ -146,11 +146,13 @@ class PcrCheckTool : public PcrCheckToolInterface {
   void updateResultComponentMatrix();
   // The picker's callback: colours an element button by its quality level.
   void decorateResultMatrixButton(QPushButton* button, int row, int column);
-  // Makes the row's PcrMatrixSettings and returns the network to send (throws when the
-  // mixed-mode form or the submatrix cannot be made).
-  PortNetworkPtr prepareRowForCheck(int row);
-  // Replaces the job, connects it and runs it.
-  bool startCheck(const QList<PortNetworkPtr>& pns, bool selected_only);
+  // Makes the PcrMatrixSettings of a check of the row and returns the network to send (throws
+  // when the mixed-mode form or the submatrix cannot be made). The settings reach the row only
+  // with the check's results.
+  PortNetworkPtr prepareRowForCheck(int row, PcrMatrixSettingsPtr& settings);
+  // Replaces the job, connects it and runs it; settings[i] is how pns[i] was prepared.
+  bool startCheck(const QList<PortNetworkPtr>& pns, const QList<PcrMatrixSettingsPtr>& settings,
+                  bool selected_only);
   // The data of one row (null outside the list).
   template <class T>
   T rowData(int row, int role) const;
@@ -196,6 +198,8 @@ class PcrCheckTool : public PcrCheckToolInterface {
   QList<QSharedPointer<PlotCurveSettings>> pulse_response_curves_;
   std::unique_ptr<PcrCheckAllJob> check_job_;
   bool check_selected_only_ = false;
+  // How the networks of the running check were prepared, in the job's order.
+  QList<PcrMatrixSettingsPtr> check_settings_;
   PcrCheckMatrixModel pn_model_;
   std::unique_ptr<PortNetworkMatrixWidget> pn_matrix_widget_;
   struct MixedModeCache {

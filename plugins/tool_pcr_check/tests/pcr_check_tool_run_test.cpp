@@ -263,8 +263,10 @@ TEST_F(PcrCheckToolRunTest, FailedNetworksAndAFalseEndMarker) {
   tool_->selectInputRow(0);
   EXPECT_TRUE(tool_->exportPassiveAction()->isEnabled());
 
-  // The script failed outside its loop: every row stays as it was.
+  // The script failed outside its loop: every row stays as it was, the record of how its
+  // results were checked too (mixed mode asked for now, single-ended results kept).
   const Core::PcrCheckInfoPtr kept = info(0);
+  model()->item(0, M::kMixedModeColumn)->setCheckState(Qt::Checked);
   ASSERT_TRUE(tool_->onCheckAllClicked());
   PcrCheckAllJob* job = tool_->checkJob();
   JobResult finished(*job);
@@ -278,6 +280,10 @@ TEST_F(PcrCheckToolRunTest, FailedNetworksAndAFalseEndMarker) {
   EXPECT_FALSE(job->scriptSucceeded());
   EXPECT_EQ(info(0), kept);
   EXPECT_FALSE(info(1));
+  const PcrMatrixSettingsPtr settings =
+      model()->item(0, 0)->data(M::kMatrixSettingsRole).value<PcrMatrixSettingsPtr>();
+  ASSERT_TRUE(settings);
+  EXPECT_FALSE(settings->mixed_mode);
   EXPECT_EQ(
       cell(0, M::kPassivityColumn),
       Core::pcrDisplayName(kept->passivity_info_.getQualityLevel(Core::pcrLoadQualityRanges())));
