@@ -71,6 +71,13 @@ class WorkbenchProcess : public ::testing::Test {
                       int timeout_ms = 60000) {
     return waitUntil([&] { return file(folder, name).count(text) >= count; }, timeout_ms);
   }
+  // The solver's pid line comes from the workbench's main thread when it sees
+  // the process run, the connection's line from the socket worker: on a
+  // loaded machine the solver can connect first, so tests that want the pid
+  // wait for its line.
+  static bool waitForSolverStarts(const QString& folder, const char* name, int count = 1) {
+    return waitFor(folder, name, "Client process started, pid: ", count);
+  }
   static QList<qint64> solverPids(const QString& log) {
     QList<qint64> pids;
     QRegularExpressionMatchIterator it =
@@ -88,6 +95,8 @@ TEST_F(WorkbenchProcess, StartsItsSolverRestartsItAndTakesItAlong) {
   QProcess* workbench = startWorkbench(folder.path());
   const QString accepted = "Local server accepted connection from client.";
   ASSERT_TRUE(waitFor(folder.path(), "log_ide.txt", accepted))
+      << file(folder.path(), "log_ide.txt").toStdString();
+  ASSERT_TRUE(waitForSolverStarts(folder.path(), "log_ide.txt"))
       << file(folder.path(), "log_ide.txt").toStdString();
 
   const QString log = file(folder.path(), "log_ide.txt");
@@ -114,6 +123,8 @@ TEST_F(WorkbenchProcess, StartsItsSolverRestartsItAndTakesItAlong) {
   ::kill(static_cast<pid_t>(first_solver), SIGKILL);
   ASSERT_TRUE(waitFor(folder.path(), "log_ide.txt", accepted, 2))
       << file(folder.path(), "log_ide.txt").toStdString();
+  ASSERT_TRUE(waitForSolverStarts(folder.path(), "log_ide.txt", 2))
+      << file(folder.path(), "log_ide.txt").toStdString();
   const QString after = file(folder.path(), "log_ide.txt");
   EXPECT_TRUE(after.contains("Client process stopped (crashed), exit code: 9."));
   EXPECT_TRUE(after.contains("Restarting client process."));
@@ -124,8 +135,8 @@ TEST_F(WorkbenchProcess, StartsItsSolverRestartsItAndTakesItAlong) {
 
   // The solver does not outlive a killed workbench.
   ::kill(static_cast<pid_t>(workbench->processId()), SIGKILL);
-  workbench->waitForFinished(10000);
-  EXPECT_TRUE(waitUntil([&] { return !processAlive(second_solver); }, 10000));
+  workbench->waitForFinished(30000);
+  EXPECT_TRUE(waitUntil([&] { return !processAlive(second_solver); }, 30000));
 }
 
 TEST_F(WorkbenchProcess, SecondInstances) {
@@ -152,18 +163,19 @@ TEST_F(WorkbenchProcess, SecondInstances) {
       QStringLiteral(
           "Message from another instance: \"%1  --single-instance  %2/my\\ dir/p.siproj\".")
           .arg(ORIM_BINARY, other.path());
-  EXPECT_TRUE(waitFor(first_folder.path(), "log_ide.txt", expected, 1, 10000))
+  EXPECT_TRUE(waitFor(first_folder.path(), "log_ide.txt", expected))
       << file(first_folder.path(), "log_ide.txt").toStdString();
   // The running workbench opens the forwarded project, though it has no task types.
   EXPECT_TRUE(waitFor(first_folder.path(), "log_ide.txt",
-                      QStringLiteral("Loading project: \"%1/my dir/p.siproj\".").arg(other.path()),
-                      1, 10000))
+                      QStringLiteral("Loading project: \"%1/my dir/p.siproj\".").arg(other.path())))
       << file(first_folder.path(), "log_ide.txt").toStdString();
 
   // A plain second workbench only pings the first and starts as not first.
   QTemporaryDir second_folder;
   startWorkbench(second_folder.path());
   ASSERT_TRUE(waitFor(second_folder.path(), "stderr_ide.txt", "accepted connection from client"))
+      << file(second_folder.path(), "stderr_ide.txt").toStdString();
+  ASSERT_TRUE(waitForSolverStarts(second_folder.path(), "stderr_ide.txt"))
       << file(second_folder.path(), "stderr_ide.txt").toStdString();
   const QString second_log = file(second_folder.path(), "stderr_ide.txt");
   EXPECT_TRUE(
@@ -210,7 +222,7 @@ TEST_F(WorkbenchProcess, StartupReportAndDefaultsThatKeepStoredValues) {
   EXPECT_FALSE(log.contains("Windows version"));
 
   ASSERT_TRUE(
-      waitUntil([&] { return readText(settings_file).contains("solver_debug_mode"); }, 10000))
+      waitUntil([&] { return readText(settings_file).contains("solver_debug_mode"); }, 60000))
       << readText(settings_file).toStdString();
   const QString settings = readText(settings_file);
   for (const char* entry :
