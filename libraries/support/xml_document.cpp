@@ -2,10 +2,10 @@
 
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/regular_file.h"
 #include "libraries/support/text_helpers.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -54,22 +54,26 @@ void writeXmlDocument(QXmlStreamWriter& xml, const XmlWriterFunction& element_wr
 }
 
 QString xmlReadFile(const QString& file_name, const XmlReaderFunction& reader) {
-  QFileInfo info(file_name);
+  const QFileInfo info(file_name);
   if (!info.exists())
     return tr("The specified file doesn't exist.");
   if (info.size() > kXmlMaxFileSize)
     return tr("The specified file exceeds the maximum allowed size of %1 MiB.").arg(10);
-  QFile file(file_name);
-  if (!file.open(QIODevice::ReadOnly))
-    return tr("Cannot open file: ") + file.errorString();
-  QString error;
-  QXmlStreamReader xml(&file);
+  // Read whole without blocking: a FIFO or device in the file's place is
+  // refused at once instead of waited on.
+  QByteArray bytes;
+  bool open_failed = false;
+  const QString read_error = readRegularFile(file_name, bytes, kXmlMaxFileSize, &open_failed);
+  if (!read_error.isEmpty()) {
+    if (open_failed || !info.isFile())
+      return tr("Cannot open file: ") + read_error;
+    return tr("Cannot read file: ") + read_error;
+  }
+  QXmlStreamReader xml(bytes);
   reader(xml);
   if (xml.hasError())
-    error = tr("Cannot load file: ") + xml.errorString();
-  if (error.isEmpty() && file.error() != QFileDevice::NoError)
-    error = tr("Cannot read file: ") + file.errorString();
-  return error;
+    return tr("Cannot load file: ") + xml.errorString();
+  return QString();
 }
 
 QString xmlLoadDocumentFromFile(const QString& file_name, const XmlReaderFunction& element_reader,

@@ -35,7 +35,8 @@ QString xmlSaveDocumentToFile(const QString& file_name, const XmlWriterFunction&
 void writeXmlDocument(QXmlStreamWriter& xml, const XmlWriterFunction& element_writer,
                       const QByteArray& document_type, const QByteArray& comment);
 
-// Checks existence and size, opens the file and hands a stream reader on it to reader.
+// Checks existence and size, reads the file whole (a FIFO, device or folder is refused
+// without blocking) and hands a stream reader on its bytes to reader.
 // Errors: "The specified file doesn't exist.", "The specified file exceeds the maximum
 // allowed size of 10 MiB.", "Cannot open file: ...", "Cannot load file: " + the reader's
 // error, "Cannot read file: ...".

@@ -13,6 +13,10 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 const char kType[] = "PelzoGatingSettings";
@@ -107,6 +111,24 @@ TEST_F(XmlDocumentTest, RefusesMissingOversizedAndForeignFiles) {
   EXPECT_EQ(wrong_root, std::make_pair(QString("Cannot load file: The specified file is not a "
                                                "valid Gating settings file."),
                                        -1));
+}
+
+// A FIFO in a settings file's place is refused at once. The load runs in a
+// child with an alarm so that a regression fails the test instead of hanging it.
+TEST_F(XmlDocumentTest, AFifoIsRefusedAtOnce) {
+  const QString fifo = dir_.filePath("fifo.xml");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    alarm(10);
+    const auto result = load(fifo);
+    _exit(result == std::make_pair(QString("Cannot open file: Not a regular file."), -1) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the load blocked on the FIFO";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(XmlDocumentTest, ReaderAndParserErrorsReachTheCaller) {
