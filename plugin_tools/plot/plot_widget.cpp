@@ -170,7 +170,8 @@ PlotWidget::PlotWidget(const QString& settings_prefix) : settings_prefix_(settin
     plot_->setAxisScaleDraw(axis, new CurveQwtScaleDraw());
     plot_->axisScaleDraw(axis)->setPenWidth(dpiScaled(1));
   }
-  plot_->installEventFilter(this);
+  filtered_plot_ = plot_.data();
+  filtered_plot_->installEventFilter(this);
 
   settings_->initDefaults();
   clear();
@@ -1074,7 +1075,9 @@ void PlotWidget::createMaximizeButton() {
 }
 
 bool PlotWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == plot_ && event->type() == QEvent::Resize && maximize_button_ != nullptr) {
+  // The event type first and the object as a plain QObject: no cast of a
+  // plot under destruction, whose events pass through here as well.
+  if (event->type() == QEvent::Resize && maximize_button_ != nullptr && watched == filtered_plot_) {
     const QSize hint = maximize_button_->sizeHint();
     const int right = plot_->contentsRect().right();
     maximize_button_->setGeometry(right - hint.width() - 1, 1, hint.width(), hint.height());

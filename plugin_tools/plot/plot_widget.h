@@ -233,6 +233,10 @@ class PlotWidget : public QObject {
   bool equal_aspect_ratio_ = false;
   QPointer<SizedFrame> frame_;
   QPointer<CurveQwtPlot> plot_;
+  // plot_ as the plain QObject the event filter is installed on. The filter
+  // compares against it because it also sees the events of a plot that is
+  // being destroyed, which reading plot_ would cast to CurveQwtPlot*.
+  QObject* filtered_plot_ = nullptr;
   bool grid_enabled_ = true;
   QwtPlotGrid* grid_ = nullptr;
   QPointer<QwtLegend> legend_;
