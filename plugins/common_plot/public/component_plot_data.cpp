@@ -200,10 +200,27 @@ QVector<double> ComponentPlotData::pdnValues(int index) const {
   QVector<double> values;
   if (index != 0 || !source_port_network_)
     return values;
-  const PelzoParameterMatrix& matrix = source_port_network_->getMatrix();
-  const pelzo_uint64 n = pelzo_uint64(std::max(matrix.getNumPorts(), 0));
+  const PelzoParameterMatrix& stored = source_port_network_->getMatrix();
+  const pelzo_uint64 n = pelzo_uint64(std::max(stored.getNumPorts(), 0));
   if (n < 2)
     return values;
+  // The formula needs S21: a matrix stored as Z, Y, T or ABCD is converted
+  // first (an S matrix is read as it is, without a copy).
+  PelzoParameterMatrix converted;
+  if (stored.getParameterType() != ParameterS) {
+    try {
+      converted = stored;
+      converted.convertParameterType(ParameterS);
+    } catch (const std::exception& error) {
+      logError(QString::fromLatin1(PELZO_FUNCTION_PREFIX) +
+               QString::fromStdString(getExceptionMessages(error)));
+      return values;
+    }
+    // Types without a conversion to S stay as they were: no S21 to show.
+    if (converted.getParameterType() != ParameterS)
+      return values;
+  }
+  const PelzoParameterMatrix& matrix = stored.getParameterType() == ParameterS ? stored : converted;
   // Element (1, 0) of point p sits at n * (1 + n p) of the stored vectors.
   const int points = int(matrix.getNumFreqs());
   values.resize(points);

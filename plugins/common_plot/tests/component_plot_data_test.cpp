@@ -225,6 +225,38 @@ TEST(ComponentPlotDataTest, PdnImpedanceOfAShuntBetweenTwoPorts) {
   for (size_t i = 0; i < shunts.size(); ++i)
     EXPECT_NEAR(z[int(i)], std::abs(shunts[i]), 1e-12 * (1.0 + std::abs(shunts[i]))) << i;
 
+  // The same shunt stored as Z parameters (every element Z) or as ABCD parameters (A = D = 1,
+  // B = 0, C = 1 / Z) gives the same curve; the stored matrix stays as it was.
+  struct Stored {
+    ParameterType type;
+    std::function<cd(int, int, cd)> element;
+  };
+  const std::vector<Stored> stored = {
+      {ParameterZ, [](int, int, cd z) { return z; }},
+      {ParameterABCD,
+       [](int r, int c, cd z) { return r == c ? cd(1.0) : (r == 1 ? 1.0 / z : cd(0.0)); }},
+  };
+  for (const Stored& form : stored) {
+    const auto as_stored = [&](int r, int c, double f) {
+      return form.element(r, c, shunts[size_t(std::lround(f / 1e6)) - 1]);
+    };
+    // ABCD has no shunt of 0 ohms (C would be infinite): it starts at the second shunt.
+    const size_t first = form.type == ParameterABCD ? 1 : 0;
+    PortNetworkPtr source =
+        network(2, std::vector<double>(freqs.begin() + long(first), freqs.end()), as_stored);
+    PelzoParameterMatrix matrix = source->getMatrix();
+    matrix.setParameterType(form.type);
+    source->setMatrix(matrix, true);
+    ComponentPlotData converted;
+    converted.setSourcePortNetwork(source);
+    const QVector<double> values = converted.getComponentYValues(0, PlotComponentPdn, 1, 0);
+    ASSERT_EQ(values.size(), int(shunts.size() - first)) << form.type;
+    for (size_t i = first; i < shunts.size(); ++i)
+      EXPECT_NEAR(values[int(i - first)], std::abs(shunts[i]), 1e-12 * (1.0 + std::abs(shunts[i])))
+          << form.type << " " << i;
+    EXPECT_EQ(source->getMatrix().getParameterType(), form.type);
+  }
+
   // S21 = 0, 0.5 and 1: a short, 25 ohms, an open.
   const std::vector<double> s21 = {0.0, 0.5, 1.0};
   const auto direct = [&](int r, int c, double f) {
