@@ -56,7 +56,13 @@ class WorkbenchProjects : public ide_test::WorkbenchTest {
     });
     if (HasFatalFailure())
       return;
-    spinFor(300);  // past the start-up timers
+    // Past the start-up timers (due 100 to 120 ms after the start): a timer of
+    // the test made after them and due later fires after them, however late
+    // a loaded machine gets to them; what they posted is handled then.
+    bool past = false;
+    QTimer::singleShot(300, Qt::PreciseTimer, window_, [&past] { past = true; });
+    ASSERT_TRUE(waitUntil([&past] { return past; }, 60000));
+    QCoreApplication::processEvents();
   }
 
   // A saved project "<name>/<name>.siproj" below the working folder.
