@@ -246,12 +246,16 @@ TEST_F(SolverJobTest, AnOutputFloodWaitsForABusyWorkbenchAndLosesNothing) {
     if (stalled || m->getType() != LocalMessage::Output)
       return;
     stalled = true;
-    // Busy for three seconds after the first line, as a window can be.
-    for (int i = 0; i < 30; ++i) {
+    // Busy after the first line, as a window can be: until the workbench's
+    // worker has reached its bound (however long a loaded machine takes to
+    // get there), and three seconds more, in which both sides must hold.
+    const auto look = [&] {
       QThread::msleep(100);
       most_pending = std::max(most_pending, server_->pendingReceivedBytes());
       solver_most = std::max(solver_most, residentBytes(solverPid()));
-    }
+    };
+    for (int i = 0; i < 600 && most_pending < kReceiveLimit; ++i) look();
+    for (int i = 0; i < 30; ++i) look();
   });
   ScriptJob job(script);
   JobResult result(job);
