@@ -445,6 +445,15 @@ void ProjectController::renameActiveProject() {
                            QLatin1Char('.') + project->getProjectType().file_extension_;
   if (new_file == old_file)
     return;
+  // A file of another project under the new name is never written over (and then removed
+  // with the old name's backup); where both names reach one file the rename goes on.
+  if (QFileInfo::exists(new_file) && !sameFile(old_file, new_file)) {
+    modalQuestions().critical(parentWidget(), windowTr("Cannot Rename Project"),
+                              windowTr("A file with the new name already exists in the project "
+                                       "directory."),
+                              QMessageBox::Ok);
+    return;
+  }
 
   QString error = saveProjectFile(project, new_file, true, true, true);
   if (!error.isEmpty() && project->isLockFailed()) {

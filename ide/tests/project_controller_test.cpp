@@ -443,6 +443,29 @@ TEST_F(ProjectControllerTest, RenameWritesTheNewFileAndRemovesTheOldOne) {
   EXPECT_EQ(project->getName(), "Linked");
 }
 
+// Another project's file under the new name is not overwritten: the rename is refused and
+// both files stay as they were.
+TEST_F(ProjectControllerTest, RenameOntoAnotherProjectFileIsRefused) {
+  const QString old_file = saveProject("Old");
+  const ProjectPtr project = open(old_file);
+  ASSERT_TRUE(project);
+  write("Old/Other.siproj", "another project");
+  const QByteArray old_bytes = read("Old/Old.siproj");
+
+  AnsweredQuestions questions;
+  questions.answer(Answer::press(QMessageBox::Ok));
+  onNextDialog([](QDialog* dialog) {
+    dialog->findChild<QLineEdit*>("new_name_line_edit")->setText("Other");
+    dialog->accept();
+  });
+  controller_->renameActiveProject();
+  EXPECT_EQ(titles(questions), QStringList({"Cannot Rename Project"}));
+  EXPECT_EQ(read("Old/Other.siproj"), "another project");
+  EXPECT_FALSE(QFile::exists(path("Old/Other.siproj.backup")));
+  EXPECT_EQ(read("Old/Old.siproj"), old_bytes);
+  EXPECT_EQ(project->getProjectFile(), old_file);
+}
+
 TEST_F(ProjectControllerTest, TheProjectNamePattern) {
   const QRegularExpression pattern(
       QRegularExpression::anchoredPattern(NewProjectDialog::projectNamePattern()));
