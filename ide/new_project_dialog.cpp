@@ -250,7 +250,8 @@ void NewProjectDialog::updateLocation() {
   location_valid_ = true;
   QString error;
   QString project_dir = location_;
-  const QString name = ui_.project_name_line_edit->text();
+  // Trimmed as on OK, so that the folder checked is the folder used.
+  const QString name = ui_.project_name_line_edit->text().trimmed();
 
   if (ui_.create_directory_checkbox->isChecked()) {
     project_dir = location_ + QDir::separator() + name;

@@ -118,6 +118,17 @@ TEST_F(NewProjectDialogTest, LocationErrorsDisableOk) {
   }
 }
 
+// The folder checked is the one the dialog hands back: a trailing blank, trimmed on OK, must
+// not hide a folder that holds another project, whose file the new one would overwrite.
+TEST_F(NewProjectDialogTest, ATrailingBlankDoesNotHideAnExistingDirectory) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("Taken"));
+  NewProjectDialog dialog(NewProjectDialog::NewProject, ProjectPtr(), QString(), dir_.path());
+  dialog.form().project_name_line_edit->clear();
+  QTest::keyClicks(dialog.form().project_name_line_edit, "Taken ");
+  EXPECT_EQ(error(dialog), "The project directory already exists.");
+  EXPECT_FALSE(okEnabled(dialog));
+}
+
 TEST_F(NewProjectDialogTest, TypesAndRememberedChoices) {
   // A cancel writes nothing.
   {
