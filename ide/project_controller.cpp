@@ -107,7 +107,12 @@ ProjectPtr ProjectController::activeProject(bool assert_present) const {
 
 ProjectPtr ProjectController::loadProject(const QString& file, bool interactive) {
   QWidget* parent = parentWidget();
-  if (project_list_->getProjectByFile(file)) {
+  // Also under another spelling (relative, through a link): a second copy of one project
+  // would write over the other's changes.
+  bool open_already = bool(project_list_->getProjectByFile(file));
+  for (const ProjectPtr& open : project_list_->projects())
+    open_already = open_already || sameFile(open->getProjectFile(), file);
+  if (open_already) {
     if (interactive)
       modalQuestions().warning(parent, windowTr("Cannot Open Project"),
                                windowTr("This project is already open"), QMessageBox::Ok);

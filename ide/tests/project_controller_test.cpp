@@ -168,6 +168,15 @@ TEST_F(ProjectControllerTest, LoadReportsAndActivatesOnlyWhenInteractive) {
   EXPECT_EQ(questions.asked()[0].title, "Cannot Open Project");
   EXPECT_EQ(questions.asked()[0].text, "This project is already open");
   EXPECT_TRUE(messages.lines.isEmpty());
+
+  // Another spelling of an open file (a relative name from the command line, the absolute one
+  // forwarded by a second instance) is the same project: opened twice, each copy's save
+  // would undo the other's.
+  questions.answer(Answer::press(QMessageBox::Ok));
+  EXPECT_FALSE(open(path("Beta/../Beta/Beta.siproj")));
+  ASSERT_EQ(questions.asked().size(), 2u);
+  EXPECT_EQ(questions.asked()[1].title, "Cannot Open Project");
+  EXPECT_EQ(list().projects().size(), 2);
 }
 
 TEST_F(ProjectControllerTest, AnEmptyFileIsRestoredFromItsBackupOnRequest) {
