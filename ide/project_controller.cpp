@@ -452,6 +452,15 @@ void ProjectController::renameActiveProject() {
     return;
   // A file of another project under the new name is never written over (and then removed
   // with the old name's backup); where both names reach one file the rename goes on.
+  // A read-only project lacks the tasks that did not load; its own file, which the rename
+  // removes, is their only copy.
+  if (project->isReadOnly()) {
+    modalQuestions().critical(parentWidget(), windowTr("Cannot Rename Project"),
+                              windowTr("The project was opened in read-only mode. You may save "
+                                       "it to another destination."),
+                              QMessageBox::Ok);
+    return;
+  }
   if (QFileInfo::exists(new_file) && !sameFile(old_file, new_file)) {
     modalQuestions().critical(parentWidget(), windowTr("Cannot Rename Project"),
                               windowTr("A file with the new name already exists in the project "

@@ -475,6 +475,29 @@ TEST_F(ProjectControllerTest, RenameOntoAnotherProjectFileIsRefused) {
   EXPECT_EQ(project->getProjectFile(), old_file);
 }
 
+// A project opened read-only lacks the tasks that did not load: its own file is their only
+// copy, so a rename (which removes that file and its backup) is refused.
+TEST_F(ProjectControllerTest, RenameOfAReadOnlyProjectKeepsItsFile) {
+  const QString file = saveProject("Mixed", {"good", "broken"});
+  const QByteArray bytes = read("Mixed/Mixed.siproj");
+  AnsweredQuestions questions;
+  questions.answer(Answer::press(QMessageBox::Ignore));
+  const ProjectPtr project = open(file);
+  ASSERT_TRUE(project);
+  ASSERT_TRUE(project->isReadOnly());
+
+  questions.answer(Answer::press(QMessageBox::Ok));
+  onNextDialog([](QDialog* dialog) {
+    dialog->findChild<QLineEdit*>("new_name_line_edit")->setText("Renamed");
+    dialog->accept();
+  });
+  controller_->renameActiveProject();
+  EXPECT_EQ(titles(questions), QStringList({"Incomplete Project Loaded", "Cannot Rename Project"}));
+  EXPECT_EQ(read("Mixed/Mixed.siproj"), bytes);
+  EXPECT_FALSE(QFile::exists(path("Mixed/Renamed.siproj")));
+  EXPECT_EQ(project->getProjectFile(), file);
+}
+
 TEST_F(ProjectControllerTest, TheProjectNamePattern) {
   const QRegularExpression pattern(
       QRegularExpression::anchoredPattern(NewProjectDialog::projectNamePattern()));
