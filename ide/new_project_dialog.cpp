@@ -316,7 +316,8 @@ void NewProjectDialog::accept() {
   if (!PELZO_SOFT_ASSERT(isValid()))
     return;
   project_name_ = ui_.project_name_line_edit->text().trimmed();
-  project_dir_ = ui_.project_directory_line_edit->text().trimmed();
+  // The folder the location check saw; a chosen folder may end in a blank.
+  project_dir_ = ui_.project_directory_line_edit->text();
   create_directory_ = ui_.create_directory_checkbox->isChecked();
   AppSettings::setValue(kOpenSavePathKey, project_dir_);
 

@@ -129,6 +129,21 @@ TEST_F(NewProjectDialogTest, ATrailingBlankDoesNotHideAnExistingDirectory) {
   EXPECT_FALSE(okEnabled(dialog));
 }
 
+// A chosen folder whose name ends in a blank is the folder handed back, not its namesake
+// without the blank, which was never checked for a project.
+TEST_F(NewProjectDialogTest, AChosenFolderEndingInABlankIsKept) {
+  ASSERT_TRUE(QDir(dir_.path()).mkdir("spaced "));
+  NewProjectDialog dialog(NewProjectDialog::NewProject, ProjectPtr(), "N", dir_.path());
+  orim_test::AnsweredQuestions questions;
+  questions.answer(orim_test::Answer::directory(path("spaced ")));
+  dialog.form().create_directory_checkbox->setChecked(false);
+  QTest::mouseClick(dialog.form().project_directory_choose_button, Qt::LeftButton);
+  ASSERT_TRUE(okEnabled(dialog));
+  clickOk(dialog);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.getProjectDir(), QDir::toNativeSeparators(path("spaced ")));
+}
+
 TEST_F(NewProjectDialogTest, TypesAndRememberedChoices) {
   // A cancel writes nothing.
   {
