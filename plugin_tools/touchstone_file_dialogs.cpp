@@ -40,6 +40,18 @@ PortNetworkPtr createNetwork(const QString& type_name) {
   return PortNetworkPtr(pn);
 }
 
+QString nearestExistingFolder(const QString& path) {
+  if (path.isEmpty())
+    return path;
+  QFileInfo info(QDir::cleanPath(path));
+  while (!info.isDir()) {
+    const QString above = info.path();
+    if (above == info.filePath())
+      return QString();
+    info = QFileInfo(above);
+  }
+  return info.filePath();
+}
 }  // namespace
 
 QString touchstoneOpenFilter(const PortNetworkChecker& checker) {
@@ -104,6 +116,10 @@ QList<PortNetworkPtr> showOpenTouchstoneFilesDialog(const QPointer<QWidget>& par
       touchstone + QStringLiteral(";;") + tr("All Files") + QStringLiteral(" (*)");
   QString selected = touchstone;
   QStringList paths;
+  // A folder that does not exist (no Documents folder yet, a remembered folder since removed)
+  // would make the dialog show its parent with the folder's name typed in as the file name;
+  // start in the nearest folder that exists instead.
+  start = nearestExistingFolder(start);
   if (several_files) {
     paths = modalQuestions().getOpenFileNames(boxParent(parent), tr("Choose Files"), start, filters,
                                               &selected, QFileDialog::Options());

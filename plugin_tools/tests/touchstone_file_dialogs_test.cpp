@@ -96,6 +96,30 @@ TEST_F(TouchstoneFileDialogs, OpenRemembersTheFolderOfTheFirstFile) {
   EXPECT_EQ(questions.asked()[1].start, path("sub"));
 }
 
+TEST_F(TouchstoneFileDialogs, OpenStartsInTheNearestFolderThatExists) {
+  // A missing start folder would show up as a file name typed into the dialog.
+  struct Case {
+    QString stored;
+    QString start;
+  };
+  QDir(dir_.path()).mkpath("sub");
+  const Case cases[] = {
+      {path("sub"), path("sub")},
+      {path("gone"), dir_.path()},
+      {path("sub/gone/deeper"), path("sub")},
+      {path("sub/gone/"), path("sub")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    AppSettings::setValue(kKey, c.stored);
+    AnsweredQuestions questions;
+    questions.answer(Answer::cancel(QuestionKind::OpenFiles));
+    showOpenTouchstoneFilesDialog(nullptr, kKey, PortNetworkChecker(), true);
+    ASSERT_EQ(questions.asked().size(), 1u);
+    EXPECT_EQ(questions.asked()[0].start, c.start);
+  }
+}
+
 TEST_F(TouchstoneFileDialogs, LoadReportsProgressOutputAndFailures) {
   const QStringList paths = {writeTouchstone("a.s4p", 4), writeTouchstone("b.s4p", 4),
                              path("x.csv")};
