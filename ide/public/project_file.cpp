@@ -95,8 +95,13 @@ QString Project::saveToFile(const QString& path, bool take_lock, bool lock_requi
     return tr("Cannot save project file: ") + error;
   }
 
-  if (!same_file)
+  if (!same_file) {
+    // A lock still held on the folder left behind is not this file's lock.
+    if (lock_ && QFileInfo(QFileInfo(lock_->fileName()).absolutePath()).canonicalFilePath() !=
+                     QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath())
+      lock_.reset();
     emit projectFileLocationChanged(project_file_);
+  }
   if (non_revertably_modified_) {
     non_revertably_modified_ = false;
     emit modifiedChanged(isModified());
@@ -248,16 +253,20 @@ bool Project::lock(const QString& path) {
     if (QFileInfo(QFileInfo(lock_file).absolutePath()).canonicalFilePath() ==
         QFileInfo(QFileInfo(lock_->fileName()).absolutePath()).canonicalFilePath())
       return true;
-    lock_.reset();
   }
-  lock_.reset(new QtLockedFile(lock_file));
+  // The previous lock goes only once the new one is held: a refused lock leaves the project
+  // where it was, and it must stay locked there.
+  auto next = std::make_unique<QtLockedFile>(lock_file);
   // A lock file that cannot be written (a read-only folder) is still locked
   // for reading: the lock needs no write access.
-  if (!lock_->open(QIODevice::WriteOnly) && !lock_->open(QIODevice::ReadOnly))
+  if (!next->open(QIODevice::WriteOnly) && !next->open(QIODevice::ReadOnly)) {
+    lock_ = std::move(next);
     return true;
-  if (!lock_->lock(QtLockedFile::WriteLock, false)) {
+  }
+  if (!next->lock(QtLockedFile::WriteLock, false)) {
     lock_failed_ = true;
     return false;
   }
+  lock_ = std::move(next);
   return true;
 }

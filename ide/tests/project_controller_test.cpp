@@ -414,6 +414,32 @@ TEST_F(ProjectControllerTest, SaveAsOverALockOfAnotherInstance) {
   EXPECT_EQ(window_.recent_.value(0), "Copy | " + path("Target/Copy.siproj"));
 }
 
+// A save-as refused at the lock prompt leaves the project where it was, and locked there:
+// another instance must still be warned before it opens the project a second time.
+TEST_F(ProjectControllerTest, ACancelledSaveAsKeepsTheOldLock) {
+  const ProjectPtr project = open(saveProject("Src"));
+  ASSERT_TRUE(project);
+  QDir(dir_.path()).mkpath("Target");
+  QtLockedFile other(path("Target/project.lock"));
+  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(other.lock(QtLockedFile::WriteLock, false));
+
+  AnsweredQuestions questions;
+  questions.answer(Answer::directory(path("Target"))).answer(Answer::press(QMessageBox::Cancel));
+  onNextDialog([](QDialog* dialog) {
+    auto* form = &static_cast<NewProjectDialog*>(dialog)->form();
+    form->create_directory_checkbox->setChecked(false);
+    form->project_directory_choose_button->click();
+    dialog->accept();
+  });
+  EXPECT_FALSE(controller_->saveProjectAs(project));
+  EXPECT_EQ(titles(questions), QStringList({"Choose Project Directory", "Project Already Open"}));
+  EXPECT_EQ(project->getProjectFile(), path("Src/Src.siproj"));
+  QtLockedFile second(path("Src/project.lock"));
+  ASSERT_TRUE(second.open(QIODevice::ReadWrite));
+  EXPECT_FALSE(second.lock(QtLockedFile::WriteLock, false));
+}
+
 TEST_F(ProjectControllerTest, RenameWritesTheNewFileAndRemovesTheOldOne) {
   const ProjectPtr project = open(saveProject("Old"));
   ASSERT_TRUE(project);
