@@ -42,6 +42,8 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryFile>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -619,9 +621,13 @@ const MenuActionSpec kMenuActions[] = {
 
 const char kIconPrefix[] = "ide_icons:";
 
-// What a file name shows of a title: one line, no folder separators.
+// What a file name shows of a title: its plain text on one line, no folder separators. Titles
+// are rich text; their markup never belongs in a file name.
 QString titleForFileName(const QString& title, bool replace_separators) {
   QString text = title;
+  if (Qt::mightBeRichText(text))
+    text = QTextDocumentFragment::fromHtml(text).toPlainText();
+  text.replace(QChar::LineSeparator, '\n').replace(QChar::ParagraphSeparator, '\n');
   text.replace(QRegularExpression("\n"), " - ");
   if (replace_separators)
     text.replace(QRegularExpression("[\\\\/]"), "_");
