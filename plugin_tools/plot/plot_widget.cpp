@@ -947,7 +947,9 @@ void PlotWidget::onActionSaveSvgTriggered() {
 
 bool PlotWidget::saveImageToFile(const QString& suffix, const QString& filter_name,
                                  const QSizeF& size, int resolution) {
-  const QString proposed = titleForFileName(plot_->title().text(), true);
+  // With the extension in place the file dialog's filter swaps only that; otherwise it takes
+  // the text after the title's last dot (as in "0.5 mV") for an extension and replaces it.
+  const QString proposed = titleForFileName(plot_->title().text(), true) + suffix;
   const QStringList filters = {QStringLiteral("%1 (*%2)").arg(filter_name, suffix),
                                tr("All Files") + " (*)"};
   const QString file_name =

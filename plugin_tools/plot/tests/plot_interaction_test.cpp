@@ -423,10 +423,10 @@ TEST_F(PlotExportTest, DefaultNamesAndFilters) {
   const struct {
     const char* title;
     const char* proposal;
-  } cases[] = {{"Insertion\nLoss", "Insertion - Loss"},
-               {"a/b\\c", "a_b_c"},
-               {"Report for a&lt;b&#160;c.s4p (S21)<br><small>Quality: Good (0 mV)</small>",
-                "Report for a<b c.s4p (S21) - Quality: Good (0 mV)"}};
+  } cases[] = {{"Insertion\nLoss", "Insertion - Loss.png"},
+               {"a/b\\c", "a_b_c.png"},
+               {"Report for a&lt;b&#160;c.s4p (S21)<br><small>Quality: Good (0.5 mV)</small>",
+                "Report for a<b c.s4p (S21) - Quality: Good (0.5 mV).png"}};
   for (const auto& c : cases) {
     settings().plot_title_text_ = c.title;
     plot_->render(true);
