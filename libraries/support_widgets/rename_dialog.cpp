@@ -57,7 +57,10 @@ QString RenameDialog::askForName(QWidget* parent, const QString& title, const QS
 }
 
 bool RenameDialog::isValid() const {
+  // A pattern's validator lets a name be typed through states it refuses as a whole (a
+  // project name ending in a blank, say); such a name must not be accepted.
   return !ui_->new_name_line_edit->text().trimmed().isEmpty() &&
+         ui_->new_name_line_edit->hasAcceptableInput() &&
          ui_->new_name_line_edit->property(kNameDoesNotExist).toBool();
 }
 

@@ -92,6 +92,23 @@ TEST_F(RenameDialogTest, PatternRestrictsWhatCanBeTyped) {
   EXPECT_EQ(form.edit->text(), "x");  // typing replaced the selection; "1" was refused
 }
 
+TEST_F(RenameDialogTest, ANameThePatternOnlyPartlyMatchesIsNotAccepted) {
+  // The shape of the project-name rule: no blank at either end.
+  RenameDialog dialog(nullptr, "", "abc", "[a-z](?:[ a-z]*[a-z])?", {});
+  RenameForm form(dialog);
+  const struct {
+    const char* typed;
+    bool ok;
+  } cases[] = {{"ab", true}, {"a b", true}, {"ab ", false}, {"a", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    form.edit->clear();
+    QTest::keyClicks(form.edit, c.typed);
+    EXPECT_EQ(form.edit->text(), c.typed);
+    EXPECT_EQ(form.ok->isEnabled(), c.ok);
+  }
+}
+
 // Answers the next modal dialog once it runs.
 void whenModal(std::function<void(RenameDialog&)> act) {
   QTimer::singleShot(0, [act] {
