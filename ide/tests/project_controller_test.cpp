@@ -92,11 +92,7 @@ class ProjectControllerTest : public orim_test::WidgetTest {
   void SetUp() override {
     orim_test::initTestSettings();
     project_test::ensureApplication();
-    static const bool registered = [] {
-      TestTask::registerType();
-      return true;
-    }();
-    (void)registered;
+    TestTask::registerType();  // a second registration of a type is ignored
     ASSERT_TRUE(dir_.isValid());
     for (const char* key :
          {"ide/open_projects", "ide/active_project_path",

@@ -16,11 +16,7 @@ class ProjectListTest : public project_test::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    static const bool registered = [] {
-      TestTask::registerType();
-      return true;
-    }();
-    (void)registered;
+    TestTask::registerType();  // a second registration of a type is ignored
     const auto name = [](const ProjectPtr& p) { return p ? p->getName() : QString("none"); };
     const auto task = [](const TaskBasePtr& t) { return t ? t->getName() : QString("none"); };
     QObject::connect(&list_, &ProjectList::projectAdded, [=](ProjectPtr p, int i) {

@@ -19,11 +19,7 @@ class ProjectDocumentTest : public project_test::ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    static const bool registered = [] {
-      TestTask::registerType();
-      return true;
-    }();
-    (void)registered;
+    TestTask::registerType();  // a second registration of a type is ignored
   }
 
   TestTask* addTask(const ProjectPtr& project, const QString& name, quint64 id = 0) {
