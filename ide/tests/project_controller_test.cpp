@@ -113,6 +113,14 @@ class ProjectControllerTest : public orim_test::WidgetTest {
     file.write(bytes);
   }
 
+  // Holds the project lock of `directory` as another program instance would.
+  void lockAsAnotherInstance(QtLockedFile& lock, const QString& directory) {
+    QDir(dir_.path()).mkpath(directory);
+    lock.setFileName(path(directory + "/project.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.lock(QtLockedFile::WriteLock, false));
+  }
+
   // A saved project "<name>/<name>.siproj" with one task per title.
   QString saveProject(const QString& name, const QStringList& tasks = {}) {
     ProjectPtr project = Project::createEmpty(ProjectType::get("si"));
@@ -218,9 +226,8 @@ TEST_F(ProjectControllerTest, AnEmptyFileIsRestoredFromItsBackupOnRequest) {
 
 TEST_F(ProjectControllerTest, ALockOfAnotherInstanceAsksBeforeOpening) {
   const QString file = saveProject("Shared");
-  QtLockedFile other(path("Shared/project.lock"));
-  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(other.lock(QtLockedFile::WriteLock, false));
+  QtLockedFile other;
+  ASSERT_NO_FATAL_FAILURE(lockAsAnotherInstance(other, "Shared"));
 
   AnsweredQuestions questions;
   EXPECT_FALSE(open(file, false));
@@ -380,10 +387,8 @@ TEST_F(ProjectControllerTest, NewProjectIsWrittenThenOpened) {
 TEST_F(ProjectControllerTest, SaveAsOverALockOfAnotherInstance) {
   const ProjectPtr project = open(saveProject("Src"));
   ASSERT_TRUE(project);
-  QDir(dir_.path()).mkpath("Target");
-  QtLockedFile other(path("Target/project.lock"));
-  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(other.lock(QtLockedFile::WriteLock, false));
+  QtLockedFile other;
+  ASSERT_NO_FATAL_FAILURE(lockAsAnotherInstance(other, "Target"));
 
   AnsweredQuestions questions;
   questions.answer(Answer::directory(path("Target"))).answer(Answer::press(QMessageBox::Save));
@@ -415,10 +420,8 @@ TEST_F(ProjectControllerTest, SaveAsOverALockOfAnotherInstance) {
 TEST_F(ProjectControllerTest, ACancelledSaveAsKeepsTheOldLock) {
   const ProjectPtr project = open(saveProject("Src"));
   ASSERT_TRUE(project);
-  QDir(dir_.path()).mkpath("Target");
-  QtLockedFile other(path("Target/project.lock"));
-  ASSERT_TRUE(other.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(other.lock(QtLockedFile::WriteLock, false));
+  QtLockedFile other;
+  ASSERT_NO_FATAL_FAILURE(lockAsAnotherInstance(other, "Target"));
 
   AnsweredQuestions questions;
   questions.answer(Answer::directory(path("Target"))).answer(Answer::press(QMessageBox::Cancel));
