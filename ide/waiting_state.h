@@ -24,7 +24,6 @@ class WaitingState {
   WaitingState& operator=(const WaitingState&) = delete;
 
   bool isActive() const { return depth_ > 0; }
-  int depth() const { return depth_; }
 
   // Counts one enter; true when it is the first, which is the one that changes the window.
   bool enter();
