@@ -1259,6 +1259,7 @@ void IdeWindow::setupToolList() {
   policy.setHeightForWidth(sidebar_tab_bar_->sizePolicy().hasHeightForWidth());
   sidebar_tab_bar_->setSizePolicy(policy);
   ui_.pt_dock_tabbar_container_layout->addWidget(sidebar_tab_bar_);
+  connect(sidebar_tab_bar_, &QTabBar::currentChanged, this, &IdeWindow::onProjectsDockTabSwitch);
 
   const auto flag = [](const char* key) {
     const QString name = QString::fromLatin1(key);
@@ -1343,8 +1344,6 @@ void IdeWindow::reloadToolList() {
   ui_.menu_run->menuAction()->setVisible(any_tool);
   ui_.menu_tool->menuAction()->setVisible(any_tool);
 
-  connect(sidebar_tab_bar_, &QTabBar::currentChanged, this, &IdeWindow::onProjectsDockTabSwitch,
-          Qt::UniqueConnection);
   onProjectsDockTabSwitch();
 }
 
