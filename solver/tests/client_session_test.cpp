@@ -5,7 +5,7 @@
 #include "common/comm/local_endpoints.h"
 #include "common/comm/local_message_comm.h"
 #include "core/startup/core_meta_types.h"
-#include "testing/event_loop.h"
+#include "testing/solver_client_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,51 +66,8 @@ QString describe(const LocalMessagePtr& message) {
   }
 }
 
-class Workbench : public ::testing::Test {
+class Workbench : public orim_test::SolverClientTest {
  protected:
-  void SetUp() override {
-    testApp();
-    registerCoreMetaTypes();
-    ASSERT_TRUE(folder_.isValid());
-    name_ = uniqueServerName();
-    server_ = std::make_unique<LocalServerController>();
-    bool listening = false;
-    QObject::connect(server_.get(), &LocalServerController::startedListening,
-                     [&] { listening = true; });
-    emit server_->workerStartListening(name_);
-    ASSERT_TRUE(waitUntil([&] { return listening; }));
-    comm_.setSocketController(server_.get());
-    QObject::connect(&comm_, &LocalMessageComm::messageReceived,
-                     [this](LocalMessagePtr m) { received_ << m; });
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("PELZO_FIRST_INSTANCE");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_CONFIG_HOME", folder_.path());
-    solver_.setProcessEnvironment(environment);
-    solver_.setWorkingDirectory(folder_.path());
-    solver_.start(ORIM_BINARY, {"--solver", "-g", "--from-ide=" + name_});
-    ASSERT_TRUE(waitUntil([&] { return server_->isConnected(); }, 30000))
-        << solverStreams().toStdString();
-  }
-
-  void TearDown() override {
-    server_.reset();
-    if (solver_.state() != QProcess::NotRunning && !solver_.waitForFinished(10000))
-      solver_.kill();
-    solver_.waitForFinished(5000);
-  }
-
-  QString solverStreams() {
-    QString text;
-    for (const char* file : {"stdout_solver.txt", "stderr_solver.txt"}) {
-      QFile f(QDir(folder_.path()).filePath(file));
-      if (f.open(QIODevice::ReadOnly))
-        text += QString::fromUtf8(f.readAll());
-    }
-    return text;
-  }
-
   // The message as it stands on the wire, so that several can go out in one write.
   static QByteArray framed(LocalMessage& message) {
     const bool with_size = message.includesSizeHeader();
@@ -143,13 +100,6 @@ class Workbench : public ::testing::Test {
     received_.clear();
     return lines;
   }
-
-  QTemporaryDir folder_;
-  QString name_;
-  std::unique_ptr<LocalServerController> server_;
-  LocalMessageComm comm_;
-  QList<LocalMessagePtr> received_;
-  QProcess solver_;
 };
 
 const QString kReset = "progress 0 0 shown ''";

@@ -12,7 +12,7 @@
 #include "core/cat/tests/cat_test_networks.h"
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/safe_data_stream.h"
-#include "testing/event_loop.h"
+#include "testing/solver_client_test.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,37 +40,11 @@ const char kComScript[] =
     "}\n"
     "status = true;\n";
 
-class CatSolverRun : public ::testing::Test {
+class CatSolverRun : public orim_test::SolverClientTest {
  protected:
   void SetUp() override {
-    testApp();
-    registerCoreMetaTypes();
     Core::catRegisterMetaTypes();
-    ASSERT_TRUE(folder_.isValid());
-    name_ = uniqueServerName();
-    server_ = std::make_unique<LocalServerController>();
-    bool listening = false;
-    QObject::connect(server_.get(), &LocalServerController::startedListening,
-                     [&] { listening = true; });
-    emit server_->workerStartListening(name_);
-    ASSERT_TRUE(waitUntil([&] { return listening; }));
-    comm_.setSocketController(server_.get());
-    QObject::connect(&comm_, &LocalMessageComm::messageReceived,
-                     [this](LocalMessagePtr m) { received_ << m; });
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("PELZO_FIRST_INSTANCE");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("XDG_CONFIG_HOME", folder_.path());
-    solver_.setProcessEnvironment(environment);
-    solver_.setWorkingDirectory(folder_.path());
-    solver_.start(ORIM_BINARY, {"--solver", "-g", "--from-ide=" + name_});
-    ASSERT_TRUE(waitUntil([&] { return server_->isConnected(); }, 30000));
-  }
-  void TearDown() override {
-    server_.reset();
-    if (solver_.state() != QProcess::NotRunning && !solver_.waitForFinished(10000))
-      solver_.kill();
-    solver_.waitForFinished(5000);
+    SolverClientTest::SetUp();
   }
 
   // One session: `send` sends the data, then the script goes; the messages of the session.
@@ -119,13 +93,6 @@ class CatSolverRun : public ::testing::Test {
         found << m.staticCast<DataChunkMessage>();
     return found;
   }
-
-  QTemporaryDir folder_;
-  QString name_;
-  std::unique_ptr<LocalServerController> server_;
-  LocalMessageComm comm_;
-  QList<LocalMessagePtr> received_;
-  QProcess solver_;
 };
 
 QByteArray encoded(const Core::CatComResult& result) {
