@@ -1073,7 +1073,14 @@ PortNetworkPtr PcrCheckTool::currentEnforcedPn(int check) const {
   return PortNetworkPtr();
 }
 
-void PcrCheckTool::exportModel(const PortNetworkPtr& pn) {
+void PcrCheckTool::exportModel(int check) {
+  const Core::PcrCheckInfoPtr check_info = getCurrentCheckInfo();
+  if (!PELZO_SOFT_ASSERT(check_info))
+    return;
+  const Core::PcrCommonInfo* result = check_info->checkInfo(check);
+  const PortNetworkPtr pn = result ? result->model_pn_ : PortNetworkPtr();
+  if (!PELZO_SOFT_ASSERT(pn))
+    return;
   // The model as the check made it, at its own points (for a checked submatrix the full
   // mixed-mode matrix), not the resampled copy of the views.
   showSaveTouchstoneDialog(pn, QString(), getToolWidget(),
@@ -1081,33 +1088,15 @@ void PcrCheckTool::exportModel(const PortNetworkPtr& pn) {
 }
 
 void PcrCheckTool::onExportPassiveMatrixTriggered() {
-  const Core::PcrCheckInfoPtr check_info = getCurrentCheckInfo();
-  if (!PELZO_SOFT_ASSERT(check_info))
-    return;
-  const PortNetworkPtr pn = check_info->passivity_info_.model_pn_;
-  if (!PELZO_SOFT_ASSERT(pn))
-    return;
-  exportModel(pn);
+  exportModel(Core::PcrCheckPassivity);
 }
 
 void PcrCheckTool::onExportCausalMatrixTriggered() {
-  const Core::PcrCheckInfoPtr check_info = getCurrentCheckInfo();
-  if (!PELZO_SOFT_ASSERT(check_info))
-    return;
-  const PortNetworkPtr pn = check_info->causality_info_.model_pn_;
-  if (!PELZO_SOFT_ASSERT(pn))
-    return;
-  exportModel(pn);
+  exportModel(Core::PcrCheckCausality);
 }
 
 void PcrCheckTool::onExportReciprocalMatrixTriggered() {
-  const Core::PcrCheckInfoPtr check_info = getCurrentCheckInfo();
-  if (!PELZO_SOFT_ASSERT(check_info))
-    return;
-  const PortNetworkPtr pn = check_info->reciprocity_info_.model_pn_;
-  if (!PELZO_SOFT_ASSERT(pn))
-    return;
-  exportModel(pn);
+  exportModel(Core::PcrCheckReciprocity);
 }
 
 void PcrCheckTool::reloadToolMenus() {

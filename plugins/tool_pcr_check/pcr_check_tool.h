@@ -160,7 +160,8 @@ class PcrCheckTool : public PcrCheckToolInterface {
   bool selectedComponent(int& row, int& column) const;
   // The resampled model of the check type (null for another type or without record).
   PortNetworkPtr currentEnforcedPn(int check) const;
-  void exportModel(const PortNetworkPtr& pn);
+  // Offers the model of a check type (a PcrCheckType value) for saving as a Touchstone file.
+  void exportModel(int check);
   // The plot data the submenus of the plot button hand to a plot tool: bound to a copy of the
   // row's input network or of one of its resampled models; null when that network is absent.
   ComponentPlotDataPtr createOriginalPlotData() const;
