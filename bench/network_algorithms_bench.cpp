@@ -51,16 +51,20 @@ void rightDeembedding16Port(benchmark::State& state) {
 }
 BENCHMARK(rightDeembedding16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Delay-removed resampling of a 16-port from 10k points onto a shifted 10k grid.
-void interpolate16Port(benchmark::State& state) {
-  const PelzoParameterMatrix m = makeNetwork(16, 10000, 4, 0.9);
-  std::vector<double> grid(10000);
+// Times resampling a copy of m onto its own number of points, shifted by half a 10 MHz step.
+void interpolateOntoShiftedGrid(benchmark::State& state, const PelzoParameterMatrix& m) {
+  std::vector<double> grid(m.getNumFreqs());
   for (size_t i = 0; i < grid.size(); ++i) grid[i] = 0.005e9 + 0.01e9 * double(i);
   for (auto _ : state) {
     PelzoParameterMatrix copy = m;
     copy.interpolate(grid);
     benchmark::DoNotOptimize(copy.getFirstValues().data());
   }
+}
+
+// Delay-removed resampling of a 16-port from 10k points onto a shifted 10k grid.
+void interpolate16Port(benchmark::State& state) {
+  interpolateOntoShiftedGrid(state, makeNetwork(16, 10000, 4, 0.9));
 }
 BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -70,14 +74,7 @@ BENCHMARK(interpolate16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
 void interpolate6Port1001(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   const orim_test::ThreadCountScope scope(threads > 0 ? threads : omp_get_max_threads());
-  const PelzoParameterMatrix m = makeNetwork(6, 1001, 4, 0.9);
-  std::vector<double> grid(1001);
-  for (size_t i = 0; i < grid.size(); ++i) grid[i] = 0.005e9 + 0.01e9 * double(i);
-  for (auto _ : state) {
-    PelzoParameterMatrix copy = m;
-    copy.interpolate(grid);
-    benchmark::DoNotOptimize(copy.getFirstValues().data());
-  }
+  interpolateOntoShiftedGrid(state, makeNetwork(6, 1001, 4, 0.9));
 }
 BENCHMARK(interpolate6Port1001)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
