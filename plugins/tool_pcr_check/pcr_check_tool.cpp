@@ -765,13 +765,12 @@ void PcrCheckTool::updateCheckInfoForRowWithSubmatrix(Core::PcrCheckInfoPtr info
       PELZO_HARD_ASSERT(orig_pn->getNumPorts() == enforced->getNumPorts() * 2);
       PELZO_HARD_ASSERT(orig_pn->getNumPorts() >= 4);
 
-      PortNetworkPtr mixed = orig_pn->clone();
-      // The port order the network was sent with, should the row's have changed since.
-      if (const PcrMatrixSettingsPtr ms =
-              rowData<PcrMatrixSettingsPtr>(row, PcrCheckMatrixModel::kMatrixSettingsRole))
-        mixed->setPortOrder(ms->port_order);
-      mixed->convertMatrixToDifferentialWithDefaultMapping(true);
-      PelzoParameterMatrix full = mixed->getMatrix();
+      // The port order the network was sent with, should the row's have changed since. The
+      // mixed-mode form is made once for the three checks (and kept for the views).
+      const PcrMatrixSettingsPtr ms =
+          rowData<PcrMatrixSettingsPtr>(row, PcrCheckMatrixModel::kMatrixSettingsRole);
+      PelzoParameterMatrix full =
+          mixedModeForm(orig_pn, ms ? ms->port_order : orig_pn->getPortOrder())->getMatrix();
       const std::vector<double> f = full.getFreqValues(FrequencyHz);
       PelzoParameterMatrix block = enforced->getMatrix();
       if (block.getFreqValues(FrequencyHz) != f)
