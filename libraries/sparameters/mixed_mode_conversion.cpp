@@ -1,6 +1,7 @@
 #include "libraries/sparameters/mixed_mode_conversion.h"
 
 #include "libraries/sparameters/complex_representation.h"
+#include "libraries/sparameters/data_format_representation_p.h"
 #include "libraries/sparameters/mixed_mode_rows_p.h"
 #include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/support/errors.h"
@@ -9,19 +10,6 @@
 #include <utility>
 
 namespace {
-
-// Complex representation code of a stored data format (-1: unknown).
-int representationOf(DataFormat format) {
-  switch (format) {
-    case FormatDbAngle:
-      return ComplexDbDegrees;
-    case FormatMagnAngle:
-      return ComplexMagnDegrees;
-    case FormatReIm:
-      return ComplexReIm;
-  }
-  return -1;
-}
 
 // Points handed to one thread at a time.
 constexpr int kPointChunk = 64;

@@ -1,6 +1,7 @@
 #include "libraries/sparameters/parameter_matrix.h"
 
 #include "libraries/sparameters/complex_representation.h"
+#include "libraries/sparameters/data_format_representation_p.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -16,19 +17,6 @@
   PELZO_HARD_ASSERT(pelzo_int32(row) < num_ports_ && pelzo_int32(col) < num_ports_)
 
 namespace {
-
-// Complex representation code of a stored data format (-1: unknown).
-int representationOf(DataFormat format) {
-  switch (format) {
-    case FormatDbAngle:
-      return ComplexDbDegrees;
-    case FormatMagnAngle:
-      return ComplexMagnDegrees;
-    case FormatReIm:
-      return ComplexReIm;
-  }
-  return -1;
-}
 
 bool isKnownFormat(int format) {
   return format >= FormatDbAngle && format <= FormatReIm;
