@@ -14,6 +14,34 @@ namespace {
 // Points handed to one thread at a time.
 constexpr int kPointChunk = 64;
 
+// Element (r, j) of M X M^T from rows r (left) and j (right) of M: sum_b (sum_a M[r][a]
+// X[a][b]) M[j][b] over the at most two entries of each row, always in this order so that the
+// whole-matrix pass and the per-element pass give the same roundings. read(a, b, re, im) gives
+// X[a][b] as real/imaginary values.
+template <typename Read>
+void transformedElement(const SParametersMixedMode::TransformRow& left,
+                        const SParametersMixedMode::TransformRow& right, const Read& read,
+                        double& result_re, double& result_im) {
+  double sum_re = 0.0;
+  double sum_im = 0.0;
+  for (int b = 0; b < right.count; ++b) {
+    const size_t c = right.col[b];
+    double t_re = 0.0;
+    double t_im = 0.0;
+    for (int a = 0; a < left.count; ++a) {
+      double x_re = 0.0;
+      double x_im = 0.0;
+      read(left.col[a], c, x_re, x_im);
+      t_re += left.value[a] * x_re;
+      t_im += left.value[a] * x_im;
+    }
+    sum_re += t_re * right.value[b];
+    sum_im += t_im * right.value[b];
+  }
+  result_re = sum_re;
+  result_im = sum_im;
+}
+
 // What the one pass needs to know of a matrix: its ports, the old index of every new port and
 // the rows of the transform.
 struct OnePass {
@@ -89,10 +117,8 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
   const std::vector<double>& second = matrix.getSecondValues();
   PelzoParameterMatrix::PortDefinitionMappings kept(mappings);
 
-  // Result element (r, j) is sum_b (sum_a M[r][a] X[a][b]) M[j][b] over the at
-  // most two entries of rows r and j, summed in the order of the two-product
-  // form M X M^T so that both give the same roundings. X is read through the
-  // port renumbering and converted to real/imaginary values on the way in.
+  // X is read through the port renumbering and converted to real/imaginary
+  // values on the way in.
   std::vector<double> re(block * points);
   std::vector<double> im(block * points);
   const bool parallel = block * points >= SParametersParallel::kParallelValues;
@@ -110,26 +136,13 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
                                          x_im[b + n * a]);
           }
         }
+        const auto read = [&](size_t a, size_t b, double& value_re, double& value_im) {
+          value_re = x_re[b + n * a];
+          value_im = x_im[b + n * a];
+        };
         for (size_t r = 0; r < n; ++r) {
-          const TransformRow& left = rows[r];
-          for (size_t j = 0; j < n; ++j) {
-            const TransformRow& right = rows[j];
-            double sum_re = 0.0;
-            double sum_im = 0.0;
-            for (int b = 0; b < right.count; ++b) {
-              const size_t c = right.col[b];
-              double t_re = 0.0;
-              double t_im = 0.0;
-              for (int a = 0; a < left.count; ++a) {
-                t_re += left.value[a] * x_re[c + n * left.col[a]];
-                t_im += left.value[a] * x_im[c + n * left.col[a]];
-              }
-              sum_re += t_re * right.value[b];
-              sum_im += t_im * right.value[b];
-            }
-            re[base + j + n * r] = sum_re;
-            im[base + j + n * r] = sum_im;
-          }
+          for (size_t j = 0; j < n; ++j)
+            transformedElement(rows[r], rows[j], read, re[base + j + n * r], im[base + j + n * r]);
         }
         return true;
       });
@@ -154,31 +167,22 @@ bool mixedModeElements(const PelzoParameterMatrix& matrix,
   const std::vector<double>& second = matrix.getSecondValues();
   std::vector<std::vector<std::complex<double>>> result(elements.size());
   for (auto& element_values : result) element_values.resize(pass.points);
-  // The sums of the whole-matrix pass in its order, over the at most four stored values an
-  // element reads, each converted to real/imaginary as that pass converts it.
+  // The sums of the whole-matrix pass, over the at most four stored values an element reads,
+  // each converted to real/imaginary as that pass converts it.
   for (size_t point = 0; point < pass.points; ++point) {
     const size_t base = n * n * point;
+    const auto read = [&](size_t a, size_t b, double& x_re, double& x_im) {
+      const size_t i = base + pass.source[b] + n * pass.source[a];
+      x_re = first[i];
+      x_im = second[i];
+      if (pass.from != ComplexReIm)
+        convertComplexRepresentation(pass.from, first[i], second[i], ComplexReIm, x_re, x_im);
+    };
     for (size_t e = 0; e < elements.size(); ++e) {
-      const TransformRow& left = pass.rows[elements[e].first];
-      const TransformRow& right = pass.rows[elements[e].second];
       double sum_re = 0.0;
       double sum_im = 0.0;
-      for (int b = 0; b < right.count; ++b) {
-        const size_t c = right.col[b];
-        double t_re = 0.0;
-        double t_im = 0.0;
-        for (int a = 0; a < left.count; ++a) {
-          const size_t i = base + pass.source[c] + n * pass.source[left.col[a]];
-          double x_re = first[i];
-          double x_im = second[i];
-          if (pass.from != ComplexReIm)
-            convertComplexRepresentation(pass.from, first[i], second[i], ComplexReIm, x_re, x_im);
-          t_re += left.value[a] * x_re;
-          t_im += left.value[a] * x_im;
-        }
-        sum_re += t_re * right.value[b];
-        sum_im += t_im * right.value[b];
-      }
+      transformedElement(pass.rows[elements[e].first], pass.rows[elements[e].second], read, sum_re,
+                         sum_im);
       result[e][point] = {sum_re, sum_im};
     }
   }
