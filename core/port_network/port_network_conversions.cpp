@@ -53,6 +53,18 @@ PelzoParameterMatrix::PortDefinitionMappings defaultMixedModeMappings(int n) {
   return mappings;
 }
 
+// Whether the default differential conversion of a network of n ports takes the one pass
+// straight from the stored matrix: a single-ended matrix of an even count above 2.
+bool takesOnePass(const PelzoParameterMatrix& matrix, int n) {
+  return n % 2 == 0 && n > 2 && matrix.getPortDefinitionType() == PortDefinitionSingleEnded &&
+         matrix.getNumPorts() == n;
+}
+
+// The renumbering the one pass applies on the way: none for sequential ports.
+std::vector<int> onePassOrder(int port_order, int n) {
+  return port_order == PortNetwork::PortOrderSequential ? std::vector<int>() : sequentialNumbers(n);
+}
+
 }  // namespace
 
 void PortNetwork::convertMatrixToSingleEnded() {
@@ -95,12 +107,10 @@ void PortNetwork::convertMatrixToDifferentialWithDefaultMapping(bool quiet) {
   // A single-ended matrix, the usual case, is renumbered and transformed in
   // one pass straight into new storage; the step-by-step path below gives the
   // same values but copies and converts the whole matrix at every step.
-  if (matrix_.getPortDefinitionType() == PortDefinitionSingleEnded && matrix_.getNumPorts() == n) {
+  if (takesOnePass(matrix_, n)) {
     bool converted = false;
     try {
-      converted = reorderPortsToMixedMode(
-          matrix_, port_order_ == PortOrderSequential ? std::vector<int>() : sequentialNumbers(n),
-          mappings);
+      converted = reorderPortsToMixedMode(matrix_, onePassOrder(port_order_, n), mappings);
     } catch (...) {
       throwWrapperMessageError(
           tr("Error converting matrix to differential for \"%1\".").arg(getName(NameAsStored)),
@@ -141,13 +151,11 @@ bool PortNetwork::getDefaultDifferentialElements(
     int port_order, const std::vector<std::pair<size_t, size_t>>& elements,
     std::vector<std::vector<std::complex<double>>>& values) const {
   const int n = port_count_;
-  if (n % 2 != 0 || n <= 2 || matrix_.getPortDefinitionType() != PortDefinitionSingleEnded ||
-      matrix_.getNumPorts() != n)
+  if (!takesOnePass(matrix_, n))
     return false;
   try {
-    return mixedModeElements(
-        matrix_, port_order == PortOrderSequential ? std::vector<int>() : sequentialNumbers(n),
-        defaultMixedModeMappings(n), elements, values);
+    return mixedModeElements(matrix_, onePassOrder(port_order, n), defaultMixedModeMappings(n),
+                             elements, values);
   } catch (...) {
     throwWrapperMessageError(
         tr("Error converting matrix to differential for \"%1\".").arg(getName(NameAsStored)),
