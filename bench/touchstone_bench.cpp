@@ -1,12 +1,17 @@
-// Reading and writing a 16-port Touchstone file of 10k points (about 110 MB).
+// Reading and writing a 16-port Touchstone file of 10k points (about 110 MB) on
+// one and on eight threads, beside a plain single-threaded from_chars/to_chars
+// loop over the same numbers.
 //   build/bench/orim_bench --benchmark_filter=Touchstone
 
 #include "libraries/sparameters/touchstone_reader.h"
 #include "libraries/sparameters/touchstone_writer.h"
 #include "libraries/support/errors.h"
+#include "testing/thread_count.h"
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -42,8 +47,72 @@ const QByteArray& benchText() {
   return text;
 }
 
+// The single-core floor beside which the reader and writer are measured: one
+// plain loop over the same numbers, from_chars to read them and shortest
+// to_chars to write them.
+std::vector<double> plainRead(const QByteArray& text) {
+  std::vector<double> numbers;
+  numbers.reserve(size_t(text.size()) / 8);
+  const char* p = text.constData();
+  const char* end = p + text.size();
+  // Skip the comment and option lines of the header.
+  while (p < end && (*p == '!' || *p == '#'))
+    p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p))) + 1;
+  while (p < end) {
+    while (p < end && (*p == ' ' || *p == '\n')) ++p;
+    if (p == end)
+      break;
+    double value = 0.0;
+    p = std::from_chars(p, end, value).ptr;
+    numbers.push_back(value);
+  }
+  return numbers;
+}
+
+size_t plainWrite(const std::vector<double>& numbers, std::vector<char>& out) {
+  out.resize(numbers.size() * 26);
+  char* w = out.data();
+  for (const double value : numbers) {
+    w = std::to_chars(w, w + 25, value).ptr;
+    *w++ = ' ';
+  }
+  return size_t(w - out.data());
+}
+
+void BM_TouchstonePlainFloorRead(benchmark::State& state) {
+  const QByteArray& text = benchText();
+  for (auto _ : state) benchmark::DoNotOptimize(plainRead(text).data());
+  state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+BENCHMARK(BM_TouchstonePlainFloorRead)->Unit(benchmark::kMillisecond);
+
+void BM_TouchstonePlainFloorWrite(benchmark::State& state) {
+  const std::vector<double> numbers = plainRead(benchText());
+  std::vector<char> out;
+  for (auto _ : state) benchmark::DoNotOptimize(plainWrite(numbers, out));
+}
+BENCHMARK(BM_TouchstonePlainFloorWrite)->Unit(benchmark::kMillisecond);
+
+void BM_TouchstonePlainFloorReadWrite(benchmark::State& state) {
+  const QByteArray& text = benchText();
+  std::vector<char> out;
+  for (auto _ : state) benchmark::DoNotOptimize(plainWrite(plainRead(text), out));
+}
+BENCHMARK(BM_TouchstonePlainFloorReadWrite)->Unit(benchmark::kMillisecond);
+
+PelzoParameterMatrix readBenchText(benchmark::State& state, const QByteArray& text) {
+  TouchstoneData data;
+  if (readTouchstone(data, text, 16) != TouchstoneResult::Ok)
+    state.SkipWithError("read failed");
+  PelzoParameterMatrix matrix;
+  data.storeMatrix(matrix);
+  return matrix;
+}
+
+// The argument is the thread count.
 void BM_TouchstoneWrite16Port(benchmark::State& state) {
   const PelzoParameterMatrix& matrix = benchMatrix();
+  orim_test::ThreadCountScope threads(int(state.range(0)));
   size_t bytes = 0;
   for (auto _ : state) {
     QByteArray text = writeTouchstone(matrix);
@@ -52,20 +121,29 @@ void BM_TouchstoneWrite16Port(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(bytes));
 }
-BENCHMARK(BM_TouchstoneWrite16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchstoneWrite16Port)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_TouchstoneRead16Port(benchmark::State& state) {
   const QByteArray& text = benchText();
+  orim_test::ThreadCountScope threads(int(state.range(0)));
   for (auto _ : state) {
-    TouchstoneData data;
-    if (readTouchstone(data, text, 16) != TouchstoneResult::Ok)
-      state.SkipWithError("read failed");
-    PelzoParameterMatrix matrix;
-    data.storeMatrix(matrix);
+    const PelzoParameterMatrix matrix = readBenchText(state, text);
     benchmark::DoNotOptimize(matrix.getFirstValues().data());
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
 }
-BENCHMARK(BM_TouchstoneRead16Port)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TouchstoneRead16Port)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_TouchstoneReadWrite16Port(benchmark::State& state) {
+  const QByteArray& text = benchText();
+  orim_test::ThreadCountScope threads(int(state.range(0)));
+  for (auto _ : state) {
+    QByteArray written = writeTouchstone(readBenchText(state, text));
+    if (written != text)
+      state.SkipWithError("the written text differs from the text read");
+    benchmark::DoNotOptimize(written.data());
+  }
+}
+BENCHMARK(BM_TouchstoneReadWrite16Port)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

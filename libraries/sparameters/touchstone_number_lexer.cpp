@@ -153,10 +153,18 @@ bool readCompleteDouble(std::string_view token, double& value) {
   return readDouble(token.data(), end, value) == end;
 }
 
-size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
+namespace {
+
+// Walks the numbers of a data line in order and hands each to `take`, which
+// returns false to stop. A number that cannot be read skips one character;
+// after a number the one character that follows it (normally the blank) is
+// skipped. Every scan of a line goes through here, so a line reads as the same
+// sequence of numbers whichever of them asks.
+template <typename Take>
+void forEachNumber(std::string_view line, Take take) {
   const char* p = line.data();
   const char* end = p + line.size();
-  while (p < end && d < cap) {
+  while (p < end) {
     double value;
     const char* next = readDouble(p, end, value);
     if (next == nullptr) {
@@ -168,37 +176,45 @@ size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
         ++p;
       continue;
     }
-    buf[d++] = value;
+    if (!take(value))
+      return;
     p = next;
     if (p == end)
       break;
     ++p;
   }
+}
+
+}  // namespace
+
+size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
+  if (d >= cap)
+    return d;
+  forEachNumber(line, [&](double value) {
+    buf[d++] = value;
+    return d < cap;
+  });
   return d;
+}
+
+size_t appendNumbers(std::string_view line, std::vector<double>& out) {
+  const size_t before = out.size();
+  forEachNumber(line, [&](double value) {
+    out.push_back(value);
+    return true;
+  });
+  return out.size() - before;
 }
 
 bool hasNumbersBeyond(std::string_view line, size_t count) {
   // A second scan of one line, only at the end of a record: cheap enough.
   size_t seen = 0;
-  const char* p = line.data();
-  const char* end = p + line.size();
-  while (p < end) {
-    double value;
-    const char* next = readDouble(p, end, value);
-    if (next == nullptr) {
-      while (p < end && isCSpace(*p)) ++p;
-      if (p < end)
-        ++p;
-      continue;
-    }
-    if (++seen > count)
-      return true;
-    p = next;
-    if (p == end)
-      break;
-    ++p;
-  }
-  return false;
+  bool beyond = false;
+  forEachNumber(line, [&](double) {
+    beyond = ++seen > count;
+    return !beyond;
+  });
+  return beyond;
 }
 
 }  // namespace TouchstoneLexer

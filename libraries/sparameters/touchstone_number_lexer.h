@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace TouchstoneLexer {
 
@@ -41,6 +42,9 @@ bool readCompleteDouble(std::string_view token, double& value);
 // number that cannot be read skips one character; after a number the one
 // character that follows it (normally the blank) is skipped.
 size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap);
+// Appends every number of a data line to `out`, in the order scanNumbers reads
+// them, and returns how many it appended.
+size_t appendNumbers(std::string_view line, std::vector<double>& out);
 // Whether the line holds at least one number after the first `count` it
 // holds (those a record took).
 bool hasNumbersBeyond(std::string_view line, size_t count);

@@ -1,5 +1,6 @@
 #include "libraries/sparameters/touchstone_reader.h"
 
+#include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/sparameters/touchstone_number_lexer.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+
+#include <omp.h>
 
 namespace {
 
@@ -117,6 +120,125 @@ CdsType cdsCode(char letter) {
   }
 }
 
+enum class LineKind { Blank, Comment, Keyword, Option, Data };
+
+struct ClassifiedLine {
+  LineKind kind;
+  // Trimmed; a comment keeps its text, any other line loses its trailing comment.
+  std::string_view line;
+};
+
+ClassifiedLine classifyLine(std::string_view raw) {
+  std::string_view line = trimmed(raw);
+  if (line.empty())
+    return {LineKind::Blank, line};
+  if (line[0] == '!')
+    return {LineKind::Comment, line};
+  const size_t bang = line.find('!');
+  if (bang != std::string_view::npos)
+    line = line.substr(0, bang);
+  if (line[0] == '[')
+    return {LineKind::Keyword, line};
+  if (line[0] == '#')
+    return {LineKind::Option, line};
+  return {LineKind::Data, line};
+}
+
+// End of the line starting at `pos`: its line feed, or the end of the text.
+size_t lineEndAt(std::string_view text, size_t pos) {
+  const void* found = std::memchr(text.data() + pos, '\n', text.size() - pos);
+  return found != nullptr ? size_t(static_cast<const char*>(found) - text.data()) : text.size();
+}
+
+// Files below this size are read on the calling thread alone: scanning ahead
+// would cost more than it saves.
+constexpr size_t kScanAheadBytes = size_t(1) << 20;
+// Text scanned ahead at a time, which bounds the numbers held in advance.
+constexpr size_t kScanAheadStretch = size_t(16) << 20;
+// Smallest piece of a stretch that one thread scans.
+constexpr size_t kScanAheadPiece = size_t(64) << 10;
+
+// The numbers of one data line, scanned ahead.
+struct LineNumbers {
+  const double* values = nullptr;
+  size_t count = 0;
+};
+
+// Scanning the numbers of a file's data lines is most of the reading, and one
+// line's numbers do not depend on any other line. So a stretch of text is cut
+// into pieces at line ends, every thread scans whole pieces, and the reader
+// then takes the lines' numbers in text order, with its record logic, checks
+// and messages unchanged. The pieces classify lines exactly as the reader
+// does, so the k-th data line the reader meets is the k-th one scanned.
+class DataLineScan {
+ public:
+  // Scans the data lines of text[begin, end); both are line boundaries.
+  void scan(std::string_view text, size_t begin, size_t end) {
+    const size_t threads = size_t(std::max(omp_get_max_threads(), 1));
+    const size_t wanted = std::max<size_t>(
+        1, std::min(threads * 4, (end - begin + kScanAheadPiece - 1) / kScanAheadPiece));
+    if (pieces_.size() < wanted)
+      pieces_.resize(wanted);
+    bounds_.assign(1, begin);
+    for (size_t k = 1; k < wanted; ++k) {
+      size_t cut = begin + (end - begin) / wanted * k;
+      cut = std::max(cut, bounds_.back());
+      cut = cut < end ? std::min(lineEndAt(text, cut) + 1, end) : end;
+      bounds_.push_back(cut);
+    }
+    bounds_.push_back(end);
+    used_ = wanted;
+    piece_ = 0;
+    line_ = 0;
+    offset_ = 0;
+    SParametersParallel::firstFailure(
+        (long long)used_, threads > 1, 1, [] { return 0; },
+        [&](long long k, int&) {
+          Piece& piece = pieces_[size_t(k)];
+          piece.counts.clear();
+          piece.numbers.clear();
+          const size_t piece_end = bounds_[size_t(k) + 1];
+          size_t pos = bounds_[size_t(k)];
+          while (pos < piece_end) {
+            const size_t line_end = std::min(lineEndAt(text, pos), piece_end);
+            const ClassifiedLine line = classifyLine(text.substr(pos, line_end - pos));
+            if (line.kind == LineKind::Data)
+              piece.counts.push_back(uint32_t(appendNumbers(line.line, piece.numbers)));
+            pos = line_end + 1;
+          }
+          return true;
+        });
+  }
+
+  // The numbers of the next data line of the stretch.
+  LineNumbers next() {
+    while (piece_ < used_ && line_ >= pieces_[piece_].counts.size()) {
+      ++piece_;
+      line_ = 0;
+      offset_ = 0;
+    }
+    if (piece_ >= used_)
+      return {};
+    const Piece& piece = pieces_[piece_];
+    const LineNumbers numbers{piece.numbers.data() + offset_, piece.counts[line_]};
+    offset_ += numbers.count;
+    ++line_;
+    return numbers;
+  }
+
+ private:
+  struct Piece {
+    std::vector<uint32_t> counts;  // per data line
+    std::vector<double> numbers;   // of all its data lines, in order
+  };
+  std::vector<Piece> pieces_;  // kept between stretches for their capacity
+  std::vector<size_t> bounds_;
+  size_t used_ = 0;
+  size_t piece_ = 0;
+  size_t line_ = 0;
+  size_t offset_ = 0;
+};
+
 enum class MatrixFormat { Full, Lower, Upper };
 
 class TouchstoneReader {
@@ -158,12 +280,18 @@ class TouchstoneReader {
   void onNetworkData(std::string_view value, size_t line_end);
   void onNoiseData(std::string_view value, size_t line_end);
   void onEnd(std::string_view value, size_t line_end);
-  void handleDataLine(std::string_view line, size_t line_begin, size_t line_end);
-  void handleUnscannedLine(std::string_view line);
+  // `ahead` holds the line's numbers when they were scanned ahead, else null.
+  void handleDataLine(std::string_view line, size_t line_begin, size_t line_end,
+                      const LineNumbers* ahead);
+  void handleUnscannedLine(std::string_view line, const LineNumbers* ahead);
+  // scanNumbers into buffer_[d, size) and hasNumbersBeyond, from the numbers
+  // scanned ahead when there are any.
+  size_t fillBuffer(std::string_view line, const LineNumbers* ahead, size_t d);
+  static bool numbersBeyond(std::string_view line, const LineNumbers* ahead, size_t count);
   void storeRecord(size_t record_end);
   // 1-based number of the line starting at `offset`.
   size_t lineNumberAt(size_t offset) const;
-  void warnOfExtraNumbers(std::string_view line, size_t used);
+  void warnOfExtraNumbers(std::string_view line, const LineNumbers* ahead, size_t used);
   void addReferenceText(std::string_view text);
   void finishReference();
   void finish();
@@ -474,9 +602,25 @@ size_t TouchstoneReader::lineNumberAt(size_t offset) const {
   return size_t(std::count(text_.begin(), text_.begin() + end, '\n')) + 1;
 }
 
-void TouchstoneReader::warnOfExtraNumbers(std::string_view line, size_t used) {
+size_t TouchstoneReader::fillBuffer(std::string_view line, const LineNumbers* ahead, size_t d) {
+  if (ahead == nullptr)
+    return scanNumbers(line, buffer_.data(), d, buffer_.size());
+  if (d >= buffer_.size())
+    return d;
+  const size_t take = std::min(ahead->count, buffer_.size() - d);
+  std::copy_n(ahead->values, take, buffer_.data() + d);
+  return d + take;
+}
+
+bool TouchstoneReader::numbersBeyond(std::string_view line, const LineNumbers* ahead,
+                                     size_t count) {
+  return ahead != nullptr ? ahead->count > count : hasNumbersBeyond(line, count);
+}
+
+void TouchstoneReader::warnOfExtraNumbers(std::string_view line, const LineNumbers* ahead,
+                                          size_t used) {
   // Once per file: a file of the wrong port count would repeat it per line.
-  if (extra_numbers_warned_ || !hasNumbersBeyond(line, used))
+  if (extra_numbers_warned_ || !numbersBeyond(line, ahead, used))
     return;
   extra_numbers_warned_ = true;
   warn("Line " + std::to_string(lineNumberAt(size_t(line.data() - text_.data()))) +
@@ -538,7 +682,7 @@ void TouchstoneReader::storeRecord(size_t record_end) {
   }
 }
 
-void TouchstoneReader::handleUnscannedLine(std::string_view line) {
+void TouchstoneReader::handleUnscannedLine(std::string_view line, const LineNumbers* ahead) {
   if (reference_pending_) {
     addReferenceText(line);
   } else if (mixed_mode_order_pending_) {
@@ -550,7 +694,7 @@ void TouchstoneReader::handleUnscannedLine(std::string_view line) {
     text += line;
   } else if (noise_on_) {
     if (filled_ == 5)
-      warnOfExtraNumbers(line, 5);
+      warnOfExtraNumbers(line, ahead, 5);
     if (filled_ != 5) {
       warn("Expected " + std::to_string(5) + " values in noise line, got " +
            std::to_string(filled_) + ", ignoring.");
@@ -566,12 +710,13 @@ void TouchstoneReader::handleUnscannedLine(std::string_view line) {
   }
 }
 
-void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, size_t line_end) {
+void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, size_t line_end,
+                                      const LineNumbers* ahead) {
   bool scanned = false;
   size_t values_read = 0;
   auto scan = [&]() {
     const size_t start = (network_on_ && record_incomplete_) ? filled_ : 0;
-    filled_ = scanNumbers(line, buffer_.data(), start, buffer_.size());
+    filled_ = fillBuffer(line, ahead, start);
     values_read = filled_ - start;
     scanned = true;
   };
@@ -593,12 +738,12 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, 
     // file, but only on a line of exactly the five numbers of a noise
     // record; on a network record it is an error (storeRecord names it).
     if (!continued && data_.version_ == 10 && data_.num_ports_ == 2 && !data_.freq_.empty() &&
-        values_read == 5 && !hasNumbersBeyond(line, 5) && !(data_.freq_.back() < buffer_[0])) {
+        values_read == 5 && !numbersBeyond(line, ahead, 5) && !(data_.freq_.back() < buffer_[0])) {
       network_on_ = false;
       noise_on_ = true;
       buffer_.assign(5, 0.0);
       filled_ = 0;
-      filled_ = scanNumbers(line, buffer_.data(), 0, buffer_.size());
+      filled_ = fillBuffer(line, ahead, 0);
     } else {
       if (!continued)
         record_begin_ = line_begin;
@@ -607,7 +752,7 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, 
         return;
       }
       storeRecord(line_end);
-      warnOfExtraNumbers(line, values_read);
+      warnOfExtraNumbers(line, ahead, values_read);
       record_incomplete_ = false;
       filled_ = 0;
       return;
@@ -615,7 +760,7 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, 
   }
   if (!scanned)
     filled_ = 0;
-  handleUnscannedLine(line);
+  handleUnscannedLine(line, ahead);
 }
 
 void TouchstoneReader::finish() {
@@ -657,34 +802,43 @@ void TouchstoneReader::readLines() {
   // A leading UTF-8 byte order mark is no part of the first line.
   size_t pos = text_.substr(0, 3) == std::string_view("\xEF\xBB\xBF", 3) ? 3 : 0;
   const size_t size = text_.size();
+  const bool scan_ahead = size - pos >= kScanAheadBytes && omp_get_max_threads() > 1;
+  DataLineScan scan;
+  size_t scanned_to = pos;
   while (pos < size) {
-    const void* found = std::memchr(text_.data() + pos, '\n', size - pos);
-    const size_t line_end =
-        found != nullptr ? size_t(static_cast<const char*>(found) - text_.data()) : size;
+    if (scan_ahead && pos >= scanned_to) {
+      const size_t stretch_end = std::min(size, pos + kScanAheadStretch);
+      scanned_to = stretch_end < size ? std::min(lineEndAt(text_, stretch_end) + 1, size) : size;
+      scan.scan(text_, pos, scanned_to);
+    }
+    const size_t line_end = lineEndAt(text_, pos);
     const size_t line_begin = pos;
     pos = line_end + 1;
-    std::string_view line = trimmed(text_.substr(line_begin, line_end - line_begin));
-    if (line.empty())
-      continue;
-    if (line[0] == '!') {
-      handleComment(line);
-      continue;
+    const ClassifiedLine classified = classifyLine(text_.substr(line_begin, line_end - line_begin));
+    switch (classified.kind) {
+      case LineKind::Blank:
+        continue;
+      case LineKind::Comment:
+        handleComment(classified.line);
+        continue;
+      default:
+        break;
     }
+    // Taken before anything is skipped, so the scan keeps pace with the lines.
+    const LineNumbers ahead =
+        scan_ahead && classified.kind == LineKind::Data ? scan.next() : LineNumbers{};
     if (end_seen_)
       continue;
-    const size_t bang = line.find('!');
-    if (bang != std::string_view::npos)
-      line = line.substr(0, bang);
-    if (line[0] == '[') {
-      handleKeyword(line, line_end);
-    } else if (line[0] == '#') {
+    if (classified.kind == LineKind::Keyword) {
+      handleKeyword(classified.line, line_end);
+    } else if (classified.kind == LineKind::Option) {
       finishReference();
       if (!option_seen_) {
-        parseTouchstoneOptionLine(data_, line);
+        parseTouchstoneOptionLine(data_, classified.line);
         option_seen_ = true;
       }
     } else {
-      handleDataLine(line, line_begin, line_end);
+      handleDataLine(classified.line, line_begin, line_end, scan_ahead ? &ahead : nullptr);
     }
   }
   finish();

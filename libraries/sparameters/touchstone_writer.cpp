@@ -10,6 +10,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <omp.h>
 
 namespace {
 
@@ -39,6 +42,15 @@ const char* formatName(DataFormat format) {
       return "RI";
   }
 }
+
+// Below this many numbers a file is formatted on the calling thread alone
+// (about a megabyte of text).
+constexpr size_t kParallelNumbers = size_t(1) << 16;
+// Text of one block of points that one thread formats at a time.
+constexpr size_t kBlockChars = size_t(256) << 10;
+// Points whose text may exceed this are formatted on the calling thread: a
+// round of blocks would hold too much text at once.
+constexpr size_t kParallelPointChars = size_t(4) << 20;
 
 void appendNumber(QByteArray& out, double value) {
   char text[32];
@@ -208,12 +220,14 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
   };
   reserve(std::min(pos + points * point_bound, limit));
 
-  for (size_t p = 0; p < points; ++p) {
-    reserve(pos + point_bound);
-    char* w = out.data() + pos;
-    w = writeRoundTripNumber(w, freq[p]);
-    const double* re = first.data() + p * block;
-    const double* im = second.data() + p * block;
+  const double* freq_values = freq.data();
+  const double* re_values = first.data();
+  const double* im_values = second.data();
+  // One point's text at `w`, which has room for point_bound characters.
+  const auto writePoint = [&](size_t p, char* w) {
+    w = writeRoundTripNumber(w, freq_values[p]);
+    const double* re = re_values + p * block;
+    const double* im = im_values + p * block;
     auto pair = [&](size_t index) {
       *w++ = ' ';
       w = writeRoundTripNumber(w, re[index]);
@@ -239,7 +253,44 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
       if (n == 0)
         *w++ = '\n';
     }
-    pos = size_t(w - out.data());
+    return w;
+  };
+
+  const size_t threads = size_t(std::max(omp_get_max_threads(), 1));
+  if (threads > 1 && points * (1 + 2 * block) >= kParallelNumbers &&
+      point_bound <= kParallelPointChars) {
+    // Points do not depend on each other, and formatting their numbers is
+    // most of the work: each round formats a few blocks of points per thread,
+    // each into a buffer of its own, and appends them in order. The text is
+    // the one the serial loop writes; the extra memory is one round's text.
+    const size_t block_points = std::max<size_t>(1, kBlockChars / point_bound);
+    const size_t round_blocks = threads * 4;
+    std::vector<std::vector<char>> buffers(round_blocks,
+                                           std::vector<char>(block_points * point_bound));
+    std::vector<size_t> lengths(round_blocks);
+    for (size_t round_begin = 0; round_begin < points; round_begin += round_blocks * block_points) {
+      const size_t blocks =
+          std::min(round_blocks, (points - round_begin + block_points - 1) / block_points);
+#pragma omp parallel for schedule(dynamic, 1)
+      for (long long b = 0; b < (long long)blocks; ++b) {
+        const size_t begin = round_begin + size_t(b) * block_points;
+        const size_t end = std::min(points, begin + block_points);
+        char* start = buffers[size_t(b)].data();
+        char* w = start;
+        for (size_t p = begin; p < end; ++p) w = writePoint(p, w);
+        lengths[size_t(b)] = size_t(w - start);
+      }
+      for (size_t b = 0; b < blocks; ++b) {
+        reserve(pos + lengths[b]);
+        std::memcpy(out.data() + pos, buffers[b].data(), lengths[b]);
+        pos += lengths[b];
+      }
+    }
+  } else {
+    for (size_t p = 0; p < points; ++p) {
+      reserve(pos + point_bound);
+      pos = size_t(writePoint(p, out.data() + pos) - out.data());
+    }
   }
   out.resize(int(pos));
   return out;
