@@ -4,6 +4,7 @@
 #include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/utilities/passivity_enforce.h"
+#include "libraries/sparameters/complex_representation.h"
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
@@ -28,6 +29,21 @@ using ScriptCall::guardedCall;
 using ScriptCall::guardedVoidCall;
 
 namespace {
+
+// The first frequency point holding a value that is not finite; -1 when
+// every value is finite.
+qint64 firstNonFinitePoint(const PelzoParameterMatrix& matrix) {
+  const size_t ports = size_t(std::max(matrix.getNumPorts(), 0));
+  std::vector<double> re(ports * ports), im(ports * ports);
+  for (pelzo_uint64 point = 0; point < matrix.getNumFreqs(); ++point) {
+    if (!pelzoParameterMatrixGetFrequencyValues(&matrix, point, re.data(), im.data()))
+      return -1;
+    for (size_t i = 0; i < re.size(); ++i)
+      if (!std::isfinite(re[i]) || !std::isfinite(im[i]))
+        return qint64(point);
+  }
+  return -1;
+}
 
 QString tr(const char* text) {
   return QCoreApplication::translate("ScriptPortNetwork", text);
@@ -278,7 +294,19 @@ void ScriptPortNetwork::convertParameterType(QString storable_parameter_type) {
               tr("Invalid parameter type \"%1\" given; expected one of S, Y, Z, H, G, T, A.")
                   .arg(storable_parameter_type));
         PelzoParameterMatrix copy = data_->getMatrix();
+        const bool was_finite = firstNonFinitePoint(copy) < 0;
         copy.convertParameterType(parseParameterTypeLetter(storable_parameter_type));
+        // A matrix without the asked parameters (the Z matrix of a thru, whose
+        // I - S is singular) converts to undefined values; they must not pass
+        // for a result.
+        const qint64 point = was_finite ? firstNonFinitePoint(copy) : -1;
+        if (point >= 0) {
+          const std::vector<double> freqs = copy.getFreqValues(FrequencyHz);
+          PELZO_THROW_RUNTIME_ERROR(
+              tr("The matrix has no %1-parameters: they are not defined at %2 Hz.")
+                  .arg(getParameterTypeName(copy.getParameterType()))
+                  .arg(size_t(point) < freqs.size() ? freqs[size_t(point)] : 0.0));
+        }
         data_->setMatrix(std::move(copy), true);
       });
 }
