@@ -6,13 +6,13 @@
 # <size>/app_icon.png: the theme's generic engineering icon, in the sizes the
 # theme has (16 to 256; it has no 24, which Qt scales from the nearest).
 set(ORIM_IDE_ICON_NAMES
-  application-exit application-pdf archive-insert archive-remove arrow-down arrow-up configure
-  document-close document-export
+  application-exit application-pdf archive-insert archive-remove arrow-down arrow-right arrow-up
+  configure dialog-ok-apply document-close document-export
   document-import document-new document-open document-open-folder document-print
   document-properties document-rename document-revert document-save document-save-all
   document-save-as edit-clear edit-copy edit-delete edit-select edit-select-all go-next
   go-previous hamburger help-about help-contents image-svg+xml image-x-generic inode-directory
-  office-chart-line page-simple process-stop run-build system-run view-fullscreen
+  list-remove office-chart-line page-simple process-stop run-build system-run view-fullscreen
   view-list-details zoom-in zoom-original zoom-out)
 set(ORIM_IDE_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH
   "Folder of the icon theme the workbench icons come from")
