@@ -5,7 +5,12 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
+
+#include <omp.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace Core {
 
@@ -39,6 +44,10 @@ void refuseUnusableInput(const PortNetwork& network, const PcrImpl::RealVector& 
             .arg(tr("the data rate %1 %2")
                      .arg(settings.data_rate_.value)
                      .arg(EnumBase<BitRate>::getStorableName(settings.data_rate_.unit))));
+  // The record lasts 1 / df; a unit interval longer than that has no second bit to compare,
+  // and the difference measure would step through every sample phase of one UI.
+  if (rate < f[1] - f[0])
+    PCR_THROW_RUNTIME_ERROR(tr("The data rate is too low for the frequency step of the data."));
   if (!(std::isfinite(rise) && rise > 0.0))
     PCR_THROW_RUNTIME_ERROR(
         tr("Invalid PCR settings: %1.").arg(tr("the rise time %1 UI").arg(rise)));
@@ -58,7 +67,10 @@ void refuseUnusableInput(const PortNetwork& network, const PcrImpl::RealVector& 
   const double top = std::max(f.back(), 0.5 * rate * settings.samples_per_ui_);
   const double points = std::floor(top / df) + 2.0;
   const double values = points * double(N) * double(N);
-  if (!(points <= double(kMaxGridPoints)) || !(values <= double(kMaxGridValues)))
+  // The arrays of that grid, estimated before any of them is allocated.
+  const int threads = std::max(1, omp_get_max_threads());
+  if (!(points <= double(kMaxGridPoints)) || !(values <= double(kMaxGridValues)) ||
+      !(PcrImpl::pcrEstimatedPeakBytes(points, N, threads) <= PcrImpl::pcrMemoryBudgetBytes()))
     PCR_THROW_RUNTIME_ERROR(
         tr("The PCR time grid would need %1 points.").arg(QString::number(points, 'g', 12)));
 }
@@ -78,6 +90,29 @@ double inMillivolts(const VoltageValue& value) {
 }  // namespace
 
 namespace PcrImpl {
+
+double pcrEstimatedPeakBytes(double points, int ports, int threads) {
+  // Per grid value (point and element): the extended and the DC-extrapolated matrix, then
+  // that and the passive model (16 bytes each), the three float responses of two samples per
+  // point, and their encoded copy. Per thread and grid point: the spectra, the causal model's
+  // transforms and the four responses of the element in work. Both lie above what the check
+  // and its encoding were measured to take at their peak (about 100 and 180 bytes: 954 MB for
+  // 16 ports on 32 002 points with 8 threads).
+  constexpr double kBytesPerValue = 128.0;
+  constexpr double kBytesPerThreadPoint = 320.0;
+  const double elements = double(ports) * double(ports);
+  return points * (elements * kBytesPerValue + double(std::max(threads, 1)) * kBytesPerThreadPoint);
+}
+
+double pcrMemoryBudgetBytes() {
+  const double pages = double(sysconf(_SC_PHYS_PAGES));
+  const double page_size = double(sysconf(_SC_PAGESIZE));
+  double budget = pages > 0 && page_size > 0 ? 0.5 * pages * page_size : 4.0 * (1 << 30);
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    budget = std::min(budget, 0.8 * double(limit.rlim_cur));
+  return budget;
+}
 
 void pcrNonPassiveRanges(const PcrImpl::RealVector& norm, const PcrImpl::RealVector& pm_freq,
                          QVector<double>& starts, QVector<double>& ends) {

@@ -216,6 +216,16 @@ void pcrNonPassiveRanges(const RealVector& norm, const RealVector& pm_freq, QVec
 // by two blanks, "N/A" for an element without data.
 QStringList pcrEstimateTableLines(const PcrCommonInfo& info);
 
+// ---- memory ------------------------------------------------------------------------------
+
+// The most bytes a check holds at once on a grid of `points` frequencies from DC, for `ports`
+// ports and `threads` working threads: the matrices on the grid, the float responses the
+// records keep and their encoded form, and each thread's working arrays of one element.
+double pcrEstimatedPeakBytes(double points, int ports, int threads);
+// What one check may take: half the machine's physical memory (the workbench holds the
+// decoded result too), and no more than 80 % of a lower address-space limit of the process.
+double pcrMemoryBudgetBytes();
+
 // Fills the three records from the input matrix (its frequencies f in hertz).
 void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
                                    const DataRateValue& rate, int samples_per_ui, double rise,

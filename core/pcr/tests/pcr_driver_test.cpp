@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -66,6 +69,11 @@ TEST(PcrDriverTest, RefusesUnusableInputAndKeepsTheRecord) {
       {"unknown rate unit", delayLine(20),
        withSettings([](PcrSettings& s) { s.data_rate_.unit = DataRateUnit(9); }),
        "Invalid PCR settings: the data rate 20 ."},
+      // A UI longer than the 1 / df record: 20 bps against 50 MHz steps.
+      {"20 bps", delayLine(20), withSettings([](PcrSettings& s) {
+         s.data_rate_ = {20.0, DataRateBps};
+       }),
+       "The data rate is too low for the frequency step of the data."},
       {"rise NaN", delayLine(20), withSettings([](PcrSettings& s) {
          s.rise_time_ = std::numeric_limits<double>::quiet_NaN();
        }),
@@ -97,6 +105,35 @@ TEST(PcrDriverTest, RefusesUnusableInputAndKeepsTheRecord) {
               c.message);
     EXPECT_EQ(info.passivity_info_.percentage_, 42);
   }
+}
+
+TEST(PcrDriverTest, WhatWouldNotFitInMemoryIsRefusedBeforeAnyWork) {
+  constexpr double kGiB = double(1 << 30);
+  // The 16-port benchmark record (10 000 points to 100 GHz, the defaults: 32 002 grid points)
+  // stays far below any machine's share; 32 767 samples per UI at 20 Gbps on 50 MHz steps
+  // (6 553 402 points) does not fit into 16 GiB even on one thread.
+  EXPECT_LT(PcrImpl::pcrEstimatedPeakBytes(32002, 16, 16), 2 * kGiB);
+  EXPECT_GT(PcrImpl::pcrEstimatedPeakBytes(6553402, 4, 1), 0.8 * 16 * kGiB);
+
+  // Under a 16 GiB address-space limit the budget is below that on every machine.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  rlimit bounded = saved;
+  bounded.rlim_cur = std::min<rlim_t>(saved.rlim_max, rlim_t(16) << 30);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &bounded), 0);
+  EXPECT_LE(PcrImpl::pcrMemoryBudgetBytes(), 0.8 * 16 * kGiB);
+  orim_test::ReportCapture reports;
+  PcrSettings settings;
+  settings.samples_per_ui_ = 32767;
+  PcrCheckInfo info;
+  const std::string error = orim_test::errorText([&] {
+    pcrCalculateAll(networkOf(orim_test::makeMatrix(
+                        4, orim_test::linearFreqs(50e6, 50e6, 200),
+                        [](int r, int c, double) { return r == c ? Complex(0.1) : Complex(0.5); })),
+                    settings, info);
+  });
+  setrlimit(RLIMIT_AS, &saved);
+  EXPECT_EQ(error, "The PCR time grid would need 6553402 points.");
 }
 
 TEST(PcrDriverTest, NonPassiveRanges) {
