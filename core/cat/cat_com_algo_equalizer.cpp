@@ -215,16 +215,24 @@ CatComEqualizerResult findBestEqualizer(CatComParameters p, std::vector<CatComCh
     const double sigma_n = std::sqrt(p.eta_0 * noise);
     const double sigma_next = crosstalkSigma({0.0, 1.0, 0.0}, CatComNext, p, channels);
 
-    // Every pair on its own; the best is then taken in loop order, so the choice and every
+    // Every pair on its own, keeping only its figure of merit: a pair's responses are as long
+    // as the time grid, and a long sweep would otherwise hold them all at once. The best is
+    // taken in loop order and evaluated once more for its responses, so the choice and every
     // figure are the same on any number of threads.
-    std::vector<PairFigure> figures(pairs);
+    std::vector<char> evaluated(pairs, 0);
+    std::vector<double> foms(pairs, 0.0);
+    const auto pair_at = [&](size_t k) {
+      return evaluatePair(p.c_minus1_list[k / p.c_plus1_list.size()],
+                          p.c_plus1_list[k % p.c_plus1_list.size()], p, channels, sigma_n,
+                          sigma_next);
+    };
     std::exception_ptr failure;
 #pragma omp parallel for schedule(dynamic)
     for (long k = 0; k < long(pairs); ++k) {
       try {
-        figures[size_t(k)] = evaluatePair(p.c_minus1_list[size_t(k) / p.c_plus1_list.size()],
-                                          p.c_plus1_list[size_t(k) % p.c_plus1_list.size()], p,
-                                          channels, sigma_n, sigma_next);
+        const PairFigure figure = pair_at(size_t(k));
+        evaluated[size_t(k)] = figure.evaluated ? 1 : 0;
+        foms[size_t(k)] = figure.fom;
       } catch (...) {
 #pragma omp critical(cat_com_equalizer_failure)
         if (!failure)
@@ -233,22 +241,29 @@ CatComEqualizerResult findBestEqualizer(CatComParameters p, std::vector<CatComCh
     }
     if (failure)
       std::rethrow_exception(failure);
-    for (PairFigure& figure : figures) {
+    long chosen = -1;
+    double chosen_fom = best.fom_db;
+    for (size_t k = 0; k < pairs; ++k) {
       ++counter;
-      if (figure.evaluated && (!found || figure.fom > best.fom_db)) {
-        found = true;
-        best.tx_taps = figure.taps;
-        best.pulse_response = std::move(figure.pulse);
-        best.ctle_index = double(i);
-        best.fom_db = figure.fom;
-        best.cursor_index = figure.cursor;
-        best.equalized_impulse_response = std::move(figure.equalized);
-        best.noise_sigma = sigma_n;
-        best.jitter_slopes = std::move(figure.slopes);
-        best.signal_amplitude = figure.signal;
+      if (evaluated[k] && ((!found && chosen < 0) || foms[k] > chosen_fom)) {
+        chosen = long(k);
+        chosen_fom = foms[k];
       }
       setGlobalProgress(ProgressState::Value, double(counter) / total, true, QStringLiteral("%p%"),
                         false);
+    }
+    if (chosen >= 0) {
+      PairFigure figure = pair_at(size_t(chosen));
+      found = true;
+      best.tx_taps = figure.taps;
+      best.pulse_response = std::move(figure.pulse);
+      best.ctle_index = double(i);
+      best.fom_db = figure.fom;
+      best.cursor_index = figure.cursor;
+      best.equalized_impulse_response = std::move(figure.equalized);
+      best.noise_sigma = sigma_n;
+      best.jitter_slopes = std::move(figure.slopes);
+      best.signal_amplitude = figure.signal;
     }
   }
   setGlobalProgress(ProgressState::Unknown, 0.0, true, QStringLiteral("%p%"), false);

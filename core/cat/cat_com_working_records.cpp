@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Core {
@@ -99,6 +100,9 @@ CatComParameters catComReadParameters(const CatComSettings& settings) {
     refuse("f_b", tr("the value must be above 0"));
   if (z_p_select.isEmpty())
     refuse("z_p select", tr("at least 1 entry is needed"));
+  // Each entry is one whole COM calculation.
+  if (z_p_select.size() > kCatComMaxPackageCases)
+    refuse("z_p select", tr("at most %1 entries are supported").arg(kCatComMaxPackageCases));
   checkEntries("z_p (TX)", z_p_tx, z_p_select.size());
   checkEntries("z_p (NEXT)", z_p_next, z_p_select.size());
   checkEntries("z_p (FEXT)", z_p_fext, z_p_select.size());
@@ -109,13 +113,28 @@ CatComParameters catComReadParameters(const CatComSettings& settings) {
   p.c_minus1_list = checkedSweep("c(-1)", c_minus1);
   p.c_plus1_list = checkedSweep("c(1)", c_plus1);
   p.g_dc_list = checkedSweep("g_DC", g_dc);
-  if (levels < 2)
-    refuse("L", tr("the value must be at least 2"));
-  if (samples_per_ui < 1)
-    refuse("M", tr("the value must be at least 1"));
+  // Every equalizer setting is one evaluation over the whole pulse response.
+  const double combinations =
+      double(p.c_minus1_list.size()) * double(p.c_plus1_list.size()) * double(p.g_dc_list.size());
+  if (combinations > double(kCatComMaxEqualizerSettings))
+    refuse("g_DC", tr("the sweeps of c(-1), c(1) and g_DC give %1 equalizer settings, at most %2 "
+                      "are supported")
+                       .arg(combinations, 0, 'g', 12)
+                       .arg(kCatComMaxEqualizerSettings));
+  // Each symbol level widens every amplitude distribution that the interference is folded
+  // into, and each sample per UI is one more sampling phase over the whole pulse response.
+  if (levels < 2 || levels > kCatComMaxLevels)
+    refuse("L", tr("the value must be between 2 and %1").arg(kCatComMaxLevels));
+  if (samples_per_ui < 1 || samples_per_ui > kCatComMaxSamplesPerUi)
+    refuse("M", tr("the value must be between 1 and %1").arg(kCatComMaxSamplesPerUi));
   if (!(p.n_b >= 0.0 && p.n_b <= 10000.0))
     refuse("N_b", tr("the value must be between 0 and 10000"));
   checkEntries("package_tl_gamma0_a1_a2", gamma, 3);
+  // The THRU and its aggressors are 4-ports: the order names each of their ports once.
+  QVector<qint32> ports = settings.getParameterValue<QVector<qint32>>(QStringLiteral("Port Order"));
+  std::sort(ports.begin(), ports.end());
+  if (ports != QVector<qint32>{1, 2, 3, 4})
+    refuse("Port Order", tr("the value must name the ports 1 to 4, each once"));
 
   p.baud_rate = f_b_gbd * 1e9;
   const double f_b = p.baud_rate;
