@@ -117,6 +117,9 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
     PELZO_THROW_RUNTIME_ERROR(tr("The number of poles must be even."));
   if (settings.fitting_options_.poles_step_ % 2 != 0)
     PELZO_THROW_RUNTIME_ERROR(tr("Step must be even."));
+  // The fit starts from this many poles; none leaves nothing to fit.
+  if (settings.use_fitting_ && settings.fitting_options_.num_poles_ < 2)
+    PELZO_THROW_RUNTIME_ERROR(tr("The number of poles must be at least 2."));
   if (!positiveFinite(timeValueInSeconds(settings.period_)) ||
       !positiveFinite(timeValueInSeconds(settings.time_step_)) ||
       !positiveFinite(timeValueInSeconds(settings.rise_time_)))
@@ -125,6 +128,18 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
   // Compared in one unit, so that 200 ns over 2 ps is exactly 1e5.
   if (timeValueInPicoseconds(settings.period_) / timeValueInPicoseconds(settings.time_step_) > 1e5)
     PELZO_THROW_RUNTIME_ERROR(tr("Period / time step cannot be greater than 1e5."));
+  // One sample per period leaves no edge to draw: the curves would be a single point.
+  if (std::ceil(timeValueInSeconds(settings.period_) / timeValueInSeconds(settings.time_step_)) <
+      2.0)
+    PELZO_THROW_RUNTIME_ERROR(tr("The time step must leave at least two samples per period."));
+  // Any of these not finite turns every curve into NaN.
+  if (!std::isfinite(voltageValueInVolts(settings.amplitude_)))
+    PELZO_THROW_RUNTIME_ERROR(tr("The amplitude must be finite."));
+  if (!std::isfinite(timeValueInSeconds(settings.source1_delay_)) ||
+      !std::isfinite(timeValueInSeconds(settings.source2_delay_)))
+    PELZO_THROW_RUNTIME_ERROR(tr("The source delays must be finite."));
+  if (!std::isfinite(timeValueInSeconds(settings.ideal_tx_line_length_)))
+    PELZO_THROW_RUNTIME_ERROR(tr("The ideal line length must be finite."));
 
   // A matrix of time-domain parameters has no spectrum to resample.
   PELZO_HARD_ASSERT(!time_matrix);

@@ -180,6 +180,11 @@ TEST_F(TdrTdtCalculation, RefusalsComeInOrderAndStoreNothing) {
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.fitting_options_.num_poles_ = 101; }},
       {"Step must be even.",
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.fitting_options_.poles_step_ = 3; }},
+      {"The number of poles must be at least 2.",
+       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
+         s.use_fitting_ = true;
+         s.fitting_options_.num_poles_ = 0;
+       }},
       {"Period / time step cannot be greater than 1e5.",
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
          s.period_ = {1.0, TimeMs};
@@ -208,6 +213,27 @@ TEST_F(TdrTdtCalculation, RefusalsComeInOrderAndStoreNothing) {
       {"The period, the time step and the rise time must be positive and finite.",
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
          s.rise_time_ = {-1.0, TimePs};
+       }},
+      {"The time step must leave at least two samples per period.",
+       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
+         s.period_ = {10.0, TimeNs};
+         s.time_step_ = {10.0, TimeNs};
+       }},
+      {"The amplitude must be finite.",
+       [nan](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.amplitude_.value = nan; }},
+      {"The amplitude must be finite.",
+       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
+         s.amplitude_.value = std::numeric_limits<double>::infinity();
+       }},
+      {"The source delays must be finite.",
+       [nan](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.source1_delay_.value = nan; }},
+      {"The source delays must be finite.",
+       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
+         s.source2_delay_.value = -std::numeric_limits<double>::infinity();
+       }},
+      {"The ideal line length must be finite.",
+       [nan](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
+         s.ideal_tx_line_length_.value = nan;
        }},
       {"The first frequency step must be positive.",
        [](Core::TdrTdtSettings&, PelzoParameterMatrix& m) {
