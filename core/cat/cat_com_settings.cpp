@@ -103,7 +103,8 @@ QString cellText(const CsvTable& table, int column, int row) {
     return QString();
   if (cell.type() == QVariant::Double)
     return numberToRoundTripString(cell.toDouble());
-  return QString::fromUtf8(cell.toByteArray());
+  // Our own export guards texts that a spreadsheet would evaluate.
+  return csvTextWithoutFormulaGuard(QString::fromUtf8(cell.toByteArray()));
 }
 
 template <class T>

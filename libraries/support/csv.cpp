@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cctype>
@@ -284,8 +285,42 @@ QString parseCsv(const QByteArray& data, CsvTable& output) {
   return QString();
 }
 
+bool csvTextIsFormula(const QString& text) {
+  // A lone sign has nothing to evaluate; reports use "-" for "no value".
+  if (text.size() < 2)
+    return false;
+  const QChar first = text.front();
+  if (first != QLatin1Char('=') && first != QLatin1Char('+') && first != QLatin1Char('-') &&
+      first != QLatin1Char('@'))
+    return false;
+  static const QRegularExpression plain_number(
+      QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
+  return !plain_number.match(text).hasMatch();
+}
+
+namespace {
+
+// A formula behind any number of apostrophes: a text that already begins with the guard gets
+// one more, so that reading back drops exactly the one the writer added.
+bool needsFormulaGuard(const QString& text, int* apostrophes) {
+  int k = 0;
+  while (k < text.size() && text[k] == QLatin1Char('\'')) ++k;
+  *apostrophes = k;
+  return csvTextIsFormula(text.mid(k));
+}
+
+}  // namespace
+
+QString csvTextWithoutFormulaGuard(const QString& text) {
+  int apostrophes = 0;
+  if (needsFormulaGuard(text, &apostrophes) && apostrophes > 0)
+    return text.mid(1);
+  return text;
+}
+
 QByteArray csvQuoteField(const QString& text) {
-  QString quoted = text;
+  int apostrophes = 0;
+  QString quoted = needsFormulaGuard(text, &apostrophes) ? QLatin1Char('\'') + text : text;
   quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
   return ('"' + quoted + '"').toUtf8();
 }

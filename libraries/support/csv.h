@@ -58,7 +58,18 @@ double strtodCLocale(const char* text, char** end);
 // changed.
 bool trimString(std::string& text, const char* characters);
 
+// Whether a spreadsheet would evaluate the text as a formula: it begins with "=", "+", "-" or
+// "@", has more after that character, and is not a plain decimal number ("-3.5", "+2",
+// "-1e-09" and a lone "-" stay as they are; "-inf", "=cmd|x", "@SUM(A1)" and "-1 2" do not).
+bool csvTextIsFormula(const QString& text);
+
+// The text a guarded cell stood for: of the apostrophes before a formula (csvQuoteField adds
+// one) the first is dropped, any other text is returned as it is.
+QString csvTextWithoutFormulaGuard(const QString& text);
+
 // One quoted CSV field: every double quote doubled, the whole text in double quotes, UTF-8.
+// A formula (csvTextIsFormula), also one behind apostrophes, gets one more leading apostrophe,
+// so that a spreadsheet opening an exported table shows the text instead of running it.
 QByteArray csvQuoteField(const QString& text);
 inline QByteArray csvQuoteCell(const QString& text) {
   return csvQuoteField(text);

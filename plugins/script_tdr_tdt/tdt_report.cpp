@@ -91,7 +91,10 @@ void applyTdtReportWindow(QVector<double>& time_ns, QVector<double>& values, dou
 }
 
 double peakByMagnitude(const QVector<double>& values) {
-  if (values.isEmpty())
+  // A value that is not a number loses every comparison, so a curve of NaN after a leading 0
+  // would peak at 0: such a curve has no peak at all.
+  if (values.isEmpty() ||
+      !std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); }))
     return qQNaN();
   const double smallest = *std::min_element(values.begin(), values.end());
   const double largest = *std::max_element(values.begin(), values.end());
@@ -141,6 +144,12 @@ void TdtReportGroupData::calculateReliability(double start_ns, double stop_ns,
     const double peak =
         windowPeak(file, file.reliability_time_ns, file.reliability_mv, start_ns, stop_ns);
     file.reliability_peak = peak;
+    if (!std::isfinite(peak)) {
+      file.usable = false;
+      file.reliable = false;
+      file.deviation_from_threshold = qQNaN();
+      continue;
+    }
     const double d = threshold_mv - std::fabs(peak);
     file.reliable = d >= 0.0;
     file.deviation_from_threshold = peak > 0.0 ? -d : d;
@@ -157,7 +166,10 @@ void TdtReportGroupData::calculateFextStatistics(double cut_start_ns, double cut
       file.dc_offset =
           getCompensatedYOffset(file.fext_time_ns, file.fext_mv, comp_start_ns, comp_stop_ns);
     file.fext_value = windowPeak(file, file.fext_time_ns, file.fext_mv, cut_start_ns, cut_stop_ns);
-    values.append(file.fext_value);
+    if (!std::isfinite(file.fext_value))
+      file.usable = false;
+    if (file.usable)
+      values.append(file.fext_value);
   }
   tdtReportStatistics(values, minimum, maximum, average, standard_deviation);
 }
@@ -267,6 +279,14 @@ std::unique_ptr<TdtReportData> createTdtReportData(
     group.calculateFextStatistics(cut_start_ns, cut_stop_ns, comp_start_ns, comp_stop_ns, false);
   for (TdtReportGroupData& group : data->compensated_groups)
     group.calculateFextStatistics(cut_start_ns, cut_stop_ns, comp_start_ns, comp_stop_ns, true);
+  for (const TdtReportGroupData& group : data->groups)
+    for (const TdtReportFileData& file : group.files)
+      if (!file.usable)
+        emitMessageOutput(
+            MessageLevel::Warning,
+            tr("The curve of file \"%1\" holds values that are not numbers: the file is "
+               "reported as unusable and left out of the statistics.")
+                .arg(native(file.file_path)));
   return data;
 }
 
@@ -302,14 +322,22 @@ QByteArray tdtVariationReportCsv(const TdtReportData& data) {
       const TdtReportFileData* c = compensated != nullptr && k < compensated->files.size()
                                        ? &compensated->files[k]
                                        : nullptr;
+      const QStringList fields{
+          f.file_name, f.manufacturer, f.material,         f.layer,
+          f.height,    f.spacing,      f.oc ? "OC" : "WC", f.differential ? "DE" : "SE",
+          f.board};
+      if (!f.usable) {
+        row(fields + QStringList{QString(), QString(), "Unusable", QString(), QString()});
+        continue;
+      }
       const bool reliable = f.reliable.value_or(false);
-      row({f.file_name, f.manufacturer, f.material, f.layer, f.height, f.spacing,
-           f.oc ? "OC" : "WC", f.differential ? "DE" : "SE", f.board,
-           formatTdtReportNumber(f.fext_value),
-           reliable && c != nullptr ? formatTdtReportNumber(c->fext_value) : QString(),
-           reliable ? "Reliable" : "Unreliable",
-           reliable ? QString() : formatTdtReportNumber(f.deviation_from_threshold),
-           reliable && c != nullptr ? formatTdtReportNumber(c->dc_offset) : QString()});
+      const bool compensated = reliable && c != nullptr && c->usable;
+      row(fields +
+          QStringList{formatTdtReportNumber(f.fext_value),
+                      compensated ? formatTdtReportNumber(c->fext_value) : QString(),
+                      reliable ? "Reliable" : "Unreliable",
+                      reliable ? QString() : formatTdtReportNumber(f.deviation_from_threshold),
+                      compensated ? formatTdtReportNumber(c->dc_offset) : QString()});
     }
   }
   return out;

@@ -40,6 +40,10 @@ struct TdtReportFileData {
   double reliability_peak = qQNaN();
   std::optional<bool> reliable;
   double deviation_from_threshold = 0.0;
+  // False when a window of the file's curve holds a value that is not finite (data that are
+  // NaN or infinite): the report names the file as unusable and leaves it out of the
+  // statistics.
+  bool usable = true;
 };
 
 struct TdtReportGroupData {
@@ -91,18 +95,20 @@ void applyTdtReportWindow(QVector<double>& time_ns, QVector<double>& values, dou
                           double stop);
 
 // The first largest value when its magnitude exceeds that of the first
-// smallest, else the smallest.
+// smallest, else the smallest; NaN for no values or when one of them is not
+// finite.
 double peakByMagnitude(const QVector<double>& values);
 
 // Minimum, maximum (by magnitude, as the peak), average and population
-// standard deviation of the values.
+// standard deviation of the values; nothing changes for no values.
 void tdtReportStatistics(const QVector<double>& values, double& minimum, double& maximum,
                          double& average, double& standard_deviation);
 
 // C's %g with 6 significant digits.
 QString formatTdtReportNumber(double value);
 
-// The 14-column table, header row first.
+// The 14-column table, header row first. An unusable file's row says
+// "Unusable" in the reliability column and leaves the value columns empty.
 QByteArray tdtVariationReportCsv(const TdtReportData& data);
 void saveTdtVariationReportCsv(const QString& path, const TdtReportData& data);
 

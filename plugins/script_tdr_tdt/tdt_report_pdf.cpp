@@ -241,6 +241,10 @@ QSharedPointer<QTextDocument> createTdtReportDocument(QPagedPaintDevice* device,
         verdicts = &found.value();
       for (int k = 0; k < it->files.size(); ++k, ++row) {
         setCell(table, row, 0, it->files[k].file_name, false);
+        if (!it->files[k].usable) {
+          setCell(table, row, 2, tr("Unusable"), false);
+          continue;
+        }
         setCell(table, row, 1, number(it->files[k].fext_value), false);
         if (verdicts != nullptr && k < verdicts->files.size() && verdicts->files[k].reliable)
           setCell(table, row, 2, *verdicts->files[k].reliable ? tr("Reliable") : tr("Unreliable"),
@@ -294,7 +298,8 @@ QSharedPointer<QTextDocument> createTdtReportDocument(QPagedPaintDevice* device,
     cursor.insertText("\n\n\n");
     QVector<TdtReportFileData> reliable, unreliable;
     for (const TdtReportFileData& f : g.files)
-      (f.reliable.value_or(false) ? reliable : unreliable).append(f);
+      if (f.usable)
+        (f.reliable.value_or(false) ? reliable : unreliable).append(f);
     cursor.movePosition(QTextCursor::End);
     insertPlot(*document, cursor,
                renderTdtReportPlot(reliable, curve_thickness, false, kPlotPixels, kPlotRatio),

@@ -160,6 +160,42 @@ TEST(Csv, QuoteFieldAndSerializeTable) {
   EXPECT_EQ(serializeTableToCsv(mixed, "\r\n"), QByteArray("\"a\"\"b\"\r\n\r\n1\r\n0.1\r\n\r\n"));
 }
 
+TEST(Csv, FormulasAreGuardedAndNumbersStayNumbers) {
+  struct Case {
+    const char* text;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"=cmd|' /C calc'!A0", "\"'=cmd|' /C calc'!A0\""},
+      {"+SUM(A1:A2)", "\"'+SUM(A1:A2)\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"-inf", "\"'-inf\""},
+      {"-1 2", "\"'-1 2\""},
+      {"-", "\"-\""},
+      {"=", "\"=\""},
+      {"--", "\"'--\""},
+      {"-3.5", "\"-3.5\""},
+      {"+2", "\"+2\""},
+      {"-1e-09", "\"-1e-09\""},
+      {"-.5E+3", "\"-.5E+3\""},
+      {"a=b", "\"a=b\""},
+      {" =x", "\" =x\""},
+      {"'=x", "\"''=x\""},
+      {"'x", "\"'x\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(csvQuoteField(text), QByteArray(c.written));
+    // What our own readers take back is the text itself.
+    CsvTable table;
+    ASSERT_EQ(parseCsv(csvQuoteField(text), table), "");
+    EXPECT_EQ(csvTextWithoutFormulaGuard(QString::fromUtf8(table[0][0].toByteArray())), text);
+  }
+  EXPECT_EQ(serializeTableToCsv({{QString("=1+1"), -3.5}}, "\n"), QByteArray("\"'=1+1\"\n-3.5\n"));
+}
+
 TEST(Csv, ReadFileContents) {
   QTemporaryDir dir;
   const QString name = dir.filePath("data.csv");

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -146,6 +147,58 @@ TEST(TdtReport, AThresholdOfZeroMakesEveryNonZeroPeakUnreliable) {
   EXPECT_EQ(orim_test::errorText([&] { no_curve.calculateReliability(0, 0, 1.0); }),
             "The TDR/TDT result of file \"/data/B04.s2p\" has no transmission curve on channel "
             "1 or 2.");
+}
+
+TEST(TdtReport, ACurveWithNanIsUnusableAndLeftOutOfTheStatistics) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // A NaN loses every comparison: the leading 0 of a broken curve is no peak.
+  EXPECT_TRUE(std::isnan(peakByMagnitude({0.0, nan, nan})));
+  EXPECT_TRUE(std::isnan(peakByMagnitude({1.0, std::numeric_limits<double>::infinity()})));
+
+  TdtReportData data;
+  TdtReportFileData good = fileWithCurve("B01", {0.0, 0.004});
+  TdtReportFileData broken = fileWithCurve("B02", {0.0, nan, nan});
+  good.coupon = broken.coupon = "=cmd|x";
+  data.addFile(good);
+  data.addFile(broken);
+  TdtReportGroupData& group = data.groups.first();
+  group.calculateReliability(0, 0, 10.0);
+  data.compensated_groups = data.groups;
+  group.calculateFextStatistics(0, 0, 0, 0, false);
+  data.compensated_groups.first().calculateFextStatistics(0, 0, 0, 0, true);
+  EXPECT_TRUE(group.files[0].usable);
+  EXPECT_FALSE(group.files[1].usable);
+  // The statistics are those of B01 alone, not of B01 and a 0.
+  EXPECT_NEAR(group.minimum, 4.0, 1e-12);
+  EXPECT_NEAR(group.average, 4.0, 1e-12);
+  EXPECT_EQ(group.standard_deviation, 0.0);
+
+  const QList<QByteArray> lines = tdtVariationReportCsv(data).split('\n');
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(
+      lines[1],
+      "\"B01.s2p\",\"\",\"\",\"\",\"\",\"\",\"WC\",\"SE\",\"B01\",\"4\",\"4\",\"Reliable\",\"\","
+      "\"0\"");
+  EXPECT_EQ(lines[2],
+            "\"B02.s2p\",\"\",\"\",\"\",\"\",\"\",\"WC\",\"SE\",\"B02\",\"\",\"\",\"Unusable\","
+            "\"\",\"\"");
+}
+
+TEST(TdtReport, FormulaCellsAreGuardedInTheCsv) {
+  TdtReportData data;
+  TdtReportFileData file = fileWithCurve("@B01", {0.0, -0.004});
+  file.manufacturer = "=cmd|' /C calc'!A0";
+  file.material = "+FR4";
+  data.addFile(file);
+  data.groups.first().calculateReliability(0, 0, 1.0);
+  data.groups.first().calculateFextStatistics(0, 0, 0, 0, false);
+  const QList<QByteArray> lines = tdtVariationReportCsv(data).split('\n');
+  ASSERT_GE(lines.size(), 2);
+  // Texts that a spreadsheet would run get an apostrophe; the number -4 stays a number.
+  EXPECT_EQ(
+      lines[1],
+      "\"'@B01.s2p\",\"'=cmd|' /C calc'!A0\",\"'+FR4\",\"\",\"\",\"\",\"WC\",\"SE\",\"'@B01\","
+      "\"-4\",\"\",\"Unreliable\",\"-3\",\"\"");
 }
 
 TEST(TdtReport, ReportUsesCopiesOfTheSettings) {
