@@ -6,6 +6,7 @@
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
 
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QSpacerItem>
 #include <QStringList>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,9 +34,40 @@ const int kReplyVersion = 2;
 const char kDocumentType[] = "PelzoUpdateInformation";
 const char kTooLargeProperty[] = "orim_reply_too_large";
 
+const char kTimedOutProperty[] = "orim_reply_timed_out";
+
 QString& testUrl() {
   static QString url;
   return url;
+}
+
+int& transferTimeout() {
+  static int timeout_ms = UpdatesDialog::kTransferTimeoutMs;
+  return timeout_ms;
+}
+
+// The server's message is network input: a document that loads no resource at all, so no
+// image, style sheet or other file named by it is ever read (a device or FIFO named as an
+// image would exhaust memory or block the window).
+class UntrustedDocument : public QTextDocument {
+ public:
+  using QTextDocument::QTextDocument;
+
+ protected:
+  QVariant loadResource(int, const QUrl&) override { return QVariant(); }
+};
+
+// Links from the server open only as web pages, in the desktop's browser.
+void openWebLink(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && url.isValid() &&
+      !url.host().isEmpty()) {
+    QDesktopServices::openUrl(url);
+    return;
+  }
+  logWarning(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
+             QStringLiteral("Link not opened, only web addresses are: ") +
+             url.toString(QUrl::FullyEncoded));
 }
 
 struct VersionEntry {
@@ -147,6 +180,10 @@ void UpdatesDialog::setUpdateCheckUrlForTesting(const QString& url) {
   testUrl() = url;
 }
 
+void UpdatesDialog::setTransferTimeoutForTesting(int timeout_ms) {
+  transferTimeout() = timeout_ms > 0 ? timeout_ms : kTransferTimeoutMs;
+}
+
 void UpdatesDialog::setupUi() {
   setObjectName(QStringLiteral("UpdatesDialog"));
   resize(518, 450);
@@ -162,9 +199,12 @@ void UpdatesDialog::setupUi() {
   const auto value_label = [this](const char* name, const QString& text) {
     auto* label = new QLabel(text, ui_.main_tab_widget);
     label->setObjectName(QString::fromLatin1(name));
-    label->setOpenExternalLinks(true);
+    // The download links come from the server too.
+    label->setOpenExternalLinks(false);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                    Qt::LinksAccessibleByKeyboard);
+    connect(label, &QLabel::linkActivated, label,
+            [](const QString& link) { openWebLink(QUrl(link)); });
     return label;
   };
   auto* form = new QFormLayout();
@@ -192,7 +232,11 @@ void UpdatesDialog::setupUi() {
   ui_.message_textbrowser = new QTextBrowser(ui_.main_tab_widget);
   ui_.message_textbrowser->setObjectName(QStringLiteral("message_textbrowser"));
   ui_.message_textbrowser->setMinimumSize(500, 300);
-  ui_.message_textbrowser->setOpenExternalLinks(true);
+  ui_.message_textbrowser->setDocument(new UntrustedDocument(ui_.message_textbrowser));
+  // No navigation inside the dialog: a clicked link is handed to the desktop, web pages only.
+  ui_.message_textbrowser->setOpenLinks(false);
+  ui_.message_textbrowser->setOpenExternalLinks(false);
+  connect(ui_.message_textbrowser, &QTextBrowser::anchorClicked, this, &openWebLink);
   status_layout->addWidget(ui_.message_textbrowser, 1);
   main_layout->addLayout(status_layout, 1);
 
@@ -241,6 +285,15 @@ void UpdatesDialog::onCheckUpdatesButtonClicked() {
   };
   connect(reply, &QNetworkReply::metaDataChanged, reply, check_size);
   connect(reply, &QNetworkReply::readyRead, reply, check_size);
+  // One deadline for the whole transfer: a server that answers slowly, or trickles, ends the
+  // check as surely as one that never answers.
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  connect(deadline, &QTimer::timeout, reply, [reply] {
+    reply->setProperty(kTimedOutProperty, true);
+    reply->abort();
+  });
+  deadline->start(transferTimeout());
 }
 
 void UpdatesDialog::onNetworkAccessFinished(QNetworkReply* reply) {
@@ -252,6 +305,14 @@ void UpdatesDialog::onNetworkAccessFinished(QNetworkReply* reply) {
     logDump(prefix +
             QStringLiteral("Reply larger than %1 bytes abandoned.").arg(kMaximumReplySize));
     ui_.status_value_label->setText(QStringLiteral("<b>%1:</b> %2").arg(error_heading, invalid));
+    return;
+  }
+  if (reply->property(kTimedOutProperty).toBool()) {
+    const QString reason = tr("The update server did not answer within %1 s.")
+                               .arg(QString::number(transferTimeout() / 1000.0));
+    logDump(prefix + reason);
+    ui_.status_value_label->setText(QStringLiteral("<b>%1</b>").arg(error_heading));
+    modalQuestions().critical(this, tr("Error Retrieving Update Information"), reason);
     return;
   }
   const QByteArray body = reply->readAll();

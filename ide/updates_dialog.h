@@ -3,6 +3,10 @@
 // answer. One HTTP GET names the reply format, the product, the platform and the installed
 // version; the service answers with a small XML document of downloadable versions and an
 // optional message. The first check starts as soon as the dialog's event loop runs.
+//
+// The answer is untrusted network input: its message is shown without loading any resource
+// it names, and its links (in the message and the version labels) open only when they are
+// web addresses, in the desktop's browser, never inside the dialog.
 
 #include <QDialog>
 #include <QString>
@@ -41,6 +45,10 @@ class UpdatesDialog : public QDialog {
 
   // A larger reply body is abandoned as invalid.
   static constexpr qint64 kMaximumReplySize = 1024 * 1024;
+  // The whole transfer must end within this time, else the check fails.
+  static constexpr int kTransferTimeoutMs = 30000;
+  // Another deadline for tests (0 or less: kTransferTimeoutMs again).
+  static void setTransferTimeoutForTesting(int timeout_ms);
 
  public slots:
   void onCheckUpdatesButtonClicked();

@@ -7,11 +7,17 @@
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
 #include <QHostAddress>
+#include <QImage>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -222,4 +228,98 @@ TEST_F(UpdatesDialogTest, AnOversizedReplyIsInvalidInformation) {
   EXPECT_EQ(dialog->form().latest_version_value_label->text(), "Unknown");
 }
 
+// Records what the desktop was asked to open, per scheme.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+ public:
+  UrlRecorder() {
+    for (const char* scheme : {"http", "https", "file"})
+      QDesktopServices::setUrlHandler(scheme, this, "open");
+  }
+  ~UrlRecorder() override {
+    for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+  }
+  Q_INVOKABLE void open(const QUrl& url) { opened << url; }
+  QList<QUrl> opened;
+};
+
+// Clicks the middle of the first character of `text` in the browser.
+void clickText(QTextBrowser* browser, const QString& text) {
+  const int at = browser->toPlainText().indexOf(text);
+  ASSERT_GE(at, 0) << text.toStdString();
+  QTextCursor cursor(browser->document());
+  cursor.setPosition(at);
+  const QRect before = browser->cursorRect(cursor);
+  cursor.setPosition(at + 1);
+  const QRect after = browser->cursorRect(cursor);
+  const QPoint point((before.left() + after.left()) / 2, before.center().y());
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+TEST_F(UpdatesDialogTest, TheMessageLoadsNothingAndOpensOnlyWebLinks) {
+  QTemporaryDir dir;
+  const QString image = dir.filePath("logo.png");
+  QImage pixels(40, 40, QImage::Format_RGB32);
+  pixels.fill(Qt::red);
+  ASSERT_TRUE(pixels.save(image));
+  const QUrl image_url = QUrl::fromLocalFile(image);
+  const QUrl local = QUrl::fromLocalFile(dir.filePath("secret.txt"));
+  QFile secret(local.toLocalFile());
+  ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+  secret.write("not for the dialog");
+  secret.close();
+  // The message is text in the reply, its HTML escaped.
+  const QString html = QStringLiteral(
+                           "<p>News <img src=\"%1\"> <img src=\"file:///dev/zero\"></p>"
+                           "<p><a href=\"%2\">LOCAL</a> <a href=\"https://example.org/n\">WEB</a> "
+                           "<a href=\"qrc:/x\">QRC</a></p>")
+                           .arg(image_url.toString(), local.toString());
+  server_.reply(updateInfo("<message>" + html.toHtmlEscaped().toUtf8() + "</message>" +
+                           entry("2030.1", "file:///etc/hostname")));
+  UrlRecorder desktop;
+  auto dialog = check();
+  dialog->show();
+  QTextBrowser* browser = dialog->form().message_textbrowser;
+  ASSERT_TRUE(browser->isVisible());
+  EXPECT_TRUE(browser->document()->resource(QTextDocument::ImageResource, image_url).isNull());
+  const QString shown = browser->toPlainText();
+
+  for (const char* link : {"LOCAL", "QRC"}) clickText(browser, link);
+  spinFor(100);
+  EXPECT_TRUE(desktop.opened.isEmpty());
+  EXPECT_TRUE(browser->source().isEmpty());
+  EXPECT_EQ(browser->toPlainText(), shown);
+
+  clickText(browser, "WEB");
+  spinFor(100);
+  EXPECT_EQ(desktop.opened, (QList<QUrl>{QUrl("https://example.org/n")}));
+
+  // The download link of the labels goes the same way: a local file is not opened.
+  QLabel* latest = dialog->form().latest_version_value_label;
+  EXPECT_FALSE(latest->openExternalLinks());
+  emit latest->linkActivated("file:///etc/hostname");
+  emit latest->linkActivated("https://example.org/download");
+  EXPECT_EQ(desktop.opened.size(), 2);
+  EXPECT_EQ(desktop.opened.back(), QUrl("https://example.org/download"));
+}
+
+TEST_F(UpdatesDialogTest, AServerThatDoesNotAnswerEndsTheCheck) {
+  // Accepts the connection and never answers.
+  QTcpServer silent;
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  UpdatesDialog::setUpdateCheckUrlForTesting(
+      QStringLiteral("http://127.0.0.1:%1/orim/update-check/").arg(silent.serverPort()));
+  UpdatesDialog::setTransferTimeoutForTesting(300);
+  orim_test::AnsweredQuestions questions;
+  questions.answer(orim_test::Answer::press(QMessageBox::Ok));
+  auto dialog = check();
+  UpdatesDialog::setTransferTimeoutForTesting(0);
+  EXPECT_EQ(dialog->form().status_value_label->text(), "<b>Error checking for updates</b>");
+  ASSERT_EQ(questions.asked().size(), 1u);
+  EXPECT_EQ(questions.asked()[0].title, "Error Retrieving Update Information");
+  EXPECT_EQ(questions.asked()[0].text, "The update server did not answer within 0.3 s.");
+}
+
 }  // namespace
+
+#include "updates_dialog_test.moc"
