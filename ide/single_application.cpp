@@ -3,9 +3,11 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QWidget>
 
 #include <sys/socket.h>
@@ -31,10 +33,13 @@ long peerUid(const QLocalSocket& socket) {
   return static_cast<long>(credentials.uid);
 }
 
-// Reads exactly n bytes within the time left.
+// Reads exactly n bytes within the time left (for the sending side, which has no window yet).
 bool readExactly(QLocalSocket& socket, qint64 n, int timeout_ms, QByteArray* out) {
+  QElapsedTimer clock;
+  clock.start();
   while (socket.bytesAvailable() < n) {
-    if (!socket.waitForReadyRead(timeout_ms))
+    const qint64 left = timeout_ms - clock.elapsed();
+    if (left <= 0 || !socket.waitForReadyRead(int(left)))
       return false;
   }
   *out = socket.read(n);
@@ -95,28 +100,52 @@ bool SingleApplication::listen() {
 
 void SingleApplication::onNewConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    QByteArray header;
-    QByteArray payload;
-    bool ok =
-        peerUid(*socket) == static_cast<long>(getuid()) && readExactly(*socket, 4, 1000, &header);
-    if (ok) {
-      quint32 size = 0;
-      QDataStream(header) >> size;
-      ok = size <= quint32(kMaxMessageBytes) && readExactly(*socket, size, 1000, &payload);
+    if (peerUid(*socket) != static_cast<long>(getuid())) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
     }
-    if (ok) {
-      socket->write("\x01", 1);
-      socket->waitForBytesWritten(1000);
-    }
-    socket->disconnectFromServer();
-    socket->deleteLater();
-    if (ok) {
-      const QString message = QString::fromUtf8(payload);
-      emit messageReceived(message);
-      if (activate_on_message_)
-        activateWindow();
-    }
+    // The frame is collected as it arrives, never waited for: a client that sends slowly (or
+    // not at all) gets one deadline for the whole frame and costs the window nothing.
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket] {
+      socket->abort();
+      socket->deleteLater();
+    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onFrameBytes(socket); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    deadline->start(kFrameDeadlineMs);
+    onFrameBytes(socket);
   }
+}
+
+void SingleApplication::onFrameBytes(QLocalSocket* socket) {
+  // Done with this one: later bytes are no message.
+  if (socket->property("orim_frame_done").toBool())
+    return;
+  if (socket->bytesAvailable() < 4)
+    return;
+  quint32 size = 0;
+  QDataStream(socket->peek(4)) >> size;
+  if (size > quint32(kMaxMessageBytes)) {
+    socket->abort();
+    socket->deleteLater();
+    return;
+  }
+  if (socket->bytesAvailable() < 4 + qint64(size))
+    return;
+  socket->read(4);
+  const QByteArray payload = socket->read(size);
+  socket->setProperty("orim_frame_done", true);
+  // The answer leaves now, before whatever the message starts; flush() does not block, and
+  // closing waits for anything left without blocking either.
+  socket->write("\x01", 1);
+  socket->flush();
+  socket->disconnectFromServer();
+  emit messageReceived(QString::fromUtf8(payload));
+  if (activate_on_message_)
+    activateWindow();
 }
 
 void SingleApplication::setActivationWindow(QWidget* window, bool activate_on_message) {

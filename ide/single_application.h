@@ -8,7 +8,9 @@
 // name made from a hash of the user and the program path, open to the user
 // only. A message is a 32-bit big-endian length and that many UTF-8 bytes,
 // at most 1 MiB, and is taken only from a peer with the same user id; the
-// receiver answers one byte once it has the message. A socket file that
+// receiver answers one byte once it has the message. The receiver collects
+// a frame as its bytes arrive, within one deadline per connection, so a
+// slow client never holds up the window. A socket file that
 // nobody answers on is removed, and only then.
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 class QLocalServer;
+class QLocalSocket;
 
 class SingleApplication : public QApplication {
   Q_OBJECT
@@ -25,6 +28,8 @@ class SingleApplication : public QApplication {
   ~SingleApplication() override;
 
   static constexpr int kMaxMessageBytes = 1 << 20;
+  // A connection must deliver its whole frame within this time; it is dropped otherwise.
+  static constexpr int kFrameDeadlineMs = 2000;
 
   // The socket path of this user and program.
   QString serverPath() const { return server_path_; }
@@ -48,6 +53,8 @@ class SingleApplication : public QApplication {
 
  private:
   void onNewConnection();
+  // Takes the frame once it is complete and answers it; reading never waits.
+  void onFrameBytes(QLocalSocket* socket);
 
   QString server_path_;
   QLocalServer* server_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -92,6 +94,55 @@ TEST_F(SingleApplicationTest, SocketOfTheUserTakesBoundedMessages) {
   EXPECT_TRUE(sendFrame(largest.size(), largest));
   ASSERT_EQ(received_.size(), 2);
   EXPECT_EQ(received_[1].size(), SingleApplication::kMaxMessageBytes);
+}
+
+TEST_F(SingleApplicationTest, ATricklingClientDoesNotHoldUpTheWindow) {
+  ASSERT_TRUE(application_->listen());
+  const QString path = application_->serverPath();
+  std::atomic<bool> dropped{false}, done{false};
+  std::thread client([&] {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (socket.waitForConnected(2000)) {
+      QByteArray header;
+      QDataStream(&header, QIODevice::WriteOnly) << quint32(100);
+      socket.write(header);
+      socket.waitForBytesWritten(1000);
+      // One byte every 100 ms for 8 s: each byte would have restarted a per-read wait.
+      for (int i = 0; i < 80; ++i) {
+        socket.write("x", 1);
+        socket.waitForBytesWritten(1000);
+        if (socket.waitForDisconnected(100)) {
+          dropped = true;
+          break;
+        }
+      }
+    }
+    done = true;
+  });
+  // The event loop keeps turning while the client trickles.
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, longest = 0;
+  waitUntil(
+      [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        return done.load();
+      },
+      20000);
+  const qint64 ended = clock.elapsed();
+  client.join();
+  EXPECT_TRUE(dropped);
+  EXPECT_LT(ended, SingleApplication::kFrameDeadlineMs + 3000);
+  EXPECT_LT(longest, 1000);
+  EXPECT_TRUE(received_.isEmpty());
+
+  // The next client is served as before.
+  const QByteArray text("ping");
+  EXPECT_TRUE(sendFrame(text.size(), text));
+  EXPECT_EQ(received_, QStringList{"ping"});
 }
 
 TEST_F(SingleApplicationTest, ALiveNameIsNotTakenOver) {
