@@ -8,6 +8,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
+#include "libraries/support/regular_file.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/rename_dialog.h"
@@ -116,6 +117,18 @@ ProjectPtr ProjectController::loadProject(const QString& file, bool interactive)
     if (interactive)
       modalQuestions().warning(parent, windowTr("Cannot Open Project"),
                                windowTr("This project is already open"), QMessageBox::Ok);
+    return ProjectPtr();
+  }
+
+  // A FIFO, device or folder in the file's place has size 0 too, but it is no project file
+  // that a crash emptied: say what it is instead of looking for a backup.
+  const QString kind = nonRegularFileKind(file);
+  if (interactive && !kind.isEmpty()) {
+    modalQuestions().critical(
+        parent, windowTr("Cannot Open Project"),
+        windowTr("The specified file is %1, not a project file, cannot open the project.")
+            .arg(kind),
+        QMessageBox::Ok);
     return ProjectPtr();
   }
 

@@ -101,7 +101,7 @@ QString Project::loadSession() {
   const QFileInfo info(path);
   if (!info.exists())
     return tr("The specified file doesn't exist.");
-  const QString too_large = tr("The specified file exists the maximum allowed size.");
+  const QString too_large = tr("The specified file exceeds the maximum allowed size.");
   if (info.size() > kMaxSessionFileSize)
     return too_large;
   QByteArray bytes;

@@ -36,6 +36,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 using orim_test::Answer;
@@ -222,6 +224,22 @@ TEST_F(ProjectControllerTest, AnEmptyFileIsRestoredFromItsBackupOnRequest) {
   ASSERT_EQ(messages.lines.size(), 2);
   EXPECT_TRUE(messages.lines[1].startsWith("Cannot load project: "))
       << messages.lines[1].toStdString();
+}
+
+TEST_F(ProjectControllerTest, AFifoInThePlaceOfTheFileIsNamed) {
+  // Forwarded by a second instance, a FIFO under a project name is no crashed save.
+  QDir(dir_.path()).mkpath("Pipe");
+  const QString file = path("Pipe/Pipe.siproj");
+  ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+  AnsweredQuestions questions;
+  questions.answer(Answer::press(QMessageBox::Ok));
+  EXPECT_FALSE(open(file));
+  ASSERT_EQ(questions.asked().size(), 1u);
+  EXPECT_EQ(questions.asked()[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(questions.asked()[0].title, "Cannot Open Project");
+  EXPECT_EQ(questions.asked()[0].text,
+            "The specified file is a FIFO (named pipe), not a project file, cannot open the "
+            "project.");
 }
 
 TEST_F(ProjectControllerTest, ALockOfAnotherInstanceAsksBeforeOpening) {

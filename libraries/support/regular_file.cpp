@@ -75,6 +75,21 @@ QString readRegularFile(const QString& path, QByteArray& out, qint64 max_bytes, 
   return QString();
 }
 
+QString nonRegularFileKind(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+    return QString();
+  if (S_ISDIR(info.st_mode))
+    return tr("a folder");
+  if (S_ISFIFO(info.st_mode))
+    return tr("a FIFO (named pipe)");
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+    return tr("a device");
+  if (S_ISSOCK(info.st_mode))
+    return tr("a socket");
+  return tr("no regular file");
+}
+
 QString truncateRegularFile(const QString& path) {
   // Told apart before opening too: a FIFO without a reader cannot even be
   // opened for writing without blocking, and its error would say less.

@@ -16,6 +16,11 @@ constexpr qint64 kRegularFileReadLimit = qint64(0x7fffffff) - 4096;
 QString readRegularFile(const QString& path, QByteArray& out,
                         qint64 max_bytes = kRegularFileReadLimit, bool* open_failed = nullptr);
 
+// What stands at the path when it is no regular file: "a folder", "a FIFO (named pipe)",
+// "a device", "a socket" (translated); empty for a regular file, a missing path or one that
+// cannot be examined. Links are followed. Never opens the path, so never blocks.
+QString nonRegularFileKind(const QString& path);
+
 // Empties the file (made when missing). A FIFO, device or folder is refused
 // without blocking, and so is a file with more than one hard link (emptying
 // it would empty every other name too). Empty on success, else the reason.

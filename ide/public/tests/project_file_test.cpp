@@ -187,6 +187,18 @@ TEST_F(ProjectFileTest, ReturnedTexts) {
          return project->loadSession();
        },
        "Cannot read project session file: Not a regular file."},
+      {"a session file over 100 MiB",
+       [&] {
+         QDir(dir_.path()).mkdir("huge");
+         ProjectPtr project = Project::createEmpty(ProjectType::get("si"));
+         project->saveToFile(path("huge/h.siproj"), false, false);
+         QFile session(path("huge/session.orim"));
+         session.open(QIODevice::WriteOnly);
+         session.resize(100LL * 1024 * 1024 + 1);
+         session.close();
+         return project->loadSession();
+       },
+       "The specified file exceeds the maximum allowed size."},
       {"no session file",
        [&] {
          QDir(dir_.path()).mkdir("lonely");
