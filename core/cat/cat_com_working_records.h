@@ -121,11 +121,11 @@ CatComParameters catComReadParameters(const CatComSettings& settings);
 // The largest count of values a sweep may expand to.
 constexpr int kCatComMaxSweepValues = 10000;
 // The most equalizer settings (c(-1) x c(1) x g_DC values) one calculation evaluates.
-constexpr int kCatComMaxEqualizerSettings = 100000;
+constexpr int kCatComMaxEqualizerSettings = 10000;
 // The bounds of the integer parameters "L" (signal levels), "M" (samples per UI) and of the
 // entry count of "z_p select" (package cases, each a whole calculation).
 constexpr int kCatComMaxLevels = 16;
-constexpr int kCatComMaxSamplesPerUi = 1024;
+constexpr int kCatComMaxSamplesPerUi = 256;
 constexpr int kCatComMaxPackageCases = 16;
 
 }  // namespace Core

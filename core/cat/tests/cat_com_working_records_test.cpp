@@ -63,11 +63,11 @@ TEST(CatComReadParametersTest, RefusesUnusableTables) {
       {"L", "1", "the value must be between 2 and 16"},
       {"L", "1000", "the value must be between 2 and 16"},
       {"L", "2147483647", "the value must be between 2 and 16"},
-      {"M", "0", "the value must be between 1 and 1024"},
-      {"M", "2147483647", "the value must be between 1 and 1024"},
+      {"M", "0", "the value must be between 1 and 256"},
+      {"M", "2147483647", "the value must be between 1 and 256"},
       {"z_p select", "[1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1]", "at most 16 entries are supported"},
-      {"g_DC", "[0:1:9999]",
-       "the sweeps of c(-1), c(1) and g_DC give 120000 equalizer settings, at most 100000 are "
+      {"g_DC", "[0:1:999]",
+       "the sweeps of c(-1), c(1) and g_DC give 12000 equalizer settings, at most 10000 are "
        "supported"},
       {"f_b", "0", "the value must be above 0"},
       {"N_b", "-1", "the value must be between 0 and 10000"},
