@@ -167,7 +167,11 @@ class SettingsFuzzTest : public orim_test::SolverSessionTest {
     const QString said = outputs_.mid(outputs_before).join('|');
     if (!ended) {
       ADD_FAILURE() << "no end within " << kCaseMilliseconds << " ms; " << said.toStdString();
+      // The next case needs the session of this one ended and a new solver.
+      const qint64 stuck = solverPid();
       killSolver();
+      ASSERT_TRUE(finished.wait());
+      ASSERT_TRUE(waitUntil([&] { return solverPid() != 0 && solverPid() != stuck; }));
       ASSERT_TRUE(waitConnected());
       boundSolverMemory();
       return;
@@ -323,7 +327,7 @@ TEST_F(SettingsFuzzTest, ComSettings) {
   // The integer, count and sweep parameters with texts of extreme values.
   const std::vector<std::pair<const char*, std::vector<const char*>>> parameters = {
       {"L", {"0", "1000", "2147483647", "-5", "16"}},
-      {"M", {"0", "2147483647", "1024", "-1"}},
+      {"M", {"0", "2147483647", "257", "-1"}},
       {"N_b", {"10000", "1e300", "nan", "-0"}},
       {"f_b", {"1e-300", "1e300", "inf", "0.001"}},
       {"f_r", {"0", "1e300", "-1"}},
@@ -342,6 +346,32 @@ TEST_F(SettingsFuzzTest, ComSettings) {
       "var system = getDataCatPortNetworkSystem(2);\n"
       "Cat.calculateComResult(system, settings);\n"
       "status = true;\n");
+  // The largest values the bounds let through must still end in time (the sweeps give 9 996
+  // equalizer settings).
+  const std::vector<std::vector<std::pair<const char*, const char*>>> largest = {
+      {{"L", "16"}, {"M", "256"}},
+      {{"z_p select", "[1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1]"},
+       {"z_p (TX)", "[12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12]"},
+       {"z_p (NEXT)", "[12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12]"},
+       {"z_p (FEXT)", "[12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12]"},
+       {"z_p (RX)", "[12 12 12 12 12 12 12 12 12 12 12 12 12 12 12 12]"}},
+      {{"g_DC", "[0:1:832]"}},
+  };
+  for (const auto& values : largest) {
+    Core::CatComSettings s;
+    std::string name = "COM at its bounds:";
+    for (const auto& value : values) {
+      s.setParameterValueString(value.first, value.second);
+      name += std::string(" ") + value.first + " = " + value.second;
+    }
+    runCase(
+        name,
+        [&](LocalMessageComm& comm) {
+          comm.sendDataAuto(s, 1);
+          comm.sendDataAuto(system, 2);
+        },
+        script);
+  }
   for (int i = 0; i < kCases; ++i) {
     Core::CatComSettings s;
     std::string name = "COM";
