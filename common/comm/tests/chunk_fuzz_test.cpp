@@ -207,6 +207,8 @@ TEST(ChunkFuzz, MutatedChunksAreReadOrRefused) {
       DataChunkMessage::create(QString("text"), 3)->toParcel(),
       DataChunkMessage::create(QList<double>{1.0, 2.0, 3.0}, 4)->toParcel(),
       DataChunkMessage::create(QVariant(QVariantList{1, "a", QVariantList{2.5}}), 5)->toParcel(),
+      // The eye job sends its settings as a variant, read by their stream operators.
+      DataChunkMessage::create(QVariant::fromValue(Core::EyeAnalysisSettings()), 6)->toParcel(),
   };
   for (const RecordType& record : records) parcels.append(record.parcel);
   std::uniform_int_distribution<int> byte(0, 255);
