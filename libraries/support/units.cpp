@@ -188,6 +188,14 @@ QVector<int> frequencyUnitComboValues() {
   return {FrequencyHz, FrequencyKHz, FrequencyMHz, FrequencyGHz};
 }
 
+QVector<int> voltageUnitComboValues() {
+  return {0, 1, 2};
+}
+
+QVector<int> dataRateUnitComboValues() {
+  return {DataRateBps, DataRateKbps, DataRateMbps, DataRateGbps};
+}
+
 QVector<int> componentPlotTypeComboValues() {
   return {1, 0, 2, 3};
 }

@@ -149,4 +149,6 @@ SafeDataStream& operator>>(SafeDataStream& stream, VoltageValue& value);
 // Unit codes in the order the combo boxes show them.
 QVector<int> timeUnitComboValues();           // 5, 0, 1, 2, 3, 4 (fs .. s)
 QVector<int> frequencyUnitComboValues();      // 0, 1, 2, 3 (Hz .. GHz)
+QVector<int> voltageUnitComboValues();        // 0, 1, 2 (uV .. V)
+QVector<int> dataRateUnitComboValues();       // 0, 1, 2, 3 (bps .. Gbps)
 QVector<int> componentPlotTypeComboValues();  // 1, 0, 2, 3

@@ -51,6 +51,8 @@ TEST_F(UnitsTest, LookupIsExactAndDisplayNamesUseTheirOwnMicroSigns) {
 
   EXPECT_EQ(timeUnitComboValues(), (QVector<int>{5, 0, 1, 2, 3, 4}));
   EXPECT_EQ(frequencyUnitComboValues(), (QVector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(voltageUnitComboValues(), (QVector<int>{0, 1, 2}));
+  EXPECT_EQ(dataRateUnitComboValues(), (QVector<int>{0, 1, 2, 3}));
   EXPECT_EQ(componentPlotTypeComboValues(), (QVector<int>{1, 0, 2, 3}));
 }
 
