@@ -1,0 +1,58 @@
+// The time page's settings run as they are by the TDR/TDT job in the built orim as solver.
+#include "plugins/common_tdr_tdt/common_tdr_tdt.h"
+#include "plugins/common_tdr_tdt/tdr_tdt_job.h"
+#include "plugins/tool_analysis/analysis_dock_widget.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
+#include "testing/widgets/widget_test_env.h"
+#include "ui_analysis_dock_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+class AnalysisDockTimeRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    initCommonTdrTdtResources();
+  }
+};
+
+TEST_F(AnalysisDockTimeRunTest, AutoAssignedTwoPortGivesTheTransmissionAtChannelTwo) {
+  PortNetworkPtr line(new Core::PortNetwork());
+  line->setMatrix(orim_test::makeMatrix(2, orim_test::linearFreqs(2e7, 2e7, 1000),
+                                        [](int r, int c, double f) {
+                                          return r != c ? std::polar(1.0, -2 * M_PI * f * 2e-10)
+                                                        : std::complex<double>(0.0);
+                                        }),
+                  true);
+  line->setName("line");
+  AnalysisDockWidget dock("analysis_dock_run_test");
+  dock.restoreUiState(QString());
+  dock.ui()->mode_time_domain->setChecked(true);
+  dock.addPortNetworks({line});
+  dock.ui()->time_auto_assign_channels_button->click();
+  ASSERT_TRUE(dock.ui()->time_calculate_button->isEnabled());
+
+  ASSERT_TRUE(startSolver());
+  TdrTdtJob job;
+  orim_test::JobResult finished(job);
+  const QList<PortNetworkPtr> inputs = dock.getInputPortNetworks();
+  ASSERT_TRUE(job.createScript(inputs.toVector(), dock.getTdrTdtSettings()));
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  EXPECT_TRUE(finished.all_ok());
+  ASSERT_TRUE(job.script_status_) << outputs_.join('\n').toStdString();
+  ASSERT_EQ(job.results_.size(), 1);
+  const Core::TdrTdtResult& r = *job.results_[0];
+  EXPECT_EQ(r.time_.size(), 5000);  // 10 ns in steps of 2 ps
+  ASSERT_TRUE(r.hasTdtData(2));
+  EXPECT_EQ(r.getTdtData(2).size(), 5000);
+  EXPECT_FALSE(r.hasTdtData(1));
+}
+
+}  // namespace
