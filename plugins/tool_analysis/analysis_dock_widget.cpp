@@ -32,6 +32,8 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,10 +140,6 @@ void selectData(QComboBox* combo, int code) {
   combo->setCurrentIndex(combo->findData(code));
 }
 
-void reportPreparationError(const std::exception& e) {
-  emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
-}
-
 }  // namespace
 
 AnalysisDockWidget::AnalysisDockWidget(const QString& settings_prefix)
@@ -235,17 +233,12 @@ QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworks(int limit) const 
   int n = input_model_.rowCount();
   if (limit > 0)
     n = std::min(n, limit);
-  QList<PortNetworkPtr> copies;
-  copies.reserve(n);
-  for (int row = 0; row < n; ++row) {
-    const PortNetworkPtr listed =
-        input_model_.item(row)->data(Qt::UserRole).value<PortNetworkPtr>();
-    copies.append(listed ? listed->clone() : PortNetworkPtr());
-  }
+  std::vector<PortNetworkPtr> listed(static_cast<size_t>(n));
+  for (int row = 0; row < n; ++row)
+    listed[row] = input_model_.item(row)->data(Qt::UserRole).value<PortNetworkPtr>();
 
   const Mode mode = getMode();
-  if (mode == TimeDomain)
-    return copies;
+  const bool prepare = mode != TimeDomain;
   const bool diff = mode == FreqDomain ? ui_->freq_diff_mode_checkbox->isChecked()
                                        : ui_->eye_diff_mode_checkbox->isChecked();
   const int port_order = mode == FreqDomain
@@ -254,12 +247,23 @@ QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworks(int limit) const 
   const auto type =
       static_cast<ParameterType>(ui_->freq_parameter_type_combo->currentData().toInt());
 
-  for (const PortNetworkPtr& pn : qAsConst(copies)) {
-    if (!pn)
+  // Large inputs are copied and converted side by side: the work is mostly copying matrices,
+  // and each network is touched by one thread only. Failures are told afterwards, in row order.
+  std::vector<PortNetworkPtr> copies(listed.size());
+  std::vector<std::string> failures(listed.size());
+#pragma omp parallel for schedule(dynamic, 1) if (n > 1)
+  for (int i = 0; i < n; ++i) {
+    if (!listed[i])
       continue;
     try {
+      const PortNetworkPtr pn = listed[i]->clone();
+      copies[i] = pn;
+      if (!prepare)
+        continue;
       if (pn->getNumPorts() >= 4) {
-        pn->convertMatrixToSingleEnded();
+        // Already single-ended: converting would only copy and compare the matrix.
+        if (pn->getMatrix().getPortDefinitionType() != PortDefinitionSingleEnded)
+          pn->convertMatrixToSingleEnded();
         if (diff) {
           pn->setPortOrder(port_order);
           pn->convertMatrixToDifferentialWithDefaultMapping(true);
@@ -271,10 +275,15 @@ QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworks(int limit) const 
         pn->setMatrix(std::move(matrix), true);
       }
     } catch (const std::exception& e) {
-      reportPreparationError(e);
+      failures[i] = getExceptionMessages(e);
+    } catch (...) {
+      failures[i] = tr("Unknown error preparing \"%1\".").arg(listed[i]->getName()).toStdString();
     }
   }
-  return copies;
+  for (const std::string& failure : failures)
+    if (!failure.empty())
+      emitMessageOutput(MessageLevel::Error, QString::fromStdString(failure));
+  return QList<PortNetworkPtr>(copies.begin(), copies.end());
 }
 
 PortNetworkChecker AnalysisDockWidget::createPortNetworkChecker() const {
