@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstddef>
+#include <exception>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -194,6 +197,11 @@ class ElementSweep {
   double half_dt_, two_over_dt_;
 };
 
+// Elements per block of the parallel gate loop, and the least number of values worth
+// waking the threads for.
+constexpr size_t kElementsPerBlock = 16;
+constexpr size_t kParallelValues = size_t(1) << 16;
+
 void gateElements(double* data, size_t stride, size_t samples, const std::vector<size_t>& offsets,
                   const std::vector<double>& window, size_t s, size_t e, bool inside, double dt) {
   ElementSweep sweep(data, stride, offsets, dt);
@@ -280,8 +288,31 @@ void gatingApplyToParameterMatrix(const PortNetworkPtr& network,
     std::vector<double> window(static_cast<size_t>(count), 0.0);
     gatingGetWindowFunction(gate.window_function_)(window, count);
     const double dt = (t.back() - t.front()) / static_cast<double>(t.size() - 1);
-    gateElements(values.data(), stride, t.size(), offsets, window, static_cast<size_t>(start_index),
-                 static_cast<size_t>(stop_index), gate.inside_, dt);
+    // Elements are independent: blocks of neighbouring elements (whole cache lines of each
+    // sample row) go to the threads; a small matrix stays on the calling thread.
+    const long long blocks =
+        static_cast<long long>((offsets.size() + kElementsPerBlock - 1) / kElementsPerBlock);
+    const bool parallel = offsets.size() * t.size() >= kParallelValues && blocks > 1;
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+    for (long long b = 0; b < blocks; ++b) {
+      try {
+        const size_t first = static_cast<size_t>(b) * kElementsPerBlock;
+        const std::vector<size_t> block(
+            offsets.begin() + static_cast<std::ptrdiff_t>(first),
+            offsets.begin() +
+                static_cast<std::ptrdiff_t>(std::min(offsets.size(), first + kElementsPerBlock)));
+        gateElements(values.data(), stride, t.size(), block, window,
+                     static_cast<size_t>(start_index), static_cast<size_t>(stop_index),
+                     gate.inside_, dt);
+      } catch (...) {
+#pragma omp critical(gating_apply_failure)
+        if (!failure)
+          failure = std::current_exception();
+      }
+    }
+    if (failure)
+      std::rethrow_exception(failure);
     changed = true;
   }
   if (!changed)

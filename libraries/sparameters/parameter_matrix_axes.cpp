@@ -340,6 +340,12 @@ void PelzoParameterMatrix::extrapolate(double fraction) {
   PELZO_HARD_ASSERT(re.size() >= elements * freq.size() && im.size() >= elements * freq.size());
   re.resize(elements * freq.size());
   im.resize(re.size());
+  // One allocation for all new points instead of repeated growth of the whole matrix.
+  const size_t grown =
+      elements * (freq.size() + static_cast<size_t>(std::max(new_points, 0.0)) + 1);
+  re.reserve(grown);
+  im.reserve(grown);
+  freq.reserve(freq.size() + static_cast<size_t>(std::max(new_points, 0.0)) + 1);
   for (double c = last + step; c < target; c += step) {
     const size_t p = freq.size();
     freq.push_back(c);
