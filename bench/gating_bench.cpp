@@ -1,14 +1,18 @@
 // The gates of the Gating tool on a 16-port time-parameter matrix of 20 000
 // points: three gates on every element, as the workbench applies them before
-// every conversion back and every gated export. Single-threaded code.
+// every conversion back and every gated export; and the tool's whole share of
+// one S-parameter run. Single-threaded code.
 
 #include "core/gating/gating.h"
 #include "core/gating/gating_settings.h"
+#include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/port_network/port_network.h"
+#include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -53,5 +57,52 @@ void BM_GatingApplyToParameterMatrix16Port20k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GatingApplyToParameterMatrix16Port20k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Gating tool's own share of one S-parameter run on a 16-port input of 10 000 points, on
+// the GUI thread: the input copy extrapolated by 25 % for the conversion to time, all gates
+// applied to a clone of the time parameters, and the mixed-mode form of the result. The time
+// parameters come from the real conversion of the extrapolated copy, made once.
+void BM_GatingToolSParameterRun16Port10k(benchmark::State& state) {
+  PortNetworkPtr input(new Core::PortNetwork());
+  input->setMatrix(orim_test::decayingMatrix(16, 10000), true);
+  PelzoParameterMatrix extrapolated = input->getMatrix();
+  extrapolated.extrapolate(0.25);
+  PelzoParameterMatrix time;
+  Core::ParameterMatrixOperations::convertFreqParametersToTime(
+      extrapolated, time, TimeValue{std::numeric_limits<double>::quiet_NaN(), TimeS},
+      TimeValue{0.0, TimeNs});
+  PortNetworkPtr time_network(new Core::PortNetwork());
+  time_network->setMatrix(std::move(time), true);
+  const double last_ns = time_network->getMatrix().getTimePoints().back() * 1e9;
+  Core::GatingSettings settings;
+  for (int g = 0; g < 3; ++g) {
+    Core::GatingSingleGate gate;
+    gate.window_function_ = static_cast<GatingWindowFunction>(g);
+    gate.start_ = last_ns * (0.1 + 0.2 * g);
+    gate.stop_ = last_ns * (0.2 + 0.2 * g);
+    gate.inside_ = g != 1;
+    gate.all_affected_ = true;
+    settings.gates_.append(gate);
+  }
+  state.counters["time_points"] = double(time_network->getMatrix().getTimePoints().size());
+  for (auto _ : state) {
+    // calculateTimeParameters: the extrapolated copy sent to the solver.
+    const PortNetworkPtr copy = input->clone();
+    PelzoParameterMatrix matrix = copy->getMatrix();
+    matrix.extrapolate(0.25);
+    copy->setMatrix(std::move(matrix), true);
+    // calculateSParameters: every gate on a clone of the time parameters.
+    const PortNetworkPtr gated = time_network->clone();
+    gatingApplyToParameterMatrix(gated, settings, {});
+    // The result of the run back, put into mixed-mode form.
+    state.PauseTiming();
+    const PortNetworkPtr result = input->clone();
+    state.ResumeTiming();
+    result->convertMatrixToDifferentialWithDefaultMapping(true);
+    benchmark::DoNotOptimize(result->getMatrix().getFirstValues().data());
+    benchmark::DoNotOptimize(gated->getMatrix().getFirstValues().data());
+  }
+}
+BENCHMARK(BM_GatingToolSParameterRun16Port10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,0 +1,192 @@
+// The Gating tool's calculations against the built orim as solver: the page and its dock
+// panel are driven offscreen, both conversions run in the real solver process.
+#include "plugins/tool_gating/gating_tool.h"
+
+#include "core/startup/core_meta_types.h"
+#include "libraries/support/app_settings.h"
+#include "plugin_tools/port_network_matrix_widget.h"
+#include "plugins/tool_gating/gating_dock_widget.h"
+#include "plugins/tool_gating/gating_parameters_job.h"
+#include "plugins/tool_gating/tests/gating_test_window.h"
+#include "ui_gating_dock_widget.h"
+#include "ui_gating_tool.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "testing/event_loop.h"
+#include "testing/log_capture.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <complex>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using orim_test::JobResult;
+
+PortNetworkPtr loadExample(const char* file) {
+  PortNetworkPtr pn(new Core::PortNetwork());
+  EXPECT_EQ(pn->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + file), QString());
+  return pn;
+}
+
+// The largest difference of element (row, col) between the two matrices below max_hz.
+double largestDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b, int row,
+                         int col, double max_hz) {
+  double worst = 0.0;
+  const std::vector<double> f = a.getFreqValues(FrequencyHz);
+  const std::uint64_t points = std::min(a.getNumFreqs(), b.getNumFreqs());
+  for (std::uint64_t p = 0; p < points && f[p] < max_hz; ++p)
+    worst = std::max(worst, std::abs(a.getComplex(row, col, p) - b.getComplex(row, col, p)));
+  return worst;
+}
+
+class GatingToolRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    registerCoreMetaTypes();
+    AppSettings::remove("gating");
+    window_ = std::make_unique<gating_test::GatingTestWindow>();
+    tool_ = window_->openGating();
+    ASSERT_TRUE(tool_);
+  }
+  void TearDown() override {
+    tool_.reset();
+    window_.reset();
+    AppSettings::remove("gating");
+    SolverSessionTest::TearDown();
+  }
+
+  Ui::GatingWidget* ui() const { return tool_->ui(); }
+  Ui::GatingDockWidget* dock() const { return tool_->dockPanel()->form(); }
+
+  // Runs the calculation and waits for the job; false when no job started or it failed.
+  bool runAndWait(const std::function<void()>& start) {
+    const GatingParametersJob* before = tool_->job();
+    start();
+    GatingParametersJob* job = tool_->job();
+    if (job == nullptr || job == before)
+      return false;
+    JobResult finished(*job);
+    const bool done = finished.wait();
+    EXPECT_TRUE(done) << solverFiles().toStdString();
+    QCoreApplication::processEvents();
+    return done && finished.all_ok();
+  }
+  bool calculateTime() {
+    return runAndWait([this] { dock()->calculate_tparams_button->click(); });
+  }
+  bool calculateS() {
+    return runAndWait([this] { ui()->calculate_smatrix_button->click(); });
+  }
+  QStringList errorLines() const { return user_messages_.filter(QRegularExpression("^3 ")); }
+
+  std::unique_ptr<gating_test::GatingTestWindow> window_;
+  QSharedPointer<GatingTool> tool_;
+};
+
+TEST_F(GatingToolRunTest, TimeParametersEnableTheGatesUntilTheDelayChanges) {
+  ASSERT_TRUE(startSolver());
+  tool_->dockPanel()->setInputPortNetwork(loadExample("coupled_pair.s4p"));
+  ASSERT_TRUE(dock()->calculate_tparams_button->isEnabled());
+  EXPECT_FALSE(ui()->calculate_smatrix_button->isEnabled());
+
+  ASSERT_TRUE(calculateTime());
+  const PortNetworkPtr time = tool_->originalTimePn();
+  ASSERT_TRUE(time);
+  EXPECT_EQ(time->getMatrix().getParameterType(), ParameterTime);
+  EXPECT_EQ(time->getNumPorts(), 4);
+  EXPECT_TRUE(ui()->gates_groupbox->isEnabled());
+  EXPECT_EQ(ui()->gating_settings_stackedwidget->currentWidget(),
+            ui()->gating_settings_settings_page);
+  EXPECT_TRUE(ui()->calculate_smatrix_button->isEnabled());
+  // T21 is checked in the dock's "Time" tab, so the plotted element is gated.
+  EXPECT_TRUE(tool_->gatedTimePn());
+  EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
+
+  // A job that fails leaves the results.
+  emit tool_->job()->jobFinished(false);
+  EXPECT_EQ(tool_->originalTimePn(), time);
+
+  // A new delay asks for new time parameters.
+  dock()->delay_lineedit->setText("0.5");
+  emit dock()->delay_lineedit->editingFinished();
+  EXPECT_FALSE(tool_->originalTimePn());
+  EXPECT_FALSE(tool_->gatedTimePn());
+  EXPECT_FALSE(ui()->gates_groupbox->isEnabled());
+  EXPECT_FALSE(ui()->calculate_smatrix_button->isEnabled());
+  EXPECT_EQ(ui()->gating_settings_stackedwidget->currentWidget(), ui()->gating_settings_empty_page);
+  EXPECT_EQ(tool_->settings()->delay_.value, 0.5);
+}
+
+TEST_F(GatingToolRunTest, NothingStartsWithoutASolver) {
+  tool_->dockPanel()->setInputPortNetwork(loadExample("coupled_pair.s4p"));
+  EXPECT_FALSE(tool_->calculateTimeParameters());
+  EXPECT_TRUE(user_messages_.contains("3 Not connected to a solver."))
+      << user_messages_.join('|').toStdString();
+  EXPECT_FALSE(tool_->originalTimePn());
+}
+
+TEST_F(GatingToolRunTest, AOnePointInputGivesOneErrorLine) {
+  ASSERT_TRUE(startSolver());
+  const PortNetworkPtr pn = loadExample("coupled_pair.s4p");
+  tool_->dockPanel()->setInputPortNetwork(pn);
+  // The panel shares the network; its owner cuts it down to one point.
+  pn->setMatrix(orim_test::makeMatrix(4, {orim_test::Block(16, {0.1, 0.0})}), true);
+  EXPECT_FALSE(tool_->calculateTimeParameters());
+  EXPECT_EQ(errorLines().size(), 1) << user_messages_.join('|').toStdString();
+  EXPECT_FALSE(tool_->originalTimePn());
+  // The workbench goes on: a full network calculates again.
+  tool_->dockPanel()->setInputPortNetwork(loadExample("coupled_pair.s4p"));
+  EXPECT_TRUE(calculateTime());
+  EXPECT_TRUE(tool_->originalTimePn());
+}
+
+TEST_F(GatingToolRunTest, UngatedDifferentialRoundTripKeepsTheNetwork) {
+  ASSERT_TRUE(startSolver());
+  tool_->dockPanel()->setInputPortNetwork(loadExample("coupled_pair.s4p"));
+  dock()->input_diff_mode_checkbox->setChecked(true);
+  ASSERT_TRUE(tool_->settings()->diff_mode_);
+  ASSERT_TRUE(calculateTime());
+  ASSERT_TRUE(tool_->originalTimePn());
+  EXPECT_EQ(tool_->originalTimePn()->getMatrix().getPortDefinitionType(), PortDefinitionHybrid);
+  ASSERT_TRUE(calculateS());
+  const PortNetworkPtr gated = tool_->gatedFreqPn();
+  ASSERT_TRUE(gated);
+  const PelzoParameterMatrix& input = tool_->inputPn()->getMatrix();
+  const PelzoParameterMatrix& result = gated->getMatrix();
+  EXPECT_EQ(result.getPortDefinitionType(), PortDefinitionHybrid);
+  EXPECT_EQ(result.getParameterType(), ParameterS);
+  ASSERT_EQ(result.getNumFreqs(), input.getNumFreqs());
+  const double below = 0.8 * input.getFreqValues(FrequencyHz).back();
+  // Mixed-mode order: DD block first, then CC; SDD21 is (1, 0), SCC11 is (2, 2).
+  EXPECT_LT(largestDifference(input, result, 1, 0, below), 0.02);
+  EXPECT_LT(largestDifference(input, result, 2, 2, below), 0.02);
+  EXPECT_TRUE(ui()->export_sparams_button->isEnabled());
+  EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
+}
+
+TEST_F(GatingToolRunTest, ATwoPortStaysSingleEndedInDifferentialMode) {
+  ASSERT_TRUE(startSolver());
+  tool_->dockPanel()->setInputPortNetwork(loadExample("matched_line.s2p"));
+  dock()->input_diff_mode_checkbox->setChecked(true);
+  ASSERT_TRUE(calculateTime());
+  ASSERT_TRUE(tool_->originalTimePn());
+  EXPECT_EQ(tool_->originalTimePn()->getMatrix().getPortDefinitionType(),
+            PortDefinitionSingleEnded);
+  ASSERT_TRUE(calculateS());
+  ASSERT_TRUE(tool_->gatedFreqPn());
+  EXPECT_EQ(tool_->gatedFreqPn()->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
+  EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
+}
+
+}  // namespace
