@@ -7,11 +7,17 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
+#include <QTemporaryFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextImageFormat>
@@ -20,7 +26,13 @@
 
 #include <qwt_plot_renderer.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +41,19 @@ constexpr int kViewBoxWidth = 700;
 constexpr int kRasterScale = 4;
 // Flatter pictures than this would need absurdly large pixmaps for no visible gain.
 constexpr double kMinimumAspectRatio = 0.25;
+
+// True when the file ends with the end-of-file marker of a PDF and is on the disk: the whole
+// document was written (the writer does not tell a short write).
+bool endsAsPdf(QFile& file) {
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 6 ||
+      !file.seek(std::max<qint64>(file.size() - 32, 0)))
+    return false;
+  return file.readAll().contains("%%EOF") && ::fsync(file.handle()) == 0;
+}
+
+QString cannotSave(const QString& reason) {
+  return QCoreApplication::translate("QObject", "Cannot save to file: ") + reason;
+}
 
 }  // namespace
 
@@ -86,4 +111,45 @@ void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor&
   format.setWidth(dpiScaled(
       static_cast<int>(std::lround(device->pageLayout().fullRect(QPageLayout::Point).width()))));
   cursor.insertImage(format);
+}
+
+QString saveReportDocumentPdf(
+    const QString& path, int resolution, QPageLayout::Orientation orientation,
+    const std::function<QSharedPointer<QTextDocument>(QPagedPaintDevice*)>& build) {
+  const QFileInfo target(path);
+  // Renaming would replace a write-protected report too: ask the file itself (appending
+  // changes nothing).
+  if (target.exists()) {
+    QFile existing(target.absoluteFilePath());
+    if (!existing.open(QIODevice::WriteOnly | QIODevice::Append))
+      return cannotSave(existing.errorString());
+  }
+  QDir().mkpath(target.absolutePath());
+  QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".XXXXXX"));
+  if (!temporary.open())
+    return cannotSave(temporary.errorString());
+  // The report gets the rights of the one it replaces, else those of a new file, not the
+  // owner-only rights of a temporary file.
+  temporary.setPermissions(target.exists() ? target.permissions()
+                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  {
+    QPdfWriter writer(&temporary);
+    writer.setResolution(resolution);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageOrientation(orientation);
+    const QSharedPointer<QTextDocument> document = build(&writer);
+    if (document)
+      document->print(&writer);
+  }
+  temporary.close();
+  QFile written(temporary.fileName());
+  if (!endsAsPdf(written))
+    return cannotSave(QCoreApplication::translate("QObject", "The PDF was not written whole."));
+  if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                  QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+    return cannotSave(QString::fromLocal8Bit(std::strerror(errno)));
+  temporary.setAutoRemove(false);
+  return QString();
 }

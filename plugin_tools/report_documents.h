@@ -3,8 +3,12 @@
 // report font, the format of the report tables, and a plot inserted as a page-wide picture.
 // The report builders own the content; GUI thread only.
 
+#include <QPageLayout>
 #include <QSharedPointer>
+#include <QString>
 #include <QTextTableFormat>
+
+#include <functional>
 
 class PlotWidget;
 class QPagedPaintDevice;
@@ -21,3 +25,11 @@ QTextTableFormat createReportTableFormat();
 void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor& cursor,
                      const QSharedPointer<PlotWidget>& plot, QPagedPaintDevice* device,
                      double aspect_ratio);
+
+// Prints the document that `build` lays out on a US Letter PDF writer of `resolution` dots per
+// inch into a file beside `path` (its folder made when missing), which replaces `path` only once
+// it is whole (a full disk keeps an earlier report). Returns "" or "Cannot save to file: " with the
+// reason. Errors of `build` pass unchanged and leave no file behind.
+QString saveReportDocumentPdf(
+    const QString& path, int resolution, QPageLayout::Orientation orientation,
+    const std::function<QSharedPointer<QTextDocument>(QPagedPaintDevice*)>& build);
