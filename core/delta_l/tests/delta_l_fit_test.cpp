@@ -33,12 +33,7 @@ double closedForm(double ghz) {
 
 std::string thrownBy(const std::function<void()>& action) {
   orim_test::ReportCapture reports;
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
+  return orim_test::errorText(action);
 }
 
 const QVector<double> kReportGhz = {4.0, 8.0, 12.89, 16.0, 28.0};
@@ -102,7 +97,7 @@ TEST(DeltaLFit, HighestFrequencyMustReachTenGigahertz) {
       EXPECT_EQ(error, "The maximum frequency needs to be larger than 10GHz.");
       EXPECT_TRUE(fitted.isEmpty());
     } else {
-      EXPECT_EQ(error, "");
+      EXPECT_EQ(error, "no error");
       EXPECT_EQ(fitted.size(), loss.size());
     }
   }

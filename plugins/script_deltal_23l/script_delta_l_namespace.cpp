@@ -1,0 +1,329 @@
+#include "plugins/script_deltal_23l/script_delta_l_namespace.h"
+
+#include "core/delta_l/delta_l_deembedding.h"
+#include "core/delta_l/delta_l_fit.h"
+#include "libraries/support/errors.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugins/common_deltal/delta_l_23l_pdf_report.h"
+#include "plugins/common_deltal/delta_l_23l_report_plots.h"
+#include "plugins/common_deltal/delta_l_23l_report_tables.h"
+#include "solver/public/script_call_guard.h"
+#include "solver/public/script_port_network.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace {
+
+using ScriptCall::guardedCall;
+using ScriptCall::guardedVoidCall;
+
+// Every builder and plot of these functions reads the plot looks stored
+// under the 3L tool's prefix, for 2L data too.
+const QString kPrefix = QStringLiteral("/deltal_3l");
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("ScriptDeltaLNamespace", text);
+}
+
+DeltaLResultList networksOf(const QList<ScriptPortNetwork*>& wrappers) {
+  DeltaLResultList networks;
+  for (ScriptPortNetwork* wrapper : wrappers)
+    networks.append(wrapper ? wrapper->getData() : Core::PortNetworkPtr());
+  return networks;
+}
+
+LengthValue inches(double value) {
+  return LengthValue{value, LengthIn};
+}
+
+// Plots and documents paint text: without the widget application (-g) there
+// are no fonts to paint with.
+void requireWidgetApplication() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+    PELZO_THROW_LOGIC_ERROR(
+        tr("This function needs the widget application: run the solver without -g (with a "
+           "display or QT_QPA_PLATFORM=offscreen)."));
+}
+
+// The first-entry checks, in the words of the script's argument names: a
+// list whose first wrapper is missing or empty.
+#define DELTAL_ASSERT_FIRST(networks, name)                                          \
+  do {                                                                               \
+    if (!(networks).value(0))                                                        \
+      ::hardAssertFailed(name ".value(0)", __PRETTY_FUNCTION__, __FILE__, __LINE__); \
+  } while (false)
+
+void throwIfError(const QString& error, const QString& message) {
+  if (!error.isEmpty())
+    PELZO_THROW_RUNTIME_ERROR(message.arg(error));
+}
+
+Core::PortNetworkPtr deltaL2L(ScriptPortNetwork* total, ScriptPortNetwork* thru) {
+  Core::PortNetworkPtr result(new Core::PortNetwork());
+  result->setPortOrder(total->getData()->getPortOrder());
+  Core::calculateDeltaL2L(total->getData(), thru->getData(), result);
+  return result;
+}
+
+QString csvOf(const DeltaLReportTable& table) {
+  return QString::fromUtf8(deltaLTableToCsvText(table));
+}
+
+// The plot's image at width x height pixels of `dpi` dots per inch, its
+// folder made when missing (as the data files make theirs).
+bool renderPlot(PlotWidget& plot, const QString& file, int width, int height, int dpi) {
+  QDir().mkpath(QFileInfo(file).absolutePath());
+  const double mm_per_inch = 25.4;
+  return plot.renderToFile(file,
+                           QSizeF(static_cast<double>(width) / dpi * mm_per_inch,
+                                  static_cast<double>(height) / dpi * mm_per_inch),
+                           dpi);
+}
+
+}  // namespace
+
+ScriptPortNetwork* ScriptDeltaLNamespace::calculateDeltaL2L(ScriptPortNetwork* matrix1,
+                                                            ScriptPortNetwork* matrix2) {
+  return guardedCall<ScriptPortNetwork*>(
+      context(), "ScriptDeltaLNamespace::calculateDeltaL2L",
+      [] { return tr("Error calculating Delta-L+ (2L)"); },
+      [&]() -> ScriptPortNetwork* {
+        PELZO_HARD_ASSERT(matrix1 && matrix1->getData());
+        PELZO_HARD_ASSERT(matrix2 && matrix2->getData());
+        return new ScriptPortNetwork(deltaL2L(matrix1, matrix2));
+      });
+}
+
+QList<ScriptPortNetwork*> ScriptDeltaLNamespace::calculateDeltaL3L(ScriptPortNetwork* matrix1,
+                                                                   ScriptPortNetwork* matrix2,
+                                                                   ScriptPortNetwork* matrix3) {
+  return guardedCall<QList<ScriptPortNetwork*>>(
+      context(), "ScriptDeltaLNamespace::calculateDeltaL3L",
+      [] { return tr("Error calculating Delta-L+ (3L)."); },
+      [&]() -> QList<ScriptPortNetwork*> {
+        PELZO_HARD_ASSERT(matrix1 && matrix1->getData());
+        PELZO_HARD_ASSERT(matrix2 && matrix2->getData());
+        PELZO_HARD_ASSERT(matrix3 && matrix3->getData());
+        const Core::PortNetworkPtr l12 = deltaL2L(matrix1, matrix2);
+        const Core::PortNetworkPtr l23 = deltaL2L(matrix2, matrix3);
+        const Core::PortNetworkPtr l13 = deltaL2L(matrix1, matrix3);
+        return {new ScriptPortNetwork(l12), new ScriptPortNetwork(l23), new ScriptPortNetwork(l13)};
+      });
+}
+
+QString ScriptDeltaLNamespace::getTraceReportTableCsv(QList<ScriptPortNetwork*> result_pns,
+                                                      double trace1_len_inch,
+                                                      double trace2_len_inch,
+                                                      double trace3_len_inch) {
+  return guardedCall<QString>(
+      context(), "ScriptDeltaLNamespace::getTraceReportTableCsv",
+      [] { return tr("Error creating Delta-L+ trace report CSV."); },
+      [&] {
+        const DeltaLResultList results = networksOf(result_pns);
+        PELZO_HARD_ASSERT(!result_pns.empty());
+        DELTAL_ASSERT_FIRST(results, "result_pns");
+        return csvOf(deltaL23LBuildTraceReportTable(
+            results, inches(trace1_len_inch), inches(trace2_len_inch), inches(trace3_len_inch)));
+      });
+}
+
+QString ScriptDeltaLNamespace::getImpedanceReportTableCsv(QList<ScriptPortNetwork*> input_pns) {
+  return guardedCall<QString>(
+      context(), "ScriptDeltaLNamespace::getImpedanceReportTableCsv",
+      [] { return tr("Error creating Delta-L+ impedance report CSV."); },
+      [&] {
+        const DeltaLResultList inputs = networksOf(input_pns);
+        PELZO_HARD_ASSERT(!input_pns.empty());
+        DELTAL_ASSERT_FIRST(inputs, "input_pns");
+        return csvOf(deltaL23LBuildImpedanceReportTable(inputs, DeltaLResultList()));
+      });
+}
+
+QString ScriptDeltaLNamespace::getFreqReportTableCsv(QList<ScriptPortNetwork*> result_pns,
+                                                     QList<double> freq_points_ghz,
+                                                     double trace1_len_inch, double trace2_len_inch,
+                                                     double trace3_len_inch) {
+  return guardedCall<QString>(
+      context(), "ScriptDeltaLNamespace::getFreqReportTableCsv",
+      [] { return tr("Error creating Delta-L+ frequency report CSV."); },
+      [&] {
+        const DeltaLResultList results = networksOf(result_pns);
+        PELZO_HARD_ASSERT(!result_pns.empty());
+        DELTAL_ASSERT_FIRST(results, "result_pns");
+        return csvOf(deltaL23LBuildFreqReportTable(results, freq_points_ghz, FrequencyGHz,
+                                                   inches(trace1_len_inch), inches(trace2_len_inch),
+                                                   inches(trace3_len_inch)));
+      });
+}
+
+void ScriptDeltaLNamespace::savePdfReport(QString file, QList<ScriptPortNetwork*> input_pns,
+                                          QList<ScriptPortNetwork*> result_pns,
+                                          QList<ScriptPortNetwork*> time_pns,
+                                          QList<double> freq_points_ghz, double trace1_len_inch,
+                                          double trace2_len_inch, double trace3_len_inch) {
+  guardedVoidCall(
+      context(), "ScriptDeltaLNamespace::savePdfReport",
+      [] { return tr("Error saving Delta-L+ report."); },
+      [&] {
+        const DeltaLResultList inputs = networksOf(input_pns);
+        const DeltaLResultList results = networksOf(result_pns);
+        PELZO_HARD_ASSERT(!file.isEmpty());
+        PELZO_HARD_ASSERT(!input_pns.empty());
+        DELTAL_ASSERT_FIRST(inputs, "input_pns");
+        PELZO_HARD_ASSERT(!result_pns.empty());
+        DELTAL_ASSERT_FIRST(results, "result_pns");
+        requireWidgetApplication();
+        throwIfError(deltaL23LSavePdfReport(kPrefix, file, inputs, results, networksOf(time_pns),
+                                            freq_points_ghz, inches(trace1_len_inch),
+                                            inches(trace2_len_inch), inches(trace3_len_inch)),
+                     tr("Error saving report to \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(file), QStringLiteral("%1")));
+      });
+}
+
+void ScriptDeltaLNamespace::saveUncertaintyPlotData(QString file,
+                                                    QList<ScriptPortNetwork*> result_pns,
+                                                    QList<double> freq_points_ghz,
+                                                    double trace1_len_inch, double trace2_len_inch,
+                                                    double trace3_len_inch, int mode) {
+  guardedVoidCall(
+      context(), "ScriptDeltaLNamespace::saveUncertaintyPlotData",
+      [] { return tr("Error saving Delta-L+ report."); },
+      [&] {
+        const DeltaLResultList results = networksOf(result_pns);
+        PELZO_HARD_ASSERT(!file.isEmpty());
+        PELZO_HARD_ASSERT(!result_pns.empty());
+        DELTAL_ASSERT_FIRST(results, "result_pns");
+        requireWidgetApplication();
+        throwIfError(deltaL23LSaveUncertaintyPlotData(
+                         kPrefix, file, results, freq_points_ghz, inches(trace1_len_inch),
+                         inches(trace2_len_inch), inches(trace3_len_inch), mode),
+                     tr("Error saving report to \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(file), QStringLiteral("%1")));
+      });
+}
+
+void ScriptDeltaLNamespace::saveInsertionLossPlotData(QString file,
+                                                      QList<ScriptPortNetwork*> result_pns,
+                                                      double trace1_len_inch,
+                                                      double trace2_len_inch,
+                                                      double trace3_len_inch) {
+  guardedVoidCall(
+      context(), "ScriptDeltaLNamespace::saveInsertionLossPlotData",
+      [] { return tr("Error saving insertion loss plot data."); },
+      [&] {
+        const DeltaLResultList results = networksOf(result_pns);
+        PELZO_HARD_ASSERT(!file.isEmpty());
+        PELZO_HARD_ASSERT(!result_pns.empty());
+        DELTAL_ASSERT_FIRST(results, "result_pns");
+        requireWidgetApplication();
+        throwIfError(
+            deltaL23LSaveInsertionLossPlotData(kPrefix, file, results, inches(trace1_len_inch),
+                                               inches(trace2_len_inch), inches(trace3_len_inch)),
+            tr("Error saving insertion loss plot data to \"%1\": %2")
+                .arg(QDir::toNativeSeparators(file), QStringLiteral("%1")));
+      });
+}
+
+void ScriptDeltaLNamespace::saveUncertaintyPlot(QString png_file,
+                                                QList<ScriptPortNetwork*> result_pns,
+                                                QList<double> freq_points_ghz,
+                                                double trace1_len_inch, double trace2_len_inch,
+                                                double trace3_len_inch, int mode, int width_px,
+                                                int height_px, int dpi) {
+  guardedVoidCall(
+      context(), "ScriptDeltaLNamespace::saveUncertaintyPlot",
+      [&] { return tr("Error saving plot image to \"%1\".").arg(png_file); },
+      [&] {
+        const DeltaLResultList results = networksOf(result_pns);
+        PELZO_HARD_ASSERT(!png_file.isEmpty());
+        PELZO_HARD_ASSERT(!result_pns.isEmpty());
+        DELTAL_ASSERT_FIRST(results, "result_pns");
+        requireWidgetApplication();
+        QSharedPointer<PlotWidget> plot(
+            new PlotWidget(kPrefix + QStringLiteral("/uncertainty_plot")));
+        plot->setFlags(PlotWidget::kFlagCurves);
+        DeltaLCurveSettingsList looks;
+        deltaL23LBuildUncertaintyPlot(plot, results, freq_points_ghz, FrequencyGHz,
+                                      inches(trace1_len_inch), inches(trace2_len_inch),
+                                      inches(trace3_len_inch), mode, looks, false);
+        const bool status = renderPlot(*plot, png_file, width_px, height_px, dpi);
+        PELZO_HARD_ASSERT(status);
+      });
+}
+
+void ScriptDeltaLNamespace::saveInsertionLossPlot(QString png_file,
+                                                  QList<ScriptPortNetwork*> result_pns,
+                                                  double trace1_len_inch, double trace2_len_inch,
+                                                  double trace3_len_inch, int width_px,
+                                                  int height_px, int dpi) {
+  guardedVoidCall(
+      context(), "ScriptDeltaLNamespace::saveInsertionLossPlot",
+      [&] { return tr("Error saving plot image to \"%1\".").arg(png_file); },
+      [&] {
+        const DeltaLResultList results = networksOf(result_pns);
+        PELZO_HARD_ASSERT(!png_file.isEmpty());
+        PELZO_HARD_ASSERT(!result_pns.isEmpty());
+        DELTAL_ASSERT_FIRST(results, "result_pns");
+        requireWidgetApplication();
+        QSharedPointer<PlotWidget> plot(
+            new PlotWidget(kPrefix + QStringLiteral("/insertion_loss_plot")));
+        plot->setFlags(PlotWidget::kFlagCurves);
+        DeltaLCurveSettingsList looks;
+        deltaL23LBuildInsertionLossPlot(plot, results, inches(trace1_len_inch),
+                                        inches(trace2_len_inch), inches(trace3_len_inch), looks,
+                                        false);
+        const bool status = renderPlot(*plot, png_file, width_px, height_px, dpi);
+        PELZO_HARD_ASSERT(status);
+      });
+}
+
+QVector<double> ScriptDeltaLNamespace::getLossperInch(QVector<double> y_data, double length_in) {
+  return guardedCall<QVector<double>>(
+      context(), "ScriptDeltaLNamespace::getLossperInch",
+      [] { return tr("Error getting loss per inch."); },
+      [&] {
+        QVector<double> out;
+        return Core::DeltaLGetLossPerInch(out, y_data, length_in);
+      });
+}
+
+QVector<double> ScriptDeltaLNamespace::getFittedCurve(QVector<double> x_data_hz,
+                                                      QVector<double> y_data) {
+  return guardedCall<QVector<double>>(
+      context(), "ScriptDeltaLNamespace::getFittedCurve",
+      [] { return tr("Error getting fitted curve."); },
+      [&] {
+        for (double& f : x_data_hz) f *= 1e-9;
+        QVector<double> out;
+        Core::DeltaLGetFittedCurve(x_data_hz, y_data, out);
+        return out;
+      });
+}
+
+QList<double> ScriptDeltaLNamespace::getUncertainty(QVector<double> x_data_hz,
+                                                    QVector<double> y_data_loss,
+                                                    QVector<double> y_data_fitted,
+                                                    QList<double> uncertainty_frequencies_ghz) {
+  return guardedCall<QList<double>>(
+      context(), "ScriptDeltaLNamespace::getUncertainty",
+      [] { return tr("Error getting uncertainty data."); },
+      [&] {
+        for (double& f : x_data_hz) f *= 1e-9;
+        const QVector<double> report(uncertainty_frequencies_ghz.begin(),
+                                     uncertainty_frequencies_ghz.end());
+        QVector<int> centres;
+        QVector<double> uncertainties;
+        Core::DeltaLGetUncertainty(x_data_hz, y_data_loss, y_data_fitted, report, centres,
+                                   uncertainties);
+        QList<double> out;
+        for (int r = 0; r < report.size(); ++r)
+          out << uncertainties[r]
+              << y_data_loss.value(centres[r], std::numeric_limits<double>::quiet_NaN());
+        return out;
+      });
+}

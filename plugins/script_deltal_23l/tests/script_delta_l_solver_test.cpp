@@ -1,0 +1,187 @@
+// The DeltaL namespace inside the built orim, run offscreen on the example
+// traces of 10, 5 and 2 in: tables, plots and their data, the PDF report
+// through the poppler tools, and the script errors.
+#include "testing/orim_process.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kExamples = QStringLiteral(ORIM_SOURCE_DIR "/examples");
+
+class DeltaLSolverRun : public orim_test::OrimProcessTest {
+ protected:
+  // Runs a script (a file below the working folder) with the example folder
+  // and an output folder as arguments.
+  int script(const QString& name, bool widgets = true) {
+    QStringList args{"--solver"};
+    if (!widgets)
+      args << "-g";
+    args << path(name) << kExamples << path("out/new");
+    const int code = run(args);
+    output_ = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+    return code;
+  }
+
+  QString poppler(const QString& tool, const QStringList& args) {
+    QProcess process;
+    process.start(tool, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+      return QStringLiteral("<%1 failed>").arg(tool);
+    return QString::fromUtf8(process.readAllStandardOutput());
+  }
+
+  // The lines of a table the example printed after its title.
+  QStringList tableAfter(const QString& title) const {
+    const int at = output_.indexOf(title);
+    if (at < 0)
+      return {};
+    QStringList lines = output_.mid(at + title.size()).split('\n');
+    QStringList table;
+    for (const QString& line : lines) {
+      if (line.trimmed().isEmpty() || line.contains("table:") || line.startsWith("Written"))
+        break;
+      table << line;
+    }
+    return table;
+  }
+
+  QString output_;
+};
+
+const char kHeader[] =
+    "var f = Cli.getArgument(1);\n"
+    "var t = [loadBlockFromFile(f + '/line_10in.s4p'), loadBlockFromFile(f + '/line_5in.s4p'),\n"
+    "         loadBlockFromFile(f + '/line_2in.s4p')];\n"
+    "var out = Cli.getArgument(2);\n"
+    "function attempt(name, action) {\n"
+    "  try { action(); Out.important(name + ': no error'); }\n"
+    "  catch (e) { Out.important(name + ': ' + e.message); }\n"
+    "}\n";
+
+TEST_F(DeltaLSolverRun, ExampleWritesTablesPlotsAndTheReport) {
+  ASSERT_EQ(run({"--solver", ORIM_SOURCE_DIR "/examples/deltal_3l.js", kExamples, path("out/new")}),
+            0)
+      << readFile("stderr_solver.txt").toStdString() << pipe_output_.toStdString();
+  output_ = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+  const QStringList trace = tableAfter("Trace table:\n");
+  EXPECT_EQ(trace, QStringList({"\"\",\"DUT Length (in)\",\"Ref. Length (in)\",\"Effective "
+                                "Length (in)\"",
+                                "\"L1-L2\",10,5,5", "\"L2-L3\",5,2,3", "\"L1-L3\",10,2,8"}))
+      << output_.toStdString();
+  EXPECT_EQ(tableAfter("Frequency table:\n").size(), 21) << output_.toStdString();
+  const QStringList impedance = tableAfter("Impedance table:\n");
+  ASSERT_EQ(impedance.size(), 2) << output_.toStdString();
+  for (const QString& z : impedance[1].split(','))
+    EXPECT_NEAR(z.toDouble(), 90.0, 0.6) << impedance[1].toStdString();
+
+  EXPECT_EQ(QImageReader(path("out/new/uncertainty_L1-L2.png")).size(), QSize(1000, 500));
+  EXPECT_EQ(QImageReader(path("out/new/insertion_loss.png")).size(), QSize(1000, 500));
+  const QByteArray uncertainty = readFile("out/new/uncertainty_L1-L2.csv");
+  EXPECT_TRUE(
+      uncertainty.startsWith("\"Frequency (GHz)\",\"Fitted\",\"Frequency (GHz)\","
+                             "\"Insertion Loss\","))
+      << uncertainty.left(300).toStdString();
+  EXPECT_LT(uncertainty.indexOf("@12.89GHz"), uncertainty.indexOf("@4.00GHz"));
+  EXPECT_TRUE(readFile("out/new/insertion_loss.csv")
+                  .startsWith("\"Frequency (GHz)\",\"L1-L2\",\"Frequency (GHz)\",\"L1-L3\","
+                              "\"Frequency (GHz)\",\"L2-L3\"\n"));
+
+  const QString pdf = path("out/new/deltal_3l.pdf");
+  const QString info = poppler("pdfinfo", {pdf});
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts")))
+      << info.toStdString();
+  const QString text = poppler("pdftotext", {pdf, "-"});
+  for (const char* expected : {"Delta-L+ Report", "Frequency: 4.00 GHz", "L2-L3", "Z of Trace 3"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                            << text.toStdString();
+  const QStringList images = poppler("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(images.size() - 2, 4) << images.join('\n').toStdString();  // two heading lines
+}
+
+TEST_F(DeltaLSolverRun, TwoTraceReportHasOnePlotAndAnUnwritableTargetIsAnError) {
+  write("run.js",
+        QByteArray(kHeader) +
+            "var r = [DeltaL.calculateDeltaL2L(t[0], t[1])];\n"
+            "DeltaL.savePdfReport(out + '/deltal_2l.pdf', [t[0], t[1]], r, [], [4, 8],\n"
+            "                     10, 5, 0);\n"
+            "attempt('blocked', function() {\n"
+            "  DeltaL.savePdfReport(f + '/deltal_3l.js/report.pdf', [t[0], t[1]], r, [],\n"
+            "                       [4], 10, 5, 0); });\n"
+            "0;\n");
+  ASSERT_EQ(script("run.js"), 0) << output_.toStdString();
+  const QStringList images = poppler("pdfimages", {"-list", path("out/new/deltal_2l.pdf")})
+                                 .split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(images.size() - 2, 1) << images.join('\n').toStdString();
+  EXPECT_TRUE(output_.contains("blocked: savePdfReport: Error saving Delta-L+ report."))
+      << output_.toStdString();
+  EXPECT_TRUE(output_.contains("Error saving report to \"" + kExamples +
+                               "/deltal_3l.js/report.pdf\": Cannot save to file: "))
+      << output_.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(kExamples + "/deltal_3l.js/report.pdf"));
+}
+
+TEST_F(DeltaLSolverRun, FailuresAreScriptErrorsThatNameTheFunction) {
+  write("run.js",
+        QByteArray(kHeader) +
+            "var r = DeltaL.calculateDeltaL3L(t[0], t[1], t[2]);\n"
+            "attempt('null', function() { DeltaL.calculateDeltaL2L(null, t[1]); });\n"
+            "attempt('low', function() {\n"
+            "  var hz = [], y = [];\n"
+            "  for (var i = 1; i <= 90; ++i) { hz.push(i * 1e8); y.push(0.01 * i); }\n"
+            "  DeltaL.getFittedCurve(hz, y); });\n"
+            "attempt('png', function() {\n"
+            "  DeltaL.saveUncertaintyPlot('', r, [4], 10, 5, 2, 0, 100, 100, 96); });\n"
+            "attempt('nulls', function() { DeltaL.getTraceReportTableCsv([null], 10, 5, 2); });\n"
+            "attempt('same', function() { DeltaL.getFreqReportTableCsv(r, [4], 5, 5, 2); });\n"
+            "attempt('mode', function() {\n"
+            "  DeltaL.saveUncertaintyPlotData(out + '/u.csv', r, [4], 10, 5, 2, 3); });\n"
+            "attempt('loss', function() {\n"
+            "  Out.important('loss ' +\n"
+            "                Util.createArrayFromDoubleVector(DeltaL.getLossperInch([-2, -4], "
+            "2))); });\n"
+            "0;\n");
+  ASSERT_EQ(script("run.js"), 0) << output_.toStdString();
+  const char* expected[] = {
+      "null: calculateDeltaL2L: Error calculating Delta-L+ (2L)",
+      "Condition matrix1 && matrix1->getData() failed.",
+      "low: getFittedCurve: Error getting fitted curve.",
+      "The maximum frequency needs to be larger than 10GHz.",
+      "png: saveUncertaintyPlot: Error saving plot image to \"\".",
+      "Condition !png_file.isEmpty() failed.",
+      "nulls: getTraceReportTableCsv: Error creating Delta-L+ trace report CSV.",
+      "Condition result_pns.value(0) failed.",
+      "same: getFreqReportTableCsv: Error creating Delta-L+ frequency report CSV.",
+      "The traces of L1-L2 have the same length.",
+      "mode: saveUncertaintyPlotData: Error saving Delta-L+ report.",
+      "Unknown trace pair 3.",
+      "loss 1,2",
+  };
+  for (const char* text : expected)
+    EXPECT_TRUE(output_.contains(QString::fromUtf8(text))) << text << "\n" << output_.toStdString();
+}
+
+TEST_F(DeltaLSolverRun, PlotsNeedTheWidgetApplication) {
+  write("run.js",
+        QByteArray(kHeader) +
+            "var r = [DeltaL.calculateDeltaL2L(t[0], t[1])];\n"
+            "attempt('plot', function() {\n"
+            "  DeltaL.saveInsertionLossPlot(out + '/p.png', r, 10, 5, 2, 100, 100, 96); });\n"
+            "Out.important(DeltaL.getTraceReportTableCsv(r, 10, 5, 2));\n"
+            "0;\n");
+  ASSERT_EQ(script("run.js", false), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("plot: saveInsertionLossPlot: Error saving plot image to"))
+      << output_.toStdString();
+  EXPECT_TRUE(
+      output_.contains("This function needs the widget application: run the solver "
+                       "without -g (with a display or QT_QPA_PLATFORM=offscreen)."));
+  EXPECT_TRUE(output_.contains("\"L1-L2\",10,5,5"));
+  EXPECT_FALSE(exists("out/new/p.png"));
+}
+
+}  // namespace
