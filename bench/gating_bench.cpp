@@ -1,13 +1,21 @@
 // The gates of the Gating tool on a 16-port time-parameter matrix of 20 000
 // points: three gates on every element, as the workbench applies them before
-// every conversion back and every gated export; and the tool's whole share of
-// one S-parameter run. Single-threaded code.
+// every conversion back and every gated export; the tool's whole share of one
+// S-parameter run; and its time plot of every element.
 
 #include "core/gating/gating.h"
 #include "core/gating/gating_settings.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/port_network/port_network.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugins/tool_gating/gating_plots.h"
 #include "testing/synthetic_networks.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <qwt_plot_renderer.h>
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +39,10 @@ PortNetworkPtr timeNetwork16() {
   matrix.setDataVectors(std::move(re), std::move(im));
   matrix.setDataFormat(FormatReIm);
   matrix.setParameterType(ParameterTime);
+  // The stimulus step the plotted diagonal responses are taken against.
+  std::vector<double> reference(samples);
+  for (int k = 0; k < samples; ++k) reference[k] = k < 200 ? 0.0 : 1.0;
+  matrix.setReferenceResponse(std::move(reference));
   PortNetworkPtr network(new Core::PortNetwork());
   network->setMatrix(std::move(matrix), true);
   return network;
@@ -104,5 +116,41 @@ void BM_GatingToolSParameterRun16Port10k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GatingToolSParameterRun16Port10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The tool's time plot at its largest: all 256 elements, voltage and impedance, original
+// and gated (1 024 curves), rendered and painted offscreen into a 1200 x 800 image.
+void BM_GatingTimePlot16Port20kAllElements(benchmark::State& state) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  orim_test::widgetTestApp();
+  orim_test::initTestSettings();
+  const PortNetworkPtr original = timeNetwork16();
+  Core::GatingSettings settings;
+  Core::GatingSingleGate gate;
+  gate.start_ = 5.0;
+  gate.stop_ = 40.0;
+  gate.all_affected_ = true;
+  settings.gates_.append(gate);
+  const PortNetworkPtr gated = original->clone();
+  gatingApplyToParameterMatrix(gated, settings, {});
+  QList<PortNetworkMatrixWidget::Component> elements;
+  for (int r = 0; r < 16; ++r)
+    for (int c = 0; c < 16; ++c) elements.append({0, r, c});
+  GatingPlotSettings options;
+  options.units = GatingPlotSettings::VoltageAndImpedance;
+  PlotWidget plot("bench/gating_time_plot");
+  QImage image(1200, 800, QImage::Format_ARGB32_Premultiplied);
+  QwtPlotRenderer renderer;
+  for (auto _ : state) {
+    renderGatingTimePlot(plot, original, gated, elements, options, settings, -1, false);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    renderer.render(plot.getQwtPlot(), &painter, QRectF(0, 0, 1200, 800));
+    painter.end();
+    benchmark::DoNotOptimize(image.bits());
+  }
+  state.counters["curves"] = double(plot.getCurves().size());
+}
+BENCHMARK(BM_GatingTimePlot16Port20kAllElements)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

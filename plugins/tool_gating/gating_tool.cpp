@@ -2,10 +2,13 @@
 
 #include "core/gating/gating.h"
 #include "ide/public/ide_window_interface.h"
+#include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/scoped_signal_blocker.h"
 #include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
@@ -15,19 +18,24 @@
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_matrix_widget.h"
+#include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/tool_gating/gating_dock_widget.h"
+#include "plugins/tool_gating/gating_exports.h"
 #include "plugins/tool_gating/gating_parameters_job.h"
+#include "plugins/tool_gating/gating_plots.h"
 #include "ui_gating_dock_widget.h"
 #include "ui_gating_tool.h"
 
 #include <QButtonGroup>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -45,6 +53,7 @@ struct GatingWindowWidgets {
 std::unique_ptr<GatingWindowWidgets> widgets_;
 
 const char kAlreadyShownProperty[] = "already_shown";
+const char kDialogPathKey[] = "/import_export/dialog_path";
 const char kOrigTitleProperty[] = "orig_title";
 
 QString fixed3(double value) {
@@ -64,6 +73,14 @@ int sliderPosition(double ns, double full_scale_ns) {
   if (std::isnan(position))
     return 0;
   return qRound(std::clamp(position, -1e9, 1e9));
+}
+
+// The same pulse for the conversion to time: both rise times the default (NaN) or equal, and
+// equal delays.
+bool sameTimeValue(const TimeValue& a, const TimeValue& b) {
+  if (std::isnan(a.value) || std::isnan(b.value))
+    return std::isnan(a.value) && std::isnan(b.value);
+  return a.value == b.value && a.unit == b.unit;
 }
 
 }  // namespace
@@ -161,8 +178,8 @@ bool GatingTool::ownsWidget(QPointer<QWidget> widget) const {
          (widgets_ && widget.data() == widgets_->dock.data());
 }
 
-bool GatingTool::supportsAction(ToolActionType /*action*/) const {
-  return false;
+bool GatingTool::supportsAction(ToolActionType action) const {
+  return action == ImportSettings || action == ExportSettings || action == RestoreDefaults;
 }
 
 QString GatingTool::prefixOr(const QString& prefix) const {
@@ -748,7 +765,12 @@ void GatingTool::setGatingSettings(const Core::GatingSettings& settings) {
   if (&settings != settings_.data())
     *settings_ = settings;
   clearFreqResult();
+  // Time parameters made with another pulse would convert back with the wrong one.
+  if (original_time_pn_ && (!sameTimeValue(settings_->rise_time_, time_rise_time_) ||
+                            !sameTimeValue(settings_->delay_, time_delay_)))
+    clearTimeResult();
   if (dock_panel_) {
+    dock_panel_->showDelay(settings_->delay_);
     dock_panel_->form()->input_diff_mode_checkbox->setChecked(settings_->diff_mode_);
     QComboBox* order = dock_panel_->form()->input_diff_mode_port_order_combo;
     const int index = order->findData(settings_->port_order_);
@@ -762,32 +784,130 @@ void GatingTool::setGatingSettings(const Core::GatingSettings& settings) {
 
 // --- plots and exports ----------------------------------------------------------------------
 
-void GatingTool::renderTimePlot(bool /*clear*/) {
-  if (!time_plot_)
+void GatingTool::renderTimePlot(bool clear) {
+  if (!time_plot_ || !dock_panel_)
     return;
-  time_plot_->clear();
-  time_plot_->getSettings()->plot_title_text_ = tr("Time Parameters");
-  time_plot_->render(false);
+  time_curves_ = renderGatingTimePlot(*time_plot_, original_time_pn_, gated_time_pn_,
+                                      dock_panel_->matrixWidget()->getCheckedComponents(0),
+                                      dock_panel_->getPlotSettings(), *settings_,
+                                      getSelectedGateIndex(), clear);
 }
 
-void GatingTool::renderFreqPlot(bool /*clear*/) {
-  if (!freq_plot_)
+void GatingTool::renderFreqPlot(bool clear) {
+  if (!freq_plot_ || !dock_panel_)
     return;
-  freq_plot_->clear();
-  freq_plot_->getSettings()->plot_title_text_ = tr("S-Parameters");
-  freq_plot_->render(false);
+  PortNetworkMatrixWidget* picker = dock_panel_->matrixWidget();
+  const QList<PortNetworkMatrixWidget::Component> elements =
+      picker->getCheckedComponents(1) + picker->getCheckedComponents(2);
+  freq_curves_ = renderGatingFreqPlot(*freq_plot_, input_pn_, gated_freq_pn_, elements,
+                                      dock_panel_->getPlotSettings(), clear);
 }
 
-void GatingTool::onExportOriginalTimeParametersClicked() {}
+void GatingTool::onExportOriginalTimeParametersClicked() {
+  if (!PELZO_SOFT_ASSERT(original_time_pn_))
+    return;
+  exportTimeParameters(
+      original_time_pn_,
+      tr("%1 original time", "filename").arg(gatingExportBaseName(original_time_pn_->getName())));
+}
 
-void GatingTool::onExportGatedTimeParametersClicked() {}
+void GatingTool::onExportGatedTimeParametersClicked() {
+  if (!PELZO_SOFT_ASSERT(original_time_pn_))
+    return;
+  // The time plot gates the plotted elements only; the file gets every element gated.
+  if (!applyGating(false))
+    return;
+  exportTimeParameters(
+      gated_time_pn_,
+      tr("%1 gated time", "filename").arg(gatingExportBaseName(gated_time_pn_->getName())));
+}
 
-void GatingTool::onExportSParametersClicked() {}
+void GatingTool::exportTimeParameters(const PortNetworkPtr& network, const QString& default_name) {
+  const QString file = showSaveDialog(
+      getToolWidget(), tr("Export to File"), default_name,
+      prefixOr(QString()) + QStringLiteral("/import_export"),
+      {tr("CSV Files") + QStringLiteral(" (*.csv)"), tr("All Files") + QStringLiteral(" (*)")},
+      {QStringLiteral(".csv"), QString()});
+  if (file.isEmpty())
+    return;
+  QString error;
+  {
+    OverrideCursorGuard wait;
+    try {
+      error = exportTimeParametersToCsv(file, network);
+    } catch (const std::exception& e) {
+      emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    }
+  }
+  if (!error.isEmpty())
+    modalQuestions().critical(getToolWidget(), tr("Cannot Export to File"), error, QMessageBox::Ok);
+}
 
-void GatingTool::exportTimeParameters(const PortNetworkPtr&, const QString&) {}
+void GatingTool::onExportSParametersClicked() {
+  if (!PELZO_SOFT_ASSERT(gated_freq_pn_))
+    return;
+  const PortNetworkPtr copy = gated_freq_pn_->clone();
+  copy->setName(tr("%1 gated", "filename").arg(gatingExportBaseName(gated_freq_pn_->getName())));
+  showSaveTouchstoneDialog(copy, QString(), getToolWidget(),
+                           prefixOr(QString()) + QStringLiteral("/import_export"));
+}
 
-void GatingTool::handleActionImportSettings() {}
+// --- settings file and defaults -------------------------------------------------------------
 
-void GatingTool::handleActionExportSettings() {}
+void GatingTool::handleActionImportSettings() {
+  if (!settings_)
+    return;
+  const QString key = prefixOr(QString()) + QLatin1String(kDialogPathKey);
+  QString folder;
+  if (AppSettings::valueExists(key))
+    folder = AppSettings::getValue(key).toString();
+  else
+    folder = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+  const QString xml_filter = tr("XML Files") + QStringLiteral(" (*.xml)");
+  QString selected = xml_filter;
+  const QString file = modalQuestions().getOpenFileName(
+      getToolWidget(), tr("Import from File"), folder,
+      xml_filter + QStringLiteral(";;") + tr("All Files") + QStringLiteral(" (*)"), &selected,
+      QFileDialog::Options());
+  if (file.isEmpty())
+    return;
+  AppSettings::setValue(key, QFileInfo(file).absolutePath());
+  // Read into a copy: a file that fails leaves the gates and the table as they were.
+  Core::GatingSettings loaded = *settings_;
+  OverrideCursorGuard wait;
+  const QString error = Core::loadGatingSettingsFile(file, loaded);
+  if (!error.isEmpty()) {
+    wait.restore();
+    modalQuestions().critical(getToolWidget(), tr("Error Loading File"), error, QMessageBox::Close);
+    return;
+  }
+  setGatingSettings(loaded);
+}
 
-void GatingTool::handleActionRestoreDefaults() {}
+void GatingTool::handleActionExportSettings() {
+  if (!settings_)
+    return;
+  const QString file = showSaveDialog(
+      getToolWidget(), tr("Export to File"), tr("gating_settings", "filename"),
+      prefixOr(QString()) + QStringLiteral("/import_export"),
+      {tr("XML Files") + QStringLiteral(" (*.xml)"), tr("All Files") + QStringLiteral(" (*)")},
+      {QStringLiteral(".xml"), QString()});
+  if (file.isEmpty())
+    return;
+  OverrideCursorGuard wait;
+  const QString error = Core::saveGatingSettingsFile(file, *settings_);
+  if (!error.isEmpty()) {
+    wait.restore();
+    modalQuestions().critical(getToolWidget(), tr("Error Saving File"), error, QMessageBox::Close);
+  }
+}
+
+void GatingTool::handleActionRestoreDefaults() {
+  if (!settings_)
+    return;
+  if (modalQuestions().question(getToolWidget(), tr("Restore Defaults"),
+                                tr("Do you wish to restore defaults?"),
+                                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    return;
+  setGatingSettings(Core::GatingSettings());
+}

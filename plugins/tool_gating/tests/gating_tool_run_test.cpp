@@ -1,41 +1,15 @@
 // The Gating tool's calculations against the built orim as solver: the page and its dock
 // panel are driven offscreen, both conversions run in the real solver process.
-#include "plugins/tool_gating/gating_tool.h"
+#include "plugins/tool_gating/tests/gating_tool_run_fixture.h"
 
-#include "core/startup/core_meta_types.h"
-#include "libraries/support/app_settings.h"
-#include "plugin_tools/port_network_matrix_widget.h"
-#include "plugins/tool_gating/gating_dock_widget.h"
-#include "plugins/tool_gating/gating_parameters_job.h"
-#include "plugins/tool_gating/tests/gating_test_window.h"
-#include "ui_gating_dock_widget.h"
-#include "ui_gating_tool.h"
-
-#include <QPushButton>
-#include <QRegularExpression>
-
-#include "testing/event_loop.h"
-#include "testing/log_capture.h"
-#include "testing/solver_session/solver_session_test.h"
 #include "testing/synthetic_networks.h"
-#include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <complex>
-#include <functional>
-#include <memory>
 
 namespace {
-
-using orim_test::JobResult;
-
-PortNetworkPtr loadExample(const char* file) {
-  PortNetworkPtr pn(new Core::PortNetwork());
-  EXPECT_EQ(pn->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + file), QString());
-  return pn;
-}
 
 // The largest difference of element (row, col) between the two matrices below max_hz.
 double largestDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b, int row,
@@ -48,51 +22,8 @@ double largestDifference(const PelzoParameterMatrix& a, const PelzoParameterMatr
   return worst;
 }
 
-class GatingToolRunTest : public orim_test::SolverSessionTest {
- protected:
-  void SetUp() override {
-    orim_test::widgetTestApp();
-    SolverSessionTest::SetUp();
-    registerCoreMetaTypes();
-    AppSettings::remove("gating");
-    window_ = std::make_unique<gating_test::GatingTestWindow>();
-    tool_ = window_->openGating();
-    ASSERT_TRUE(tool_);
-  }
-  void TearDown() override {
-    tool_.reset();
-    window_.reset();
-    AppSettings::remove("gating");
-    SolverSessionTest::TearDown();
-  }
-
-  Ui::GatingWidget* ui() const { return tool_->ui(); }
-  Ui::GatingDockWidget* dock() const { return tool_->dockPanel()->form(); }
-
-  // Runs the calculation and waits for the job; false when no job started or it failed.
-  bool runAndWait(const std::function<void()>& start) {
-    const GatingParametersJob* before = tool_->job();
-    start();
-    GatingParametersJob* job = tool_->job();
-    if (job == nullptr || job == before)
-      return false;
-    JobResult finished(*job);
-    const bool done = finished.wait();
-    EXPECT_TRUE(done) << solverFiles().toStdString();
-    QCoreApplication::processEvents();
-    return done && finished.all_ok();
-  }
-  bool calculateTime() {
-    return runAndWait([this] { dock()->calculate_tparams_button->click(); });
-  }
-  bool calculateS() {
-    return runAndWait([this] { ui()->calculate_smatrix_button->click(); });
-  }
-  QStringList errorLines() const { return user_messages_.filter(QRegularExpression("^3 ")); }
-
-  std::unique_ptr<gating_test::GatingTestWindow> window_;
-  QSharedPointer<GatingTool> tool_;
-};
+using gating_test::GatingToolRunTest;
+using gating_test::loadExample;
 
 TEST_F(GatingToolRunTest, TimeParametersEnableTheGatesUntilTheDelayChanges) {
   ASSERT_TRUE(startSolver());
