@@ -15,7 +15,14 @@ uncoupled modes between two launches of 0.3 in, on 10 MHz .. 40 GHz, with the
 propagation per inch gamma = s tau + k sqrt(s) + g omega: a loss per inch of
 20 log10(e) (k sqrt(pi f) + g 2 pi f) dB that the Delta-L analysis measures.
 
-  tools/make_example_networks.py [output folder]   (default: examples)
+The 1L DUT tree (default testing/data/deltal_1l) holds two DUTs of two 5 in
+measurements each, matched lines of that model (both modes 50 ohm, so the
+pair is 100 ohm differential) on 10 MHz .. 30 GHz: DUT_A with g, DUT_B with
+1.5 g, the second measurement of each with its g 2 % higher.
+
+  tools/make_example_networks.py [output folder] [DUT tree folder]
+
+  (defaults: examples and testing/data/deltal_1l)
 """
 import cmath
 import math
@@ -106,6 +113,31 @@ def deltal_trace(inches):
     return model
 
 
+DUT_FREQS_GHZ = [0.01 + (30.0 - 0.01) * i / 299 for i in range(300)]
+DUT_INCHES = 5.0
+
+
+def matched_pair(dielectric):
+    """Two uncoupled matched 50 ohm lines of DUT_INCHES, sequential ports."""
+    def model(freq_hz):
+        w = 2 * math.pi * freq_hz
+        s = 1j * w
+        gamma = s * DELTAL_TAU + DELTAL_SKIN * cmath.sqrt(s) + dielectric * w
+        t = cmath.exp(-gamma * DUT_INCHES)
+        return block_matrix([[0j, 0j], [0j, 0j]], [[t, 0j], [0j, t]])
+    return model
+
+
+def write_dut_tree(folder):
+    for dut, scale in (("DUT_A", 1.0), ("DUT_B", 1.5)):
+        os.makedirs(os.path.join(folder, dut), exist_ok=True)
+        for index, spread in ((1, 1.0), (2, 1.02)):
+            g = DELTAL_DIELECTRIC * scale * spread
+            write(os.path.join(folder, dut, "meas_%d.s4p" % index), matched_pair(g),
+                  "1L measurement: %g in of a matched 100 ohm pair, g = %.4g" % (DUT_INCHES, g),
+                  DUT_FREQS_GHZ)
+
+
 def block_matrix(near, through):
     h = len(near)
     n = 2 * h
@@ -159,6 +191,8 @@ def main():
         write(os.path.join(folder, "line_%din.s4p" % inches), deltal_trace(inches),
               "Delta-L trace: %d in of a 45 ohm odd-mode pair between 0.3 in launches" % inches,
               DELTAL_FREQS_GHZ)
+    write_dut_tree(sys.argv[2] if len(sys.argv) > 2 else os.path.join("testing", "data",
+                                                                         "deltal_1l"))
 
 
 if __name__ == "__main__":

@@ -16,10 +16,11 @@ QString cellText(const QVariant& cell) {
 
 }  // namespace
 
-void deltaLInsertReportTitle(QTextDocument& document, QTextCursor& cursor, const QString& title) {
+void deltaLInsertReportTitle(QTextDocument& document, QTextCursor& cursor, const QString& title,
+                             int pointSize) {
   QTextCharFormat format;
   QFont font = document.defaultFont();
-  font.setPointSize(16);
+  font.setPointSize(pointSize);
   font.setBold(true);
   format.setFont(font);
   cursor.insertText(title + QStringLiteral("\n\n"), format);

@@ -12,8 +12,10 @@ class QTextCursor;
 class QTextDocument;
 class QTextTable;
 
-// The title in the document's font at 16 points, bold, then two line breaks.
-void deltaLInsertReportTitle(QTextDocument& document, QTextCursor& cursor, const QString& title);
+// A title (16 points) or heading (12 points) in the document's font, bold,
+// then two line breaks.
+void deltaLInsertReportTitle(QTextDocument& document, QTextCursor& cursor, const QString& title,
+                             int pointSize = 16);
 
 // The table at the cursor (rows x the header's columns), each cell in bold
 // when bold(row, column) says so, its text a double with three decimals or

@@ -7,12 +7,11 @@
 #include "plugins/common_deltal/delta_l_23l_pdf_report.h"
 #include "plugins/common_deltal/delta_l_23l_report_plots.h"
 #include "plugins/common_deltal/delta_l_23l_report_tables.h"
+#include "plugins/common_deltal/delta_l_plot_image.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 
 #include <limits>
 
@@ -25,10 +24,6 @@ using ScriptCall::guardedVoidCall;
 // under the 3L tool's prefix, for 2L data too.
 const QString kPrefix = QStringLiteral("/deltal_3l");
 
-QString tr(const char* text) {
-  return QCoreApplication::translate("ScriptDeltaLNamespace", text);
-}
-
 DeltaLResultList networksOf(const QList<ScriptPortNetwork*>& wrappers) {
   DeltaLResultList networks;
   for (ScriptPortNetwork* wrapper : wrappers)
@@ -38,15 +33,6 @@ DeltaLResultList networksOf(const QList<ScriptPortNetwork*>& wrappers) {
 
 LengthValue inches(double value) {
   return LengthValue{value, LengthIn};
-}
-
-// Plots and documents paint text: without the widget application (-g) there
-// are no fonts to paint with.
-void requireWidgetApplication() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-    PELZO_THROW_LOGIC_ERROR(
-        tr("This function needs the widget application: run the solver without -g (with a "
-           "display or QT_QPA_PLATFORM=offscreen)."));
 }
 
 // The first-entry checks, in the words of the script's argument names: a
@@ -71,17 +57,6 @@ Core::PortNetworkPtr deltaL2L(ScriptPortNetwork* total, ScriptPortNetwork* thru)
 
 QString csvOf(const DeltaLReportTable& table) {
   return QString::fromUtf8(deltaLTableToCsvText(table));
-}
-
-// The plot's image at width x height pixels of `dpi` dots per inch, its
-// folder made when missing (as the data files make theirs).
-bool renderPlot(PlotWidget& plot, const QString& file, int width, int height, int dpi) {
-  QDir().mkpath(QFileInfo(file).absolutePath());
-  const double mm_per_inch = 25.4;
-  return plot.renderToFile(file,
-                           QSizeF(static_cast<double>(width) / dpi * mm_per_inch,
-                                  static_cast<double>(height) / dpi * mm_per_inch),
-                           dpi);
 }
 
 }  // namespace
@@ -176,7 +151,7 @@ void ScriptDeltaLNamespace::savePdfReport(QString file, QList<ScriptPortNetwork*
         DELTAL_ASSERT_FIRST(inputs, "input_pns");
         PELZO_HARD_ASSERT(!result_pns.empty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
-        requireWidgetApplication();
+        deltaLRequireWidgetApplication();
         throwIfError(deltaL23LSavePdfReport(kPrefix, file, inputs, results, networksOf(time_pns),
                                             freq_points_ghz, inches(trace1_len_inch),
                                             inches(trace2_len_inch), inches(trace3_len_inch)),
@@ -198,7 +173,7 @@ void ScriptDeltaLNamespace::saveUncertaintyPlotData(QString file,
         PELZO_HARD_ASSERT(!file.isEmpty());
         PELZO_HARD_ASSERT(!result_pns.empty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
-        requireWidgetApplication();
+        deltaLRequireWidgetApplication();
         throwIfError(deltaL23LSaveUncertaintyPlotData(
                          kPrefix, file, results, freq_points_ghz, inches(trace1_len_inch),
                          inches(trace2_len_inch), inches(trace3_len_inch), mode),
@@ -220,7 +195,7 @@ void ScriptDeltaLNamespace::saveInsertionLossPlotData(QString file,
         PELZO_HARD_ASSERT(!file.isEmpty());
         PELZO_HARD_ASSERT(!result_pns.empty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
-        requireWidgetApplication();
+        deltaLRequireWidgetApplication();
         throwIfError(
             deltaL23LSaveInsertionLossPlotData(kPrefix, file, results, inches(trace1_len_inch),
                                                inches(trace2_len_inch), inches(trace3_len_inch)),
@@ -243,7 +218,7 @@ void ScriptDeltaLNamespace::saveUncertaintyPlot(QString png_file,
         PELZO_HARD_ASSERT(!png_file.isEmpty());
         PELZO_HARD_ASSERT(!result_pns.isEmpty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
-        requireWidgetApplication();
+        deltaLRequireWidgetApplication();
         QSharedPointer<PlotWidget> plot(
             new PlotWidget(kPrefix + QStringLiteral("/uncertainty_plot")));
         plot->setFlags(PlotWidget::kFlagCurves);
@@ -251,7 +226,7 @@ void ScriptDeltaLNamespace::saveUncertaintyPlot(QString png_file,
         deltaL23LBuildUncertaintyPlot(plot, results, freq_points_ghz, FrequencyGHz,
                                       inches(trace1_len_inch), inches(trace2_len_inch),
                                       inches(trace3_len_inch), mode, looks, false);
-        const bool status = renderPlot(*plot, png_file, width_px, height_px, dpi);
+        const bool status = deltaLSavePlotImage(*plot, png_file, width_px, height_px, dpi);
         PELZO_HARD_ASSERT(status);
       });
 }
@@ -269,7 +244,7 @@ void ScriptDeltaLNamespace::saveInsertionLossPlot(QString png_file,
         PELZO_HARD_ASSERT(!png_file.isEmpty());
         PELZO_HARD_ASSERT(!result_pns.isEmpty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
-        requireWidgetApplication();
+        deltaLRequireWidgetApplication();
         QSharedPointer<PlotWidget> plot(
             new PlotWidget(kPrefix + QStringLiteral("/insertion_loss_plot")));
         plot->setFlags(PlotWidget::kFlagCurves);
@@ -277,7 +252,7 @@ void ScriptDeltaLNamespace::saveInsertionLossPlot(QString png_file,
         deltaL23LBuildInsertionLossPlot(plot, results, inches(trace1_len_inch),
                                         inches(trace2_len_inch), inches(trace3_len_inch), looks,
                                         false);
-        const bool status = renderPlot(*plot, png_file, width_px, height_px, dpi);
+        const bool status = deltaLSavePlotImage(*plot, png_file, width_px, height_px, dpi);
         PELZO_HARD_ASSERT(status);
       });
 }

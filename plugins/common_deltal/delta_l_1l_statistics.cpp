@@ -1,0 +1,148 @@
+#include "plugins/common_deltal/delta_l_1l_statistics.h"
+
+#include "core/delta_l/delta_l_impedance.h"
+#include "libraries/support/errors.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("DeltaL1LReport", text);
+}
+
+QVector<QVariant> headerRow() {
+  return {QString(),     tr("Mean"),  tr("Maximum"),
+          tr("Minimum"), tr("Range"), tr("Standard Deviation")};
+}
+
+// Mean, maximum, minimum, range and population deviation of one series.
+QVector<QVariant> summary(const QVector<double>& values) {
+  double sum = 0.0;
+  double maximum = -std::numeric_limits<double>::infinity();
+  double minimum = std::numeric_limits<double>::infinity();
+  for (double v : values) {
+    sum += v;
+    maximum = std::max(maximum, v);
+    minimum = std::min(minimum, v);
+  }
+  const double mean = sum / values.size();
+  double squares = 0.0;
+  for (double v : values) squares += (mean - v) * (mean - v);
+  return {mean, maximum, minimum, maximum - minimum, std::sqrt(squares / values.size())};
+}
+
+}  // namespace
+
+void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measurements,
+                                 const LengthValue& traceLength, const QVector<double>& frequencies,
+                                 QVector<double>& mean, QVector<double>& maximum,
+                                 QVector<double>& minimum, QVector<double>& range,
+                                 QVector<double>& standardDeviation) {
+  const int n = frequencies.size();
+  mean.fill(0.0, n);
+  maximum.fill(-std::numeric_limits<double>::infinity(), n);
+  minimum.fill(std::numeric_limits<double>::infinity(), n);
+  range.fill(0.0, n);
+  standardDeviation.fill(0.0, n);
+  const double inches = traceLength.valueIn(LengthIn);
+  const std::vector<double> hz(frequencies.begin(), frequencies.end());
+  QVector<double> sum(n, 0.0);
+  QVector<QVector<double>> losses;
+  for (const Core::PortNetworkPtr& measurement : measurements) {
+    if (!measurement)
+      continue;  // a slot the tool left empty
+    const PelzoParameterMatrix& source = measurement->getMatrix();
+    PelzoParameterMatrix s21;
+    s21.setRefImpedance(ImpedanceValue(50.0, Ohm));
+    s21.setReIm(source.getRe(1, 0), source.getIm(1, 0));
+    s21.setNumPorts(1);
+    s21.setFreq(source.getFreqValues(FrequencyHz), FrequencyHz);
+    s21.interpolate(hz);
+    QVector<double> loss(n);
+    for (int i = 0; i < n; ++i) {
+      loss[i] = -20.0 * std::log10(std::hypot(s21.getRe(i), s21.getIm(i))) / inches;
+      sum[i] += loss[i];
+      maximum[i] = std::max(maximum[i], std::abs(loss[i]));
+      minimum[i] = std::min(minimum[i], std::abs(loss[i]));
+    }
+    losses.append(loss);
+  }
+  const int count = losses.size();
+  if (count == 0)
+    return;
+  for (int i = 0; i < n; ++i) {
+    const double signed_mean = sum[i] / count;
+    mean[i] = std::abs(signed_mean);
+    double squares = 0.0;
+    for (const QVector<double>& loss : losses)
+      squares += (loss[i] - signed_mean) * (loss[i] - signed_mean);
+    standardDeviation[i] = std::sqrt(squares / count);
+    range[i] = maximum[i] - minimum[i];
+  }
+}
+
+void deltaL1LBuildStatisticsTable(const DeltaL1LDutMap& input, const DeltaL1LDutMap& tdrOutput,
+                                  LengthValue traceLength, QVector<double> reportGhz,
+                                  DeltaLReportTable& lossTable, DeltaLReportTable& impedanceTable) {
+  double limit = std::numeric_limits<double>::max();
+  for (const QVector<Core::PortNetworkPtr>& measurements : input)
+    for (const Core::PortNetworkPtr& measurement : measurements) {
+      if (!measurement || measurement->getMatrix().getNumFreqs() == 0)
+        continue;
+      const PelzoParameterMatrix& matrix = measurement->getMatrix();
+      limit = std::min(limit, matrix.getFreq(matrix.getNumFreqs() - 1, FrequencyGHz));
+    }
+  QVector<double> kept;
+  for (double f : reportGhz)
+    if (f <= limit)
+      kept.append(f);
+  deltaLAppendTableRow(lossTable, headerRow());
+  deltaLAppendTableRow(impedanceTable, headerRow());
+  QVector<double> hz;
+  for (double f : kept) hz.append(f * 1e9);
+  const QString ghz = EnumBase<Frequency>::getDisplayableName(FrequencyGHz);
+
+  for (auto it = input.cbegin(); it != input.cend(); ++it) {
+    const QString& name = it.key();
+    const QVector<Core::PortNetworkPtr>& measurements = it.value();
+    deltaLAppendTableRow(lossTable, {QString(), name});
+    QVector<double> mean, maximum, minimum, range, deviation;
+    deltaL1LCalculateStatistics(measurements, traceLength, hz, mean, maximum, minimum, range,
+                                deviation);
+    for (int i = 0; i < kept.size(); ++i) {
+      QVector<QVariant> row = {tr("%1 %2").arg(QString::number(kept[i], 'f', 3), ghz)};
+      if (!measurements.isEmpty())
+        row << mean[i] << maximum[i] << minimum[i] << range[i] << deviation[i];
+      deltaLAppendTableRow(lossTable, row);
+    }
+
+    deltaLAppendTableRow(impedanceTable, {QString(), name});
+    const QVector<Core::PortNetworkPtr> times = tdrOutput.value(name);
+    // Time network j belongs to measurement j: only pairs that both exist.
+    QVector<double> probe, via, trace;
+    if (!measurements.isEmpty()) {
+      for (int j = 0; j < times.size() && j < measurements.size(); ++j) {
+        if (!times[j] || !measurements[j])
+          continue;
+        double max_z = 0.0, min_z = 0.0, mean_z = 0.0;
+        Core::DeltaLGetImpedanceStatistics(measurements[j], times[j]->getMatrix(), max_z, min_z,
+                                           mean_z);
+        probe.append(max_z);
+        via.append(min_z);
+        trace.append(mean_z);
+      }
+    }
+    const QString labels[] = {tr("Probe"), tr("Via"), tr("Trace")};
+    const QVector<double>* series[] = {&probe, &via, &trace};
+    for (int k = 0; k < 3; ++k) {
+      QVector<QVariant> row = {labels[k]};
+      if (!series[k]->isEmpty())
+        row << summary(*series[k]);
+      deltaLAppendTableRow(impedanceTable, row);
+    }
+  }
+}
