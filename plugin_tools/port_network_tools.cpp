@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <limits>
 
@@ -54,4 +55,16 @@ bool hasTouchstoneExtension(const QString& file_name) {
   static const QRegularExpression pattern(QStringLiteral("\\.s%1p$").arg(QStringLiteral("[0-9]+")),
                                           QRegularExpression::CaseInsensitiveOption);
   return pattern.match(file_name).hasMatch();
+}
+
+QStringList touchstoneFilesOfUrls(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr)
+    return paths;
+  for (const QUrl& url : data->urls()) {
+    const QString path = url.toLocalFile();
+    if (!path.isEmpty() && hasTouchstoneExtension(path))
+      paths.append(path);
+  }
+  return paths;
 }

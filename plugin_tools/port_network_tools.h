@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 
@@ -25,3 +26,6 @@ QList<PortNetworkPtr> decodePortNetworkBlocksMimeData(const QMimeData* data);
 
 // Whether the name ends in ".s<digits>p", in any letter case.
 bool hasTouchstoneExtension(const QString& file_name);
+// The local files among the data's URLs whose names have a Touchstone extension, in URL
+// order; the other URLs are left out.
+QStringList touchstoneFilesOfUrls(const QMimeData* data);

@@ -386,12 +386,7 @@ bool PcrCheckTool::acceptDrop(QDropEvent* event, bool perform) {
   if (!data)
     return false;
   if (data->hasUrls()) {
-    QStringList paths;
-    for (const QUrl& url : data->urls()) {
-      const QString path = url.toLocalFile();
-      if (!path.isEmpty() && hasTouchstoneExtension(path))
-        paths.append(path);
-    }
+    const QStringList paths = touchstoneFilesOfUrls(data);
     if (paths.isEmpty())
       return false;
     if (perform) {
