@@ -11,8 +11,9 @@ set(ORIM_IDE_ICON_NAMES
   document-import document-new document-open document-open-folder document-print
   document-properties document-rename document-revert document-save document-save-all
   document-save-as edit-clear edit-copy edit-delete edit-select edit-select-all go-next
-  go-previous hamburger help-about help-contents image-svg+xml image-x-generic inode-directory
-  list-remove office-chart-line page-simple process-stop run-build system-run view-fullscreen
+  go-previous hamburger help-about help-contents image-svg+xml image-x-generic inode-directory kmag
+  list-remove office-chart-line office-chart-line-percentage page-simple process-stop run-build
+  system-run view-fullscreen
   view-list-details zoom-in zoom-original zoom-out)
 set(ORIM_IDE_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH
   "Folder of the icon theme the workbench icons come from")
