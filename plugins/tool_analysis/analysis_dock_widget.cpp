@@ -20,10 +20,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
 #include <QStringList>
@@ -230,6 +228,14 @@ AnalysisDockWidget::Mode AnalysisDockWidget::getMode() const {
 }
 
 QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworks(int limit) const {
+  return preparedInputs(limit, false);
+}
+
+QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworksToRead(int limit) const {
+  return preparedInputs(limit, true);
+}
+
+QList<PortNetworkPtr> AnalysisDockWidget::preparedInputs(int limit, bool share_unchanged) const {
   int n = input_model_.rowCount();
   if (limit > 0)
     n = std::min(n, limit);
@@ -256,6 +262,16 @@ QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworks(int limit) const 
     if (!listed[i])
       continue;
     try {
+      const PelzoParameterMatrix& matrix = listed[i]->getMatrix();
+      const bool port_change =
+          listed[i]->getNumPorts() >= 4 &&
+          (diff || matrix.getPortDefinitionType() != PortDefinitionSingleEnded);
+      const bool type_change = mode == FreqDomain && matrix.getParameterType() != type;
+      if (share_unchanged && !(prepare && (port_change || type_change))) {
+        // A large network is read as it is rather than copied for nothing.
+        copies[i] = listed[i];
+        continue;
+      }
       const PortNetworkPtr pn = listed[i]->clone();
       copies[i] = pn;
       if (!prepare)
@@ -319,13 +335,8 @@ void AnalysisDockWidget::addPortNetworks(const QList<PortNetworkPtr>& port_netwo
         QMessageBox::Close);
   }
 
-  static const QRegularExpression touchstone_suffix(QStringLiteral("\\.s[0-9]+p$"),
-                                                    QRegularExpression::CaseInsensitiveOption);
   for (const PortNetworkPtr& pn : accepted) {
-    QString text = pn->getName();
-    if (touchstone_suffix.match(text).hasMatch())
-      text = QFileInfo(text).completeBaseName();
-    auto* item = new QStandardItem(text);
+    auto* item = new QStandardItem(pn->getName(Core::PortNetwork::NameWithoutExt));
     item->setData(QVariant::fromValue(pn), Qt::UserRole);
     input_model_.appendRow(item);
   }
@@ -523,4 +534,7 @@ void AnalysisDockWidget::restoreUiState(QString prefix) {
       }
     }
   }
+  // Setting a quantity radio from code fires no click, so the picker's tab names would still
+  // name the quantity of the form.
+  onFreqComponentTypeRadioToggled();
 }

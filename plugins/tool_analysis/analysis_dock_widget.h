@@ -41,6 +41,9 @@ class AnalysisDockWidget : public QWidget {
   // eye mode, unchanged in time mode. A copy that fails to convert is reported and returned
   // as far as it got; the listed networks never change.
   QList<PortNetworkPtr> getInputPortNetworks(int limit = 0) const;
+  // The same for reading only: a listed network that the mode leaves as it is comes back
+  // itself rather than as a copy, so that a redraw does not copy large inputs for nothing.
+  QList<PortNetworkPtr> getInputPortNetworksToRead(int limit = 0) const;
   // The time page as a TDR/TDT settings record (the working channel assignment included).
   QSharedPointer<Core::TdrTdtSettings> getTdrTdtSettings() const;
   QSharedPointer<Core::EyeAnalysisSettings> getEyeAnalysisSettings() const;
@@ -95,6 +98,7 @@ class AnalysisDockWidget : public QWidget {
   // The listed network of row 0 itself (not a copy), or null.
   PortNetworkPtr getFirstInputPortNetwork() const;
   void reloadMatrixWidgetWithFirstInput();
+  QList<PortNetworkPtr> preparedInputs(int limit, bool share_unchanged) const;
 
   std::unique_ptr<Ui::AnalysisDockWidget> ui_;
   QString settings_prefix_;

@@ -172,6 +172,22 @@ TEST_F(AnalysisDockWidgetTest, FrequencyInputsArePreparedPerPortCount) {
     EXPECT_EQ(pn->getMatrix().getParameterType(), ParameterZ);
 }
 
+TEST_F(AnalysisDockWidgetTest, InputsToReadAreSharedOnlyWhereNothingChanges) {
+  for (int ports : {2, 4}) listDirectly(network(ports, QString("n%1").arg(ports)));
+  const auto listed_pn = [&](int row) {
+    return dock_->inputModel()->item(row)->data(Qt::UserRole).value<PortNetworkPtr>();
+  };
+  QList<PortNetworkPtr> read = dock_->getInputPortNetworksToRead();
+  EXPECT_EQ(read[0], listed_pn(0));
+  EXPECT_EQ(read[1], listed_pn(1));
+  ui()->freq_diff_mode_checkbox->setChecked(true);
+  read = dock_->getInputPortNetworksToRead();
+  EXPECT_EQ(read[0], listed_pn(0)) << "a 2-port stays as it is";
+  EXPECT_NE(read[1], listed_pn(1));
+  EXPECT_EQ(read[1]->getMatrix().getPortDefinitionType(), PortDefinitionHybrid);
+  EXPECT_EQ(listed_pn(1)->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
+}
+
 TEST_F(AnalysisDockWidgetTest, AnUnsupportedTypeIsReportedPerInputAndLeavesS) {
   listDirectly(network(2, "a"));
   listDirectly(network(2, "b"));
@@ -194,6 +210,7 @@ TEST_F(AnalysisDockWidgetTest, RestoringWithoutKeysGivesTheDefaults) {
   EXPECT_TRUE(ui()->x_axis_scale_linear_radio->isChecked());
   EXPECT_TRUE(ui()->y_axis_scale_linear_radio->isChecked());
   EXPECT_TRUE(ui()->freq_type_magnphase_radio->isChecked());
+  EXPECT_EQ(dock_->matrixWidget()->tabWidget()->tabText(0), "Magn.");
   EXPECT_EQ(ui()->freq_parameter_type_combo->currentText(), "S");
   EXPECT_EQ(ui()->freq_diff_mode_port_order_combo->currentData().toInt(), 0);
   const auto s = dock_->getTdrTdtSettings();
