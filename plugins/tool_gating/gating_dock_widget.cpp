@@ -5,6 +5,7 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
@@ -248,7 +249,7 @@ void GatingDockWidget::getGatingSettings(
 void GatingDockWidget::showDelay(const TimeValue& delay) {
   const QSignalBlocker edit_blocker(ui_->delay_lineedit);
   const QSignalBlocker unit_blocker(ui_->delay_unit_combo);
-  ui_->delay_lineedit->setText(QString::number(delay.value, 'g', 17));
+  ui_->delay_lineedit->setText(numberToRoundTripString(delay.value));
   selectData(ui_->delay_unit_combo, delay.unit);
   updateWidgetStates();
 }

@@ -106,6 +106,13 @@ TEST_F(GatingGateEditorTest, AddEditAndDragAGate) {
   ui()->window_func_combo->setCurrentIndex(ui()->window_func_combo->findData(0));
   EXPECT_EQ(gate(0).window_function_, GatingWindowHanning);
   EXPECT_EQ(cell(0, 0), "Hanning");
+
+  // A new input rebuilds the element buttons without rewriting the gate.
+  QSignalSpy later_changes(tool_.data(), &GatingTool::gatesChanged);
+  tool_->dockPanel()->setInputPortNetwork(gating_test::loadExample("matched_line.s2p"));
+  EXPECT_EQ(gate(0).affected_components_.size(), 15);
+  EXPECT_EQ(later_changes.count(), 0);
+  EXPECT_FALSE(tool_->originalTimePn());
 }
 
 TEST_F(GatingGateEditorTest, RemoveMoveAndInvalidGates) {
