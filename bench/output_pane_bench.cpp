@@ -1,10 +1,12 @@
 // Solver output into the workbench's output pane, which keeps its last 5000 paragraphs.
 // Each message takes the whole path of a solver Output message: the message relay, the
-// paragraph's HTML and the pane, with the window shown and painted after every thousand.
+// paragraph's HTML and the pane, with the window shown and painted after every thousand (the
+// pane takes them in over as many passes of the event loop as its batches need).
 // Past the cap the pane also drops its oldest paragraphs; a thousand messages must then cost
 // what the first thousand did.
 
 #include "ide/ide_window.h"
+#include "ide/output_pane.h"
 #include "libraries/support/log.h"
 
 #include <QApplication>
@@ -26,7 +28,12 @@ void emitMessages(int first, int count) {
                                  .arg(i + 1)
                                  .arg(i % 997));
   }
-  QCoreApplication::processEvents();
+  const OutputPane* pane = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (pane == nullptr)
+      pane = widget->findChild<OutputPane*>();
+  do QCoreApplication::processEvents();
+  while (pane != nullptr && pane->pendingCount() > 0);
 }
 
 std::unique_ptr<IdeWindow> shownWindow() {

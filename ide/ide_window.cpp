@@ -158,6 +158,7 @@ QString usersManualFolder() {
 
 IdeWindow::IdeWindow() : QMainWindow(nullptr) {
   setupUi();
+  output_pane_ = new OutputPane(ui_.output_dock_text_edit);
   setupActionIcons();
   applyDpiScaling(this);
 
@@ -980,9 +981,7 @@ void IdeWindow::onLocalMessageReceived(LocalMessagePtr msg) {
 }
 
 void IdeWindow::onPrintOutputMessage(MessageLevel::Type type, QString msg) {
-  dropOnOutOfMemory("a message in the output pane", [&] {
-    appendToOutputPane(ui_.output_dock_text_edit, outputParagraphHtml(type, msg));
-  });
+  dropOnOutOfMemory("a message in the output pane", [&] { output_pane_->append(type, msg); });
 }
 
 void IdeWindow::onSetProgressValue(ProgressState::Type state, double progress, bool text_displayed,
@@ -1066,13 +1065,13 @@ void IdeWindow::onStopExecutionButtonClicked() {
 }
 
 void IdeWindow::onOutputDockClearAllTriggered() {
-  ui_.output_dock_text_edit->clear();
+  output_pane_->clear();
 }
 
 void IdeWindow::onOutputDockTextEditContextMenuRequested(QPoint pointer_pos) {
   std::unique_ptr<QMenu> menu(ui_.output_dock_text_edit->createStandardContextMenu());
   QPlainTextEdit* pane = ui_.output_dock_text_edit;
-  connect(menu->addAction(tr("Clear &All")), &QAction::triggered, pane, &QPlainTextEdit::clear);
+  connect(menu->addAction(tr("Clear &All")), &QAction::triggered, output_pane_, &OutputPane::clear);
   menu->exec(pane->mapToGlobal(pointer_pos));
 }
 

@@ -31,6 +31,7 @@
 
 class ExtendedTabBar;
 class ExtendedTabWidget;
+class OutputPane;
 class QDockWidget;
 class QFrame;
 class QLabel;
@@ -285,6 +286,7 @@ class IdeWindow : public QMainWindow,
   void quit();
 
   Form ui_{};
+  OutputPane* output_pane_ = nullptr;
   QString progress_text_;
   QList<QPointer<QWidget>> plugin_widgets_;
   QList<QWeakPointer<PreferencesTab>> preference_tabs_;

@@ -120,8 +120,9 @@ TEST_F(WindowServicesTest, AFullPaneDropsItsOldestParagraphs) {
     window_->onPrintOutputMessage(MessageLevel::Info, line(next));
     ASSERT_LE(pane->blockCount(), 200);
   }
-  EXPECT_EQ(text(pane->document()->lastBlock()), "line 999");
+  // What one pass of the event loop could not take in follows in the next.
   QCoreApplication::processEvents();
+  EXPECT_EQ(text(pane->document()->lastBlock()), "line 999");
   QScrollBar* bar = pane->verticalScrollBar();
   EXPECT_EQ(bar->value(), bar->maximum());
 
