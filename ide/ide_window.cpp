@@ -42,6 +42,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMap>
+#include <QMargins>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -51,6 +52,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -298,6 +300,7 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
           &IdeWindow::onOutputDockTextEditContextMenuRequested);
 
   emitMessageOutput(MessageLevel::Info, tr("%1 started.").arg(QCoreApplication::applicationName()));
+  reportSettingsProblem();
 
   if (application != nullptr) {
     const QSharedPointer<LocalMessageComm> comm = application->getLocalMessageComm();
@@ -360,6 +363,23 @@ void IdeWindow::restorePlacement(bool first) {
     restoreGeometry(AppSettings::getValue(QString::fromLatin1(kGeometryKey)).toByteArray());
     if (!isMaximized() && !first)
       move(pos() + QPoint(30, 30));
+    // A placement stored at another scale or on a larger screen would leave the output pane
+    // and Stop out of reach. Before the window is shown its frame is not known: leave room
+    // for a title bar.
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (screen == nullptr)
+      screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr && !isMaximized() && !isFullScreen()) {
+      QMargins frame(geometry().left() - frameGeometry().left(),
+                     geometry().top() - frameGeometry().top(),
+                     frameGeometry().right() - geometry().right(),
+                     frameGeometry().bottom() - geometry().bottom());
+      if (frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight));
+      const QRect fitted = fittedGeometry(geometry(), screen->availableGeometry(), frame);
+      if (fitted != geometry())
+        setGeometry(fitted);
+    }
   } else {
     QScreen* screen = QGuiApplication::screenAt(geometry().center());
     if (screen == nullptr)
@@ -379,6 +399,21 @@ void IdeWindow::restorePlacement(bool first) {
     resizeDocks({ui_.pt_dock}, {static_cast<int>(factor * 290)}, Qt::Horizontal);
     resizeDocks({ui_.output_dock}, {static_cast<int>(factor * 100)}, Qt::Vertical);
   }
+}
+
+QRect IdeWindow::fittedGeometry(const QRect& geometry, const QRect& available,
+                                const QMargins& frame) {
+  const QRect area = available.marginsRemoved(frame);
+  QRect fitted(geometry.topLeft(), geometry.size().boundedTo(area.size()));
+  if (fitted.right() > area.right())
+    fitted.moveRight(area.right());
+  if (fitted.bottom() > area.bottom())
+    fitted.moveBottom(area.bottom());
+  if (fitted.left() < area.left())
+    fitted.moveLeft(area.left());
+  if (fitted.top() < area.top())
+    fitted.moveTop(area.top());
+  return fitted;
 }
 
 void IdeWindow::setupUi() {
@@ -1117,8 +1152,24 @@ void IdeWindow::quit() {
   AppSettings::setValue(QStringLiteral("ide/show_projects_tools_dock_window"),
                         ui_.action_show_projects_tools_dock_window->isChecked());
   AppSettings::setValue(QStringLiteral("ide/ide_window/pt_active_tab"), current_sidebar_tab_);
+  AppSettings::sync();
+  reportSettingsProblem();
   logDump(QStringLiteral("IdeApplication::quit(): Trying to exit the main loop..."));
   QCoreApplication::exit(0);
+}
+
+void IdeWindow::reportSettingsProblem() {
+  // Once per run: the store keeps working in memory, so every later save would only repeat it.
+  static bool told = false;
+  const QString problem = AppSettings::saveProblem();
+  if (told || problem.isEmpty())
+    return;
+  told = true;
+  logError(problem);
+  emitMessageOutput(MessageLevel::Warning,
+                    tr("%1 Preferences, the window placement and tool settings changed in this "
+                       "session are kept only until the workbench ends.")
+                        .arg(problem));
 }
 
 void IdeWindow::onShowUsersManualActionTriggered() {

@@ -19,10 +19,12 @@
 #include <QDateTime>
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
 #include <QMenu>
 #include <QMetaObject>
 #include <QPair>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -149,8 +151,12 @@ class IdeWindow : public QMainWindow,
   static void pruneWindowList();
   // The stored placement, moved 30 px right and down in a second instance
   // so that it does not cover the first; the first-start placement without
-  // a stored one.
+  // a stored one. A stored placement is fitted into the available area of
+  // its screen.
   void restorePlacement(bool first_instance);
+  // The rectangle of that size and position nearest to it that fits into
+  // available with the frame's margins around it, smaller where it must be.
+  static QRect fittedGeometry(const QRect& geometry, const QRect& available, const QMargins& frame);
 
   // First-start placement in an available area: 10 px inside it at 90 % of
   // its size, maximised when the area is less than 800 px high.
@@ -284,6 +290,8 @@ class IdeWindow : public QMainWindow,
   // Stores the projects, the recent list, the placement, the docks and the
   // sidebar tab, releases the tools and ends the event loop.
   void quit();
+  // Tells the user, the first time it is found, that the settings cannot be saved and why.
+  void reportSettingsProblem();
 
   Form ui_{};
   OutputPane* output_pane_ = nullptr;

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +35,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -438,9 +440,10 @@ TEST_F(WorkbenchWindow, QuittingStoresTheWindowAndANewWindowRestoresIt) {
   window_->reloadToolList();
   const IdeWindow::Form& f = window_->form();
   window_->setWindowState(Qt::WindowNoState);
-  window_->setGeometry(120, 90, 900, 640);
+  // Inside the offscreen screen (800 x 600), so the restored placement needs no fitting.
+  window_->setGeometry(60, 50, 600, 420);
   spinFor(50);
-  window_->move(150, 110);
+  window_->move(90, 70);
   f.action_show_output_dock_window->setChecked(false);
   window_->setCurrentProjectToolTab(2);
   const QPoint position = window_->pos();
@@ -553,7 +556,7 @@ TEST_F(WorkbenchWindow, SearchPathsAndTheIconTheme) {
 
 TEST_F(WorkbenchWindow, StoredPlacementShiftsForASecondInstance) {
   window_->setWindowState(Qt::WindowNoState);
-  window_->setGeometry(100, 80, 700, 500);
+  window_->setGeometry(100, 80, 500, 350);
   AppSettings::setValue("ide/ide_window/geometry", window_->saveGeometry());
   const QPoint stored = window_->pos();
   window_->move(0, 0);
@@ -561,6 +564,32 @@ TEST_F(WorkbenchWindow, StoredPlacementShiftsForASecondInstance) {
   EXPECT_EQ(window_->pos(), stored);
   window_->restorePlacement(false);
   EXPECT_EQ(window_->pos(), stored + QPoint(30, 30));
+}
+
+TEST_F(WorkbenchWindow, StoredPlacementFitsTheAvailableArea) {
+  // A placement stored at twice the scale of a 1600 x 1000 screen, and others past an edge.
+  const QRect screen(0, 0, 1600, 1000);
+  const QMargins frame(4, 24, 4, 4);
+  const struct {
+    const char* name;
+    QRect stored, fitted;
+  } cases[] = {
+      {"scaled up", QRect(20, 10, 1964, 1304), QRect(4, 24, 1592, 972)},
+      {"fits", QRect(100, 80, 700, 500), QRect(100, 80, 700, 500)},
+      {"past the right and bottom", QRect(1200, 800, 700, 500), QRect(896, 496, 700, 500)},
+      {"above and left", QRect(-300, -50, 700, 500), QRect(4, 24, 700, 500)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IdeWindow::fittedGeometry(c.stored, screen, frame), c.fitted) << c.name;
+
+  // The window itself: a stored geometry larger than the screen comes back inside it.
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  window_->setWindowState(Qt::WindowNoState);
+  window_->setGeometry(QRect(available.topLeft() + QPoint(20, 30), available.size() * 2));
+  AppSettings::setValue("ide/ide_window/geometry", window_->saveGeometry());
+  window_->restorePlacement(true);
+  EXPECT_TRUE(available.contains(window_->geometry()))
+      << window_->geometry().width() << " x " << window_->geometry().height();
 }
 
 TEST_F(WorkbenchWindow, StopAbortsTheRunningJobAndANewSolverServes) {

@@ -4,6 +4,7 @@
 #include "libraries/support/log.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
@@ -22,6 +23,29 @@ bool storeReady(const char* function) {
                        formatFunctionName(function, true) + "You must call settings_init() first.",
                        DebugDestination::Default);
   return false;
+}
+
+// Why file cannot be created or replaced, looking only at what exists on its path.
+QString unwritableReason(const QString& file) {
+  const QFileInfo info(file);
+  if (info.exists()) {
+    if (!info.isFile())
+      return QStringLiteral("it is not a regular file");
+    return info.isWritable() ? QString() : QStringLiteral("the file is read-only");
+  }
+  QString folder = info.absolutePath();
+  while (!QFileInfo::exists(folder)) {
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder)
+      break;
+    folder = parent;
+  }
+  const QFileInfo existing(folder);
+  if (!existing.isDir())
+    return QStringLiteral("\"%1\" is a file, not a folder").arg(folder);
+  if (!existing.isWritable())
+    return QStringLiteral("the folder \"%1\" cannot be written").arg(folder);
+  return QString();
 }
 
 }  // namespace
@@ -50,6 +74,19 @@ void sync() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (storeReady("AppSettings::sync"))
     g_settings->sync();
+}
+
+QString saveProblem() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!storeReady("AppSettings::saveProblem"))
+    return QString();
+  const QString file = g_settings->fileName();
+  QString reason = unwritableReason(file);
+  if (reason.isEmpty() && g_settings->status() == QSettings::AccessError)
+    reason = QStringLiteral("the file could not be written");
+  return reason.isEmpty()
+             ? QString()
+             : QStringLiteral("Settings cannot be saved to \"%1\": %2.").arg(file, reason);
 }
 
 QString getUserSettingsFile() {

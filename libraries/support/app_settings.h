@@ -21,6 +21,10 @@ namespace AppSettings {
 bool init();
 // Writes pending changes to the user file.
 void sync();
+// Why changes cannot reach the user file (its folder is a file, a folder on the way cannot be
+// written, the last write failed), or empty when they can. Writes nothing itself. The store
+// keeps every value in memory either way, for as long as the program runs.
+QString saveProblem();
 QString getUserSettingsFile();
 // True when the user file or a default configuration file holds the key.
 bool valueExists(const QString& key);
