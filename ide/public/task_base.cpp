@@ -60,6 +60,11 @@ void TaskBase::registerTaskType(const QString& type_name, Factory factory) {
   registry().append(qMakePair(type_name, factory));
 }
 
+void TaskBase::clearTaskTypes() {
+  QMutexLocker locker(&taskTypeMutex());
+  registry().clear();
+}
+
 quint64 TaskBase::newTaskId() {
   quint64 id = 0;
   while (id == 0) id = QRandomGenerator::system()->generate64();

@@ -72,6 +72,8 @@ class TaskBase : public QObject, public QSharedData, public TaskTypeInterface {
   static QList<TaskBasePtr> createAllTasks();
   // The number of registered task types.
   static int getTaskTypeCount();
+  // Forgets every task type: a test program starts each case from none with it.
+  static void clearTaskTypes();
   // A new non-zero task id.
   static quint64 newTaskId();
 

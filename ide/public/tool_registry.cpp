@@ -37,6 +37,11 @@ void ToolRegistry::registerTool(const QString& id, ToolFactory factory) {
   logDump(QStringLiteral("ToolBase::registerTool(): Registered tool type \"%1\".").arg(id));
 }
 
+void ToolRegistry::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  factories_.clear();
+}
+
 ToolBasePtr ToolRegistry::create(const QString& id) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const auto& entry : factories_) {

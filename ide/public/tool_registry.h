@@ -24,6 +24,9 @@ class ToolRegistry {
   // compareToolOrder; a factory giving null is reported and left out.
   QList<ToolBasePtr> createAllTools();
   int count();
+  // Forgets every registration: a test program starts each case from an empty registry
+  // with it, whatever the cases before registered.
+  void clear();
 
   // The tool-list order: the "tool_order" property, the category path and
   // the full, ampersand-escaped title run together, compared locale-aware.

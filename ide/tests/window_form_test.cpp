@@ -8,6 +8,7 @@
 #include "ide/public/project.h"
 #include "ide/public/project_type.h"
 #include "ide/public/task_base.h"
+#include "ide/public/tool_registry.h"
 #include "ide/tests/empty_task.h"
 #include "ide/tests/label_tool.h"
 #include "ide/tool_list.h"
@@ -40,13 +41,21 @@ namespace {
 
 class WindowFormTest : public orim_test::WidgetTest {
  protected:
+  // Each case starts from no tool or task type, whatever the other cases of the program
+  // registered, and leaves none behind.
   void SetUp() override {
     orim_test::initTestSettings();
+    ToolRegistry::global().clear();
+    TaskBase::clearTaskTypes();
     for (const char* key : {"ide/ide_window/pt_active_tab", "ide/show_output_dock_window",
                             "ide/show_projects_tools_dock_window"})
       AppSettings::remove(QString::fromLatin1(key));
   }
-  void TearDown() override { window_.reset(); }
+  void TearDown() override {
+    window_.reset();
+    ToolRegistry::global().clear();
+    TaskBase::clearTaskTypes();
+  }
 
   void makeWindow() {
     window_ = std::make_unique<IdeWindow>();

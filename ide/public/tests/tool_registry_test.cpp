@@ -150,6 +150,13 @@ TEST_F(ToolRegistryTest, RegistersEachIdOnceAndCreatesByExactId) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(registry.create(id));
   }
+
+  // Cleared, the registry starts over: the id is free again.
+  registry.clear();
+  EXPECT_EQ(registry.count(), 0);
+  EXPECT_FALSE(registry.create("gating"));
+  registry.registerTool("gating", [] { return ToolBasePtr(new DummyTool("gating", "Third")); });
+  EXPECT_EQ(registry.create("gating")->getTitle(true, false), "Third");
 }
 
 TEST_F(ToolRegistryTest, ToolListOrder) {
