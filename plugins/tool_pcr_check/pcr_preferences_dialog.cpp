@@ -10,6 +10,7 @@
 #include <QDoubleValidator>
 #include <QPushButton>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -76,8 +77,34 @@ void PcrPreferencesDialog::updateWidgetStates() {
   const bool valid = setLineEditValidStyle(ui_->good_stop_lineedit) &&
                      setLineEditValidStyle(ui_->acceptable_stop_lineedit) &&
                      setLineEditValidStyle(ui_->inconclusive_stop_lineedit);
+  const QString problem = valid ? rangeProblem() : QString();
+  ui_->range_error_label->setText(problem);
+  ui_->range_error_label->setVisible(!problem.isEmpty());
   if (QPushButton* ok = ui_->dialog_button_box->button(QDialogButtonBox::Ok))
-    ok->setEnabled(valid);
+    ok->setEnabled(valid && problem.isEmpty());
+}
+
+QString PcrPreferencesDialog::rangeProblem() const {
+  if (!ui_->ranges_user_radio->isChecked())
+    return QString();
+  const struct {
+    QString level;
+    QLineEdit* stop;
+  } levels[] = {{tr("Good"), ui_->good_stop_lineedit},
+                {tr("Acceptable"), ui_->acceptable_stop_lineedit},
+                {tr("Inconclusive"), ui_->inconclusive_stop_lineedit}};
+  double start = 0.0;
+  for (const auto& level : levels) {
+    const double stop = level.stop->text().toDouble();
+    if (!std::isfinite(stop))
+      return tr("The upper limit of %1 must be a finite number.").arg(level.level);
+    if (stop < start)
+      return tr("%1 would run backwards, from %2 mV down to %3 mV: each upper limit must be at "
+                "least the one before it.")
+          .arg(level.level, numberToRoundTripString(start), numberToRoundTripString(stop));
+    start = stop;
+  }
+  return QString();
 }
 
 void PcrPreferencesDialog::accept() {
@@ -86,6 +113,12 @@ void PcrPreferencesDialog::accept() {
   ranges.max_good = kIeeeMaxGood;
   ranges.max_acceptable = kIeeeMaxAcceptable;
   ranges.max_inconclusive = kIeeeMaxInconclusive;
+  const QString problem = rangeProblem();
+  if (!problem.isEmpty()) {
+    ui_->range_error_label->setText(problem);
+    ui_->range_error_label->show();
+    return;
+  }
   if (ranges.user_defined) {
     ranges.max_good = ui_->good_stop_lineedit->text().toDouble();
     ranges.max_acceptable = ui_->acceptable_stop_lineedit->text().toDouble();

@@ -2,7 +2,9 @@
 // "Configure PCR": the limits that turn a time-domain quality estimate (mV) into a quality
 // level, either the IEEE P370 ranges (5, 10 and 15 mV) or three limits of the user's own. It
 // shows each level as a half-open interval that starts where the one before ends; accepting
-// stores the choice under the global PCR keys.
+// stores the choice under the global PCR keys. User limits that are not finite or that would
+// make a level run backwards (an upper limit below the one before) are refused with a message
+// in the dialog, and the stored ranges stay as they were.
 
 #include <QDialog>
 #include <QString>
@@ -28,6 +30,9 @@ class PcrPreferencesDialog : public QDialog {
   void updateWidgetStates();
 
  private:
+  // Why the user limits cannot be stored, or empty when they can (or the IEEE ranges apply).
+  QString rangeProblem() const;
+
   std::unique_ptr<Ui::PcrPreferencesDialog> ui_;
   QString key_prefix_;
 };

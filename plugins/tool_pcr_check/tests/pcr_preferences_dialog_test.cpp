@@ -4,6 +4,7 @@
 #include "libraries/support/app_settings.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -77,7 +78,8 @@ TEST_F(PcrPreferences, UserRangesAreEditedAndChecked) {
   } cases[] = {
       {"good_stop_lineedit", "0", true},          {"acceptable_stop_lineedit", "0", false},
       {"inconclusive_stop_lineedit", "0", false}, {"good_stop_lineedit", "", false},
-      {"inconclusive_stop_lineedit", "", false},  {"acceptable_stop_lineedit", "2.5", true},
+      {"inconclusive_stop_lineedit", "", false},  {"acceptable_stop_lineedit", "7.5", true},
+      {"acceptable_stop_lineedit", "2.5", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " = '" + c.text + "'");
@@ -101,7 +103,7 @@ TEST_F(PcrPreferences, AcceptStoresTheRangesAsEntered) {
     PcrPreferencesDialog dialog("pcr_check");
     child<QRadioButton>(dialog, "ranges_user_radio")->click();
     type(edit(dialog, "good_stop_lineedit"), "12");
-    type(edit(dialog, "acceptable_stop_lineedit"), "8");
+    type(edit(dialog, "acceptable_stop_lineedit"), "15");
     type(edit(dialog, "inconclusive_stop_lineedit"), "20.5");
     ok(dialog)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -109,14 +111,54 @@ TEST_F(PcrPreferences, AcceptStoresTheRangesAsEntered) {
   Core::PcrQualityRanges stored = Core::pcrLoadQualityRanges();
   EXPECT_TRUE(stored.user_defined);
   EXPECT_EQ(stored.max_good, 12.0);
-  EXPECT_EQ(stored.max_acceptable, 8.0) << "out of order is kept";
+  EXPECT_EQ(stored.max_acceptable, 15.0);
   EXPECT_EQ(stored.max_inconclusive, 20.5);
+
+  // A level that would run backwards is refused with a message, and the stored ranges stay.
+  const struct {
+    const char* field;
+    const char* text;
+    const char* message;
+  } refused[] = {
+      {"good_stop_lineedit", "20",
+       "Acceptable would run backwards, from 20 mV down to 15 mV: each upper limit must be at "
+       "least the one before it."},
+      {"inconclusive_stop_lineedit", "14.5",
+       "Inconclusive would run backwards, from 15 mV down to 14.5 mV: each upper limit must be "
+       "at least the one before it."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.field);
+    PcrPreferencesDialog dialog("pcr_check");
+    dialog.show();
+    type(edit(dialog, c.field), c.text);
+    QLabel* message = child<QLabel>(dialog, "range_error_label");
+    EXPECT_FALSE(ok(dialog)->isEnabled());
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), c.message);
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    stored = Core::pcrLoadQualityRanges();
+    EXPECT_EQ(stored.max_good, 12.0);
+    EXPECT_EQ(stored.max_acceptable, 15.0);
+    // Mended, the message goes and OK comes back.
+    type(edit(dialog, c.field), c.field[0] == 'g' ? "12" : "15");
+    EXPECT_TRUE(ok(dialog)->isEnabled());
+    EXPECT_FALSE(message->isVisible());
+  }
+  // Equal limits leave a level empty, which is not backwards.
+  {
+    PcrPreferencesDialog dialog("pcr_check");
+    type(edit(dialog, "acceptable_stop_lineedit"), "12");
+    EXPECT_TRUE(ok(dialog)->isEnabled());
+  }
 
   // The next dialog opens with them; cancelling changes nothing.
   {
     PcrPreferencesDialog dialog("pcr_check");
     EXPECT_TRUE(child<QRadioButton>(dialog, "ranges_user_radio")->isChecked());
-    EXPECT_EQ(fields(dialog), QStringList({"0", "12", "12", "8", "8", "20.5", "20.5", "+inf"}));
+    EXPECT_EQ(fields(dialog), QStringList({"0", "12", "12", "15", "15", "20.5", "20.5", "+inf"}));
     child<QRadioButton>(dialog, "ranges_ieee_radio")->click();
     dialog.reject();
   }
