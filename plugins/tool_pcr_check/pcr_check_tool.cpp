@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QUrl>
 
 #include <qwt_plot.h>
@@ -212,10 +213,17 @@ QPointer<QWidget> PcrCheckTool::run() {
        {magnitude_plot_, phase_plot_, pulse_response_plot_, total_passivity_plot_})
     plot->getWidget()->setMinimumSize(250, 250);
 
-  pn_matrix_widget_ =
-      std::make_unique<PortNetworkMatrixWidget>(ui_->result_component_matrix_container);
+  // The picker scrolls inside its box: the column it shares with the result choices keeps
+  // their width, so a 16-port's 256 buttons do not squeeze the plot beside them.
+  auto* picker_area = new QScrollArea(ui_->result_component_matrix_container);
+  picker_area->setObjectName(QStringLiteral("result_component_matrix_scroll_area"));
+  picker_area->setFrameShape(QFrame::NoFrame);
+  picker_area->setWidgetResizable(true);
+  picker_area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  pn_matrix_widget_ = std::make_unique<PortNetworkMatrixWidget>(picker_area);
   pn_matrix_widget_->button_group_->setExclusive(true);
-  ui_->result_component_matrix_container_layout->addWidget(pn_matrix_widget_->tabWidget());
+  picker_area->setWidget(pn_matrix_widget_->tabWidget());
+  ui_->result_component_matrix_container_layout->addWidget(picker_area);
   pn_matrix_widget_->style_sheet_ = qualityStyleSheet();
   pn_matrix_widget_->append_style_sheet_ = false;
   pn_matrix_widget_->button_callback_ = [this](QPushButton* button, PortNetworkPtr, int, int row,

@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
@@ -202,6 +204,35 @@ TEST_F(PcrCheckResultsTest, LabelsAndPickerFollowTheCurrentRow) {
   EXPECT_FALSE(ui()->remove_entry_button->isEnabled());
   EXPECT_FALSE(ui()->check_selected_button->isEnabled());
   EXPECT_TRUE(ui()->check_all_button->isEnabled());
+}
+
+TEST_F(PcrCheckResultsTest, ASixteenPortPickerScrollsAndThePlotKeepsItsWidth) {
+  page_->resize(1100, 800);
+  page_->show();
+  PortNetworkPtr big(new PortNetwork());
+  big->setMatrix(orim_test::makeMatrix(16, orim_test::linearFreqs(1e8, 1e8, 20),
+                                       [](int r, int c, double) {
+                                         return std::complex<double>(r == c ? 0.1 : 0.01);
+                                       }),
+                 true);
+  big->setName("sixteen");
+  ASSERT_EQ(tool_->addToInputPnList(lines("four"), false), "");
+  ASSERT_EQ(tool_->addToInputPnList(big, false), "");
+  store(0, result(model()->networkAt(0), 1.0));
+  spinFor(50);
+  const int plot_width = ui()->widget_3->width();
+  ASSERT_GT(plot_width, 400);
+
+  store(1, result(model()->networkAt(1), 1.0));
+  spinFor(50);
+  EXPECT_EQ(pickerButtons(), 256);
+  EXPECT_EQ(ui()->widget_3->width(), plot_width);
+  // The buttons are all there and reached by scrolling inside the picker's box.
+  auto* area = ui()->result_component_matrix_container->findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->widget(), tool_->matrixWidget()->tabWidget());
+  EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+  EXPECT_LT(area->width(), tool_->matrixWidget()->tabWidget()->sizeHint().width());
 }
 
 TEST_F(PcrCheckResultsTest, ThePassivityReportBelongsToPassivity) {
