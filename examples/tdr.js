@@ -3,7 +3,7 @@
 // halfway through the window and the transmitted curves.
 //
 //   ./run.sh --solver -g examples/tdr.js examples/matched_line.s2p
-//   (-v after --solver also shows the calculation's progress lines)
+//   (-v after --solver also shows the solver's info and dump log lines)
 
 var pn = loadBlockFromFile(Cli.getArgument(1));
 var settings = new TdrTdtSettings();

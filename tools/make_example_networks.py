@@ -30,7 +30,7 @@ import os
 import sys
 
 Z0 = 50.0
-FREQS_GHZ = [0.05 * i for i in range(1, 201)]  # 50 MHz .. 10 GHz
+FREQS_GHZ = [0.05 * i for i in range(1, 801)]  # 50 MHz .. 40 GHz
 
 
 def line(freq_hz, z, tau, k):
@@ -50,7 +50,7 @@ def matched_line(freq_hz):
 def coupled_pair(freq_hz):
     """Near ports 1, 2 and far ports 3, 4 of a lossy coupled pair."""
     re_, te = line(freq_hz, 56.0, 210e-12, 2.5e-6)
-    ro, to = line(freq_hz, 44.0, 200e-12, 3.0e-6)
+    ro, to = line(freq_hz, 44.0, 208e-12, 3.0e-6)
     a, b = (re_ + ro) / 2, (re_ - ro) / 2  # reflection, near-end crosstalk
     c, d = (te + to) / 2, (te - to) / 2  # transmission, far-end crosstalk
     near = [[a, b], [b, a]]
@@ -184,7 +184,7 @@ def main():
     write(os.path.join(folder, "matched_line.s2p"), matched_line,
           "Matched lossless 50 ohm line, 200 ps")
     write(os.path.join(folder, "coupled_pair.s4p"), coupled_pair,
-          "Lossy coupled pair: even mode 56 ohm 210 ps, odd mode 44 ohm 200 ps")
+          "Lossy coupled pair: even mode 56 ohm 210 ps, odd mode 44 ohm 208 ps")
     write(os.path.join(folder, "two_pairs.s8p"), two_pairs,
           "Two uncoupled lossy coupled pairs (lines 1-5, 2-6 and 3-7, 4-8)")
     for inches in (10, 5, 2):

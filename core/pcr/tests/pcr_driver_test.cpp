@@ -195,7 +195,7 @@ TEST(PcrDriverTest, ChecksTheExampleCoupledPair) {
   // A passive, reciprocal, causal simulation: everything near perfect.
   EXPECT_EQ(info.passivity_info_.percentage_, 100.0);
   EXPECT_TRUE(info.passivity_info_.non_passive_starts_.isEmpty());
-  EXPECT_EQ(info.passivity_info_.norms_.size(), 200);
+  EXPECT_EQ(info.passivity_info_.norms_.size(), 800);
   EXPECT_NEAR(info.reciprocity_info_.percentage_, 100.0, 1e-6);
   EXPECT_GT(info.causality_info_.percentage_, 90.0);
   const auto element = info.causality_info_.getComponentInfo(2, 0);
@@ -203,7 +203,7 @@ TEST(PcrDriverTest, ChecksTheExampleCoupledPair) {
   EXPECT_GT(element->percentage_, 90.0);
   EXPECT_TRUE(*info.getQualityEstimation(PcrCheckReciprocity, 2, 0) < (VoltageValue{1e-3, 1}));
   EXPECT_TRUE(info.hasCompactForm());
-  EXPECT_EQ(info.causality_info_.model_pn_->getMatrix().getNumFreqs(), 200u);
+  EXPECT_EQ(info.causality_info_.model_pn_->getMatrix().getNumFreqs(), 800u);
 }
 
 }  // namespace

@@ -78,17 +78,17 @@ TEST_F(SolverRun, CheckScriptSummarisesTheExampleCoupledPair) {
                  ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"}),
             100)
       << output_.toStdString();
-  for (const char* line : {"coupled_pair.s4p: 4 ports, 200 points from 0.05 to 10 GHz\n",
+  for (const char* line : {"coupled_pair.s4p: 4 ports, 800 points from 0.05 to 40 GHz\n",
                            "Passivity calculation complete, matrix is 100% passive.\n",
                            "Causality calculation complete, matrix is ",
                            "Reciprocity calculation complete, matrix is 100% reciprocal.\n",
                            "Halves: coupled_pair_p1_p2, coupled_pair_p3_p4\n",
-                           "Pulse responses of coupled_pair.s4p: 400 samples per element\n"})
+                           "Pulse responses of coupled_pair.s4p: 1600 samples per element\n"})
     EXPECT_TRUE(output_.contains(line)) << line << "\n" << output_.toStdString();
-  // Odd-mode line, 44 ohm: |SDD21| = |P (1 - G^2) / (1 - G^2 P^2)| at 10 GHz,
-  // P = exp(-s 200 ps - 3e-6 sqrt(s)), G = (44 - 50) / (44 + 50).
-  const std::complex<double> s(0.0, 2.0 * M_PI * 10e9);
-  const std::complex<double> p = std::exp(-s * 200e-12 - 3e-6 * std::sqrt(s));
+  // Odd-mode line, 44 ohm: |SDD21| = |P (1 - G^2) / (1 - G^2 P^2)| at 40 GHz,
+  // P = exp(-s 208 ps - 3e-6 sqrt(s)), G = (44 - 50) / (44 + 50).
+  const std::complex<double> s(0.0, 2.0 * M_PI * 40e9);
+  const std::complex<double> p = std::exp(-s * 208e-12 - 3e-6 * std::sqrt(s));
   const double g = (44.0 - 50.0) / (44.0 + 50.0);
   const double db = 20.0 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)));
   const QByteArray expected =

@@ -59,7 +59,7 @@ TEST_F(ScriptGatingTest, ConvertsToTimeAndBack) {
   EXPECT_EQ(time->getName(), "matched_line.s2p");
   EXPECT_EQ(time->getNumPorts(), 2);
   EXPECT_EQ(time->getMatrix().getParameterType(), ParameterTime);
-  EXPECT_EQ(time->getMatrix().getTimePoints().size(), 400u);     // 2 * 10 GHz / 50 MHz
+  EXPECT_EQ(time->getMatrix().getTimePoints().size(), 1600u);    // 2 * 40 GHz / 50 MHz
   EXPECT_EQ(input->getMatrix().getParameterType(), ParameterS);  // the input is unchanged
   // The settings keep their NaN rise time.
   ScriptGatingSettings* settings = qscriptvalue_cast<ScriptGatingSettings*>(eval("gs"));
@@ -71,7 +71,7 @@ TEST_F(ScriptGatingTest, ConvertsToTimeAndBack) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->getName(), "timed");
   const PelzoParameterMatrix& m = back->getMatrix();
-  ASSERT_EQ(m.getNumFreqs(), 200u);
+  ASSERT_EQ(m.getNumFreqs(), 800u);
   for (size_t p = 0; p < 120; ++p) {  // below 6 GHz, where the pulse keeps its weight
     const double w = 2 * M_PI * 50e6 * (p + 1);
     EXPECT_LT(std::abs(m.getComplex(1, 0, p) - std::polar(1.0, -w * 200e-12)), 0.02) << p;

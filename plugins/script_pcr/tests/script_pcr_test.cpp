@@ -118,7 +118,7 @@ TEST_F(ScriptPcrTest, CalculateAllFillsTheResultAndSendsIt) {
   const Core::PcrCheckInfoPtr first = checkOf("keep");
   ASSERT_TRUE(first);
   EXPECT_EQ(first->passivity_info_.component_infos_.size(), 16);
-  EXPECT_EQ(first->passivity_info_.norms_.size(), 200);
+  EXPECT_EQ(first->passivity_info_.norms_.size(), 800);
   EXPECT_TRUE(first->causality_info_.model_pn_);
   // A second call replaces the record; the first stays valid for its holder.
   eval("Pcr.calculateAll(pn, s, out);");

@@ -2,6 +2,8 @@
 // example matched line.
 #include "testing/orim_process.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +18,15 @@ TEST_F(TdrTdtSolverRun, ExampleScriptPrintsTheResponsesOfTheMatchedLine) {
   const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
   EXPECT_EQ(code, 0) << out.toStdString();
   EXPECT_TRUE(out.contains("matched_line.s2p: 5000 samples over 9.998 ns")) << out.toStdString();
-  EXPECT_TRUE(out.contains("Impedance at 5 ns: 50.3")) << out.toStdString();
-  EXPECT_TRUE(out.contains("getTdt(2): 5000 samples, final 0.4")) << out.toStdString();
+  // A matched lossless line: 50 ohm all along, and half the source step comes through.
+  const QRegularExpression numbers(
+      "Impedance at 5 ns: ([0-9.]+) ohm.*"
+      "getTdt\\(2\\): 5000 samples, final ([0-9.]+) V",
+      QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpressionMatch match = numbers.match(out);
+  ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+  EXPECT_NEAR(match.captured(1).toDouble(), 50.0, 0.01);
+  EXPECT_NEAR(match.captured(2).toDouble(), 0.5, 0.001);
   EXPECT_TRUE(out.contains("getTdt(3): 0 samples")) << out.toStdString();
   const QStringList order{"Begin calculation of TDR at port 1...",
                           "Calculation of TDR at port 1 was completed successfully.",

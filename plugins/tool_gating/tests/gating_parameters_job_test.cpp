@@ -43,7 +43,7 @@ TEST_F(GatingParametersJobTest, ToTimeGatedHereAndBack) {
   ASSERT_TRUE(time);
   EXPECT_EQ(time->getName(), "line.s2p");
   EXPECT_EQ(time->getMatrix().getParameterType(), ParameterTime);
-  EXPECT_EQ(time->getMatrix().getTimePoints().size(), 400u);
+  EXPECT_EQ(time->getMatrix().getTimePoints().size(), 1600u);
 
   // A bandpass around the line's pulse (200 ps plus the pulse centre of
   // about 100 ps) on every element: the reflections are zero, the
@@ -68,7 +68,7 @@ TEST_F(GatingParametersJobTest, ToTimeGatedHereAndBack) {
   EXPECT_EQ(result->getName(), "gated");
   const PelzoParameterMatrix& m = result->getMatrix();
   EXPECT_EQ(m.getParameterType(), ParameterS);
-  ASSERT_EQ(m.getNumFreqs(), 200u);
+  ASSERT_EQ(m.getNumFreqs(), 800u);
   for (size_t p = 0; p < 120; ++p) {  // below 6 GHz, where the pulse keeps its weight
     const std::complex<double> line = std::polar(1.0, -2 * M_PI * 50e6 * (p + 1) * 200e-12);
     EXPECT_LT(std::abs(m.getComplex(1, 0, p) - line), 0.02) << p;

@@ -189,6 +189,29 @@ TEST_F(PcrCheckToolRunTest, CheckAllFillsTheQualityCells) {
   EXPECT_FALSE(ui()->result_matrix_quality_estimation_label->isHidden());
 }
 
+// What a new user meets first: each example file, checked with the page's default settings,
+// is Good in all three checks.
+TEST_F(PcrCheckToolRunTest, TheExamplesAreGoodWithTheDefaultSettings) {
+  ASSERT_TRUE(startSolver());
+  QSharedPointer<PcrCheckTool> fresh;
+  QPointer<QWidget> fresh_page;
+  pcr_check_test::openPage(fresh, fresh_page);
+  ASSERT_EQ(fresh->ui()->data_rate_lineedit->text(), "20");
+  QList<PortNetworkPtr> examples;
+  for (const char* name : {"matched_line.s2p", "coupled_pair.s4p", "two_pairs.s8p"}) {
+    PortNetworkPtr pn(new Core::PortNetwork());
+    ASSERT_EQ(pn->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + name), "");
+    examples << pn;
+  }
+  ASSERT_EQ(fresh->addMatricesToInputPnList(examples, true), "");
+  tool_ = fresh;
+  ASSERT_TRUE(pressAndWait(fresh->ui()->check_all_button));
+  for (int row = 0; row < 3; ++row)
+    for (int t = 0; t < 3; ++t)
+      EXPECT_EQ(cell(row, M::kPassivityColumn + t), "Good")
+          << examples[row]->getName().toStdString();
+}
+
 TEST_F(PcrCheckToolRunTest, ASubmatrixResultGoesBackIntoTheFullMatrix) {
   ASSERT_TRUE(startSolver());
   ASSERT_EQ(tool_->addToInputPnList(sixPort("six"), true), "");
