@@ -1,5 +1,6 @@
 #include "core/port_network/port_network.h"
 #include "testing/file_size_limit.h"
+#include "testing/small_file_system.h"
 #include "testing/stream_test_support.h"
 
 #include <QDir>
@@ -190,6 +191,34 @@ TEST_F(PortNetworkTouchstone, AFullDiskKeepsThePreviousFile) {
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), previous);
+}
+
+// And on a file system that is full: the save fails, the earlier file stays whole.
+TEST_F(PortNetworkTouchstone, AFullFileSystemKeepsThePreviousFile) {
+  PortNetwork network;
+  ASSERT_EQ(network.loadMatrixFromTouchstone(writeFile("line.s4p", fourPortText())), QString());
+  const int code = orim_test::runOnSmallFileSystem(64 * 1024, [&](const QString& folder) {
+    const QString target = folder + "/kept.s4p";
+    if (!network.saveMatrixToTouchstone(target, false, PortNetwork::ExportAsStored).isEmpty())
+      return 2;
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly))
+      return 3;
+    const QByteArray previous = file.readAll();
+    file.close();
+    if (!orim_test::fillFileSystem(folder, 0))
+      return 4;
+    const QString error =
+        network.saveMatrixToTouchstone(target, true, PortNetwork::ExportForceMixedMode);
+    if (!error.startsWith("Cannot save to file: ") || error.size() <= 21)
+      return 5;
+    if (!file.open(QIODevice::ReadOnly) || file.readAll() != previous)
+      return 6;
+    return QDir(folder).entryList(QDir::Files).size() == 2 ? 0 : 7;
+  });
+  if (code == orim_test::kNoSmallFileSystem)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(code, 0);
 }
 
 // Touchstone data are frequency data: a time-domain network is refused

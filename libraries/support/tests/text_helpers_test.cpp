@@ -1,5 +1,6 @@
 #include "libraries/support/text_helpers.h"
 #include "testing/file_size_limit.h"
+#include "testing/small_file_system.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,27 @@ TEST(TextHelpers, AFullDiskKeepsThePreviousFile) {
     EXPECT_EQ(fileBytes(name), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"out.txt"}));
   }
+}
+
+// The same on a file system that is full: the previous file and nothing else stays.
+TEST(TextHelpers, AFullFileSystemKeepsThePreviousFile) {
+  const int code = orim_test::runOnSmallFileSystem(64 * 1024, [](const QString& folder) {
+    const QString name = folder + "/out.txt";
+    const QByteArray previous(3000, 'p');
+    if (!saveDataToFile(name, previous.constData(), previous.size()).isEmpty() ||
+        !orim_test::fillFileSystem(folder, 4096))
+      return 2;
+    const QByteArray bytes(20000, 'n');
+    const QString error = saveDataToFile(name, bytes.constData(), bytes.size());
+    if (!error.startsWith("Cannot save to file: ") || error.size() <= 21)
+      return 3;
+    if (fileBytes(name) != previous)
+      return 4;
+    return QDir(folder).entryList(QDir::Files) == QStringList({"filler", "out.txt"}) ? 0 : 5;
+  });
+  if (code == orim_test::kNoSmallFileSystem)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(code, 0);
 }
 
 TEST(TextHelpers, RoundTripNumberText) {

@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include "solver/script_base/tests/script_fixture.h"
 #include "testing/file_size_limit.h"
+#include "testing/small_file_system.h"
 
 #include <cstdio>
 
@@ -88,6 +89,32 @@ TEST_F(FsTest, AFullDiskFailsAndKeepsThePreviousFile) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(readFile(c.file), previous);
   }
+}
+
+// A CSV save on a file system that is full: a script error, and the earlier file stays.
+TEST_F(FsTest, ACsvSaveOnAFullFileSystemKeepsThePreviousFile) {
+  const int code = orim_test::runOnSmallFileSystem(64 * 1024, [&](const QString& folder) {
+    const QString save = QString(
+                             "var a = []; for (var i = 0; i < %1; ++i) a.push(1.25);"
+                             "Util.saveDoubleVectorToCsvFile('%2/t.csv', "
+                             "Util.createDoubleVectorFromArray(a))")
+                             .arg("%1", folder);
+    if (errorOf(save.arg(100)) != "<no error>")
+      return 2;
+    QFile file(folder + "/t.csv");
+    if (!file.open(QIODevice::ReadOnly))
+      return 3;
+    const QByteArray previous = file.readAll();
+    file.close();
+    if (!orim_test::fillFileSystem(folder, 4096))
+      return 4;
+    if (!errorOf(save.arg(5000)).contains("Cannot save CSV data to \""))
+      return 5;
+    return file.open(QIODevice::ReadOnly) && file.readAll() == previous ? 0 : 6;
+  });
+  if (code == orim_test::kNoSmallFileSystem)
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(FsTest, CopyDeleteAndDirectories) {
