@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <limits>
 
 namespace Core {
 
@@ -47,6 +48,10 @@ void extendBand(TdrTdtSpectrum& h, std::vector<double>& f, double time_step) {
   const double df = f[2] - f[1];
   const std::complex<double> h_end = h[n - 1];
   const double rate = 1.0 / time_step;
+  const size_t extended = static_cast<size_t>(
+      tdrTdtExtendedPointCount(f, time_step, std::numeric_limits<long long>::max()));
+  f.reserve(extended);
+  h.reserve(extended);
   double last = f_max;
   while (rate > 2.0 * last) {
     last += df;
@@ -144,6 +149,10 @@ void tdrTdtElementSpectrum(const TdrTdtSpectrum& element, const std::vector<doub
                            bool add_incident_half, double delay, TdrTdtSpectrum& out) {
   out.resize(element.size());
   for (size_t i = 0; i < element.size(); ++i) {
+    if (delay == 0.0) {
+      out[i] = add_incident_half ? (element[i] + 1.0) / 2.0 : element[i] / 2.0;
+      continue;
+    }
     const double a = -kTwoPi * frequencies[i] * delay;
     const std::complex<double> s = element[i] * std::complex<double>(std::cos(a), std::sin(a));
     out[i] = add_incident_half ? (s + 1.0) / 2.0 : s / 2.0;

@@ -89,6 +89,61 @@ void gaussianPulseSpectrum(std::uint64_t count, const double* frequencies, doubl
   }
 }
 
+namespace {
+
+// Multiplies the spectrum by the Gaussian edge of width sigma centred at `centre`, normalised
+// to gain 1 at the first frequency, written as one ratio so that a rise time of 0 (sigma 0) is
+// an ideal delayed step rather than 0/0, and a steep edge does not underflow to 0/0.
+//
+// On a uniform grid, which every caller's extended spectrum is, the factor of each point
+// follows from the one before by two multiplications: the phase turns by a fixed step, and
+// the gain falls by a ratio that itself falls by a fixed factor (the Gaussian's second
+// difference). Each block of points starts again from the closed form, so rounding cannot
+// build up; a grid that is not uniform takes the closed form at every point.
+void applyGaussianEdge(std::uint64_t count, const double* frequencies, double sigma, double centre,
+                       pelzo_complex* values) {
+  const double w0 = kTwoPi * frequencies[0];
+  const auto exact = [&](std::uint64_t i) {
+    const double w = kTwoPi * frequencies[i];
+    const double gain = std::exp(-(w * w - w0 * w0) * sigma * sigma / 2.0);
+    const double phase = -(w - w0) * centre;
+    return pelzo_complex(gain * std::cos(phase), gain * std::sin(phase));
+  };
+  const double df = count > 1 ? frequencies[1] - frequencies[0] : 0.0;
+  bool uniform = count > 2 && df > 0.0;
+  for (std::uint64_t i = 2; uniform && i < count; ++i)
+    uniform = std::fabs(frequencies[i] - frequencies[0] - static_cast<double>(i) * df) <=
+              1e-9 * df * static_cast<double>(i);
+  if (!uniform) {
+    for (std::uint64_t i = 0; i < count; ++i) values[i] *= exact(i);
+    return;
+  }
+  constexpr std::uint64_t kBlock = 256;
+  const double dw = kTwoPi * df;
+  const pelzo_complex turn = std::polar(1.0, -dw * centre);
+  const double second = std::exp(-dw * dw * sigma * sigma);
+  for (std::uint64_t start = 0; start < count; start += kBlock) {
+    pelzo_complex factor = exact(start);
+    const double w = kTwoPi * frequencies[start];
+    // gain(w + dw) / gain(w)
+    double ratio = std::exp(-(2.0 * w * dw + dw * dw) * sigma * sigma / 2.0);
+    const std::uint64_t end = std::min(count, start + kBlock);
+    for (std::uint64_t i = start; i < end; ++i) {
+      values[i] *= factor;
+      factor *= turn * ratio;
+      ratio *= second;
+    }
+    // The gain only falls from here: below the smallest normal number the rest is 0, and no
+    // point is left to crawl through subnormal arithmetic.
+    if (std::abs(factor) < std::numeric_limits<double>::min()) {
+      std::fill(values + end, values + count, pelzo_complex(0.0, 0.0));
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 bool pelzoCalculateStepTdr(std::uint64_t count, const pelzo_complex* spectrum,
                            const double* frequencies, double* times, pelzo_complex* response,
                            double rise_time, double delay, double reference_impedance,
@@ -108,20 +163,9 @@ bool pelzoCalculateStepTdr(std::uint64_t count, const pelzo_complex* spectrum,
     for (std::uint64_t i = 0; i < n; ++i) times[i] = static_cast<double>(i) * 0.5 / f_max;
 
     std::vector<pelzo_complex> filtered(spectrum, spectrum + count);
-    if (rise_time != 0.0 || delay != 0.0) {
-      // The Gaussian edge normalised to gain 1 at the first frequency, written
-      // as one ratio so that a rise time of 0 (sigma 0) is an ideal delayed
-      // step rather than 0/0, and a steep edge does not underflow to 0/0.
-      const double sigma = rise_time / 3.0;
-      const double centre = 1.2 * rise_time + delay;
-      const double w0 = kTwoPi * frequencies[0];
-      for (std::uint64_t i = 0; i < count; ++i) {
-        const double w = kTwoPi * frequencies[i];
-        const double gain = std::exp(-(w * w - w0 * w0) * sigma * sigma / 2.0);
-        const double phase = -(w - w0) * centre;
-        filtered[i] *= pelzo_complex(gain * std::cos(phase), gain * std::sin(phase));
-      }
-    }
+    if (rise_time != 0.0 || delay != 0.0)
+      applyGaussianEdge(count, frequencies, rise_time / 3.0, 1.2 * rise_time + delay,
+                        filtered.data());
 
     std::vector<double> samples(n);
     if (!realFftBackward(filtered.data(), samples.data(), n))
