@@ -258,32 +258,51 @@ void gatingApplyToParameterMatrix(const PortNetworkPtr& network,
   }
 
   const int ports = network->getNumPorts();
-  PelzoParameterMatrix matrix = network->getMatrix();
-  const std::vector<double>& t = matrix.getTimePoints();
   const size_t n = static_cast<size_t>(std::max(ports, 0));
   const size_t stride = n * n;
-  // The values are gated in place, outside the matrix and back, without a copy.
-  std::vector<double> values, second;
-  matrix.swapDataVectors(values, second);
-  bool changed = false;
-  // Gate by gate in list order: each works on what the gates before it left.
-  for (const Core::GatingSingleGate& gate : gates) {
+  // Which elements each gate takes and where it starts and stops, all found before any value
+  // changes: a gate that cannot apply leaves the network as it was.
+  struct Plan {
     std::vector<size_t> offsets;
+    int start_index = 0, stop_index = 0;
+  };
+  std::vector<Plan> plans;
+  const std::vector<double>& times = network->getMatrix().getTimePoints();
+  for (const Core::GatingSingleGate& gate : gates) {
+    Plan plan;
     for (int row = 0; row < ports; ++row) {
       for (int col = 0; col < ports; ++col) {
         const PortIndexPair element(row, col);
         if ((components.isEmpty() || components.contains(element)) && affects(gate, element))
-          offsets.push_back(static_cast<size_t>(col) + n * static_cast<size_t>(row));
+          plan.offsets.push_back(static_cast<size_t>(col) + n * static_cast<size_t>(row));
       }
     }
+    if (!plan.offsets.empty()) {
+      PELZO_HARD_ASSERT(!times.empty());
+      PELZO_HARD_ASSERT(network->getMatrix().getFirstValues().size() >= stride * times.size());
+      Core::gatingGetIntervalIndices(times, gate.start_ * kSecondsPerNs, gate.stop_ * kSecondsPerNs,
+                                     plan.start_index, plan.stop_index);
+    }
+    plans.push_back(std::move(plan));
+  }
+  if (std::all_of(plans.begin(), plans.end(), [](const Plan& p) { return p.offsets.empty(); }))
+    return;
+
+  // The values are gated in place, taken out of the network and given back, without a copy
+  // of the whole matrix.
+  PelzoParameterMatrix matrix = network->takeMatrix();
+  const std::vector<double>& t = matrix.getTimePoints();
+  std::vector<double> values, second;
+  matrix.swapDataVectors(values, second);
+  std::exception_ptr failure;
+  // Gate by gate in list order: each works on what the gates before it left.
+  for (int g = 0; g < gates.size() && !failure; ++g) {
+    const Core::GatingSingleGate& gate = gates[g];
+    const std::vector<size_t>& offsets = plans[static_cast<size_t>(g)].offsets;
+    const int start_index = plans[static_cast<size_t>(g)].start_index;
+    const int stop_index = plans[static_cast<size_t>(g)].stop_index;
     if (offsets.empty())
       continue;
-    PELZO_HARD_ASSERT(!t.empty());
-    PELZO_HARD_ASSERT(values.size() >= stride * t.size());
-    int start_index = 0;
-    int stop_index = 0;
-    Core::gatingGetIntervalIndices(t, gate.start_ * kSecondsPerNs, gate.stop_ * kSecondsPerNs,
-                                   start_index, stop_index);
     const int count = stop_index - start_index + 1;
     std::vector<double> window(static_cast<size_t>(count), 0.0);
     gatingGetWindowFunction(gate.window_function_)(window, count);
@@ -293,7 +312,6 @@ void gatingApplyToParameterMatrix(const PortNetworkPtr& network,
     const long long blocks =
         static_cast<long long>((offsets.size() + kElementsPerBlock - 1) / kElementsPerBlock);
     const bool parallel = offsets.size() * t.size() >= kParallelValues && blocks > 1;
-    std::exception_ptr failure;
 #pragma omp parallel for schedule(dynamic, 1) if (parallel)
     for (long long b = 0; b < blocks; ++b) {
       try {
@@ -311,12 +329,11 @@ void gatingApplyToParameterMatrix(const PortNetworkPtr& network,
           failure = std::current_exception();
       }
     }
-    if (failure)
-      std::rethrow_exception(failure);
-    changed = true;
   }
-  if (!changed)
-    return;
+  // The matrix goes back also when a thread failed (only an allocation can), so the network
+  // never stays without one.
   matrix.swapDataVectors(values, second);
   network->setMatrix(std::move(matrix), true);
+  if (failure)
+    std::rethrow_exception(failure);
 }

@@ -110,6 +110,12 @@ void PortNetwork::setMatrix(PelzoParameterMatrix&& matrix, bool take_port_count)
   adoptMatrix(std::move(matrix), take_port_count);
 }
 
+PelzoParameterMatrix PortNetwork::takeMatrix() {
+  PelzoParameterMatrix taken = std::move(matrix_);
+  matrix_ = PelzoParameterMatrix();
+  return taken;
+}
+
 void PortNetwork::adoptMatrix(PelzoParameterMatrix&& matrix, bool take_port_count) {
   // A matrix converted where it is stays; moving it onto itself would empty it.
   if (&matrix != &matrix_)

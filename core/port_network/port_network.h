@@ -77,6 +77,9 @@ class PortNetwork : public DataStreamRawEncodable {
   const PelzoParameterMatrix& getMatrix() const { return matrix_; }
   void setMatrix(const PelzoParameterMatrix& matrix, bool take_port_count);
   void setMatrix(PelzoParameterMatrix&& matrix, bool take_port_count);
+  // Moves the matrix out without a copy and leaves an empty one, for work in place on a large
+  // matrix; the caller gives it back (changed or not) with setMatrix().
+  PelzoParameterMatrix takeMatrix();
   void clearMatrix();
 
   // Check and fit results.
