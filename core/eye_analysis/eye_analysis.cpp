@@ -39,6 +39,7 @@ EyeTrace foldSeries(const QVector<double>& t, const QVector<double>& r, double o
   const double dt = t[1] - t[0];
   const int i0 = static_cast<int>(std::floor(offset / dt));
   const double t_last = t.last();
+  series.reserve(std::max(r.size() - std::max(i0, 0), 0));
   double x = t[0];
   for (int k = 0; t_last - offset >= x && i0 + k < r.size(); ++k) {
     if (i0 + k >= 0)
@@ -82,15 +83,25 @@ double findFirstMidLevelCrossing(const QVector<double>& signal, double step) {
 }
 
 void splitIntoWindows(const EyeTrace& series, double period, QVector<EyeTrace>& traces) {
+  // Millions of points fall into windows of equal length: each window and the list are sized
+  // once from the sample step, not grown point by point.
+  int per_window = 0;
+  if (series.size() > 1 && series[1].x() > series[0].x())
+    per_window =
+        static_cast<int>(std::min(std::ceil(period / (series[1].x() - series[0].x())) + 2.0, 1e6));
+  if (per_window > 0)
+    traces.reserve(traces.size() + series.size() / per_window + 1);
   EyeTrace current;
+  current.reserve(per_window);
   double j = 0;
   for (const QPointF& p : series) {
     const double w = std::floor(p.x() / period);
     if (w > j) {
       if (current.isEmpty())
         current.append(QPointF(0.0, 0.0));
-      traces.append(current);
-      current.clear();
+      traces.append(std::move(current));
+      current = EyeTrace();
+      current.reserve(per_window);
       j += 1;
     }
     current.append(QPointF(p.x() - w * period, p.y()));
