@@ -59,20 +59,38 @@ int runDialog() {
   dialog.show();
   if (!QTest::qWaitForWindowExposed(&dialog, 10000))
     return 4;
-  // Where the window manager put it.
-  QTest::qWait(500);
+  // Where the window manager put it, once it stays there.
+  const auto settled = [&dialog] {
+    QPoint last = dialog.mapToGlobal(QPoint());
+    for (int tries = 0; tries < 50; ++tries) {
+      QTest::qWait(200);
+      const QPoint now = dialog.mapToGlobal(QPoint());
+      if (now == last)
+        return;
+      last = now;
+    }
+  };
+  const auto waitFor = [](const bool& flag) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!flag && clock.elapsed() < 30000) QTest::qWait(20);
+    return flag;
+  };
+  settled();
   QTextCursor link = browser->document()->find(QStringLiteral("example licence"));
   link.setPosition(link.selectionStart() + 3);
   const QPoint at_link = browser->viewport()->mapToGlobal(browser->cursorRect(link).center());
+  std::printf("LINK %d %d\n", at_link.x(), at_link.y());
+  std::fflush(stdout);
+  if (!waitFor(followed))
+    return 2;
+  // The Back button came in: Close is asked for where it is now.
+  settled();
   QPushButton* close = dialog.form().dialog_button_box->button(QDialogButtonBox::Close);
   const QPoint at_close = close->mapToGlobal(close->rect().center());
-  std::printf("LINK %d %d\nCLOSE %d %d\n", at_link.x(), at_link.y(), at_close.x(), at_close.y());
+  std::printf("CLOSE %d %d\n", at_close.x(), at_close.y());
   std::fflush(stdout);
-
-  QElapsedTimer clock;
-  clock.start();
-  while (!closed && clock.elapsed() < 30000) QTest::qWait(20);
-  return !closed ? 3 : followed ? 0 : 2;
+  return waitFor(closed) ? 0 : 3;
 }
 
 class Program {
@@ -143,22 +161,30 @@ TEST(AboutDialogUnderAWindowManager, LinksAndCloseTakeMouseClicks) {
   child->start(QFileInfo("/proc/self/exe").symLinkTarget(),
                {"--gtest_filter=AboutDialogUnderAWindowManager.LinksAndCloseTakeMouseClicks"});
   ASSERT_TRUE(child->waitForStarted(10000));
-  QPoint link, close;
   QByteArray output;
-  clock.restart();
-  while (close.isNull() && clock.elapsed() < 30000 && child->state() == QProcess::Running) {
-    child->waitForReadyRead(200);
-    output += child->readAllStandardOutput();
-    for (const QByteArray& line : output.split('\n')) {
-      const QList<QByteArray> parts = line.split(' ');
-      if (parts.size() == 3 && (parts[0] == "LINK" || parts[0] == "CLOSE"))
-        (parts[0] == "LINK" ? link : close) = QPoint(parts[1].toInt(), parts[2].toInt());
+  // The next "NAME x y" line of the child.
+  const auto position = [&](const QByteArray& name) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 30000 && child->state() == QProcess::Running) {
+      const int at = output.indexOf(name + ' ');
+      const int end = at >= 0 ? output.indexOf('\n', at) : -1;
+      if (end >= 0) {
+        const QList<QByteArray> parts = output.mid(at, end - at).split(' ');
+        output.remove(0, end + 1);
+        if (parts.size() == 3)
+          return QPoint(parts[1].toInt(), parts[2].toInt());
+      }
+      child->waitForReadyRead(200);
+      output += child->readAllStandardOutput();
     }
-  }
-  ASSERT_FALSE(close.isNull()) << output.toStdString();
-
+    return QPoint();
+  };
+  const QPoint link = position("LINK");
+  ASSERT_FALSE(link.isNull()) << output.toStdString();
   ASSERT_TRUE(click(xdotool, environment, link.x(), link.y()));
-  QThread::msleep(700);
+  const QPoint close = position("CLOSE");
+  ASSERT_FALSE(close.isNull()) << "the link took no click; " << output.toStdString();
   ASSERT_TRUE(click(xdotool, environment, close.x(), close.y()));
   ASSERT_TRUE(child->waitForFinished(30000));
   // 2: the link did not take the click; 3: Close did not.
