@@ -2,8 +2,8 @@
 
 #include "core/port_network/port_network.h"
 
-#include "core/records/byte_string.h"
 #include "core/records/parameter_matrix_stream.h"
+#include "libraries/support/byte_string.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
 

@@ -9,6 +9,9 @@
 // already bad is not read at all. encodedSize() is the exact byte count that
 // encode() writes in the stream's default forms (0 means unknown).
 
+// The reader steps every record shares: checkStreamStatusForRead, readStreamVersion.
+#include "libraries/support/stream_record_checks.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -37,16 +40,3 @@ EncodableFactory findEncodableFactory(const QString& type_name);
 // Adds or replaces the factory of a type name. Called during start-up only;
 // the registry is not locked and is only read afterwards.
 void registerEncodableFactory(const QString& type_name, EncodableFactory factory);
-
-// Shared reader steps. Both log behind the method prefix of `function`
-// ("Core::CausalityInfo::unserialize" gives "Core::CausalityInfo::unserialize(): ").
-//
-// False (and the warning "Datastream status is not OK.") when the stream is
-// already bad.
-bool checkStreamStatusForRead(SafeDataStream& stream, const char* function);
-
-// Reads the int32 version. False when the read failed or the version lies
-// outside [lowest, highest]: then the mismatch is logged and the stream is
-// marked ReadCorruptData. `version` (optional) receives the value read.
-bool readStreamVersion(SafeDataStream& stream, const char* function, qint32 lowest, qint32 highest,
-                       qint32* version = nullptr);

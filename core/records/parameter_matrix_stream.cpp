@@ -1,7 +1,7 @@
 #include "core/records/parameter_matrix_stream.h"
 
-#include "core/records/byte_string.h"
 #include "core/records/data_stream_encodable.h"
+#include "libraries/support/byte_string.h"
 #include "libraries/support/safe_data_stream.h"
 
 namespace {

@@ -118,6 +118,18 @@ template int EnumBase<Frequency>::fromStorableName(const QString&, int);
 template int EnumBase<Voltage>::fromStorableName(const QString&, int);
 // Data rates are stored by their names as well.
 template int EnumBase<BitRate>::fromStorableName(const QString&, int);
+template int EnumBase<Interpolation>::fromStorableName(const QString&, int);
+
+double FrequencyValue::valueIn(FrequencyUnit target) const {
+  // Row: from-unit, column: to-unit (Hz, kHz, MHz, GHz).
+  static constexpr double kFrequencyFactors[4][4] = {
+      {1.0, 1e-3, 1e-6, 1e-9}, {1e3, 1.0, 1e-3, 1e-6}, {1e6, 1e3, 1.0, 1e-3}, {1e9, 1e6, 1e3, 1.0}};
+  const int from = static_cast<int>(unit);
+  const int to = static_cast<int>(target);
+  if (from < 0 || from > 3 || to < 0 || to > 3)
+    return 0.0;
+  return value * kFrequencyFactors[from][to];
+}
 
 double LengthValue::valueIn(LengthUnit target) const {
   const unsigned from = static_cast<unsigned>(unit);

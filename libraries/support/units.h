@@ -114,6 +114,10 @@ struct LengthValue {
 struct FrequencyValue {
   double value = 0.0;
   FrequencyUnit unit = FrequencyHz;
+
+  // The value in the target unit, a power of 1000 per step; 0.0 when either unit is out of
+  // range.
+  double valueIn(FrequencyUnit target) const;
 };
 
 struct DataRateValue {

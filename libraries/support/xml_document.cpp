@@ -54,16 +54,22 @@ void writeXmlDocument(QXmlStreamWriter& xml, const XmlWriterFunction& element_wr
 }
 
 QString xmlReadFile(const QString& file_name, const XmlReaderFunction& reader) {
+  return xmlReadFile(file_name, reader, kXmlMaxFileSize / (1024 * 1024), tr("Cannot load file: "));
+}
+
+QString xmlReadFile(const QString& file_name, const XmlReaderFunction& reader, qint64 max_mebibytes,
+                    const QString& load_error_prefix) {
+  const qint64 max_bytes = max_mebibytes * 1024 * 1024;
   const QFileInfo info(file_name);
   if (!info.exists())
     return tr("The specified file doesn't exist.");
-  if (info.size() > kXmlMaxFileSize)
-    return tr("The specified file exceeds the maximum allowed size of %1 MiB.").arg(10);
+  if (info.size() > max_bytes)
+    return tr("The specified file exceeds the maximum allowed size of %1 MiB.").arg(max_mebibytes);
   // Read whole without blocking: a FIFO or device in the file's place is
   // refused at once instead of waited on.
   QByteArray bytes;
   bool open_failed = false;
-  const QString read_error = readRegularFile(file_name, bytes, kXmlMaxFileSize, &open_failed);
+  const QString read_error = readRegularFile(file_name, bytes, max_bytes, &open_failed);
   if (!read_error.isEmpty()) {
     if (open_failed || !info.isFile())
       return tr("Cannot open file: ") + read_error;
@@ -72,7 +78,7 @@ QString xmlReadFile(const QString& file_name, const XmlReaderFunction& reader) {
   QXmlStreamReader xml(bytes);
   reader(xml);
   if (xml.hasError())
-    return tr("Cannot load file: ") + xml.errorString();
+    return load_error_prefix + xml.errorString();
   return QString();
 }
 
@@ -121,4 +127,12 @@ void readXmlDocument(QXmlStreamReader& xml, const XmlReaderFunction& element_rea
                              QString::number(xml.columnNumber()) + ").",
                          DebugDestination::Default);
   }
+}
+
+void logUnknownXmlElement(const QString& prefix, const QXmlStreamReader& xml) {
+  logWarning(prefix + QStringLiteral("While reading XML: Unknown element \"%1\" encountered "
+                                     "(line %2, col %3).")
+                          .arg(xml.name().toString())
+                          .arg(xml.lineNumber())
+                          .arg(xml.columnNumber()));
 }

@@ -41,6 +41,10 @@ void writeXmlDocument(QXmlStreamWriter& xml, const XmlWriterFunction& element_wr
 // allowed size of 10 MiB.", "Cannot open file: ...", "Cannot load file: " + the reader's
 // error, "Cannot read file: ...".
 QString xmlReadFile(const QString& file_name, const XmlReaderFunction& reader);
+// The same with another size bound (`max_mebibytes` MiB, named in the size message) and another
+// prefix before the reader's error ("Cannot load material file: ").
+QString xmlReadFile(const QString& file_name, const XmlReaderFunction& reader, qint64 max_mebibytes,
+                    const QString& load_error_prefix);
 // xmlReadFile with readXmlDocument bound to the given type, root and kind ("Gating settings").
 QString xmlLoadDocumentFromFile(const QString& file_name, const XmlReaderFunction& element_reader,
                                 const QByteArray& document_type,
@@ -51,3 +55,7 @@ QString xmlLoadDocumentFromFile(const QString& file_name, const XmlReaderFunctio
 void readXmlDocument(QXmlStreamReader& xml, const XmlReaderFunction& element_reader,
                      const QByteArray& document_type, const QByteArray& root_element_name,
                      const QString& file_kind);
+
+// Logs at warning level, behind `prefix` ("Class::method(): "), "While reading XML: Unknown
+// element "<name>" encountered (line L, col C)." for the element the reader stands on.
+void logUnknownXmlElement(const QString& prefix, const QXmlStreamReader& xml);

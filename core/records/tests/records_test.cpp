@@ -1,4 +1,3 @@
-#include "core/records/byte_string.h"
 #include "core/records/causality_info.h"
 #include "core/records/data_stream_encodable.h"
 #include "core/records/fitting_records.h"
@@ -8,6 +7,7 @@
 #include "core/records/pdn_noise.h"
 #include "core/records/wrapper_message_error.h"
 #include "core/startup/core_meta_types.h"
+#include "libraries/support/byte_string.h"
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
 #include "testing/stream_test_support.h"

@@ -1,4 +1,4 @@
-#include "core/records/byte_string.h"
+#include "libraries/support/byte_string.h"
 
 #include "libraries/support/safe_data_stream.h"
 
