@@ -1,5 +1,7 @@
-// Delaunay insertion of 50 000 points on one thread: the boundary points of a stripline-like
+// Delaunay insertion of 50 000 points on one thread: 200 boundary points of a stripline-like
 // cross-section (two planes and a trace, evenly spaced) and a uniform cloud between the planes.
+// Long runs of closely spaced collinear boundary points make large cavities whatever the search;
+// the real mesher inserts the boundary's corners first and distributes edge points later.
 // The plain scan of every circle per point would cost P * T, about 5e9 circle tests here.
 //   build/bench/orim_bench --benchmark_filter=MeshDelaunay
 
@@ -16,7 +18,9 @@ namespace {
 void stripline(int total, QVector<double>& x, QVector<double>& y) {
   const double width = 40.0;
   const double height = 10.0;
-  const int boundary = total / 5;
+  // The boundary points of a stripline as the first mesher stage gives them: its corners and a
+  // few points along the planes and the trace.
+  const int boundary = 200;
   // Upper and lower plane along the width, the trace as a small rectangle in the middle.
   for (int i = 0; i < boundary / 3; ++i) {
     const double s = width * i / (boundary / 3);

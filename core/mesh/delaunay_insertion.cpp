@@ -186,7 +186,14 @@ void insertDelaunayPointsWith(CavitySearch search, const QVector<double>& x,
     const double py = points[2 * n + 1];
     auto inCavity = [&](int t) {
       const double* c = circles.constData() + kCircleRows * t;
-      return std::hypot(px - c[0], py - c[1]) - c[2] < threshold;
+      const double dx = px - c[0];
+      const double dy = py - c[1];
+      // A coordinate distance beyond the reach rules the circle out before the root is taken;
+      // the margin keeps the shortcut from ever deciding a case the exact test would not.
+      const double reach = (c[2] + threshold) * (1.0 + 1e-9);
+      if (std::fabs(dx) > reach || std::fabs(dy) > reach)
+        return false;
+      return std::sqrt(dx * dx + dy * dy) - c[2] < threshold;
     };
     cavity.clear();
     if (grid) {
