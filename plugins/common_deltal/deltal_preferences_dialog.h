@@ -1,0 +1,43 @@
+#pragma once
+// "Configure Delta-L+ Tools": edits the report frequencies of the Delta-L
+// tools (deltal_preferences.h). OK stays disabled while a point is 0 or
+// below; accepting stores the points, Cancel stores nothing.
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QAbstractButton;
+class QStandardItemModel;
+namespace Ui {
+class DeltaLPreferencesDialog;
+}
+
+class DeltaLPreferencesDialog : public QDialog {
+  Q_OBJECT
+ public:
+  DeltaLPreferencesDialog(const QString& settings_prefix, QWidget* parent);
+  ~DeltaLPreferencesDialog() override;
+
+  // Every point above 0 (an empty list too).
+  bool isValid() const;
+  const std::vector<double>& freqPointsGhz() const { return freq_points_ghz_; }
+
+ public slots:
+  void accept() override;
+  void onNumFreqPointsChanged();
+  void onFreqPointsTableEditorCommit();
+  void onDialogButtonBoxButtonClicked(QAbstractButton* button);
+  void updateWidgets();
+  void updateValid();
+
+ private:
+  void reloadFreqPointsTable();
+
+  std::unique_ptr<Ui::DeltaLPreferencesDialog> ui_;
+  QString settings_prefix_;
+  QStandardItemModel* model_;  // owned by the dialog
+  std::vector<double> freq_points_ghz_;
+};
