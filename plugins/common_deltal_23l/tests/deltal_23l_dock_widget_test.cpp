@@ -141,6 +141,25 @@ TEST_F(DeltaL23LDock, ANetworkWithoutANameShowsItsFileName) {
   EXPECT_FALSE(dock.getTrace1Input().network);
 }
 
+TEST_F(DeltaL23LDock, BrowseLoadsIntoTheTraceOfItsButton) {
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::openFile(ORIM_SOURCE_DIR "/examples/line_5in.s4p"));
+  DeltaL23LDockWidget dock(true, "deltal_3l");
+  QTest::mouseClick(dock.form()->trace3_block_browse_button, Qt::LeftButton);
+  ASSERT_EQ(answers.asked().size(), 1u);
+  EXPECT_EQ(answers.asked()[0].kind, orim_test::QuestionKind::OpenFile);
+  EXPECT_FALSE(dock.getTrace1Input().network);
+  EXPECT_FALSE(dock.getTrace2Input().network);
+  ASSERT_TRUE(dock.getTrace3Input().network);
+  EXPECT_EQ(dock.getTrace3Input().network->getNumPorts(), 4);
+  EXPECT_EQ(dock.form()->trace3_input_pn_lineedit->text(), "line_5in.s4p");
+  EXPECT_TRUE(AppSettings::valueExists("deltal_3l/import_export/dialog_path"));
+  // The user cancels: the trace stays as it was.
+  answers.answer(Answer::cancel(orim_test::QuestionKind::OpenFile));
+  QTest::mouseClick(dock.form()->trace3_block_browse_button, Qt::LeftButton);
+  EXPECT_EQ(dock.form()->trace3_input_pn_lineedit->text(), "line_5in.s4p");
+}
+
 TEST_F(DeltaL23LDock, TheUnitIsCommonToAllTraces) {
   DeltaL23LDockWidget dock(true, "deltal_3l");
   QSignalSpy changed(&dock, &DeltaL23LDockWidget::inputChanged);
