@@ -18,7 +18,8 @@ using orim_test::JobResult;
 
 PortNetworkPtr trace(int ports, double inches, int points = 200) {
   const orim_test::DeltaLLineModel model;
-  const std::vector<double> hz = orim_test::evenlySpacedHz(1e7, 2e10, points);
+  const std::vector<double> hz =
+      points > 1 ? orim_test::evenlySpacedHz(1e7, 2e10, points) : std::vector<double>{1e9};
   PortNetworkPtr pn(new Core::PortNetwork());
   pn->setMatrix(ports == 2 ? orim_test::deltaLTwoPortTrace(model, inches, hz)
                            : orim_test::deltaLFourPortTrace(model, inches, hz, true),
