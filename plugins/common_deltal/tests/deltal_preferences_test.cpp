@@ -4,6 +4,7 @@
 
 #include "libraries/support/app_settings.h"
 
+#include <QAbstractItemDelegate>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,7 +55,10 @@ class DeltaLPreferences : public orim_test::WidgetTest {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
+    // What the delegate does when the user presses Return in the cell.
+    QAbstractItemDelegate* delegate = view->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
   }
   static QString stored() { return AppSettings::getValue(kKey).toString(); }
 };

@@ -3,6 +3,7 @@
 
 #include "ui_deltal_23l_dock_widget.h"
 
+#include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/units.h"
 #include "plugin_tools/port_network_matrix_widget.h"
@@ -35,6 +36,7 @@ class DeltaL23LDock : public orim_test::WidgetTest {
  protected:
   void SetUp() override {
     orim_test::initTestSettings();
+    registerCoreMetaTypes();
     AppSettings::remove("deltal_3l");
     AppSettings::remove("deltal_2l");
   }
