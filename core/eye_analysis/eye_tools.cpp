@@ -87,7 +87,9 @@ QVector<QVector<double>> collectEyeLevelCrossings(const QVector<EyeTrace>& trace
 
 void getEyeParameters(const QVector<EyeTrace>& res, QLineF& eye_width, QLineF& eye_height,
                       double& level1, double& level0, double& snr) {
-  PELZO_HARD_ASSERT(!res.empty() && !res.at(0).empty());
+  // A pattern of a few bits folds into no complete window at all.
+  if (res.empty() || res.at(0).empty())
+    tooShort();
   eye_width = QLineF(0, 0, 0, 0);
   eye_height = QLineF(0, 0, 0, 0);
 

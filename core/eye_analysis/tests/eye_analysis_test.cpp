@@ -97,6 +97,10 @@ TEST_F(EyeAnalysis, RefusalsNameTheirCause) {
        [](Core::EyeAnalysisSettings& s) { s.data_rate_.value = 0.0; }},
       {"The data rate and the rise/fall time must be positive.", 2, 100,
        [nan](Core::EyeAnalysisSettings& s) { s.rise_fall_time_.value = nan; }},
+      // Four bits fold into no complete two-UI window.
+      {"The sequence is not long enough for eye diagram calculation, please increase the value "
+       "of bits.",
+       2, 100, [](Core::EyeAnalysisSettings& s) { s.bits_ = 2; }},
       {"The eye needs a network of at least two ports with frequency points.", 0, 0,
        [](Core::EyeAnalysisSettings&) {}},
   };

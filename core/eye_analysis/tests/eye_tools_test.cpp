@@ -112,7 +112,8 @@ TEST(EyeTools, TooFewSamplesAreRefused) {
       "The sequence is not long enough for eye diagram calculation, please increase the "
       "value of bits.");
   EXPECT_EQ(orim_test::errorText([&] { Core::getEyeParameters({}, width, height, l1, l0, snr); }),
-            "Condition !res.empty() && !res.at(0).empty() failed.");
+            "The sequence is not long enough for eye diagram calculation, please increase the "
+            "value of bits.");
 }
 
 TEST(EyeTools, RiseFallAndJitterOfTheCleanEye) {
