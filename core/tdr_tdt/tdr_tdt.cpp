@@ -158,8 +158,15 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
     PELZO_THROW_RUNTIME_ERROR(too_large);
   std::vector<double> grid(static_cast<size_t>(k_real));
   for (size_t k = 0; k < grid.size(); ++k) grid[k] = static_cast<double>(k) * df;
-  if (tdrTdtExtendedPointCount(grid, dt, kTdrTdtMaxSpectrumPoints) > kTdrTdtMaxSpectrumPoints)
+  const long long fitted_points = tdrTdtExtendedPointCount(grid, dt, kTdrTdtMaxSpectrumPoints);
+  if (fitted_points > kTdrTdtMaxSpectrumPoints)
     PELZO_THROW_RUNTIME_ERROR(too_large);
+  // The fit runs over the band extended to the time step; more poles than points leave it
+  // undetermined, and millions of them would not fit in memory.
+  if (settings.use_fitting_ && settings.fitting_options_.num_poles_ >= fitted_points)
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The number of poles must be below the number of fitted frequency points (%1).")
+            .arg(fitted_points));
 
   GridElements elements(matrix, std::move(grid));
 

@@ -248,6 +248,11 @@ TEST_F(TdrTdtCalculation, RefusalsComeInOrderAndStoreNothing) {
                                    [](int, int, double) { return Complex(0.0); });
          s.period_ = {1.0, TimeNs};
        }},
+      {"The number of poles must be below the number of fitted frequency points (25001).",
+       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
+         s.use_fitting_ = true;
+         s.fitting_options_.num_poles_ = 1 << 24;
+       }},
       {"Channel 2 is attached to port 3, but the matrix has 2 ports.",
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.channel_ports_[2] = 3; }},
   };
