@@ -242,14 +242,17 @@ TEST_F(SettingsFuzzTest, TdrTdtSettings) {
       [](S& s, Random& r) {
         s.tdt_enabled_channels_ = {r.integer(), r.integer()};
       },
+      // A fit that misses its target adds poles up to the point count of the band, pass after
+      // pass, each slower than the last: the pass limit stays at a few passes here.
       [](S& s, Random& r) {
         s.use_fitting_ = true;
+        s.fitting_options_.aux_int_ = 1 + int(r.coin());
         s.fitting_options_.num_poles_ = r.integer();
       },
       [](S& s, Random& r) {
         s.use_fitting_ = true;
+        s.fitting_options_.aux_int_ = int(r.coin()) - 1;
         s.fitting_options_.poles_step_ = r.integer();
-        s.fitting_options_.aux_int_ = r.integer();
         s.fitting_options_.max_error_ = r.real();
       },
   };
