@@ -1,0 +1,229 @@
+#include "plugins/tool_parameter_comparison/parameter_comparison_report.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support/units.h"
+#include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/report_documents.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+constexpr int kLeftAxis = 0;
+constexpr int kRightAxis = 1;
+constexpr int kBottomAxis = 2;
+
+// Plots per part of the report: each picture holds some 20 MB until its part is printed.
+constexpr int kReportPartPlots = 4;
+constexpr double kReportAspectRatio = 1.55;
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("ParameterComparisonReport", text);
+}
+
+// Equal when the counts match and every pair is equal (a NaN never is).
+bool sameFrequencies(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i]))
+      return false;
+  return true;
+}
+
+// The finite samples only: one infinite point would send an autoscaled axis to infinity.
+void setFiniteSamples(QwtPlotCurve* curve, const QVector<double>& x, const QVector<double>& y) {
+  QVector<double> fx;
+  QVector<double> fy;
+  fx.reserve(x.size());
+  fy.reserve(y.size());
+  for (int i = 0; i < x.size() && i < y.size(); ++i) {
+    if (std::isfinite(x[i]) && std::isfinite(y[i])) {
+      fx.append(x[i]);
+      fy.append(y[i]);
+    }
+  }
+  setCurveSamples(curve, fx, fy);
+}
+
+}  // namespace
+
+ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const PortNetworkPtr& b,
+                                              int row, int column) {
+  if (!a || !b)
+    PELZO_THROW_LOGIC_ERROR("Both networks are needed for a comparison.");
+  const PelzoParameterMatrix& ma = a->getMatrix();
+  const int ports = ma.getNumPorts();
+  if (row < 0 || column < 0 || row >= ports || column >= ports ||
+      row >= b->getMatrix().getNumPorts() || column >= b->getMatrix().getNumPorts())
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("Element %1, %2 lies outside the matrix.").arg(row + 1).arg(column + 1));
+  const std::vector<double> fa = ma.getFreqValues(FrequencyHz);
+  if (!sameFrequencies(fa, b->getMatrix().getFreqValues(FrequencyHz))) {
+    PelzoParameterMatrix resampled = b->getMatrix();
+    resampled.interpolate(fa);
+    b->setMatrix(std::move(resampled), true);
+  }
+  const PelzoParameterMatrix& mb = b->getMatrix();
+  const std::vector<double> ghz = ma.getFreqValues(FrequencyGHz);
+  ComparisonErrors errors;
+  const int n = static_cast<int>(ghz.size());
+  errors.x_ghz = QVector<double>(ghz.begin(), ghz.end());
+  errors.absolute.resize(n);
+  errors.relative.resize(n);
+  const std::vector<std::complex<double>> va = ma.getComplex(row, column);
+  const std::vector<std::complex<double>> vb = mb.getComplex(row, column);
+  for (int i = 0; i < n && i < static_cast<int>(va.size()) && i < static_cast<int>(vb.size());
+       ++i) {
+    const std::complex<double> d = va[i] - vb[i];
+    const std::complex<double> s = va[i] + vb[i];
+    const double difference = std::hypot(d.real(), d.imag());
+    errors.absolute[i] = difference;
+    errors.relative[i] = difference / (0.5 * std::hypot(s.real(), s.imag()));
+  }
+  return errors;
+}
+
+void computeComparisonErrors(const QSharedPointer<PlotWidget>& plot, const PortNetworkPtr& a,
+                             const PortNetworkPtr& b, int row, int column, bool show_absolute,
+                             bool show_relative) {
+  plot->clear();
+  const ComparisonErrors errors = computeComparisonErrorSeries(a, b, row, column);
+  if (show_relative) {
+    QSharedPointer<PlotCurveSettings> settings(new PlotCurveSettings(0, plot->getSettings()));
+    CurveQwtPlotCurve* curve =
+        plot->addCurve(tr("Relative Error"), kLeftAxis, settings, true, true);
+    setFiniteSamples(curve, errors.x_ghz, errors.relative);
+  }
+  if (show_absolute) {
+    QSharedPointer<PlotCurveSettings> settings(new PlotCurveSettings(0, plot->getSettings()));
+    CurveQwtPlotCurve* curve =
+        plot->addCurve(tr("Absolute Error"), kRightAxis, settings, true, true);
+    setFiniteSamples(curve, errors.x_ghz, errors.absolute);
+    // A plain line, although right-axis curves otherwise get a symbol.
+    if (settings->readSettings(curve)) {
+      settings->setColorsSet(true);
+      settings->setSymbolStyle(-1);
+      // Style -1 leaves a curve's symbol as it is when the settings are applied: take the
+      // right-axis symbol away here.
+      curve->setSymbol(nullptr);
+    }
+  }
+  const QSharedPointer<PlotSettings> look = plot->getSettings();
+  look->setDefaultAxisTitleText(kLeftAxis, tr("Relative Error"));
+  look->setDefaultAxisTitleText(kRightAxis, tr("Absolute Error"));
+  look->setDefaultAxisTitleText(
+      kBottomAxis, tr("Frequency") + QStringLiteral(" (%1)").arg(
+                                         EnumBase<Frequency>::getDisplayableName(FrequencyGHz)));
+  plot->setAxisLogScale(kBottomAxis, false);
+  plot->setAxisLogScale(kLeftAxis, false);
+  plot->setAxisLogScale(kRightAxis, false);
+  const PelzoParameterMatrix& m = a->getMatrix();
+  look->plot_title_text_ = QString::fromStdString(PelzoParameterMatrix::getComponentName(
+      m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
+      m.getNumPorts(), pelzo_uint64(row), pelzo_uint64(column), true));
+  plot->render(false);
+}
+
+QVector<QPair<int, int>> comparisonReportElements(const PortNetworkPtr& a) {
+  QVector<QPair<int, int>> elements;
+  const int ports = a ? a->getNumPorts() : 0;
+  for (int row = 0; row < ports; ++row)
+    for (int column = 0; column < ports; ++column) elements.append({row, column});
+  return elements;
+}
+
+QSharedPointer<QTextDocument> buildComparisonReport(QPagedPaintDevice* device,
+                                                    const QString& settings_prefix,
+                                                    const PortNetworkPtr& pn1,
+                                                    const PortNetworkPtr& pn2, int first,
+                                                    int count) {
+  QSharedPointer<QTextDocument> document = createReportDocument(device);
+  QTextCursor cursor(document.data());
+  if (first == 0) {
+    QTextCharFormat title;
+    QFont font = document->defaultFont();
+    font.setPointSize(16);
+    font.setBold(true);
+    title.setFont(font);
+    cursor.insertText(tr("SNP Comparison Report") + QStringLiteral("\n\n"), title);
+    cursor.setCharFormat(QTextCharFormat());
+  }
+  const QVector<QPair<int, int>> elements = comparisonReportElements(pn1);
+  const int ports = pn1 ? pn1->getNumPorts() : 0;
+  const int end = count < 0 ? elements.size() : std::min<int>(elements.size(), first + count);
+  for (int k = first; k < end; ++k) {
+    const auto [row, column] = elements[k];
+    QSharedPointer<PlotWidget> plot(new PlotWidget(
+        settings_prefix + QStringLiteral("/comparison_plot_%1").arg(row * ports + column)));
+    plot->setFlags(PlotWidget::kFlagCurves);
+    computeComparisonErrors(plot, pn1, pn2, row, column, true, true);
+    QTextCursor at = cursor;
+    insertPlotImage(document, at, plot, device, kReportAspectRatio);
+    cursor.movePosition(QTextCursor::End);
+    // The last plot of a part ends it: the next part starts on a page of its own.
+    if (k + 1 < end)
+      cursor.insertText(QStringLiteral("\n\n\n"));
+  }
+  return document;
+}
+
+QString saveComparisonReport(const QString& settings_prefix, const QString& file_name,
+                             const PortNetworkPtr& pn1, const PortNetworkPtr& pn2) {
+  {
+    // The PDF writer says nothing of a file it cannot open; ask the file first.
+    QFile probe(file_name);
+    const bool existed = probe.exists();
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
+      return tr("Cannot save to file: ") + QDir::toNativeSeparators(file_name) +
+             QStringLiteral(": ") + probe.errorString();
+    probe.close();
+    if (!existed)
+      probe.remove();
+  }
+  QPdfWriter writer(file_name);
+  writer.setResolution(1200);
+  writer.setPageSize(QPageSize(QPageSize::Letter));
+  QPainter painter;
+  if (!painter.begin(&writer))
+    return tr("Cannot save to file: ") + QDir::toNativeSeparators(file_name);
+
+  const int total = comparisonReportElements(pn1).size();
+  bool first_page = true;
+  for (int first = 0; first == 0 || first < total; first += kReportPartPlots) {
+    const QSharedPointer<QTextDocument> part =
+        buildComparisonReport(&writer, settings_prefix, pn1, pn2, first, kReportPartPlots);
+    const QSizeF page(writer.width(), writer.height());
+    part->setPageSize(page);
+    for (int p = 0; p < part->pageCount(); ++p) {
+      if (!first_page)
+        writer.newPage();
+      first_page = false;
+      painter.save();
+      painter.translate(0, -p * page.height());
+      QAbstractTextDocumentLayout::PaintContext context;
+      context.clip = QRectF(0, p * page.height(), page.width(), page.height());
+      painter.setClipRect(context.clip);
+      part->documentLayout()->draw(&painter, context);
+      painter.restore();
+    }
+    if (total == 0)
+      break;
+  }
+  if (!painter.end())
+    return tr("Cannot save to file: ") + QDir::toNativeSeparators(file_name);
+  return QString();
+}

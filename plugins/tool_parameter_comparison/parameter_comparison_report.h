@@ -1,0 +1,50 @@
+#pragma once
+// What the SNP Comparison tool computes and writes: the absolute and relative error of one
+// matrix element of network A against network B at A's frequency points, as a plot, and the
+// PDF report with the error plots of every element.
+
+#include "core/port_network/port_network.h"
+
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+
+class PlotWidget;
+class QPagedPaintDevice;
+class QTextDocument;
+
+// The error series of one element: x in GHz, |a - b| and |a - b| / (0.5 |a + b|) per point of
+// A (not finite where a + b is 0).
+struct ComparisonErrors {
+  QVector<double> x_ghz;
+  QVector<double> absolute;
+  QVector<double> relative;
+};
+
+// A's and B's frequency points differ: B (a copy the caller owns) is resampled onto A's points
+// first. Throws when the element lies outside a matrix or the resampling is refused.
+ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const PortNetworkPtr& b,
+                                              int row, int column);
+
+// Clears the plot and fills it with the chosen error curves of element (row, column), titled
+// with the element's name in A. Points that are not finite are left out of the curves.
+void computeComparisonErrors(const QSharedPointer<PlotWidget>& plot, const PortNetworkPtr& a,
+                             const PortNetworkPtr& b, int row, int column, bool show_absolute,
+                             bool show_relative);
+
+// The elements of the report in row order: (row, column) for every element of A.
+QVector<QPair<int, int>> comparisonReportElements(const PortNetworkPtr& a);
+
+// The report's document for `count` elements from `first` on (in the order above), laid out
+// on the device; the title heads the part that starts with element 0.
+QSharedPointer<QTextDocument> buildComparisonReport(QPagedPaintDevice* device,
+                                                    const QString& settings_prefix,
+                                                    const PortNetworkPtr& pn1,
+                                                    const PortNetworkPtr& pn2, int first = 0,
+                                                    int count = -1);
+
+// Writes the report as a Letter PDF at 1200 DPI. Its parts of a few plots each are painted
+// page by page on one painter, so that only a few plot pictures are held at a time. Returns an
+// empty text on success, else why the file could not be written.
+QString saveComparisonReport(const QString& settings_prefix, const QString& file_name,
+                             const PortNetworkPtr& pn1, const PortNetworkPtr& pn2);

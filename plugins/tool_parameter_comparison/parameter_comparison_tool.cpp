@@ -1,0 +1,226 @@
+#include "plugins/tool_parameter_comparison/parameter_comparison_tool.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+#include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/sized_frame.h"
+#include "libraries/support_widgets/theme_icons.h"
+#include "platform/error_report.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/port_network_matrix_widget.h"
+#include "plugin_tools/port_network_tools.h"
+#include "plugin_tools/shared_tool_dock.h"
+#include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/tool_parameter_comparison/parameter_comparison_dock_widget.h"
+#include "plugins/tool_parameter_comparison/parameter_comparison_report.h"
+#include "ui_parameter_comparison_dock_widget.h"
+#include "ui_parameter_comparison_tool.h"
+
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSize>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+std::unique_ptr<SharedToolDock> widgets_;
+
+}  // namespace
+
+ParameterComparisonTool::ParameterComparisonTool() = default;
+
+ParameterComparisonTool::~ParameterComparisonTool() {
+  plots_.clear();
+  delete dock_widget_.data();
+  ui_.reset();
+}
+
+void ParameterComparisonTool::setupWindow(IdeWindowInterface* window) {
+  PELZO_SOFT_ASSERT(!widgets_);
+  widgets_.reset(new SharedToolDock(window, tr("SNP Comparison"),
+                                    QStringLiteral("parameter_comparison_tool_dock")));
+}
+
+QDockWidget* ParameterComparisonTool::sharedDock() {
+  return widgets_ ? widgets_->dock() : nullptr;
+}
+
+QString ParameterComparisonTool::getId() const {
+  return QString::fromLatin1(kId);
+}
+
+QString ParameterComparisonTool::getTitle(bool full, bool escape_ampersands) const {
+  QString title =
+      full ? tr("SNP Comparison Tool", "full name") : tr("SNP Comparison", "short name");
+  if (escape_ampersands)
+    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  return title;
+}
+
+QIcon ParameterComparisonTool::getIcon() const {
+  return createMultiIcon(QStringLiteral("ide_icons:"),
+                         QStringLiteral("office-chart-line-percentage"));
+}
+
+void ParameterComparisonTool::onToolActivated(ToolBaseWeakPtr previous_tool,
+                                              IdeWindowInterface* window) {
+  if (widgets_)
+    widgets_->activate(dock_widget_, previous_tool, getId(), window ? window : getWindow());
+}
+
+void ParameterComparisonTool::onToolDeactivated(ToolBaseWeakPtr next_tool, IdeWindowInterface*) {
+  if (widgets_)
+    widgets_->deactivate(dock_widget_, next_tool, getId());
+}
+
+bool ParameterComparisonTool::ownsWidget(QPointer<QWidget> widget) const {
+  if (!widget)
+    return false;
+  if (widgets_ && widget.data() == static_cast<QWidget*>(widgets_->dock()))
+    return true;
+  return widget == getToolWidget();
+}
+
+QPointer<QWidget> ParameterComparisonTool::run() {
+  auto* page = new QWidget();
+  ui_.reset(new Ui::ParameterComparisonWidget());
+  ui_->setupUi(page);
+  applyDpiScaling(page);
+  page->setAcceptDrops(true);
+  page->installEventFilter(this);
+  delete dock_widget_.data();
+  dock_widget_ = new ParameterComparisonDockWidget(getTypeId());
+  connect(dock_widget_, &ParameterComparisonDockWidget::inputChanged, this,
+          &ParameterComparisonTool::showPlots);
+  connect(dock_widget_->matrixWidget(), &PortNetworkMatrixWidget::buttonsToggled, this,
+          &ParameterComparisonTool::showPlots);
+  showPlots();
+  setToolWidget(page);
+  return page;
+}
+
+void ParameterComparisonTool::saveUiState(QString prefix) {
+  if (dock_widget_)
+    dock_widget_->saveUiState(prefix.isEmpty() ? getTypeId() : prefix);
+}
+
+void ParameterComparisonTool::restoreUiState(QString prefix) {
+  if (dock_widget_)
+    dock_widget_->restoreUiState(prefix.isEmpty() ? getTypeId() : prefix);
+}
+
+bool ParameterComparisonTool::eventFilter(QObject* watched, QEvent* event) {
+  if (watched && watched == getToolWidget().data() &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+    bool taken = false;
+    try {
+      taken = acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
+    } catch (const std::exception& e) {
+      emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    }
+    event->setAccepted(taken);
+    return taken;
+  }
+  return ToolBase::eventFilter(watched, event);
+}
+
+bool ParameterComparisonTool::acceptDrop(QDropEvent* event, bool perform) {
+  const QMimeData* data = event ? event->mimeData() : nullptr;
+  if (!data || !dock_widget_)
+    return false;
+  if (data->hasUrls()) {
+    const QStringList paths = touchstoneFilesOfUrls(data);
+    if (paths.size() != 1)
+      return false;
+    if (perform) {
+      const QList<PortNetworkPtr> loaded = loadTouchstoneFiles(
+          paths, getToolWidget(), dock_widget_->createPortNetworkChecker(1), QString());
+      if (loaded.size() == 1)
+        dock_widget_->setInputPn(1, loaded.first());
+    }
+    return true;
+  }
+  if (!data->hasFormat(QString::fromLatin1(kPortNetworkBlocksMimeType)))
+    return false;
+  const QList<PortNetworkPtr> blocks = decodePortNetworkBlocksMimeData(data);
+  if (blocks.isEmpty())
+    return false;
+  if (perform)
+    dock_widget_->setInputPn(1, blocks.first());
+  return true;
+}
+
+void ParameterComparisonTool::showPlots() {
+  if (!ui_ || !dock_widget_)
+    return;
+  QGridLayout* layout = ui_->plots_container_layout;
+  while (layout->count() > 0) {
+    QLayoutItem* item = layout->takeAt(0);
+    if (item->widget())
+      item->widget()->hide();
+    delete item;
+  }
+  plots_.clear();
+
+  const PortNetworkPtr a = dock_widget_->getInputPn1();
+  const PortNetworkPtr b = dock_widget_->getInputPn2();
+  const QList<PortNetworkMatrixWidget::Component> elements =
+      dock_widget_->matrixWidget()->getCheckedComponents(-1);
+  const bool relative = dock_widget_->ui()->show_relative_error_checkbox->isChecked();
+  const bool absolute = dock_widget_->ui()->show_absolute_error_checkbox->isChecked();
+  if (!a || !b || elements.isEmpty() || !(relative || absolute))
+    return;
+  int position = 0;
+  for (const PortNetworkMatrixWidget::Component& element : elements) {
+    QSharedPointer<PlotWidget> plot(
+        new PlotWidget(getTypeId() + QStringLiteral("/comparison_plot_%1").arg(position)));
+    plot->setFlags(PlotWidget::kFlagCurves);
+    try {
+      computeComparisonErrors(plot, a, b, element.row, element.column, absolute, relative);
+    } catch (const std::exception& e) {
+      // This element cannot be compared; the others still are.
+      emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+      continue;
+    }
+    plot->getWidget()->setSizeAtLeast(QSize(300, 300));
+    layout->addWidget(plot->getWidget(), position / 2, position % 2);
+    plots_.append(plot);
+    ++position;
+  }
+  for (const QSharedPointer<PlotWidget>& plot : qAsConst(plots_)) {
+    plot->createMaximizeButton();
+    connect(plot.data(), &PlotWidget::maximizeToggled, this,
+            &ParameterComparisonTool::onPlotMaximizeButtonToggled);
+  }
+}
+
+void ParameterComparisonTool::onPlotMaximizeButtonToggled(bool maximize) {
+  auto* plot = qobject_cast<PlotWidget*>(sender());
+  if (!plot || !ui_)
+    return;
+  QWidget* own = plot->getWidget();
+  QGridLayout* layout = ui_->plots_container_layout;
+  for (int i = 0; i < layout->count(); ++i) {
+    QWidget* widget = layout->itemAt(i)->widget();
+    if (widget && widget != own)
+      widget->setVisible(!maximize);
+  }
+  if (!maximize) {
+    restored_plot_ = own;
+    QTimer::singleShot(0, this, &ParameterComparisonTool::scrollToRestoredPlot);
+  }
+}
+
+void ParameterComparisonTool::scrollToRestoredPlot() {
+  if (!restored_plot_ || !restored_plot_->parentWidget())
+    return;
+  for (QWidget* ancestor = restored_plot_->parentWidget()->parentWidget(); ancestor;
+       ancestor = ancestor->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(ancestor))
+      area->ensureWidgetVisible(restored_plot_, 50, 50);
+}

@@ -1,0 +1,404 @@
+// The SNP Comparison tool offscreen: the error series against closed forms, the plots, the
+// input panel and its checks, the shared dock, and the PDF report.
+#include "plugins/tool_parameter_comparison/parameter_comparison_tool.h"
+
+#include "core/startup/core_meta_types.h"
+#include "libraries/support/app_settings.h"
+#include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/sized_frame.h"
+#include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/port_network_matrix_widget.h"
+#include "plugin_tools/port_network_tools.h"
+#include "plugin_tools/shared_tool_dock.h"
+#include "plugins/tool_parameter_comparison/parameter_comparison_dock_widget.h"
+#include "plugins/tool_parameter_comparison/parameter_comparison_report.h"
+#include "plugins/tool_parameter_comparison/plugin_tool_parameter_comparison.h"
+#include "testing/dock_test_window.h"
+#include "testing/log_capture.h"
+#include "testing/synthetic_networks.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/widget_test_env.h"
+#include "ui_parameter_comparison_dock_widget.h"
+#include "ui_parameter_comparison_tool.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QImage>
+#include <QMimeData>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+#include <qwt_symbol.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+using orim_test::Answer;
+
+PluginToolParameterComparison& plugin() {
+  static PluginToolParameterComparison instance;
+  static const bool initialised = instance.init();
+  EXPECT_TRUE(initialised);
+  return instance;
+}
+
+orim_test::DockTestWindow& window() {
+  static orim_test::DockTestWindow* instance = [] {
+    plugin();
+    auto* w = new orim_test::DockTestWindow();
+    plugin().setupWindow(w);
+    w->resize(1400, 900);
+    return w;
+  }();
+  return *instance;
+}
+
+class OtherTool : public ToolBase {
+ public:
+  QString getId() const override { return "other"; }
+  QString getTitle(bool, bool) const override { return "Other"; }
+  QIcon getIcon() const override { return QIcon(); }
+  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
+  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
+  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
+  QPointer<QWidget> run() override {
+    setToolWidget(new QWidget());
+    return getToolWidget();
+  }
+  void saveUiState(QString) override {}
+  void restoreUiState(QString) override {}
+};
+
+// An n-port whose element (r, c) is value(r, c, f), on `points` points from 1 GHz in steps.
+PortNetworkPtr network(int ports, const QString& name,
+                       const std::function<std::complex<double>(int, int, double)>& value,
+                       int points = 40, double step_hz = 1e8) {
+  PortNetworkPtr pn(new Core::PortNetwork());
+  pn->setMatrix(orim_test::makeMatrix(ports, orim_test::linearFreqs(1e9, step_hz, points), value),
+                true);
+  pn->setName(name);
+  pn->setMatrixFile("/data/" + name);
+  return pn;
+}
+
+// A matched line of 100 ps.
+std::complex<double> matchedLine(int r, int c, double f) {
+  return r != c ? std::polar(0.8, -2 * M_PI * f * 1e-10) : std::complex<double>(0.0);
+}
+
+PortNetworkPtr line(int ports, const QString& name) {
+  return network(ports, name, matchedLine);
+}
+
+TEST(ComparisonErrors, ClosedForms) {
+  // Identical inputs.
+  const ComparisonErrors same = computeComparisonErrorSeries(line(2, "a"), line(2, "b"), 1, 0);
+  ASSERT_EQ(same.x_ghz.size(), 40);
+  EXPECT_DOUBLE_EQ(same.x_ghz[0], 1.0);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(same.absolute[i], 0.0);
+    EXPECT_EQ(same.relative[i], 0.0);
+  }
+  // S21 0.5 against -0.5, and S11 0 against 0.
+  const auto plus = network(2, "p", [](int r, int c, double) { return r != c ? 0.5 : 0.0; });
+  const auto minus = network(2, "m", [](int r, int c, double) { return r != c ? -0.5 : 0.0; });
+  const ComparisonErrors opposite = computeComparisonErrorSeries(plus, minus, 1, 0);
+  EXPECT_TRUE(std::isinf(opposite.relative[0]) && opposite.relative[0] > 0);
+  EXPECT_DOUBLE_EQ(opposite.absolute[0], 1.0);
+  const ComparisonErrors zeros = computeComparisonErrorSeries(plus, minus, 0, 0);
+  EXPECT_TRUE(std::isnan(zeros.relative[0]));
+  EXPECT_EQ(zeros.absolute[0], 0.0);
+
+  // The same line on a finer grid spanning A's is resampled onto A's points.
+  const PortNetworkPtr fine = network(2, "fine", matchedLine, 391, 1e7);
+  const ComparisonErrors resampled = computeComparisonErrorSeries(line(2, "a"), fine, 1, 0);
+  EXPECT_EQ(fine->getMatrix().getFreqValues(0), line(2, "x")->getMatrix().getFreqValues(0));
+  for (int i = 0; i < 40; ++i) EXPECT_LT(resampled.absolute[i], 1e-4) << i;
+
+  EXPECT_THROW(computeComparisonErrorSeries(line(2, "a"), line(2, "b"), 2, 0), std::exception);
+}
+
+class ParameterComparisonTest : public orim_test::WidgetTest {
+ protected:
+  ParameterComparisonTest() {
+    registerCoreMetaTypes();
+    orim_test::initTestSettings();
+    AppSettings::remove("parameter_comparison");
+    window();
+    tool_ = window()
+                .list()
+                ->run("parameter_comparison")
+                .toStrongRef()
+                .dynamicCast<ParameterComparisonTool>();
+  }
+  ~ParameterComparisonTest() override {
+    for (const ToolBasePtr& t : window().list()->getRunningTools("parameter_comparison"))
+      window().list()->closeTool(t);
+    AppSettings::remove("parameter_comparison");
+  }
+
+  ParameterComparisonDockWidget* panel() const { return tool_->dockWidget(); }
+  Ui::ParameterComparisonDockWidget* controls() const { return panel()->ui(); }
+  QList<PortNetworkMatrixWidget::Component> picked() const {
+    return panel()->matrixWidget()->getCheckedComponents(-1);
+  }
+  std::pair<bool, bool> dragAndDrop(QMimeData* data) {
+    QWidget* page = tool_->getToolWidget();
+    QDragEnterEvent enter(QPoint(1, 1), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &enter);
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page, &drop);
+    return {enter.isAccepted(), drop.isAccepted()};
+  }
+
+  QSharedPointer<ParameterComparisonTool> tool_;
+  QTemporaryDir dir_;
+};
+
+TEST_F(ParameterComparisonTest, PlotsShowThePickedErrors) {
+  ASSERT_TRUE(tool_);
+  panel()->setInputPn(1, line(4, "a"));
+  panel()->setInputPn(
+      2, network(4, "b", [](int r, int c, double f) { return matchedLine(r, c, f) * 1.01; }));
+  ASSERT_EQ(picked().size(), 1) << "S21 is preselected";
+  ASSERT_EQ(tool_->plots().size(), 1);
+  QSharedPointer<PlotWidget> plot = tool_->plots()[0];
+  EXPECT_EQ(plot->getSettings()->plot_title_text_, "S21");
+  EXPECT_EQ(plot->getSettings()->getAxisTitleText(QwtPlot::xBottom), "Frequency (GHz)");
+  ASSERT_EQ(plot->getCurves().size(), 1u);
+  EXPECT_EQ(plot->getCurves()[0].first->yAxis(), QwtPlot::yLeft);
+  EXPECT_NEAR(plot->getCurves()[0].first->sample(0).y(), 0.01 / 1.005, 1e-9);
+
+  // Absolute error alone: one right-axis curve without symbols.
+  controls()->show_relative_error_checkbox->setChecked(false);
+  controls()->show_absolute_error_checkbox->setChecked(true);
+  ASSERT_EQ(tool_->plots().size(), 1);
+  plot = tool_->plots()[0];
+  const std::vector<PlotCurveEntry> curves = plot->getCurves();
+  ASSERT_EQ(curves.size(), 1u);
+  const auto& [curve, settings] = curves[0];
+  EXPECT_EQ(curve->yAxis(), QwtPlot::yRight);
+  EXPECT_EQ(settings->symbolStyle(), -1);
+  EXPECT_TRUE(!curve->symbol() || curve->symbol()->style() == QwtSymbol::NoSymbol);
+
+  // Five elements fill the grid two by two.
+  for (auto [r, c] : std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {2, 2}, {3, 3}})
+    panel()->matrixWidget()->setButtonChecked(0, r, c, true);
+  ASSERT_EQ(tool_->plots().size(), 5);
+  QGridLayout* grid = tool_->ui()->plots_container_layout;
+  const QVector<QPair<int, int>> cells{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}};
+  for (int k = 0; k < 5; ++k) {
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(tool_->plots()[k]->getWidget()), &row, &column, &rows,
+                          &columns);
+    EXPECT_EQ(qMakePair(row, column), cells[k]) << k;
+  }
+}
+
+TEST_F(ParameterComparisonTest, InfiniteErrorsStayOutOfThePlot) {
+  panel()->setInputPn(1, network(2, "p", [](int r, int c, double) { return r != c ? 0.5 : 0.0; }));
+  panel()->setInputPn(2, network(2, "m", [](int r, int c, double) { return r != c ? -0.5 : 0.0; }));
+  controls()->show_absolute_error_checkbox->setChecked(true);
+  panel()->matrixWidget()->setButtonChecked(0, 0, 0, true);
+  ASSERT_EQ(tool_->plots().size(), 2);
+  for (const auto& plot : tool_->plots())
+    for (const auto& curve : plot->getCurves())
+      for (size_t i = 0; i < curve.first->dataSize(); ++i)
+        EXPECT_TRUE(std::isfinite(curve.first->sample(i).y()));
+  // S11: the absolute error (0) is drawn, the relative error (NaN) is not.
+  EXPECT_EQ(tool_->plots()[0]->getCurves()[0].first->dataSize(), 0u);
+  EXPECT_EQ(tool_->plots()[0]->getCurves()[1].first->dataSize(), 40u);
+}
+
+TEST_F(ParameterComparisonTest, PanelChecksAndOrdersItsInputs) {
+  // Input 2 first: it limits Input 1 and leaves the picker empty.
+  panel()->setInputPn(2, line(4, "b"));
+  EXPECT_TRUE(picked().isEmpty());
+  EXPECT_TRUE(tool_->plots().isEmpty());
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::press(QMessageBox::Close));
+    panel()->setInputPn(1, line(2, "two"));
+    ASSERT_EQ(questions.asked().size(), 1u);
+    EXPECT_EQ(questions.asked()[0].title, "Could not Load Matrix");
+    EXPECT_EQ(questions.asked()[0].text,
+              "The following matrix could not be loaded:\ntwo: Invalid number of ports.");
+  }
+  EXPECT_TRUE(controls()->input1_block_lineedit->text().isEmpty());
+  EXPECT_TRUE(controls()->input_type_container->isEnabled());
+  EXPECT_FALSE(controls()->save_report_button->isEnabled());
+}
+
+TEST_F(ParameterComparisonTest, ANewInputOneOfAnotherSizeRebuildsThePicker) {
+  panel()->setInputPn(1, line(4, "four"));
+  controls()->input_type_diff_radio->click();
+  panel()->matrixWidget()->setButtonChecked(0, 3, 3, true);
+  panel()->setInputPn(1, line(2, "two"));
+  EXPECT_FALSE(controls()->input_type_container->isEnabled());
+  EXPECT_TRUE(controls()->input_type_se_radio->isChecked());
+  panel()->setInputPn(2, line(2, "other"));
+  ASSERT_EQ(picked().size(), 1);
+  EXPECT_EQ(picked()[0].row, 1);
+  EXPECT_EQ(picked()[0].column, 0);
+  ASSERT_EQ(tool_->plots().size(), 1);
+  EXPECT_EQ(tool_->plots()[0]->getSettings()->plot_title_text_, "S21");
+  EXPECT_TRUE(controls()->save_report_button->isEnabled());
+}
+
+TEST_F(ParameterComparisonTest, DropsTakeOneTouchstoneFileIntoInputOne) {
+  const QString a = dir_.filePath("a.s2p");
+  const QString b = dir_.filePath("b.s2p");
+  const QString text = dir_.filePath("notes.txt");
+  for (const QString& path : {a, b})
+    ASSERT_EQ(line(2, "x")->saveMatrixToTouchstone(path, false, 0), "");
+  QFile file(text);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("notes\n");
+  file.close();
+
+  QMimeData two;
+  two.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
+  EXPECT_EQ(dragAndDrop(&two), std::make_pair(false, false));
+  QMimeData one;
+  one.setUrls({QUrl::fromLocalFile(text), QUrl::fromLocalFile(b)});
+  EXPECT_EQ(dragAndDrop(&one), std::make_pair(true, true));
+  EXPECT_EQ(controls()->input1_block_lineedit->text(), "b.s2p");
+  EXPECT_EQ(picked().size(), 1);
+
+  std::unique_ptr<QMimeData> blocks(encodePortNetworkBlocksMimeData({line(2, "block")}));
+  EXPECT_EQ(dragAndDrop(blocks.get()), std::make_pair(true, true));
+  EXPECT_EQ(controls()->input1_block_lineedit->text(), "block");
+}
+
+TEST_F(ParameterComparisonTest, InstancesShareOneDock) {
+  ToolBase::registerTool("other", [] { return ToolBasePtr(new OtherTool()); });
+  QDockWidget* dock = ParameterComparisonTool::sharedDock();
+  ASSERT_NE(dock, nullptr);
+  EXPECT_EQ(dock->objectName(), "parameter_comparison_tool_dock");
+  EXPECT_EQ(window().findChildren<QDockWidget*>().size(), 1);
+  window().show();
+  const auto second = window()
+                          .list()
+                          ->run("parameter_comparison")
+                          .toStrongRef()
+                          .dynamicCast<ParameterComparisonTool>();
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_TRUE(second->dockWidget()->isVisibleTo(dock));
+  EXPECT_FALSE(panel()->isVisibleTo(dock));
+  window().list()->setActiveTool(tool_);
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_TRUE(panel()->isVisibleTo(dock));
+  window().list()->run("other");
+  EXPECT_FALSE(dock->isVisible());
+  ASSERT_EQ(window().resizes_.size(), 1);
+  EXPECT_EQ(window().resizes_[0].second, static_cast<int>(700 * getDpiFactor()));
+  EXPECT_EQ(window().dock_area_, Qt::RightDockWidgetArea);  // the offscreen screen is small
+  EXPECT_EQ(SharedToolDock::areaForScreenHeight(1079), Qt::RightDockWidgetArea);
+  EXPECT_EQ(SharedToolDock::areaForScreenHeight(1080), Qt::LeftDockWidgetArea);
+}
+
+// The pages of the PDF as images (pdftoppm at a low resolution).
+QList<QImage> pdfPages(const QString& pdf, const QString& folder) {
+  QList<QImage> pages;
+  if (QProcess::execute("pdftoppm", {"-png", "-r", "20", pdf, folder + "/page"}) != 0)
+    return pages;
+  for (const QString& name : QDir(folder).entryList({"page*.png"}, QDir::Files, QDir::Name))
+    pages.append(QImage(folder + "/" + name));
+  return pages;
+}
+
+QString run(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  process.waitForFinished(30000);
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+TEST_F(ParameterComparisonTest, ReportHoldsEveryElementInRowOrder) {
+  const PortNetworkPtr a = line(4, "a");
+  const PortNetworkPtr b =
+      network(4, "b", [](int r, int c, double f) { return matchedLine(r, c, f) * 1.02 + 0.01; });
+  QStringList names;
+  for (auto [row, column] : comparisonReportElements(a))
+    names << QString::fromStdString(PelzoParameterMatrix::getComponentName(
+        ParameterS, PortDefinitionSingleEnded, {}, 4, row, column, true));
+  EXPECT_EQ(names, (QStringList{"S11", "S12", "S13", "S14", "S21", "S22", "S23", "S24", "S31",
+                                "S32", "S33", "S34", "S41", "S42", "S43", "S44"}));
+  QPdfWriter writer(dir_.filePath("probe.pdf"));
+  writer.setResolution(1200);
+  const QSharedPointer<QTextDocument> document =
+      buildComparisonReport(&writer, "parameter_comparison", a, b->clone());
+  int pictures = 0;
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      pictures += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+  EXPECT_EQ(pictures, 16);
+  EXPECT_TRUE(document->toPlainText().startsWith("SNP Comparison Report"));
+
+  panel()->setInputPn(1, a);
+  panel()->setInputPn(2, b);
+  const QString pdf = dir_.filePath("report.pdf");
+  QStringList messages;
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::saveFile(pdf));
+    messages = orim_test::collectMessages([&] { controls()->save_report_button->click(); });
+  }
+  EXPECT_EQ(messages, QStringList{"SNP Comparison report saved to \"" + pdf + "\"."});
+  ASSERT_TRUE(QFile::exists(pdf));
+  EXPECT_TRUE(run("pdfinfo", {pdf})
+                  .contains(QRegularExpression("Page size:\\s+612 x 792 pts \\(letter\\)")));
+  EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains("SNP Comparison Report"));
+  QTemporaryDir pages_dir;
+  const QList<QImage> pages = pdfPages(pdf, pages_dir.path());
+  ASSERT_GE(pages.size(), 4);
+  for (int p = 0; p < pages.size(); ++p) {
+    const QImage page = pages[p].convertToFormat(QImage::Format_RGB32);
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) dark += qGray(page.pixel(x, y)) < 200 ? 1 : 0;
+    EXPECT_GT(dark, 50) << "page " << p + 1 << " is blank";
+  }
+}
+
+TEST_F(ParameterComparisonTest, AnUnwritableReportIsRefusedWithTheReason) {
+  panel()->setInputPn(1, line(2, "a"));
+  panel()->setInputPn(2, line(2, "b"));
+  const QString pdf = dir_.filePath("missing/folder/report.pdf");
+  orim_test::AnsweredQuestions questions;
+  questions.answer(Answer::saveFile(pdf)).answer(Answer::press(QMessageBox::Ok));
+  const QStringList messages =
+      orim_test::collectMessages([&] { controls()->save_report_button->click(); });
+  EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+  ASSERT_EQ(questions.asked().size(), 2u);
+  EXPECT_EQ(questions.asked()[1].title, "Cannot Save Report");
+  EXPECT_TRUE(questions.asked()[1].text.startsWith("Cannot save to file: " + pdf))
+      << questions.asked()[1].text.toStdString();
+}
+
+TEST_F(ParameterComparisonTest, RestoringWithoutKeys) {
+  controls()->input_type_diff_radio->setChecked(true);
+  controls()->show_relative_error_checkbox->setChecked(false);
+  tool_->restoreUiState("");
+  EXPECT_TRUE(controls()->input_type_diff_radio->isChecked()) << "a missing type changes nothing";
+  EXPECT_TRUE(controls()->show_relative_error_checkbox->isChecked());
+  tool_->saveUiState("");
+  EXPECT_EQ(AppSettings::getValue("parameter_comparison/input_type_radiogroup").toInt(), -3);
+}
+
+}  // namespace
