@@ -30,12 +30,12 @@ locale_t cLocale() {
   return locale;
 }
 
-QByteArray undoubleQuotes(std::string_view token) {
+QByteArray undoubleQuotes(std::string_view token, char enclosure) {
   QByteArray result;
   result.reserve(static_cast<int>(token.size()));
   for (size_t i = 0; i < token.size(); ++i) {
     result.append(token[i]);
-    if (token[i] == '"' && i + 1 < token.size() && token[i + 1] == '"')
+    if (token[i] == enclosure && i + 1 < token.size() && token[i + 1] == enclosure)
       ++i;
   }
   return result;
@@ -89,7 +89,8 @@ bool trimString(std::string& text, const char* characters) {
   return true;
 }
 
-void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view token, int kind) {
+void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view token, int kind,
+                char enclosure) {
   // QVector indexes with int.
   if (row >= 0x7fffffffu || column >= 0x7fffffffu)
     throw CsvParseError(row, column);
@@ -100,7 +101,7 @@ void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view t
     cells.resize(static_cast<int>(row + 1));
   QVariant cell;
   if (kind == CsvCellQuoted) {
-    cell = undoubleQuotes(token);
+    cell = undoubleQuotes(token, enclosure);
   } else if (kind == CsvCellUnquoted) {
     std::string text(token);
     trimString(text, " \t\r\n");
@@ -116,12 +117,12 @@ void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view t
     if (is_number)
       cell = number;
     else
-      cell = undoubleQuotes(token);
+      cell = undoubleQuotes(token, enclosure);
   }
   cells[static_cast<int>(row)] = cell;
 }
 
-void tokenizeCsv(std::string_view data, CsvTable& table) {
+void tokenizeCsv(std::string_view data, CsvTable& table, char delimiter, char enclosure) {
   enum State { FieldStart, LeadingBlanks, Unquoted, Quoted, AfterQuote };
   // Null padding of ragged rows is the only growth not paid for by input bytes; cap it.
   const quint64 max_cells = std::max<quint64>(quint64(1) << 22, 2 * (data.size() + 1));
@@ -142,7 +143,7 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
       if (cells > max_cells)
         throw CsvParseError(r, c);
     }
-    setCsvCell(table, r, c, data.substr(token_start, token_length), kind);
+    setCsvCell(table, r, c, data.substr(token_start, token_length), kind, enclosure);
   };
   auto nextRow = [&] {
     ++r;
@@ -177,10 +178,16 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
     const unsigned char byte = static_cast<unsigned char>(data[i]);
     // A CR directly followed by LF is one line end.
     const size_t line_end_length = byte == '\r' && i + 1 < n && data[i + 1] == '\n' ? 2 : 1;
-    const bool next_is_quote = i + 1 < n && data[i + 1] == '"';
+    const bool next_is_quote = i + 1 < n && data[i + 1] == enclosure;
+    // The delimiter is tested before blanks, so a tab or blank can be the delimiter.
+    const bool is_delimiter = byte == static_cast<unsigned char>(delimiter);
+    const bool is_quote = byte == static_cast<unsigned char>(enclosure);
     switch (state) {
       case FieldStart:
-        if (isBlank(byte)) {
+        if (is_delimiter) {
+          store(CsvCellEmpty);
+          nextColumn();
+        } else if (isBlank(byte)) {
           token_start = i;
           token_length = 1;
           state = LeadingBlanks;
@@ -189,13 +196,10 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
           nextRow();
           i += line_end_length;
           continue;
-        } else if (byte == '"') {
+        } else if (is_quote) {
           token_start = i + 1;
           token_length = 0;
           state = Quoted;
-        } else if (byte == ',') {
-          store(CsvCellEmpty);
-          nextColumn();
         } else {
           token_start = i;
           token_length = 1;
@@ -203,46 +207,46 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
         }
         break;
       case LeadingBlanks:
-        if (isBlank(byte)) {
+        if (is_delimiter) {
+          store(CsvCellUnquoted);
+          nextColumn();
+        } else if (isBlank(byte)) {
           ++token_length;
         } else if (isLineEnd(byte)) {
           store(CsvCellUnquoted);
           nextRow();
           i += line_end_length;
           continue;
-        } else if (byte == '"') {
+        } else if (is_quote) {
           token_start = i + 1;
           token_length = 0;
           state = Quoted;
-        } else if (byte == ',') {
-          store(CsvCellUnquoted);
-          nextColumn();
         } else {
           ++token_length;
           state = Unquoted;
         }
         break;
       case Unquoted:
-        if (isLineEnd(byte)) {
+        if (is_delimiter) {
+          store(CsvCellUnquoted);
+          nextColumn();
+        } else if (isLineEnd(byte)) {
           store(CsvCellUnquoted);
           nextRow();
           i += line_end_length;
           continue;
-        } else if (byte == '"') {
+        } else if (is_quote) {
           if (!next_is_quote)
             throw CsvParseError(r, c);
           token_length += 2;
           i += 2;
           continue;
-        } else if (byte == ',') {
-          store(CsvCellUnquoted);
-          nextColumn();
         } else {
           ++token_length;
         }
         break;
       case Quoted:
-        if (byte == '"') {
+        if (is_quote) {
           if (next_is_quote) {
             token_length += 2;
             i += 2;
@@ -255,14 +259,14 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
         }
         break;
       case AfterQuote:
-        if (isBlank(byte)) {
+        if (is_delimiter) {
+          nextColumn();
+        } else if (isBlank(byte)) {
           // ignored
         } else if (isLineEnd(byte)) {
           nextRow();
           i += line_end_length;
           continue;
-        } else if (byte == ',') {
-          nextColumn();
         } else {
           throw CsvParseError(r, c);
         }
@@ -272,10 +276,11 @@ void tokenizeCsv(std::string_view data, CsvTable& table) {
   }
 }
 
-QString parseCsv(const QByteArray& data, CsvTable& output) {
+QString parseCsv(const QByteArray& data, CsvTable& output, char delimiter, char enclosure) {
   CsvTable table;
   try {
-    tokenizeCsv(std::string_view(data.constData(), static_cast<size_t>(data.size())), table);
+    tokenizeCsv(std::string_view(data.constData(), static_cast<size_t>(data.size())), table,
+                delimiter, enclosure);
   } catch (const CsvParseError& error) {
     return QCoreApplication::translate("QObject", "CSV parse error at row %1, column %2")
         .arg(error.row() + 1)

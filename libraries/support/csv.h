@@ -1,13 +1,13 @@
 #pragma once
 // CSV reading and writing.
 //
-// The separator is always the comma and the quote always the double quote (callers that
-// accept others replace those bytes first). A parsed table is a vector of columns, each a
-// vector of cells indexed by row (cell = table[column][row]); a column is as long as the last
-// row that gave it a cell. A cell is
+// The delimiter and the enclosure are the comma and the double quote unless the caller names
+// others; only the named bytes act as such (a comma in a semicolon file is data). A parsed table is
+// a vector of columns, each a vector of cells indexed by row (cell = table[column][row]); a column
+// is as long as the last row that gave it a cell. A cell is
 //   - a null QVariant: an empty field;
 //   - a double: an unquoted field that reads as a number (blanks around it allowed);
-//   - a QByteArray: any other field, raw bytes with every doubled quote reduced to one.
+//   - a QByteArray: any other field, raw bytes with every doubled enclosure reduced to one.
 
 #include <QByteArray>
 #include <QString>
@@ -36,18 +36,21 @@ class CsvParseError : public std::runtime_error {
 
 // Parses the bytes. Returns "" and replaces output with the table, or returns the translated
 // "CSV parse error at row %1, column %2" and leaves output as it was.
-QString parseCsv(const QByteArray& data, CsvTable& output);
+QString parseCsv(const QByteArray& data, CsvTable& output, char delimiter = ',',
+                 char enclosure = '"');
 
 // The tokenizer behind parseCsv; throws CsvParseError. Line ends are CR, LF or CR LF; a line
 // end inside a quoted field belongs to the field. A table that would need far more cells than
 // the data has bytes (a long row after many short ones) is refused as a parse error at the
 // field that would grow it.
-void tokenizeCsv(std::string_view data, CsvTable& table);
+void tokenizeCsv(std::string_view data, CsvTable& table, char delimiter = ',',
+                 char enclosure = '"');
 
 // Cell kinds of setCsvCell.
 enum CsvCellKind { CsvCellEmpty = 0, CsvCellQuoted = 1, CsvCellUnquoted = 2 };
 // Stores one cell at table[column][row], growing the table with null cells.
-void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view token, int kind);
+void setCsvCell(CsvTable& table, quint64 row, quint64 column, std::string_view token, int kind,
+                char enclosure = '"');
 
 // strtod with the full stop as the only decimal point, whatever the process locale is
 // (hexadecimal, inf, nan and ERANGE as strtod has them). A null or empty text gives 0 with

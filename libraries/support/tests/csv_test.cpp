@@ -71,6 +71,39 @@ TEST(Csv, ParsesFieldsIntoTypedCells) {
   EXPECT_EQ(nan[1][0].toDouble(), -INFINITY);
 }
 
+TEST(Csv, OnlyTheChosenDelimiterAndEnclosureAct) {
+  struct Case {
+    const char* name;
+    QByteArray data;
+    char delimiter;
+    char enclosure;
+    CsvTable expected;
+  };
+  const Case cases[] = {
+      {"decimal commas stay inside their cells",
+       "1,5;2,3\n4;5",
+       ';',
+       '"',
+       {{bytes("1,5"), 4.0}, {bytes("2,3"), 5.0}}},
+      {"tab delimiter is not a leading blank", "\t1\t 2", '\t', '"', {{null()}, {1.0}, {2.0}}},
+      {"blank delimiter", "1 2  x", ' ', '"', {{1.0}, {2.0}, {null()}, {bytes("x")}}},
+      {"single-quote enclosure, double quote is data",
+       "'a;b''c';x\"y",
+       ';',
+       '\'',
+       {{bytes("a;b'c")}, {bytes("x\"y")}}},
+      {"quoted number stays text", "'1.5'|2", '|', '\'', {{bytes("1.5")}, {2.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CsvTable table;
+    EXPECT_EQ(parseCsv(c.data, table, c.delimiter, c.enclosure), QString());
+    EXPECT_EQ(table, c.expected);
+  }
+  CsvTable table;
+  EXPECT_EQ(parseCsv("'a'b", table, ';', '\''), QString("CSV parse error at row 1, column 1"));
+}
+
 TEST(Csv, SyntaxErrorsGiveTheirPositionAndKeepTheOutput) {
   struct Case {
     QByteArray data;
