@@ -54,6 +54,38 @@ QString nearestExistingFolder(const QString& path) {
 }
 }  // namespace
 
+QString openDialogStartFolder(const QString& settings_key) {
+  QString start;
+  if (AppSettings::valueExists(settings_key)) {
+    start = AppSettings::getValue(settings_key).toString();
+  } else {
+    const QStringList documents =
+        QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty())
+      start = documents.first();
+  }
+  // A folder that does not exist (no Documents folder yet, a remembered folder since removed)
+  // would make the dialog show its parent with the folder's name typed in as the file name;
+  // start in the nearest folder that exists instead.
+  return nearestExistingFolder(start);
+}
+
+void showFileLoadFailures(const QPointer<QWidget>& parent, const QMap<QString, QString>& failures,
+                          bool some_loaded) {
+  if (failures.isEmpty())
+    return;
+  QString details;
+  for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+    details += QStringLiteral("\n") + QDir::toNativeSeparators(it.key()) +
+               QStringLiteral(":\n    ") + it.value();
+  if (!some_loaded)
+    modalQuestions().critical(boxParent(parent), tr("Error Opening Files"),
+                              tr("Could not load the files:") + details, QMessageBox::Close);
+  else
+    modalQuestions().warning(boxParent(parent), tr("Error Opening Some Files"),
+                             tr("Could not load some of the files:") + details, QMessageBox::Close);
+}
+
 QString touchstoneOpenFilter(const PortNetworkChecker& checker) {
   QStringList patterns;
   if (!checker.allowedPortCounts().isEmpty()) {
@@ -102,24 +134,12 @@ QList<PortNetworkPtr> showOpenTouchstoneFilesDialog(const QPointer<QWidget>& par
                                                     const QString& settings_key,
                                                     PortNetworkChecker checker, bool several_files,
                                                     const QString& type_name) {
-  QString start;
-  if (AppSettings::valueExists(settings_key)) {
-    start = AppSettings::getValue(settings_key).toString();
-  } else {
-    const QStringList documents =
-        QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty())
-      start = documents.first();
-  }
+  const QString start = openDialogStartFolder(settings_key);
   const QString touchstone = touchstoneOpenFilter(checker);
   const QString filters =
       touchstone + QStringLiteral(";;") + tr("All Files") + QStringLiteral(" (*)");
   QString selected = touchstone;
   QStringList paths;
-  // A folder that does not exist (no Documents folder yet, a remembered folder since removed)
-  // would make the dialog show its parent with the folder's name typed in as the file name;
-  // start in the nearest folder that exists instead.
-  start = nearestExistingFolder(start);
   if (several_files) {
     paths = modalQuestions().getOpenFileNames(boxParent(parent), tr("Choose Files"), start, filters,
                                               &selected, QFileDialog::Options());
@@ -173,19 +193,7 @@ QList<PortNetworkPtr> loadTouchstoneFiles(const QStringList& paths, const QPoint
     emitMessageOutput(MessageLevel::Info, tr("Data loaded: %1").arg(pn->getDescription()));
   }
   setGlobalProgress(ProgressState::Stopped, 0.0, true, progress_text);
-  if (!failures.isEmpty()) {
-    QString details;
-    for (auto it = failures.cbegin(); it != failures.cend(); ++it)
-      details += QStringLiteral("\n") + QDir::toNativeSeparators(it.key()) +
-                 QStringLiteral(":\n    ") + it.value();
-    if (loaded.isEmpty())
-      modalQuestions().critical(boxParent(parent), tr("Error Opening Files"),
-                                tr("Could not load the files:") + details, QMessageBox::Close);
-    else
-      modalQuestions().warning(boxParent(parent), tr("Error Opening Some Files"),
-                               tr("Could not load some of the files:") + details,
-                               QMessageBox::Close);
-  }
+  showFileLoadFailures(parent, failures, !loaded.isEmpty());
   return loaded;
 }
 

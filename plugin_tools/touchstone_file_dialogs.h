@@ -9,11 +9,22 @@
 #include "plugin_tools/port_network_checker.h"
 
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class QWidget;
+
+// The folder an open dialog starts in: the one stored under the key, else the user's documents
+// folder; the nearest folder that still exists, or empty.
+QString openDialogStartFolder(const QString& settings_key);
+
+// One box for the files that failed to load (path -> reason), paths in ascending order: a
+// warning "Error Opening Some Files" when others loaded, else the critical
+// "Error Opening Files". Nothing for no failures.
+void showFileLoadFailures(const QPointer<QWidget>& parent, const QMap<QString, QString>& failures,
+                          bool some_loaded);
 
 // The Touchstone filter of the open dialog for the checker's port-count rules, such as
 // "TouchStone Files (*.s2p *.s4p)".

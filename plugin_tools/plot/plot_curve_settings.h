@@ -4,6 +4,7 @@
 // these settings, so the user's choices and a loaded plot file survive re-plotting.
 // Thickness and symbol size are kept in unscaled (96 DPI) pixels.
 
+#include <QMetaType>
 #include <QSharedPointer>
 #include <QString>
 
@@ -27,6 +28,7 @@ class PlotCurveSettings {
   void unserialize(QXmlStreamReader& xml);
 
   int curveIndex() const { return curve_index_; }
+  void setCurveIndex(int index) { curve_index_ = index; }
   bool settingsRead() const { return settings_read_; }
   bool colorsSet() const { return colors_set_; }
   void setColorsSet(bool set) { colors_set_ = set; }
@@ -63,3 +65,7 @@ class PlotCurveSettings {
   QString symbol_color_;
   int symbol_style_ = -1;  // no symbol
 };
+
+// Item views keep a curve's settings in their rows.
+using PlotCurveSettingsPtr = QSharedPointer<PlotCurveSettings>;
+Q_DECLARE_METATYPE(PlotCurveSettingsPtr)

@@ -149,6 +149,10 @@ void PlotSettings::unsetCurveDefaultThickness() {
 void PlotSettings::setCurveDefaultSymbolSize(int size) {
   setValue("curve_default_symbol_size", size);
 }
+void PlotSettings::setBuiltInCurveSymbolSize(int size) {
+  default_curve_symbol_size_ = size;
+  applied_curve_symbol_size_ = getCurveDefaultSymbolSize();
+}
 int PlotSettings::getCurveDefaultSymbolSize() const {
   return storedInt("curve_default_symbol_size", default_curve_symbol_size_);
 }

@@ -57,6 +57,8 @@ class PlotSettings {
   int getCurveDefaultThickness() const;
   void unsetCurveDefaultThickness();
   void setCurveDefaultSymbolSize(int size);
+  // The symbol size used while the user has stored none (6 unless a plot asks otherwise).
+  void setBuiltInCurveSymbolSize(int size);
   int getCurveDefaultSymbolSize() const;
   void unsetCurveDefaultSymbolSize();
   void setLegendEnabled(bool enabled);

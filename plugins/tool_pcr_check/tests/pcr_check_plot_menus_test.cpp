@@ -50,6 +50,13 @@ class DummyPlotTool : public ComponentPlotInterface {
   void handlePublicAction(int action, ComponentPlotDataPtr plot_data) override {
     received().append({action, plot_data});
   }
+  QString addPlotData(ComponentPlotDataPtr, bool) override { return QString(); }
+  void selectFile(int) override {}
+  int getFileCount() const override { return 0; }
+  void setPlotComponentType(int) override {}
+  void setXAxisLogScale(bool) override {}
+  void setYAxisLogScale(bool) override {}
+  void setFrequencyUnit(int) override {}
   static QList<QPair<int, ComponentPlotDataPtr>>& received() {
     static QList<QPair<int, ComponentPlotDataPtr>> list;
     return list;

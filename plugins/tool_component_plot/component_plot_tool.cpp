@@ -1,0 +1,913 @@
+#include "plugins/tool_component_plot/component_plot_tool.h"
+
+#include "libraries/support/app_settings.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/units.h"
+#include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/shared_actions.h"
+#include "libraries/support_widgets/sized_frame.h"
+#include "libraries/support_widgets/theme_icons.h"
+#include "libraries/support_widgets/widget_helpers.h"
+#include "plugin_tools/plot/curve_qwt_plot_curve.h"
+#include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/port_network_tools.h"
+#include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_plot/plot_tool_tools.h"
+#include "plugins/tool_component_plot/component_plot_files.h"
+#include "plugins/tool_component_plot/component_plot_rendering.h"
+#include "ui_component_plot_tool.h"
+
+#include <QAbstractItemDelegate>
+#include <QActionGroup>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+
+#include <qwt_plot.h>
+
+#include <algorithm>
+
+namespace {
+
+const char kBlocksMimeType[] = "application/x-pelzo-blocks";
+
+const char kDiffModePortOrderKey[] = "/diff_mode_port_order";
+const char kFrequencyUnitKey[] = "/frequency_unit";
+const char kSplitterKey[] = "/plot_controls_splitter_state";
+const char kComponentTypeKey[] = "/plot_component_type";
+const char kXAxisKey[] = "/x_axis_radiogroup";
+const char kYAxisKey[] = "/y_axis_radiogroup";
+const char kDialogPathKey[] = "/import_export/dialog_path";
+
+// What all Component Plot tools share: nothing so far, but made only once.
+struct ComponentPlotWindowWidgets {};
+std::unique_ptr<ComponentPlotWindowWidgets> widgets_;
+
+// Rows of the selection, ascending, one per row.
+QList<int> selectedRows(const QAbstractItemView* view) {
+  QList<int> rows;
+  for (const QModelIndex& index : view->selectionModel()->selectedRows()) rows.append(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+ComponentPlotDataPtr rowData(const QStandardItemModel& model, int row) {
+  const QStandardItem* item = model.item(row);
+  return item != nullptr ? item->data(ComponentPlotTool::kDataRole).value<ComponentPlotDataPtr>()
+                         : ComponentPlotDataPtr();
+}
+
+QSharedPointer<PlotCurveSettings> rowCurveSettings(const QStandardItem* item) {
+  return item->data(ComponentPlotTool::kCurveSettingsRole)
+      .value<QSharedPointer<PlotCurveSettings>>();
+}
+
+// Removes the rows, highest first, without a repaint per row.
+void removeRows(QAbstractItemView* view, QStandardItemModel& model, QList<int> rows) {
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  view->setUpdatesEnabled(false);
+  for (int row : rows) model.removeRow(row);
+  view->setUpdatesEnabled(true);
+}
+
+// Wait cursor around a render.
+template <class F>
+void withWaitCursor(F&& render) {
+  OverrideCursorGuard cursor;
+  render();
+}
+
+}  // namespace
+
+ComponentPlotTool::ComponentPlotTool() = default;
+
+ComponentPlotTool::~ComponentPlotTool() {
+  delete frequency_units_menu_;
+  delete file_list_menu_;
+}
+
+void ComponentPlotTool::setupWindow(IdeWindowInterface* /*window*/) {
+  if (!PELZO_SOFT_ASSERT(!widgets_))
+    return;
+  widgets_ = std::make_unique<ComponentPlotWindowWidgets>();
+}
+
+QString ComponentPlotTool::getId() const {
+  return QString::fromLatin1(kId);
+}
+
+QString ComponentPlotTool::getTitle(bool full, bool escape_ampersands) const {
+  QString title = full ? tr("Plot", "full name") : tr("Plot", "short name");
+  if (escape_ampersands)
+    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  return title;
+}
+
+QIcon ComponentPlotTool::getIcon() const {
+  return createMultiIcon(QStringLiteral("ide_icons:"), QStringLiteral("office-chart-line"));
+}
+
+void ComponentPlotTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
+
+void ComponentPlotTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
+
+bool ComponentPlotTool::ownsWidget(QPointer<QWidget> widget) const {
+  return widget && widget.data() == getToolWidget().data();
+}
+
+QList<ToolBase::PublicMenuAction> ComponentPlotTool::getPublicMenuActions() const {
+  return {PublicMenuAction{0, tr("Open in Plot Tool")}};
+}
+
+QString ComponentPlotTool::prefixOrKey(const QString& prefix) const {
+  if (!prefix.isEmpty())
+    return prefix;
+  return getTypeId().isEmpty() ? getId() : getTypeId();
+}
+
+int ComponentPlotTool::currentComponentType() const {
+  if (!ui_ || ui_->component_type_combo->currentIndex() < 0)
+    return PlotComponentRealImag;
+  return ui_->component_type_combo->currentData().toInt();
+}
+
+QPointer<QWidget> ComponentPlotTool::run() {
+  QPointer<QWidget> page = new QWidget();
+  ui_ = std::make_unique<Ui::ComponentPlotWidget>();
+  ui_->setupUi(page);
+  applyDpiScaling(page);
+
+  setButtonIcon(ui_->add_file_button, QStringLiteral("archive-insert"));
+  setButtonIcon(ui_->remove_file_button, QStringLiteral("archive-remove"));
+  setButtonIcon(ui_->remove_all_files_button, QStringLiteral("edit-clear"));
+  setButtonIcon(ui_->import_plot_info_button, QStringLiteral("document-import"));
+  setButtonIcon(ui_->export_plot_info_button, QStringLiteral("document-export"));
+  setButtonIcon(ui_->add_component_button, QStringLiteral("arrow-right"));
+  setButtonIcon(ui_->remove_component_button, QStringLiteral("arrow-left"));
+  setButtonIcon(ui_->remove_all_components_button, QStringLiteral("arrow-left-double"));
+  setButtonIcon(ui_->plot_execute_button, QStringLiteral("office-chart-line"));
+  for (QPushButton* button :
+       {ui_->add_file_button, ui_->remove_file_button, ui_->remove_all_files_button,
+        ui_->import_plot_info_button, ui_->export_plot_info_button})
+    ensureMinimumButtonIconSize(button);
+  appendShortcutToToolTip(ui_->add_file_button);
+  appendShortcutToToolTip(ui_->remove_file_button);
+  ui_->plots_stacked_widget->setCurrentWidget(ui_->plot_container_widget);
+  ui_->file_components_search_lineedit->setPlaceholderText(tr("Search"));
+
+  const QString type_id = getTypeId().isEmpty() ? getId() : getTypeId();
+  plot_widget_.reset(new PlotWidget(type_id + QStringLiteral("/main_plot")));
+  plot_widget_->setFlags(PlotWidget::kFlagCurves);
+  plot_widget_->getWidget()->setSizeAtLeast(QSize(300, 300));
+  ui_->plot_container_layout->addWidget(plot_widget_->getWidget());
+  connect(plot_widget_.data(), &PlotWidget::contextMenuCreated, this,
+          &ComponentPlotTool::onPlotContextMenuCreated);
+  connect(plot_widget_.data(), &PlotWidget::curveVisibilityChanged, this,
+          &ComponentPlotTool::onPlotCurveVisibilityChanged);
+
+  smith_chart_widget_.reset(new PlotWidget(type_id + QStringLiteral("/smith_chart")));
+  smith_chart_widget_->setFlags(PlotWidget::kFlagCurves);
+  smith_chart_widget_->getWidget()->setSizeAtLeast(QSize(300, 300));
+  ui_->smith_chart_container_layout->addWidget(smith_chart_widget_->getWidget());
+  smith_chart_widget_->setEqualAspectRatio();
+  smith_chart_widget_->setAutoAxes(false);
+  smith_chart_widget_->getSettings()->setGridEnabled(false);
+  smith_chart_widget_->getSettings()->setBuiltInCurveSymbolSize(2);
+
+  ui_->file_list_view->setModel(&file_model_);
+  ui_->file_components_list_view->setModel(&file_components_model_);
+  ui_->plot_list_view->setModel(&plot_model_);
+  ui_->file_list_view->setSelectionMode(QAbstractItemView::SingleSelection);
+  ui_->file_list_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  ui_->plot_list_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  ui_->plot_controls_splitter->setSizes({1, 16777215});
+  ui_->plot_controls_splitter->setStretchFactor(0, 0);
+  ui_->plot_controls_splitter->setStretchFactor(1, 1);
+  page->setAcceptDrops(true);
+  page->installEventFilter(this);
+
+  connect(ui_->add_file_button, &QPushButton::clicked, this, &ComponentPlotTool::onAddFileClicked);
+  connect(ui_->remove_file_button, &QPushButton::clicked, this,
+          &ComponentPlotTool::onRemoveFileClicked);
+  connect(ui_->remove_all_files_button, &QPushButton::clicked, this,
+          &ComponentPlotTool::onRemoveAllFilesClicked);
+  connect(ui_->import_plot_info_button, &QPushButton::clicked, this,
+          &ComponentPlotTool::onImportPlotInfoClicked);
+  connect(ui_->export_plot_info_button, &QPushButton::clicked, this,
+          &ComponentPlotTool::onExportPlotInfoClicked);
+  connect(&file_model_, &QAbstractItemModel::rowsInserted, this,
+          &ComponentPlotTool::onFileListChanged);
+  connect(&file_model_, &QAbstractItemModel::rowsRemoved, this,
+          &ComponentPlotTool::onFileListChanged);
+  connect(ui_->file_list_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &ComponentPlotTool::onFileListSelectionChanged);
+  connect(ui_->file_list_view, &QWidget::customContextMenuRequested, this,
+          &ComponentPlotTool::onFileListContextMenuRequested);
+  connect(ui_->file_list_view->itemDelegate(), &QAbstractItemDelegate::commitData, this,
+          &ComponentPlotTool::onFileListEditorCommit, Qt::QueuedConnection);
+  connect(ui_->add_component_button, &QPushButton::clicked, this,
+          &ComponentPlotTool::onAddComponentClicked);
+  connect(ui_->remove_component_button, &QPushButton::clicked, this,
+          &ComponentPlotTool::onRemoveComponentClicked);
+  connect(ui_->remove_all_components_button, &QPushButton::clicked, this,
+          &ComponentPlotTool::onRemoveAllComponentsClicked);
+  connect(ui_->file_components_search_lineedit, &QLineEdit::textChanged, this,
+          &ComponentPlotTool::filterFileComponents);
+  connect(ui_->file_components_list_view->selectionModel(), &QItemSelectionModel::selectionChanged,
+          this, &ComponentPlotTool::onComponentListSelectionChanged);
+  connect(ui_->file_components_list_view, &QAbstractItemView::activated, this,
+          &ComponentPlotTool::onComponentListEntryActivated);
+  connect(&plot_model_, &QAbstractItemModel::rowsInserted, this,
+          &ComponentPlotTool::onPlotListChanged);
+  connect(&plot_model_, &QAbstractItemModel::rowsRemoved, this,
+          &ComponentPlotTool::onPlotListChanged);
+  connect(ui_->plot_list_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &ComponentPlotTool::onPlotListSelectionChanged);
+  connect(ui_->plot_list_view, &QWidget::customContextMenuRequested, this,
+          &ComponentPlotTool::onPlotListContextMenuRequested);
+  connect(ui_->plot_check_all_checkbox, &QCheckBox::toggled, this,
+          &ComponentPlotTool::onPlotCheckAllToggled);
+  connect(&plot_model_, &QStandardItemModel::itemChanged, this,
+          &ComponentPlotTool::onPlotModelItemChanged);
+  connect(ui_->plot_list_view, &QAbstractItemView::doubleClicked, this,
+          &ComponentPlotTool::onPlotModelItemDoubleClicked);
+
+  ui_->component_type_combo->addItem(tr("Magnitude / Phase"), int(PlotComponentMagnPhase));
+  ui_->component_type_combo->addItem(tr("Real / Imaginary"), int(PlotComponentRealImag));
+  ui_->component_type_combo->addItem(tr("PDN"), int(PlotComponentPdn));
+  ui_->component_type_combo->addItem(tr("Smith"), int(PlotComponentSmith));
+  connect(ui_->component_type_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          &ComponentPlotTool::onPlotComponentTypeChanged);
+  connect(ui_->diff_mode_checkbox, &QCheckBox::toggled, this,
+          &ComponentPlotTool::onDiffModeCheckboxToggled);
+  ui_->diff_mode_port_order_combo->addItem(tr("1→2, 3→4, ..., 2N-1→2N"), 0);
+  ui_->diff_mode_port_order_combo->addItem(tr("1→N+1, 2→N+2, ... , N→2N"), 1);
+  connect(ui_->diff_mode_port_order_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          &ComponentPlotTool::onDiffModePortOrderComboChanged);
+  ui_->diff_mode_port_order_combo->setEnabled(false);
+  connect(ui_->x_axis_radiogroup, &QButtonGroup::idClicked, this,
+          &ComponentPlotTool::onXAxisScaleToggled);
+  connect(ui_->y_axis_radiogroup, &QButtonGroup::idClicked, this,
+          &ComponentPlotTool::onYAxisScaleToggled);
+  connect(ui_->plot_execute_button, &QPushButton::clicked, this,
+          &ComponentPlotTool::onPlotExecuteClicked);
+
+  onFileListChanged();
+  onFileListSelectionChanged();
+  onComponentListSelectionChanged();
+  onPlotListChanged();
+  onPlotListSelectionChanged();
+  renderPlot();
+  setToolWidget(page);
+  return page;
+}
+
+void ComponentPlotTool::saveUiState(QString prefix) {
+  if (!ui_)
+    return;
+  const QString p = prefixOrKey(prefix);
+  AppSettings::setValue(
+      p + kDiffModePortOrderKey,
+      Core::PortNetwork::getPortOrderName(ui_->diff_mode_port_order_combo->currentData().toInt()));
+  AppSettings::setValue(p + kFrequencyUnitKey,
+                        EnumBase<Frequency>::getStorableName(frequency_unit_));
+  AppSettings::setValue(p + kSplitterKey, ui_->plot_controls_splitter->saveState());
+  AppSettings::setValue(p + kComponentTypeKey, currentComponentType());
+  AppSettings::setValue(p + kXAxisKey, ui_->x_axis_radiogroup->checkedId());
+  AppSettings::setValue(p + kYAxisKey, ui_->y_axis_radiogroup->checkedId());
+}
+
+void ComponentPlotTool::restoreUiState(QString prefix) {
+  if (!ui_)
+    return;
+  const QString p = prefixOrKey(prefix);
+  const auto stored = [&p](const char* key) {
+    return AppSettings::valueExists(p + key) ? AppSettings::getValue(p + key) : QVariant();
+  };
+  const QVariant port_order = stored(kDiffModePortOrderKey);
+  const int order = Core::PortNetwork::parsePortOrderName(
+      port_order.isValid() ? port_order.toString() : QStringLiteral("oddEven"), 1);
+  const int order_index = ui_->diff_mode_port_order_combo->findData(order);
+  if (order_index >= 0)
+    ui_->diff_mode_port_order_combo->setCurrentIndex(order_index);
+  frequency_unit_ = EnumBase<Frequency>::fromStorableName(stored(kFrequencyUnitKey).toString(), 3);
+  const QVariant splitter = stored(kSplitterKey);
+  if (splitter.isValid())
+    ui_->plot_controls_splitter->restoreState(splitter.toByteArray());
+  const QVariant type = stored(kComponentTypeKey);
+  setPlotComponentType(type.isValid() ? type.toInt() : int(PlotComponentMagnPhase));
+  for (const auto& group : {std::make_pair(ui_->x_axis_radiogroup, kXAxisKey),
+                            std::make_pair(ui_->y_axis_radiogroup, kYAxisKey)}) {
+    if (QAbstractButton* button = group.first->button(stored(group.second).toInt()))
+      button->setChecked(true);
+  }
+  onPlotComponentTypeChanged();
+  plot_widget_->setAxisLogScale(QwtPlot::xBottom, ui_->x_axis_log_plot_radio->isChecked());
+  withWaitCursor([this] { renderPlot(); });
+  onYAxisScaleToggled();
+}
+
+bool ComponentPlotTool::acceptDrop(QDropEvent* event, bool perform) {
+  if (event == nullptr || event->mimeData() == nullptr)
+    return false;
+  const QMimeData* mime = event->mimeData();
+  if (mime->hasUrls()) {
+    QStringList paths;
+    for (const QUrl& url : mime->urls()) {
+      const QString path = url.toLocalFile();
+      if (!path.isEmpty() && hasTouchstoneExtension(path))
+        paths.append(path);
+    }
+    if (paths.isEmpty())
+      return false;
+    if (perform)
+      addPortNetworks(loadTouchstoneFiles(paths, getToolWidget(), createPortNetworkChecker()));
+    return true;
+  }
+  if (!mime->hasFormat(QString::fromLatin1(kBlocksMimeType)))
+    return false;
+  QList<QPair<PortNetworkPtr, QString>> refused;
+  const QList<PortNetworkPtr> accepted =
+      createPortNetworkChecker().checkAll(decodePortNetworkBlocksMimeData(mime), refused);
+  if (accepted.isEmpty() && refused.isEmpty())
+    return false;
+  if (perform) {
+    addPortNetworks(accepted);
+    QStringList lines;
+    for (const auto& failure : refused)
+      lines.append(QStringLiteral("%1: %2").arg(failure.first->getName(), failure.second));
+    showRefusedMatrices(lines);
+  }
+  return true;
+}
+
+void ComponentPlotTool::showRefusedMatrices(const QStringList& lines) {
+  if (lines.isEmpty())
+    return;
+  modalQuestions().warning(
+      getToolWidget().data(), tr("Couldn't Add Some Matrices"),
+      tr("The following matrices could not be loaded:\n") + lines.join(QStringLiteral("\n")),
+      QMessageBox::Close);
+}
+
+bool ComponentPlotTool::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == getToolWidget().data() &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+    const bool accepted =
+        acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
+    event->setAccepted(accepted);
+    return accepted;
+  }
+  return ComponentPlotInterface::eventFilter(watched, event);
+}
+
+void ComponentPlotTool::handlePublicAction(int action, ComponentPlotDataPtr plot_data) {
+  if (!PELZO_SOFT_ASSERT(plot_data))
+    return;
+  if (action != 0) {
+    PELZO_SOFT_ASSERT(0);
+    return;
+  }
+  const QString error = addPlotData(plot_data, true);
+  if (!error.isEmpty()) {
+    modalQuestions().critical(getToolWidget().data(), tr("Error Adding Plot Data"), error,
+                              QMessageBox::Close);
+    return;
+  }
+  selectFile(getFileCount() - 1);
+}
+
+QString ComponentPlotTool::addPlotData(ComponentPlotDataPtr plot_data, bool check) {
+  if (!PELZO_SOFT_ASSERT(plot_data))
+    return tr("Internal error");
+  if (check && plot_data->getSourcePortNetwork()) {
+    const QString error = createPortNetworkChecker().check(plot_data->getSourcePortNetwork());
+    if (!error.isEmpty())
+      return error;
+  }
+  file_model_.appendRow(ComponentPlotFileModel::createItem(plot_data));
+  return QString();
+}
+
+void ComponentPlotTool::selectFile(int row) {
+  if (!ui_ || row < 0 || row >= file_model_.rowCount())
+    return;
+  const QModelIndex index = file_model_.index(row, 0);
+  ui_->file_list_view->scrollTo(index);
+  ui_->file_list_view->setCurrentIndex(index);
+}
+
+int ComponentPlotTool::getFileCount() const {
+  return file_model_.rowCount();
+}
+
+void ComponentPlotTool::setPlotComponentType(int type) {
+  if (ui_)
+    ui_->component_type_combo->setCurrentIndex(ui_->component_type_combo->findData(type));
+}
+
+void ComponentPlotTool::setXAxisLogScale(bool log) {
+  if (ui_)
+    (log ? ui_->x_axis_log_plot_radio : ui_->x_axis_linear_plot_radio)->setChecked(true);
+}
+
+void ComponentPlotTool::setYAxisLogScale(bool log) {
+  if (ui_)
+    (log ? ui_->y_axis_log_plot_radio : ui_->y_axis_linear_plot_radio)->setChecked(true);
+}
+
+void ComponentPlotTool::setFrequencyUnit(int unit) {
+  frequency_unit_ = unit;
+}
+
+void ComponentPlotTool::addPlotDataList(const QList<ComponentPlotDataPtr>& data_list) {
+  const int first_new = file_model_.rowCount();
+  QStringList refused;
+  for (const ComponentPlotDataPtr& data : data_list) {
+    const QString error = addPlotData(data, true);
+    if (!error.isEmpty())
+      refused.append(QStringLiteral("%1: %2").arg(data->getName(), error));
+  }
+  selectFile(first_new);
+  showRefusedMatrices(refused);
+}
+
+void ComponentPlotTool::addPortNetworks(const QList<PortNetworkPtr>& pns) {
+  const int first_new = file_model_.rowCount();
+  for (const PortNetworkPtr& pn : pns) {
+    auto data = ComponentPlotDataPtr::create();
+    data->setSourcePortNetwork(pn);
+    addPlotData(data, false);
+  }
+  selectFile(first_new);
+}
+
+PortNetworkChecker ComponentPlotTool::createPortNetworkChecker() const {
+  QSet<QString> files, names;
+  if (ui_) {
+    for (int row = 0; row < file_model_.rowCount(); ++row) {
+      const ComponentPlotDataPtr data = rowData(file_model_, row);
+      if (!data || !data->getSourcePortNetwork())
+        continue;
+      const QString file = data->getSourcePortNetwork()->getMatrixFile();
+      if (!file.isEmpty())
+        files.insert(file);
+      names.insert(data->getName());
+    }
+  }
+  return PortNetworkChecker(files, names, 0);
+}
+
+void ComponentPlotTool::onAddFileClicked() {
+  const QList<ComponentPlotDataPtr> loaded =
+      loadPlotDataFiles(getToolWidget(), prefixOrKey(QString()) + kDialogPathKey);
+  if (!loaded.isEmpty())
+    addPlotDataList(loaded);
+}
+
+void ComponentPlotTool::onRemoveFileClicked() {
+  removeRows(ui_->file_list_view, file_model_, selectedRows(ui_->file_list_view));
+}
+
+void ComponentPlotTool::onRemoveAllFilesClicked() {
+  file_model_.removeRows(0, file_model_.rowCount());
+}
+
+void ComponentPlotTool::onImportPlotInfoClicked() {}
+
+void ComponentPlotTool::onExportPlotInfoClicked() {}
+
+void ComponentPlotTool::onActionExportCurrentComponentTriggered() {}
+
+void ComponentPlotTool::onFileListSelectionChanged() {
+  if (!ui_)
+    return;
+  const QList<int> rows = selectedRows(ui_->file_list_view);
+  ui_->remove_file_button->setEnabled(!rows.isEmpty());
+  file_components_model_.removeRows(0, file_components_model_.rowCount());
+  ComponentPlotDataPtr data;
+  if (!rows.isEmpty()) {
+    data = rowData(file_model_, rows.first());
+    PELZO_SOFT_ASSERT(data);
+  }
+  if (data) {
+    if (ui_->diff_mode_checkbox->isChecked())
+      data->setDiffMode(ui_->diff_mode_port_order_combo->currentData().toInt());
+    else
+      data->clearDiffMode();
+    QListView* view = ui_->file_components_list_view;
+    view->setUpdatesEnabled(false);
+    const int type = currentComponentType();
+    const PortNetworkPtr pn = data->getSourcePortNetwork();
+    const int ports = pn ? pn->getNumPorts() : 0;
+    const int count = data->getNumComponents(type);
+    QList<QStandardItem*> items;
+    items.reserve(count);
+    for (int k = 0; k < count; ++k) {
+      if (type == PlotComponentSmith && ports > 0 && k / ports != k % ports)
+        continue;
+      auto* item = new QStandardItem(data->getComponentName(k, type));
+      item->setData(k, kComponentRole);
+      item->setData(type, kTypeRole);
+      item->setData(QVariant::fromValue(data), kDataRole);
+      item->setEditable(false);
+      items.append(item);
+    }
+    // One insertion for the whole list instead of one signal per row.
+    if (!items.isEmpty()) {
+      file_components_model_.insertRows(0, items.size());
+      for (int row = 0; row < items.size(); ++row) file_components_model_.setItem(row, items[row]);
+    }
+    view->scrollToTop();
+    view->setUpdatesEnabled(true);
+  }
+  ui_->component_type_area->setEnabled(!data || data->isPortNetworkData());
+  filterFileComponents();
+}
+
+void ComponentPlotTool::onFileListChanged() {
+  if (!ui_)
+    return;
+  ui_->remove_all_files_button->setEnabled(file_model_.rowCount() > 0);
+  QStringList names;
+  for (int row = 0; row < file_model_.rowCount(); ++row) {
+    const ComponentPlotDataPtr data = rowData(file_model_, row);
+    names.append(data ? data->getName() : QString());
+  }
+  setToolTipText(names.isEmpty() ? tr("Matrices: none")
+                                 : tr("Matrices:\n") + names.join(QStringLiteral("\n")));
+}
+
+void ComponentPlotTool::onFileListContextMenuRequested(QPoint point) {
+  const QModelIndex index = ui_->file_list_view->indexAt(point);
+  if (!index.isValid())
+    return;
+  ui_->file_list_view->setCurrentIndex(index);
+  if (file_list_menu_ == nullptr)
+    file_list_menu_ = new QMenu();
+  if (!rename_action_) {
+    rename_action_ = new QAction(
+        createMultiIcon(QStringLiteral("ide_icons:"), QStringLiteral("document-rename")),
+        tr("&Rename..."), file_list_menu_);
+    connect(rename_action_, &QAction::triggered, this,
+            &ComponentPlotTool::onActionSourceRenameTriggered);
+    file_list_menu_->addAction(rename_action_);
+  }
+  rename_action_->setData(index.row());
+  file_list_menu_->popup(ui_->file_list_view->viewport()->mapToGlobal(point));
+}
+
+void ComponentPlotTool::onActionSourceRenameTriggered() {
+  if (!rename_action_)
+    return;
+  const QModelIndex index = file_model_.index(rename_action_->data().toInt(), 0);
+  if (index.isValid())
+    ui_->file_list_view->edit(index);
+}
+
+void ComponentPlotTool::onFileListEditorCommit() {
+  const QModelIndex current = ui_->file_list_view->currentIndex();
+  if (!current.isValid())
+    return;
+  const int row = current.row();
+  QStandardItem* item = file_model_.item(row);
+  const ComponentPlotDataPtr data = rowData(file_model_, row);
+  if (item == nullptr || !data)
+    return;
+  const QString text = item->text().trimmed();
+  if (text.isEmpty()) {
+    item->setText(data->getName());
+    return;
+  }
+  for (int other = 0; other < file_model_.rowCount(); ++other) {
+    const ComponentPlotDataPtr other_data = rowData(file_model_, other);
+    if (other != row && other_data && other_data->getName() == text) {
+      modalQuestions().critical(getToolWidget().data(), tr("Name Already Exists"),
+                                tr("An entry with this name already exists."), QMessageBox::Ok);
+      item->setText(data->getName());
+      return;
+    }
+  }
+  data->setName(text);
+  item->setText(text);
+  onFileListSelectionChanged();
+  onRemoveAllComponentsClicked();
+}
+
+void ComponentPlotTool::filterFileComponents() {
+  const QString filter = ui_->file_components_search_lineedit->text();
+  QListView* view = ui_->file_components_list_view;
+  for (int row = 0; row < file_components_model_.rowCount(); ++row)
+    view->setRowHidden(
+        row, !file_components_model_.item(row)->text().contains(filter, Qt::CaseInsensitive));
+}
+
+void ComponentPlotTool::onAddComponentClicked() {
+  const QList<int> file_rows = selectedRows(ui_->file_list_view);
+  if (!PELZO_SOFT_ASSERT(!file_rows.empty()))
+    return;
+  if (!PELZO_SOFT_ASSERT(file_model_.index(file_rows.first(), 0).isValid()))
+    return;
+  ui_->plot_list_view->setUpdatesEnabled(false);
+  for (int row : selectedRows(ui_->file_components_list_view)) addComponentToPlotList(row);
+  ui_->plot_list_view->setUpdatesEnabled(true);
+  ui_->plot_list_view->scrollToBottom();
+}
+
+void ComponentPlotTool::addComponentToPlotList(int row) {
+  const QStandardItem* source = file_components_model_.item(row);
+  if (source == nullptr)
+    return;
+  const int type = currentComponentType();
+  const auto data = source->data(kDataRole).value<ComponentPlotDataPtr>();
+  const int number = source->data(kComponentRole).toInt();
+  if (!data)
+    return;
+  const QString label = data->getFullComponentName(number, type);
+  for (int r = 0; r < plot_model_.rowCount(); ++r) {
+    if (plot_model_.item(r)->data(kLabelRole).toString() == label)
+      return;
+  }
+  auto* item = new QStandardItem(label);
+  item->setData(label, kLabelRole);
+  item->setData(number, kComponentRole);
+  item->setData(type, kTypeRole);
+  item->setCheckable(true);
+  item->setCheckState(Qt::Checked);
+  item->setEditable(false);
+  item->setData(QVariant::fromValue(data), kDataRole);
+  item->setData(QVariant::fromValue(QSharedPointer<PlotCurveSettings>::create(
+                    plot_model_.rowCount(), plot_widget_->getSettings())),
+                kCurveSettingsRole);
+  plot_model_.appendRow(item);
+}
+
+void ComponentPlotTool::onComponentListSelectionChanged() {
+  ui_->add_component_button->setEnabled(
+      ui_->file_components_list_view->selectionModel()->hasSelection());
+}
+
+void ComponentPlotTool::onComponentListEntryActivated(QModelIndex index) {
+  addComponentToPlotList(index.row());
+  ui_->plot_list_view->scrollToBottom();
+}
+
+void ComponentPlotTool::onRemoveComponentClicked() {
+  removeRows(ui_->plot_list_view, plot_model_, selectedRows(ui_->plot_list_view));
+}
+
+void ComponentPlotTool::onRemoveAllComponentsClicked() {
+  plot_model_.removeRows(0, plot_model_.rowCount());
+}
+
+void ComponentPlotTool::onPlotListChanged() {
+  ui_->remove_all_components_button->setEnabled(plot_model_.rowCount() > 0);
+  for (int row = 0; row < plot_model_.rowCount(); ++row) {
+    const QSharedPointer<PlotCurveSettings> settings = rowCurveSettings(plot_model_.item(row));
+    if (!PELZO_SOFT_ASSERT(settings))
+      continue;
+    if (settings->curveIndex() != row) {
+      // A moved entry takes the automatic colour of its new position.
+      settings->setCurveIndex(row);
+      settings->setColorsSet(false);
+    }
+  }
+}
+
+void ComponentPlotTool::onPlotListSelectionChanged() {
+  ui_->remove_component_button->setEnabled(ui_->plot_list_view->selectionModel()->hasSelection());
+}
+
+void ComponentPlotTool::onPlotCheckAllToggled() {
+  updating_plot_model_ = true;
+  const Qt::CheckState state =
+      ui_->plot_check_all_checkbox->isChecked() ? Qt::Checked : Qt::Unchecked;
+  for (int row = 0; row < plot_model_.rowCount(); ++row)
+    plot_model_.item(row)->setCheckState(state);
+  updating_plot_model_ = false;
+  updateCurveVisibility();
+}
+
+void ComponentPlotTool::updateCurveVisibility() {
+  const std::vector<PlotCurveEntry> curves = plot_widget_->getCurves();
+  const bool was_updating = updating_plot_model_;
+  updating_plot_model_ = true;
+  for (int row = 0; row < plot_model_.rowCount(); ++row) {
+    const QStandardItem* item = plot_model_.item(row);
+    const int n = item->data(kCurveNumberRole).toInt();
+    if (n > 0 && n - 1 < static_cast<int>(curves.size()) && curves[n - 1].first != nullptr)
+      plot_widget_->setCurveVisible(curves[n - 1].first, item->checkState() == Qt::Checked);
+  }
+  updating_plot_model_ = was_updating;
+  plot_widget_->render(true);
+}
+
+void ComponentPlotTool::onPlotModelItemChanged(QStandardItem* /*item*/) {
+  if (!updating_plot_model_)
+    updateCurveVisibility();
+}
+
+void ComponentPlotTool::onPlotModelItemDoubleClicked(QModelIndex index) {
+  QStandardItem* item = plot_model_.item(index.row());
+  if (item != nullptr)
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void ComponentPlotTool::onPlotListContextMenuRequested(QPoint point) {
+  ui_->plot_list_view->clearSelection();
+  const QModelIndex index = ui_->plot_list_view->indexAt(point);
+  if (index.isValid())
+    ui_->plot_list_view->setCurrentIndex(index);
+  auto* menu = new QMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  if (!export_component_action_) {
+    export_component_action_ = new QAction(
+        createMultiIcon(QStringLiteral("ide_icons:"), QStringLiteral("document-export")),
+        tr("&Export Component..."), this);
+    connect(export_component_action_, &QAction::triggered, this,
+            &ComponentPlotTool::onActionExportCurrentComponentTriggered);
+  }
+  menu->addAction(export_component_action_);
+  export_component_action_->setEnabled(index.isValid());
+  export_component_action_->setData(index.isValid() ? index.row() : -1);
+  menu->popup(ui_->plot_list_view->viewport()->mapToGlobal(point));
+}
+
+void ComponentPlotTool::onPlotComponentTypeChanged() {
+  const int type = currentComponentType();
+  ui_->scale_radios_container->setEnabled(type != PlotComponentSmith);
+  ui_->diff_mode_container->setEnabled(type != PlotComponentPdn);
+  onRemoveAllComponentsClicked();
+  onFileListSelectionChanged();
+}
+
+void ComponentPlotTool::onDiffModeCheckboxToggled() {
+  ui_->diff_mode_port_order_combo->setEnabled(ui_->diff_mode_checkbox->isChecked());
+  onRemoveAllComponentsClicked();
+  onFileListSelectionChanged();
+}
+
+void ComponentPlotTool::onDiffModePortOrderComboChanged() {
+  onRemoveAllComponentsClicked();
+  onFileListSelectionChanged();
+}
+
+void ComponentPlotTool::onXAxisScaleToggled() {
+  plot_widget_->setAxisLogScale(QwtPlot::xBottom, ui_->x_axis_log_plot_radio->isChecked());
+  withWaitCursor([this] { renderPlot(); });
+}
+
+void ComponentPlotTool::onYAxisScaleToggled() {
+  const bool log = ui_->y_axis_log_plot_radio->isChecked();
+  plot_widget_->setAxisLogScale(QwtPlot::yLeft, log);
+  plot_widget_->setAxisLogScale(QwtPlot::yRight, log);
+  withWaitCursor([this] { renderPlot(); });
+}
+
+void ComponentPlotTool::onPlotExecuteClicked() {
+  withWaitCursor([this] { renderPlot(); });
+}
+
+bool ComponentPlotTool::isXAxisUnitSwitchAllowed() const {
+  if (!plot_widget_ || !plot_widget_->hasPlotItems())
+    return false;
+  for (int row = 0; row < plot_data_.size() && row < plot_model_.rowCount(); ++row) {
+    const ComponentPlotDataPtr& data = plot_data_[row];
+    if (data && !data->hasFrequencyXValues(plot_model_.item(row)->data(kComponentRole).toInt()))
+      return false;
+  }
+  return true;
+}
+
+void ComponentPlotTool::onPlotContextMenuCreated(QMenu* menu, bool /*plot_empty*/) {
+  if (!PELZO_SOFT_ASSERT(menu))
+    return;
+  menu->addSeparator();
+  addFrequencyUnitMenu(getToolWidget(), frequency_unit_, frequency_units_group_,
+                       frequency_units_menu_);
+  connect(frequency_units_group_.data(), &QActionGroup::triggered, this,
+          &ComponentPlotTool::onFreqUnitsActionTriggered, Qt::UniqueConnection);
+  menu->addMenu(frequency_units_menu_);
+  frequency_units_menu_->menuAction()->setEnabled(isXAxisUnitSwitchAllowed());
+}
+
+void ComponentPlotTool::onFreqUnitsActionTriggered(QAction* action) {
+  if (action == nullptr)
+    return;
+  frequency_unit_ = action->data().toInt();
+  QTimer::singleShot(0, this, &ComponentPlotTool::renderPlot);
+}
+
+void ComponentPlotTool::onPlotCurveVisibilityChanged(QwtPlotCurve* curve) {
+  if (updating_plot_model_)
+    return;
+  updating_plot_model_ = true;
+  const std::vector<PlotCurveEntry> curves = plot_widget_->getCurves();
+  for (int row = 0; row < plot_model_.rowCount(); ++row) {
+    QStandardItem* item = plot_model_.item(row);
+    const int n = item->data(kCurveNumberRole).toInt();
+    if (n >= 1 && n <= static_cast<int>(curves.size()) && curves[n - 1].first == curve) {
+      item->setCheckState(plot_widget_->getCurveVisible(curve) ? Qt::Checked : Qt::Unchecked);
+      break;
+    }
+  }
+  updating_plot_model_ = false;
+}
+
+QVector<ComponentPlotDataPtr> ComponentPlotTool::collectPlotData() const {
+  QVector<ComponentPlotDataPtr> data;
+  data.reserve(plot_model_.rowCount());
+  for (int row = 0; row < plot_model_.rowCount(); ++row) data.append(rowData(plot_model_, row));
+  return data;
+}
+
+void ComponentPlotTool::renderPlot() {
+  if (!ui_)
+    return;
+  plot_data_ = collectPlotData();
+  plot_widget_->clear();
+  smith_chart_widget_->clear();
+  const int type = currentComponentType();
+  const bool smith = type == PlotComponentSmith;
+  const QSharedPointer<PlotWidget>& target = smith ? smith_chart_widget_ : plot_widget_;
+  QWidget* container = smith ? ui_->smith_chart_container_widget : ui_->plot_container_widget;
+  ui_->plot_container_widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  ui_->smith_chart_container_widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  ui_->plots_stacked_widget->setCurrentWidget(container);
+  container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+  if (plot_model_.rowCount() == 0) {
+    target->getSettings()->plot_title_text_ = smith ? tr("Smith Chart") : tr("Plot");
+    ui_->export_plot_info_button->setEnabled(false);
+    target->render(false);
+    return;
+  }
+  const bool x_linear = ui_->x_axis_linear_plot_radio->isChecked();
+  const bool y_linear = ui_->y_axis_linear_plot_radio->isChecked();
+  if (smith)
+    renderSmithRows();
+  else
+    renderCartesianRows(type, x_linear, y_linear);
+
+  setComponentPlotAxisTitles(target, plot_data_.toList(), frequency_unit_,
+                             type == PlotComponentMagnPhase, x_linear, y_linear, type);
+  const bool has_items = target->render(false);
+  ui_->export_plot_info_button->setEnabled(has_items);
+
+  for (int row = 0; row < plot_model_.rowCount(); ++row) {
+    const QStandardItem* item = plot_model_.item(row);
+    if (item->checkState() != Qt::Checked && item->data(kCurveNumberRole).toInt() >= 1) {
+      updateCurveVisibility();
+      break;
+    }
+  }
+}
+
+void ComponentPlotTool::renderSmithRows() {
+  addSmithChartGrid(*smith_chart_widget_);
+  for (int row = 0; row < plot_data_.size(); ++row) {
+    QStandardItem* item = plot_model_.item(row);
+    const ComponentPlotDataPtr& data = plot_data_[row];
+    if (!data) {
+      item->setData(0, kCurveNumberRole);
+      continue;
+    }
+    const int component = item->data(kComponentRole).toInt();
+    addSmithChartCurve(*smith_chart_widget_, *data, component,
+                       data->getFullComponentName(component, PlotComponentSmith));
+    item->setData(static_cast<int>(smith_chart_widget_->getCurves().size()), kCurveNumberRole);
+  }
+}
+
+void ComponentPlotTool::renderCartesianRows(int type, bool x_linear, bool y_linear) {
+  for (int row = 0; row < plot_data_.size(); ++row) {
+    QStandardItem* item = plot_model_.item(row);
+    const ComponentPlotDataPtr& data = plot_data_[row];
+    const QSharedPointer<PlotCurveSettings> settings = rowCurveSettings(item);
+    if (!data || !settings) {
+      item->setData(0, kCurveNumberRole);
+      continue;
+    }
+    const int component = item->data(kComponentRole).toInt();
+    const QString name = data->getFullComponentName(component, type);
+    const int value_type = data->getComponentValueType(component, type == PlotComponentRealImag);
+    const int y_axis = value_type == 2 || value_type == 8 ? QwtPlot::yRight : QwtPlot::yLeft;
+    const QVector<QPointF> points = data->getComponentPoints(
+        frequency_unit_, component, type, value_type, x_linear ? 0 : 1, y_linear ? 0 : 1);
+    if (points.size() == 1) {
+      addSinglePointMarker(*plot_widget_, name, points.first(), y_axis, *settings);
+      item->setData(0, kCurveNumberRole);
+      continue;
+    }
+    CurveQwtPlotCurve* curve = plot_widget_->addCurve(name, y_axis, settings, true, true);
+    curve->setSamples(points);
+    item->setData(static_cast<int>(plot_widget_->getCurves().size()), kCurveNumberRole);
+  }
+}
