@@ -22,6 +22,7 @@
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_checker.h"
+#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
@@ -53,8 +54,6 @@
 #include <vector>
 
 namespace {
-
-const char kBlocksMimeType[] = "application/x-pelzo-blocks";
 
 const char kSplitterKey[] = "/plot_controls_splitter_state";
 const char kRiseTimeKey[] = "/rise_time_percent_lineedit";
@@ -390,55 +389,16 @@ bool PcrCheckTool::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool PcrCheckTool::acceptDrop(QDropEvent* event, bool perform) {
-  const QMimeData* data = event ? event->mimeData() : nullptr;
-  if (!data)
-    return false;
-  if (data->hasUrls()) {
-    const QStringList paths = touchstoneFilesOfUrls(data);
-    if (paths.isEmpty())
-      return false;
-    if (perform) {
-      const QList<PortNetworkPtr> pns =
-          loadTouchstoneFiles(paths, getToolWidget(), createPortNetworkChecker());
-      addMatricesToInputPnList(pns, false);
-    }
-    return true;
-  }
-  if (data->hasFormat(QString::fromLatin1(kBlocksMimeType))) {
-    QList<QPair<PortNetworkPtr, QString>> refused;
-    PortNetworkChecker checker = createPortNetworkChecker();
-    const QList<PortNetworkPtr> accepted =
-        checker.checkAll(decodePortNetworkBlocksMimeData(data), refused);
-    if (accepted.isEmpty() && refused.isEmpty())
-      return false;
-    if (perform) {
-      addMatricesToInputPnList(accepted, false);
-      if (!refused.isEmpty()) {
-        QStringList lines;
-        for (const auto& failure : refused)
-          lines.append(QStringLiteral("%1: %2").arg(failure.first->getName(), failure.second));
-        modalQuestions().messageBox(
-            QMessageBox::Warning, getToolWidget(), tr("Couldn't Add Some Matrices"),
-            tr("The following matrices could not be loaded:\n") + lines.join(QLatin1Char('\n')),
-            QMessageBox::Close, QMessageBox::NoButton);
-      }
-    }
-    return true;
-  }
-  return false;
+  return acceptPortNetworkDrop(
+      event != nullptr ? event->mimeData() : nullptr, perform, getToolWidget(),
+      [this] { return createPortNetworkChecker(); },
+      [this](const QList<PortNetworkPtr>& pns) { addMatricesToInputPnList(pns, false); });
 }
 
 void PcrCheckTool::handlePublicAction(int action, PortNetworkPtr pn) {
-  if (!PELZO_SOFT_ASSERT(pn))
-    return;
-  if (action != 0) {
-    PELZO_SOFT_ASSERT(0);
-    return;
-  }
-  const QString error = addToInputPnList(pn, true);
-  if (!error.isEmpty())
-    modalQuestions().messageBox(QMessageBox::Critical, getToolWidget(), tr("Error Adding Matrix"),
-                                error, QMessageBox::Close, QMessageBox::NoButton);
+  handOverPortNetwork(action, pn, getToolWidget(), [this](const PortNetworkPtr& block) {
+    return addToInputPnList(block, true);
+  });
 }
 
 QString PcrCheckTool::addMatricesToInputPnList(const QList<PortNetworkPtr>& pns, bool check) {
@@ -446,12 +406,8 @@ QString PcrCheckTool::addMatricesToInputPnList(const QList<PortNetworkPtr>& pns,
     QList<QPair<PortNetworkPtr, QString>> refused;
     PortNetworkChecker checker = createPortNetworkChecker();
     checker.checkAll(pns, refused);
-    if (!refused.isEmpty()) {
-      QStringList lines;
-      for (const auto& failure : refused)
-        lines.append(QStringLiteral("%1: %2").arg(failure.first->getName(), failure.second));
-      return lines.join(QLatin1Char('\n'));
-    }
+    if (!refused.isEmpty())
+      return portNetworkRefusalLines(refused);
   }
   const int first_new_row = pn_model_.rowCount();
   if (ui_)

@@ -1,0 +1,36 @@
+#pragma once
+// How a tool page takes networks from outside: files or port-network blocks
+// dropped on it, and a network another tool hands over. The tool says which
+// networks it accepts (its checker) and how it adds them; refusals are shown
+// in the boxes every tool shows.
+
+#include "core/port_network/port_network.h"
+#include "plugin_tools/port_network_checker.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QMimeData;
+
+// "name: reason", one line per refused network.
+QString portNetworkRefusalLines(const QList<QPair<PortNetworkPtr, QString>>& refused);
+
+// Whether the page takes the drop (perform false: the drag entering; true:
+// the drop itself, which then adds). Of dropped URLs only the local files
+// with a Touchstone name count: they are loaded through the checker, which
+// reports its own failures. Dropped blocks are checked, the accepted ones
+// added and the refused ones listed in one "Couldn't Add Some Matrices" box.
+bool acceptPortNetworkDrop(const QMimeData* data, bool perform, const QPointer<QWidget>& parent,
+                           const std::function<PortNetworkChecker()>& make_checker,
+                           const std::function<void(const QList<PortNetworkPtr>&)>& add);
+
+// Public action 0 of a tool that takes networks: `add` adds the network
+// (checked) and returns a refusal, which an "Error Adding Matrix" box shows.
+// A null network or another action is a fault of the caller.
+void handOverPortNetwork(int action, const PortNetworkPtr& block, const QPointer<QWidget>& parent,
+                         const std::function<QString(const PortNetworkPtr&)>& add);
