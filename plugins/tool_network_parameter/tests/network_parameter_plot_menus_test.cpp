@@ -1,11 +1,14 @@
 // The plot buttons of the Network Parameters tool hand clones of the chosen
-// rows' networks to an open plot tool: both tools run in a real tool list
-// hosted by a small window.
+// rows' networks to an open Component Plot tool: both real tools run in a real
+// tool list hosted by a small window.
 #include "plugins/tool_network_parameter/network_parameter_tool.h"
 
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
-#include "plugins/common_plot/public/component_plot_interface.h"
+#include "plugins/common_plot/component_plot_file_model.h"
+#include "plugins/common_plot/public/component_plot_data.h"
+#include "plugins/tool_component_plot/component_plot_tool.h"
+#include "plugins/tool_component_plot/plugin_tool_component_plot.h"
 #include "plugins/tool_network_parameter/network_parameter_jobs.h"
 #include "plugins/tool_network_parameter/network_parameter_operations.h"
 #include "plugins/tool_network_parameter/tests/network_parameter_test_page.h"
@@ -14,6 +17,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QStandardItem>
 
 #include "testing/event_loop.h"
 #include "testing/synthetic_networks.h"
@@ -26,32 +30,13 @@
 
 namespace {
 
-// A stand-in Component Plot tool that keeps what it is handed.
-class StandInPlotTool : public ComponentPlotInterface {
- public:
-  QString getId() const override { return QStringLiteral("component_plot"); }
-  QString getTitle(bool, bool) const override { return QStringLiteral("Plot"); }
-  QIcon getIcon() const override { return QIcon(); }
-  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
-  QPointer<QWidget> run() override {
-    setToolWidget(new QLabel(QStringLiteral("plot")));
-    return getToolWidget();
-  }
-  void saveUiState(QString) override {}
-  void restoreUiState(QString) override {}
-  QList<PublicMenuAction> getPublicMenuActions() const override {
-    return {PublicMenuAction{0, QStringLiteral("Open in Plot Tool")}};
-  }
-  void handlePublicAction(int, ComponentPlotDataPtr plot_data) override {
-    received().append(plot_data);
-  }
-  static QList<ComponentPlotDataPtr>& received() {
-    static QList<ComponentPlotDataPtr> list;
-    return list;
-  }
-};
+// The data the plot tool keeps for its file list's row.
+ComponentPlotDataPtr listedData(ComponentPlotTool* plot, int row) {
+  return plot->fileModel()
+      ->item(row)
+      ->data(ComponentPlotFileModel::kDataRole)
+      .value<ComponentPlotDataPtr>();
+}
 
 QStringList entries(QMenu* menu) {
   QStringList texts;
@@ -65,19 +50,17 @@ class NetworkParameterPlotMenusTest : public orim_test::WidgetTest {
     registerCoreMetaTypes();
     orim_test::initTestSettings();
     AppSettings::remove("network_parameter");
+    AppSettings::remove("component_plot");
     network_parameter_test::plugin();
-    static const bool registered = [] {
-      ToolBase::registerTool(QStringLiteral("component_plot"),
-                             [] { return ToolBasePtr(new StandInPlotTool()); });
-      return true;
-    }();
-    (void)registered;
-    StandInPlotTool::received().clear();
+    static PluginToolComponentPlot plot_plugin;
+    static const bool plot_ready = plot_plugin.init();
+    ASSERT_TRUE(plot_ready);
     window_ = std::make_unique<orim_test::ToolListTestWindow>();
   }
   void TearDown() override {
     window_.reset();
     AppSettings::remove("network_parameter");
+    AppSettings::remove("component_plot");
   }
   std::unique_ptr<orim_test::ToolListTestWindow> window_;
 };
@@ -88,7 +71,9 @@ TEST_F(NetworkParameterPlotMenusTest, TheMenusHandClonesToThePlotTool) {
                         .toStrongRef()
                         .dynamicCast<NetworkParameterTool>();
   ASSERT_TRUE(tool);
-  list->run(QStringLiteral("component_plot"));
+  const auto plot =
+      list->run(QStringLiteral("component_plot")).toStrongRef().dynamicCast<ComponentPlotTool>();
+  ASSERT_TRUE(plot);
   spinFor(50);  // the menus are rebuilt, queued, after the tool list changed
   ASSERT_TRUE(tool->inputPlotMenu());
   ASSERT_TRUE(tool->resultPlotMenu());
@@ -103,8 +88,9 @@ TEST_F(NetworkParameterPlotMenusTest, TheMenusHandClonesToThePlotTool) {
   tool->selectInputPnRow(0);
   ASSERT_TRUE(tool->ui()->plot_input_pn_button->isEnabled());
   tool->inputPlotMenu()->actions().at(1)->trigger();
-  ASSERT_EQ(StandInPlotTool::received().size(), 1);
-  const PortNetworkPtr sent = StandInPlotTool::received()[0]->getSourcePortNetwork();
+  ASSERT_EQ(plot->getFileCount(), 1);
+  EXPECT_EQ(plot->fileModel()->item(0)->text(), "line.s2p");
+  const PortNetworkPtr sent = listedData(plot.data(), 0)->getSourcePortNetwork();
   ASSERT_TRUE(sent);
   EXPECT_NE(sent.data(), input.data());
   EXPECT_EQ(sent->getName(), "line.s2p");
@@ -120,8 +106,12 @@ TEST_F(NetworkParameterPlotMenusTest, TheMenusHandClonesToThePlotTool) {
   tool->ui()->result_pns_tableview->selectRow(0);
   ASSERT_TRUE(tool->ui()->plot_result_pn_button->isEnabled());
   tool->resultPlotMenu()->actions().at(1)->trigger();
-  ASSERT_EQ(StandInPlotTool::received().size(), 2);
-  EXPECT_EQ(StandInPlotTool::received()[1]->getSourcePortNetwork()->getName(), "line_S.s2p");
+  ASSERT_EQ(plot->getFileCount(), 2);
+  EXPECT_EQ(plot->fileModel()->item(1)->text(), "line_S.s2p");
+  const PortNetworkPtr sent_result = listedData(plot.data(), 1)->getSourcePortNetwork();
+  ASSERT_TRUE(sent_result);
+  EXPECT_NE(sent_result.data(), result.data());
+  EXPECT_EQ(sent_result->getMatrix(), result->getMatrix());
 
   // Closing the plot tool rebuilds the menus without its entry.
   list->closeTool(list->getRunningTools(QStringLiteral("component_plot")).first());
