@@ -1,0 +1,67 @@
+#pragma once
+// The input list of the compliance tools that work on THRU/NEXT/FEXT systems: one top-level
+// row per system (its THRU's name in column 0, the tool's own result cells beside it) with one
+// child row per aggressor, NEXT before FEXT. It also loads the systems of chosen or dropped
+// folders, with progress and one warning for all load errors, and removes systems by any of
+// their rows.
+
+#include "core/cat/cat_common.h"
+#include "core/port_network/port_network.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QDropEvent;
+class QMimeData;
+class QStandardItemModel;
+class QTreeView;
+class QWidget;
+
+class CatSystemList {
+ public:
+  // The data of a row's column-0 item.
+  enum Role : int {
+    kNetworkRole = Qt::UserRole + 1,  // PortNetworkPtr: the THRU, or a child's aggressor
+    kSystemRole = Qt::UserRole + 2,   // CatPortNetworkSystemPtr (system rows)
+    kResultRole = Qt::UserRole + 3,   // the tool's result pointer (system rows)
+    kRowKindRole = Qt::UserRole + 4,  // 1 a system row, 0 an aggressor child
+  };
+
+  // The list shows `model` in `view`, each system row `columns` cells wide.
+  CatSystemList(QStandardItemModel* model, QTreeView* view, int columns);
+
+  // Appends a system row with its children and returns its row; -1 for a null system.
+  int appendSystem(const Core::CatPortNetworkSystemPtr& system);
+  // Rewrites the names and tool tips of a system row and its children.
+  void updateNameCells(int row);
+  int rowCount() const;
+  Core::CatPortNetworkSystemPtr system(int row) const;
+  QList<Core::CatPortNetworkSystemPtr> systems() const;
+  // The system row of the first selected row (a child counts for its parent); -1 without one.
+  int selectedSystemRow() const;
+  // The network of the first selected row: a system's THRU, or a child's aggressor.
+  PortNetworkPtr selectedNetwork() const;
+  bool hasSelection() const;
+  // Removes every system one of whose rows is selected.
+  void removeSelectedSystems();
+  void clear();
+
+  // Asks for a folder (starting at the one stored under `settings_prefix` +
+  // "/import_export/dialog_path"), stores it and loads its systems. A cancel or a file-system
+  // root changes nothing. Returns the number of systems appended.
+  int chooseFolderAndLoad(QWidget* parent, const QString& settings_prefix);
+  // Loads the systems of every folder; when any file failed, nothing is appended and one
+  // warning lists the errors. Returns the number appended; the first of them becomes current.
+  int loadSystemsFromDirectories(const QStringList& folders, QWidget* parent);
+  // The existing local folders among the dragged URLs, in order.
+  static QStringList droppedFolders(const QMimeData* data);
+  // Drag-enter (perform false) and drop (true) of folders: whether the drag carries at least
+  // one; a drop loads them.
+  bool acceptFolderDrop(QDropEvent* event, bool perform, QWidget* parent);
+
+ private:
+  QStandardItemModel* model_;
+  QTreeView* view_;
+  int columns_;
+};

@@ -1,0 +1,567 @@
+#include "plugins/tool_cat_com/cat_com_tool.h"
+
+#include "core/cat/cat_meta_types.h"
+#include "ide/public/ide_window_interface.h"
+#include "ide/public/tool_list_interface.h"
+#include "ide/public/tool_list_interface_smart_menu_helper.h"
+#include "libraries/support/app_settings.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/text_helpers.h"
+#include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/save_dialog.h"
+#include "libraries/support_widgets/shared_actions.h"
+#include "libraries/support_widgets/sized_frame.h"
+#include "libraries/support_widgets/theme_icons.h"
+#include "libraries/support_widgets/widget_helpers.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugins/common_cat/cat_add_port_network_system_dialog.h"
+#include "plugins/common_plot/public/component_plot_data.h"
+#include "plugins/common_plot/public/component_plot_interface.h"
+#include "plugins/tool_cat_com/cat_com_calculate_job.h"
+#include "plugins/tool_cat_com/cat_com_parameter_edit_delegate.h"
+#include "ui_cat_com_tool.h"
+
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <set>
+
+namespace {
+
+const char kSplitterKey[] = "/input_files_tab_splitter";
+const char kImportExportKey[] = "/import_export";
+const char kDialogPathKey[] = "/import_export/dialog_path";
+constexpr int kNameRole = Qt::UserRole + 1;
+
+// The shared main-window actions of all COM tools: none so far, but made only once.
+std::unique_ptr<QList<QPointer<QAction>>> widgets_;
+
+double toMillivolts(const VoltageValue& value) {
+  switch (value.unit) {
+    case 0:
+      return value.value * 0.001;
+    case 1:
+      return value.value;
+    case 2:
+      return value.value * 1000.0;
+  }
+  return 0.0;
+}
+
+QString startFolder(const QString& key) {
+  if (AppSettings::valueExists(key))
+    return AppSettings::getValue(key).toString();
+  return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+}
+
+}  // namespace
+
+CatComTool::CatComTool() = default;
+
+CatComTool::~CatComTool() {
+  plot_menu_.reset();
+  job_.reset();
+}
+
+void CatComTool::setupWindow() {
+  if (!PELZO_SOFT_ASSERT(!widgets_))
+    return;
+  widgets_ = std::make_unique<QList<QPointer<QAction>>>();
+  storeAndClearActionShortcuts(*widgets_);
+}
+
+QString CatComTool::getId() const {
+  return QString::fromLatin1(kId);
+}
+
+QString CatComTool::getTitle(bool full, bool escape_ampersands) const {
+  QString title = full ? tr("Channel Analysis", "full name") : tr("Channel Analysis", "short name");
+  if (escape_ampersands)
+    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  return title;
+}
+
+QIcon CatComTool::getIcon() const {
+  return createMultiIcon(QStringLiteral("tool_cat_com_icons:"),
+                         QStringLiteral("align-vertical-center"));
+}
+
+QStringList CatComTool::getCategories() const {
+  return {tr("Channel Assessment")};
+}
+
+int CatComTool::getToolGroup() const {
+  return Applications;
+}
+
+void CatComTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {
+  if (!widgets_)
+    return;
+  const QList<QPointer<QAction>> actions = *widgets_;
+  storeAndClearActionShortcuts(actions);
+  disconnectActions(actions);
+}
+
+void CatComTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {
+  if (!widgets_)
+    return;
+  const QList<QPointer<QAction>> actions = *widgets_;
+  restoreActionShortcuts(actions);
+}
+
+bool CatComTool::ownsWidget(QPointer<QWidget> widget) const {
+  return widget.data() == getToolWidget().data();
+}
+
+QString CatComTool::keyPrefix(const QString& prefix) const {
+  if (!prefix.isEmpty())
+    return prefix;
+  return getTypeId().isEmpty() ? getId() : getTypeId();
+}
+
+QPointer<QWidget> CatComTool::run() {
+  auto* widget = new QWidget();
+  ui_ = std::make_unique<Ui::CatComWidget>();
+  ui_->setupUi(widget);
+  applyDpiScaling(widget);
+
+  setButtonIcon(ui_->input_entry_add_button, QStringLiteral("archive-insert"));
+  setButtonIcon(ui_->input_folder_add_button, QStringLiteral("document-open-folder"));
+  setButtonIcon(ui_->input_file_remove_button, QStringLiteral("archive-remove"));
+  setButtonIcon(ui_->input_file_remove_all_button, QStringLiteral("edit-clear"));
+  setButtonIcon(ui_->input_file_plot_button, QStringLiteral("office-chart-line"));
+  setButtonIcon(ui_->calculate_button, QStringLiteral("arrow-right"));
+  setButtonIcon(ui_->params_import_button, QStringLiteral("document-import"));
+  setButtonIcon(ui_->params_export_button, QStringLiteral("document-export"));
+  setButtonIcon(ui_->export_report_table_button, QStringLiteral("document-export"));
+  for (QPushButton* button :
+       {ui_->input_folder_add_button, ui_->input_entry_add_button, ui_->input_file_remove_button,
+        ui_->input_file_remove_all_button, ui_->input_file_plot_button})
+    ensureMinimumButtonIconSize(button);
+  appendShortcutToToolTip(ui_->input_folder_add_button);
+  appendShortcutToToolTip(ui_->input_file_remove_button);
+
+  widget->setAcceptDrops(true);
+  widget->installEventFilter(this);
+  ui_->main_tabwidget->setCurrentIndex(0);
+
+  settings_ = QSharedPointer<Core::CatComSettings>::create();
+
+  const QString prefix = keyPrefix();
+  const char* plot_keys[] = {"/result_bathtub_plot", "/result_ild_plot", "/result_fil_plot",
+                             "/result_icr_plot"};
+  QWidget* containers[] = {ui_->result_bathtub_plot_container, ui_->result_ild_plot_container,
+                           ui_->result_fil_plot_container, ui_->result_icr_plot_container};
+  for (int kind = 0; kind < 4; ++kind) {
+    plots_[kind].plot.reset(new PlotWidget(prefix + QString::fromLatin1(plot_keys[kind])));
+    plots_[kind].plot->getWidget()->setSizeAtLeast(QSize(400, 400));
+    containers[kind]->layout()->addWidget(plots_[kind].plot->getWidget());
+  }
+
+  input_model_.setColumnCount(2);
+  input_model_.setHorizontalHeaderLabels({tr("Name"), tr("Calculated")});
+  ui_->input_files_treeview->setModel(&input_model_);
+  system_list_ = std::make_unique<CatSystemList>(&input_model_, ui_->input_files_treeview, 2);
+  connect(ui_->input_files_treeview->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &CatComTool::onInputTableViewSelectionChanged);
+
+  params_model_.setColumnCount(4);
+  params_model_.setHorizontalHeaderLabels({tr("Name"), tr("Value"), tr("Unit"), tr("Description")});
+  ui_->params_tableview->setModel(&params_model_);
+  auto* delegate = new CatComParameterEditDelegate(settings_, ui_->params_tableview);
+  ui_->params_tableview->setItemDelegateForColumn(1, delegate);
+  connect(delegate, &LineEditDelegate::changedValueCommited, this,
+          &CatComTool::onParameterValueEdited);
+
+  ui_->result_report_tableview->setModel(&report_model_);
+  reloadParameterTable();
+
+  connect(ui_->input_entry_add_button, &QPushButton::clicked, this,
+          &CatComTool::onAddInputEntryClicked);
+  connect(ui_->input_folder_add_button, &QPushButton::clicked, this,
+          &CatComTool::onAddInputFolderClicked);
+  connect(ui_->input_file_remove_button, &QPushButton::clicked, this,
+          &CatComTool::onRemoveInputFilesClicked);
+  connect(ui_->input_file_remove_all_button, &QPushButton::clicked, this,
+          &CatComTool::onClearInputFileListClicked);
+  connect(ui_->params_import_button, &QPushButton::clicked, this,
+          &CatComTool::onImportParamsClicked);
+  connect(ui_->params_export_button, &QPushButton::clicked, this,
+          &CatComTool::onExportParamsClicked);
+  connect(ui_->export_report_table_button, &QPushButton::clicked, this,
+          &CatComTool::onExportReportTableClicked);
+  connect(ui_->calculate_button, &QPushButton::clicked, this, &CatComTool::onCalculateClicked);
+
+  if (IdeWindowInterface* window = getWindow()) {
+    if (ToolListInterface* list = window->getToolList())
+      list->connectSignal(SIGNAL(toolListChanged()), this, SLOT(reloadToolMenus()),
+                          Qt::QueuedConnection);
+  }
+
+  reloadToolMenus();
+  updateWidgetStates();
+  showSelectedEntry();
+  setToolWidget(widget);
+  return widget;
+}
+
+void CatComTool::saveUiState(QString prefix) {
+  if (!ui_)
+    return;
+  AppSettings::setValue(keyPrefix(prefix) + kSplitterKey,
+                        ui_->input_files_tab_splitter->saveState());
+}
+
+void CatComTool::restoreUiState(QString prefix) {
+  if (!ui_)
+    return;
+  const QString key = keyPrefix(prefix) + kSplitterKey;
+  if (AppSettings::valueExists(key))
+    ui_->input_files_tab_splitter->restoreState(AppSettings::getValue(key).toByteArray());
+}
+
+bool CatComTool::eventFilter(QObject* watched, QEvent* event) {
+  const bool own_widget = watched && watched == getToolWidget().data();
+  if (own_widget && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const bool accepted = acceptDrop(drop, event->type() == QEvent::Drop);
+    drop->setAccepted(accepted);
+    if (accepted)
+      return true;
+  }
+  return ToolBase::eventFilter(watched, event);
+}
+
+bool CatComTool::acceptDrop(QDropEvent* event, bool perform) {
+  if (!event || !system_list_)
+    return false;
+  const QStringList folders = CatSystemList::droppedFolders(event->mimeData());
+  if (folders.isEmpty())
+    return false;
+  if (perform)
+    loadSystemsFromDirectories(folders);
+  return true;
+}
+
+void CatComTool::addEntryToInputList(const Core::CatPortNetworkSystemPtr& system) {
+  const int row = system_list_->appendSystem(system);
+  if (row >= 0)
+    updateInputRows({row});
+}
+
+void CatComTool::loadSystemsFromDirectories(const QStringList& folders) {
+  if (system_list_->loadSystemsFromDirectories(folders, getToolWidget()) > 0)
+    updateAllInputRows();
+  updateWidgetStates();
+}
+
+void CatComTool::onAddInputEntryClicked() {
+  CatAddPortNetworkSystemDialog dialog(keyPrefix(), getToolWidget());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  const Core::CatPortNetworkSystemPtr system = dialog.getPortNetworkSystem();
+  if (!PELZO_SOFT_ASSERT(system))
+    return;
+  addEntryToInputList(system);
+  const QModelIndex last = input_model_.index(input_model_.rowCount() - 1, 0);
+  ui_->input_files_treeview->scrollTo(last);
+  ui_->input_files_treeview->setCurrentIndex(last);
+  updateWidgetStates();
+}
+
+void CatComTool::onAddInputFolderClicked() {
+  if (system_list_->chooseFolderAndLoad(getToolWidget(), keyPrefix()) > 0)
+    updateAllInputRows();
+  updateWidgetStates();
+}
+
+void CatComTool::onRemoveInputFilesClicked() {
+  system_list_->removeSelectedSystems();
+  updateWidgetStates();
+}
+
+void CatComTool::onClearInputFileListClicked() {
+  system_list_->clear();
+  updateWidgetStates();
+}
+
+void CatComTool::updateWidgetStates() {
+  if (!ui_)
+    return;
+  const bool selected = system_list_->hasSelection();
+  const bool any = input_model_.rowCount() > 0;
+  ui_->input_file_remove_button->setEnabled(selected);
+  ui_->input_file_plot_button->setEnabled(selected);
+  ui_->input_file_remove_all_button->setEnabled(any);
+  ui_->calculate_button->setEnabled(any);
+}
+
+void CatComTool::onInputTableViewSelectionChanged() {
+  updateWidgetStates();
+  showSelectedEntry();
+}
+
+Core::CatComResultPtr CatComTool::getSelectedResult() const {
+  const int row = system_list_ ? system_list_->selectedSystemRow() : -1;
+  if (row < 0)
+    return Core::CatComResultPtr();
+  return input_model_.item(row, 0)->data(CatSystemList::kResultRole).value<Core::CatComResultPtr>();
+}
+
+void CatComTool::updateInputRows(const QList<int>& rows) {
+  for (int row : rows) {
+    QStandardItem* first = input_model_.item(row, 0);
+    if (first == nullptr)
+      continue;
+    system_list_->updateNameCells(row);
+    const bool calculated =
+        !first->data(CatSystemList::kResultRole).value<Core::CatComResultPtr>().isNull();
+    if (QStandardItem* flag = input_model_.item(row, 1))
+      flag->setText(calculated ? tr("Yes") : tr("No"));
+  }
+}
+
+void CatComTool::updateAllInputRows() {
+  QList<int> rows;
+  for (int row = 0; row < input_model_.rowCount(); ++row) rows.append(row);
+  updateInputRows(rows);
+}
+
+void CatComTool::clearResults() {
+  for (int row = 0; row < input_model_.rowCount(); ++row)
+    input_model_.item(row, 0)->setData(QVariant::fromValue(Core::CatComResultPtr()),
+                                       CatSystemList::kResultRole);
+  if (ui_)
+    ui_->main_tabwidget->setCurrentWidget(ui_->settings_tab);
+  updateAllInputRows();
+  showSelectedEntry();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The parameter table.
+
+void CatComTool::reloadParameterTable() {
+  params_model_.removeRows(0, params_model_.rowCount());
+  qint32 group = -1;
+  bool first = true;
+  for (const Core::CatComParameter& parameter : settings_->parameters()) {
+    if (first || parameter.group() != group) {
+      first = false;
+      group = parameter.group();
+      auto* header = new QStandardItem(Core::catComParameterGroupNames(group));
+      QFont font = header->font();
+      font.setBold(true);
+      header->setFont(font);
+      header->setTextAlignment(Qt::AlignCenter);
+      header->setEditable(false);
+      params_model_.appendRow(header);
+      ui_->params_tableview->setSpan(params_model_.rowCount() - 1, 0, 1, 3);
+    }
+    auto* name = new QStandardItem(parameter.name());
+    name->setEditable(false);
+    name->setData(parameter.name(), kNameRole);
+    auto* value = new QStandardItem(settings_->getParameterValueString(parameter.name()));
+    auto* unit = new QStandardItem(parameter.units());
+    unit->setEditable(false);
+    auto* description = new QStandardItem(parameter.description());
+    description->setEditable(false);
+    params_model_.appendRow({name, value, unit, description});
+  }
+  resizeTableToContents(ui_->params_tableview, true);
+}
+
+void CatComTool::onParameterValueEdited() {
+  const QModelIndex index = ui_->params_tableview->currentIndex();
+  if (!PELZO_SOFT_ASSERT(index.isValid()))
+    return;
+  QStandardItem* item = params_model_.itemFromIndex(index);
+  if (!PELZO_SOFT_ASSERT(item))
+    return;
+  if (index.column() != 1) {
+    PELZO_SOFT_ASSERT(0);
+    clearResults();
+    return;
+  }
+  const QString name = params_model_.index(index.row(), 0).data(kNameRole).toString();
+  settings_->setParameterValueString(name, item->text().trimmed());
+  item->setText(settings_->getParameterValueString(name));
+  clearResults();
+}
+
+void CatComTool::onImportParamsClicked() {
+  const QString key = keyPrefix() + kDialogPathKey;
+  const QString path = modalQuestions().getOpenFileName(
+      getToolWidget(), tr("Import from File"), startFolder(key),
+      tr("Parameter CSV Files") + QStringLiteral(" (*.csv)") + QStringLiteral(";;") +
+          tr("All Files") + QStringLiteral(" (*)"),
+      nullptr, QFileDialog::Options());
+  if (path.isEmpty())
+    return;
+  AppSettings::setValue(key, QFileInfo(path).absolutePath());
+  OverrideCursorGuard cursor;
+  const QString error = settings_->loadParametersFromCsv(path);
+  cursor.restore();
+  if (!error.isEmpty()) {
+    modalQuestions().critical(getToolWidget(), tr("Error Loading File"), error, QMessageBox::Close);
+    return;
+  }
+  clearResults();
+  reloadParameterTable();
+}
+
+void CatComTool::onExportParamsClicked() {
+  const QString path =
+      showSaveDialog(getToolWidget(), tr("Export to File"), tr("com_settings", "filename"),
+                     keyPrefix() + kImportExportKey,
+                     {tr("Parameter CSV Files") + QStringLiteral(" (*.csv)"),
+                      tr("All Files") + QStringLiteral(" (*)")},
+                     {QStringLiteral(".csv"), QString()});
+  if (path.isEmpty())
+    return;
+  OverrideCursorGuard cursor;
+  const QString error = settings_->saveParametersToCsv(path);
+  cursor.restore();
+  if (!error.isEmpty())
+    modalQuestions().critical(getToolWidget(), tr("Error Saving File"), error, QMessageBox::Close);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The calculation.
+
+void CatComTool::onCalculateClicked() {
+  clearResults();
+  job_systems_ = system_list_->systems();
+  job_ = std::make_unique<CatComCalculateJob>();
+  connect(job_.get(), &SolverJob::jobFinished, this, &CatComTool::onCalculateJobFinished);
+  job_->executeCalculateCom(job_systems_, *settings_);
+}
+
+void CatComTool::onCalculateJobFinished(bool) {
+  if (!job_)
+    return;
+  ui_->input_files_treeview->setUpdatesEnabled(false);
+  const QList<Core::CatComResultPtr>& results = job_->results_;
+  for (int i = 0; i < results.size() && i < job_systems_.size(); ++i) {
+    // Each result goes to the row that still holds the system it was computed for.
+    for (int row = 0; row < input_model_.rowCount(); ++row) {
+      if (system_list_->system(row) == job_systems_[i]) {
+        input_model_.item(row, 0)->setData(QVariant::fromValue(results[i]),
+                                           CatSystemList::kResultRole);
+        break;
+      }
+    }
+  }
+  updateAllInputRows();
+  resizeTreeColumnsToContents(ui_->input_files_treeview);
+  ui_->input_files_treeview->setUpdatesEnabled(true);
+  showSelectedEntry();
+  if (!results.isEmpty())
+    ui_->main_tabwidget->setCurrentWidget(ui_->report_tab);
+  updateWidgetStates();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The result views.
+
+void CatComTool::showSelectedEntry() {
+  if (!ui_)
+    return;
+  OverrideCursorGuard cursor;
+  const Core::CatComResultPtr result = getSelectedResult();
+  auto number = [](double value) { return QString::number(value, 'g', 3); };
+  ui_->result_com_lineedit->setText(result ? number(result->com_db_) : QString());
+  ui_->result_fom_lineedit->setText(result ? number(result->fom_) : QString());
+  ui_->result_snr_lineedit->setText(result ? number(result->snr_db_) : QString());
+  ui_->result_icn_lineedit->setText(result ? number(toMillivolts(result->icn_)) : QString());
+  showResultReport(result);
+  ui_->export_report_table_button->setEnabled(!result.isNull());
+  renderBathtubPlot(false);
+  renderIldPlot(false);
+  renderFilPlot(false);
+  renderIcrPlot(false);
+  for (QWidget* tab : {ui_->report_tab, ui_->bathtub_tab, ui_->ild_tab, ui_->fil_tab, ui_->icr_tab})
+    ui_->main_tabwidget->setTabEnabled(ui_->main_tabwidget->indexOf(tab), !result.isNull());
+  ui_->main_tabwidget->setTabEnabled(ui_->main_tabwidget->indexOf(ui_->settings_tab), true);
+}
+
+void CatComTool::showResultReport(const Core::CatComResultPtr& result) {
+  report_model_.removeRows(0, report_model_.rowCount());
+  if (result) {
+    report_model_.setColumnCount(3);
+    for (const auto& row : result->rows_) {
+      auto* name = new QStandardItem(row.first);
+      auto* value = new QStandardItem(row.second);
+      report_model_.appendRow({name, value, new QStandardItem()});
+    }
+  }
+  resizeTableToContents(ui_->result_report_tableview, true);
+}
+
+void CatComTool::onExportReportTableClicked() {
+  const Core::CatComResultPtr result = getSelectedResult();
+  if (!PELZO_SOFT_ASSERT(result))
+    return;
+  const QString path = showSaveDialog(
+      getToolWidget(), tr("Export to File"), tr("com_report", "filename"),
+      keyPrefix() + kImportExportKey,
+      {tr("CSV Files") + QStringLiteral(" (*.csv)"), tr("All Files") + QStringLiteral(" (*)")},
+      {QStringLiteral(".csv"), QString()});
+  if (path.isEmpty())
+    return;
+  OverrideCursorGuard cursor;
+  const QByteArray text = result->toCsvText();
+  const QString error = saveDataToFile(path, text.constData(), text.size());
+  cursor.restore();
+  if (!error.isEmpty())
+    modalQuestions().critical(getToolWidget(), tr("Error Saving File"), error, QMessageBox::Close);
+}
+
+void CatComTool::renderPlot(CatComPlotKind kind, bool clear) {
+  renderCatComResultPlot(kind, plots_[kind].plot.data(), plots_[kind].curves,
+                         clear ? Core::CatComResultPtr() : getSelectedResult());
+}
+
+void CatComTool::renderBathtubPlot(bool clear) {
+  renderPlot(CatComBathtubPlot, clear);
+}
+
+void CatComTool::renderIldPlot(bool clear) {
+  renderPlot(CatComIldPlot, clear);
+}
+
+void CatComTool::renderFilPlot(bool clear) {
+  renderPlot(CatComFilPlot, clear);
+}
+
+void CatComTool::renderIcrPlot(bool clear) {
+  renderPlot(CatComIcrPlot, clear);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The plot button.
+
+void CatComTool::reloadToolMenus() {
+  IdeWindowInterface* window = getWindow();
+  ToolListInterface* list = window != nullptr ? window->getToolList() : nullptr;
+  if (list == nullptr || !ui_)
+    return;
+  const QPointer<CatComTool> self(this);
+  plot_menu_ = toolListInterfaceSmartMenu<ComponentPlotInterface>(
+      list, QStringLiteral("component_plot"), [self](int action) {
+        return self ? self->plotToolGetInputPnData(action) : QSharedPointer<ComponentPlotData>();
+      });
+  ui_->input_file_plot_button->setMenu(plot_menu_.data());
+}
+
+QSharedPointer<ComponentPlotData> CatComTool::plotToolGetInputPnData(int) const {
+  if (!PELZO_SOFT_ASSERT(system_list_ && system_list_->hasSelection()))
+    return QSharedPointer<ComponentPlotData>();
+  const PortNetworkPtr pn = system_list_->selectedNetwork();
+  if (!PELZO_SOFT_ASSERT(pn))
+    return QSharedPointer<ComponentPlotData>();
+  auto data = QSharedPointer<ComponentPlotData>::create();
+  data->setSourcePortNetwork(pn->clone());
+  return data;
+}

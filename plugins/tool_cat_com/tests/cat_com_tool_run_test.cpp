@@ -1,0 +1,226 @@
+// The COM tool's calculation against the built orim as solver: the page is driven offscreen,
+// the job runs in the real solver process.
+#include "plugins/tool_cat_com/cat_com_tool.h"
+
+#include "common/comm/data_chunk_core.h"
+#include "core/cat/cat_meta_types.h"
+#include "core/cat/tests/cat_test_networks.h"
+#include "libraries/support/app_settings.h"
+#include "libraries/support/csv.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugins/common_plot/public/component_plot_data.h"
+#include "plugins/tool_cat_com/cat_com_calculate_job.h"
+#include "plugins/tool_cat_com/tests/cat_com_test_page.h"
+#include "ui_cat_com_tool.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
+#include <qwt_plot.h>
+#include <qwt_scale_engine.h>
+
+#include "testing/event_loop.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orim_test::Answer;
+using orim_test::JobResult;
+
+Core::CatPortNetworkSystemPtr comSystem(const QString& name) {
+  const std::vector<double> f = orim_test::linearFreqs(10e6, 10e6, 3000);
+  Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+  system->thru_pn = cat_test::comFileNetwork(f, cat_test::lossyLine(0.05), name + "_thru");
+  system->next_pns = {
+      cat_test::comFileNetwork(f, cat_test::crosstalk(-40, 0.2e-9), name + "_next")};
+  system->fext_pns = {
+      cat_test::comFileNetwork(f, cat_test::crosstalk(-35, 1.1e-9), name + "_fext")};
+  return system;
+}
+
+Core::CatPortNetworkSystemPtr twoPortSystem() {
+  Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+  system->thru_pn.reset(new Core::PortNetwork());
+  system->thru_pn->setMatrix(
+      orim_test::makeMatrix(2, orim_test::linearFreqs(10e6, 10e6, 100),
+                            [](int, int, double) { return std::complex<double>(0.5); }),
+      true);
+  system->thru_pn->setName("two.s2p");
+  return system;
+}
+
+class CatComToolRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    Core::catRegisterMetaTypes();
+    cat_com_test::openPage(tool_, page_);
+  }
+  void TearDown() override {
+    tool_.reset();
+    SolverSessionTest::TearDown();
+  }
+
+  Ui::CatComWidget* ui() { return tool_->ui(); }
+  QStandardItemModel* list() { return tool_->inputModel(); }
+  QString calculated(int row) { return list()->index(row, 1).data().toString(); }
+  void select(const QModelIndex& index) {
+    ui()->input_files_treeview->selectionModel()->select(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  // Presses Calculate and waits for the job's end.
+  bool calculate() {
+    QTest::mouseClick(ui()->calculate_button, Qt::LeftButton);
+    if (!tool_->job())
+      return false;
+    JobResult finished(*tool_->job());
+    return finished.wait(120000);
+  }
+
+  QSharedPointer<CatComTool> tool_;
+  QPointer<QWidget> page_;
+};
+
+TEST_F(CatComToolRunTest, ThreeSystemsOneOfThemFailing) {
+  ASSERT_TRUE(startSolver());
+  tool_->addEntryToInputList(comSystem("a"));
+  tool_->addEntryToInputList(twoPortSystem());
+  tool_->addEntryToInputList(comSystem("c"));
+  tool_->updateWidgetStates();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_EQ(calculated(0), "Yes");
+  EXPECT_EQ(calculated(1), "No");
+  EXPECT_EQ(calculated(2), "Yes");
+  const QString output = outputs_.join('|');
+  const int error = output.indexOf("Error: ");
+  EXPECT_GE(error, 0) << output.toStdString();
+  EXPECT_GT(user_messages_.join('|').indexOf("Calculation complete."), -1)
+      << user_messages_.join('|').toStdString();
+  QStringList values;
+  for (const QString& line : progress_) values << line.section(' ', 1, 1);
+  EXPECT_GE(values.indexOf("0"), 0) << progress_.join('|').toStdString();
+  EXPECT_GT(values.indexOf("0.333333"), values.indexOf("0"));
+  EXPECT_GT(values.indexOf("0.666667"), values.indexOf("0.333333"));
+  EXPECT_EQ(ui()->main_tabwidget->currentWidget(), ui()->report_tab);
+
+  // The first system's views.
+  select(list()->index(0, 0));
+  const Core::CatComResultPtr result = tool_->getSelectedResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(ui()->result_com_lineedit->text(), QString::number(result->com_db_, 'g', 3));
+  EXPECT_FALSE(ui()->result_com_lineedit->text().isEmpty());
+  EXPECT_EQ(tool_->reportModel()->rowCount(), 34);
+  EXPECT_EQ(tool_->reportModel()->columnCount(), 3);
+  EXPECT_TRUE(ui()->result_report_tableview->horizontalHeader()->isHidden());
+  EXPECT_TRUE(ui()->result_report_tableview->verticalHeader()->isHidden());
+  for (int tab = 0; tab < ui()->main_tabwidget->count(); ++tab)
+    EXPECT_TRUE(ui()->main_tabwidget->isTabEnabled(tab)) << tab;
+
+  // The report as CSV: exactly the result's text, read back with its 34 rows.
+  const QString path = folder_.filePath("report.csv");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::saveFile(path));
+    QTest::mouseClick(ui()->export_report_table_button, Qt::LeftButton);
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_EQ(text, result->toCsvText());
+  EXPECT_EQ(text.count('\n'), 2);
+  CsvTable columns;
+  ASSERT_TRUE(parseCsv(text, columns).isEmpty());
+  EXPECT_EQ(columns.size(), 34);
+
+  // The bathtub: two curves per drawn group, one legend entry each, on a log-10 axis.
+  PlotWidget* bathtub = tool_->plot(CatComBathtubPlot);
+  QStringList legend;
+  int curves = 0;
+  for (const PlotCurveEntry& entry : bathtub->getCurves()) {
+    ++curves;
+    if (entry.first->testItemAttribute(QwtPlotItem::Legend))
+      legend << entry.first->title().text();
+  }
+  QStringList groups;
+  const std::pair<const Core::CatComBathtub*, const char*> all[] = {
+      {&result->bathtub_isi_, "ISI"},
+      {&result->bathtub_xtalk_, "Xtalk"},
+      {&result->bathtub_isi_xtalk_, "ISI + Xtalk"},
+      {&result->bathtub_jitter_noise_, "Jitter, TX, System Noise"},
+      {&result->bathtub_total_noise_, "Total Noise PDF"}};
+  for (const auto& group : all)
+    if (!group.first->lists[0].isEmpty())
+      groups << group.second;
+  EXPECT_FALSE(groups.isEmpty());
+  EXPECT_EQ(legend, groups);
+  EXPECT_EQ(curves, 2 * groups.size());
+  // What the legend shows, not only what the curves ask for.
+  auto* shown = qobject_cast<QwtLegend*>(bathtub->getQwtPlot()->legend());
+  ASSERT_NE(shown, nullptr);
+  QStringList labels;
+  for (const QwtLegendLabel* label : shown->contentsWidget()->findChildren<QwtLegendLabel*>())
+    labels << label->text().text();
+  EXPECT_EQ(labels.size(), groups.size()) << labels.join('|').toStdString();
+  EXPECT_NE(dynamic_cast<const QwtLogScaleEngine*>(
+                bathtub->getQwtPlot()->axisScaleEngine(QwtPlot::yLeft)),
+            nullptr);
+  EXPECT_EQ(tool_->plot(CatComIldPlot)->getCurves().size(), 1u);
+
+  // A NEXT child shows its parent's result and hands over a copy of its own network.
+  QStandardItem* next = list()->item(0, 0)->child(0);
+  select(next->index());
+  EXPECT_EQ(tool_->getSelectedResult(), result);
+  const QSharedPointer<ComponentPlotData> data = tool_->plotToolGetInputPnData(0);
+  ASSERT_TRUE(data);
+  const PortNetworkPtr original = next->data(CatSystemList::kNetworkRole).value<PortNetworkPtr>();
+  ASSERT_TRUE(data->getSourcePortNetwork());
+  EXPECT_NE(data->getSourcePortNetwork(), original);
+  EXPECT_EQ(data->getSourcePortNetwork()->getName(), "a_next");
+
+  // A later edit drops every result.
+  tool_->settings()->setParameterValueString("f_b", "26.5625");
+  tool_->clearResults();
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(calculated(row), "No") << row;
+}
+
+TEST_F(CatComToolRunTest, AnUndecodableChunkEndsTheJobAndKeepsTheWorkbench) {
+  ASSERT_TRUE(startSolver());
+  for (const char* name : {"a", "b", "c"}) tool_->addEntryToInputList(comSystem(name));
+  tool_->updateWidgetStates();
+  QTest::mouseClick(ui()->calculate_button, Qt::LeftButton);
+  CatComCalculateJob* job = tool_->job();
+  ASSERT_NE(job, nullptr);
+  JobResult finished(*job);
+  auto feed = [job](const LocalMessagePtr& received) {
+    QMetaObject::invokeMethod(job, "dispatchMessage", Qt::DirectConnection,
+                              Q_ARG(LocalMessagePtr, received));
+  };
+  feed(LocalMessage::createFromData(
+      DataChunkMessage::create(Core::CatComResult(), 7)->toParcel().mid(8)));
+  feed(LocalMessage::createFromData(DataChunkMessage::create(true, 0)->toParcel().mid(8)));
+  ASSERT_TRUE(finished.wait(120000)) << solverFiles().toStdString();
+  EXPECT_FALSE(finished.all_ok());
+  EXPECT_TRUE(logText().contains("unexpected data id 7")) << logText().toStdString();
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(calculated(row), "No") << row;
+  EXPECT_TRUE(page_);
+}
+
+TEST_F(CatComToolRunTest, WithoutASolverEveryRowStaysUncalculated) {
+  tool_->addEntryToInputList(comSystem("a"));
+  tool_->updateWidgetStates();
+  QTest::mouseClick(ui()->calculate_button, Qt::LeftButton);
+  EXPECT_TRUE(user_messages_.join('|').contains("Not connected to a solver."))
+      << user_messages_.join('|').toStdString();
+  EXPECT_EQ(calculated(0), "No");
+  EXPECT_EQ(ui()->main_tabwidget->currentWidget(), ui()->settings_tab);
+}
+
+}  // namespace

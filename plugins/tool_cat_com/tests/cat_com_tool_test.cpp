@@ -1,0 +1,295 @@
+// The COM tool page driven offscreen as a user drives it: the plugin, the input list with its
+// folder loading and drops, and the parameter table editor.
+#include "plugins/tool_cat_com/cat_com_tool.h"
+
+#include "core/startup/core_meta_types.h"
+#include "libraries/support/app_settings.h"
+#include "libraries/support/csv.h"
+#include "plugins/tool_cat_com/tests/cat_com_test_page.h"
+#include "ui_cat_com_tool.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStyleOptionViewItem>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "testing/log_capture.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using cat_com_test::writeNetwork;
+using orim_test::Answer;
+
+class CatComToolTest : public orim_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    registerCoreMetaTypes();
+    orim_test::initTestSettings();
+    AppSettings::remove("com");
+    cat_com_test::openPage(tool_, page_);
+    page_->resize(1200, 800);
+    page_->show();
+  }
+  void TearDown() override { AppSettings::remove("com"); }
+
+  Ui::CatComWidget* ui() { return tool_->ui(); }
+  QStandardItemModel* list() { return tool_->inputModel(); }
+  QStandardItemModel* params() { return tool_->parameterModel(); }
+
+  // A folder with two systems: chan (one NEXT, one FEXT) and other.
+  QString systemsFolder() {
+    const QString path = folder_.filePath("systems");
+    QDir().mkpath(path);
+    for (const char* name : {"chan_THRU.s4p", "chan_FEXT.s4p", "chan_NEXT.s4p", "other_THRU.s4p"})
+      writeNetwork(path, name);
+    return path;
+  }
+
+  int parameterRow(const QString& name) {
+    for (int row = 0; row < params()->rowCount(); ++row)
+      if (params()->index(row, 0).data(Qt::UserRole + 1).toString() == name)
+        return row;
+    ADD_FAILURE() << name.toStdString();
+    return -1;
+  }
+  // Types the text into the value cell's editor, key by key as its validator lets it in, and
+  // commits it as the table does when the user presses Return.
+  void editValue(const QString& name, const QString& text) {
+    const QModelIndex index = params()->index(parameterRow(name), 1);
+    QTableView* view = ui()->params_tableview;
+    view->setCurrentIndex(index);
+    QAbstractItemDelegate* delegate = view->itemDelegateForColumn(1);
+    ASSERT_NE(delegate, nullptr);
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> editor(delegate->createEditor(view->viewport(), option, index));
+    auto* edit = qobject_cast<QLineEdit*>(editor.get());
+    ASSERT_NE(edit, nullptr) << name.toStdString();
+    delegate->setEditorData(edit, index);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+    delegate->setModelData(edit, params(), index);
+  }
+  QString value(const QString& name) {
+    return params()->index(parameterRow(name), 1).data().toString();
+  }
+  // Pretends a calculation stored a result on row 0.
+  void fakeResult() {
+    list()->item(0, 0)->setData(QVariant::fromValue(Core::CatComResultPtr::create()),
+                                CatSystemList::kResultRole);
+    tool_->updateAllInputRows();
+  }
+
+  QTemporaryDir folder_;
+  QSharedPointer<CatComTool> tool_;
+  QPointer<QWidget> page_;
+};
+
+TEST_F(CatComToolTest, PluginAndANewPage) {
+  PluginToolCatCom& plugin = cat_com_test::plugin();
+  EXPECT_EQ(plugin.getName(), "Channel Analysis (COM) Tool");
+  EXPECT_EQ(plugin.getKind(), "tool");
+  EXPECT_EQ(plugin.getOrder(), 250);
+  EXPECT_EQ(tool_->getId(), "com");
+  EXPECT_EQ(tool_->getToolGroup(), 1);
+  EXPECT_EQ(tool_->getCategories(), QStringList({"Channel Assessment"}));
+
+  EXPECT_FALSE(ui()->calculate_button->isEnabled());
+  EXPECT_FALSE(ui()->input_file_remove_all_button->isEnabled());
+  EXPECT_FALSE(ui()->input_file_remove_button->isEnabled());
+  EXPECT_FALSE(ui()->input_file_plot_button->isEnabled());
+  EXPECT_TRUE(ui()->input_entry_add_button->isEnabled());
+  QTabWidget* tabs = ui()->main_tabwidget;
+  ASSERT_EQ(tabs->count(), 6);
+  for (int tab = 0; tab < tabs->count(); ++tab)
+    EXPECT_EQ(tabs->isTabEnabled(tab), tabs->tabText(tab) == "Settings") << tab;
+  EXPECT_EQ(list()->headerData(1, Qt::Horizontal).toString(), "Calculated");
+}
+
+TEST_F(CatComToolTest, TheSplitterStateComesBack) {
+  ui()->input_files_tab_splitter->setSizes({100, 900});
+  const QByteArray state = ui()->input_files_tab_splitter->saveState();
+  tool_->saveUiState("");
+  EXPECT_EQ(AppSettings::getValue("com/input_files_tab_splitter").toByteArray(), state);
+  QSharedPointer<CatComTool> second;
+  QPointer<QWidget> second_page;
+  cat_com_test::openPage(second, second_page);
+  EXPECT_EQ(second->ui()->input_files_tab_splitter->saveState(), state);
+}
+
+TEST_F(CatComToolTest, AFolderListsItsSystemsWithTheirAggressors) {
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::directory(systemsFolder()));
+  QTest::mouseClick(ui()->input_folder_add_button, Qt::LeftButton);
+  ASSERT_EQ(list()->rowCount(), 2);
+  EXPECT_EQ(answers.asked()[0].title, "Browse Input Directory");
+  EXPECT_EQ(list()->index(0, 0).data().toString(), "chan_THRU.s4p");
+  EXPECT_EQ(list()->index(0, 1).data().toString(), "No");
+  EXPECT_EQ(list()->index(1, 0).data().toString(), "other_THRU.s4p");
+  QStandardItem* chan = list()->item(0, 0);
+  ASSERT_EQ(chan->rowCount(), 2);
+  EXPECT_EQ(chan->child(0)->text(), "chan_NEXT.s4p");
+  EXPECT_EQ(chan->child(1)->text(), "chan_FEXT.s4p");
+  EXPECT_EQ(chan->child(0)->data(CatSystemList::kRowKindRole).toInt(), 0);
+  EXPECT_EQ(chan->data(CatSystemList::kRowKindRole).toInt(), 1);
+  EXPECT_EQ(AppSettings::getValue("com/import_export/dialog_path").toString(), systemsFolder());
+  EXPECT_TRUE(ui()->calculate_button->isEnabled());
+
+  // Removing the selected NEXT child removes its whole system.
+  ui()->input_files_treeview->selectionModel()->select(
+      chan->child(0)->index(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_TRUE(ui()->input_file_remove_button->isEnabled());
+  QTest::mouseClick(ui()->input_file_remove_button, Qt::LeftButton);
+  ASSERT_EQ(list()->rowCount(), 1);
+  EXPECT_EQ(list()->index(0, 0).data().toString(), "other_THRU.s4p");
+
+  // A file-system root is not loaded, nor stored.
+  answers.answer(Answer::directory(QDir::rootPath()));
+  QTest::mouseClick(ui()->input_folder_add_button, Qt::LeftButton);
+  EXPECT_EQ(list()->rowCount(), 1);
+  EXPECT_EQ(AppSettings::getValue("com/import_export/dialog_path").toString(), systemsFolder());
+  QTest::mouseClick(ui()->input_file_remove_all_button, Qt::LeftButton);
+  EXPECT_EQ(list()->rowCount(), 0);
+  EXPECT_FALSE(ui()->calculate_button->isEnabled());
+}
+
+TEST_F(CatComToolTest, AFolderWithABrokenFileAddsNothing) {
+  const QString path = folder_.filePath("broken");
+  QDir().mkpath(path);
+  writeNetwork(path, "good_THRU.s4p");
+  QFile broken(QDir(path).filePath("bad_THRU.s4p"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("# GHz S MA R 50\n1 2\n");
+  broken.close();
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::directory(path)).answer(Answer::press(QMessageBox::Close));
+  QTest::mouseClick(ui()->input_folder_add_button, Qt::LeftButton);
+  ASSERT_EQ(answers.asked().size(), 2u);
+  EXPECT_EQ(answers.asked()[1].title, "Couldn't Add Some Matrices");
+  EXPECT_TRUE(answers.asked()[1].text.startsWith("Errors occurred while loading directories:\n"))
+      << answers.asked()[1].text.toStdString();
+  EXPECT_TRUE(answers.asked()[1].text.contains("bad_THRU.s4p"));
+  EXPECT_EQ(list()->rowCount(), 0);
+}
+
+TEST_F(CatComToolTest, FoldersAreDroppedFilesAreNot) {
+  const QString folder = systemsFolder();
+  auto drag = [this](const QList<QUrl>& urls, QEvent::Type type) {
+    QMimeData data;
+    data.setUrls(urls);
+    bool accepted = false;
+    if (type == QEvent::DragEnter) {
+      QDragEnterEvent event(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(page_, &event);
+      accepted = event.isAccepted();
+    } else {
+      QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(page_, &event);
+      accepted = event.isAccepted();
+    }
+    return accepted;
+  };
+  const QUrl file = QUrl::fromLocalFile(QDir(folder).filePath("other_THRU.s4p"));
+  EXPECT_FALSE(drag({file}, QEvent::DragEnter));
+  EXPECT_TRUE(drag({file, QUrl::fromLocalFile(folder)}, QEvent::DragEnter));
+  EXPECT_EQ(list()->rowCount(), 0);
+  EXPECT_TRUE(drag({file, QUrl::fromLocalFile(folder)}, QEvent::Drop));
+  EXPECT_EQ(list()->rowCount(), 2);
+}
+
+TEST_F(CatComToolTest, TheParameterTableShowsEveryGroupAndParameter) {
+  ASSERT_EQ(params()->rowCount(), 63);
+  EXPECT_EQ(params()->index(0, 0).data().toString(), "Table 93A-1 parameters");
+  EXPECT_EQ(ui()->params_tableview->columnSpan(0, 0), 3);
+  EXPECT_FALSE(params()->item(0, 0)->isEditable());
+  EXPECT_EQ(params()->item(0, 3), nullptr);
+  EXPECT_EQ(params()->headerData(3, Qt::Horizontal).toString(), "Description");
+  const int f_b = parameterRow("f_b");
+  EXPECT_FALSE(params()->item(f_b, 0)->isEditable());
+  EXPECT_TRUE(params()->item(f_b, 1)->isEditable());
+  EXPECT_EQ(params()->item(f_b, 1)->text(), tool_->settings()->getParameterValueString("f_b"));
+}
+
+TEST_F(CatComToolTest, EditsAreParsedByKindAndClearTheResults) {
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::directory(systemsFolder()));
+  QTest::mouseClick(ui()->input_folder_add_button, Qt::LeftButton);
+  fakeResult();
+  EXPECT_EQ(list()->index(0, 1).data().toString(), "Yes");
+
+  // An unchanged commit clears nothing.
+  editValue("f_b", value("f_b"));
+  EXPECT_EQ(list()->index(0, 1).data().toString(), "Yes");
+
+  ui()->main_tabwidget->setCurrentWidget(ui()->report_tab);
+  editValue("f_b", "26.5625");
+  EXPECT_EQ(tool_->settings()->getParameterValue<double>("f_b"), 26.5625);
+  EXPECT_EQ(value("f_b"), tool_->settings()->getParameterValueString("f_b"));
+  EXPECT_EQ(list()->index(0, 1).data().toString(), "No");
+  EXPECT_EQ(ui()->main_tabwidget->currentWidget(), ui()->settings_tab);
+
+  editValue("Port Order", " 1  2 3 4");
+  EXPECT_EQ(value("Port Order"), "[1 2 3 4]");
+  editValue("g_DC", "[-12:6]");
+  EXPECT_EQ(value("g_DC"), "[-12:6:0]");
+  {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    editValue("f_b", "1.5");
+    QLocale::setDefault(saved);
+  }
+  EXPECT_EQ(tool_->settings()->getParameterValue<double>("f_b"), 1.5);
+}
+
+TEST_F(CatComToolTest, ExportAndImportOfTheTable) {
+  editValue("f_b", "26.5625");
+  const QString path = folder_.filePath("settings.csv");
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::saveFile(path));
+  QTest::mouseClick(ui()->params_export_button, Qt::LeftButton);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  file.close();
+  EXPECT_EQ(text.count('\n'), 63);
+
+  // A second page takes the file's values, all 56 of them.
+  QSharedPointer<CatComTool> second;
+  QPointer<QWidget> second_page;
+  cat_com_test::openPage(second, second_page);
+  answers.answer(Answer::openFile(path));
+  QTest::mouseClick(second->ui()->params_import_button, Qt::LeftButton);
+  ASSERT_EQ(second->settings()->parameters().size(), 56);
+  for (const Core::CatComParameter& parameter : tool_->settings()->parameters())
+    EXPECT_EQ(second->settings()->getParameterValueString(parameter.name()),
+              tool_->settings()->getParameterValueString(parameter.name()))
+        << parameter.name().toStdString();
+  EXPECT_EQ(second->parameterModel()->index(parameterRow("f_b"), 1).data().toString(),
+            tool_->settings()->getParameterValueString("f_b"));
+
+  // A broken file changes nothing.
+  const QString broken = folder_.filePath("broken.csv");
+  QFile bad(broken);
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("\"f_b\",\"unterminated\n");
+  bad.close();
+  answers.answer(Answer::openFile(broken)).answer(Answer::press(QMessageBox::Close));
+  QTest::mouseClick(second->ui()->params_import_button, Qt::LeftButton);
+  ASSERT_EQ(answers.asked().size(), 4u);
+  EXPECT_EQ(answers.asked()[3].title, "Error Loading File");
+  EXPECT_EQ(second->settings()->getParameterValue<double>("f_b"), 26.5625);
+}
+
+}  // namespace
