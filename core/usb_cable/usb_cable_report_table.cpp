@@ -1,0 +1,161 @@
+// The verdict sheet of a USB cable result (UsbCableResult::getReportTable and its CSV text).
+
+#include "core/usb_cable/usb_cable.h"
+#include "core/usb_cable/usb_cable_result.h"
+#include "core/usb_cable/usb_cable_settings.h"
+#include "libraries/support/csv.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace Core {
+
+namespace {
+
+QString number(double value) {
+  return QString::number(value, 'g', 6);
+}
+
+QString verdict(bool pass) {
+  return pass ? QObject::tr("Pass") : QObject::tr("Fail");
+}
+
+bool anyPresent(const UsbCablePointTable& table, std::initializer_list<int> keys) {
+  return std::any_of(keys.begin(), keys.end(), [&](int key) { return table.contains(key); });
+}
+
+// An absent point counts as 0.
+double y(const UsbCablePointTable& table, int key) {
+  return table.value(key).y();
+}
+
+enum class Bound { kAbove, kBelow };
+
+// A row judged against a fixed limit; the value is the min or the max of the keys' points.
+// Without any stored point the row fails: there is nothing to judge.
+QVector<QString> fixedLimitRow(const char* label, const UsbCablePointTable& table,
+                               std::initializer_list<int> keys, bool take_min, double limit,
+                               Bound bound) {
+  double value = y(table, *keys.begin());
+  for (int key : keys)
+    value = take_min ? std::min(value, y(table, key)) : std::max(value, y(table, key));
+  const bool within = bound == Bound::kAbove ? value > limit : value < limit;
+  return {QObject::tr(label), number(value), number(limit),
+          verdict(anyPresent(table, keys) && within)};
+}
+
+// IMR and IRL: each SuperSpeed pair is judged against its own pass value. The row shows the
+// worse (larger) value of the pairs present and the pass value of that pair.
+QVector<QString> pairLimitRow(const char* label, const UsbCablePointTable& values,
+                              const UsbCablePointTable& pass_values) {
+  bool any = false;
+  bool pass = true;
+  double worst_value = 0.0;
+  double worst_limit = 0.0;
+  for (int pair : {0, 1}) {
+    if (!values.contains(pair))
+      continue;
+    const double value = values.value(pair).y();
+    const double limit = pass_values.value(pair).y();
+    pass = pass && value < limit;
+    if (!any || value > worst_value || (value == worst_value && limit < worst_limit)) {
+      worst_value = value;
+      worst_limit = limit;
+    }
+    any = true;
+  }
+  if (!any)
+    worst_limit = pass_values.value(0).y();
+  return {QObject::tr(label), number(worst_value), number(worst_limit), verdict(any && pass)};
+}
+
+const char* const kLowSpeedRows[] = {
+    QT_TRANSLATE_NOOP("QObject", "CC to D+/D-"),
+    QT_TRANSLATE_NOOP("QObject", "CC to D-"),
+    QT_TRANSLATE_NOOP("QObject", "VBUS to D+/D-"),
+    QT_TRANSLATE_NOOP("QObject", "SBU_A/SBU_B to CC"),
+    QT_TRANSLATE_NOOP("QObject", "SBU_A/SBU_B to D+/D-"),
+    QT_TRANSLATE_NOOP("QObject", "SBU_A to SBU_B "),
+    QT_TRANSLATE_NOOP("QObject", "VBUS Loop Inductance"),
+    QT_TRANSLATE_NOOP("QObject", "VBUS Capacitance"),
+    QT_TRANSLATE_NOOP("QObject", "VBUS to D+/D- [Coupling Factor]"),
+    QT_TRANSLATE_NOOP("QObject", "VBUS to CC [Coupling Factor]"),
+    QT_TRANSLATE_NOOP("QObject", "VBUS to SBU_A/SBU_B [Coupling Factor]"),
+    QT_TRANSLATE_NOOP("QObject", "SBU IL @0.5 MHz"),
+    QT_TRANSLATE_NOOP("QObject", "SBU IL @1 MHz"),
+    QT_TRANSLATE_NOOP("QObject", "SBU IL @10 MHz"),
+    QT_TRANSLATE_NOOP("QObject", "SBU IL @25 MHz"),
+    QT_TRANSLATE_NOOP("QObject", "SBU IL @50 MHz"),
+    QT_TRANSLATE_NOOP("QObject", "SBU IL @100 MHz"),
+};
+
+}  // namespace
+
+UsbCableReportTable UsbCableResult::getReportTable(const UsbCableSettings& settings) const {
+  UsbCableReportTable table;
+  table.append(
+      {QString(), QObject::tr("Value"), QObject::tr("Criterion"), QObject::tr("Pass / Fail")});
+  const int type = settings.getComplianceType();
+  if (static_cast<unsigned>(type) <= 2u) {
+    const bool gen2 = type == 0;
+    const bool legacy = type == 2;
+    table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "ILfit@2.5GHz, dB"), il_fit_at_2g5_,
+                               {0, 1}, true, -4, Bound::kAbove));
+    table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "ILfit@5.0GHz, dB"), il_fit_at_nyquist_,
+                               {0, 1}, true, -6, Bound::kAbove));
+    if (gen2)
+      table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "ILfit@10.0GHz, dB"), il_fit_at_10g_,
+                                 {0, 1}, true, -11, Bound::kAbove));
+    table.append(
+        pairLimitRow(QT_TRANSLATE_NOOP("QObject", "IMR, dB"), imr_value_, imr_pass_value_));
+    table.append(
+        pairLimitRow(QT_TRANSLATE_NOOP("QObject", "IRL, dB"), irl_value_, irl_pass_value_));
+    if (!legacy) {
+      // Each is stored once, already the worse of its two files, under the first file type.
+      table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "INEXT, dB"), inext_, {3, 4}, true,
+                                 -40, Bound::kBelow));
+      table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "IFEXT, dB"), ifext_, {9, 10}, true,
+                                 -40, Bound::kBelow));
+    }
+    table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "SCD12/SCD21, dB"), conversion_worst_,
+                               {0, 1}, false, -20, Bound::kBelow));
+    table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "D+/D- IL@50MHz, dB"), usb2_il_at_50m_,
+                               {2}, true, -1.02, Bound::kAbove));
+    table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "D+/D- IL@100MHz, dB"),
+                               usb2_il_at_100m_, {2}, true, -1.43, Bound::kAbove));
+    table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "D+/D- IL@200MHz, dB"),
+                               usb2_il_at_200m_, {2}, true, -2.4, Bound::kAbove));
+    table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "D+/D- IL@400MHz, dB"),
+                               usb2_il_at_400m_, {2}, true, -4.35, Bound::kAbove));
+    if (legacy)
+      table.append(fixedLimitRow(QT_TRANSLATE_NOOP("QObject", "IDDXT"), iddxt_, {8}, true, -28.5,
+                                 Bound::kBelow));
+  } else if (type == UsbCable::kLowSpeedComplianceType) {
+    // The result holds no low-speed values, so these criteria cannot pass.
+    const QString zero = QStringLiteral("0");
+    for (const char* label : kLowSpeedRows)
+      table.append({QObject::tr(label), zero, zero, verdict(false)});
+  }
+  return table;
+}
+
+std::vector<std::vector<QVariant>> usbCableReportTableToCsvColumns(
+    const UsbCableReportTable& table) {
+  const int columns = table.isEmpty() ? 0 : table.first().size();
+  std::vector<std::vector<QVariant>> cells(static_cast<size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    cells[c].reserve(static_cast<size_t>(table.size()));
+    for (const QVector<QString>& row : table)
+      cells[c].emplace_back(c < row.size() ? row[c] : QString(QLatin1String("")));
+  }
+  return cells;
+}
+
+QString UsbCableResult::getReportTableCsv(const UsbCableSettings& settings) const {
+  return QString::fromUtf8(
+      serializeTableToCsv(usbCableReportTableToCsvColumns(getReportTable(settings)), "\n"));
+}
+
+}  // namespace Core
