@@ -22,7 +22,10 @@
 #include "core/tdr_tdt/tdr_tdt_meta_types.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
 #include "core/tdr_tdt/tdr_tdt_settings.h"
+#include "core/usb_cable/usb_cable_result.h"
+#include "core/usb_cable/usb_cable_settings.h"
 #include "testing/log_capture.h"
+#include "testing/usb_cable/usb_cable_results.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -121,6 +124,8 @@ QList<RecordType> channelRecordTypes() {
       recordType(Core::CatILRLCriterionSettings()),
       recordType(Core::CatILRLResult()),
       recordType(Core::GatingSettings()),
+      recordType(Core::UsbCableSettings()),
+      recordType(orim_test::filledUsbCableResult(3)),
   };
   types.append({"PortNetworkPtr", DataChunkMessage::create(makeTestNetwork(), 9)->toParcel(),
                 [](const DataChunkMessage& chunk) {
