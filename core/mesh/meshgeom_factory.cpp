@@ -1,6 +1,8 @@
 // Geometries by their type code, as the solver driver decodes them.
 
+#include "core/mesh/cocable.h"
 #include "core/mesh/meshgeom.h"
+#include "core/mesh/stripline.h"
 
 namespace Core {
 namespace Mesh {
@@ -9,6 +11,10 @@ QSharedPointer<MeshGeom> MeshGeom::createByType(int type) {
   switch (type) {
     case BaseGeometry:
       return QSharedPointer<MeshGeom>(new MeshGeom());
+    case CoCableGeometry:
+      return QSharedPointer<MeshGeom>(new CoCable());
+    case StriplineGeometry:
+      return QSharedPointer<MeshGeom>(new Stripline());
     default:
       return QSharedPointer<MeshGeom>();
   }
