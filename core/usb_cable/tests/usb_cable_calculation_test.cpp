@@ -1,0 +1,277 @@
+#include "core/usb_cable/tests/usb_cable_test_fit.h"
+#include "core/usb_cable/usb_cable_algo.h"
+#include "libraries/math/pelzo_error_mode.h"
+#include "testing/log_capture.h"
+#include "testing/report_capture.h"
+#include "testing/synthetic_networks.h"
+#include "testing/usb_cable/usb_cable_cables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using Core::PortNetwork;
+using Core::PortNetworkPtr;
+using Core::UsbCableResult;
+using Core::UsbCableSettings;
+
+namespace {
+
+UsbCableSettings settingsOf(int compliance_type) {
+  UsbCableSettings settings;
+  settings.setComplianceType(compliance_type);
+  return settings;
+}
+
+UsbCableResult calculate(const QVector<PortNetworkPtr>& networks, int compliance_type) {
+  PelzoErrorModeScope throwing(true);
+  UsbCableResult result;
+  Core::usbCableCalculate31TypeC(networks, settingsOf(compliance_type), result);
+  return result;
+}
+
+struct Outcome {
+  QString value, criterion, verdict;
+};
+
+QMap<QString, Outcome> rows(const UsbCableResult& result, int compliance_type) {
+  QMap<QString, Outcome> out;
+  const Core::UsbCableReportTable table = result.getReportTable(settingsOf(compliance_type));
+  for (int r = 1; r < table.size(); ++r)
+    out.insert(table[r][0], {table[r][1], table[r][2], table[r][3]});
+  return out;
+}
+
+double rounded(double v) {
+  return std::round(100 * v) / 100;
+}
+
+// The IRL sums written out for a through of |law| and reflections rho at both ports.
+double ownIrl(const orim_test::UsbCableLossLaw& law, double rho, const std::vector<double>& f) {
+  const auto v = [](double ghz) {
+    const auto p = [&](float t) {
+      const double a = M_PI * ghz * 1e9 * double(t);
+      return std::sin(a) / a;
+    };
+    return std::abs(p(40e-12f) * p(100e-12f));
+  };
+  double num = 0, den = 0;
+  for (size_t k = 0; k + 1 < f.size(); ++k) {
+    const double t0 = std::norm(law(f[k])), t1 = std::norm(law(f[k + 1]));
+    const double df = f[k + 1] - f[k];
+    num += v(f[k]) * v(f[k]) * (0.5 * 4 * rho * rho) * (0.5 * (t0 + t1)) * df;
+    den += 0.5 * (v(f[k]) * v(f[k]) + v(f[k + 1]) * v(f[k + 1])) * df;
+  }
+  return 20 * std::log10(std::sqrt(num / den));
+}
+
+// The IMR sums over the deviation from the fit of the law, the fit solved here.
+double ownImr(const orim_test::UsbCableLossLaw& law, const std::vector<double>& f) {
+  const size_t n = f.size();
+  const std::vector<double> w = orim_test::usbCableFitWeights(n);
+  std::vector<double> m(n), y(n);
+  for (size_t i = 0; i < n; ++i) {
+    m[i] = std::abs(law(f[i]));
+    y[i] = w[i] * std::log(m[i]);
+  }
+  long double c[4];
+  orim_test::usbCableNormalEquationsFit(f, y, c);
+  std::vector<double> ild(n), h(n);
+  for (size_t i = 0; i < n; ++i) {
+    const long double g = (c[0] + c[1] * std::sqrt((long double)f[i]) + c[2] * f[i] +
+                           c[3] * std::pow((long double)f[i], 1.5L)) /
+                          w[i];
+    ild[i] = m[i] - double(std::exp(g));
+    const auto p = [&](double t) {
+      const double a = M_PI * f[i] * 1e9 * t;
+      return std::sin(a) / a;
+    };
+    h[i] = std::abs(p(4.0000000000000004e-11) * p(1e-10));
+  }
+  double num = 0, den = 0;
+  for (size_t k = 0; k + 1 < n; ++k) {
+    const double df = f[k + 1] - f[k];
+    num +=
+        0.5 * (h[k] * h[k] * ild[k] * ild[k] + h[k + 1] * h[k + 1] * ild[k + 1] * ild[k + 1]) * df;
+    den += 0.5 * (h[k] * h[k] + h[k + 1] * h[k + 1]) * df;
+  }
+  return 20 * std::log10(std::sqrt(num / den));
+}
+
+std::vector<double> below(const std::vector<double>& hz, double ghz) {
+  std::vector<double> f;
+  for (double x : hz)
+    if (x * 1e-9 < ghz)
+      f.push_back(x * 1e-9);
+  return f;
+}
+
+}  // namespace
+
+TEST(UsbCableCalculation, SyntheticCablesJudgedByTheReportTable) {
+  const std::vector<double> freqs = orim_test::usbCableFrequencies();
+  const QStringList il_rows = {"ILfit@2.5GHz, dB", "ILfit@5.0GHz, dB", "ILfit@10.0GHz, dB"};
+  for (int type : {0, 1, 2}) {
+    for (int port_order : {PortNetwork::PortOrderSequential, PortNetwork::PortOrderOddEven}) {
+      const QVector<PortNetworkPtr> a =
+          orim_test::makeUsbCable(orim_test::usbCableA(), freqs, port_order);
+      const QVector<PortNetworkPtr> b =
+          orim_test::makeUsbCable(orim_test::usbCableB(), freqs, port_order);
+      const UsbCableResult result_a = calculate(a, type);
+      const UsbCableResult result_b = calculate(b, type);
+      for (const auto& [name, row] : rows(result_a, type).toStdMap()) {
+        EXPECT_EQ(row.verdict, "Pass") << type << " " << name.toStdString();
+        EXPECT_GE(std::abs(row.value.toDouble() - row.criterion.toDouble()), 0.4)
+            << type << " " << name.toStdString();
+      }
+      QStringList failing = il_rows;
+      failing << "INEXT, dB"
+              << "D+/D- IL@50MHz, dB"
+              << "SCD12/SCD21, dB";
+      for (const auto& [name, row] : rows(result_b, type).toStdMap())
+        EXPECT_EQ(row.verdict, failing.contains(name) ? "Fail" : "Pass")
+            << type << " " << port_order << " " << name.toStdString();
+
+      // The two integrated figures against the sums written out here.
+      const std::vector<double> f = below(freqs, 12.5);
+      for (const auto& [result, law] : {std::make_pair(&result_a, orim_test::usbCableLawA()),
+                                        std::make_pair(&result_b, orim_test::usbCableLawB())}) {
+        for (int pair : {0, 1}) {
+          // Both are stored rounded to two decimals.
+          EXPECT_NEAR(result->getIrlValue(pair).y(), ownIrl(law, std::pow(10, -1.5), f),
+                      0.005 + 1e-9);
+          EXPECT_NEAR(result->getImrValue(pair).y(), ownImr(law, f), 0.005 + 1e-9);
+          const double x5 = result->getImrValue(pair).x();
+          EXPECT_EQ(result->getImrPassValue(pair).y(),
+                    rounded(0.126 * x5 * x5 + 3.024 * x5 - 23.392));
+          EXPECT_EQ(result->getIrlPassValue(pair).y(),
+                    rounded(0.046 * x5 * x5 + 1.812 * x5 - 10.784));
+          EXPECT_NEAR(x5, law.lossDb(5.0), 0.1);
+        }
+      }
+      EXPECT_EQ(result_a.getIddxt(8) != QPointF(), type == 2);
+    }
+  }
+}
+
+TEST(UsbCableCalculation, StoredValuesAndNetworks) {
+  const std::vector<double> freqs = orim_test::usbCableFrequencies();
+  const QVector<PortNetworkPtr> cable =
+      orim_test::makeUsbCable(orim_test::usbCableA(), freqs, PortNetwork::PortOrderSequential);
+  orim_test::MessageLog messages;
+  const UsbCableResult result = calculate(cable, 2);
+  EXPECT_TRUE(messages.lines.contains("USB 3.1 Type C calculation complete."));
+  for (const PortNetworkPtr& network : cable)
+    EXPECT_EQ(network->getMatrix().getPortDefinitionType(), PortDefinitionHybrid);
+  // Criterion values carry two decimals; the IMR and IRL points keep the unrounded fit.
+  for (const QPointF& p :
+       {result.getIlFitAt2G5(0), result.getIlFitAtNyquist(1), result.getImrValue(0),
+        result.getIrlPassValue(1), result.getConversionWorst(0), result.getUsb2IlAt400M(2),
+        result.getIddxt(8)})
+    EXPECT_NEAR(p.y() * 100, std::round(p.y() * 100), 1e-9);
+  EXPECT_EQ(result.getConversionWorst(0).x(), 1e9);
+  EXPECT_EQ(result.getIlFitAt10G(0).x(), 10.0);
+  EXPECT_EQ(result.getUsb2IlAt50M(2).x(), 4.0);  // 50 MHz is the fifth point
+  EXPECT_EQ(result.getIlFreq(0).back() < 12.5, true);
+  EXPECT_EQ(result.getUsb2IlFreq(2).back() < 0.4, true);
+  EXPECT_EQ(result.getImrLimitIl(1).size(), 1000);
+  EXPECT_EQ(result.getNextLimitFreq(3).back(), 15.000000000000002);
+  EXPECT_EQ(result.getDdFextLimitFreq(11).back(), 7.500000000000001);
+  EXPECT_NEAR(result.getUsb2IlAt50M(2).y(), -0.5, 1e-9);
+  EXPECT_NEAR(result.getIddxt(8).y(), -47.0, 0.01);
+
+  // The low-speed type computes nothing.
+  const QVector<PortNetworkPtr> again =
+      orim_test::makeUsbCable(orim_test::usbCableA(), freqs, PortNetwork::PortOrderSequential);
+  messages.lines.clear();
+  EXPECT_EQ(calculate(again, 3), UsbCableResult());
+  EXPECT_TRUE(messages.lines.contains("USB 3.1 Type C calculation complete."));
+}
+
+TEST(UsbCableCalculation, OneTwelvePortNetwork) {
+  // Mixed-mode order D1..D6, C1..C6: a through at (1, 0), differential elements at (0, 3) and
+  // (1, 2), and the conversion at (0, 7) = (D1, C2) and (1, 6) = (D2, C1).
+  const std::vector<double> freqs = orim_test::usbCableFrequencies(400);
+  const orim_test::UsbCableLossLaw law;
+  PelzoParameterMatrix matrix = orim_test::makeMatrix(12, freqs, [&](int r, int c, double hz) {
+    if ((r == 1 && c == 0) || (r == 0 && c == 1))
+      return law(hz * 1e-9);
+    if ((r == 0 && c == 3) || (r == 3 && c == 0) || (r == 1 && c == 2) || (r == 2 && c == 1))
+      return std::complex<double>(0.5, 0);
+    if ((r == 0 && c == 7) || (r == 7 && c == 0))
+      return std::complex<double>(0.01, 0);
+    if ((r == 1 && c == 6) || (r == 6 && c == 1))
+      return std::complex<double>(0.02, 0);
+    return std::complex<double>(0, 0);
+  });
+  matrix.setPortDefinitionType(PortDefinitionHybrid);
+  matrix.setPortDefinitionMappings(orim_test::allPairsMixedModeMappings(12));
+  matrix.convertPortDefinitionType(PortDefinitionSingleEnded, {});
+  auto network = PortNetworkPtr::create();
+  network->setMatrix(matrix, true);
+  network->setPortOrder(PortNetwork::PortOrderSequential);
+  const UsbCableResult result = calculate({network}, 0);
+  EXPECT_NEAR(result.getConversionWorst(0).y(), rounded(20 * std::log10(0.02)), 1e-12);
+  EXPECT_NEAR(result.getConversionDb(0).front(), 20 * std::log10(0.01), 1e-9);
+  EXPECT_NEAR(result.getIlFitAtNyquist(0).y(), law.lossDb(5.0), 0.1);
+  EXPECT_EQ(result.getIlFitAtNyquist(1), QPointF());
+  EXPECT_TRUE(result.getUsb2IlFreq(2).isEmpty());
+  EXPECT_EQ(result.getInext(3), QPointF());
+}
+
+TEST(UsbCableCalculation, Errors) {
+  const std::vector<double> freqs = orim_test::usbCableFrequencies(400);
+  const auto cable = [&] {
+    return orim_test::makeUsbCable(orim_test::usbCableA(), freqs, PortNetwork::PortOrderSequential);
+  };
+  auto one_point = PortNetworkPtr::create();
+  one_point->setMatrix(
+      orim_test::makeMatrix(4, std::vector<double>{1e9},
+                            [](int, int, double) { return std::complex<double>(); }),
+      true);
+  QVector<PortNetworkPtr> fourteen = cable();
+  fourteen.removeLast();
+  QVector<PortNetworkPtr> with_null = cable();
+  with_null[4].reset();
+  QVector<PortNetworkPtr> short_with_point = {one_point, one_point};
+  QVector<PortNetworkPtr> with_point = cable();
+  with_point[14] = one_point;
+  // Every file ends at 9 GHz: the fit at 10 GHz has no point to read.
+  const QVector<PortNetworkPtr> short_tx =
+      orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(360, 9.0),
+                              PortNetwork::PortOrderSequential);
+  QVector<PortNetworkPtr> two_grids = cable();
+  two_grids[7] =
+      orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(401),
+                              PortNetwork::PortOrderSequential)[7];
+  struct Case {
+    const char* name;
+    QVector<PortNetworkPtr> networks;
+    int type;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"14 networks", fourteen, 0, "Invalid number of matrices supplied."},
+      {"type 4", cable(), 4, "Invalid number of matrices supplied."},
+      {"null element", with_null, 0, "Empty or invalid matrix supplied."},
+      {"one point, wrong length", short_with_point, 0, "Empty or invalid matrix supplied."},
+      {"one point", with_point, 1, "Empty or invalid matrix supplied."},
+      {"TX pair to 9 GHz", short_tx, 0, "The matrix \"N1_Tx(L)_Tx(R)\" does not reach 10 GHz."},
+      {"two grids", two_grids, 0, "The matrices do not share one frequency grid."},
+  };
+  for (const Case& c : cases) {
+    orim_test::ReportCapture reports;
+    UsbCableResult result;
+    EXPECT_EQ(orim_test::errorText(
+                  [&] { Core::usbCableCalculate31TypeC(c.networks, settingsOf(c.type), result); }),
+              c.message)
+        << c.name;
+    ASSERT_EQ(reports.reports().size(), 1u) << c.name;
+    EXPECT_NE(reports.reports()[0].find(c.message), std::string::npos) << c.name;
+    EXPECT_EQ(result, UsbCableResult()) << c.name;
+    if (c.networks.size() == 15 && c.networks[0]) {
+      EXPECT_EQ(c.networks[0]->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded)
+          << c.name;
+    }
+  }
+}
