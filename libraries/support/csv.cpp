@@ -353,7 +353,7 @@ QByteArray serializeTableToCsv(const std::vector<std::vector<QVariant>>& columns
         double value = cell.toDouble(&ok);
         if (!ok)
           value = 0.0;
-        result += numberToRoundTripString(value).toLatin1();
+        appendRoundTripNumber(result, value);
       }
     }
     result += line_end;

@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -63,7 +65,10 @@ QString saveDataToFile(const QString& file_name, const char* data, qint64 size,
   return QString();
 }
 
-QString numberToRoundTripString(double value) {
+namespace {
+
+// The definition: Qt's 'g' text of 15, 16 or 17 digits, the first that reads back.
+QString qtRoundTripText(double value) {
   QString text;
   for (int digits = 15; digits <= 17; ++digits) {
     text = QString::number(value, 'g', digits);
@@ -73,6 +78,64 @@ QString numberToRoundTripString(double value) {
       break;
   }
   return text;
+}
+
+// Significant digits of a decimal text (sign, point and exponent left out).
+int significantDigits(const char* begin, const char* end) {
+  const char* first = nullptr;
+  const char* last = nullptr;
+  for (const char* c = begin; c != end && *c != 'e'; ++c)
+    if (*c >= '1' && *c <= '9') {
+      if (!first)
+        first = c;
+      last = c;
+    }
+  if (!first)
+    return 0;
+  int digits = 0;
+  for (const char* c = first; c <= last; ++c)
+    if (*c >= '0' && *c <= '9')
+      ++digits;
+  return digits;
+}
+
+}  // namespace
+
+void appendRoundTripNumber(QByteArray& out, double value) {
+  // Writers put millions of numbers into files: the standard library's
+  // conversions give the same text without Qt's strings. %.Ng (what
+  // to_chars' general form with a precision is) matches Qt's 'g' except at
+  // an exact tie, which Qt rounds away from zero; and the shortest
+  // round-trip text tells which of 15, 16, 17 digits is the first to read
+  // back. Ties, zeros and non-finite values take Qt's own path.
+  if (!std::isfinite(value) || value == 0.0) {
+    out += qtRoundTripText(value).toLatin1();
+    return;
+  }
+  char shortest[40];
+  // Scientific: the plain form of a large integer would show all its digits.
+  const std::to_chars_result s =
+      std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+  const int digits = std::max(15, significantDigits(shortest, s.ptr));
+  char next[48];
+  const std::to_chars_result n =
+      std::to_chars(next, next + sizeof next, value, std::chars_format::scientific, digits);
+  const char* exponent = static_cast<const char*>(std::memchr(next, 'e', n.ptr - next));
+  if (s.ec != std::errc() || n.ec != std::errc() || digits > 17 || !exponent ||
+      exponent[-1] == '5') {
+    out += qtRoundTripText(value).toLatin1();
+    return;
+  }
+  char text[40];
+  const std::to_chars_result t =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+  out.append(text, static_cast<int>(t.ptr - text));
+}
+
+QString numberToRoundTripString(double value) {
+  QByteArray text;
+  appendRoundTripNumber(text, value);
+  return QString::fromLatin1(text);
 }
 
 QString colorToHexString(const QColor& color) {

@@ -19,6 +19,8 @@ QString saveDataToFile(const QString& file_name, const char* data, qint64 size,
 // The shortest of 15, 16 or 17 significant digits (Qt 'g' format, C locale, exponent with at
 // least two digits: "1e-05") that reads back as the same double. NaN takes 17 digits.
 QString numberToRoundTripString(double value);
+// The same text appended to `out` as Latin-1 bytes, for writers of many numbers.
+void appendRoundTripNumber(QByteArray& out, double value);
 
 // "#rrggbb", plus two alpha digits ("#rrggbbaa") when the colour is not opaque.
 QString colorToHexString(const QColor& color);

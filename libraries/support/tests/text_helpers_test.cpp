@@ -9,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -95,6 +99,57 @@ TEST(TextHelpers, RoundTripNumberText) {
   EXPECT_EQ(numberToRoundTripString(std::nan("")), "nan");
   for (double x : {M_PI, 1.0 / 7.0, 123456.789e-200, -0.0})
     EXPECT_EQ(numberToRoundTripString(x).toDouble(), x);
+}
+
+// The fast text is Qt's 'g' text of 15, 16 or 17 digits, whichever reads back
+// first, for every double: random magnitudes, random bit patterns, exact
+// decimal ties (which Qt rounds away from zero) and the edges.
+TEST(TextHelpers, RoundTripNumberTextEqualsQtsDefinition) {
+  const auto qt = [](double value) {
+    QString text;
+    for (int digits = 15; digits <= 17; ++digits) {
+      text = QString::number(value, 'g', digits);
+      bool ok = false;
+      if (text.toDouble(&ok) == value && ok)
+        break;
+    }
+    return text;
+  };
+  std::mt19937_64 rng(17);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0), exponent(-320.0, 310.0);
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                0.1,
+                                1e15,
+                                1e16,
+                                1e17,
+                                1e21,
+                                1e-5,
+                                1e-4,
+                                5e-324,
+                                1.7976931348623157e308,
+                                2.5,
+                                -7e-7,
+                                -102294929197497.625,
+                                801656380903059.25,
+                                123456789012345678.0};
+  for (int i = 0; i < 100000; ++i) values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = rng();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    values.push_back(value);
+  }
+  int mismatches = 0;
+  for (double value : values) {
+    QByteArray bytes("x");
+    appendRoundTripNumber(bytes, value);
+    if (bytes.mid(1) != qt(value).toLatin1() && ++mismatches <= 5)
+      ADD_FAILURE() << "value " << qt(value).toStdString() << " gave "
+                    << bytes.mid(1).toStdString();
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST(TextHelpers, ColourHexTexts) {
