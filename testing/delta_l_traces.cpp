@@ -39,7 +39,34 @@ void modeS(const DeltaLLineModel& model, double inches, double hz, double line_o
   s[3] = (-t.a + t.b / z0 - t.c * z0 + t.d) / den;
 }
 
+// ln((w2 + j w) / (w1 + j w)) / ((m2 - m1) ln 10), poles at 10^m1 and 10^m2 Hz.
+Complex wideBandDebyeShape(double omega) {
+  constexpr double kM1 = 4.0, kM2 = 12.0;
+  const double w1 = 2.0 * M_PI * std::pow(10.0, kM1), w2 = 2.0 * M_PI * std::pow(10.0, kM2);
+  return std::log(Complex(w2, omega) / Complex(w1, omega)) / ((kM2 - kM1) * std::log(10.0));
+}
+
 }  // namespace
+
+double exampleTraceLossDbPerInch(double hz) {
+  const double inches_per_second = 299792458.0 / 0.0254;
+  const double db_per_neper = 20.0 * std::log10(std::exp(1.0));
+  // sqrt(eps) = a - j b at 10 GHz: a from the phase delay, b from the loss.
+  const double w0 = 2.0 * M_PI * 10e9;
+  const double a = 170e-12 * inches_per_second;
+  const double b = 0.4 / db_per_neper * inches_per_second / w0;
+  const Complex eps0 = Complex(a, -b) * Complex(a, -b);
+  const Complex shape0 = wideBandDebyeShape(w0);
+  const double delta_eps = eps0.imag() / shape0.imag();
+  const double eps_inf = eps0.real() - delta_eps * shape0.real();
+
+  const double w = 2.0 * M_PI * hz;
+  const Complex s(0.0, w);
+  const Complex eps = eps_inf + delta_eps * wideBandDebyeShape(w);
+  const Complex gamma =
+      DeltaLLineModel().skinLoss * std::sqrt(s) + s / inches_per_second * std::sqrt(eps);
+  return db_per_neper * gamma.real();
+}
 
 Complex DeltaLLineModel::gammaPerInch(double hz) const {
   const double omega = 2.0 * M_PI * hz;

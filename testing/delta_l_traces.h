@@ -39,6 +39,13 @@ PelzoParameterMatrix deltaLTwoPortTrace(const DeltaLLineModel& model, double inc
 PelzoParameterMatrix deltaLFourPortTrace(const DeltaLLineModel& model, double inches,
                                          const std::vector<double>& hz, bool oddEvenOrder);
 
+// The loss per inch in dB of the example traces (examples/line_*in.s4p, made
+// by tools/make_example_networks.py): 20 log10(e) Re gamma with the causal
+// gamma = k sqrt(s) + (s / c) sqrt(eps(omega)), eps a wideband Debye
+// permittivity (poles 10 kHz .. 1 THz) whose dielectric term loses 0.4 dB/in
+// at 10 GHz with a phase delay of 170 ps/in; k as in DeltaLLineModel.
+double exampleTraceLossDbPerInch(double hz);
+
 // count points from start to stop hertz, evenly spaced.
 std::vector<double> evenlySpacedHz(double start, double stop, int count);
 

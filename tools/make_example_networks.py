@@ -11,14 +11,22 @@ A symmetric coupled pair is split into its even and odd modes; ports follow
 the sequential order (1..n/2 on the near side, n/2+1..n on the far side).
 
 The Delta-L traces (line_10in.s4p, line_5in.s4p, line_2in.s4p) are pairs of
-uncoupled modes between two launches of 0.3 in, on 10 MHz .. 40 GHz, with the
-propagation per inch gamma = s tau + k sqrt(s) + g omega: a loss per inch of
-20 log10(e) (k sqrt(pi f) + g 2 pi f) dB that the Delta-L analysis measures.
+two uncoupled 45 ohm lines (90 ohm differential, no crosstalk) between 60 ohm
+launches of 0.3 in, on 10 MHz .. 40 GHz, with the causal propagation per inch gamma = k sqrt(s) + (s / c) sqrt(eps(omega)): the
+skin-effect term k sqrt(s) has equal real and imaginary parts, and eps is a
+wideband Debye (Djordjevic-Sarkar) permittivity
+  eps(omega) = eps_inf + d_eps / ((m2 - m1) ln 10) ln((omega2 + j omega) / (omega1 + j omega)),
+omega_i = 2 pi 10^m_i, whose loss comes with the phase Kramers-Kronig asks for.
+eps_inf and d_eps are set so that at 10 GHz the dielectric term loses 0.4 dB/in
+with a phase delay of 170 ps/in. The loss per inch that the Delta-L analysis
+measures is 20 log10(e) Re gamma dB.
 
 The 1L DUT tree (default testing/data/deltal_1l) holds two DUTs of two 5 in
-measurements each, matched lines of that model (both modes 50 ohm, so the
-pair is 100 ohm differential) on 10 MHz .. 30 GHz: DUT_A with g, DUT_B with
-1.5 g, the second measurement of each with its g 2 % higher.
+measurements each, matched lines (both modes 50 ohm, so the pair is 100 ohm
+differential) on 10 MHz .. 30 GHz of the propagation per inch
+gamma = s tau + k sqrt(s) + g omega, a loss per inch of
+20 log10(e) (k sqrt(pi f) + g 2 pi f) dB: DUT_A with g, DUT_B with 1.5 g, the
+second measurement of each with its g 2 % higher.
 
   tools/make_example_networks.py [output folder] [DUT tree folder]
 
@@ -73,11 +81,45 @@ def two_pairs(freq_hz):
     return m
 
 
-# The Delta-L trace model (odd mode 45 ohm, even mode 58 ohm; launches 60 and 75 ohm).
+# The Delta-L trace model (45 ohm lines, 60 ohm launches).
 DELTAL_TAU = 170e-12      # s per inch
 DELTAL_SKIN = 1.95e-7     # k: 0.3 dB/in at 10 GHz
-DELTAL_DIELECTRIC = 7.3e-13  # g: 0.4 dB/in at 10 GHz
+DELTAL_DIELECTRIC = 7.3e-13  # g: 0.4 dB/in at 10 GHz (the 1L DUT tree)
 DELTAL_LAUNCH_IN = 0.3
+INCHES_PER_SECOND = 299792458.0 / 0.0254  # the speed of light
+
+# The causal dielectric of the Delta-L traces: poles from 10 kHz to 1 THz.
+DS_M1, DS_M2 = 4.0, 12.0
+DS_REFERENCE_HZ = 10e9
+DS_LOSS_DB_PER_IN = 0.4
+
+
+def ds_shape(omega):
+    """ln((omega2 + j omega) / (omega1 + j omega)) / ((m2 - m1) ln 10)."""
+    w1, w2 = 2 * math.pi * 10 ** DS_M1, 2 * math.pi * 10 ** DS_M2
+    return cmath.log((w2 + 1j * omega) / (w1 + 1j * omega)) / ((DS_M2 - DS_M1) * math.log(10))
+
+
+def ds_parameters():
+    """(eps_inf, d_eps): sqrt(eps) = a - j b at the reference frequency, with
+    a = tau c (the phase delay) and b = alpha c / omega (the loss)."""
+    w = 2 * math.pi * DS_REFERENCE_HZ
+    a = DELTAL_TAU * INCHES_PER_SECOND
+    b = DS_LOSS_DB_PER_IN / (20 * math.log10(math.e)) * INCHES_PER_SECOND / w
+    eps = (a - 1j * b) ** 2
+    shape = ds_shape(w)
+    d_eps = eps.imag / shape.imag
+    return eps.real - d_eps * shape.real, d_eps
+
+
+DS_EPS_INF, DS_DELTA_EPS = ds_parameters()
+
+
+def causal_gamma_per_inch(freq_hz):
+    w = 2 * math.pi * freq_hz
+    s = 1j * w
+    eps = DS_EPS_INF + DS_DELTA_EPS * ds_shape(w)
+    return DELTAL_SKIN * cmath.sqrt(s) + s / INCHES_PER_SECOND * cmath.sqrt(eps)
 DELTAL_FREQS_GHZ = [0.01 + (40.0 - 0.01) * i / 799 for i in range(800)]
 
 
@@ -93,9 +135,7 @@ def abcd_product(x, y):
 
 def launched_line(freq_hz, inches, z_line, z_launch):
     """(S11, S21) of launch, line, launch: a symmetric reciprocal 2-port."""
-    w = 2 * math.pi * freq_hz
-    s = 1j * w
-    gamma = s * DELTAL_TAU + DELTAL_SKIN * cmath.sqrt(s) + DELTAL_DIELECTRIC * w
+    gamma = causal_gamma_per_inch(freq_hz)
     launch = abcd_line(gamma * DELTAL_LAUNCH_IN, z_launch)
     t = abcd_product(abcd_product(launch, abcd_line(gamma * inches, z_line)), launch)
     (a, b), (c, d) = t
@@ -104,12 +144,12 @@ def launched_line(freq_hz, inches, z_line, z_launch):
 
 
 def deltal_trace(inches):
+    # Both lines alike and uncoupled: the far-end crosstalk of a pair whose
+    # modes differ only in impedance is a small difference of two equally
+    # delayed signals, which the time-domain causality check misreads.
     def model(freq_hz):
-        re_, te = launched_line(freq_hz, inches, 58.0, 75.0)
-        ro, to = launched_line(freq_hz, inches, 45.0, 60.0)
-        a, b = (re_ + ro) / 2, (re_ - ro) / 2
-        c, d = (te + to) / 2, (te - to) / 2
-        return block_matrix([[a, b], [b, a]], [[c, d], [d, c]])
+        r, t = launched_line(freq_hz, inches, 45.0, 60.0)
+        return block_matrix([[r, 0j], [0j, r]], [[t, 0j], [0j, t]])
     return model
 
 
@@ -189,7 +229,8 @@ def main():
           "Two uncoupled lossy coupled pairs (lines 1-5, 2-6 and 3-7, 4-8)")
     for inches in (10, 5, 2):
         write(os.path.join(folder, "line_%din.s4p" % inches), deltal_trace(inches),
-              "Delta-L trace: %d in of a 45 ohm odd-mode pair between 0.3 in launches" % inches,
+              "Delta-L trace: %d in of two uncoupled 45 ohm lines between 0.3 in launches"
+              % inches,
               DELTAL_FREQS_GHZ)
     write_dut_tree(sys.argv[2] if len(sys.argv) > 2 else os.path.join("testing", "data",
                                                                          "deltal_1l"))

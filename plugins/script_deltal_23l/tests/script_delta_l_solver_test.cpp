@@ -1,6 +1,7 @@
 // The DeltaL namespace inside the built orim, run offscreen on the example
 // traces of 10, 5 and 2 in: tables, plots and their data, the PDF report
 // through the poppler tools, and the script errors.
+#include "testing/delta_l_traces.h"
 #include "testing/orim_process.h"
 
 #include <QFileInfo>
@@ -74,7 +75,28 @@ TEST_F(DeltaLSolverRun, ExampleWritesTablesPlotsAndTheReport) {
                                 "Length (in)\"",
                                 "\"L1-L2\",10,5,5", "\"L2-L3\",5,2,3", "\"L1-L3\",10,2,8"}))
       << output_.toStdString();
-  EXPECT_EQ(tableAfter("Frequency table:\n").size(), 21) << output_.toStdString();
+  // Each length difference measures the line alone: the loss per inch of the
+  // traces' closed form, within the fit's error (0.2 %) plus what the loss
+  // changes over one step of the files' grid (the table reads the fit at the
+  // grid point that centres the report frequency's window).
+  const QStringList frequency = tableAfter("Frequency table:\n");
+  ASSERT_EQ(frequency.size(), 21) << output_.toStdString();
+  const double grid_step_hz = 39.99e9 / 799;
+  const double report_ghz[] = {4.0, 8.0, 12.89, 16.0, 28.0};
+  for (int p = 0; p < 5; ++p) {
+    EXPECT_TRUE(frequency[1 + 4 * p].contains(QString::number(report_ghz[p], 'f', 2) + " GHz"))
+        << frequency[1 + 4 * p].toStdString();
+    const double hz = report_ghz[p] * 1e9;
+    const double expected = orim_test::exampleTraceLossDbPerInch(hz);
+    const double step_change = 0.5 * (orim_test::exampleTraceLossDbPerInch(hz + grid_step_hz) -
+                                      orim_test::exampleTraceLossDbPerInch(hz - grid_step_hz));
+    for (int pair = 0; pair < 3; ++pair) {
+      const QStringList cells = frequency[2 + 4 * p + pair].split(',');
+      ASSERT_EQ(cells.size(), 3) << frequency[2 + 4 * p + pair].toStdString();
+      EXPECT_NEAR(cells[2].toDouble(), expected, 0.002 * expected + step_change)
+          << frequency[2 + 4 * p + pair].toStdString();
+    }
+  }
   const QStringList impedance = tableAfter("Impedance table:\n");
   ASSERT_EQ(impedance.size(), 2) << output_.toStdString();
   for (const QString& z : impedance[1].split(','))

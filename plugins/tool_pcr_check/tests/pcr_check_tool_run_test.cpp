@@ -198,7 +198,8 @@ TEST_F(PcrCheckToolRunTest, TheExamplesAreGoodWithTheDefaultSettings) {
   pcr_check_test::openPage(fresh, fresh_page);
   ASSERT_EQ(fresh->ui()->data_rate_lineedit->text(), "20");
   QList<PortNetworkPtr> examples;
-  for (const char* name : {"matched_line.s2p", "coupled_pair.s4p", "two_pairs.s8p"}) {
+  for (const char* name : {"matched_line.s2p", "coupled_pair.s4p", "two_pairs.s8p", "line_10in.s4p",
+                           "line_5in.s4p", "line_2in.s4p"}) {
     PortNetworkPtr pn(new Core::PortNetwork());
     ASSERT_EQ(pn->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + name), "");
     examples << pn;
@@ -206,7 +207,7 @@ TEST_F(PcrCheckToolRunTest, TheExamplesAreGoodWithTheDefaultSettings) {
   ASSERT_EQ(fresh->addMatricesToInputPnList(examples, true), "");
   tool_ = fresh;
   ASSERT_TRUE(pressAndWait(fresh->ui()->check_all_button));
-  for (int row = 0; row < 3; ++row)
+  for (int row = 0; row < examples.size(); ++row)
     for (int t = 0; t < 3; ++t)
       EXPECT_EQ(cell(row, M::kPassivityColumn + t), "Good")
           << examples[row]->getName().toStdString();
