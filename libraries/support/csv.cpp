@@ -1,5 +1,6 @@
 #include "libraries/support/csv.h"
 
+#include "libraries/support/errors.h"
 #include "libraries/support/regular_file.h"
 #include "libraries/support/text_helpers.h"
 
@@ -360,6 +361,47 @@ QByteArray serializeTableToCsv(const std::vector<std::vector<QVariant>>& columns
   }
   if (rows == 0)
     result += line_end;
+  return result;
+}
+
+QByteArray serializeNumberColumnsToCsv(const QVector<QString>& headers,
+                                       const QVector<QVector<double>>& numbers,
+                                       const QByteArray& line_end) {
+  PELZO_HARD_ASSERT(headers.size() == numbers.size());
+  const int columns = headers.size();
+  int rows = 0;
+  for (const QVector<double>& column : numbers) rows = std::max(rows, column.size());
+  QByteArray result;
+  if (columns == 0) {
+    result += line_end;
+    return result;
+  }
+  for (int j = 0; j < columns; ++j) {
+    if (j > 0)
+      result += ',';
+    result += csvQuoteField(headers[j]);
+  }
+  result += line_end;
+  // Each row's worst case is reserved before it is written, in place.
+  const qint64 row_room =
+      qint64(columns) * (kRoundTripNumberMaxChars + 1) + qint64(line_end.size());
+  qint64 size = result.size();
+  for (int k = 0; k < rows; ++k) {
+    if (result.size() < size + row_room)
+      result.resize(static_cast<int>(std::max<qint64>(2 * result.size(), size + row_room)));
+    char* const begin = result.data();
+    char* out = begin + size;
+    for (int j = 0; j < columns; ++j) {
+      if (j > 0)
+        *out++ = ',';
+      const QVector<double>& column = numbers[j];
+      if (k < column.size())
+        out = writeQtRoundTripNumber(out, column[k]);
+    }
+    out = std::copy(line_end.constBegin(), line_end.constEnd(), out);
+    size = out - begin;
+  }
+  result.resize(static_cast<int>(size));
   return result;
 }
 

@@ -83,6 +83,12 @@ inline QByteArray csvQuoteCell(const QString& text) {
 // last one too, ends with line_end; no columns give a lone line end.
 QByteArray serializeTableToCsv(const std::vector<std::vector<QVariant>>& columns,
                                const QByteArray& line_end);
+// The same text for columns of a header and numbers: what serializeTableToCsv writes for
+// columns[j] = {headers[j], numbers[j]...}, without a variant per cell. headers and numbers
+// have one entry per column.
+QByteArray serializeNumberColumnsToCsv(const QVector<QString>& headers,
+                                       const QVector<QVector<double>>& numbers,
+                                       const QByteArray& line_end);
 
 // Reads the whole file into output. Returns "" on success, otherwise "Cannot open file: %1"
 // or "Cannot read file: %1" (translated, %1 the file's error text) with output untouched.

@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include <unistd.h>
 
@@ -80,56 +83,106 @@ QString qtRoundTripText(double value) {
   return text;
 }
 
-// Significant digits of a decimal text (sign, point and exponent left out).
-int significantDigits(const char* begin, const char* end) {
-  const char* first = nullptr;
-  const char* last = nullptr;
-  for (const char* c = begin; c != end && *c != 'e'; ++c)
-    if (*c >= '1' && *c <= '9') {
-      if (!first)
-        first = c;
-      last = c;
-    }
-  if (!first)
-    return 0;
-  int digits = 0;
-  for (const char* c = first; c <= last; ++c)
-    if (*c >= '0' && *c <= '9')
-      ++digits;
-  return digits;
+// Whether the exact decimal value of a finite, non-zero `value` may end in a
+// 5 at its 16th, 17th or 18th significant digit: only then can rounding to
+// 15, 16 or 17 digits meet a tie. value = m 2^e with m odd: for e < 0 its
+// digits are those of m 5^-e, about log10(m) - 0.69897 e of them; for e >= 0
+// it is an integer, of at least 16 digits for a tie. Powers of two, whose
+// rounding interval is lopsided, count too, and subnormals, whose spacing is
+// coarser than 15 digits. Conservative by more than a digit either side.
+bool mayMeetDecimalTie(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+  std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+  if (biased == 0 || m == 0)
+    return true;
+  m |= std::uint64_t(1) << 52;
+  const int zeros = __builtin_ctzll(m);
+  const int exponent = biased - 1075 + zeros;
+  if (exponent >= 0)
+    return std::fabs(value) >= 1e15;
+  // log2 of the odd part, rounded down: its log10 lies within 0.302 above.
+  const int log2_m = 63 - __builtin_clzll(m >> zeros);
+  const double digits = 0.30103 * log2_m - 0.69897 * exponent;
+  return digits > 13.5 && digits < 19.0;
 }
 
 }  // namespace
 
-void appendRoundTripNumber(QByteArray& out, double value) {
+char* writeQtRoundTripNumber(char* out, double value) {
   // Writers put millions of numbers into files: the standard library's
-  // conversions give the same text without Qt's strings. %.Ng (what
-  // to_chars' general form with a precision is) matches Qt's 'g' except at
-  // an exact tie, which Qt rounds away from zero; and the shortest
-  // round-trip text tells which of 15, 16, 17 digits is the first to read
-  // back. Ties, zeros and non-finite values take Qt's own path.
-  if (!std::isfinite(value) || value == 0.0) {
-    out += qtRoundTripText(value).toLatin1();
-    return;
-  }
+  // shortest round-trip conversion gives the same text without Qt's strings.
+  // With D shortest digits, the first of Qt's 15, 16, 17 digit texts that
+  // reads back has max(15, D) digits, and is the shortest text padded: a
+  // decimal that close to the value is its correct rounding, and among equal
+  // lengths to_chars takes the nearest, as rounding does, except at an exact
+  // tie (which Qt rounds away from zero). Ties, zeros and non-finite values
+  // take Qt's own path.
+  const auto qt_text = [out](double v) {
+    const QByteArray text = qtRoundTripText(v).toLatin1();
+    const int size = std::min(static_cast<int>(kRoundTripNumberMaxChars), text.size());
+    std::memcpy(out, text.constData(), static_cast<size_t>(size));
+    return out + size;
+  };
+  if (!std::isfinite(value) || value == 0.0 || mayMeetDecimalTie(value))
+    return qt_text(value);
   char shortest[40];
-  // Scientific: the plain form of a large integer would show all its digits.
   const std::to_chars_result s =
       std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
-  const int digits = std::max(15, significantDigits(shortest, s.ptr));
-  char next[48];
-  const std::to_chars_result n =
-      std::to_chars(next, next + sizeof next, value, std::chars_format::scientific, digits);
-  const char* exponent = static_cast<const char*>(std::memchr(next, 'e', n.ptr - next));
-  if (s.ec != std::errc() || n.ec != std::errc() || digits > 17 || !exponent ||
-      exponent[-1] == '5') {
-    out += qtRoundTripText(value).toLatin1();
-    return;
+  if (s.ec != std::errc())
+    return qt_text(value);
+  // "-d.ddde-XX": sign, digits, decimal exponent.
+  const char* c = shortest;
+  const bool negative = *c == '-';
+  if (negative)
+    ++c;
+  char digits[20];
+  int count = 0;
+  for (; c != s.ptr && *c != 'e'; ++c)
+    if (*c != '.' && count < 20)
+      digits[count++] = *c;
+  int exponent = 0;
+  std::from_chars(c + 1 + (c[1] == '+'), s.ptr, exponent);
+  const int precision = std::max(15, count);
+
+  char* t = out;
+  if (negative)
+    *t++ = '-';
+  if (exponent < -4 || exponent >= precision) {
+    *t++ = digits[0];
+    if (count > 1) {
+      *t++ = '.';
+      t = std::copy(digits + 1, digits + count, t);
+    }
+    *t++ = 'e';
+    *t++ = exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(exponent);
+    if (magnitude < 10)
+      *t++ = '0';
+    t = std::to_chars(t, t + 4, magnitude).ptr;
+  } else if (exponent < 0) {
+    *t++ = '0';
+    *t++ = '.';
+    t = std::fill_n(t, -exponent - 1, '0');
+    t = std::copy(digits, digits + count, t);
+  } else {
+    const int whole = exponent + 1;
+    if (count <= whole) {
+      t = std::copy(digits, digits + count, t);
+      t = std::fill_n(t, whole - count, '0');
+    } else {
+      t = std::copy(digits, digits + whole, t);
+      *t++ = '.';
+      t = std::copy(digits + whole, digits + count, t);
+    }
   }
-  char text[40];
-  const std::to_chars_result t =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
-  out.append(text, static_cast<int>(t.ptr - text));
+  return t;
+}
+
+void appendRoundTripNumber(QByteArray& out, double value) {
+  char text[kRoundTripNumberMaxChars];
+  out.append(text, static_cast<int>(writeQtRoundTripNumber(text, value) - text));
 }
 
 QString numberToRoundTripString(double value) {

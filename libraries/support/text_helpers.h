@@ -21,6 +21,10 @@ QString saveDataToFile(const QString& file_name, const char* data, qint64 size,
 QString numberToRoundTripString(double value);
 // The same text appended to `out` as Latin-1 bytes, for writers of many numbers.
 void appendRoundTripNumber(QByteArray& out, double value);
+// The same text written at `out` (room for kRoundTripNumberMaxChars); returns its end. Unlike
+// the Touchstone writer's printf form (writeRoundTripNumber) it rounds exact ties as Qt does.
+constexpr int kRoundTripNumberMaxChars = 32;
+char* writeQtRoundTripNumber(char* out, double value);
 
 // "#rrggbb", plus two alpha digits ("#rrggbbaa") when the colour is not opaque.
 QString colorToHexString(const QColor& color);

@@ -1279,22 +1279,34 @@ void addFrequencyUnitMenu(const QPointer<QWidget>& parent, int current_unit,
   }
 }
 
-QVector<QVector<QVariant>> getPlotDataColumns(const QSharedPointer<PlotWidget>& plot) {
-  QVector<QVector<QVariant>> output;
+void getPlotDataNumberColumns(const QSharedPointer<PlotWidget>& plot, QVector<QString>& headers,
+                              QVector<QVector<double>>& numbers) {
+  headers.clear();
+  numbers.clear();
   if (!plot)
-    return output;
+    return;
   for (QwtPlotItem* item : plot->getSortedMarkers()) {
     ItemExportData data = plot->getMarkerExportData(item);
     if (data.columns.isEmpty() || data.headers.size() != data.columns.size())
       continue;
     data.replaceLineBreaks();
-    for (int c = 0; c < data.columns.size(); ++c) {
-      QVector<QVariant> column;
-      column.reserve(data.columns[c].size() + 1);
-      column.append(data.headers[c]);
-      for (double value : data.columns[c]) column.append(value);
-      output.append(column);
-    }
+    headers += data.headers;
+    numbers += data.columns;
+  }
+}
+
+QVector<QVector<QVariant>> getPlotDataColumns(const QSharedPointer<PlotWidget>& plot) {
+  QVector<QString> headers;
+  QVector<QVector<double>> numbers;
+  getPlotDataNumberColumns(plot, headers, numbers);
+  QVector<QVector<QVariant>> output;
+  output.reserve(headers.size());
+  for (int c = 0; c < headers.size(); ++c) {
+    QVector<QVariant> column;
+    column.reserve(numbers[c].size() + 1);
+    column.append(headers[c]);
+    for (double value : numbers[c]) column.append(value);
+    output.append(column);
   }
   return output;
 }

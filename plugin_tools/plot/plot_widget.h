@@ -288,3 +288,7 @@ void addFrequencyUnitMenu(const QPointer<QWidget>& parent, int current_unit,
 
 // The export columns of a plot: per column the header (QString), then the values (double).
 QVector<QVector<QVariant>> getPlotDataColumns(const QSharedPointer<PlotWidget>& plot);
+// The same columns as headers and numbers, for writers of large plots
+// (serializeNumberColumnsToCsv).
+void getPlotDataNumberColumns(const QSharedPointer<PlotWidget>& plot, QVector<QString>& headers,
+                              QVector<QVector<double>>& numbers);

@@ -175,11 +175,10 @@ void deltaL23LBuildInsertionLossPlot(const QSharedPointer<PlotWidget>& plot,
 }
 
 QString deltaLSavePlotDataCsv(const QString& file, const QSharedPointer<PlotWidget>& plot) {
-  const QVector<QVector<QVariant>> columns = getPlotDataColumns(plot);
-  std::vector<std::vector<QVariant>> data;
-  data.reserve(static_cast<size_t>(columns.size()));
-  for (const QVector<QVariant>& column : columns) data.emplace_back(column.begin(), column.end());
-  const QByteArray text = serializeTableToCsv(data, QByteArrayLiteral("\n"));
+  QVector<QString> headers;
+  QVector<QVector<double>> numbers;
+  getPlotDataNumberColumns(plot, headers, numbers);
+  const QByteArray text = serializeNumberColumnsToCsv(headers, numbers, QByteArrayLiteral("\n"));
   return saveDataToFile(file, text.constData(), text.size());
 }
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -191,6 +192,28 @@ TEST(Csv, QuoteFieldAndSerializeTable) {
   const std::vector<std::vector<QVariant>> mixed{
       {QByteArray("a\"b"), QVariant(), true, 0.1, QVariant::fromValue(QSize(1, 1))}};
   EXPECT_EQ(serializeTableToCsv(mixed, "\r\n"), QByteArray("\"a\"\"b\"\r\n\r\n1\r\n0.1\r\n\r\n"));
+}
+
+// Header-and-number columns give the bytes of the same cells as variants: uneven and empty
+// columns, guarded and quoted headers, every kind of number, long tables that grow the text.
+TEST(Csv, NumberColumnsSerializeAsTheirVariants) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const QVector<QString> headers{"f (GHz)", "=SUM(A1)", "a \"b\"", "empty"};
+  QVector<QVector<double>> numbers{{0.0, -0.0, 1e-300, 5e-324, 1e21},
+                                   {nan, -std::numeric_limits<double>::infinity(), 0.1},
+                                   {},
+                                   {}};
+  for (int i = 0; i < 30000; ++i) numbers[2].append(std::sin(i) * std::pow(10.0, i % 40 - 20));
+  for (const char* line_end : {"\n", "\r\n"}) {
+    std::vector<std::vector<QVariant>> variants;
+    for (int c = 0; c < headers.size(); ++c) {
+      variants.push_back({headers[c]});
+      for (double value : numbers[c]) variants.back().push_back(value);
+    }
+    EXPECT_EQ(serializeNumberColumnsToCsv(headers, numbers, line_end),
+              serializeTableToCsv(variants, line_end));
+  }
+  EXPECT_EQ(serializeNumberColumnsToCsv({}, {}, "\n"), QByteArray("\n"));
 }
 
 TEST(Csv, FormulasAreGuardedAndNumbersStayNumbers) {

@@ -103,7 +103,8 @@ TEST(TextHelpers, RoundTripNumberText) {
 
 // The fast text is Qt's 'g' text of 15, 16 or 17 digits, whichever reads back
 // first, for every double: random magnitudes, random bit patterns, exact
-// decimal ties (which Qt rounds away from zero) and the edges.
+// decimal ties (which Qt rounds away from zero), values of few bits and the
+// edges.
 TEST(TextHelpers, RoundTripNumberTextEqualsQtsDefinition) {
   const auto qt = [](double value) {
     QString text;
@@ -141,6 +142,10 @@ TEST(TextHelpers, RoundTripNumberTextEqualsQtsDefinition) {
     std::memcpy(&value, &bits, sizeof value);
     values.push_back(value);
   }
+  // Values of few bits have short exact decimals: ties and near-ties.
+  for (int i = 0; i < 40000; ++i)
+    values.push_back(
+        std::ldexp(static_cast<double>(rng() >> (11 + rng() % 53)), -static_cast<int>(rng() % 70)));
   int mismatches = 0;
   for (double value : values) {
     QByteArray bytes("x");
