@@ -1,0 +1,41 @@
+#pragma once
+// TDR and TDT step waveforms into a symmetric, reciprocal two-port S-parameter network.
+//
+// The incident step is the first 100 TDR samples held at 0.25 V from then on. Each waveform's
+// spectrum comes from a step transform that makes the record periodic twice: the odd points of
+// the grid (spacing h = 0.5 / record length) from the record followed by its mirrored fall, the
+// even points from the record with its end-to-end ramp removed. S11 = S22 is the reflected
+// spectrum over the incident one, S21 = S12 the transmitted spectrum over it.
+
+#include <QCoreApplication>
+#include <QVector>
+
+#include <complex>
+#include <vector>
+
+namespace Core {
+
+class TimeToSnpResult;
+class TimeToSnpSettings;
+
+namespace TimeToSnp {
+constexpr int kIncidentEdgeSamples = 100;
+constexpr double kIncidentLevel = 0.25;       // V
+constexpr double kLowestFrequency = 5e7;      // Hz: the first output point lies at or above
+constexpr double kReferenceImpedance = 50.0;  // ohm
+}  // namespace TimeToSnp
+
+// The step spectrum of `waveform` sampled at `time` (at least as many instants, finite and
+// increasing) on the grid points from the lowest frequency up to `stop_frequency` (Hz, finite,
+// not negative), limited to the points the transforms provide. Throws ERuntimeError (reported
+// first) for input it cannot convert and for a stop frequency below the first output point.
+void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<double>& waveform,
+                                double stop_frequency, std::vector<double>& frequencies,
+                                std::vector<std::complex<double>>& values);
+
+// Replaces the result's network with the new two-port "frequency" network (S, 50 ohm, Hz).
+// Throws as timeToSnpTransformWaveform, and for TDR or TDT lengths other than the time
+// vector's; the result is then unchanged.
+void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* result);
+
+}  // namespace Core

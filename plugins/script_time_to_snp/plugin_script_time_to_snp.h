@@ -1,0 +1,21 @@
+#pragma once
+// The TimeToSnp script plugin: the "TimeToSnp" namespace and the script data types
+// "TimeToSnpSettings" and "TimeToSnpResult" in every solver engine.
+
+#include "solver/public/solver_plugin_interface.h"
+
+#include <QObject>
+
+class PluginScriptTimeToSnp : public QObject, public SolverPluginInterface {
+  Q_OBJECT
+  Q_PLUGIN_METADATA(IID "Pelzo.SolverPluginInterface/1.0")
+  Q_INTERFACES(PluginInterfaceBase SolverPluginInterface)
+ public:
+  QString getName() const override {
+    return QStringLiteral("Time to S-Parameters Scripting Functionality");
+  }
+  QString getKind() const override { return scriptPluginKind(); }
+  int getOrder() const override { return 100; }
+  bool init() override;
+  bool setupScriptObjects(QScriptEngine* engine) override;
+};
