@@ -22,6 +22,9 @@
 #include "core/tdr_tdt/tdr_tdt_meta_types.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
 #include "core/tdr_tdt/tdr_tdt_settings.h"
+#include "core/time_to_snp/time_to_snp_meta_types.h"
+#include "core/time_to_snp/time_to_snp_result.h"
+#include "core/time_to_snp/time_to_snp_settings.h"
 #include "core/usb_cable/usb_cable_result.h"
 #include "core/usb_cable/usb_cable_settings.h"
 #include "testing/log_capture.h"
@@ -83,6 +86,20 @@ Core::TdrTdtResult tdrTdtResult() {
   return result;
 }
 
+Core::TimeToSnpSettings timeToSnpSettings() {
+  Core::TimeToSnpSettings settings;
+  settings.setTime({0.0, 1e-11, 2e-11});
+  settings.setTdr({0.0, 0.25, 0.25});
+  settings.setTdt({0.0, 0.0, 0.25});
+  return settings;
+}
+
+Core::TimeToSnpResult timeToSnpResult() {
+  Core::TimeToSnpResult result;
+  result.setFreqDomainPn(makeTestNetwork());
+  return result;
+}
+
 Core::CatComResult comResult() {
   Core::CatComResult result;
   result.addRow("COM (dB)", "3.5");
@@ -126,6 +143,8 @@ QList<RecordType> channelRecordTypes() {
       recordType(Core::GatingSettings()),
       recordType(Core::UsbCableSettings()),
       recordType(orim_test::filledUsbCableResult(3)),
+      recordType(timeToSnpSettings()),
+      recordType(timeToSnpResult()),
   };
   types.append({"PortNetworkPtr", DataChunkMessage::create(makeTestNetwork(), 9)->toParcel(),
                 [](const DataChunkMessage& chunk) {
@@ -152,6 +171,7 @@ void registerEveryRecord() {
   Core::registerTdrTdtMetaTypes();
   Core::registerCatMetaTypes();
   registerGatingMetaTypes();
+  registerTimeToSnpMetaTypes();
 }
 
 // Reads the chunk as every type a job reads; a refusal is the one allowed
