@@ -1,0 +1,288 @@
+#include "core/sfd/fixture_matrix_operations.h"
+
+#include "libraries/math/pelzo_math.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace Core {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+const char kSource[] = "core/sfd/fixture_matrix_operations";
+
+// The root with non-negative real part; for a negative real number (imaginary
+// part exactly 0) the one with positive imaginary part.
+Complex principalRoot(Complex lambda) {
+  const double magnitude = std::abs(lambda);
+  const double a = lambda.real();
+  const double re = std::sqrt(std::max(0.0, (magnitude + a) / 2.0));
+  const double im = std::sqrt(std::max(0.0, (magnitude - a) / 2.0));
+  return Complex(re, lambda.imag() >= 0.0 ? im : -im);
+}
+
+void checked(bool ok, const char* message) {
+  // In the throwing error mode the math kernel has already raised; otherwise
+  // it reported and returned false.
+  if (!ok)
+    throwRuntimeError(message, __PRETTY_FUNCTION__, kSource, __LINE__);
+}
+
+void invert2x2(const Complex* m, Complex* out) {
+  checked(pelzoMatrixInverseComplex(2, m, out), "Cannot calculate inverse complex matrix.");
+}
+
+struct TwoPort {
+  Complex s11, s12, s21, s22;
+};
+
+TwoPort twoPortAt(const PelzoParameterMatrix& matrix, pelzo_uint64 point) {
+  return {matrix.getComplex(0, 0, point), matrix.getComplex(0, 1, point),
+          matrix.getComplex(1, 0, point), matrix.getComplex(1, 1, point)};
+}
+
+// Writes one 2 x 2 block per point as real/imaginary components.
+class TwoPortWriter {
+ public:
+  explicit TwoPortWriter(pelzo_uint64 points) : re_(4 * points), im_(4 * points) {}
+  void set(pelzo_uint64 point, const TwoPort& s) {
+    const Complex values[4] = {s.s11, s.s12, s.s21, s.s22};
+    for (int k = 0; k < 4; ++k) {
+      re_[4 * point + k] = values[k].real();
+      im_[4 * point + k] = values[k].imag();
+    }
+  }
+  void store(PelzoParameterMatrix& matrix) { matrix.setReIm(std::move(re_), std::move(im_)); }
+
+ private:
+  std::vector<double> re_, im_;
+};
+
+// sqrt(a) continued from the previous point's root.
+Complex followedRoot(Complex a, Complex& previous, bool first) {
+  Complex root;
+  complexMatrixSquareRoot(1, &a, &previous, &root, first);
+  previous = root;
+  return root;
+}
+
+// The 2 x 2 case without an eigen solver: with eigenvalue roots r1, r2 every
+// root is (A + r1 r2 I) / (r1 + r2) (Cayley-Hamilton), the same matrix the
+// eigenvector route builds. False when the eigenvalues (nearly) coincide,
+// where that form breaks down; the caller then takes the general route.
+bool squareRoot2x2(const Complex* A, const Complex* reference, Complex* out, bool first_point) {
+  const Complex half_trace = 0.5 * (A[0] + A[3]);
+  const Complex det = A[0] * A[3] - A[1] * A[2];
+  const Complex d = std::sqrt(half_trace * half_trace - det);
+  Complex lambda1 = half_trace + d;
+  Complex lambda2 = half_trace - d;
+  // The smaller one from the product, free of cancellation.
+  if (std::abs(lambda1) >= std::abs(lambda2)) {
+    if (lambda1 != 0.0)
+      lambda2 = det / lambda1;
+  } else {
+    lambda1 = det / lambda2;
+  }
+  const double scale = std::abs(lambda1) + std::abs(lambda2);
+  if (!(std::abs(lambda1 - lambda2) > 1e-8 * scale))
+    return false;
+  const Complex roots[2] = {principalRoot(lambda1), principalRoot(lambda2)};
+  double best_error = 0.0;
+  bool have_best = false;
+  // Sign vectors in counting order: (-,-), (-,+), (+,-), (+,+).
+  for (int code = 0; code < 4; ++code) {
+    const Complex r1 = (code & 2) ? roots[0] : -roots[0];
+    const Complex r2 = (code & 1) ? roots[1] : -roots[1];
+    const Complex product = r1 * r2;
+    const Complex sum = r1 + r2;
+    const Complex candidate[4] = {(A[0] + product) / sum, A[1] / sum, A[2] / sum,
+                                  (A[3] + product) / sum};
+    if (first_point) {
+      std::copy(candidate, candidate + 4, out);
+      return true;
+    }
+    double error = 0.0;
+    for (int k = 0; k < 4; ++k) error += std::norm(candidate[k] - reference[k]);
+    error = std::sqrt(error);
+    if (!have_best || error < best_error) {
+      have_best = true;
+      best_error = error;
+      std::copy(candidate, candidate + 4, out);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void complexMatrixSquareRoot(int n, const Complex* A, const Complex* reference, Complex* out,
+                             bool first_point) {
+  if (n == 1) {
+    const Complex root = principalRoot(A[0]);
+    if (first_point) {
+      out[0] = root;
+      return;
+    }
+    // Sign order -1 then +1: the positive root only when strictly nearer.
+    out[0] = std::abs(root - reference[0]) < std::abs(-root - reference[0]) ? root : -root;
+    return;
+  }
+  if (n == 2 && squareRoot2x2(A, reference, out, first_point))
+    return;
+  const size_t nn = static_cast<size_t>(n) * n;
+  // The eigen solver works on column-major arrays.
+  std::vector<Complex> a(nn), vl(nn), vr(nn), w(n), v(nn), v_inv(nn);
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      a[r + static_cast<size_t>(n) * c] = A[c + static_cast<size_t>(n) * r];
+  int info = 0;
+  checked(pelzoEigenVectorsComplex(n, a.data(), vl.data(), w.data(), vr.data(), &info),
+          "Cannot find eigenvalues.");
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c)
+      v[c + static_cast<size_t>(n) * r] = vr[r + static_cast<size_t>(n) * c];
+  checked(pelzoMatrixInverseComplex(n, v.data(), v_inv.data()),
+          "Cannot calculate inverse complex matrix.");
+  std::vector<Complex> roots(n);
+  for (int i = 0; i < n; ++i) roots[i] = principalRoot(w[i]);
+
+  std::vector<int> sign(n, -1);
+  std::vector<Complex> scaled(nn), candidate(nn), difference(nn), best(nn);
+  auto build = [&]() {
+    // V * diag(sign * root) * V^-1
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c)
+        scaled[c + static_cast<size_t>(n) * r] =
+            v[c + static_cast<size_t>(n) * r] * (static_cast<double>(sign[c]) * roots[c]);
+    complexMatrixMultiply(n, n, n, scaled.data(), v_inv.data(), candidate.data());
+  };
+  build();
+  if (first_point) {
+    std::copy(candidate.begin(), candidate.end(), out);
+    return;
+  }
+  best = candidate;
+  complexMatrixLinearCombination(n, n, candidate.data(), reference, 1.0, -1.0, difference.data());
+  double best_error = complexMatrixFrobeniusNorm(n, difference.data());
+  for (;;) {
+    int last = -1;
+    for (int i = n - 1; i >= 0; --i) {
+      if (sign[i] != 1) {
+        last = i;
+        break;
+      }
+    }
+    if (last < 0)
+      break;
+    sign[last] = 1;
+    for (int i = last + 1; i < n; ++i) sign[i] = -1;
+    build();
+    complexMatrixLinearCombination(n, n, candidate.data(), reference, 1.0, -1.0, difference.data());
+    const double error = complexMatrixFrobeniusNorm(n, difference.data());
+    if (error < best_error) {
+      best_error = error;
+      best = candidate;
+    }
+  }
+  std::copy(best.begin(), best.end(), out);
+}
+
+void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, double to_ohm) {
+  emitMessageOutput(MessageLevel::Info,
+                    QCoreApplication::translate("FixtureCharacterization",
+                                                "Renormalizing impedance from %1 Ω to %2 Ω.")
+                        .arg(from_ohm, 0, 'g', 6)
+                        .arg(to_ohm, 0, 'g', 6));
+  const double g = (to_ohm - from_ohm) / (to_ohm + from_ohm);
+  const pelzo_uint64 points = matrix.getNumFreqs();
+  TwoPortWriter writer(points);
+  for (pelzo_uint64 p = 0; p < points; ++p) {
+    const TwoPort s = twoPortAt(matrix, p);
+    // S - G and I - G S with G = diag(0, g).
+    const Complex minus[4] = {s.s11, s.s12, s.s21, s.s22 - g};
+    const Complex denominator[4] = {1.0, 0.0, -g * s.s21, 1.0 - g * s.s22};
+    Complex inverse[4];
+    invert2x2(denominator, inverse);
+    Complex x[4];
+    complexMatrixMultiply(2, 2, 2, minus, inverse, x);
+    TwoPort result{x[0], 0.0, 0.0, x[3]};
+    const double m12 = std::abs(x[1]);
+    const double m21 = std::abs(x[2]);
+    // A zero transmission has no phase: both stay 0 rather than 0/0.
+    if (m12 > 0.0 && m21 > 0.0) {
+      const double mean = std::sqrt(m12 * m21);
+      result.s12 = mean * x[1] / m12;
+      result.s21 = mean * x[2] / m21;
+    }
+    writer.set(p, result);
+  }
+  writer.store(matrix);
+}
+
+void correctFixtureS21(const PelzoParameterMatrix& two_x_thru, PelzoParameterMatrix& left,
+                       PelzoParameterMatrix& right) {
+  const pelzo_uint64 points = two_x_thru.getNumFreqs();
+  TwoPortWriter left_out(points), right_out(points);
+  Complex previous = 0.0;
+  for (pelzo_uint64 p = 0; p < points; ++p) {
+    const Complex t = two_x_thru.getComplex(1, 0, p);
+    const double limit = 6.0 * std::abs(t) > 0.9 ? 0.9 : 6.0 * std::abs(t);
+    auto clamp = [limit](Complex q) { return limit > std::abs(q) ? q : q * limit / std::abs(q); };
+    TwoPort l = twoPortAt(left, p);
+    TwoPort r = twoPortAt(right, p);
+    const Complex root = followedRoot(t * (1.0 - clamp(l.s22) * clamp(r.s22)), previous, p == 0);
+    l.s12 = l.s21 = r.s12 = r.s21 = root;
+    left_out.set(p, l);
+    right_out.set(p, r);
+  }
+  left_out.store(left);
+  right_out.store(right);
+}
+
+void correctFixtureS21AndS22(const PelzoParameterMatrix& two_x_thru, PelzoParameterMatrix& left,
+                             PelzoParameterMatrix& right) {
+  const pelzo_uint64 points = two_x_thru.getNumFreqs();
+  TwoPortWriter left_out(points), right_out(points);
+  Complex previous = 0.0;
+  for (pelzo_uint64 p = 0; p < points; ++p) {
+    const TwoPort total = twoPortAt(two_x_thru, p);
+    const Complex t = total.s21;
+    TwoPort l = twoPortAt(left, p);
+    TwoPort r = twoPortAt(right, p);
+    const Complex q_left = (total.s11 - l.s11) / t;
+    const Complex q_right = (total.s22 - r.s11) / t;
+    const Complex root = followedRoot(t * (1.0 - q_right * q_left), previous, p == 0);
+    l.s12 = l.s21 = r.s12 = r.s21 = root;
+    l.s22 = q_left;
+    r.s22 = q_right;
+    left_out.set(p, l);
+    right_out.set(p, r);
+  }
+  left_out.store(left);
+  right_out.store(right);
+}
+
+void calculateFixtureTimeResponse(int n_freq, int n_time, const std::vector<Complex>& spectrum,
+                                  std::vector<Complex>& out, std::vector<double> time_axis,
+                                  std::vector<double> frequencies) {
+  int err = 0;
+  pelzoFftWrapper(static_cast<std::uint64_t>(n_freq), spectrum.data(), out.data(), 1.0, &err);
+  const double dt = time_axis[1] - time_axis[0];
+  const double df = frequencies[2] - frequencies[1];
+  double y = 0.0;
+  double previous = out[0].real();
+  out[0] = 0.0;
+  for (int k = 1; k < n_time; ++k) {
+    const double x = out[k].real();
+    y += 0.5 * (previous + x) * dt;
+    previous = x;
+    out[k] = Complex(y * df * n_time, 0.0);
+  }
+}
+
+}  // namespace Core

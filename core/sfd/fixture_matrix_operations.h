@@ -1,0 +1,56 @@
+#pragma once
+// Numeric operations the fixture characterisation and correction share: a
+// square root of a complex matrix that follows a frequency sweep without sign
+// jumps, the renormalisation of a fixture half's inner port, the two S21
+// corrections of a pair of extracted halves and the integrated time response
+// of a spectrum.
+//
+// Complex matrices are row-major n x n arrays. Fixture matrices are 2-ports;
+// their data leave in real/imaginary form, every other member unchanged.
+// Failures of the eigen-decomposition or an inverse raise the math library's
+// errors.
+
+#include "libraries/sparameters/parameter_matrix.h"
+
+#include <complex>
+#include <vector>
+
+namespace Core {
+
+// A square root C of A (C * C = A) written to `out`. At the first point of a
+// sweep (`first_point`) the principal root for n = 1 and the root with every
+// eigenvalue root negated for n > 1; otherwise, of the 2^n roots from the
+// eigenvalue roots' signs, the one nearest `reference` (Frobenius norm), the
+// earliest in sign-counting order on a tie. Callers pass the previous point's
+// root as reference, so the branch follows the sweep.
+void complexMatrixSquareRoot(int n, const std::complex<double>* A,
+                             const std::complex<double>* reference, std::complex<double>* out,
+                             bool first_point);
+
+// Renormalises port 2 of a 2-port S matrix from `from_ohm` to `to_ohm` in
+// place: X = (S - G)(I - G S)^-1 with G = diag(0, g), g = (to - from) /
+// (to + from); both transmissions get the geometric mean of |X12| and |X21|
+// with their own phase (both 0 when either is 0). Emits one info line.
+void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, double to_ohm);
+
+// Replaces S12 and S21 of both halves by sqrt(t (1 - q_left q_right)), t the
+// 2x-thru's S21 and q the halves' S22, each clamped in magnitude to
+// min(6 |t|, 0.9).
+void correctFixtureS21(const PelzoParameterMatrix& two_x_thru, PelzoParameterMatrix& left,
+                       PelzoParameterMatrix& right);
+
+// Replaces S22, S12 and S21 of both halves: q_left = (T11 - L11) / t,
+// q_right = (T22 - R11) / t, transmissions sqrt(t (1 - q_left q_right)).
+void correctFixtureS21AndS22(const PelzoParameterMatrix& two_x_thru, PelzoParameterMatrix& left,
+                             PelzoParameterMatrix& right);
+
+// The running trapezoid integral of the inverse transform of a half spectrum
+// of n_freq points, scaled by the frequency step (frequencies[2] -
+// frequencies[1]) and n_time: n_time samples into `out` (which must hold
+// 2 n_freq - 2 values), imaginary parts 0.
+void calculateFixtureTimeResponse(int n_freq, int n_time,
+                                  const std::vector<std::complex<double>>& spectrum,
+                                  std::vector<std::complex<double>>& out,
+                                  std::vector<double> time_axis, std::vector<double> frequencies);
+
+}  // namespace Core
