@@ -37,7 +37,6 @@ PortNetworkPtr makeDifferentialBlock(const PortNetworkPtr& network);
 class SmartFixture : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 1;
-  static constexpr char kChunkTypeName[] = "class Core::SmartFixture";
 
   SmartFixture() = default;
   SmartFixture(const SmartFixture&) = default;

@@ -18,6 +18,9 @@
 #include "core/pcr/pcr_meta_types.h"
 #include "core/records/fitting_records.h"
 #include "core/records/pdn_noise.h"
+#include "core/sfd/fixture_characterization_records.h"
+#include "core/sfd/sfd_meta_types.h"
+#include "core/sfd/smart_fixture_deembedding_settings.h"
 #include "core/startup/core_meta_types.h"
 #include "core/tdr_tdt/tdr_tdt_meta_types.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
@@ -115,6 +118,26 @@ Core::CatPortNetworkSystem portNetworkSystem() {
   return system;
 }
 
+Core::FixtureCharacterizationResult fixtureCharacterizationResult() {
+  Core::FixtureCharacterizationResult result;
+  result.time_axis_ = {0.0, 1e-12};
+  result.setInputTdrProfile(0, {50.0, 51.0});
+  result.setFixtureTdrProfiles(1, {{50.0, 0.0}}, {{49.0, 0.0}});
+  result.setQualityMetrics(0, {0.1}, {0.2});
+  return result;
+}
+
+Core::SmartFixtureDeembeddingSettings deembeddingSettings() {
+  Core::SmartFixtureDeembeddingSettings settings;
+  Core::SmartFixture fixture;
+  fixture.name_ = QStringLiteral("left");
+  fixture.block_ = makeTestNetwork();
+  settings.fixtures_ = {fixture};
+  settings.port_infos_ = {{0, 0, false}};
+  settings.error_bound_.error_components_ = {{1, 0}};
+  return settings;
+}
+
 // Every record type with its own chunk name; the last three are the
 // channel's hand-written forms.
 QList<RecordType> channelRecordTypes() {
@@ -145,6 +168,9 @@ QList<RecordType> channelRecordTypes() {
       recordType(orim_test::filledUsbCableResult(3)),
       recordType(timeToSnpSettings()),
       recordType(timeToSnpResult()),
+      recordType(Core::FixtureCharacterizationSettings()),
+      recordType(fixtureCharacterizationResult()),
+      recordType(deembeddingSettings()),
   };
   types.append({"PortNetworkPtr", DataChunkMessage::create(makeTestNetwork(), 9)->toParcel(),
                 [](const DataChunkMessage& chunk) {
@@ -172,6 +198,7 @@ void registerEveryRecord() {
   Core::registerCatMetaTypes();
   registerGatingMetaTypes();
   registerTimeToSnpMetaTypes();
+  registerSfdMetaTypes();
 }
 
 // Reads the chunk as every type a job reads; a refusal is the one allowed
