@@ -60,8 +60,12 @@ void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measuremen
     s21.setRefImpedance(ImpedanceValue(50.0, Ohm));
     s21.setReIm(source.getRe(1, 0), source.getIm(1, 0));
     s21.setNumPorts(1);
-    s21.setFreq(source.getFreqValues(FrequencyHz), FrequencyHz);
-    s21.interpolate(hz);
+    const std::vector<double> source_hz = source.getFreqValues(FrequencyHz);
+    s21.setFreq(source_hz, FrequencyHz);
+    // Measurements on the first one's grid (the usual case) need no
+    // resampling: it would only take their delay off and put it back.
+    if (source_hz != hz)
+      s21.interpolate(hz);
     QVector<double> loss(n);
     for (int i = 0; i < n; ++i) {
       loss[i] = -20.0 * std::log10(std::hypot(s21.getRe(i), s21.getIm(i))) / inches;
