@@ -24,7 +24,8 @@ bool isOfType(const ToolBaseWeakPtr& tool, const QString& type) {
 }  // namespace
 
 SharedToolDock::SharedToolDock(IdeWindowInterface* window, const QString& title,
-                               const QString& object_name) {
+                               const QString& object_name, int first_height)
+    : first_height_(first_height) {
   dock_ = new QDockWidget(title);
   dock_->setObjectName(object_name);
   dock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
@@ -66,7 +67,7 @@ void SharedToolDock::activate(QWidget* panel, const ToolBaseWeakPtr& previous,
   if (dock_->property(kAlreadyShown).toBool())
     return;
   if (window)
-    window->resizePluginDockWidget(dock_, static_cast<int>(700 * getDpiFactor()));
+    window->resizePluginDockWidget(dock_, static_cast<int>(first_height_ * getDpiFactor()));
   dock_->setProperty(kAlreadyShown, true);
 }
 

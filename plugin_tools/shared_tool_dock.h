@@ -18,7 +18,10 @@ class SharedToolDock {
  public:
   // Creates the dock (movable and floatable, not closable) around a framed page and adds it
   // to the window: on the right of a screen less than 1080 pixels high, else on the left.
-  SharedToolDock(IdeWindowInterface* window, const QString& title, const QString& object_name);
+  // The first time it is shown it asks the window for first_height pixels at 96 dpi (scaled
+  // to the screen).
+  SharedToolDock(IdeWindowInterface* window, const QString& title, const QString& object_name,
+                 int first_height = 700);
   ~SharedToolDock();
   SharedToolDock(const SharedToolDock&) = delete;
   SharedToolDock& operator=(const SharedToolDock&) = delete;
@@ -31,7 +34,7 @@ class SharedToolDock {
 
   // Puts the panel into the dock and shows it. Unless the previous tool is of the same type,
   // the dock is shown too, and the first time it is shown in the process it asks the window
-  // for 700 pixels (scaled to the screen) of height.
+  // for its first height.
   void activate(QWidget* panel, const ToolBaseWeakPtr& previous, const QString& tool_type,
                 IdeWindowInterface* window);
   // Takes the panel out of the dock and hides it; hides the dock unless the next tool is of
@@ -41,4 +44,5 @@ class SharedToolDock {
  private:
   QPointer<QDockWidget> dock_;
   QPointer<QFrame> frame_;
+  int first_height_;
 };

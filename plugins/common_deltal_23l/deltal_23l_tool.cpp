@@ -1,0 +1,228 @@
+#include "plugins/common_deltal_23l/deltal_23l_tool.h"
+
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+#include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/theme_icons.h"
+#include "platform/error_report.h"
+#include "plugin_tools/port_network_tools.h"
+#include "plugin_tools/shared_tool_dock.h"
+#include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_deltal/deltal_preferences_dialog.h"
+#include "plugins/common_deltal_23l/deltal_23l_dock_widget.h"
+#include "plugins/common_deltal_23l/deltal_23l_jobs.h"
+#include "plugins/common_deltal_23l/deltal_23l_main_widget.h"
+#include "ui_deltal_23l_tool_page.h"
+
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QFrame>
+#include <QMimeData>
+
+#include <exception>
+#include <map>
+#include <string>
+
+namespace {
+
+// The shared dock window of each tool type.
+std::map<std::string, std::unique_ptr<SharedToolDock>>& sharedDocks() {
+  static std::map<std::string, std::unique_ptr<SharedToolDock>> docks;
+  return docks;
+}
+
+SharedToolDock* sharedToolDock(const DeltaL23LToolTraits& traits) {
+  const auto it = sharedDocks().find(traits.id);
+  return it == sharedDocks().end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+DeltaL23LTool::DeltaL23LTool(const DeltaL23LToolTraits& traits) : traits_(traits) {}
+
+DeltaL23LTool::~DeltaL23LTool() {
+  job_.reset();
+  delete main_widget_.data();
+  delete dock_.data();
+  ui_.reset();
+}
+
+void DeltaL23LTool::setupWindow(const DeltaL23LToolTraits& traits, IdeWindowInterface* window) {
+  std::unique_ptr<SharedToolDock>& widgets_ = sharedDocks()[traits.id];
+  PELZO_SOFT_ASSERT(!widgets_);
+  widgets_.reset(
+      new SharedToolDock(window, QCoreApplication::translate(traits.context, traits.title),
+                         QString::fromLatin1(traits.dock_object_name), traits.dock_first_height));
+}
+
+QDockWidget* DeltaL23LTool::sharedDock(const DeltaL23LToolTraits& traits) {
+  SharedToolDock* dock = sharedToolDock(traits);
+  return dock ? dock->dock() : nullptr;
+}
+
+QString DeltaL23LTool::getId() const {
+  return QString::fromLatin1(traits_.id);
+}
+
+QString DeltaL23LTool::getTitle(bool full, bool escape_ampersands) const {
+  QString title = QCoreApplication::translate(traits_.context, traits_.title,
+                                              full ? "full name" : "short name");
+  if (escape_ampersands)
+    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  return title;
+}
+
+QIcon DeltaL23LTool::getIcon() const {
+  return createMultiIcon(QStringLiteral("ide_icons:"), QStringLiteral("draw-triangle3"));
+}
+
+QStringList DeltaL23LTool::getCategories() const {
+  return {tr("PCB Characterization"), tr("Delta-L+")};
+}
+
+int DeltaL23LTool::getToolGroup() const {
+  return 1;  // Applications
+}
+
+void DeltaL23LTool::onToolActivated(ToolBaseWeakPtr previous_tool, IdeWindowInterface* window) {
+  if (SharedToolDock* dock = sharedToolDock(traits_))
+    dock->activate(dock_, previous_tool, getId(), window ? window : getWindow());
+}
+
+void DeltaL23LTool::onToolDeactivated(ToolBaseWeakPtr next_tool, IdeWindowInterface*) {
+  if (SharedToolDock* dock = sharedToolDock(traits_))
+    dock->deactivate(dock_, next_tool, getId());
+}
+
+bool DeltaL23LTool::ownsWidget(QPointer<QWidget> widget) const {
+  if (!widget)
+    return false;
+  if (QDockWidget* dock = sharedDock(traits_))
+    if (widget.data() == static_cast<QWidget*>(dock))
+      return true;
+  return widget == getToolWidget();
+}
+
+QPointer<QWidget> DeltaL23LTool::run() {
+  auto* page = new QWidget();
+  ui_.reset(new Ui::DeltaL23LToolPage());
+  ui_->setupUi(page);
+  page->setObjectName(QString::fromLatin1(traits_.page_object_name));
+  applyDpiScaling(page);
+  page->setAcceptDrops(true);
+  page->installEventFilter(this);
+  delete main_widget_.data();
+  delete dock_.data();
+  dock_ = new DeltaL23LDockWidget(traits_.three_traces, getId());
+  main_widget_ = new DeltaL23LMainWidget(dock_, traits_.three_traces, getId());
+  ui_->main_widget_container_layout->addWidget(main_widget_);
+  connect(dock_.data(), &DeltaL23LDockWidget::calculationRequested, this,
+          &DeltaL23LTool::calculateDeltaLResult);
+  main_widget_->showInput();
+  main_widget_->showResult();
+  setToolWidget(page);
+  return page;
+}
+
+void DeltaL23LTool::saveUiState(QString prefix) {
+  if (dock_)
+    deltaL23LSaveDockState(*dock_, prefix.isEmpty() ? getId() : prefix);
+}
+
+void DeltaL23LTool::restoreUiState(QString prefix) {
+  if (dock_)
+    deltaL23LRestoreDockState(*dock_, prefix.isEmpty() ? getId() : prefix);
+}
+
+bool DeltaL23LTool::eventFilter(QObject* watched, QEvent* event) {
+  if (watched && watched == getToolWidget().data() &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+    bool taken = false;
+    try {
+      taken = acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
+    } catch (const std::exception& e) {
+      emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    }
+    event->setAccepted(taken);
+    return taken;
+  }
+  return ToolBase::eventFilter(watched, event);
+}
+
+bool DeltaL23LTool::acceptDrop(QDropEvent* event, bool perform) {
+  const QMimeData* data = event ? event->mimeData() : nullptr;
+  if (!data || !dock_)
+    return false;
+  if (data->hasUrls()) {
+    const QStringList paths = touchstoneFilesOfUrls(data);
+    if (paths.size() != 1)
+      return false;
+    if (perform) {
+      const QList<PortNetworkPtr> loaded =
+          loadTouchstoneFiles(paths, getToolWidget(), dock_->createTraceChecker(1), QString());
+      if (loaded.size() == 1)
+        dock_->setTraceNetwork(1, loaded.first());
+    }
+    return true;
+  }
+  if (!data->hasFormat(QString::fromLatin1(kPortNetworkBlocksMimeType)))
+    return false;
+  const QList<PortNetworkPtr> blocks = decodePortNetworkBlocksMimeData(data);
+  if (blocks.isEmpty())
+    return false;
+  if (perform)
+    dock_->setTraceNetwork(1, blocks.first());
+  return true;
+}
+
+bool DeltaL23LTool::supportsAction(ToolActionType action) const {
+  return action == Configure;
+}
+
+bool DeltaL23LTool::calculateDeltaLResult() {
+  if (!dock_)
+    return false;
+  job_.reset();
+  const PortNetworkPtr trace1 = dock_->getTrace1Input().getPreparedNetwork(false);
+  const PortNetworkPtr trace2 = dock_->getTrace2Input().getPreparedNetwork(false);
+  if (traits_.three_traces) {
+    auto* job = new CalculateDeltaL3LJob();
+    job_.reset(job);
+    connect(job, &SolverJob::jobFinished, this, &DeltaL23LTool::onCalculateDeltaLJobFinished);
+    return job->execute(trace1, trace2, dock_->getTrace3Input().getPreparedNetwork(false));
+  }
+  auto* job = new CalculateDeltaL2LJob();
+  job_.reset(job);
+  connect(job, &SolverJob::jobFinished, this, &DeltaL23LTool::onCalculateDeltaLJobFinished);
+  return job->execute(trace1, trace2);
+}
+
+void DeltaL23LTool::onCalculateDeltaLJobFinished(bool all_ok) {
+  if (!all_ok || !main_widget_)
+    return;
+  if (auto* job = dynamic_cast<CalculateDeltaL3LJob*>(job_.get())) {
+    if (!job->status_)
+      return;
+    main_widget_->result_pns_ = DeltaLResultList(job->results_.begin(), job->results_.end());
+    main_widget_->time_pns_ =
+        DeltaLResultList(job->time_domain_traces_.begin(), job->time_domain_traces_.end());
+  } else if (auto* job = dynamic_cast<CalculateDeltaL2LJob*>(job_.get())) {
+    if (!job->status_)
+      return;
+    main_widget_->result_pns_ = DeltaLResultList{job->result_};
+    main_widget_->time_pns_ =
+        DeltaLResultList(job->time_domain_traces_.begin(), job->time_domain_traces_.end());
+  } else {
+    return;
+  }
+  main_widget_->showResult();
+}
+
+void DeltaL23LTool::handleActionConfigure() {
+  DeltaLPreferencesDialog dialog(getId(), getToolWidget());
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  if (main_widget_)
+    main_widget_->showResult();
+}
