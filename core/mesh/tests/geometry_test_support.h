@@ -56,4 +56,21 @@ inline void expectAreas(const Core::Mesh::MeshGeom& g, const std::map<int, doubl
   }
 }
 
+// An axis-parallel rectangle region, counter-clockwise, of a dielectric ("fr4") or metal
+// ("copper") material.
+inline Core::Mesh::RegionDesc rectRegion(double x0, double y0, double x1, double y1,
+                                         Core::Mesh::RegionType::Type type, int priority,
+                                         qint32 material_type = PelzoMaterial::Dielectric,
+                                         int conductor_id = 0) {
+  Core::Mesh::RegionDesc r;
+  r.arbitraryPolygon << QPointF(x0, y0) << QPointF(x1, y0) << QPointF(x1, y1) << QPointF(x0, y1);
+  r.regionType = type;
+  r.priority = priority;
+  r.material.type = material_type;
+  r.material.name = material_type == PelzoMaterial::Dielectric ? "fr4" : "copper";
+  r.material.color = "#808080";
+  r.conductorId = conductor_id;
+  return r;
+}
+
 }  // namespace geometry_test

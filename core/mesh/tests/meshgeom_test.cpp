@@ -187,8 +187,13 @@ TEST(MeshGeomSweeps, CombinationsFollowTheLoopOrder) {
   EXPECT_EQ(values(rejected, 2), QVector<double>({4, 3}));
 }
 
-TEST(MeshGeomFactory, KnowsTheBaseAndRefusesUnknownCodes) {
-  EXPECT_EQ(MeshGeom::createByType(0)->getGeometryType(), 0);
+TEST(MeshGeomFactory, MakesEveryTypeAndRefusesUnknownCodes) {
+  for (int type = 0; type <= 5; ++type) {
+    const QSharedPointer<MeshGeom> geometry = MeshGeom::createByType(type);
+    ASSERT_FALSE(geometry.isNull()) << type;
+    EXPECT_EQ(geometry->getGeometryType(), type);
+    EXPECT_EQ(geometry->clone()->getGeometryType(), type);
+  }
   EXPECT_TRUE(MeshGeom::createByType(6).isNull());
   EXPECT_TRUE(MeshGeom::createByType(-1).isNull());
 }
