@@ -1,8 +1,10 @@
 // The fixture de-embedding numerics: the branch-following square root over a
 // sweep of 10 000 points, as every fixture extraction runs it per point in
-// several places.
+// several places, and the characterisation of 2x-thru standards.
 
+#include "core/sfd/fixture_characterization.h"
 #include "core/sfd/fixture_matrix_operations.h"
+#include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,5 +44,52 @@ void BM_FixtureSquareRootSweep(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FixtureSquareRootSweep)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A 2x-thru of two lossy mismatched 150 ps halves on `points` points up to `top_hz`.
+PelzoParameterMatrix lossyTwoXThru(int points, double top_hz) {
+  orim_test::LineSpec line;
+  line.impedance = 55.0;
+  line.delay_s = 150e-12;
+  line.loss_sqrt = 1e-6;
+  line.loss_linear = 2e-12;
+  const double step = top_hz / points;
+  return orim_test::makeTwoXThru(
+      orim_test::makeLine(line, orim_test::linearFreqs(step, step, points)));
+}
+
+Core::FixtureCharacterizationSettings extractionSettings() {
+  Core::FixtureCharacterizationSettings settings;
+  settings.ideal_line_ = false;
+  settings.reflection_run_ = false;
+  settings.estimate_impedance_ = true;
+  return settings;
+}
+
+// Both modes of a 4-port 2x-thru of 10 000 points up to 40 GHz.
+void BM_FixtureCharacterizationFourPort(benchmark::State& state) {
+  const PelzoParameterMatrix thru = lossyTwoXThru(10000, 40e9);
+  const PelzoParameterMatrix standard = orim_test::uncoupledPair(thru, thru, true);
+  for (auto _ : state) {
+    Core::FixtureCharacterizationResult result;
+    Core::calculateFixtureCharacterization(standard, extractionSettings(), result, 0, true);
+    benchmark::DoNotOptimize(result.left_fixture_.getFirstValues().data());
+  }
+}
+BENCHMARK(BM_FixtureCharacterizationFourPort)->Unit(benchmark::kMillisecond);
+
+// 1001 points up to 10 GHz, extended to about 250 GHz.
+void BM_FixtureCharacterizationExtended(benchmark::State& state) {
+  const PelzoParameterMatrix thru = lossyTwoXThru(1001, 10e9);
+  for (auto _ : state) {
+    Core::FixtureCharacterizationResult result;
+    Core::calculateFixtureCharacterization(thru, extractionSettings(), result, 0, true);
+    benchmark::DoNotOptimize(result.left_fixture_.getFirstValues().data());
+  }
+}
+BENCHMARK(BM_FixtureCharacterizationExtended)->Unit(benchmark::kMillisecond);
 
 }  // namespace

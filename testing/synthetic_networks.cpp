@@ -1,6 +1,9 @@
 #include "testing/synthetic_networks.h"
 
+#include "libraries/sparameters/cascading.h"
+
 #include <cmath>
+#include <memory>
 #include <random>
 
 namespace orim_test {
@@ -120,6 +123,70 @@ PelzoParameterMatrix decayingMatrix(int ports, int points, double step_hz) {
   }
   matrix.setReIm(std::move(re), std::move(im));
   return matrix;
+}
+
+}  // namespace orim_test
+
+namespace orim_test {
+
+PelzoParameterMatrix makeLine(const LineSpec& line, const std::vector<double>& freqs_hz) {
+  const double gamma = (line.impedance - line.reference) / (line.impedance + line.reference);
+  return makeMatrix(2, freqs_hz, [&](int row, int col, double f) {
+    const double loss = line.loss_sqrt * std::sqrt(f) + line.loss_linear * f;
+    const std::complex<double> p =
+        std::exp(std::complex<double>(-loss, -2.0 * 3.14159265358979323846 * f * line.delay_s));
+    const std::complex<double> denominator = 1.0 - gamma * gamma * p * p;
+    if (row == col)
+      return gamma * (1.0 - p * p) / denominator;
+    return p * (1.0 - gamma * gamma) / denominator;
+  });
+}
+
+PelzoParameterMatrix makeShuntCapacitor(double farad, double reference,
+                                        const std::vector<double>& freqs_hz) {
+  return makeMatrix(2, freqs_hz, [&](int row, int col, double f) {
+    const std::complex<double> y(0.0, 2.0 * 3.14159265358979323846 * f * farad * reference);
+    return row == col ? -y / (2.0 + y) : 2.0 / (2.0 + y);
+  });
+}
+
+PelzoParameterMatrix reversed(const PelzoParameterMatrix& two_port) {
+  PelzoParameterMatrix result = two_port;
+  result.reorderPorts({2, 1});
+  return result;
+}
+
+PelzoParameterMatrix cascade(const PelzoParameterMatrix& first,
+                             const PelzoParameterMatrix& second) {
+  std::unique_ptr<PelzoParameterMatrix, PelzoParameterMatrixDeleter> result(
+      pelzoCascadeTwoParameterMatrices(&first, &second));
+  return *result;
+}
+
+PelzoParameterMatrix makeTwoXThru(const PelzoParameterMatrix& half) {
+  return cascade(half, reversed(half));
+}
+
+PelzoParameterMatrix uncoupledPair(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,
+                                   bool odd_even) {
+  // Sequential port numbers of a's and b's two ports.
+  const int ports_a[2] = {0, odd_even ? 1 : 2};
+  const int ports_b[2] = {odd_even ? 2 : 1, 3};
+  const std::vector<double> freqs = a.getFreqValues(0);
+  PelzoParameterMatrix result = makeMatrix(4, freqs, [](int, int, double) { return 0.0; });
+  for (pelzo_uint64 p = 0; p < freqs.size(); ++p) {
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 2; ++c) {
+        const std::complex<double> va = a.getComplex(r, c, p);
+        const std::complex<double> vb = b.getComplex(r, c, p);
+        result.setDataFirst(ports_a[r], ports_a[c], p, va.real());
+        result.setDataSecond(ports_a[r], ports_a[c], p, va.imag());
+        result.setDataFirst(ports_b[r], ports_b[c], p, vb.real());
+        result.setDataSecond(ports_b[r], ports_b[c], p, vb.imag());
+      }
+    }
+  }
+  return result;
 }
 
 }  // namespace orim_test

@@ -50,3 +50,38 @@ PelzoParameterMatrix::PortDefinitionMappings allPairsMixedModeMappings(int ports
 PelzoParameterMatrix decayingMatrix(int ports, int points, double step_hz = 1e7);
 
 }  // namespace orim_test
+
+namespace orim_test {
+
+// A uniform transmission line of `impedance` ohms between ports of `reference` ohms: delay
+// `delay_s` and loss loss_sqrt * sqrt(f) + loss_linear * f nepers at f hertz.
+struct LineSpec {
+  double impedance = 50.0;
+  double reference = 50.0;
+  double delay_s = 0.0;
+  double loss_sqrt = 0.0;
+  double loss_linear = 0.0;
+};
+
+// The 2-port S matrix of the line on the given frequencies (hertz).
+PelzoParameterMatrix makeLine(const LineSpec& line, const std::vector<double>& freqs_hz);
+
+// A shunt capacitance of `farad` between ports of `reference` ohms.
+PelzoParameterMatrix makeShuntCapacitor(double farad, double reference,
+                                        const std::vector<double>& freqs_hz);
+
+// The 2-port with its two ports exchanged.
+PelzoParameterMatrix reversed(const PelzoParameterMatrix& two_port);
+
+// first followed by second (same points): port 2 of first meets port 1 of second.
+PelzoParameterMatrix cascade(const PelzoParameterMatrix& first, const PelzoParameterMatrix& second);
+
+// A 2x-thru: the half followed by the same half reversed.
+PelzoParameterMatrix makeTwoXThru(const PelzoParameterMatrix& half);
+
+// The 4-port of two uncoupled 2-ports a and b on the same points: odd/even (a joins ports 1
+// and 2, b ports 3 and 4) or sequential (a joins 1 and 3, b 2 and 4).
+PelzoParameterMatrix uncoupledPair(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,
+                                   bool odd_even);
+
+}  // namespace orim_test

@@ -33,8 +33,16 @@ void checked(bool ok, const char* message) {
     throwRuntimeError(message, __PRETTY_FUNCTION__, kSource, __LINE__);
 }
 
+// The closed-form inverse; a singular matrix is refused as the LAPACK route
+// would refuse it.
 void invert2x2(const Complex* m, Complex* out) {
-  checked(pelzoMatrixInverseComplex(2, m, out), "Cannot calculate inverse complex matrix.");
+  const Complex det = m[0] * m[3] - m[1] * m[2];
+  if (det == 0.0 || !std::isfinite(det.real()) || !std::isfinite(det.imag()))
+    checked(false, "Cannot calculate inverse complex matrix.");
+  out[0] = m[3] / det;
+  out[1] = -m[1] / det;
+  out[2] = -m[2] / det;
+  out[3] = m[0] / det;
 }
 
 struct TwoPort {
@@ -208,8 +216,10 @@ void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, 
     const Complex denominator[4] = {1.0, 0.0, -g * s.s21, 1.0 - g * s.s22};
     Complex inverse[4];
     invert2x2(denominator, inverse);
-    Complex x[4];
-    complexMatrixMultiply(2, 2, 2, minus, inverse, x);
+    const Complex x[4] = {minus[0] * inverse[0] + minus[1] * inverse[2],
+                          minus[0] * inverse[1] + minus[1] * inverse[3],
+                          minus[2] * inverse[0] + minus[3] * inverse[2],
+                          minus[2] * inverse[1] + minus[3] * inverse[3]};
     TwoPort result{x[0], 0.0, 0.0, x[3]};
     const double m12 = std::abs(x[1]);
     const double m21 = std::abs(x[2]);

@@ -1,0 +1,230 @@
+#include "core/sfd/one_x_fixture_characterization.h"
+
+#include "core/sfd/fixture_matrix_operations.h"
+#include "libraries/math/pelzo_math.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Core {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+const char kSource[] = "core/sfd/fixture_characterization";
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("FixtureCharacterization", text);
+}
+
+std::vector<Complex> forwardTransform(const std::vector<Complex>& samples, int bins) {
+  std::vector<Complex> out(static_cast<size_t>(bins));
+  int err = 0;
+  pelzoFftWrapper(static_cast<std::uint64_t>(bins), samples.data(), out.data(), -1.0, &err);
+  if (err != 0)
+    throwRuntimeError("The Fourier transform of the 1x standard failed.", __PRETTY_FUNCTION__,
+                      kSource, __LINE__);
+  return out;
+}
+
+std::vector<Complex> gaussianPulse(const std::vector<double>& time, double sigma) {
+  std::vector<Complex> pulse(time.size());
+  for (size_t i = 0; i < time.size(); ++i) {
+    const double d = time[i] - 6.0 * sigma;
+    pulse[i] = std::exp(-d * d / (2.0 * sigma * sigma));
+  }
+  return pulse;
+}
+
+// Phases in radians, lowered by whole turns so that they fall strictly.
+std::vector<double> fallingPhase(const PelzoParameterMatrix& matrix, int port, int count) {
+  std::vector<double> phase(static_cast<size_t>(count));
+  for (int k = 0; k < count; ++k) {
+    phase[k] = matrix.getAngle(port, port, k) * M_PI / 180.0;
+    if (k > 0)
+      while (phase[k] >= phase[k - 1]) phase[k] -= 2.0 * M_PI;
+  }
+  return phase;
+}
+
+}  // namespace
+
+double oneXPulseSigma(double top_hz) {
+  if (top_hz < 8e9)
+    return 3.33e-11;
+  return std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * top_hz);
+}
+
+void calculate1xTimeResponse(int n, const std::vector<Complex>& spectrum,
+                             const std::vector<double>& frequencies, std::vector<double>& time_axis,
+                             std::vector<Complex>& response, double rise, int& status, bool step) {
+  const int nt = 2 * n - 2;
+  time_axis.resize(static_cast<size_t>(nt));
+  for (int i = 0; i < nt; ++i) time_axis[i] = i * 0.5 / frequencies[n - 1];
+  std::vector<Complex> g = forwardTransform(gaussianPulse(time_axis, rise / 3.0), n);
+  const Complex dc = g[0];
+  for (int k = 0; k < n; ++k) g[k] = g[k] / dc * spectrum[k];
+  std::vector<Complex> p(static_cast<size_t>(nt));
+  pelzoFftWrapper(static_cast<std::uint64_t>(n), g.data(), p.data(), 1.0, &status);
+  std::vector<double> w(static_cast<size_t>(nt), 0.0);
+  const double dt = time_axis[1] - time_axis[0];
+  for (int j = 1; j < nt; ++j)
+    w[j] = step ? w[j - 1] + (p[j - 1].real() + p[j].real()) / 2.0 * dt : p[j].real();
+  response.resize(static_cast<size_t>(nt));
+  const double scale = (frequencies[2] - frequencies[1]) * nt;
+  for (int j = 0; j < nt; ++j) response[j] = Complex((w[j] - w[0]) * scale, 0.0);
+}
+
+void calculate1xFixtureCharacterization(
+    PelzoParameterMatrix& standard, const ImpedanceValue& /*used_impedance*/,
+    const ImpedanceValue& /*reference_impedance*/, qint32 /*response_source*/,
+    const TimeValue& /*ideal_line_delay*/, bool /*ideal_line*/, bool /*estimate_impedance*/,
+    FixtureCharacterizationResult& result, bool /*reflection_run*/, bool short_open, bool open) {
+  const std::vector<double> own_freqs = standard.getFreqValues(0);
+  const int n = static_cast<int>(own_freqs.size());
+  const double f0 = own_freqs.front();
+  const double f_top = own_freqs.back();
+  const double df = (f_top - f0) / (n - 1);
+
+  // A uniform grid from 0 Hz up to the top, by repeated addition.
+  std::vector<double> grid;
+  for (double f = 0.0; f <= f_top; f += df) grid.push_back(f);
+  const int n1 = static_cast<int>(grid.size());
+  PelzoParameterMatrix v = standard;
+  v.interpolate(grid);
+
+  // Twice the band: the magnitudes mirror about the top, the phases go on as
+  // a line through the origin.
+  std::vector<double> freqs = grid;
+  for (int i = 0; i < n1; ++i) freqs.push_back(freqs.back() + df);
+  const int n2 = 2 * n1;
+  const double f_end = freqs.back();
+  const double ratio = f_end / f_top;
+  std::vector<Complex> r1(static_cast<size_t>(n2)), r2(static_cast<size_t>(n2));
+  for (int k = 0; k < n1; ++k) {
+    r1[k] = v.getComplex(0, 0, k);
+    r2[k] = v.getComplex(1, 1, k);
+  }
+  const std::vector<double> a1 = fallingPhase(v, 0, n1);
+  const std::vector<double> a2 = fallingPhase(v, 1, n1);
+  const double s1 = (open ? a1[n1 - 1] : a1[n1 - 1] - M_PI) * ratio / n2;
+  const double s2 = a2[n1 - 1] * ratio / n2;
+  for (int i = n1; i < n2; ++i) {
+    r1[i] = std::abs(r1[n2 - 1 - i]) * std::polar(1.0, (i + 1) * s1);
+    if (!open)
+      r1[i] = -r1[i];
+    r2[i] = std::abs(r2[n2 - 1 - i]) * std::polar(1.0, (i + 1) * s2 + M_PI);
+  }
+  std::vector<Complex> h1(static_cast<size_t>(n2)), h2(static_cast<size_t>(n2));
+  for (int k = 0; k < n2; ++k) {
+    h1[k] = (r1[k] + 1.0) / 2.0;
+    h2[k] = (r2[k] + 1.0) / 2.0;
+  }
+
+  const double sigma = oneXPulseSigma(f_top);
+  std::vector<double> time;
+  std::vector<Complex> p1, st1, p2;
+  int status = 0;
+  calculate1xTimeResponse(n2, h1, freqs, time, p1, 3.0 * sigma, status, false);
+  calculate1xTimeResponse(n2, h1, freqs, time, st1, 3.0 * sigma, status, true);
+  if (short_open)
+    calculate1xTimeResponse(n2, h2, freqs, time, p2, 3.0 * sigma, status, false);
+  const int nt = 2 * n2 - 2;
+  const double dt = 0.5 / f_end;
+  std::vector<Complex> gs = forwardTransform(gaussianPulse(time, sigma), n2);
+  const Complex gs0 = gs[0];
+  for (Complex& value : gs) value /= gs0;
+  for (Complex& value : p1) value *= dt;
+  for (Complex& value : p2) value *= dt;
+
+  // The round trip to the termination: from the incident pulse to its echo.
+  int i1 = 0;
+  for (int k = 1; k < nt; ++k)
+    if (p1[k].real() > p1[i1].real())
+      i1 = k;
+  const int search_end = nt - 10;
+  if (2 * i1 >= search_end)
+    throwRuntimeError(tr("Cannot find the termination's echo in the time response of the 1x "
+                         "standard."),
+                      __PRETTY_FUNCTION__, kSource, __LINE__);
+  int i2 = 2 * i1;
+  for (int k = i2 + 1; k < search_end; ++k) {
+    const bool better = open ? p1[k].real() > p1[i2].real() : p1[k].real() < p1[i2].real();
+    if (better)
+      i2 = k;
+  }
+  const int trip = static_cast<int>(std::floor(time[i2 - i1] / dt + 0.5));
+  const Complex step_at_trip = st1[std::min(trip, nt - 1)];
+  const double impedance = (50.0 * step_at_trip / (1.0 - step_at_trip)).real();
+  emitMessageOutput(MessageLevel::Info,
+                    tr("Impedance is %1 ").arg(QString::number(impedance, 'g', 6)));
+
+  // Matched: the termination's echo and all after it gated away.
+  std::vector<Complex> q = p1;
+  for (int j = std::max(trip - 1, 0); j < nt / 2; ++j) q[j] = 0.0;
+  // The opposite termination: the odd round trips change sign.
+  std::vector<Complex> u = p1;
+  if (short_open) {
+    u = p2;
+  } else {
+    for (int m : {1, 5, 9}) {
+      const int from = std::max(static_cast<int>(0.5 * m * trip) - 1, 0);
+      const int to = std::min(static_cast<int>(0.5 * (m + 2) * trip), nt);
+      for (int j = from; j < to; ++j) u[j] = -u[j];
+    }
+  }
+  std::vector<Complex> big_u = forwardTransform(u, n2);
+  std::vector<Complex> big_q = forwardTransform(q, n2);
+  std::vector<Complex> gm(static_cast<size_t>(n2));
+  for (int k = 0; k < n2; ++k) {
+    big_u[k] = 2.0 * big_u[k] / gs[k] - 1.0;
+    big_q[k] = 2.0 * big_q[k] / gs[k] - 1.0;
+    gm[k] = 2.0 * h1[k] - 1.0;
+  }
+  if (!open) {
+    const int low = static_cast<int>(0.033 * n2);
+    for (int k = 0; k < low; ++k) big_u[k] = -gm[k];
+    std::swap(big_u, gm);
+  }
+  const std::vector<Complex>& open_reflection = gm;
+  const std::vector<Complex>& short_reflection = big_u;
+
+  std::vector<double> re(4 * static_cast<size_t>(n1)), im(re.size());
+  Complex previous = 0.0;
+  for (int k = 0; k < n1; ++k) {
+    const Complex e00 = big_q[k];
+    const Complex e11 = (2.0 * big_q[k] - short_reflection[k] - open_reflection[k]) /
+                        (short_reflection[k] - open_reflection[k]);
+    const Complex t = (big_q[k] - short_reflection[k]) * (1.0 + e11);
+    Complex s21;
+    complexMatrixSquareRoot(1, &t, &previous, &s21, k == 0);
+    previous = s21;
+    const Complex values[4] = {e00, s21, s21, e11};
+    for (int e = 0; e < 4; ++e) {
+      if (!std::isfinite(values[e].real()) || !std::isfinite(values[e].imag()))
+        throwRuntimeError(tr("The 1x standard gives non-finite fixture values at %1 Hz.")
+                              .arg(QString::number(grid[k], 'g', 6)),
+                          __PRETTY_FUNCTION__, kSource, __LINE__);
+      re[4 * k + e] = values[e].real();
+      im[4 * k + e] = values[e].imag();
+    }
+  }
+  PelzoParameterMatrix fixture = v;
+  fixture.setReIm(std::move(re), std::move(im));
+  fixture.interpolate(own_freqs);
+
+  result.left_fixture_ = fixture;
+  result.right_fixture_ = fixture;
+  result.frequencies_ = fixture.getFreqValues(0);
+  result.time_axis_.assign(time.begin(), time.begin() + std::min<size_t>(time.size(), 2 * n - 2));
+  const std::vector<double> zeros(static_cast<size_t>(n), 0.0);
+  result.setQualityMetrics(0, zeros, zeros);
+  result.setQualityMetrics(1, zeros, zeros);
+}
+
+}  // namespace Core

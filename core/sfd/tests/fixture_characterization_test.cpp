@@ -1,0 +1,302 @@
+// The fixture characterisation against known halves: a matched lossless
+// 2x-thru, a 2x-thru of lossy mismatched halves, a 4-port of two such lines
+// in both modes, the 1x standards of a known half, and the refusals.
+#include "core/sfd/fixture_characterization.h"
+
+#include "core/port_network/port_network.h"
+#include "core/sfd/fixture_matrix_operations.h"
+#include "core/sfd/one_x_fixture_characterization.h"
+#include "testing/log_capture.h"
+#include "testing/synthetic_networks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Complex = std::complex<double>;
+using namespace Core;
+constexpr double kPi = 3.14159265358979323846;
+
+// 10 MHz to 40 GHz in 10 MHz steps.
+std::vector<double> band() {
+  return orim_test::linearFreqs(1e7, 1e7, 4000);
+}
+
+// The settings the de-embedding extracts with: no ideal line, the
+// time-gated run, the impedance estimated from the standard.
+FixtureCharacterizationSettings extractionSettings() {
+  FixtureCharacterizationSettings settings;
+  settings.ideal_line_ = false;
+  settings.reflection_run_ = false;
+  settings.estimate_impedance_ = true;
+  return settings;
+}
+
+orim_test::LineSpec lossyHalf(double impedance, double reference) {
+  orim_test::LineSpec line;
+  line.impedance = impedance;
+  line.reference = reference;
+  line.delay_s = 150e-12;
+  line.loss_sqrt = 1e-6;
+  line.loss_linear = 2e-12;
+  return line;
+}
+
+// The largest |a - b| of any element below 0.8 of the top frequency.
+double largestDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,
+                         std::function<Complex(Complex)> map = nullptr) {
+  double worst = 0.0;
+  const double limit = 0.8 * a.getFreqValues(0).back();
+  for (pelzo_uint64 p = 0; p < a.getNumFreqs(); ++p) {
+    if (a.getFreq(p, 0) > limit)
+      break;
+    for (int r = 0; r < a.getNumPorts(); ++r)
+      for (int c = 0; c < a.getNumPorts(); ++c) {
+        Complex x = a.getComplex(r, c, p);
+        Complex y = b.getComplex(r, c, p);
+        if (map) {
+          x = map(x);
+          y = map(y);
+        }
+        worst = std::max(worst, std::abs(x - y));
+      }
+  }
+  return worst;
+}
+
+TEST(FixtureCharacterization, MatchedLosslessTwoXThruSplitsIntoHalfDelays) {
+  const double tau = 300e-12;
+  const PelzoParameterMatrix thru = orim_test::makeMatrix(2, band(), [&](int r, int c, double f) {
+    return r == c ? Complex(0.0) : std::polar(1.0, -2.0 * kPi * f * tau);
+  });
+  FixtureCharacterizationResult result;
+  calculateFixtureCharacterization(thru, extractionSettings(), result, 0, true);
+  const PelzoParameterMatrix& left = result.left_fixture_;
+  const PelzoParameterMatrix& right = result.right_fixture_;
+  ASSERT_EQ(left.getNumFreqs(), thru.getNumFreqs());
+  for (pelzo_uint64 p = 0; p < thru.getNumFreqs(); ++p) {
+    const double f = thru.getFreq(p, 0);
+    if (f > 32e9)
+      break;
+    for (const PelzoParameterMatrix* half : {&left, &right}) {
+      EXPECT_LT(std::abs(half->getComplex(1, 0, p) - std::polar(1.0, -kPi * f * tau)), 2e-3) << f;
+      // The 0.99 impedance estimate renormalises from 49.5 ohm: |S11| = 0.5 / 99.5 = 0.00503.
+      EXPECT_LT(std::abs(half->getComplex(0, 0, p)), 6e-3) << f;
+      EXPECT_LT(std::abs(half->getComplex(1, 1, p)), 1e-2) << f;
+    }
+  }
+  EXPECT_LT(largestDifference(left, right), 1e-3);
+  EXPECT_EQ(result.frequencies_, thru.getFreqValues(0));
+}
+
+TEST(FixtureCharacterization, LossyMismatchedHalvesComeBack) {
+  const PelzoParameterMatrix half = orim_test::makeLine(lossyHalf(55.0, 50.0), band());
+  FixtureCharacterizationResult result;
+  QStringList messages = orim_test::collectMessages([&] {
+    calculateFixtureCharacterization(orim_test::makeTwoXThru(half), extractionSettings(), result, 0,
+                                     true);
+  });
+  EXPECT_LT(largestDifference(result.left_fixture_, half), 0.02);
+  EXPECT_LT(largestDifference(result.right_fixture_, half), 0.02);
+  EXPECT_TRUE(messages.contains("Fixture characterization calculated successfully."));
+  EXPECT_EQ(result.quality_metrics_.size(), 2u);
+  EXPECT_FALSE(result.getInputTdrProfile().empty());
+}
+
+TEST(FixtureCharacterization, FourPortStandardSplitsIntoBothModes) {
+  const PelzoParameterMatrix half = orim_test::makeLine(lossyHalf(55.0, 50.0), band());
+  const PelzoParameterMatrix thru = orim_test::makeTwoXThru(half);
+  const PelzoParameterMatrix standard = orim_test::uncoupledPair(thru, thru, true);
+  FixtureCharacterizationResult result;
+  calculateFixtureCharacterization(standard, extractionSettings(), result, 0, true);
+
+  const PelzoParameterMatrix differential_half =
+      orim_test::makeLine(lossyHalf(110.0, 100.0), band());
+  const PelzoParameterMatrix common_half = orim_test::makeLine(lossyHalf(27.5, 25.0), band());
+  for (const PelzoParameterMatrix* fixture : {&result.left_fixture_, &result.right_fixture_}) {
+    // In the input numbering: an odd/even pair of half lines.
+    PortNetwork network;
+    network.setMatrix(*fixture, true);
+    network.setPortOrder(PortNetwork::PortOrderOddEven);
+    network.convertMatrixToDifferentialWithDefaultMapping(false);
+    const PelzoParameterMatrix& modal = network.getMatrix();
+    double conversion = 0.0;
+    for (pelzo_uint64 p = 0; p < modal.getNumFreqs(); ++p)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          if ((r < 2) != (c < 2))
+            conversion = std::max(conversion, std::abs(modal.getComplex(r, c, p)));
+    EXPECT_LT(conversion, 1e-12);
+    EXPECT_LT(largestDifference(modal.getMixedModeSubmatrix(PelzoParameterMatrix::SubmatrixDD),
+                                differential_half),
+              0.02);
+    EXPECT_LT(largestDifference(modal.getMixedModeSubmatrix(PelzoParameterMatrix::SubmatrixCC),
+                                common_half),
+              0.02);
+  }
+  std::vector<int> profile_keys, metric_keys;
+  for (const auto& entry : result.input_tdr_profiles_) profile_keys.push_back(entry.first);
+  for (const auto& entry : result.quality_metrics_) metric_keys.push_back(entry.first);
+  EXPECT_EQ(profile_keys, std::vector<int>({0, 1, 2}));
+  EXPECT_EQ(result.fixture_tdr_profiles_.size(), 3u);
+  EXPECT_EQ(metric_keys, std::vector<int>({0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(result.time_axis_.size(), result.input_tdr_profiles_.at(1).size());
+}
+
+// The known half terminated at its inner port in `load`.
+std::vector<Complex> terminated(const PelzoParameterMatrix& half, Complex load) {
+  std::vector<Complex> out(half.getNumFreqs());
+  for (pelzo_uint64 p = 0; p < out.size(); ++p) {
+    const Complex s11 = half.getComplex(0, 0, p), s21 = half.getComplex(1, 0, p);
+    const Complex s12 = half.getComplex(0, 1, p), s22 = half.getComplex(1, 1, p);
+    out[p] = s11 + s21 * s12 * load / (1.0 - s22 * load);
+  }
+  return out;
+}
+
+TEST(FixtureCharacterization, OneXStandardsOfAKnownHalf) {
+  // A mismatched line of mostly dielectric loss. The 1x method gates the termination's echo
+  // away, so its half sees the line's own impedance behind the inner port: the known half
+  // with port 2 referred to the line impedance. (A strong skin loss spreads the echo's tail
+  // over the whole record, into the kept negative times, and shifts S11 at the lowest points.)
+  orim_test::LineSpec line = lossyHalf(55.0, 50.0);
+  line.loss_sqrt = 2e-7;
+  const PelzoParameterMatrix half = orim_test::makeLine(line, band());
+  const std::vector<Complex> open = terminated(half, 1.0);
+  const std::vector<Complex> shorted = terminated(half, -1.0);
+  PelzoParameterMatrix expected = half;
+  renormalizeFixtureImpedance(expected, 50.0, line.impedance);
+  struct Case {
+    const char* name;
+    qint32 type;
+    const std::vector<Complex>* port1;
+    const std::vector<Complex>* port2;
+    double tolerance;
+    double transmission_tolerance;
+  };
+  // A lone short stands for the open below 3.3 % of the doubled band; on a 150 ps half that
+  // is no longer true near 2.6 GHz, where its S21 squared is off by up to 0.09.
+  const Case cases[] = {
+      {"1x Short_Open", 3, &open, &shorted, 0.03, 0.03},
+      {"1x Open", 2, &open, &open, 0.05, 0.05},
+      {"1x Short", 1, &shorted, &shorted, 0.05, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> freqs = band();
+    const PelzoParameterMatrix standard =
+        orim_test::makeMatrix(2, freqs, [&](int r, int col, double f) -> Complex {
+          const size_t p = static_cast<size_t>(std::llround(f / 1e7)) - 1;
+          if (r != col)
+            return 0.0;
+          return r == 0 ? (*c.port1)[p] : (*c.port2)[p];
+        });
+    FixtureCharacterizationResult result;
+    const QStringList messages = orim_test::collectMessages([&] {
+      calculateFixtureCharacterization(standard, extractionSettings(), result, c.type, true);
+    });
+    const PelzoParameterMatrix& fixture = result.left_fixture_;
+    double s11 = 0.0, s21_squared = 0.0;
+    for (pelzo_uint64 p = 0; p < freqs.size() && freqs[p] <= 32e9; ++p) {
+      s11 = std::max(s11, std::abs(fixture.getComplex(0, 0, p) - expected.getComplex(0, 0, p)));
+      s21_squared = std::max(s21_squared, std::abs(std::pow(fixture.getComplex(1, 0, p), 2) -
+                                                   std::pow(expected.getComplex(1, 0, p), 2)));
+    }
+    EXPECT_LT(s11, c.tolerance);
+    EXPECT_LT(s21_squared, c.transmission_tolerance);
+    EXPECT_TRUE(result.left_fixture_ == result.right_fixture_);
+    EXPECT_TRUE(result.input_tdr_profiles_.empty());
+    EXPECT_TRUE(result.fixture_tdr_profiles_.empty());
+    bool impedance_line = false;
+    for (const QString& line : messages)
+      impedance_line |= line.startsWith("Impedance is ") && line.endsWith(" ");
+    EXPECT_TRUE(impedance_line);
+  }
+  EXPECT_NEAR(oneXPulseSigma(6e9), 33.3e-12, 1e-15);
+  EXPECT_NEAR(oneXPulseSigma(10e9), 28.6e-12, 0.05e-12);
+}
+
+TEST(FixtureCharacterization, ExtensionBelowTwelveGigahertz) {
+  EXPECT_EQ(fixtureExtensionPoints(1001, 10e9), 24024);
+  EXPECT_EQ(fixtureExtensionPoints(1001, 12e9), 75);
+}
+
+TEST(FixtureCharacterization, RefusedStandards) {
+  const PelzoParameterMatrix thru = orim_test::makeTwoXThru(
+      orim_test::makeLine(lossyHalf(50.0, 50.0), orim_test::linearFreqs(1e9, 1e9, 14)));
+  auto points = [&](int count) {
+    PelzoParameterMatrix m = orim_test::makeTwoXThru(
+        orim_test::makeLine(lossyHalf(50.0, 50.0), orim_test::linearFreqs(1e9, 1e9, count)));
+    return m;
+  };
+  FixtureCharacterizationSettings three_entries = extractionSettings();
+  three_entries.port_mapping_ = {1, 3, 2};
+  FixtureCharacterizationSettings repeated = extractionSettings();
+  repeated.port_mapping_ = {1, 2, 2, 4};
+  const PelzoParameterMatrix four_port = orim_test::uncoupledPair(thru, thru, true);
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix standard;
+    FixtureCharacterizationSettings settings;
+    QString message;
+  };
+  const Case cases[] = {
+      {"13 points", points(13), extractionSettings(),
+       "There are only 13 frequency points in the file, please check the input S-parameters."},
+      {"2 points", orim_test::numberedMatrix(2, 2), extractionSettings(),
+       "Condition matrix.isValid() && matrix.getNumFreqs() > 2 failed."},
+      {"3-port", orim_test::numberedMatrix(3, 20), extractionSettings(),
+       "Parameter matrix with 3 port(s) is not supported."},
+      {"repeated port in the mapping", four_port, repeated, "Invalid ports given for reordering"},
+      {"3-entry mapping", four_port, three_entries,
+       "The port mapping of a 4-port standard must list 4 ports."},
+      {"10 kHz step up to 5 GHz",
+       orim_test::makeMatrix(2, orim_test::linearFreqs(1e4, 1e4, 500000),
+                             [](int r, int c, double) { return r == c ? 0.0 : 1.0; }),
+       extractionSettings(),
+       "The 2x-thru's frequency step of 10000 Hz would need 25000001 points up to 250 GHz; at "
+       "most 1048576 are supported."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureCharacterizationResult result;
+    result.time_axis_ = {1.0};
+    try {
+      calculateFixtureCharacterization(c.standard, c.settings, result, 0, true);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(QString::fromUtf8(error.what()), c.message);
+    }
+    EXPECT_EQ(result.time_axis_, std::vector<double>({1.0}));
+  }
+  FixtureCharacterizationResult fourteen;
+  EXPECT_NO_THROW(
+      calculateFixtureCharacterization(points(14), extractionSettings(), fourteen, 0, true));
+}
+
+TEST(FixtureCharacterization, FromTotalReturnsTheEstimateButRenormalisesFromTheEntryValue) {
+  const PelzoParameterMatrix half = orim_test::makeLine(lossyHalf(55.0, 50.0), band());
+  const PelzoParameterMatrix thru = orim_test::makeTwoXThru(half);
+  auto extract = [&](double entry_ohm, ImpedanceValue& impedance) {
+    PelzoParameterMatrix standard = thru;
+    impedance = ImpedanceValue(entry_ohm, Ohm);
+    FixtureCharacterizationResult result;
+    calculateS2pFixtureCharacterizationFromTotal(standard, impedance, ImpedanceValue(50.0, Ohm), 0,
+                                                 TimeValue{0.0, TimeS}, result);
+    return result;
+  };
+  ImpedanceValue estimated_a, estimated_b;
+  const FixtureCharacterizationResult a = extract(50.0, estimated_a);
+  const FixtureCharacterizationResult b = extract(55.0, estimated_b);
+  // The estimate does not depend on the entry value; the halves do.
+  EXPECT_NEAR(estimated_a.ohms(), 0.99 * 55.0, 0.5);
+  EXPECT_EQ(estimated_a.ohms(), estimated_b.ohms());
+  EXPECT_GT(largestDifference(a.left_fixture_, b.left_fixture_), 0.01);
+  EXPECT_LT(largestDifference(b.left_fixture_, half), 0.02);
+  EXPECT_EQ(a.frequencies_, a.left_fixture_.getFreqValues(0));
+}
+
+}  // namespace
