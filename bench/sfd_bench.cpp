@@ -4,6 +4,7 @@
 
 #include "core/sfd/fixture_characterization.h"
 #include "core/sfd/fixture_matrix_operations.h"
+#include "core/sfd/sfd_algo.h"
 #include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
@@ -91,5 +92,41 @@ void BM_FixtureCharacterizationExtended(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FixtureCharacterizationExtended)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// sfdCalculate with a 4-port total and a 4-port 2x-thru at 10 000 points, without and with
+// the modal auto-correction.
+void BM_SfdCalculateFourPort(benchmark::State& state) {
+  orim_test::LineSpec half_line;
+  half_line.impedance = 55.0;
+  half_line.delay_s = 150e-12;
+  half_line.loss_sqrt = 1e-6;
+  orim_test::LineSpec device_line = half_line;
+  device_line.impedance = 45.0;
+  device_line.delay_s = 300e-12;
+  const std::vector<double> freqs = orim_test::linearFreqs(4e6, 4e6, 10000);
+  const PelzoParameterMatrix half = orim_test::makeLine(half_line, freqs);
+  const PelzoParameterMatrix thru = orim_test::makeTwoXThru(half);
+  const PelzoParameterMatrix total = orim_test::cascade(
+      orim_test::cascade(half, orim_test::makeLine(device_line, freqs)), orim_test::reversed(half));
+  auto network = [](const PelzoParameterMatrix& m) {
+    PortNetworkPtr pn(new Core::PortNetwork());
+    pn->setMatrix(m, true);
+    pn->setPortOrder(1);
+    return pn;
+  };
+  const PortNetworkPtr thru4 = network(orim_test::uncoupledPair(thru, thru, false));
+  const PortNetworkPtr total4 = network(orim_test::uncoupledPair(total, total, false));
+  for (auto _ : state) {
+    PortNetworkPtr result(new Core::PortNetwork());
+    Core::sfdCalculate(thru4, total4, result, PortNetworkPtr(new Core::PortNetwork()),
+                       PortNetworkPtr(new Core::PortNetwork()), false, state.range(0) != 0, 0);
+    benchmark::DoNotOptimize(result->getMatrix().getFirstValues().data());
+  }
+}
+BENCHMARK(BM_SfdCalculateFourPort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Helpers the de-embedding, auto-correction, error-bound and sweep sources
+// share.
+
+#include "core/sfd/smart_fixture_deembedding_settings.h"
+
+#include <QCoreApplication>
+
+namespace Core {
+namespace SfdDetail {
+
+constexpr char kSfdSource[] = "core/sfd/sfd_algo";
+
+inline QString trSfd(const char* text) {
+  return QCoreApplication::translate("SmartFixtureDeembedding", text);
+}
+
+// Whether a block of `block_ports` ports placed at total port `port` lands on
+// the left (instrument side) of a structure of `total_ports` ports.
+inline bool placedLeft(int port, int block_ports, int total_ports) {
+  return port * block_ports < total_ports;
+}
+
+// The side of a port info that names fixture `index`: 1 left, 2 right, 0 when
+// no port info names it.
+int sideOfFixture(const SmartFixtureDeembeddingSettings& settings, int index, int total_ports);
+
+// The fixed 1-based reorder lists of a 2n-port.
+std::vector<pelzo_int32> oddEvenToSequential(int ports);
+std::vector<pelzo_int32> sequentialToOddEven(int ports);
+
+}  // namespace SfdDetail
+}  // namespace Core

@@ -1,0 +1,405 @@
+// Smart fixture de-embedding against known networks: a lossy 55 ohm half A,
+// a device D (a lossy 45 ohm line with a shunt capacitance), the total
+// A D reversed-A and the 2x-thru A reversed-A, from 10 MHz to 40 GHz.
+#include "core/sfd/fixture_auto_correction.h"
+#include "core/sfd/sfd_algo.h"
+#include "core/sfd/smart_fixture_correction.h"
+
+#include "testing/log_capture.h"
+#include "testing/synthetic_networks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Complex = std::complex<double>;
+using namespace Core;
+
+std::vector<double> band() {
+  return orim_test::linearFreqs(1e7, 1e7, 4000);
+}
+
+orim_test::LineSpec line(double impedance, double delay) {
+  orim_test::LineSpec spec;
+  spec.impedance = impedance;
+  spec.delay_s = delay;
+  spec.loss_sqrt = 1e-6;
+  spec.loss_linear = 2e-12;
+  return spec;
+}
+
+struct Networks {
+  PelzoParameterMatrix half = orim_test::makeLine(line(55.0, 150e-12), band());
+  PelzoParameterMatrix device =
+      orim_test::cascade(orim_test::makeLine(line(45.0, 300e-12), band()),
+                         orim_test::makeShuntCapacitor(0.1e-12, 50.0, band()));
+  PelzoParameterMatrix total =
+      orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
+  PelzoParameterMatrix thru = orim_test::makeTwoXThru(half);
+};
+
+const Networks& networks() {
+  static const Networks instance;
+  return instance;
+}
+
+PortNetworkPtr network(const PelzoParameterMatrix& matrix, int port_order,
+                       const QString& name = QString()) {
+  PortNetworkPtr pn(new PortNetwork());
+  pn->setMatrix(matrix, true);
+  pn->setPortOrder(port_order);
+  pn->setName(name);
+  return pn;
+}
+
+// Largest |a - b| of any element at points up to `limit` (fraction of the top frequency).
+double largestDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,
+                         double limit = 1.0) {
+  double worst = 0.0;
+  const double top = limit * a.getFreqValues(0).back();
+  for (pelzo_uint64 p = 0; p < a.getNumFreqs() && a.getFreq(p, 0) <= top; ++p)
+    for (int r = 0; r < a.getNumPorts(); ++r)
+      for (int c = 0; c < a.getNumPorts(); ++c)
+        worst = std::max(worst, std::abs(a.getComplex(r, c, p) - b.getComplex(r, c, p)));
+  return worst;
+}
+
+// The root mean square of |a - b| over the elements and the points up to `limit`.
+double rmsDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b, double limit) {
+  double sum = 0.0;
+  int count = 0;
+  const double top = limit * a.getFreqValues(0).back();
+  for (pelzo_uint64 p = 0; p < a.getNumFreqs() && a.getFreq(p, 0) <= top; ++p)
+    for (int r = 0; r < a.getNumPorts(); ++r)
+      for (int c = 0; c < a.getNumPorts(); ++c, ++count)
+        sum += std::norm(a.getComplex(r, c, p) - b.getComplex(r, c, p));
+  return std::sqrt(sum / count);
+}
+
+SmartFixture fixtureOf(const PelzoParameterMatrix& block, int port_order) {
+  SmartFixture fixture;
+  fixture.setBlock(network(block, port_order));
+  return fixture;
+}
+
+TEST(SfdDeembed, ExactHalvesGiveTheDeviceBack) {
+  const Networks& n = networks();
+  using orim_test::uncoupledPair;
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix total;
+    QVector<SmartFixture> fixtures;
+    QVector<SmartTotalStructurePortInfo> infos;
+    bool sequential;
+    PelzoParameterMatrix expected;
+  };
+  const Case cases[] = {
+      {"2-port total, 2-port fixtures",
+       n.total,
+       {fixtureOf(n.half, 1), fixtureOf(n.half, 1)},
+       {{0, 0, false}, {1, 1, true}},
+       true,
+       n.device},
+      {"four 2-port fixtures on a sequential 4-port, the right half named twice",
+       uncoupledPair(n.total, n.total, false),
+       {fixtureOf(n.half, 1), fixtureOf(n.half, 1)},
+       {{0, 0, false}, {1, 0, false}, {2, 1, true}, {3, 1, true}},
+       true,
+       uncoupledPair(n.device, n.device, false)},
+      {"four 2-port fixtures on an odd/even 4-port",
+       uncoupledPair(n.total, n.total, true),
+       {fixtureOf(n.half, 1), fixtureOf(n.half, 1)},
+       {{0, 0, false}, {1, 0, false}, {2, 1, true}, {3, 1, true}},
+       false,
+       uncoupledPair(n.device, n.device, true)},
+      {"4-port fixtures on a 4-port, odd/even blocks",
+       uncoupledPair(n.total, n.total, false),
+       {fixtureOf(uncoupledPair(n.half, n.half, true), 0),
+        fixtureOf(uncoupledPair(n.half, n.half, true), 0)},
+       {{0, 0, false}, {1, 1, true}},
+       true,
+       uncoupledPair(n.device, n.device, false)},
+      {"no fixture", n.total, {}, {}, true, n.total},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmartFixtureDeembeddingSettings settings;
+    settings.sequential_port_order_ = c.sequential;
+    settings.fixtures_ = c.fixtures;
+    settings.port_infos_ = c.infos;
+    PortNetworkPtr result;
+    sfdDeembed(c.total, settings, result);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getName(), "result_pn");
+    EXPECT_LT(largestDifference(result->getMatrix(), c.expected), 1e-9);
+  }
+}
+
+TEST(SfdCalculate, TwoXThruRemovesTheFixturesInEveryLayout) {
+  const Networks& n = networks();
+  using orim_test::uncoupledPair;
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix thru;
+    int thru_order;
+    PelzoParameterMatrix total;
+    int total_order;
+    PelzoParameterMatrix expected;
+  };
+  const Case cases[] = {
+      {"2/2", n.thru, 1, n.total, 1, n.device},
+      {"2-port 2x-thru on an odd/even 4-port", n.thru, 1, uncoupledPair(n.total, n.total, true), 0,
+       uncoupledPair(n.device, n.device, true)},
+      {"4/4 sequential", uncoupledPair(n.thru, n.thru, false), 1,
+       uncoupledPair(n.total, n.total, false), 1, uncoupledPair(n.device, n.device, false)},
+  };
+  for (const Case& c : cases) {
+    for (bool modal : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (modal ? ", modal" : ", single-ended"));
+      PortNetworkPtr result(new PortNetwork());
+      PortNetworkPtr left(new PortNetwork()), right(new PortNetwork());
+      const QStringList messages = orim_test::collectMessages([&] {
+        sfdCalculate(network(c.thru, c.thru_order), network(c.total, c.total_order), result, left,
+                     right, modal, false, 0);
+      });
+      EXPECT_LT(largestDifference(result->getMatrix(), c.expected, 0.8), 0.03);
+      EXPECT_EQ(result->getPortOrder(), c.total_order);
+      EXPECT_TRUE(messages.contains(c.total_order == 0 ? "Port order: odd/even."
+                                                       : "Port order: sequential."));
+      EXPECT_EQ(messages.contains("Modal deembedding."), modal);
+      EXPECT_EQ(left->getNumPorts(), c.thru.getNumPorts());
+    }
+  }
+}
+
+TEST(SfdAutoCorrection, PortPairsOfTheSingleEndedDriver) {
+  struct Case {
+    int ports;
+    bool sequential;
+    std::vector<std::pair<int, int>> pairs;  // per port entry 0, 1, ...
+  };
+  const Case cases[] = {
+      {4, false, {{0, 1}, {2, 3}, {1, 0}, {3, 2}}},
+      {4, true, {{0, 2}, {1, 3}, {2, 0}, {3, 1}}},
+      {2, false, {{0, 1}, {1, 0}}},
+      {2, true, {{0, 1}, {1, 0}}},
+  };
+  for (const Case& c : cases) {
+    for (int entry = 0; entry < c.ports; ++entry) {
+      int port = entry;
+      const int partner = sfdAutoCorrectionPartner(port, c.ports, c.sequential);
+      EXPECT_EQ(std::make_pair(port, partner), c.pairs[entry])
+          << c.ports << " ports, sequential " << c.sequential << ", entry " << entry;
+    }
+  }
+}
+
+TEST(SfdAutoCorrection, CorrectsTowardsTheFixtureInsideTheTotal) {
+  const Networks& n = networks();
+  // The exact case barely moves.
+  auto deembedCorrected = [&](const PelzoParameterMatrix& total, bool correct,
+                              SmartFixtureDeembeddingSettings* kept = nullptr) {
+    SmartFixtureDeembeddingSettings settings;
+    settings.sequential_port_order_ = true;
+    settings.fixtures_ = {fixtureOf(n.half, 1), fixtureOf(n.half, 1)};
+    settings.port_infos_ = {{0, 0, false}, {1, 1, true}};
+    if (correct) {
+      FixtureAutoCorrectionSE(total, settings);
+    }
+    if (kept)
+      *kept = settings;
+    PortNetworkPtr result;
+    sfdDeembed(total, settings, result);
+    return result->getMatrix();
+  };
+  SmartFixtureDeembeddingSettings corrected_settings;
+  const PelzoParameterMatrix exact = deembedCorrected(n.total, true, &corrected_settings);
+  // The time-domain correction leaves a ripple of up to about 0.03 on the exact case.
+  EXPECT_LT(largestDifference(exact, n.device, 0.8), 0.03);
+  ASSERT_TRUE(corrected_settings.fixtures_[0].source_2x_block_);
+  EXPECT_EQ(corrected_settings.fixtures_[0].source_2x_block_->getName(), "block_2x_0");
+
+  // The fixture inside the total is a 57.75 ohm line: closer on the whole band (root mean
+  // square), though not at every point.
+  const PelzoParameterMatrix other_half = orim_test::makeLine(line(57.75, 150e-12), band());
+  const PelzoParameterMatrix other_total =
+      orim_test::cascade(orim_test::cascade(other_half, n.device), orim_test::reversed(other_half));
+  const PelzoParameterMatrix unc = deembedCorrected(other_total, false);
+  const PelzoParameterMatrix cor = deembedCorrected(other_total, true);
+  const double uncorrected = rmsDifference(unc, n.device, 0.8);
+  const double corrected = rmsDifference(cor, n.device, 0.8);
+  EXPECT_LT(corrected, uncorrected);
+}
+
+TEST(SfdRefusals, MessagesInCheckOrderAndBlocksLeftAsTheyWere) {
+  const Networks& n = networks();
+  PelzoParameterMatrix mixed = orim_test::uncoupledPair(n.total, n.total, false);
+  mixed.convertPortDefinitionType(PortDefinitionHybrid, orim_test::allPairsMixedModeMappings(4));
+  const PortNetworkPtr good = network(n.thru, 1);
+  const PortNetworkPtr one_point = network(orim_test::numberedMatrix(2, 1), 1);
+  struct Calculate {
+    const char* name;
+    PortNetworkPtr fixture;
+    PortNetworkPtr total;
+    QString message;
+  };
+  const Calculate calculates[] = {
+      {"missing fixture, invalid total", PortNetworkPtr(), one_point,
+       "Invalid fixture matrix supplied to SFD."},
+      {"one-point fixture", one_point, good, "Invalid fixture matrix supplied to SFD."},
+      {"mixed-mode fixture", network(mixed, 1), good,
+       "SFD: Fixture matrix has to be single-ended."},
+      {"one-point total", good, one_point, "Invalid total matrix supplied to SFD."},
+      {"mixed-mode total", good, network(mixed, 1), "SFD: Total matrix has to be single-ended."},
+      {"4-port 2x-thru on a 2-port total",
+       network(orim_test::uncoupledPair(n.thru, n.thru, false), 1), good,
+       "De-embedding needs 2-port fixtures on a 2-port total structure, or 2- or 4-port "
+       "fixtures on a 4-port total structure."},
+  };
+  for (const Calculate& c : calculates) {
+    SCOPED_TRACE(c.name);
+    PortNetworkPtr left(new PortNetwork());
+    try {
+      sfdCalculate(c.fixture, c.total, PortNetworkPtr(new PortNetwork()), left,
+                   PortNetworkPtr(new PortNetwork()), false, false, 0);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(QString::fromUtf8(error.what()), c.message);
+    }
+    EXPECT_EQ(left->getNumPorts(), 0);
+  }
+
+  // Paired short and open fixtures.
+  const SmartFixture two = fixtureOf(n.half, 1);
+  const SmartFixture four = fixtureOf(orim_test::uncoupledPair(n.half, n.half, false), 1);
+  const SmartFixture three = fixtureOf(orim_test::numberedMatrix(3, 5), 1);
+  for (const auto& [short_fixture, open_fixture, message] :
+       {std::make_tuple(two, four, QString("Paired fixtures must have the same number of ports")),
+        std::make_tuple(three, three, QString("Paired fixtures must 2 or 4 ports"))}) {
+    try {
+      sfdMakeShortOpenFixture(short_fixture, open_fixture);
+      ADD_FAILURE() << "not refused";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(QString::fromUtf8(error.what()), message);
+    }
+  }
+
+  // The correction needs 10 points of the total.
+  for (int points : {9, 10}) {
+    const PelzoParameterMatrix few =
+        orim_test::makeLine(line(50.0, 150e-12), orim_test::linearFreqs(1e9, 1e9, points));
+    PelzoParameterMatrix r, r2;
+    const QString too_few =
+        "There are only 9 frequency points in the file, please check the input S-parameters.";
+    QString message;
+    try {
+      smartFixtureCorrectrion(few, orim_test::makeTwoXThru(few), r, r2, ImpedanceValue(50.0, Ohm));
+    } catch (const std::exception& error) {
+      message = QString::fromUtf8(error.what());
+    }
+    // Ten points pass the count (so coarse a 2x-thru may still give no estimate).
+    EXPECT_EQ(message == too_few, points == 9);
+  }
+
+  // A fixture that is not a 2x-thru: a warning and nothing corrected.
+  {
+    SmartFixtureDeembeddingSettings settings;
+    settings.fixtures_ = {fixtureOf(n.half, 1)};
+    settings.fixtures_[0].fixture_type_ = SmartFixture1xShort;
+    settings.port_infos_ = {{0, 0, false}};
+    const QStringList messages =
+        orim_test::collectMessages([&] { FixtureAutoCorrectionSE(n.total, settings); });
+    EXPECT_TRUE(
+        messages.contains("Auto-correction option only supports fixtures extracted from 2x Thru."));
+    EXPECT_FALSE(settings.fixtures_[0].source_2x_block_);
+  }
+
+  // Settings that do not fit the total: refused before any block changes.
+  struct Fit {
+    const char* name;
+    QVector<SmartTotalStructurePortInfo> infos;
+    bool no_block;
+    QString message;
+  };
+  const Fit fits[] = {
+      {"unknown fixture",
+       {{0, 0, false}, {1, 5, true}},
+       false,
+       "Port entry 1 names fixture 5, but there are 2 fixtures."},
+      {"port outside",
+       {{0, 0, false}, {2, 1, true}},
+       false,
+       "Port entry 1 names port 2, but the total structure has 2 ports."},
+      {"fixture without block", {{0, 0, false}, {1, 1, true}}, true, "Fixture 1 has no block."},
+  };
+  for (const Fit& c : fits) {
+    SCOPED_TRACE(c.name);
+    SmartFixtureDeembeddingSettings settings;
+    settings.fixtures_ = {fixtureOf(n.half, 1), fixtureOf(n.half, 1)};
+    if (c.no_block)
+      settings.fixtures_[1].block_.reset();
+    settings.port_infos_ = c.infos;
+    const PelzoParameterMatrix before = settings.fixtures_[0].getBlock()->getMatrix();
+    PortNetworkPtr result;
+    for (int pass = 0; pass < 2; ++pass) {
+      try {
+        if (pass == 0)
+          sfdDeembed(n.total, settings, result);
+        else
+          FixtureAutoCorrectionSE(n.total, settings);
+        ADD_FAILURE() << "not refused";
+      } catch (const std::exception& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), c.message);
+      }
+      EXPECT_TRUE(settings.fixtures_[0].getBlock()->getMatrix() == before);
+    }
+  }
+}
+
+TEST(SfdModes, RemovingTheModeConversionAndMergingAShortAndAnOpen) {
+  // Odd/even 4-port: no {1,2}-{3,4} coupling, ports 2 and 3 exchanged, code 0, name kept.
+  const PortNetworkPtr block =
+      network(orim_test::randomNetwork(4, 5, 7, 0.9), 1, QStringLiteral("coupled"));
+  const PortNetworkPtr cleaned = sfdRemoveDCModes(block, true);
+  EXPECT_EQ(cleaned->getName(), "coupled");
+  EXPECT_EQ(cleaned->getPortOrder(), 0);
+  const int moved[4] = {0, 2, 1, 3};  // old port k is at moved[k]
+  for (pelzo_uint64 p = 0; p < 5; ++p)
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        const Complex expected = (r < 2) == (c < 2) ? block->getMatrix().getComplex(r, c, p) : 0.0;
+        EXPECT_NEAR(std::abs(cleaned->getMatrix().getComplex(moved[r], moved[c], p) - expected),
+                    0.0, 1e-15);
+      }
+
+  // A coupled pair in mixed mode: no mode conversion after the round trip.
+  PortNetworkPtr differential = block->clone();
+  differential->convertMatrixToDifferentialWithDefaultMapping(true);
+  PortNetworkPtr back = sfdRemoveDCModes(differential, false);
+  back->convertMatrixToDifferentialWithDefaultMapping(true);
+  for (pelzo_uint64 p = 0; p < 5; ++p)
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c)
+        if ((r < 2) != (c < 2)) {
+          EXPECT_NEAR(std::abs(back->getMatrix().getComplex(r, c, p)), 0.0, 1e-14);
+        }
+
+  // Short and open on the same points: zero transmission, the open's S11 at (0,0), the short's
+  // at (1,1).
+  const Networks& n = networks();
+  SmartFixture open = fixtureOf(orim_test::makeShuntCapacitor(1e-12, 50.0, band()), 1);
+  SmartFixture shorted = fixtureOf(n.half, 1);
+  const SmartFixture merged = sfdMakeShortOpenFixture(shorted, open);
+  EXPECT_EQ(merged.fixture_type_, SmartFixture1xShortOpen);
+  const PelzoParameterMatrix& m = merged.getBlock()->getMatrix();
+  for (pelzo_uint64 p = 0; p < m.getNumFreqs(); p += 97) {
+    EXPECT_EQ(m.getComplex(0, 1, p), Complex(0.0));
+    EXPECT_EQ(m.getComplex(1, 0, p), Complex(0.0));
+    EXPECT_EQ(m.getComplex(0, 0, p), open.getBlock()->getMatrix().getComplex(0, 0, p));
+    EXPECT_EQ(m.getComplex(1, 1, p), shorted.getBlock()->getMatrix().getComplex(0, 0, p));
+  }
+}
+
+}  // namespace
