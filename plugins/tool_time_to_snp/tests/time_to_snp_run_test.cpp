@@ -1,0 +1,200 @@
+// The conversion job and the page's calculations against the built orim as solver.
+#include "plugins/tool_time_to_snp/plugin_tool_time_to_snp.h"
+#include "plugins/tool_time_to_snp/time_to_snp_jobs.h"
+#include "plugins/tool_time_to_snp/time_to_snp_tool.h"
+#include "plugins/tool_time_to_snp/time_to_snp_widget.h"
+
+#include "common/comm/data_chunk_core.h"
+#include "core/port_network/port_network.h"
+#include "core/time_to_snp/time_to_snp_csv.h"
+#include "libraries/support/app_settings.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugins/tool_time_to_snp/tests/time_to_snp_test_data.h"
+#include "testing/log_capture.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/widget_test_env.h"
+#include "ui_time_to_snp_widget.h"
+
+#include <QFileInfo>
+
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using time_to_snp_test::curveTitles;
+using time_to_snp_test::plugin;
+
+using orim_test::Answer;
+using orim_test::JobResult;
+
+class TimeToSnpRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    plugin();
+    AppSettings::remove("time_to_snp");
+  }
+  void TearDown() override {
+    tool_.reset();
+    AppSettings::remove("time_to_snp");
+    SolverSessionTest::TearDown();
+  }
+
+  // Opens the page and loads the waveform file through its browse button.
+  void openAndLoad(const QByteArray& csv) {
+    tool_ = ToolBase::create("time_to_snp").dynamicCast<TimeToSnpTool>();
+    ASSERT_TRUE(tool_);
+    ASSERT_TRUE(tool_->run());
+    page_ = tool_->page();
+    const QString path = folder_.filePath("wave.csv");
+    ASSERT_TRUE(time_to_snp_test::writeFile(path, csv));
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFile(path));
+    page_->ui()->input_csv_browse_button->click();
+    ASSERT_EQ(page_->settings()->getTime().size(), csv.count('\n'));
+  }
+
+  // Presses Calculate and waits for the job; false when no job started.
+  bool calculate(const QString& stop_ghz = QStringLiteral("10.03")) {
+    page_->ui()->stop_freq_lineedit->setText(stop_ghz);
+    const TimeToSnpCalculateJob* before = page_->job();
+    page_->ui()->calculate_button->click();
+    TimeToSnpCalculateJob* job = page_->job();
+    if (job == nullptr || job == before)
+      return false;
+    JobResult finished(*job);
+    EXPECT_TRUE(finished.wait()) << solverFiles().toStdString();
+    return true;
+  }
+
+  // Hands a chunk to the job as if the solver had sent it.
+  template <class T>
+  static void feed(TimeToSnpCalculateJob& job, const T& value, int id) {
+    const LocalMessagePtr received =
+        LocalMessage::createFromData(DataChunkMessage::create(value, id)->toParcel().mid(8));
+    ASSERT_TRUE(received);
+    QMetaObject::invokeMethod(&job, "dispatchMessage", Qt::DirectConnection,
+                              Q_ARG(LocalMessagePtr, received));
+  }
+
+  QSharedPointer<TimeToSnpTool> tool_;
+  TimeToSnpWidget* page_ = nullptr;
+};
+
+TEST_F(TimeToSnpRunTest, TheJobScript) {
+  EXPECT_EQ(TimeToSnpCalculateJob::script(),
+            "\n\tvar settings = getDataTimeToSnpSettings(1);\n\tvar result = "
+            "TimeToSnp.calculate(settings);  // This throws on error\n\tsendDataTimeToSnpResult("
+            "result, 1);\n\tstatus = true;\n");
+}
+
+TEST_F(TimeToSnpRunTest, ChunksReachingTheJob) {
+  TimeToSnpCalculateJob job;
+  Core::TimeToSnpResult first;
+  first.setFreqDomainPn(PortNetworkPtr(new Core::PortNetwork()));
+  feed(job, first, 1);
+  const QSharedPointer<Core::TimeToSnpResult> kept = job.result();
+  ASSERT_TRUE(kept && kept->getFreqDomainPn());
+  feed(job, Core::TimeToSnpResult(), 1);
+  ASSERT_TRUE(job.result());
+  EXPECT_NE(job.result(), kept);
+  EXPECT_FALSE(job.result()->getFreqDomainPn());
+
+  orim_test::LogCapture log;
+  feed(job, qint32(5), 3);
+  EXPECT_TRUE(
+      log.contains("TimeToSnpCalculateJob::onMessageReceived(): Unknown message data ID: 3"))
+      << log.text();
+  EXPECT_TRUE(log.contains("ASSERTION FAILED: 0"));
+}
+
+TEST_F(TimeToSnpRunTest, CalculateExportAndFailures) {
+  // No solver yet: the job does not start and an earlier result would stay.
+  openAndLoad(time_to_snp_test::waveformCsv());
+  EXPECT_FALSE(calculate());
+  EXPECT_TRUE(user_messages_.join("\n").contains("Not connected to a solver."));
+
+  ASSERT_TRUE(startSolver());
+  ASSERT_TRUE(calculate());
+  ASSERT_TRUE(page_->result());
+  const PortNetworkPtr network = page_->result()->getFreqDomainPn();
+  ASSERT_TRUE(network);
+  EXPECT_EQ(network->getName(), "frequency");
+  EXPECT_EQ(network->getNumPorts(), 2);
+  const PelzoParameterMatrix& m = network->getMatrix();
+  ASSERT_EQ(m.getNumFreqs(), 161u);
+  for (size_t p = 0; p < m.getNumFreqs(); ++p)
+    ASSERT_LT(std::abs(m.getComplex(1, 0, p) - time_to_snp_test::lowPass(m.getFreq()[p])), 1e-6)
+        << p;
+  EXPECT_EQ(curveTitles(page_->resultPlot()), QStringList({"S11", "S21"}));
+  EXPECT_EQ(page_->resultPlot()->getSettings()->getAxisTitleText(QwtPlot::xBottom),
+            "Frequency (GHz)");
+  EXPECT_NEAR(page_->resultPlot()->getCurves()[1].first->data()->sample(0).x(), 0.0625, 1e-12);
+  EXPECT_TRUE(page_->ui()->export_sparams_button->isEnabled());
+
+  // No solver connected: the message, and the shown result stays.
+  {
+    const QSharedPointer<Core::TimeToSnpResult> shown = page_->result();
+    const QSharedPointer<LocalMessageComm> comm = application_->comm_;
+    application_->comm_.reset(new LocalMessageComm());
+    EXPECT_FALSE(calculate());
+    application_->comm_ = comm;
+    EXPECT_EQ(page_->result(), shown);
+  }
+
+  // Export through the save dialog: "filter" proposed, filter.s2p written and read back equal.
+  {
+    orim_test::AnsweredQuestions questions;
+    const QString path = folder_.filePath("filter.s2p");
+    questions.answer(Answer::saveFile(path));
+    page_->ui()->export_sparams_button->click();
+    ASSERT_EQ(questions.asked().size(), 1u);
+    EXPECT_EQ(QFileInfo(questions.asked()[0].start).fileName(), "filter");
+    Core::PortNetwork back;
+    ASSERT_EQ(back.loadMatrixFromTouchstone(path), "");
+    ASSERT_EQ(back.getMatrix().getNumFreqs(), m.getNumFreqs());
+    for (size_t i = 0; i < 4 * m.getNumFreqs(); ++i)
+      ASSERT_LT(std::abs(back.getMatrix().getComplex(i) - m.getComplex(i)), 1e-9) << i;
+  }
+
+  // A stop frequency below the first output point: the script fails, the job ends with the
+  // marker false, the page says so, keeps the curves and disables export.
+  user_messages_.clear();
+  ASSERT_TRUE(calculate("0.01"));
+  // 801 samples: 0.01 GHz still gives the first point; 2501 samples do not.
+  openAndLoad(time_to_snp_test::waveformCsv(2501));
+  ASSERT_TRUE(calculate("1"));
+  ASSERT_TRUE(page_->result());
+  user_messages_.clear();
+  ASSERT_TRUE(calculate("0.01"));
+  EXPECT_FALSE(page_->result());
+  EXPECT_TRUE(page_->job()->endMarkerReceived());
+  EXPECT_FALSE(page_->job()->scriptStatus());
+  EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."))
+      << user_messages_.join("\n").toStdString();
+  EXPECT_EQ(curveTitles(page_->resultPlot()), QStringList({"S11", "S21"}));
+  EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
+}
+
+TEST_F(TimeToSnpRunTest, ALostSolverFailsTheCalculation) {
+  openAndLoad(time_to_snp_test::waveformCsv(200001));
+  ASSERT_TRUE(startSolver());
+  page_->ui()->stop_freq_lineedit->setText("50");
+  page_->ui()->calculate_button->click();
+  TimeToSnpCalculateJob* job = page_->job();
+  ASSERT_TRUE(job);
+  JobResult finished(*job);
+  killSolver();
+  ASSERT_TRUE(finished.wait());
+  EXPECT_FALSE(finished.all_ok());
+  EXPECT_FALSE(page_->result());
+  EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."));
+}
+
+}  // namespace
