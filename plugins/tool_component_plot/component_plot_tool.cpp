@@ -2,9 +2,11 @@
 
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
@@ -13,10 +15,12 @@
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
-#include "plugin_tools/port_network_tools.h"
+#include "plugin_tools/plot/plot_xml_data.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_plot/plot_tool_inputs.h"
 #include "plugins/common_plot/plot_tool_tools.h"
 #include "plugins/tool_component_plot/component_plot_files.h"
+#include "plugins/tool_component_plot/component_plot_info.h"
 #include "plugins/tool_component_plot/component_plot_rendering.h"
 #include "ui_component_plot_tool.h"
 
@@ -24,19 +28,18 @@
 #include <QActionGroup>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMenu>
-#include <QMimeData>
 #include <QSet>
 #include <QTimer>
-#include <QUrl>
 
 #include <qwt_plot.h>
+#include <qwt_text.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
-
-const char kBlocksMimeType[] = "application/x-pelzo-blocks";
 
 const char kDiffModePortOrderKey[] = "/diff_mode_port_order";
 const char kFrequencyUnitKey[] = "/frequency_unit";
@@ -315,46 +318,9 @@ void ComponentPlotTool::restoreUiState(QString prefix) {
 }
 
 bool ComponentPlotTool::acceptDrop(QDropEvent* event, bool perform) {
-  if (event == nullptr || event->mimeData() == nullptr)
-    return false;
-  const QMimeData* mime = event->mimeData();
-  if (mime->hasUrls()) {
-    QStringList paths;
-    for (const QUrl& url : mime->urls()) {
-      const QString path = url.toLocalFile();
-      if (!path.isEmpty() && hasTouchstoneExtension(path))
-        paths.append(path);
-    }
-    if (paths.isEmpty())
-      return false;
-    if (perform)
-      addPortNetworks(loadTouchstoneFiles(paths, getToolWidget(), createPortNetworkChecker()));
-    return true;
-  }
-  if (!mime->hasFormat(QString::fromLatin1(kBlocksMimeType)))
-    return false;
-  QList<QPair<PortNetworkPtr, QString>> refused;
-  const QList<PortNetworkPtr> accepted =
-      createPortNetworkChecker().checkAll(decodePortNetworkBlocksMimeData(mime), refused);
-  if (accepted.isEmpty() && refused.isEmpty())
-    return false;
-  if (perform) {
-    addPortNetworks(accepted);
-    QStringList lines;
-    for (const auto& failure : refused)
-      lines.append(QStringLiteral("%1: %2").arg(failure.first->getName(), failure.second));
-    showRefusedMatrices(lines);
-  }
-  return true;
-}
-
-void ComponentPlotTool::showRefusedMatrices(const QStringList& lines) {
-  if (lines.isEmpty())
-    return;
-  modalQuestions().warning(
-      getToolWidget().data(), tr("Couldn't Add Some Matrices"),
-      tr("The following matrices could not be loaded:\n") + lines.join(QStringLiteral("\n")),
-      QMessageBox::Close);
+  return acceptPlotToolDrop(
+      event, perform, getToolWidget(), [this] { return createPortNetworkChecker(); },
+      [this](const QList<PortNetworkPtr>& pns) { addPortNetworks(pns); });
 }
 
 bool ComponentPlotTool::eventFilter(QObject* watched, QEvent* event) {
@@ -436,7 +402,7 @@ void ComponentPlotTool::addPlotDataList(const QList<ComponentPlotDataPtr>& data_
       refused.append(QStringLiteral("%1: %2").arg(data->getName(), error));
   }
   selectFile(first_new);
-  showRefusedMatrices(refused);
+  showRefusedMatrices(getToolWidget().data(), refused);
 }
 
 void ComponentPlotTool::addPortNetworks(const QList<PortNetworkPtr>& pns) {
@@ -450,19 +416,7 @@ void ComponentPlotTool::addPortNetworks(const QList<PortNetworkPtr>& pns) {
 }
 
 PortNetworkChecker ComponentPlotTool::createPortNetworkChecker() const {
-  QSet<QString> files, names;
-  if (ui_) {
-    for (int row = 0; row < file_model_.rowCount(); ++row) {
-      const ComponentPlotDataPtr data = rowData(file_model_, row);
-      if (!data || !data->getSourcePortNetwork())
-        continue;
-      const QString file = data->getSourcePortNetwork()->getMatrixFile();
-      if (!file.isEmpty())
-        files.insert(file);
-      names.insert(data->getName());
-    }
-  }
-  return PortNetworkChecker(files, names, 0);
+  return ui_ ? createPlotFileChecker(file_model_) : PortNetworkChecker();
 }
 
 void ComponentPlotTool::onAddFileClicked() {
@@ -480,11 +434,135 @@ void ComponentPlotTool::onRemoveAllFilesClicked() {
   file_model_.removeRows(0, file_model_.rowCount());
 }
 
-void ComponentPlotTool::onImportPlotInfoClicked() {}
+void ComponentPlotTool::onImportPlotInfoClicked() {
+  // The plot stays cleared when the dialog is cancelled; the next render draws the lists again.
+  plot_widget_->clear();
+  const QString key = prefixOrKey(QString()) + kDialogPathKey;
+  const QString filter = tr("XML Files") + QStringLiteral(" (*.xml)");
+  QString selected = filter;
+  const QString path = modalQuestions().getOpenFileName(
+      getToolWidget().data(), tr("Import from File"), openDialogStartFolder(key),
+      filter + QStringLiteral(";;") + tr("All Files") + QStringLiteral(" (*)"), &selected,
+      QFileDialog::Options());
+  if (path.isEmpty())
+    return;
+  AppSettings::setValue(key, QFileInfo(path).absolutePath());
 
-void ComponentPlotTool::onExportPlotInfoClicked() {}
+  PlotXmlData xml;
+  xml.setPlotWidget(plot_widget_);
+  QString error;
+  withWaitCursor([&] { error = xml.loadFromXmlFile(path); });
+  if (!error.isEmpty()) {
+    modalQuestions().critical(getToolWidget().data(), tr("Error Loading File"), error,
+                              QMessageBox::Close);
+    return;
+  }
+  const PlotInfoViewState view = readPlotInfoAttributes(xml.getAttributes());
+  setFrequencyUnit(view.frequency_unit);
+  setXAxisLogScale(!view.x_linear);
+  setYAxisLogScale(!view.y_linear);
+  ui_->diff_mode_checkbox->setChecked(view.diff_mode);
+  const int order_index = ui_->diff_mode_port_order_combo->findData(view.port_order);
+  if (order_index >= 0)
+    ui_->diff_mode_port_order_combo->setCurrentIndex(order_index);
+  plot_widget_->setAxisLogScale(QwtPlot::xBottom, ui_->x_axis_log_plot_radio->isChecked());
+  const bool y_log = ui_->y_axis_log_plot_radio->isChecked();
+  plot_widget_->setAxisLogScale(QwtPlot::yLeft, y_log);
+  plot_widget_->setAxisLogScale(QwtPlot::yRight, y_log);
 
-void ComponentPlotTool::onActionExportCurrentComponentTriggered() {}
+  const ComponentPlotDataPtr data = plotInfoData(QFileInfo(path).fileName(), xml.getCurves(), view);
+  onRemoveAllComponentsClicked();
+  addPlotData(data, true);
+  selectFile(getFileCount() - 1);
+  ui_->plot_list_view->setUpdatesEnabled(false);
+  for (int row = 0; row < file_components_model_.rowCount(); ++row) addComponentToPlotList(row);
+  ui_->plot_list_view->setUpdatesEnabled(true);
+
+  // Each saved look goes to the entry of its curve's label (the first of repeated labels), with
+  // the entry's row as its curve index, so the saved colours survive later list changes.
+  QSet<int> taken;
+  for (const PlotXmlData::CurveEntry& curve : xml.getCurves()) {
+    const QString label = curve.second ? curve.second->name() : QString();
+    QStandardItem* item = nullptr;
+    for (int row = 0; row < plot_model_.rowCount(); ++row) {
+      if (plot_model_.item(row)->data(kLabelRole).toString() == label) {
+        if (!taken.contains(row))
+          item = plot_model_.item(row);
+        break;
+      }
+    }
+    if (!PELZO_SOFT_ASSERT(item))
+      continue;
+    taken.insert(item->row());
+    curve.second->setCurveIndex(item->row());
+    item->setData(QVariant::fromValue(curve.second), kCurveSettingsRole);
+  }
+  withWaitCursor([this] { renderPlot(); });
+}
+
+void ComponentPlotTool::onExportPlotInfoClicked() {
+  const QString proposal = plotInfoFileName(plot_widget_->getQwtPlot()->title().text());
+  const QString path = showSaveDialog(
+      getToolWidget().data(), tr("Export to File"), proposal,
+      prefixOrKey(QString()) + QStringLiteral("/import_export"),
+      {tr("XML Files") + QStringLiteral(" (*.xml)"), tr("All Files") + QStringLiteral(" (*)")},
+      {QStringLiteral(".xml"), QString()});
+  if (path.isEmpty())
+    return;
+  PlotXmlData xml;
+  xml.setPlotWidget(plot_widget_);
+  PlotInfoViewState view;
+  view.frequency_unit = frequency_unit_;
+  view.x_unit_switch_allowed = isXAxisUnitSwitchAllowed();
+  view.x_linear = ui_->x_axis_linear_plot_radio->isChecked();
+  view.y_linear = ui_->y_axis_linear_plot_radio->isChecked();
+  view.diff_mode = ui_->diff_mode_checkbox->isChecked();
+  view.port_order = ui_->diff_mode_port_order_combo->currentData().toInt();
+  QString error;
+  withWaitCursor([&] { error = xml.saveToXmlFile(path, plotInfoAttributes(view)); });
+  if (!error.isEmpty())
+    modalQuestions().critical(getToolWidget().data(), tr("Error Saving File"), error,
+                              QMessageBox::Close);
+}
+
+void ComponentPlotTool::onActionExportCurrentComponentTriggered() {
+  auto* action = qobject_cast<QAction*>(sender());
+  if (!PELZO_SOFT_ASSERT(action))
+    return;
+  const int row = action->data().toInt();
+  const ComponentPlotDataPtr data = rowData(plot_model_, row);
+  if (!PELZO_SOFT_ASSERT(data))
+    return;
+  const int number = plot_model_.item(row)->data(kComponentRole).toInt();
+  const int type = currentComponentType();
+  QString proposal = data->getFullComponentName(number, type);
+  proposal.replace(QLatin1Char('.'), QLatin1Char('_'));
+
+  QVector<double> x, y;
+  if (type == PlotComponentSmith) {
+    x = data->getComponentYValues(number, PlotComponentSmith, 4, 0);
+    y = data->getComponentYValues(number, PlotComponentSmith, 8, 0);
+  } else {
+    const int value_type = data->getComponentValueType(number, type == PlotComponentRealImag);
+    x = data->getComponentXValues(number, frequency_unit_, 0);
+    y = data->getComponentYValues(number, type, value_type, 0);
+  }
+  const QString path = showSaveDialog(
+      getToolWidget().data(), tr("Export to File"), proposal,
+      prefixOrKey(QString()) + QStringLiteral("/import_export"),
+      {tr("CSV Files") + QStringLiteral(" (*.csv)"), tr("All Files") + QStringLiteral(" (*)")},
+      {QStringLiteral(".csv"), QString()});
+  if (path.isEmpty())
+    return;
+  QString error;
+  withWaitCursor([&] {
+    const QByteArray bytes = componentCsv(x, y);
+    error = saveDataToFile(path, bytes.constData(), bytes.size());
+  });
+  if (!error.isEmpty())
+    modalQuestions().critical(getToolWidget().data(), tr("Error Saving File"), error,
+                              QMessageBox::Close);
+}
 
 void ComponentPlotTool::onFileListSelectionChanged() {
   if (!ui_)
@@ -536,13 +614,7 @@ void ComponentPlotTool::onFileListChanged() {
   if (!ui_)
     return;
   ui_->remove_all_files_button->setEnabled(file_model_.rowCount() > 0);
-  QStringList names;
-  for (int row = 0; row < file_model_.rowCount(); ++row) {
-    const ComponentPlotDataPtr data = rowData(file_model_, row);
-    names.append(data ? data->getName() : QString());
-  }
-  setToolTipText(names.isEmpty() ? tr("Matrices: none")
-                                 : tr("Matrices:\n") + names.join(QStringLiteral("\n")));
+  setToolTipText(plotFileListToolTip(file_model_));
 }
 
 void ComponentPlotTool::onFileListContextMenuRequested(QPoint point) {

@@ -135,8 +135,6 @@ class ComponentPlotTool : public ComponentPlotInterface {
  private:
   QString prefixOrKey(const QString& prefix) const;
   int currentComponentType() const;
-  // One warning naming each refused matrix with its reason.
-  void showRefusedMatrices(const QStringList& lines);
   void renderCartesianRows(int type, bool x_linear, bool y_linear);
   void renderSmithRows();
 

@@ -1,0 +1,603 @@
+#include "plugins/tool_matrix_plot/matrix_plot_tool.h"
+
+#include "libraries/support/app_settings.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/units.h"
+#include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/shared_actions.h"
+#include "libraries/support_widgets/sized_frame.h"
+#include "libraries/support_widgets/theme_icons.h"
+#include "plugin_tools/plot/curve_qwt_plot_curve.h"
+#include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_plot/plot_tool_inputs.h"
+#include "plugins/common_plot/plot_tool_tools.h"
+#include "ui_matrix_plot_tool.h"
+
+#include <QActionGroup>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTimer>
+
+#include <qwt_plot.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const char kDiffModePortOrderKey[] = "/diff_mode_port_order";
+const char kFrequencyUnitKey[] = "/frequency_unit";
+const char kSplitterKey[] = "/plot_controls_splitter_state";
+const char kMatrixTypeKey[] = "/plot_matrix_type";
+const char kXAxisKey[] = "/x_axis_radiogroup";
+const char kYAxisKey[] = "/y_axis_radiogroup";
+const char kDialogPathKey[] = "/import_export/dialog_path";
+const char kComponentNumberProperty[] = "component_number";
+
+// What all Matrix Plot tools share: nothing so far, but made only once.
+struct MatrixPlotWindowWidgets {};
+std::unique_ptr<MatrixPlotWindowWidgets> widgets_;
+
+void clearGrid(QGridLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+}
+
+}  // namespace
+
+MatrixPlotTool::MatrixPlotTool() = default;
+
+MatrixPlotTool::~MatrixPlotTool() {
+  delete frequency_units_menu_;
+}
+
+void MatrixPlotTool::setupWindow(IdeWindowInterface* /*window*/) {
+  if (!PELZO_SOFT_ASSERT(!widgets_))
+    return;
+  widgets_ = std::make_unique<MatrixPlotWindowWidgets>();
+}
+
+QString MatrixPlotTool::getId() const {
+  return QString::fromLatin1(kId);
+}
+
+QString MatrixPlotTool::getTitle(bool full, bool escape_ampersands) const {
+  QString title = full ? tr("Matrix Plot", "full name") : tr("Matrix Plot", "short name");
+  if (escape_ampersands)
+    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  return title;
+}
+
+QIcon MatrixPlotTool::getIcon() const {
+  return createMultiIcon(QStringLiteral("ide_icons:"), QStringLiteral("office-chart-line"));
+}
+
+void MatrixPlotTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
+
+void MatrixPlotTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
+
+bool MatrixPlotTool::ownsWidget(QPointer<QWidget> widget) const {
+  return widget && widget.data() == getToolWidget().data();
+}
+
+QList<ToolBase::PublicMenuAction> MatrixPlotTool::getPublicMenuActions() const {
+  return {PublicMenuAction{0, tr("Open in Matrix Plot Tool")}};
+}
+
+QString MatrixPlotTool::prefixOrKey(const QString& prefix) const {
+  if (!prefix.isEmpty())
+    return prefix;
+  return getTypeId().isEmpty() ? getId() : getTypeId();
+}
+
+QPointer<QWidget> MatrixPlotTool::run() {
+  QPointer<QWidget> page = new QWidget();
+  ui_ = std::make_unique<Ui::MatrixPlotWidget>();
+  ui_->setupUi(page);
+  applyDpiScaling(page);
+
+  setButtonIcon(ui_->add_file_button, QStringLiteral("archive-insert"));
+  setButtonIcon(ui_->remove_file_button, QStringLiteral("archive-remove"));
+  setButtonIcon(ui_->remove_all_files_button, QStringLiteral("edit-clear"));
+  setButtonIcon(ui_->import_plot_info_button, QStringLiteral("document-import"));
+  setButtonIcon(ui_->export_plot_info_button, QStringLiteral("document-export"));
+  for (QPushButton* button :
+       {ui_->add_file_button, ui_->remove_file_button, ui_->remove_all_files_button,
+        ui_->import_plot_info_button, ui_->export_plot_info_button})
+    ensureMinimumButtonIconSize(button);
+  appendShortcutToToolTip(ui_->add_file_button);
+  appendShortcutToToolTip(ui_->remove_file_button);
+  ui_->plots_stacked_widget->setCurrentWidget(ui_->plot_container_widget);
+  ui_->components_tabwidget->setCurrentWidget(ui_->components_real_magn_tab);
+
+  const QString type_id = getTypeId().isEmpty() ? getId() : getTypeId();
+  plot_widget_.reset(new PlotWidget(type_id + QStringLiteral("/main_plot")));
+  plot_widget_->setFlags(PlotWidget::kFlagCurves);
+  plot_widget_->getWidget()->setSizeAtLeast(QSize(0, 300));
+  ui_->plot_container_layout->addWidget(plot_widget_->getWidget());
+  connect(plot_widget_.data(), &PlotWidget::contextMenuCreated, this,
+          &MatrixPlotTool::onPlotContextMenuCreated);
+  connect(plot_widget_.data(), &PlotWidget::curveVisibilityChanged, this,
+          &MatrixPlotTool::onPlotCurveVisibilityChanged);
+
+  ui_->file_list_view->setModel(&file_model_);
+  ui_->plot_controls_splitter->setSizes({1, 16777215});
+  ui_->plot_controls_splitter->setStretchFactor(0, 0);
+  ui_->plot_controls_splitter->setStretchFactor(1, 1);
+  page->setAcceptDrops(true);
+  page->installEventFilter(this);
+
+  connect(ui_->add_file_button, &QPushButton::clicked, this, &MatrixPlotTool::onAddFileClicked);
+  connect(ui_->remove_file_button, &QPushButton::clicked, this,
+          &MatrixPlotTool::onRemoveFileClicked);
+  connect(ui_->remove_all_files_button, &QPushButton::clicked, this,
+          &MatrixPlotTool::onRemoveAllFilesClicked);
+  // This tool reads and writes no plot-information files.
+  ui_->import_plot_info_button->hide();
+  ui_->export_plot_info_button->hide();
+  connect(&file_model_, &QAbstractItemModel::rowsInserted, this,
+          &MatrixPlotTool::onFileListChanged);
+  connect(&file_model_, &QAbstractItemModel::rowsRemoved, this, &MatrixPlotTool::onFileListChanged);
+  connect(ui_->file_list_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &MatrixPlotTool::onFileListSelectionChanged);
+
+  clear_all_components_button_ = new QPushButton();
+  setButtonIcon(clear_all_components_button_, QStringLiteral("edit-clear"));
+  ensureMinimumButtonIconSize(clear_all_components_button_);
+  clear_all_components_button_->setToolTip(tr("Clear all components"));
+  connect(clear_all_components_button_, &QPushButton::clicked, this,
+          &MatrixPlotTool::onClearAllComponentsClicked);
+  ui_->components_tabwidget->setCornerWidget(clear_all_components_button_, Qt::TopRightCorner);
+
+  connect(ui_->mag_phase_components_radio, &QRadioButton::toggled, this,
+          &MatrixPlotTool::onPlotComponentRadioToggled);
+  connect(ui_->real_im_components_radio, &QRadioButton::toggled, this,
+          &MatrixPlotTool::onPlotComponentRadioToggled);
+  connect(ui_->diff_mode_checkbox, &QCheckBox::toggled, this,
+          &MatrixPlotTool::onDiffModeCheckboxToggled);
+  ui_->diff_mode_port_order_combo->addItem(tr("1→2, 3→4, ..., 2N-1→2N"), 0);
+  ui_->diff_mode_port_order_combo->addItem(tr("1→N+1, 2→N+2, ... , N→2N"), 1);
+  connect(ui_->diff_mode_port_order_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          &MatrixPlotTool::onDiffModePortOrderComboChanged);
+  ui_->diff_mode_port_order_combo->setEnabled(false);
+  connect(ui_->x_axis_radiogroup, &QButtonGroup::idClicked, this,
+          &MatrixPlotTool::onXAxisScaleToggled);
+  connect(ui_->y_axis_radiogroup, &QButtonGroup::idClicked, this,
+          &MatrixPlotTool::onYAxisScaleToggled);
+
+  onFileListChanged();
+  onFileListSelectionChanged();
+  onPlotListChanged();
+  renderPlot();
+  setToolWidget(page);
+  return page;
+}
+
+void MatrixPlotTool::saveUiState(QString prefix) {
+  if (!ui_)
+    return;
+  const QString p = prefixOrKey(prefix);
+  AppSettings::setValue(
+      p + kDiffModePortOrderKey,
+      Core::PortNetwork::getPortOrderName(ui_->diff_mode_port_order_combo->currentData().toInt()));
+  AppSettings::setValue(p + kFrequencyUnitKey,
+                        EnumBase<Frequency>::getStorableName(frequency_unit_));
+  AppSettings::setValue(p + kSplitterKey, ui_->plot_controls_splitter->saveState());
+  AppSettings::setValue(p + kMatrixTypeKey, getSelectedPlotComponentType());
+  AppSettings::setValue(p + kXAxisKey, ui_->x_axis_radiogroup->checkedId());
+  AppSettings::setValue(p + kYAxisKey, ui_->y_axis_radiogroup->checkedId());
+}
+
+void MatrixPlotTool::restoreUiState(QString prefix) {
+  if (!ui_)
+    return;
+  const QString p = prefixOrKey(prefix);
+  const auto stored = [&p](const char* key) {
+    return AppSettings::valueExists(p + key) ? AppSettings::getValue(p + key) : QVariant();
+  };
+  const QVariant port_order = stored(kDiffModePortOrderKey);
+  const int order = Core::PortNetwork::parsePortOrderName(
+      port_order.isValid() ? port_order.toString() : QStringLiteral("oddEven"), 1);
+  const int order_index = ui_->diff_mode_port_order_combo->findData(order);
+  if (order_index >= 0)
+    ui_->diff_mode_port_order_combo->setCurrentIndex(order_index);
+  frequency_unit_ = EnumBase<Frequency>::fromStorableName(stored(kFrequencyUnitKey).toString(), 3);
+  const QVariant splitter = stored(kSplitterKey);
+  if (splitter.isValid())
+    ui_->plot_controls_splitter->restoreState(splitter.toByteArray());
+  const QVariant type = stored(kMatrixTypeKey);
+  setPlotComponentType(type.isValid() ? type.toInt() : int(PlotComponentMagnPhase));
+  for (const auto& group : {std::make_pair(ui_->x_axis_radiogroup, kXAxisKey),
+                            std::make_pair(ui_->y_axis_radiogroup, kYAxisKey)}) {
+    if (QAbstractButton* button = group.first->button(stored(group.second).toInt()))
+      button->setChecked(true);
+  }
+  onPlotComponentRadioToggled();
+  plot_widget_->setAxisLogScale(QwtPlot::xBottom, !ui_->x_axis_linear_plot_radio->isChecked());
+  renderPlot();
+  const bool y_log = ui_->y_axis_log_plot_radio->isChecked();
+  plot_widget_->setAxisLogScale(QwtPlot::yLeft, y_log);
+  plot_widget_->setAxisLogScale(QwtPlot::yRight, y_log);
+  renderPlot();
+}
+
+bool MatrixPlotTool::acceptDrop(QDropEvent* event, bool perform) {
+  return acceptPlotToolDrop(
+      event, perform, getToolWidget(), [this] { return createPortNetworkChecker(); },
+      [this](const QList<PortNetworkPtr>& pns) { addPortNetworks(pns); });
+}
+
+bool MatrixPlotTool::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == getToolWidget().data() &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
+    const bool accepted =
+        acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
+    event->setAccepted(accepted);
+    return accepted;
+  }
+  return MatrixPlotInterface::eventFilter(watched, event);
+}
+
+void MatrixPlotTool::handlePublicAction(int action, ComponentPlotDataPtr plot_data) {
+  if (!PELZO_SOFT_ASSERT(plot_data))
+    return;
+  if (action != 0) {
+    PELZO_SOFT_ASSERT(0);
+    return;
+  }
+  const QString error = addPlotData(plot_data, true);
+  if (!error.isEmpty()) {
+    modalQuestions().critical(getToolWidget().data(), tr("Error Adding Plot Data"), error,
+                              QMessageBox::Close);
+    return;
+  }
+  selectFile(getFileCount() - 1);
+}
+
+QString MatrixPlotTool::addPlotData(ComponentPlotDataPtr plot_data, bool check) {
+  if (!PELZO_SOFT_ASSERT(plot_data))
+    return tr("Internal error");
+  if (check && plot_data->getSourcePortNetwork()) {
+    const QString error = createPortNetworkChecker().check(plot_data->getSourcePortNetwork());
+    if (!error.isEmpty())
+      return error;
+  }
+  file_model_.appendRow(ComponentPlotFileModel::createItem(plot_data));
+  return QString();
+}
+
+void MatrixPlotTool::selectFile(int row) {
+  if (!ui_)
+    return;
+  const QModelIndex index = file_model_.index(row, 0);
+  if (!index.isValid())
+    return;
+  ui_->file_list_view->scrollTo(index);
+  ui_->file_list_view->setCurrentIndex(index);
+}
+
+int MatrixPlotTool::getFileCount() const {
+  return file_model_.rowCount();
+}
+
+void MatrixPlotTool::setPlotComponentType(int type) {
+  if (!ui_)
+    return;
+  if (type == PlotComponentMagnPhase) {
+    ui_->mag_phase_components_radio->setChecked(true);
+  } else if (type == PlotComponentRealImag) {
+    ui_->real_im_components_radio->setChecked(true);
+  } else {
+    // Unchecking both needs the exclusivity off for the moment.
+    for (QRadioButton* radio : {ui_->mag_phase_components_radio, ui_->real_im_components_radio}) {
+      radio->setAutoExclusive(false);
+      radio->setChecked(false);
+      radio->setAutoExclusive(true);
+    }
+  }
+}
+
+void MatrixPlotTool::setXAxisLogScale(bool log) {
+  if (ui_)
+    (log ? ui_->x_axis_log_plot_radio : ui_->x_axis_linear_plot_radio)->setChecked(true);
+}
+
+void MatrixPlotTool::setYAxisLogScale(bool log) {
+  if (ui_)
+    (log ? ui_->y_axis_log_plot_radio : ui_->y_axis_linear_plot_radio)->setChecked(true);
+}
+
+void MatrixPlotTool::setFrequencyUnit(int unit) {
+  frequency_unit_ = unit;
+}
+
+ComponentPlotDataPtr MatrixPlotTool::getSelectedSourceData() const {
+  if (!ui_)
+    return ComponentPlotDataPtr();
+  const QModelIndexList rows = ui_->file_list_view->selectionModel()->selectedRows(0);
+  if (rows.isEmpty())
+    return ComponentPlotDataPtr();
+  const auto data =
+      rows.first().data(ComponentPlotFileModel::kDataRole).value<ComponentPlotDataPtr>();
+  PELZO_SOFT_ASSERT(data);
+  return data;
+}
+
+PortNetworkChecker MatrixPlotTool::createPortNetworkChecker() const {
+  return ui_ ? createPlotFileChecker(file_model_) : PortNetworkChecker();
+}
+
+void MatrixPlotTool::addPortNetworks(const QList<PortNetworkPtr>& pns) {
+  const int first_new = file_model_.rowCount();
+  ui_->file_list_view->setUpdatesEnabled(false);
+  for (const PortNetworkPtr& pn : pns) {
+    auto data = ComponentPlotDataPtr::create();
+    data->setSourcePortNetwork(pn);
+    addPlotData(data, false);
+  }
+  selectFile(first_new);
+  ui_->file_list_view->setUpdatesEnabled(true);
+}
+
+int MatrixPlotTool::getSelectedPlotComponentType() const {
+  if (ui_ && ui_->real_im_components_radio->isChecked())
+    return PlotComponentRealImag;
+  if (ui_ && ui_->mag_phase_components_radio->isChecked())
+    return PlotComponentMagnPhase;
+  PELZO_SOFT_ASSERT(0);
+  return PlotComponentMagnPhase;
+}
+
+void MatrixPlotTool::onAddFileClicked() {
+  const QList<PortNetworkPtr> pns =
+      showOpenTouchstoneFilesDialog(getToolWidget(), prefixOrKey(QString()) + kDialogPathKey,
+                                    createPortNetworkChecker(), true, QString());
+  if (!pns.isEmpty())
+    addPortNetworks(pns);
+}
+
+void MatrixPlotTool::onRemoveFileClicked() {
+  QList<int> rows;
+  for (const QModelIndex& index : ui_->file_list_view->selectionModel()->selectedRows(0))
+    rows.append(index.row());
+  std::sort(rows.begin(), rows.end(), std::greater<int>());
+  ui_->file_list_view->setUpdatesEnabled(false);
+  for (int row : rows) file_model_.removeRow(row);
+  ui_->file_list_view->setUpdatesEnabled(true);
+}
+
+void MatrixPlotTool::onRemoveAllFilesClicked() {
+  file_model_.removeRows(0, file_model_.rowCount());
+}
+
+void MatrixPlotTool::onFileListChanged() {
+  if (!ui_)
+    return;
+  ui_->remove_all_files_button->setEnabled(file_model_.rowCount() > 0);
+  setToolTipText(plotFileListToolTip(file_model_));
+}
+
+void MatrixPlotTool::onFileListSelectionChanged() {
+  if (!ui_)
+    return;
+  const ComponentPlotDataPtr data = getSelectedSourceData();
+  ui_->remove_file_button->setEnabled(!data.isNull());
+  if (data) {
+    if (ui_->diff_mode_checkbox->isChecked())
+      data->setDiffMode(ui_->diff_mode_port_order_combo->currentData().toInt());
+    else
+      data->clearDiffMode();
+  }
+  const int type = getSelectedPlotComponentType();
+  createMatrixButtons(entries_, data, type, true, ui_->real_magn_matrix_layout, this);
+  // Without a selected file the second tab is emptied too, so no stale button of the previous
+  // file can switch on an entry without data.
+  const bool network = data && data->isPortNetworkData();
+  createMatrixButtons(entries_, network ? data : ComponentPlotDataPtr(), type, false,
+                      ui_->imag_phase_matrix_layout, this);
+  ui_->components_tabwidget->tabBar()->setVisible(network);
+  if (!network)
+    ui_->components_tabwidget->setCurrentWidget(ui_->components_real_magn_tab);
+  ui_->component_type_area->setEnabled(!data || network);
+}
+
+void MatrixPlotTool::createMatrixButtons(const QList<MatrixPlotEntry>& entries,
+                                         const ComponentPlotDataPtr& data, int plot_component_type,
+                                         bool first_part, QGridLayout* layout,
+                                         MatrixPlotTool* receiver) {
+  QWidget* parent = layout->parentWidget();
+  if (parent != nullptr)
+    parent->setUpdatesEnabled(false);
+  clearGrid(layout);
+  if (data) {
+    const PortNetworkPtr shown =
+        data->getPlotPortNetwork() ? data->getPlotPortNetwork() : data->getSourcePortNetwork();
+    const bool network = data->isPortNetworkData() && shown;
+    const int ports = network ? shown->getNumPorts() : 0;
+    const int count = network ? ports * ports : data->getNumComponents(plot_component_type);
+    const int columns = network ? ports : 1;
+    for (int k = 0; k < count; ++k) {
+      const int number = network ? 2 * k + (first_part ? 0 : 1) : k;
+      auto* button = new QPushButton();
+      button->setCheckable(true);
+      button->setText(network ? data->getElementName(number, plot_component_type)
+                              : data->getComponentName(number, plot_component_type));
+      const bool plotted =
+          std::any_of(entries.begin(), entries.end(), [&](const MatrixPlotEntry& e) {
+            return e.data == data && e.component_number == number && e.first_part == first_part;
+          });
+      button->setChecked(plotted);
+      button->setProperty(kComponentNumberProperty, number);
+      layout->addWidget(button, k / columns, k % columns);
+      if (receiver != nullptr)
+        connect(button, &QPushButton::toggled, receiver, &MatrixPlotTool::onMatrixButtonToggled);
+    }
+  }
+  if (parent != nullptr)
+    parent->setUpdatesEnabled(true);
+}
+
+void MatrixPlotTool::onMatrixButtonToggled(bool checked) {
+  auto* button = qobject_cast<QPushButton*>(sender());
+  if (!PELZO_SOFT_ASSERT(button))
+    return;
+  const int number = button->property(kComponentNumberProperty).toInt();
+  const ComponentPlotDataPtr data = getSelectedSourceData();
+  if (!data)
+    return;
+  const bool first_part =
+      ui_->components_tabwidget->currentWidget() == ui_->components_real_magn_tab;
+  if (checked) {
+    MatrixPlotEntry entry;
+    entry.data = data;
+    entry.component_number = number;
+    entry.first_part = first_part;
+    entry.curve_settings =
+        QSharedPointer<PlotCurveSettings>::create(entries_.size(), plot_widget_->getSettings());
+    entries_.append(entry);
+  } else {
+    for (int i = 0; i < entries_.size(); ++i) {
+      const MatrixPlotEntry& e = entries_[i];
+      if (e.data == data && e.component_number == number && e.first_part == first_part) {
+        entries_.removeAt(i);
+        break;
+      }
+    }
+  }
+  onPlotListChanged();
+  renderPlot();
+}
+
+void MatrixPlotTool::onClearAllComponentsClicked() {
+  entries_.clear();
+  onPlotListChanged();
+  onFileListSelectionChanged();
+  renderPlot();
+}
+
+void MatrixPlotTool::onPlotListChanged() {
+  if (clear_all_components_button_)
+    clear_all_components_button_->setEnabled(!entries_.isEmpty());
+  // Entries keep the curve index they were made with when others are removed, so a remaining
+  // curve keeps its colour.
+}
+
+void MatrixPlotTool::onPlotComponentRadioToggled() {
+  const bool real_imaginary = ui_->real_im_components_radio->isChecked();
+  ui_->components_tabwidget->setTabText(
+      ui_->components_tabwidget->indexOf(ui_->components_real_magn_tab),
+      real_imaginary ? tr("Real") : tr("Magnitude"));
+  ui_->components_tabwidget->setTabText(
+      ui_->components_tabwidget->indexOf(ui_->components_imag_phase_tab),
+      real_imaginary ? tr("Imaginary") : tr("Phase"));
+  renderPlot();
+}
+
+void MatrixPlotTool::onDiffModeCheckboxToggled() {
+  ui_->diff_mode_port_order_combo->setEnabled(ui_->diff_mode_checkbox->isChecked());
+  onClearAllComponentsClicked();
+  onFileListSelectionChanged();
+}
+
+void MatrixPlotTool::onDiffModePortOrderComboChanged() {
+  onClearAllComponentsClicked();
+  onFileListSelectionChanged();
+}
+
+void MatrixPlotTool::onXAxisScaleToggled() {
+  plot_widget_->setAxisLogScale(QwtPlot::xBottom, !ui_->x_axis_linear_plot_radio->isChecked());
+  renderPlot();
+}
+
+void MatrixPlotTool::onYAxisScaleToggled() {
+  const bool log = ui_->y_axis_log_plot_radio->isChecked();
+  plot_widget_->setAxisLogScale(QwtPlot::yLeft, log);
+  plot_widget_->setAxisLogScale(QwtPlot::yRight, log);
+  renderPlot();
+}
+
+void MatrixPlotTool::renderPlot() {
+  if (!ui_)
+    return;
+  plot_widget_->clear();
+  const int type = getSelectedPlotComponentType();
+  if (entries_.isEmpty()) {
+    plot_widget_->getSettings()->plot_title_text_ = tr("Plot");
+    plot_widget_->render(false);
+    return;
+  }
+  const bool x_linear = ui_->x_axis_linear_plot_radio->isChecked();
+  const bool y_linear = ui_->y_axis_linear_plot_radio->isChecked();
+  QList<ComponentPlotDataPtr> plotted;
+  for (const MatrixPlotEntry& entry : entries_) {
+    const int number = entry.component_number;
+    const QString name = entry.data->getFullComponentName(number, type);
+    // The settings keep the name of the first render; a name the other representation gave
+    // follows the switch, one the user chose stays.
+    const int other_type =
+        type == PlotComponentRealImag ? PlotComponentMagnPhase : PlotComponentRealImag;
+    if (entry.curve_settings->nameSet() &&
+        entry.curve_settings->name() == entry.data->getFullComponentName(number, other_type))
+      entry.curve_settings->setName(name);
+    const int value_type = entry.data->getComponentValueType(number, type == PlotComponentRealImag);
+    const int y_axis = value_type == 2 || value_type == 8 ? QwtPlot::yRight : QwtPlot::yLeft;
+    CurveQwtPlotCurve* curve = plot_widget_->addCurve(name, y_axis, entry.curve_settings);
+    curve->setSamples(entry.data->getComponentPoints(frequency_unit_, number, type, value_type,
+                                                     x_linear ? 0 : 1, y_linear ? 0 : 1));
+    plotted.append(entry.data);
+  }
+  setComponentPlotAxisTitles(plot_widget_, plotted, frequency_unit_, type == PlotComponentMagnPhase,
+                             x_linear, y_linear, type);
+  plot_widget_->render(false);
+  const bool any_hidden = std::any_of(entries_.begin(), entries_.end(),
+                                      [](const MatrixPlotEntry& e) { return !e.visible; });
+  if (!any_hidden)
+    return;
+  const std::vector<PlotCurveEntry> curves = plot_widget_->getCurves();
+  const QList<MatrixPlotEntry> entries = entries_;
+  for (int k = 0; k < static_cast<int>(curves.size()) && k < entries.size(); ++k)
+    plot_widget_->setCurveVisible(curves[k].first, entries[k].visible);
+  plot_widget_->render(true);
+}
+
+void MatrixPlotTool::onPlotCurveVisibilityChanged(QwtPlotCurve* curve) {
+  const std::vector<PlotCurveEntry> curves = plot_widget_->getCurves();
+  for (int k = 0; k < static_cast<int>(curves.size()) && k < entries_.size(); ++k) {
+    if (curves[k].first == curve) {
+      entries_[k].visible = plot_widget_->getCurveVisible(curve);
+      return;
+    }
+  }
+}
+
+void MatrixPlotTool::onPlotContextMenuCreated(QMenu* menu, bool /*plot_empty*/) {
+  if (!PELZO_SOFT_ASSERT(menu))
+    return;
+  menu->addSeparator();
+  addFrequencyUnitMenu(getToolWidget(), frequency_unit_, frequency_units_group_,
+                       frequency_units_menu_);
+  connect(frequency_units_group_.data(), &QActionGroup::triggered, this,
+          &MatrixPlotTool::onFreqUnitsActionTriggered, Qt::UniqueConnection);
+  menu->addMenu(frequency_units_menu_);
+  bool allowed = plot_widget_->hasPlotItems();
+  for (const MatrixPlotEntry& entry : entries_)
+    allowed = allowed && entry.data->hasFrequencyXValues(entry.component_number);
+  frequency_units_menu_->menuAction()->setEnabled(allowed);
+}
+
+void MatrixPlotTool::onFreqUnitsActionTriggered(QAction* action) {
+  if (action == nullptr)
+    return;
+  frequency_unit_ = action->data().toInt();
+  QTimer::singleShot(0, this, &MatrixPlotTool::renderPlot);
+}
