@@ -1,13 +1,9 @@
 #include "plugins/common_plot/plot_tool_inputs.h"
 
 #include "libraries/support_widgets/modal_questions.h"
-#include "plugin_tools/port_network_tools.h"
-#include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/common_plot/component_plot_file_model.h"
 
 #include <QCoreApplication>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QSet>
 
 namespace {
@@ -56,36 +52,4 @@ void showRefusedMatrices(QWidget* parent, const QStringList& lines) {
       parent, tr("Couldn't Add Some Matrices"),
       tr("The following matrices could not be loaded:\n") + lines.join(QStringLiteral("\n")),
       QMessageBox::Close);
-}
-
-bool acceptPlotToolDrop(QDropEvent* event, bool perform, const QPointer<QWidget>& page,
-                        const std::function<PortNetworkChecker()>& checker,
-                        const std::function<void(const QList<PortNetworkPtr>&)>& add) {
-  if (event == nullptr || event->mimeData() == nullptr)
-    return false;
-  const QMimeData* mime = event->mimeData();
-  if (mime->hasUrls()) {
-    const QStringList paths = touchstoneFilesOfUrls(mime);
-    if (paths.isEmpty())
-      return false;
-    if (perform)
-      add(loadTouchstoneFiles(paths, page, checker()));
-    return true;
-  }
-  if (!mime->hasFormat(QStringLiteral("application/x-pelzo-blocks")))
-    return false;
-  QList<QPair<PortNetworkPtr, QString>> refused;
-  const QList<PortNetworkPtr> accepted =
-      checker().checkAll(decodePortNetworkBlocksMimeData(mime), refused);
-  if (accepted.isEmpty() && refused.isEmpty())
-    return false;
-  if (perform) {
-    if (!accepted.isEmpty())
-      add(accepted);
-    QStringList lines;
-    for (const auto& failure : refused)
-      lines.append(QStringLiteral("%1: %2").arg(failure.first->getName(), failure.second));
-    showRefusedMatrices(page.data(), lines);
-  }
-  return true;
 }

@@ -16,6 +16,7 @@
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/plot/plot_xml_data.h"
+#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/common_plot/plot_tool_inputs.h"
 #include "plugins/common_plot/plot_tool_tools.h"
@@ -318,9 +319,12 @@ void ComponentPlotTool::restoreUiState(QString prefix) {
 }
 
 bool ComponentPlotTool::acceptDrop(QDropEvent* event, bool perform) {
-  return acceptPlotToolDrop(
-      event, perform, getToolWidget(), [this] { return createPortNetworkChecker(); },
-      [this](const QList<PortNetworkPtr>& pns) { addPortNetworks(pns); });
+  return acceptPortNetworkDrop(
+      event->mimeData(), perform, getToolWidget(), [this] { return createPortNetworkChecker(); },
+      [this](const QList<PortNetworkPtr>& pns) {
+        if (!pns.isEmpty())
+          addPortNetworks(pns);
+      });
 }
 
 bool ComponentPlotTool::eventFilter(QObject* watched, QEvent* event) {

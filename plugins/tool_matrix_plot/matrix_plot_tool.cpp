@@ -12,6 +12,7 @@
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/common_plot/plot_tool_inputs.h"
 #include "plugins/common_plot/plot_tool_tools.h"
@@ -232,9 +233,12 @@ void MatrixPlotTool::restoreUiState(QString prefix) {
 }
 
 bool MatrixPlotTool::acceptDrop(QDropEvent* event, bool perform) {
-  return acceptPlotToolDrop(
-      event, perform, getToolWidget(), [this] { return createPortNetworkChecker(); },
-      [this](const QList<PortNetworkPtr>& pns) { addPortNetworks(pns); });
+  return acceptPortNetworkDrop(
+      event->mimeData(), perform, getToolWidget(), [this] { return createPortNetworkChecker(); },
+      [this](const QList<PortNetworkPtr>& pns) {
+        if (!pns.isEmpty())
+          addPortNetworks(pns);
+      });
 }
 
 bool MatrixPlotTool::eventFilter(QObject* watched, QEvent* event) {
