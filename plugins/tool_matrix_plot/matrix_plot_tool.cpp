@@ -419,9 +419,13 @@ void MatrixPlotTool::createMatrixButtons(const QList<MatrixPlotEntry>& entries,
                                          const ComponentPlotDataPtr& data, int plot_component_type,
                                          bool first_part, QGridLayout* layout,
                                          MatrixPlotTool* receiver) {
+  // The grid is filled while its widget is hidden: a button added to a shown widget is shown
+  // on its own later, and each such show lays out the whole grid again (quadratic in the
+  // number of buttons). Shown again, the widget shows all buttons in one layout pass.
   QWidget* parent = layout->parentWidget();
-  if (parent != nullptr)
-    parent->setUpdatesEnabled(false);
+  const bool was_shown = parent != nullptr && !parent->isHidden();
+  if (was_shown)
+    parent->hide();
   clearGrid(layout);
   if (data) {
     const PortNetworkPtr shown =
@@ -447,8 +451,8 @@ void MatrixPlotTool::createMatrixButtons(const QList<MatrixPlotEntry>& entries,
         connect(button, &QPushButton::toggled, receiver, &MatrixPlotTool::onMatrixButtonToggled);
     }
   }
-  if (parent != nullptr)
-    parent->setUpdatesEnabled(true);
+  if (was_shown)
+    parent->show();
 }
 
 void MatrixPlotTool::onMatrixButtonToggled(bool checked) {

@@ -225,6 +225,12 @@ TEST_F(MatrixPlotTest, ButtonsCurvesAndRepresentations) {
   EXPECT_EQ(row, 1);
   EXPECT_EQ(column, 0);
   EXPECT_TRUE(ui()->components_tabwidget->tabBar()->isVisibleTo(ui()->components_tabwidget));
+  // Both grids are filled while hidden; they come back shown, with every button.
+  for (QWidget* grid : {ui()->real_magn_matrix_widget, ui()->imag_phase_matrix_widget}) {
+    EXPECT_FALSE(grid->isHidden());
+    for (QPushButton* button : grid->findChildren<QPushButton*>())
+      EXPECT_TRUE(button->isVisibleTo(grid));
+  }
 
   toggle(0, "S21");
   toggle(1, "S21");
