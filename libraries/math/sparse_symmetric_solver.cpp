@@ -1,0 +1,208 @@
+#include "libraries/math/sparse_symmetric_solver.h"
+
+#include <suitesparse/umfpack.h>
+
+#include <type_traits>
+
+namespace SparseSolver {
+
+namespace {
+
+int& injectedFactorStatus() {
+  static int status = 0;
+  return status;
+}
+
+void umfpackControl(double* control) {
+  umfpack_di_defaults(control);
+  // The field solvers' matrices are symmetric in pattern and values: order A + Aᵀ and prefer
+  // diagonal pivots, which roughly halves the fill of the default unsymmetric strategy.
+  control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
+}
+
+constexpr bool isComplex(const double*) {
+  return false;
+}
+constexpr bool isComplex(const Complex*) {
+  return true;
+}
+
+}  // namespace
+
+SparseSymmetricSolver::SparseSymmetricSolver(ValueType type) : type_(type) {}
+
+SparseSymmetricSolver::~SparseSymmetricSolver() {
+  release();
+}
+
+void SparseSymmetricSolver::setInjectedFactorStatus(int status) {
+  injectedFactorStatus() = status;
+}
+
+void SparseSymmetricSolver::release() {
+  const bool complex = type_ == ValueType::ComplexSymmetric;
+  if (numeric_ != nullptr)
+    complex ? umfpack_zi_free_numeric(&numeric_) : umfpack_di_free_numeric(&numeric_);
+  if (symbolic_ != nullptr)
+    complex ? umfpack_zi_free_symbolic(&symbolic_) : umfpack_di_free_symbolic(&symbolic_);
+  numeric_ = nullptr;
+  symbolic_ = nullptr;
+  factorBytes_ = 0;
+}
+
+int SparseSymmetricSolver::define(int n, const int* rowStart, const int* columns) {
+  release();
+  defined_ = false;
+  if (n < 1 || rowStart == nullptr || rowStart[0] != 1)
+    return kInvalidStructure;
+  for (int r = 0; r < n; ++r) {
+    if (rowStart[r + 1] < rowStart[r])
+      return kInvalidStructure;
+    int previous = 0;
+    for (int e = rowStart[r] - 1; e < rowStart[r + 1] - 1; ++e) {
+      const int c = columns[e];
+      if (c < r + 1 || c > n || c <= previous)
+        return kInvalidStructure;
+      previous = c;
+    }
+  }
+  const int entries = rowStart[n] - 1;
+
+  // Mirror the upper triangle. Walking the rows in order appends every column's rows in
+  // ascending order, as UMFPACK requires.
+  std::vector<int> counts(static_cast<std::size_t>(n), 0);
+  for (int e = 0; e < entries; ++e) {
+    ++counts[static_cast<std::size_t>(columns[e] - 1)];
+  }
+  for (int r = 0; r < n; ++r)
+    for (int e = rowStart[r] - 1; e < rowStart[r + 1] - 1; ++e)
+      if (columns[e] - 1 != r)
+        ++counts[static_cast<std::size_t>(r)];
+  fullStart_.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (int c = 0; c < n; ++c)
+    fullStart_[static_cast<std::size_t>(c) + 1] =
+        fullStart_[static_cast<std::size_t>(c)] + counts[static_cast<std::size_t>(c)];
+  const std::size_t full = static_cast<std::size_t>(fullStart_.back());
+  fullRows_.assign(full, 0);
+  sourceEntry_.assign(full, 0);
+  std::vector<int> next(fullStart_.begin(), fullStart_.end() - 1);
+  for (int r = 0; r < n; ++r) {
+    for (int e = rowStart[r] - 1; e < rowStart[r + 1] - 1; ++e) {
+      const int c = columns[e] - 1;
+      const std::size_t at = static_cast<std::size_t>(next[static_cast<std::size_t>(c)]++);
+      fullRows_[at] = r;
+      sourceEntry_[at] = e;
+      if (c != r) {
+        const std::size_t mirror = static_cast<std::size_t>(next[static_cast<std::size_t>(r)]++);
+        fullRows_[mirror] = c;
+        sourceEntry_[mirror] = e;
+      }
+    }
+  }
+  fullValues_.assign(full * (type_ == ValueType::ComplexSymmetric ? 2 : 1), 0.0);
+  n_ = n;
+  defined_ = true;
+  return 0;
+}
+
+template <typename T>
+int SparseSymmetricSolver::analyseValues(const T* values) {
+  constexpr bool complex = std::is_same<T, Complex>::value;
+  if (!defined_ || complex != (type_ == ValueType::ComplexSymmetric))
+    return kWrongPhase;
+  for (std::size_t i = 0; i < sourceEntry_.size(); ++i) {
+    if constexpr (complex) {
+      fullValues_[2 * i] = values[sourceEntry_[i]].real();
+      fullValues_[2 * i + 1] = values[sourceEntry_[i]].imag();
+    } else {
+      fullValues_[i] = values[sourceEntry_[i]];
+    }
+  }
+  if (symbolic_ != nullptr)
+    return 0;
+  double control[UMFPACK_CONTROL];
+  double info[UMFPACK_INFO];
+  umfpackControl(control);
+  if constexpr (complex)
+    return umfpack_zi_symbolic(n_, n_, fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                               nullptr, &symbolic_, control, info);
+  else
+    return umfpack_di_symbolic(n_, n_, fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                               &symbolic_, control, info);
+}
+
+template <typename T>
+int SparseSymmetricSolver::factorValues(const T* values) {
+  if (injectedFactorStatus() != 0)
+    return injectedFactorStatus();
+  const int analysed = analyseValues(values);
+  if (analysed != 0)
+    return analysed;
+  const bool complex = isComplex(values);
+  if (numeric_ != nullptr)
+    complex ? umfpack_zi_free_numeric(&numeric_) : umfpack_di_free_numeric(&numeric_);
+  numeric_ = nullptr;
+  double control[UMFPACK_CONTROL];
+  double info[UMFPACK_INFO];
+  umfpackControl(control);
+  int status = 0;
+  if (complex)
+    status = umfpack_zi_numeric(fullStart_.data(), fullRows_.data(), fullValues_.data(), nullptr,
+                                symbolic_, &numeric_, control, info);
+  else
+    status = umfpack_di_numeric(fullStart_.data(), fullRows_.data(), fullValues_.data(), symbolic_,
+                                &numeric_, control, info);
+  factorBytes_ = static_cast<std::int64_t>(info[UMFPACK_NUMERIC_SIZE] * info[UMFPACK_SIZE_OF_UNIT]);
+  return status;
+}
+
+template <typename T>
+int SparseSymmetricSolver::solveValues(int count, const T* rhs, T* x) {
+  constexpr bool complex = std::is_same<T, Complex>::value;
+  if (numeric_ == nullptr || count < 1 || complex != (type_ == ValueType::ComplexSymmetric))
+    return kWrongPhase;
+  double control[UMFPACK_CONTROL];
+  double info[UMFPACK_INFO];
+  umfpackControl(control);
+  // A is symmetric, so solving with the pattern read as compressed columns is solving with A.
+  for (int k = 0; k < count; ++k) {
+    const std::size_t offset = static_cast<std::size_t>(k) * static_cast<std::size_t>(n_);
+    int status = 0;
+    if constexpr (complex)
+      status = umfpack_zi_solve(UMFPACK_A, fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                                nullptr, reinterpret_cast<double*>(x + offset), nullptr,
+                                reinterpret_cast<const double*>(rhs + offset), nullptr, numeric_,
+                                control, info);
+    else
+      status = umfpack_di_solve(UMFPACK_A, fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                                x + offset, rhs + offset, numeric_, control, info);
+    if (status != 0)
+      return status;
+  }
+  return 0;
+}
+
+int SparseSymmetricSolver::analyse(const double* values) {
+  return analyseValues(values);
+}
+int SparseSymmetricSolver::analyse(const Complex* values) {
+  return analyseValues(values);
+}
+int SparseSymmetricSolver::factor(const double* values) {
+  return factorValues(values);
+}
+int SparseSymmetricSolver::factor(const Complex* values) {
+  return factorValues(values);
+}
+int SparseSymmetricSolver::solve(int count, const double* rhs, double* x) {
+  return solveValues(count, rhs, x);
+}
+int SparseSymmetricSolver::solve(int count, const Complex* rhs, Complex* x) {
+  return solveValues(count, rhs, x);
+}
+
+std::int64_t SparseSymmetricSolver::factorBytes() const {
+  return factorBytes_;
+}
+
+}  // namespace SparseSolver
