@@ -2,6 +2,9 @@
 
 #include <suitesparse/umfpack.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <type_traits>
 
 namespace SparseSolver {
@@ -20,6 +23,20 @@ void umfpackControl(double* control) {
   control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
 }
 
+// Runs the OpenBLAS calls of the calling thread on `threads` threads while it lives.
+class BlasThreads {
+ public:
+  explicit BlasThreads(int threads) : saved_(omp_get_max_threads()) {
+    omp_set_num_threads(std::max(1, threads));
+  }
+  ~BlasThreads() { omp_set_num_threads(saved_); }
+  BlasThreads(const BlasThreads&) = delete;
+  BlasThreads& operator=(const BlasThreads&) = delete;
+
+ private:
+  int saved_;
+};
+
 constexpr bool isComplex(const double*) {
   return false;
 }
@@ -37,6 +54,10 @@ SparseSymmetricSolver::~SparseSymmetricSolver() {
 
 void SparseSymmetricSolver::setInjectedFactorStatus(int status) {
   injectedFactorStatus() = status;
+}
+
+void SparseSymmetricSolver::setThreadCount(int threads) {
+  threads_ = threads;
 }
 
 void SparseSymmetricSolver::release() {
@@ -120,6 +141,7 @@ int SparseSymmetricSolver::analyseValues(const T* values) {
   }
   if (symbolic_ != nullptr)
     return 0;
+  BlasThreads threads(threads_);
   double control[UMFPACK_CONTROL];
   double info[UMFPACK_INFO];
   umfpackControl(control);
@@ -142,6 +164,7 @@ int SparseSymmetricSolver::factorValues(const T* values) {
   if (numeric_ != nullptr)
     complex ? umfpack_zi_free_numeric(&numeric_) : umfpack_di_free_numeric(&numeric_);
   numeric_ = nullptr;
+  BlasThreads threads(threads_);
   double control[UMFPACK_CONTROL];
   double info[UMFPACK_INFO];
   umfpackControl(control);
@@ -161,6 +184,7 @@ int SparseSymmetricSolver::solveValues(int count, const T* rhs, T* x) {
   constexpr bool complex = std::is_same<T, Complex>::value;
   if (numeric_ == nullptr || count < 1 || complex != (type_ == ValueType::ComplexSymmetric))
     return kWrongPhase;
+  BlasThreads threads(threads_);
   double control[UMFPACK_CONTROL];
   double info[UMFPACK_INFO];
   umfpackControl(control);

@@ -54,6 +54,11 @@ class SparseSymmetricSolver {
   int solve(int count, const double* rhs, double* x);
   int solve(int count, const Complex* rhs, Complex* x);
 
+  // BLAS threads inside the factorisation and the solves; 1 by default. The fronts of 2-D meshes
+  // are small, and threading them costs more in fork and join than it gains (on a busy machine
+  // many times more).
+  void setThreadCount(int threads);
+
   // Bytes of the numeric factors after factor(), 0 before.
   std::int64_t factorBytes() const;
 
@@ -82,6 +87,7 @@ class SparseSymmetricSolver {
   void* symbolic_ = nullptr;
   void* numeric_ = nullptr;
   std::int64_t factorBytes_ = 0;
+  int threads_ = 1;
 };
 
 }  // namespace SparseSolver

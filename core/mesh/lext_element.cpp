@@ -1,0 +1,119 @@
+#include "core/mesh/lext_element.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Core {
+namespace Mesh {
+
+namespace {
+
+void sideCoefficients(const LextNode* v, double* b, double* c) {
+  for (int i = 0; i < 3; ++i) {
+    const LextNode& p = v[(i + 1) % 3];
+    const LextNode& q = v[(i + 2) % 3];
+    b[i] = p.y - q.y;
+    c[i] = q.x - p.x;
+  }
+}
+
+// B = (∂A/∂y, −∂A/∂x) of excitation i.
+void fluxDensity(const LextTriangle& t, int i, double& bx, double& by) {
+  double b[3], c[3];
+  sideCoefficients(t.vertices, b, c);
+  const double twice_area = 2.0 * t.signedArea();
+  double sb = 0.0, sc = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    sb += b[k] * t.vertices[k].potentials[i];
+    sc += c[k] * t.vertices[k].potentials[i];
+  }
+  bx = sc / twice_area;
+  by = -sb / twice_area;
+}
+
+}  // namespace
+
+double LextTriangle::signedArea() const {
+  const LextNode* v = vertices;
+  return ((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y)) / 2.0;
+}
+
+double LextTriangle::lextTriangleEnergy(int i, int j) {
+  double s2 = 0.0;
+  if (i == j) {
+    fluxDensity(*this, i, bx[i], by[i]);
+    s2 = bx[i] * bx[i] + by[i] * by[i];
+  } else {
+    const double sx = bx[i] + bx[j];
+    const double sy = by[i] + by[j];
+    s2 = sx * sx + sy * sy;
+  }
+  return s2 / kLextVacuumPermeability / relativePermeability * signedArea() * 0.5;
+}
+
+std::array<double, 3> LextTriangle::lextEdgeLengths() const {
+  std::array<double, 3> l;
+  for (int i = 0; i < 3; ++i) {
+    const LextNode& p = vertices[(i + 1) % 3];
+    const LextNode& q = vertices[(i + 2) % 3];
+    l[static_cast<std::size_t>(i)] = std::hypot(q.x - p.x, q.y - p.y);
+  }
+  return l;
+}
+
+void LextTriangle::lextEdgeFluxes(int i) {
+  double b[3], c[3];
+  sideCoefficients(vertices, b, c);
+  const double twice_area = 2.0 * signedArea();
+  double gx = 0.0, gy = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    gx += b[k] * vertices[k].potentials[i];
+    gy += c[k] * vertices[k].potentials[i];
+  }
+  gx = gx / twice_area / relativePermeability;
+  gy = gy / twice_area / relativePermeability;
+  const std::array<double, 3> l = lextEdgeLengths();
+  for (int m = 0; m < 3; ++m)
+    edgeValues[m] = (gx * b[m] + gy * c[m]) / l[static_cast<std::size_t>(m)];
+}
+
+void LextTriangle::lextErrorIndicator(const double jumps[3], double residual) {
+  const std::array<double, 3> l = lextEdgeLengths();
+  const double h = std::max({l[0], l[1], l[2]});
+  double sum = 0.0;
+  for (int m = 0; m < 3; ++m)
+    sum += l[static_cast<std::size_t>(m)] * l[static_cast<std::size_t>(m)] * jumps[m] * jumps[m];
+  errorIndicator = 0.15 * std::sqrt(0.5 * sum) +
+                   0.15 * h * std::sqrt(signedArea() * 3.0 * residual * residual / 3.0);
+}
+
+bool LextBoundaryTriangle::lextOpenBoundaryTerm() {
+  const LextNode& pa = triangle.vertices[edgeStart()];
+  const LextNode& pb = triangle.vertices[edgeEnd()];
+  const double h = std::hypot(pb.x - pa.x, pb.y - pa.y);
+  const double mx = (pa.x + pb.x) / 2.0;
+  const double my = (pa.y + pb.y) / 2.0;
+  const double rho = std::hypot(mx, my);
+  const double nx = (pb.y - pa.y) / h;
+  const double ny = -(pb.x - pa.x) / h;
+  const double d =
+      -(nx * mx + ny * my) * h / (triangle.relativePermeability * rho * rho * std::log(rho));
+  if (!std::isfinite(d))
+    return false;
+  openBoundaryMatrix = {d / 3.0, d / 6.0, d / 6.0, d / 3.0};
+  return true;
+}
+
+void LextBoundaryTriangle::lextTangentialField(int i) {
+  fluxDensity(triangle, i, triangle.bx[i], triangle.by[i]);
+  const LextNode& pa = triangle.vertices[edgeStart()];
+  const LextNode& pb = triangle.vertices[edgeEnd()];
+  const double h = std::hypot(pb.x - pa.x, pb.y - pa.y);
+  const double tx = (pb.x - pa.x) / h;
+  const double ty = (pb.y - pa.y) / h;
+  tangentialField[i] = (tx * triangle.bx[i] + ty * triangle.by[i]) / triangle.relativePermeability /
+                       kLextVacuumPermeability;
+}
+
+}  // namespace Mesh
+}  // namespace Core

@@ -1,0 +1,86 @@
+#include "core/mesh/symmetric_system.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace Core {
+namespace Mesh {
+
+template <typename T>
+void SymmetricRows<T>::add(int a, int b, T value) {
+  pending_.push_back({std::min(a, b), std::max(a, b), value});
+}
+
+template <typename T>
+void SymmetricRows<T>::finish(int n) {
+  n_ = n;
+  // A stable sort by (row, column) keeps the contributions of one entry in their order.
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const Contribution& x, const Contribution& y) {
+                     return x.row != y.row ? x.row < y.row : x.column < y.column;
+                   });
+  rowStart_.fill(0, n + 1);
+  columns_.clear();
+  values_.clear();
+  columns_.reserve(static_cast<int>(pending_.size() / 2));
+  values_.reserve(static_cast<int>(pending_.size() / 2));
+  int row = -1;
+  for (const Contribution& c : pending_) {
+    if (c.row == row && columns_.last() == c.column + 1) {
+      values_.last() += c.value;
+      continue;
+    }
+    while (row < c.row) rowStart_[++row] = columns_.size() + 1;
+    columns_.append(c.column + 1);
+    values_.append(c.value);
+  }
+  while (row < n) rowStart_[++row] = columns_.size() + 1;
+  pending_.clear();
+  pending_.shrink_to_fit();
+}
+
+template <typename T>
+T* SymmetricRows<T>::find(int a, int b) {
+  const int r = std::min(a, b);
+  const int c = std::max(a, b) + 1;
+  if (r < 0 || r >= n_)
+    return nullptr;
+  const int* begin = columns_.constData() + rowStart_[r] - 1;
+  const int* end = columns_.constData() + rowStart_[r + 1] - 1;
+  const int* at = std::lower_bound(begin, end, c);
+  if (at == end || *at != c)
+    return nullptr;
+  return values_.data() + (at - columns_.constData());
+}
+
+template <typename T>
+int solveSymmetricSystem(const SymmetricRows<T>& matrix, int count, const QVector<T>& rhs,
+                         QVector<T>& solution) {
+  using SparseSolver::SparseSymmetricSolver;
+  constexpr bool complex = std::is_same<T, std::complex<double>>::value;
+  SparseSymmetricSolver solver(complex ? SparseSymmetricSolver::ValueType::ComplexSymmetric
+                                       : SparseSymmetricSolver::ValueType::Real);
+  solution.fill(T{}, rhs.size());
+  int status =
+      solver.define(matrix.size(), matrix.rowStart().constData(), matrix.columns().constData());
+  if (status == 0)
+    status = solver.factor(matrix.values().constData());
+  if (status == 0)
+    status = solver.solve(count, rhs.constData(), solution.data());
+  if (status != 0) {
+    std::cout << "Solver returned error code " << status << std::endl;
+    solution.clear();
+  }
+  return status;
+}
+
+template class SymmetricRows<double>;
+template class SymmetricRows<std::complex<double>>;
+template int solveSymmetricSystem(const SymmetricRows<double>&, int, const QVector<double>&,
+                                  QVector<double>&);
+template int solveSymmetricSystem(const SymmetricRows<std::complex<double>>&, int,
+                                  const QVector<std::complex<double>>&,
+                                  QVector<std::complex<double>>&);
+
+}  // namespace Mesh
+}  // namespace Core

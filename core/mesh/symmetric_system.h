@@ -1,0 +1,59 @@
+#pragma once
+// The global matrix of a field-solver pass: the upper triangle (diagonal included) of a sparse
+// symmetric matrix over the mesh points, summed from element contributions, in compressed rows
+// counted from 1 as the sparse solver takes them; and the one direct solve of all excitations.
+//
+// Contributions are summed per entry in the order they were added, which is the order the
+// row-map assembly of the solvers' method gives, so results do not depend on how the entries
+// are stored.
+
+#include "libraries/math/sparse_symmetric_solver.h"
+
+#include <QVector>
+
+#include <complex>
+
+namespace Core {
+namespace Mesh {
+
+template <typename T>
+class SymmetricRows {
+ public:
+  // One contribution to entry (min(a, b), max(a, b)), 0-based points.
+  void add(int a, int b, T value);
+  // Sums the contributions into compressed rows over n points; add() may not follow.
+  void finish(int n);
+
+  int size() const { return n_; }
+  // The stored entry (min(a, b), max(a, b)), or null when the pattern has none.
+  T* find(int a, int b);
+
+  const QVector<int>& rowStart() const { return rowStart_; }
+  const QVector<int>& columns() const { return columns_; }
+  const QVector<T>& values() const { return values_; }
+
+ private:
+  struct Contribution {
+    int row;
+    int column;
+    T value;
+  };
+  std::vector<Contribution> pending_;
+  int n_ = 0;
+  QVector<int> rowStart_;
+  QVector<int> columns_;
+  QVector<T> values_;
+};
+
+// Factorises the matrix once and solves the `count` right-hand sides stored one after another.
+// Returns the first non-zero phase status, after writing "Solver returned error code N" to
+// standard output; `solution` is then left empty.
+template <typename T>
+int solveSymmetricSystem(const SymmetricRows<T>& matrix, int count, const QVector<T>& rhs,
+                         QVector<T>& solution);
+
+extern template class SymmetricRows<double>;
+extern template class SymmetricRows<std::complex<double>>;
+
+}  // namespace Mesh
+}  // namespace Core

@@ -1,0 +1,272 @@
+// The capacitance and conductance solver against closed forms (coaxial line, stripline,
+// microstrip), its loss terms, conductor pairs, the rules of the adaptive loop and its refusals.
+
+#include "core/mesh/gc_solver.h"
+#include "libraries/math/sparse_symmetric_solver.h"
+#include "libraries/support/errors.h"
+#include "testing/cross_sections.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace Core::Mesh;
+using cross_section_test::CrossSection;
+using cross_section_test::Material;
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kMu0 = 1.2566370614359173e-6;
+const double kLight = 1.0 / std::sqrt(kMu0 * kGcVacuumPermittivity);
+const double kEta = std::sqrt(kMu0 / kGcVacuumPermittivity);
+
+struct GcResult {
+  QVector<double> c, g, potentials, ex, ey, points, edges;
+  QVector<qint32> triangles, selected;
+};
+
+GcResult solve(const CrossSection& cs, double frequency, int limit, bool adaptive = true,
+               double tolerance = 1e-3, double min_edge = 0.0, bool no_fields = false,
+               const QVector<double>* table = nullptr) {
+  GcResult r;
+  GcSolver solver;
+  solver.gcSolveAdaptive(cs.lengthFactor, cs.segments, cs.points, cs.edges, cs.triangles,
+                         table ? *table : cs.regionTable, cs.segmentKinds(), tolerance, frequency,
+                         r.potentials, r.ex, r.ey, r.triangles, r.edges, r.points, r.c, r.g, limit,
+                         adaptive, r.selected, no_fields, min_edge);
+  return r;
+}
+
+// The region table with every dielectric row (labels 100 to 199) set to `m`.
+QVector<double> withDielectric(QVector<double> table, const Material& m) {
+  for (int row = 99; row < 199 && 6 * row + 5 < table.size(); ++row) {
+    table[6 * row + 1] = m.epsR;
+    table[6 * row + 2] = m.tanDelta;
+    table[6 * row + 4] = m.sigma;
+  }
+  return table;
+}
+
+double relativeError(double value, double reference) {
+  return std::fabs(value - reference) / std::fabs(reference);
+}
+
+// Two triangles splitting the unit square along its diagonal, grounded at y = 0 and held at
+// 1 V at y = 1, so the exact potential is u = y in both; the sides x = 0 and x = 1 have the
+// kinds given. Labels 1 and 2.
+struct SquarePair {
+  QVector<double> points{0, 0, 1, 0, 1, 1, 0, 1};
+  QVector<double> edges;
+  QVector<qint32> triangles{0, 1, 2, 1, 0, 2, 3, 2};
+  QVector<qint32> kinds;
+  explicit SquarePair(qint32 sides_kind, double shift_y = 0.0) {
+    for (int i = 0; i < 4; ++i) points[2 * i + 1] += shift_y;
+    // bottom, right, top, left as segments 0 to 3
+    const int ends[4][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}};
+    for (int s = 0; s < 4; ++s) edges << ends[s][0] << ends[s][1] << 0 << 1 << s << 0 << 0;
+    kinds = {2, sides_kind, 3, sides_kind};
+  }
+  QVector<double> table(double eps1, double eps2) const {
+    return {1, eps1, 0, 1, 0, -1, 2, eps2, 0, 1, 0, -1};
+  }
+};
+
+}  // namespace
+
+TEST(GcSolver, CoaxialLineMatchesItsClosedFormAfterTheLoop) {
+  const CrossSection cs = cross_section_test::coaxial(10.0, 23.0, {2.1}, 96, 4.0);
+  const double reference = 2 * kPi * kGcVacuumPermittivity * 2.1 / std::log(2.3);
+  const GcResult first = solve(cs, 1e9, 1);
+  const GcResult loop = solve(cs, 1e9, 20);
+  ASSERT_EQ(loop.c.size(), 1);
+  EXPECT_LT(relativeError(loop.c[0], reference), 5e-3);
+  EXPECT_LT(relativeError(loop.c[0], reference), relativeError(first.c[0], reference));
+  EXPECT_GT(triangleCount(loop.triangles), triangleCount(first.triangles));
+
+  const QVector<double> air = withDielectric(cs.regionTable, {1.0});
+  const GcResult vacuum = solve(cs, 1e9, 20, true, 1e-3, 0.0, false, &air);
+  const double z0 = 1.0 / (kLight * std::sqrt(loop.c[0] * vacuum.c[0]));
+  EXPECT_LT(relativeError(z0, kEta / (2 * kPi) / std::sqrt(2.1) * std::log(2.3)), 5e-3);
+  for (double g : loop.g) EXPECT_NEAR(g, 0.0, 1e-12 * loop.c[0]);  // lossless
+}
+
+TEST(GcSolver, LossTermsOfTheComplexPermittivity) {
+  const CrossSection cs = cross_section_test::coaxial(10.0, 23.0, {2.1}, 48, 3.0);
+  struct Case {
+    const char* name;
+    Material m;
+    double f;
+  };
+  const Case cases[] = {{"tan delta", {2.1, 0.02}, 1e9},
+                        {"conductivity", {2.1, 0.0, 1.0, 1e-3}, 1e9},
+                        {"conductivity at 0 Hz", {2.1, 0.0, 1.0, 1e-3}, 0.0}};
+  const GcResult lossless = solve(cs, 1e9, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QVector<double> table = withDielectric(cs.regionTable, c.m);
+    const GcResult r = solve(cs, c.f, 1, false, 1e-3, 0.0, false, &table);
+    ASSERT_EQ(r.g.size(), 1);
+    const double c0 = r.c[0];
+    if (c.m.tanDelta > 0)
+      EXPECT_NEAR(r.g[0] / (2 * kPi * c.f * c0 * c.m.tanDelta), 1.0, 1e-9);
+    else if (c.f > 0)
+      EXPECT_NEAR(r.g[0] / (c.m.sigma * c0 / (kGcVacuumPermittivity * c.m.epsR)), 1.0, 1e-9);
+    else
+      EXPECT_EQ(r.g[0], 0.0);
+    EXPECT_NEAR(c0 / lossless.c[0], 1.0, 1e-12);  // the loss leaves C alone
+  }
+}
+
+TEST(GcSolver, ConductorPairGivesASymmetricPackedMatrix) {
+  const CrossSection cs = cross_section_test::shieldedPair(5.0, 30.0, 40.0, {3.0}, 48, 4.0);
+  const GcResult r = solve(cs, 1e9, 20);
+  ASSERT_EQ(r.c.size(), 3);  // C11, C22, C12
+  EXPECT_LT(relativeError(r.c[1], r.c[0]), 1e-3);
+  EXPECT_LT(r.c[2], 0.0);
+  EXPECT_GT(r.c[0], -r.c[2]);
+  // Fields: one block per conductor of points and of triangles.
+  EXPECT_EQ(r.potentials.size(), 2 * pointCount(r.points));
+  EXPECT_EQ(r.ex.size(), 2 * triangleCount(r.triangles));
+  EXPECT_EQ(r.ey.size(), r.ex.size());
+}
+
+TEST(GcSolver, StriplineMatchesTheThickStripFringeAndWheeler) {
+  const double b = 20.0;
+  const double t = 0.065 * b;
+  const double w = 3 * (b - t);
+  const double eps_r = 3.5;
+  const CrossSection cs = cross_section_test::stripline(w, t, b, w + 6 * b, {eps_r}, b / 4);
+  const GcResult r = solve(cs, 1e9, 20);
+  const double x = t / b;
+  const double q = 1 / (1 - x);
+  const double fringe = (2 * q * std::log(q + 1) - (q - 1) * std::log(q * q - 1)) / kPi;
+  const double reference = 4 * kGcVacuumPermittivity * eps_r * (w / (b - t) + fringe);
+  EXPECT_LT(relativeError(r.c[0], reference), 5e-3);
+
+  // Wheeler's finite-thickness formula.
+  const double m = 2 / (1 + 2.0 / 3.0 * x / (1 - x));
+  const double dw =
+      x / (kPi * (1 - x)) *
+      (1 - 0.5 * std::log(std::pow(x / (2 - x), 2) + std::pow(0.0796 * x / (w / b + 1.1 * x), m)));
+  const double wp = w / (b - t) + dw;
+  const double k = 8 / (kPi * wp);
+  const double wheeler =
+      30 / std::sqrt(eps_r) * std::log(1 + 4 / (kPi * wp) * (k + std::sqrt(k * k + 6.27)));
+  const double z0 = std::sqrt(eps_r) / (kLight * r.c[0]);  // homogeneous: C_air = C / εr
+  EXPECT_LT(relativeError(z0, wheeler), 1e-2);
+}
+
+TEST(GcSolver, MicrostripMatchesHammerstadJensen) {
+  const double h = 10.0;
+  const double eps_r = 4.3;
+  for (double u : {0.5, 1.0, 3.0}) {
+    SCOPED_TRACE(u);
+    const CrossSection cs =
+        cross_section_test::microstrip(u * h, 0.01 * h, h, 20 * h, {eps_r}, 2 * h);
+    const GcResult r = solve(cs, 1e9, 20);
+    const QVector<double> air = withDielectric(cs.regionTable, {1.0});
+    const GcResult vacuum = solve(cs, 1e9, 20, true, 1e-3, 0.0, false, &air);
+    const double z0 = 1 / (kLight * std::sqrt(r.c[0] * vacuum.c[0]));
+    const double eps_eff = r.c[0] / vacuum.c[0];
+
+    const double a =
+        1 + std::log((std::pow(u, 4) + std::pow(u / 52, 2)) / (std::pow(u, 4) + 0.432)) / 49 +
+        std::log(1 + std::pow(u / 18.1, 3)) / 18.7;
+    const double bb = 0.564 * std::pow((eps_r - 0.9) / (eps_r + 3), 0.053);
+    const double hj_eps = (eps_r + 1) / 2 + (eps_r - 1) / 2 * std::pow(1 + 10 / u, -a * bb);
+    const double f = 6 + (2 * kPi - 6) * std::exp(-std::pow(30.666 / u, 0.7528));
+    const double z_air = kEta / (2 * kPi) * std::log(f / u + std::sqrt(1 + 4 / (u * u)));
+    EXPECT_LT(relativeError(eps_eff, hj_eps), 2e-2);
+    EXPECT_LT(relativeError(z0, z_air / std::sqrt(hj_eps)), 2e-2);
+  }
+}
+
+TEST(GcSolver, AdaptiveLoopRules) {
+  const CrossSection coarse = cross_section_test::coaxial(10.0, 23.0, {2.1}, 24, 6.0);
+  const int stored = coarse.triangles.size();
+  for (const bool adaptive : {false, true}) {
+    // Adaptive off, or a limit of 1: one pass on the stored mesh, the selection kept.
+    const GcResult r = solve(coarse, 1e9, adaptive ? 1 : 20, adaptive);
+    EXPECT_EQ(triangleCount(r.triangles), stored);
+    EXPECT_FALSE(r.selected.isEmpty());
+    EXPECT_TRUE(std::is_sorted(r.selected.begin(), r.selected.end()));
+  }
+  // A minimum edge longer than every side stops the loop after its first pass.
+  const GcResult filtered = solve(coarse, 1e9, 20, true, 1e-3, 100.0);
+  EXPECT_EQ(triangleCount(filtered.triangles), stored);
+  EXPECT_TRUE(filtered.selected.isEmpty());
+  // Field outputs off: the three lists stay empty.
+  const GcResult quiet = solve(coarse, 1e9, 1, true, 1e-3, 0.0, true);
+  EXPECT_TRUE(quiet.potentials.isEmpty() && quiet.ex.isEmpty() && quiet.ey.isEmpty());
+}
+
+TEST(GcSolver, JumpsAcrossInterfacesOnlyAndALinearPotentialSelectsNothing) {
+  for (const double eps2 : {1.0, 4.0}) {
+    SCOPED_TRACE(eps2);
+    const SquarePair square(0);
+    GcSolver solver;
+    QVector<qint32> selected;
+    QVector<double> c, g, u, ex, ey;
+    solver.gcSolve(1.0, square.points, square.edges, square.triangles, square.table(1.0, eps2),
+                   square.kinds, 1e-6, 1e9, selected, c, g, u, ex, ey, false);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(u[i], square.points[2 * i + 1], 1e-12);
+    // The diagonal is the only interior side: |n·(ε1 − ε2)∇u| = (ε2 − 1)/√2 on it, so each
+    // triangle's indicator is 0.15·sqrt(0.5·2·J²); the boundary sides add nothing.
+    const double expected = 0.15 * (eps2 - 1.0) / std::sqrt(2.0);
+    for (const GcTriangle& t : solver.triangleList())
+      EXPECT_NEAR(t.errorIndicator, expected, 1e-12);
+    EXPECT_EQ(selected.isEmpty(), eps2 == 1.0);
+    // C of the unit square plate: ε0 (ε1 + ε2)/2 per metre.
+    EXPECT_NEAR(c[0] / (kGcVacuumPermittivity * (1.0 + eps2) / 2), 1.0, 1e-12);
+  }
+}
+
+TEST(GcSolver, MinimumEdgeFilterDropsEqualSides) {
+  const QVector<double> points{0, 0, 3, 0, 0, 4, 10, 10, 13, 10, 10, 14};
+  const QVector<qint32> triangles{0, 1, 2, 1, 3, 4, 5, 1};
+  const struct {
+    double min_edge;
+    QVector<qint32> kept;
+  } cases[] = {{2.9, {0, 1}}, {3.0, {}}, {0.0, {0, 1}}, {-1.0, {0, 1}}};
+  for (const auto& c : cases) {
+    QVector<qint32> selected{0, 1};
+    gcFilterMinEdge(triangles, points, selected, c.min_edge);
+    EXPECT_EQ(selected, c.kept) << c.min_edge;
+  }
+}
+
+TEST(GcSolver, RefusalsAndTheOpenBoundaryAtTheOrigin) {
+  const SquarePair square(0);
+  auto run = [](const SquarePair& s, const QVector<qint32>& kinds) {
+    GcSolver solver;
+    QVector<qint32> selected;
+    QVector<double> c, g, u, ex, ey;
+    solver.gcSolve(1.0, s.points, s.edges, s.triangles, s.table(1, 1), kinds, 1e-3, 1e9, selected,
+                   c, g, u, ex, ey, false);
+    return c;
+  };
+  try {
+    run(square, {2, 0, 2, 0});
+    ADD_FAILURE() << "no conductor accepted";
+  } catch (const ERuntimeError& e) {
+    EXPECT_STREQ(e.what(), "The cross-section has no signal conductor.");
+  }
+
+  SparseSolver::SparseSymmetricSolver::setInjectedFactorStatus(-3);
+  testing::internal::CaptureStdout();
+  try {
+    run(square, square.kinds);
+    ADD_FAILURE() << "failing solver accepted";
+  } catch (const ERuntimeError& e) {
+    EXPECT_STREQ(e.what(), "The sparse solver failed with error code -3.");
+  }
+  SparseSolver::SparseSymmetricSolver::setInjectedFactorStatus(0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Solver returned error code -3\n");
+
+  // Open sides whose midpoints lie at the origin (x = 0) and 1 m from it (x = 1): no term there.
+  const SquarePair centred(1, -0.5);
+  const QVector<double> c = run(centred, centred.kinds);
+  ASSERT_EQ(c.size(), 1);
+  EXPECT_TRUE(std::isfinite(c[0]));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Hand-made cross-sections for the field-solver tests and benchmarks: boundary segments, the
+// region table and the segment kinds built by the rules of the solver driver, and the mesh.
+//
+// Region labels follow the standard geometries: 1 air, 2 to 99 ground planes, 100 the
+// dielectric, 200 and up the signal conductors. The table has one row per label from 1 to the
+// largest (number, εr, tanδ, μr, σ, conductor number); the conductor number is 1, 2, … for the
+// conductor labels in order, 0 for ground labels and -1 otherwise. Conductors and planes are not
+// meshed: their segments border label 0, and their kinds say what they are (2 ground, 3 + k the
+// surface of the (k + 1)-th conductor); an outer box is open (1) or carries no condition (0).
+// Lengths are in mil.
+
+#include "core/mesh/mesh_records.h"
+
+#include <QPointF>
+#include <QVector>
+
+namespace cross_section_test {
+
+constexpr double kMetresPerMil = 2.54e-5;
+
+struct Material {
+  double epsR = 1.0;
+  double tanDelta = 0.0;
+  double muR = 1.0;
+  double sigma = 0.0;
+};
+
+struct CrossSection {
+  QVector<Core::Mesh::MeshSegment> segments;
+  QVector<double> regionTable;
+  QVector<QPointF> points;
+  QVector<Core::Mesh::MeshEdge> edges;
+  QVector<Core::Mesh::MeshTriangle> triangles;
+  double lengthFactor = kMetresPerMil;
+
+  QVector<qint32> segmentKinds() const;
+  // The stored mesh arrays, as the solvers' adaptive loops load them.
+  void meshArrays(QVector<double>& points_out, QVector<double>& edges_out,
+                  QVector<qint32>& triangles_out) const;
+};
+
+// A circular coaxial line: inner conductor of radius `inner` at the origin inside a grounded
+// shield of radius `outer`, the circles drawn as regular polygons of `sides` corners.
+CrossSection coaxial(double inner, double outer, const Material& dielectric, int sides,
+                     double maxEdge);
+
+// Two conductors of radius `radius` at (±spacing/2, 0) inside a grounded shield of radius
+// `shield`.
+CrossSection shieldedPair(double radius, double spacing, double shield, const Material& dielectric,
+                          int sides, double maxEdge);
+
+// A strip w × t centred between ground planes b apart, in a dielectric `planeWidth` wide whose
+// side walls carry no condition. The origin lies at the strip's centre.
+CrossSection stripline(double w, double t, double b, double planeWidth, const Material& dielectric,
+                       double maxEdge);
+
+// A strip w × t on a substrate of height h over a ground plane, in an open air box reaching
+// `box` above the ground and beside the strip's centre. The origin lies on the ground plane
+// below the strip.
+CrossSection microstrip(double w, double t, double h, double box, const Material& substrate,
+                        double maxEdge);
+
+}  // namespace cross_section_test
