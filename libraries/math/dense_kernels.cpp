@@ -92,6 +92,20 @@ int luInverse(int n, double* a) {
   return info;
 }
 
+int packedSymmetricInverse(int n, double* ap) {
+  if (n <= 0)
+    return 0;
+  const std::size_t packed = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1) / 2;
+  if (!finite(ap, packed))
+    return kNonFiniteInput;
+  std::vector<lapack_int> pivots(n);
+  std::vector<double> work(static_cast<std::size_t>(n));
+  lapack_int info = LAPACKE_dsptrf_work(LAPACK_COL_MAJOR, 'U', n, ap, pivots.data());
+  if (info == 0)
+    info = LAPACKE_dsptri_work(LAPACK_COL_MAJOR, 'U', n, ap, pivots.data(), work.data());
+  return info;
+}
+
 int luInverse(int n, Complex* a) {
   if (n <= 0)
     return 0;

@@ -59,6 +59,11 @@ void complexProduct(int rows, int inner, int cols, const Complex* A, const Compl
 int luInverse(int n, double* a);
 int luInverse(int n, Complex* a);
 
+// In-place inverse of the symmetric n x n matrix held as its upper triangle packed by columns
+// (element (i, j), i <= j, at i + j(j + 1)/2), by Bunch-Kaufman (DSPTRF, DSPTRI). A positive
+// status is the 1-based index of an exactly zero pivot block: the matrix is singular.
+int packedSymmetricInverse(int n, double* ap);
+
 // The same for many matrices of one order without allocating per matrix.
 class LuInverter {
  public:

@@ -113,3 +113,23 @@ TEST(DenseKernels, NonFiniteInputNeverReachesLapack) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
 }
+
+TEST(DenseKernels, PackedSymmetricInverseOfAnIndefiniteMatrixAndSingularFails) {
+  // [[2 1 0] [1 -3 1] [0 1 4]] packed by columns: (0,0) (0,1) (1,1) (0,2) (1,2) (2,2).
+  const double a[3][3] = {{2, 1, 0}, {1, -3, 1}, {0, 1, 4}};
+  double packed[] = {2, 1, -3, 0, 1, 4};
+  ASSERT_EQ(DenseKernels::packedSymmetricInverse(3, packed), 0);
+  auto inverse = [&](int i, int j) {
+    return i <= j ? packed[i + j * (j + 1) / 2] : packed[j + i * (i + 1) / 2];
+  };
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      double sum = 0.0;
+      for (int k = 0; k < 3; ++k) sum += a[r][k] * inverse(k, c);
+      EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-14) << r << c;
+    }
+  double singular[] = {1, 2, 4};  // [[1 2] [2 4]]
+  EXPECT_GT(DenseKernels::packedSymmetricInverse(2, singular), 0);
+  double zero_conductor[] = {1, 0, 0};  // a zero row and column
+  EXPECT_EQ(DenseKernels::packedSymmetricInverse(2, zero_conductor), 2);
+}
