@@ -117,15 +117,16 @@ CrossSection stripline(double w, double t, double b, double planeWidth, const Ma
 }
 
 CrossSection microstrip(double w, double t, double h, double box, const Material& substrate,
-                        double maxEdge) {
+                        double maxEdge, bool groundedBox) {
   CrossSection cs;
   const double x = box;
+  const int wall = groundedBox ? 2 : 1;
   addSegment(cs, {-x, 0}, {x, 0}, kDielectricLabel, 0, 2);
-  addSegment(cs, {x, 0}, {x, h}, kDielectricLabel, 0, 1);
-  addSegment(cs, {x, h}, {x, box}, kAirLabel, 0, 1);
-  addSegment(cs, {x, box}, {-x, box}, kAirLabel, 0, 1);
-  addSegment(cs, {-x, box}, {-x, h}, kAirLabel, 0, 1);
-  addSegment(cs, {-x, h}, {-x, 0}, kDielectricLabel, 0, 1);
+  addSegment(cs, {x, 0}, {x, h}, kDielectricLabel, 0, wall);
+  addSegment(cs, {x, h}, {x, box}, kAirLabel, 0, wall);
+  addSegment(cs, {x, box}, {-x, box}, kAirLabel, 0, wall);
+  addSegment(cs, {-x, box}, {-x, h}, kAirLabel, 0, wall);
+  addSegment(cs, {-x, h}, {-x, 0}, kDielectricLabel, 0, wall);
   addSegment(cs, {-x, h}, {-w / 2, h}, kAirLabel, kDielectricLabel, 0);
   addSegment(cs, {w / 2, h}, {x, h}, kAirLabel, kDielectricLabel, 0);
   addSegment(cs, {-w / 2, h}, {w / 2, h}, 0, kDielectricLabel, 3);

@@ -55,10 +55,10 @@ CrossSection shieldedPair(double radius, double spacing, double shield, const Ma
 CrossSection stripline(double w, double t, double b, double planeWidth, const Material& dielectric,
                        double maxEdge);
 
-// A strip w × t on a substrate of height h over a ground plane, in an open air box reaching
-// `box` above the ground and beside the strip's centre. The origin lies on the ground plane
-// below the strip.
+// A strip w × t on a substrate of height h over a ground plane, in an air box reaching `box`
+// above the ground and beside the strip's centre, open or grounded. The origin lies on the
+// ground plane below the strip.
 CrossSection microstrip(double w, double t, double h, double box, const Material& substrate,
-                        double maxEdge);
+                        double maxEdge, bool groundedBox = false);
 
 }  // namespace cross_section_test

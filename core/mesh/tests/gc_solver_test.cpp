@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <cmath>
 
 namespace {
@@ -180,6 +187,69 @@ TEST(GcSolver, MicrostripMatchesHammerstadJensen) {
     EXPECT_LT(relativeError(eps_eff, hj_eps), 2e-2);
     EXPECT_LT(relativeError(z0, z_air / std::sqrt(hj_eps)), 2e-2);
   }
+}
+
+// atlc, a finite-difference solver, where no closed form exists: a microstrip w = 2h, t = h/8
+// on εr = 4.3 in a box grounded 20 h above the ground and beside the strip, drawn as its 24-bit
+// bitmap at 16 pixels per h. atlc's finite differences hold the centre of every conductor pixel
+// at its potential, so its conductor surfaces run through the centres of their outermost
+// pixels: our strip is a pixel narrower and thinner than drawn, half a pixel further from the
+// ground (the substrate reaching up to it), and the box walls half a pixel further out.
+TEST(GcSolver, GroundedMicrostripAgreesWithAtlc) {
+  const QString atlc = QStandardPaths::findExecutable("atlc");
+  if (atlc.isEmpty())
+    GTEST_SKIP() << "atlc is not installed";
+  const int h = 16, t = 2, w = 2 * h, box = 20 * h;
+  const int width = 2 * box + 2, height = box + 2;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString bitmap = dir.filePath("microstrip.bmp");
+  {
+    QFile file(bitmap);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const int row_bytes = (3 * width + 3) / 4 * 4;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(54 + row_bytes * height) << quint32(0) << quint32(54) << quint32(40)
+        << qint32(width) << qint32(height) << quint16(1) << quint16(24) << quint32(0)
+        << quint32(row_bytes * height) << qint32(2835) << qint32(2835) << quint32(0) << quint32(0);
+    for (int y = 0; y < height; ++y) {  // bottom row first
+      QByteArray row(row_bytes, '\0');
+      for (int x = 0; x < width; ++x) {
+        const int from_centre = x - width / 2;
+        quint32 rgb = 0xffffff;  // air
+        if (x == 0 || x == width - 1 || y == 0 || y == height - 1)
+          rgb = 0x00ff00;  // ground
+        else if (y > h && y <= h + t && from_centre >= -w / 2 && from_centre < w / 2)
+          rgb = 0xff0000;  // the strip
+        else if (y <= h)
+          rgb = 0xabcdef;  // the substrate, given with -d
+        row[3 * x] = char(rgb & 0xff);
+        row[3 * x + 1] = char((rgb >> 8) & 0xff);
+        row[3 * x + 2] = char((rgb >> 16) & 0xff);
+      }
+      out.writeRawData(row.constData(), row.size());
+    }
+  }
+  QProcess process;
+  process.setWorkingDirectory(dir.path());
+  process.start(atlc, {"-s", "-S", "-d", "abcdef=4.3", "microstrip.bmp"});
+  ASSERT_TRUE(process.waitForFinished(120000));
+  const QString text = QString::fromLatin1(process.readAllStandardOutput());
+  const QRegularExpressionMatch zo = QRegularExpression("Zo=\\s*([0-9.eE+-]+)").match(text);
+  const QRegularExpressionMatch c = QRegularExpression("C=\\s*([0-9.eE+-]+) pF/m").match(text);
+  ASSERT_TRUE(zo.hasMatch() && c.hasMatch()) << text.toStdString();
+
+  const CrossSection cs =
+      cross_section_test::microstrip(w - 1, t - 1, h + 0.5, box + 0.5, {4.3}, 2 * h, true);
+  const GcResult r = solve(cs, 1e9, 20);
+  const QVector<double> air = withDielectric(cs.regionTable, {1.0});
+  const GcResult vacuum = solve(cs, 1e9, 20, true, 1e-3, 0.0, false, &air);
+  EXPECT_LT(relativeError(r.c[0], c.captured(1).toDouble() * 1e-12), 2e-2);
+  EXPECT_LT(
+      relativeError(1 / (kLight * std::sqrt(r.c[0] * vacuum.c[0])), zo.captured(1).toDouble()),
+      2e-2);
 }
 
 TEST(GcSolver, AdaptiveLoopRules) {
