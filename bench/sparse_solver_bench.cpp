@@ -12,6 +12,7 @@
 //   build/bench/orim_bench --benchmark_filter=GcStriplineLoop
 
 #include "core/mesh/gc_solver.h"
+#include "core/mesh/lext_solver.h"
 #include "core/mesh/symmetric_system.h"
 #include "libraries/math/sparse_symmetric_solver.h"
 #include "testing/cross_sections.h"
@@ -238,3 +239,28 @@ void BM_GcStriplineLoop(benchmark::State& state) {
 BENCHMARK(BM_GcStriplineLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// The external-inductance loop of a coaxial line (0.5 mm inside a 1.75 mm shield, 24 sides)
+// refined to about 20 000 triangles in at most ten passes, fields on.
+//   build/bench/orim_bench --benchmark_filter=LextCoaxLoop
+void BM_LextCoaxLoop(benchmark::State& state) {
+  cross_section_test::CrossSection cs = cross_section_test::coaxial(0.5, 1.75, {1.0}, 24, 0.5);
+  cs.lengthFactor = 1e-3;
+  const double tolerance = double(state.range(0)) * 1e-5;
+  int triangles = 0;
+  double l = 0.0;
+  for (auto _ : state) {
+    Core::Mesh::LextSolver solver;
+    QVector<double> u, bx, by, currents, points, edges, inductance;
+    QVector<qint32> mesh, marked;
+    solver.lextSolveAdaptive(cs.lengthFactor, cs.segments, cs.points, cs.edges, cs.triangles,
+                             cs.regionTable, cs.segmentKinds(), tolerance, 1e9, u, bx, by, currents,
+                             mesh, edges, points, inductance, 10, true, marked, false, 0.0);
+    triangles = Core::Mesh::triangleCount(mesh);
+    l = inductance[0];
+  }
+  state.counters["triangles"] = triangles;
+  state.counters["error_percent"] =
+      100.0 * (l / (1.2566370614359173e-6 / (2 * M_PI) * std::log(3.5)) - 1.0);
+}
+BENCHMARK(BM_LextCoaxLoop)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
