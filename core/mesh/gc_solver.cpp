@@ -2,6 +2,7 @@
 
 #include "core/mesh/index_lists.h"
 #include "core/mesh/mesh_refinement.h"
+#include "core/mesh/triangle_geometry_p.h"
 #include "core/mesh/triangle_sides.h"
 
 #include <QCoreApplication>
@@ -21,27 +22,10 @@ QString tr(const char* text) {
   return QCoreApplication::translate("Core::Mesh", text);
 }
 
-// b_i = y_(i+1) − y_(i+2), c_i = x_(i+2) − x_(i+1).
-void sideCoefficients(const GcNode* v, double* b, double* c) {
-  for (int i = 0; i < 3; ++i) {
-    const GcNode& p = v[(i + 1) % 3];
-    const GcNode& q = v[(i + 2) % 3];
-    b[i] = p.y - q.y;
-    c[i] = q.x - p.x;
-  }
-}
-
-double sideLength(const GcNode* v, int i) {
-  const GcNode& p = v[(i + 1) % 3];
-  const GcNode& q = v[(i + 2) % 3];
-  return std::hypot(q.x - p.x, q.y - p.y);
-}
-
 }  // namespace
 
 double GcTriangle::signedArea() const {
-  const GcNode* v = vertices;
-  return ((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y)) / 2.0;
+  return signedTriangleArea(vertices);
 }
 
 void GcTriangle::gcElementMatrix() {
@@ -251,26 +235,11 @@ void GcSolver::gcApplyBoundaryConditions() {
     const GcNode* corner = record.triangle.vertices;
     const int a = corner[v < 0 ? 0 : (v + 1) % 3].number - 1;
     const int b = corner[v < 0 ? 1 : (v + 2) % 3].number - 1;
-    QVector<int> pinned{a, b};
-    if (v < 0)
-      pinned.append(corner[2].number - 1);
-    if (record.kind == 1) {
-      // An edge whose coefficient is not finite (midpoint at the origin or 1 m from it) keeps
-      // the natural condition.
-      if (record.gcOpenBoundaryTerm()) {
-        *matrix_.find(a, a) += record.openBoundaryMatrix[0];
-        *matrix_.find(a, b) += record.openBoundaryMatrix[1];
-        *matrix_.find(b, b) += record.openBoundaryMatrix[3];
-      }
-    } else if (record.kind == 2) {
-      for (int p : pinned) *matrix_.find(p, p) = kGcPenalty;
-    } else if (record.kind >= 3) {
-      const int k = record.kind - 3;
-      for (int p : pinned) {
-        rhs_[k * n + p] = kGcPenalty;
-        *matrix_.find(p, p) = kGcPenalty;
-      }
-    }
+    // An edge whose coefficient is not finite (midpoint at the origin or 1 m from it) keeps the
+    // natural condition.
+    const bool open = record.kind == 1 && record.gcOpenBoundaryTerm();
+    applyEdgeCondition(matrix_, rhs_, n, record.kind, a, b, v < 0 ? corner[2].number - 1 : -1,
+                       open ? record.openBoundaryMatrix : nullptr, kGcPenalty);
   }
 }
 

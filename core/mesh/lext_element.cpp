@@ -1,5 +1,7 @@
 #include "core/mesh/lext_element.h"
 
+#include "core/mesh/triangle_geometry_p.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,15 +9,6 @@ namespace Core {
 namespace Mesh {
 
 namespace {
-
-void sideCoefficients(const LextNode* v, double* b, double* c) {
-  for (int i = 0; i < 3; ++i) {
-    const LextNode& p = v[(i + 1) % 3];
-    const LextNode& q = v[(i + 2) % 3];
-    b[i] = p.y - q.y;
-    c[i] = q.x - p.x;
-  }
-}
 
 // B = (∂A/∂y, −∂A/∂x) of excitation i.
 void fluxDensity(const LextTriangle& t, int i, double& bx, double& by) {
@@ -34,8 +27,7 @@ void fluxDensity(const LextTriangle& t, int i, double& bx, double& by) {
 }  // namespace
 
 double LextTriangle::signedArea() const {
-  const LextNode* v = vertices;
-  return ((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y)) / 2.0;
+  return signedTriangleArea(vertices);
 }
 
 double LextTriangle::lextTriangleEnergy(int i, int j) {
@@ -52,13 +44,7 @@ double LextTriangle::lextTriangleEnergy(int i, int j) {
 }
 
 std::array<double, 3> LextTriangle::lextEdgeLengths() const {
-  std::array<double, 3> l;
-  for (int i = 0; i < 3; ++i) {
-    const LextNode& p = vertices[(i + 1) % 3];
-    const LextNode& q = vertices[(i + 2) % 3];
-    l[static_cast<std::size_t>(i)] = std::hypot(q.x - p.x, q.y - p.y);
-  }
-  return l;
+  return {sideLength(vertices, 0), sideLength(vertices, 1), sideLength(vertices, 2)};
 }
 
 void LextTriangle::lextEdgeFluxes(int i) {

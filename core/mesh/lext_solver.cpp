@@ -3,6 +3,7 @@
 #include "core/mesh/gc_solver.h"
 #include "core/mesh/index_lists.h"
 #include "core/mesh/mesh_refinement.h"
+#include "core/mesh/triangle_geometry_p.h"
 #include "core/mesh/triangle_sides.h"
 #include "libraries/math/dense_kernels.h"
 
@@ -140,12 +141,7 @@ void LextSolver::lextAssembleElements(const QVector<double>& edges,
   // The Laplace element with reluctivity 1/μr; μ0 enters the energies.
   for (LextTriangle& t : triangles_) {
     double b[3], c[3];
-    for (int i = 0; i < 3; ++i) {
-      const LextNode& p = t.vertices[(i + 1) % 3];
-      const LextNode& q = t.vertices[(i + 2) % 3];
-      b[i] = p.y - q.y;
-      c[i] = q.x - p.x;
-    }
+    sideCoefficients(t.vertices, b, c);
     const double area = t.signedArea();
     for (int m = 0; m < 3; ++m)
       for (int k = 0; k < 3; ++k)
@@ -169,28 +165,13 @@ void LextSolver::lextApplyBoundaryConditions() {
   rhs_.fill(0.0, conductorCount_ * n);
   for (LextBoundaryTriangle& record : boundary_) {
     const LextNode* corner = record.triangle.vertices;
-    const int q = corner[record.edgeStart()].number - 1;
-    const int p = corner[record.edgeEnd()].number - 1;
-    QVector<int> constrained{q, p};
-    if (record.localVertex < 0)
-      constrained.append(corner[2].number - 1);
-    if (record.kind == 1) {
-      // An edge whose coefficient is not finite (midpoint at the origin or 1 m from it) keeps
-      // the natural condition.
-      if (record.lextOpenBoundaryTerm()) {
-        *matrix_.find(q, q) += record.openBoundaryMatrix[0];
-        *matrix_.find(p, p) += record.openBoundaryMatrix[3];
-        *matrix_.find(q, p) += record.openBoundaryMatrix[1];
-      }
-    } else if (record.kind == 2) {
-      for (int v : constrained) *matrix_.find(v, v) = kLextPenalty;
-    } else if (record.kind >= 3) {
-      const int k = record.kind - 3;
-      for (int v : constrained) {
-        rhs_[k * n + v] = kLextPenalty;
-        *matrix_.find(v, v) = kLextPenalty;
-      }
-    }
+    // An edge whose coefficient is not finite (midpoint at the origin or 1 m from it) keeps the
+    // natural condition.
+    const bool open = record.kind == 1 && record.lextOpenBoundaryTerm();
+    applyEdgeCondition(matrix_, rhs_, n, record.kind, corner[record.edgeStart()].number - 1,
+                       corner[record.edgeEnd()].number - 1,
+                       record.localVertex < 0 ? corner[2].number - 1 : -1,
+                       open ? record.openBoundaryMatrix.constData() : nullptr, kLextPenalty);
   }
 }
 

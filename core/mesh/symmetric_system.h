@@ -52,6 +52,36 @@ template <typename T>
 int solveSymmetricSystem(const SymmetricRows<T>& matrix, int count, const QVector<T>& rhs,
                          QVector<T>& solution);
 
+// The condition of one boundary edge from corner point a to corner point b (with `third` the
+// triangle's third point when the triangle has two conditioned edges, else -1), n points per
+// right-hand side:
+//   kind 1      the 2 x 2 open-boundary block (row-major; null for none) added at (a, a), (a, b)
+//               and (b, b);
+//   kind 2      ground: the diagonal of every pinned point replaced by the penalty;
+//   kind 3 + k  conductor k: the same, and the penalty in right-hand side k at those points.
+// The pinned points are a and b, and the third when there is one.
+template <typename T>
+void applyEdgeCondition(SymmetricRows<T>& matrix, QVector<T>& rhs, int n, int kind, int a, int b,
+                        int third, const T* openBlock, double penalty) {
+  if (kind == 1) {
+    if (openBlock != nullptr) {
+      *matrix.find(a, a) += openBlock[0];
+      *matrix.find(a, b) += openBlock[1];
+      *matrix.find(b, b) += openBlock[3];
+    }
+    return;
+  }
+  if (kind < 2)
+    return;
+  for (const int p : {a, b, third}) {
+    if (p < 0)
+      continue;
+    if (kind >= 3)
+      rhs[(kind - 3) * n + p] = T(penalty);
+    *matrix.find(p, p) = T(penalty);
+  }
+}
+
 extern template class SymmetricRows<double>;
 extern template class SymmetricRows<std::complex<double>>;
 

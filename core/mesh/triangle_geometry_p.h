@@ -1,0 +1,35 @@
+#pragma once
+// The linear-triangle geometry both field solvers' elements use, over any node record with x
+// and y in metres: b_i = y_(i+1) − y_(i+2), c_i = x_(i+2) − x_(i+1), the signed area (positive
+// for counter-clockwise corners, never made positive) and the length of side i, the side
+// opposite corner i.
+
+#include <cmath>
+
+namespace Core {
+namespace Mesh {
+
+template <class Node>
+void sideCoefficients(const Node* v, double* b, double* c) {
+  for (int i = 0; i < 3; ++i) {
+    const Node& p = v[(i + 1) % 3];
+    const Node& q = v[(i + 2) % 3];
+    b[i] = p.y - q.y;
+    c[i] = q.x - p.x;
+  }
+}
+
+template <class Node>
+double signedTriangleArea(const Node* v) {
+  return ((v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y)) / 2.0;
+}
+
+template <class Node>
+double sideLength(const Node* v, int i) {
+  const Node& p = v[(i + 1) % 3];
+  const Node& q = v[(i + 2) % 3];
+  return std::hypot(q.x - p.x, q.y - p.y);
+}
+
+}  // namespace Mesh
+}  // namespace Core
