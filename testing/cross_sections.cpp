@@ -1,5 +1,6 @@
 #include "testing/cross_sections.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cross_section_test {
@@ -135,6 +136,37 @@ CrossSection microstrip(double w, double t, double h, double box, const Material
   addSegment(cs, {-w / 2, h + t}, {-w / 2, h}, 0, kAirLabel, 3);
   fillRegionTable(cs, substrate, 1);
   mesh(cs, maxEdge);
+  return cs;
+}
+
+CrossSection fromGeometry(const Core::Mesh::MeshGeom& geometry, double frequency) {
+  CrossSection cs;
+  cs.segments = geometry.segments;
+  cs.points = geometry.points;
+  cs.edges = geometry.edges;
+  cs.triangles = geometry.triangles;
+  cs.lengthFactor = LengthValue{1.0, geometry.resultsLengthUnit}.valueIn(LengthM);
+  int conductors = 0;
+  for (const MeshSegment& s : cs.segments) conductors = std::max(conductors, s.kind - 2);
+  auto material = [](const PelzoMaterial& m, double f) {
+    const PelzoMaterialParameters p = m.getParameters(f);
+    return Material{p.relativePermittivity, p.lossTangent, p.relativePermeability, p.conductivity};
+  };
+  const Material air = material(geometry.airMaterial, frequency);
+  const Material plane = material(geometry.planeMaterial, frequency);
+  const Material dielectric = material(geometry.dielectricMaterial, frequency);
+  const Material metal = material(geometry.conductorMaterial, frequency);
+  for (int label = 1; label < kFirstConductorLabel + std::max(conductors, 1); ++label) {
+    const Material& m = label == kAirLabel             ? air
+                        : label < kDielectricLabel     ? plane
+                        : label < kFirstConductorLabel ? dielectric
+                                                       : metal;
+    const double conductor = label == kAirLabel             ? -1.0
+                             : label < kDielectricLabel     ? 0.0
+                             : label < kFirstConductorLabel ? -1.0
+                                                            : label - kFirstConductorLabel + 1;
+    cs.regionTable << label << m.epsR << m.tanDelta << m.muR << m.sigma << conductor;
+  }
   return cs;
 }
 

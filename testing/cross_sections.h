@@ -11,6 +11,7 @@
 // Lengths are in mil.
 
 #include "core/mesh/mesh_records.h"
+#include "core/mesh/meshgeom.h"
 
 #include <QPointF>
 #include <QVector>
@@ -60,5 +61,10 @@ CrossSection stripline(double w, double t, double b, double planeWidth, const Ma
 // ground plane below the strip.
 CrossSection microstrip(double w, double t, double h, double box, const Material& substrate,
                         double maxEdge, bool groundedBox = false);
+
+// A stored geometry (remeshed) as the solvers take it: its region table by the label rules above,
+// with the geometry's materials at `frequency` (1 air, 2 to 99 the plane material, 100 and 101
+// the dielectric, 200 and up the conductor material), and its length factor to metres.
+CrossSection fromGeometry(const Core::Mesh::MeshGeom& geometry, double frequency);
 
 }  // namespace cross_section_test

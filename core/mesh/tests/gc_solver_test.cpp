@@ -2,6 +2,8 @@
 // microstrip), its loss terms, conductor pairs, the rules of the adaptive loop and its refusals.
 
 #include "core/mesh/gc_solver.h"
+#include "core/mesh/cocable.h"
+#include "core/mesh/lext_solver.h"
 #include "libraries/math/sparse_symmetric_solver.h"
 #include "libraries/support/errors.h"
 #include "testing/cross_sections.h"
@@ -96,6 +98,30 @@ TEST(GcSolver, CoaxialLineMatchesItsClosedFormAfterTheLoop) {
   const double z0 = 1.0 / (kLight * std::sqrt(loop.c[0] * vacuum.c[0]));
   EXPECT_LT(relativeError(z0, kEta / (2 * kPi) / std::sqrt(2.1) * std::log(2.3)), 5e-3);
   for (double g : loop.g) EXPECT_NEAR(g, 0.0, 1e-12 * loop.c[0]);  // lossless
+}
+
+// The same line as the coaxial-cable geometry builds and meshes it (r = 10 mil, a 13 mil
+// jacket), through both solvers: C and L against their closed forms, and L·C_air = μ0ε0.
+TEST(GcSolver, CoaxialCableGeometryEndToEnd) {
+  CoCable cable;
+  cable.n = 1;
+  cable.setConductorSize({10.0, LengthMil});
+  cable.setDielectricSize({13.0, LengthMil});
+  cable.solverKind = 1;
+  cable.dielectricMaterial.epsilon.value = 2.1;
+  cable.remesh();
+  const CrossSection cs = cross_section_test::fromGeometry(cable, 1e9);
+  const GcResult r = solve(cs, 1e9, 20);
+  EXPECT_LT(relativeError(r.c[0], 2 * kPi * kGcVacuumPermittivity * 2.1 / std::log(2.3)), 5e-3);
+
+  LextSolver lext;
+  QVector<double> u, bx, by, currents, points, edges, l;
+  QVector<qint32> triangles, marked;
+  lext.lextSolveAdaptive(cs.lengthFactor, cs.segments, cs.points, cs.edges, cs.triangles,
+                         cs.regionTable, cs.segmentKinds(), 1e-3, 1e9, u, bx, by, currents,
+                         triangles, edges, points, l, 20, true, marked, true, 0.0);
+  EXPECT_LT(relativeError(l[0], kMu0 / (2 * kPi) * std::log(2.3)), 5e-3);
+  EXPECT_LT(relativeError(l[0] * r.c[0] / 2.1, kMu0 * kGcVacuumPermittivity), 1e-2);
 }
 
 TEST(GcSolver, LossTermsOfTheComplexPermittivity) {
