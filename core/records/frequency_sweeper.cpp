@@ -59,11 +59,11 @@ FrequencyValue FrequencySweeper::getFrequency(qint32 n) const {
   if (points_per_decade_ == 0)
     return result;
   const double s0 = start_ != 0.0 ? start_ : oneHertzIn(freq_unit_);
-  // Fewer than two points per decade, or a single point, keep the ratio at 1
-  // (every point is s0) instead of dividing by a zero point count.
+  // Any sweep of two or more points ends at stop, also at one point per
+  // decade; a single point is s0 (no division by a zero point count).
   double ratio = 1.0;
   const int points = getNumPoints();
-  if (points_per_decade_ >= 2 && points > 1)
+  if (points >= 2)
     ratio = std::pow(10.0, std::log10(stop_ / s0) / (points - 1));
   result.value = s0 * std::pow(ratio, n);
   return result;

@@ -30,6 +30,11 @@ TEST(FrequencySweeperPoints, CountsAndValues) {
       {"log 1 MHz..10 GHz, 10/decade", logSweep(1, 1e4, 10, 2), 40, {{0, 1}, {39, 1e4}}},
       {"log from 0 starts at 1 Hz", logSweep(0, 1, 5, 3), 45, {{0, 1e-9}, {44, 1}}},
       {"log without points per decade", logSweep(1, 100, 0, 0), 0, {{3, 0}}},
+      {"log 1/decade ends at stop",
+       logSweep(1, 1e4, 1, 2),
+       4,
+       {{0, 1}, {1, 21.544346900318835}, {3, 1e4}}},
+      {"log of one point stays at start", logSweep(1, 1.1, 10, 1), 1, {{0, 1}, {2, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
