@@ -3,7 +3,10 @@
 // boundary; the packing of three conductors and the rules of the adaptive loop.
 
 #include "core/mesh/rl_solver.h"
+#include "core/mesh/gc_solver.h"
+#include "core/mesh/stripline.h"
 #include "libraries/support/errors.h"
+#include "testing/cross_sections.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +272,60 @@ TEST(RlSolver, RefusesACrossSectionWithoutSignalConductor) {
       segment.leftRegion = kDielectric;
   s.mesh(5.0);
   EXPECT_THROW(solve(s, 0.0, 1), ERuntimeError);
+}
+
+namespace {
+
+// A 5 mil stripline in εr = 3.5 between copper planes, with a copper trace meshed for the RL
+// solver (skin layers for 10 GHz) or a bare one for the GC solver.
+Stripline stripline(int solverKind) {
+  Stripline s;
+  s.n = 1;
+  s.w = {5.0, LengthMil};
+  s.t = {1.4, LengthMil};
+  s.h1 = {10.0, LengthMil};
+  s.h2 = {10.0, LengthMil};
+  s.d = {25.0, LengthMil};
+  s.dl = {15.0, LengthMil};
+  s.PW = {55.0, LengthMil};
+  s.planeThickness = {1.0, LengthMil};
+  s.thickPlanes = true;
+  s.teta = 90;
+  s.solverKind = solverKind;
+  PelzoMaterial copper;
+  copper.name = "copper";
+  copper.type = PelzoMaterial::Metal;
+  copper.sigma = kCopper;
+  s.conductorMaterial = copper;
+  s.planeMaterial = copper;
+  s.dielectricMaterial.epsilon.value = 3.5;
+  s.skinDepthFrequency = 1e10;
+  s.remesh();
+  return s;
+}
+
+}  // namespace
+
+// At 10 GHz the current flows in a skin far thinner than the metal: L − R/ω is the external
+// inductance, so (L − R/ω)·C = εr/c² with C of the same line from the GC solver.
+TEST(RlSolver, StriplineAtHighFrequencyFollowsItsCapacitance) {
+  const double f = 1e10;
+  const cross_section_test::CrossSection rl = cross_section_test::fromGeometry(stripline(2), f);
+  RlResult r;
+  RlSolver solver;
+  solver.rlSolveAdaptive(rl.lengthFactor, rl.segments, rl.points, rl.edges, rl.triangles,
+                         rl.regionTable, rl.segmentKinds(), 1e-3, f, r.points, r.edges, r.triangles,
+                         r.marked, r.r, r.l, r.potentials, r.bx, r.by, r.jz, 20, true, 0.0, true,
+                         {});
+  const cross_section_test::CrossSection gc = cross_section_test::fromGeometry(stripline(0), f);
+  QVector<double> c, g, u, ex, ey, points, edges;
+  QVector<qint32> triangles, selected;
+  GcSolver gc_solver;
+  gc_solver.gcSolveAdaptive(gc.lengthFactor, gc.segments, gc.points, gc.edges, gc.triangles,
+                            gc.regionTable, gc.segmentKinds(), 1e-3, f, u, ex, ey, triangles, edges,
+                            points, c, g, 20, true, selected, true, 0.0);
+  ASSERT_EQ(r.l.size(), 1);
+  ASSERT_EQ(c.size(), 1);
+  const double omega = 2 * kPi * f;
+  EXPECT_NEAR((r.l[0] - r.r[0] / omega) * c[0] / (kMu0 * kGcVacuumPermittivity * 3.5), 1.0, 5e-3);
 }
