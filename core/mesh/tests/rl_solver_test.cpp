@@ -4,6 +4,7 @@
 
 #include "core/mesh/rl_solver.h"
 #include "core/mesh/gc_solver.h"
+#include "core/mesh/rlgc_data.h"
 #include "core/mesh/stripline.h"
 #include "libraries/support/errors.h"
 #include "testing/cross_sections.h"
@@ -328,4 +329,51 @@ TEST(RlSolver, StriplineAtHighFrequencyFollowsItsCapacitance) {
   ASSERT_EQ(c.size(), 1);
   const double omega = 2 * kPi * f;
   EXPECT_NEAR((r.l[0] - r.r[0] / omega) * c[0] / (kMu0 * kGcVacuumPermittivity * 3.5), 1.0, 5e-3);
+}
+
+// The stripline over a sweep from 10 MHz to 50 GHz becomes a passive 1 in two-port delayed by
+// l·√εr/c.
+TEST(RlSolver, StriplineSweepBecomesAPassiveLine) {
+  const cross_section_test::CrossSection rl = cross_section_test::fromGeometry(stripline(2), 1e9);
+  const cross_section_test::CrossSection gc = cross_section_test::fromGeometry(stripline(0), 1e9);
+  // A lossless dielectric: one GC solve serves every frequency.
+  QVector<double> c, g, u, ex, ey, points, edges;
+  QVector<qint32> triangles, selected;
+  GcSolver gc_solver;
+  gc_solver.gcSolveAdaptive(gc.lengthFactor, gc.segments, gc.points, gc.edges, gc.triangles,
+                            gc.regionTable, gc.segmentKinds(), 1e-3, 1e9, u, ex, ey, triangles,
+                            edges, points, c, g, 20, true, selected, true, 0.0);
+  RlgcData data;
+  data.portCount = 2;
+  const int count = 20;
+  for (int k = 0; k < count; ++k) {
+    const double f = 1e7 * std::pow(5000.0, k / (count - 1.0));
+    RlResult r;
+    RlSolver solver;
+    solver.rlSolveAdaptive(rl.lengthFactor, rl.segments, rl.points, rl.edges, rl.triangles,
+                           rl.regionTable, rl.segmentKinds(), 1e-2, f, r.points, r.edges,
+                           r.triangles, r.marked, r.r, r.l, r.potentials, r.bx, r.by, r.jz, 20,
+                           true, 0.0, true, {});
+    data.freq.append(f);
+    data.rl.append({{std::complex<double>(r.l[0], r.r[0])}});
+    data.gc.append({{std::complex<double>(c[0], g[0])}});
+  }
+  PelzoParameterMatrix s;
+  data.calculateSParams(s, {1.0, LengthIn}, ImpedanceValue(50.0, Ohm));
+  const auto s11 = s.getData(0, 0);
+  const auto s21 = s.getData(1, 0);
+  int nearest = 0;
+  for (int k = 0; k < count; ++k) {
+    EXPECT_LE(std::norm(std::complex<double>(s11[k].first, s11[k].second)) +
+                  std::norm(std::complex<double>(s21[k].first, s21[k].second)),
+              1.0 + 1e-12)
+        << data.freq[k];
+    if (std::fabs(std::log(data.freq[k] / 1e10)) < std::fabs(std::log(data.freq[nearest] / 1e10)))
+      nearest = k;
+  }
+  const double expected = 0.0254 * std::sqrt(3.5 * kMu0 * kGcVacuumPermittivity);
+  const double omega = 2 * kPi * data.freq[nearest];
+  const double phase = std::atan2(s21[nearest].second, s21[nearest].first);
+  const double turns = std::round((omega * expected + phase) / (2 * kPi));
+  EXPECT_NEAR((2 * kPi * turns - phase) / omega / expected, 1.0, 5e-3);
 }
