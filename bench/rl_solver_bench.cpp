@@ -6,7 +6,6 @@
 
 #include "core/mesh/gc_solver.h"
 #include "core/mesh/rl_solver.h"
-#include "core/mesh/stripline.h"
 #include "testing/cross_sections.h"
 
 #include <benchmark/benchmark.h>
@@ -15,38 +14,12 @@
 
 namespace {
 
-Core::Mesh::Stripline benchStripline(int solverKind) {
-  Core::Mesh::Stripline s;
-  s.n = 1;
-  s.w = {5.0, LengthMil};
-  s.t = {1.4, LengthMil};
-  s.h1 = {10.0, LengthMil};
-  s.h2 = {10.0, LengthMil};
-  s.d = {25.0, LengthMil};
-  s.dl = {15.0, LengthMil};
-  s.PW = {55.0, LengthMil};
-  s.planeThickness = {1.0, LengthMil};
-  s.thickPlanes = true;
-  s.teta = 90;
-  s.solverKind = solverKind;
-  PelzoMaterial copper;
-  copper.name = "copper";
-  copper.type = PelzoMaterial::Metal;
-  copper.sigma = 5.8e7;
-  s.conductorMaterial = copper;
-  s.planeMaterial = copper;
-  s.dielectricMaterial.epsilon.value = 3.5;
-  s.skinDepthFrequency = 1e10;
-  s.remesh();
-  return s;
-}
-
 void BM_RlStriplineSweep(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const cross_section_test::CrossSection rl =
-      cross_section_test::fromGeometry(benchStripline(2), 1e9);
+      cross_section_test::fromGeometry(cross_section_test::copperStripline(2), 1e9);
   const cross_section_test::CrossSection gc =
-      cross_section_test::fromGeometry(benchStripline(0), 1e9);
+      cross_section_test::fromGeometry(cross_section_test::copperStripline(0), 1e9);
   int largest_mesh = 0;
   for (auto _ : state) {
     for (int k = 0; k < count; ++k) {

@@ -34,15 +34,6 @@ void addPolygon(CrossSection& cs, const QVector<QPointF>& corners, int left, int
     addSegment(cs, corners[i], corners[(i + 1) % corners.size()], left, right, kind);
 }
 
-QVector<QPointF> circle(double cx, double cy, double r, int sides) {
-  QVector<QPointF> corners;
-  for (int i = 0; i < sides; ++i) {
-    const double a = 2.0 * M_PI * i / sides;
-    corners.append({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return corners;
-}
-
 QVector<QPointF> rectangle(double x0, double y0, double x1, double y1) {
   return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
@@ -69,6 +60,15 @@ void mesh(CrossSection& cs, double maxEdge) {
 }
 
 }  // namespace
+
+QVector<QPointF> circle(double cx, double cy, double r, int sides) {
+  QVector<QPointF> corners;
+  for (int i = 0; i < sides; ++i) {
+    const double a = 2.0 * M_PI * i / sides;
+    corners.append({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return corners;
+}
 
 QVector<qint32> CrossSection::segmentKinds() const {
   QVector<qint32> kinds;
@@ -137,6 +137,32 @@ CrossSection microstrip(double w, double t, double h, double box, const Material
   fillRegionTable(cs, substrate, 1);
   mesh(cs, maxEdge);
   return cs;
+}
+
+Core::Mesh::Stripline copperStripline(int solverKind) {
+  Core::Mesh::Stripline s;
+  s.n = 1;
+  s.w = {5.0, LengthMil};
+  s.t = {1.4, LengthMil};
+  s.h1 = {10.0, LengthMil};
+  s.h2 = {10.0, LengthMil};
+  s.d = {25.0, LengthMil};
+  s.dl = {15.0, LengthMil};
+  s.PW = {55.0, LengthMil};
+  s.planeThickness = {1.0, LengthMil};
+  s.thickPlanes = true;
+  s.teta = 90;
+  s.solverKind = solverKind;
+  PelzoMaterial copper;
+  copper.name = "copper";
+  copper.type = PelzoMaterial::Metal;
+  copper.sigma = kMetal.sigma;
+  s.conductorMaterial = copper;
+  s.planeMaterial = copper;
+  s.dielectricMaterial.epsilon.value = 3.5;
+  s.skinDepthFrequency = 1e10;
+  s.remesh();
+  return s;
 }
 
 CrossSection fromGeometry(const Core::Mesh::MeshGeom& geometry, double frequency) {

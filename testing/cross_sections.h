@@ -12,6 +12,7 @@
 
 #include "core/mesh/mesh_records.h"
 #include "core/mesh/meshgeom.h"
+#include "core/mesh/stripline.h"
 
 #include <QPointF>
 #include <QVector>
@@ -41,6 +42,9 @@ struct CrossSection {
                   QVector<qint32>& triangles_out) const;
 };
 
+// The regular polygon of `sides` corners on a circle, counter-clockwise from angle 0.
+QVector<QPointF> circle(double cx, double cy, double r, int sides);
+
 // A circular coaxial line: inner conductor of radius `inner` at the origin inside a grounded
 // shield of radius `outer`, the circles drawn as regular polygons of `sides` corners.
 CrossSection coaxial(double inner, double outer, const Material& dielectric, int sides,
@@ -61,6 +65,11 @@ CrossSection stripline(double w, double t, double b, double planeWidth, const Ma
 // ground plane below the strip.
 CrossSection microstrip(double w, double t, double h, double box, const Material& substrate,
                         double maxEdge, bool groundedBox = false);
+
+// A single 5 mil stripline (t = 1.4 mil, h1 = h2 = 10 mil, plane width 55 mil, 1 mil planes) in
+// εr = 3.5 with copper trace and planes, remeshed for `solverKind` (2 meshes the metal with skin
+// layers for 10 GHz, 0 leaves it bare).
+Core::Mesh::Stripline copperStripline(int solverKind);
 
 // A stored geometry (remeshed) as the solvers take it: its region table by the label rules above,
 // with the geometry's materials at `frequency` (1 air, 2 to 99 the plane material, 100 and 101

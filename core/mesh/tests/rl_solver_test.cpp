@@ -5,19 +5,17 @@
 #include "core/mesh/rl_solver.h"
 #include "core/mesh/gc_solver.h"
 #include "core/mesh/rlgc_data.h"
-#include "core/mesh/stripline.h"
 #include "libraries/support/errors.h"
 #include "testing/cross_sections.h"
 
 #include <gtest/gtest.h>
-
-#include <QMap>
 
 #include <cmath>
 
 namespace {
 
 using namespace Core::Mesh;
+using cross_section_test::circle;
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kMu0 = kRlVacuumPermeability;
@@ -28,15 +26,6 @@ constexpr int kAir = 1;
 constexpr int kGround = 2;
 constexpr int kDielectric = 100;
 constexpr int kTrace = 200;  // first signal conductor; 201, 202 … the next ones
-
-QVector<QPointF> circle(double cx, double cy, double r, int sides) {
-  QVector<QPointF> corners;
-  for (int i = 0; i < sides; ++i) {
-    const double a = 2.0 * kPi * i / sides;
-    corners.append({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return corners;
-}
 
 // The area of the regular polygon of `sides` corners on a circle of radius r.
 double polygonArea(double r, int sides) {
@@ -275,50 +264,20 @@ TEST(RlSolver, RefusesACrossSectionWithoutSignalConductor) {
   EXPECT_THROW(solve(s, 0.0, 1), ERuntimeError);
 }
 
-namespace {
-
-// A 5 mil stripline in εr = 3.5 between copper planes, with a copper trace meshed for the RL
-// solver (skin layers for 10 GHz) or a bare one for the GC solver.
-Stripline stripline(int solverKind) {
-  Stripline s;
-  s.n = 1;
-  s.w = {5.0, LengthMil};
-  s.t = {1.4, LengthMil};
-  s.h1 = {10.0, LengthMil};
-  s.h2 = {10.0, LengthMil};
-  s.d = {25.0, LengthMil};
-  s.dl = {15.0, LengthMil};
-  s.PW = {55.0, LengthMil};
-  s.planeThickness = {1.0, LengthMil};
-  s.thickPlanes = true;
-  s.teta = 90;
-  s.solverKind = solverKind;
-  PelzoMaterial copper;
-  copper.name = "copper";
-  copper.type = PelzoMaterial::Metal;
-  copper.sigma = kCopper;
-  s.conductorMaterial = copper;
-  s.planeMaterial = copper;
-  s.dielectricMaterial.epsilon.value = 3.5;
-  s.skinDepthFrequency = 1e10;
-  s.remesh();
-  return s;
-}
-
-}  // namespace
-
 // At 10 GHz the current flows in a skin far thinner than the metal: L − R/ω is the external
 // inductance, so (L − R/ω)·C = εr/c² with C of the same line from the GC solver.
 TEST(RlSolver, StriplineAtHighFrequencyFollowsItsCapacitance) {
   const double f = 1e10;
-  const cross_section_test::CrossSection rl = cross_section_test::fromGeometry(stripline(2), f);
+  const cross_section_test::CrossSection rl =
+      cross_section_test::fromGeometry(cross_section_test::copperStripline(2), f);
   RlResult r;
   RlSolver solver;
   solver.rlSolveAdaptive(rl.lengthFactor, rl.segments, rl.points, rl.edges, rl.triangles,
                          rl.regionTable, rl.segmentKinds(), 1e-3, f, r.points, r.edges, r.triangles,
                          r.marked, r.r, r.l, r.potentials, r.bx, r.by, r.jz, 20, true, 0.0, true,
                          {});
-  const cross_section_test::CrossSection gc = cross_section_test::fromGeometry(stripline(0), f);
+  const cross_section_test::CrossSection gc =
+      cross_section_test::fromGeometry(cross_section_test::copperStripline(0), f);
   QVector<double> c, g, u, ex, ey, points, edges;
   QVector<qint32> triangles, selected;
   GcSolver gc_solver;
@@ -334,8 +293,10 @@ TEST(RlSolver, StriplineAtHighFrequencyFollowsItsCapacitance) {
 // The stripline over a sweep from 10 MHz to 50 GHz becomes a passive 1 in two-port delayed by
 // l·√εr/c.
 TEST(RlSolver, StriplineSweepBecomesAPassiveLine) {
-  const cross_section_test::CrossSection rl = cross_section_test::fromGeometry(stripline(2), 1e9);
-  const cross_section_test::CrossSection gc = cross_section_test::fromGeometry(stripline(0), 1e9);
+  const cross_section_test::CrossSection rl =
+      cross_section_test::fromGeometry(cross_section_test::copperStripline(2), 1e9);
+  const cross_section_test::CrossSection gc =
+      cross_section_test::fromGeometry(cross_section_test::copperStripline(0), 1e9);
   // A lossless dielectric: one GC solve serves every frequency.
   QVector<double> c, g, u, ex, ey, points, edges;
   QVector<qint32> triangles, selected;
