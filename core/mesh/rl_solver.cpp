@@ -3,6 +3,7 @@
 #include "core/mesh/gc_solver.h"
 #include "core/mesh/index_lists.h"
 #include "core/mesh/mesh_refinement.h"
+#include "core/mesh/solver_output.h"
 #include "core/mesh/triangle_geometry_p.h"
 #include "core/mesh/triangle_sides.h"
 
@@ -491,6 +492,26 @@ void RlSolver::rlSolveAdaptive(
     if (minEdge > 0.0)
       gcFilterMinEdge(triangles, points, marked, minEdge);
   }
+}
+
+void RlSolver::rlSolveAdaptive(double lengthFactor, const QVector<MeshSegment>& segments,
+                               const QVector<QPointF>& pointList, const QVector<MeshEdge>& edgeList,
+                               const QVector<MeshTriangle>& triangleList,
+                               const QVector<double>& regionTable,
+                               const QVector<qint32>& segmentKinds, double tolerance,
+                               double frequency, SolverOutputData& output, int iterationLimit,
+                               bool adaptive, double minEdge, bool fieldsOff,
+                               const QVector<double>& lext) {
+  output.triangleMarks.clear();
+  output.nodeValues.clear();
+  output.triangleValuesA.clear();
+  output.triangleValuesB.clear();
+  output.extraValues.clear();
+  rlSolveAdaptive(lengthFactor, segments, pointList, edgeList, triangleList, regionTable,
+                  segmentKinds, tolerance, frequency, output.points, output.edges, output.triangles,
+                  output.triangleMarks, output.packedSecond, output.packedFirst, output.nodeValues,
+                  output.triangleValuesA, output.triangleValuesB, output.extraValues,
+                  iterationLimit, adaptive, minEdge, fieldsOff, lext);
 }
 
 }  // namespace Mesh

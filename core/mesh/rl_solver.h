@@ -36,6 +36,8 @@
 namespace Core {
 namespace Mesh {
 
+class SolverOutputData;
+
 using RlComplex = std::complex<double>;
 
 // The vacuum permittivity of the conductors' displacement term (it only scales a term some
@@ -120,6 +122,17 @@ class RlSolver {
                        QVector<double>& edges, QVector<qint32>& triangles, QVector<qint32>& marked,
                        QVector<double>& r, QVector<double>& l, QVector<double>& potentials,
                        QVector<double>& bx, QVector<double>& by, QVector<double>& jz,
+                       int iterationLimit, bool adaptive, double minEdge, bool fieldsOff,
+                       const QVector<double>& lext);
+
+  // The same into the RL section of an output record: the mesh arrays, the marked triangles,
+  // packedFirst = L, packedSecond = R, nodeValues = potentials, triangleValuesA and B = Bx and
+  // By, extraValues = Jz (the field lists are emptied first).
+  void rlSolveAdaptive(double lengthFactor, const QVector<MeshSegment>& segments,
+                       const QVector<QPointF>& pointList, const QVector<MeshEdge>& edgeList,
+                       const QVector<MeshTriangle>& triangleList,
+                       const QVector<double>& regionTable, const QVector<qint32>& segmentKinds,
+                       double tolerance, double frequency, SolverOutputData& output,
                        int iterationLimit, bool adaptive, double minEdge, bool fieldsOff,
                        const QVector<double>& lext);
 

@@ -1,5 +1,7 @@
 #include "core/mesh/rlgc_data.h"
 
+#include "core/mesh/solver_output.h"
+
 #include "core/utilities/line_matrix_functions.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/progress_relay.h"
@@ -30,6 +32,11 @@ bool squareOfSize(const RlgcData::Matrix& m, int n) {
   return true;
 }
 
+[[noreturn]] void refuseInconsistent(const char* function) {
+  throwRuntimeError(QCoreApplication::translate("Core::Mesh", "The RLGC data are inconsistent."),
+                    function, __FILE__, __LINE__);
+}
+
 }  // namespace
 
 RlgcData::~RlgcData() = default;
@@ -48,8 +55,7 @@ void RlgcData::calculateSParams(PelzoParameterMatrix& out, const LengthValue& le
                                 const ImpedanceValue& referenceImpedance) const {
   PELZO_HARD_ASSERT(!getFreq().empty());
   if (!isConsistent(*this))
-    throwRuntimeError(QCoreApplication::translate("Core::Mesh", "The RLGC data are inconsistent."),
-                      __PRETTY_FUNCTION__, __FILE__, __LINE__);
+    refuseInconsistent("Core::Mesh::RlgcData::calculateSParams");
   const int points = freq.size();
   const int n = portCount / 2;
   const int ports = 2 * n;
@@ -76,6 +82,43 @@ void RlgcData::calculateSParams(PelzoParameterMatrix& out, const LengthValue& le
   std::vector<pelzo_int32> order;
   for (int k = 0; k < ports; ++k) order.push_back(k < n ? 2 * k + 1 : 2 * (k - n) + 2);
   out.reorderPorts(order);
+}
+
+RlgcData rlExtractForMaterialCharacterization(const SolverOutput& output) {
+  RlgcData data;
+  if (output.frequencies.isEmpty())
+    return data;
+  const int n = output.frequencies.first().gc.matrix.size();
+  data.portCount = 2 * n;
+  auto refuse = [] { refuseInconsistent("Core::Mesh::rlExtractForMaterialCharacterization"); };
+  const double r_factor = 1.0 + output.corrections.value(RlgcR, 0.0) / 100.0;
+  const double l_factor = 1.0 + output.corrections.value(RlgcL, 0.0) / 100.0;
+  const double g_factor = 1.0 + output.corrections.value(RlgcG, 0.0) / 100.0;
+  const double c_factor = 1.0 + output.corrections.value(RlgcC, 0.0) / 100.0;
+  for (const SolverOutputFrequency& entry : output.frequencies) {
+    data.freq.append(entry.gc.frequency);
+    if (!squareOfSize(entry.gc.matrix, n))
+      refuse();
+    // L and R from the RL solver, else L alone from the external inductance, else zero.
+    const RlgcData::Matrix* source = !entry.rl.matrix.isEmpty()     ? &entry.rl.matrix
+                                     : !entry.lext.matrix.isEmpty() ? &entry.lext.matrix
+                                                                    : nullptr;
+    if (source && !squareOfSize(*source, n))
+      refuse();
+    RlgcData::Matrix lr(n, QVector<std::complex<double>>(n));
+    RlgcData::Matrix cg = entry.gc.matrix;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        if (source)
+          lr[i][j] = (*source)[i][j];
+        lr[i][j] = {lr[i][j].real() * l_factor, lr[i][j].imag() * r_factor};
+        cg[i][j] = {cg[i][j].real() * c_factor, cg[i][j].imag() * g_factor};
+      }
+    data.rl.append(lr);
+    data.gc.append(cg);
+  }
+  data.modified = true;
+  return data;
 }
 
 SafeDataStream& RlgcData::encode(SafeDataStream& stream) const {

@@ -48,5 +48,13 @@ class RlgcData : public DataStreamRawEncodable {
 // True when the record holds one N × N matrix of each kind per frequency, N = portCount / 2.
 bool isConsistent(const RlgcData& data);
 
+class SolverOutput;
+
+// The RLGC data of a solver run, N from the GC matrix of its first entry: per entry the GC
+// record's frequency and matrix, L and R from the RL record, else L alone from the Lext record,
+// else zero; the run's percent corrections scale R, L, G and C. A matrix that is not N × N
+// fails with "The RLGC data are inconsistent.".
+RlgcData rlExtractForMaterialCharacterization(const SolverOutput& output);
+
 }  // namespace Mesh
 }  // namespace Core

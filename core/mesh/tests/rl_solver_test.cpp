@@ -5,6 +5,7 @@
 #include "core/mesh/rl_solver.h"
 #include "core/mesh/gc_solver.h"
 #include "core/mesh/rlgc_data.h"
+#include "core/mesh/solver_output.h"
 #include "libraries/support/errors.h"
 #include "testing/cross_sections.h"
 
@@ -198,6 +199,21 @@ TEST(RlSolver, ThreeConductorsWithAMeshedReturn) {
       for (int mutual : {1, 3, 4}) EXPECT_GT(l[self], 1.5 * l[mutual]);
     EXPECT_GT(l[3], 0.0);
   }
+  // The output record unpacks R by rows and L by columns into one symmetric matrix.
+  SolverOutputData record;
+  RlSolver solver;
+  solver.rlSolveAdaptive(kMil, s.segments, s.points, s.edges, s.triangles, s.table(), s.kinds(),
+                         1e-3, 1e6, record, 1, false, 0.0, false, {});
+  EXPECT_EQ(record.packedFirst, ac.l);
+  EXPECT_EQ(record.packedSecond, ac.r);
+  EXPECT_EQ(record.nodeValues.size(), 3 * record.points.size() / 2);
+  record.takeSolverResults(RlResults, true);
+  ASSERT_EQ(record.matrix.size(), 3);
+  EXPECT_EQ(record.matrix[0][2].imag(), ac.r[2]);
+  EXPECT_EQ(record.matrix[1][1].real(), ac.l[2]);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_EQ(record.matrix[i][j], record.matrix[j][i]);
+
   // The skin effect raises every self resistance.
   for (int k : {0, 3, 5}) EXPECT_GT(ac.r[k], dc.r[k]) << k;
 }

@@ -2,6 +2,7 @@
 // two conductors, the refusals, and the binary form.
 
 #include "core/mesh/rlgc_data.h"
+#include "core/mesh/solver_output.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
 #include "testing/log_capture.h"
@@ -143,4 +144,71 @@ TEST(RlgcData, BinaryForm) {
   EXPECT_EQ(untouched.portCount, 0);
   EXPECT_TRUE(log.contains("Datastream version mismatch: Found version 2, expected >=1, <=1."))
       << log.text();
+}
+
+namespace {
+
+Core::Mesh::SolverOutputData solved(double f, const RlgcData::Matrix& m) {
+  Core::Mesh::SolverOutputData d;
+  d.frequency = f;
+  d.matrix = m;
+  return d;
+}
+
+}  // namespace
+
+// L and R come from the RL records, else L from the Lext records, else zero; the corrections
+// scale each quantity by its own percentage.
+TEST(RlgcExtraction, SourcesAndCorrections) {
+  using Core::Mesh::SolverOutput;
+  using Core::Mesh::SolverOutputFrequency;
+  const RlgcData::Matrix gc{{Complex(1e-10, 1e-4), Complex(-2e-11, 0)},
+                            {Complex(-2e-11, 0), Complex(1.2e-10, 2e-4)}};
+  const RlgcData::Matrix rl{{Complex(3e-7, 5), Complex(4e-8, 1)},
+                            {Complex(4e-8, 1), Complex(3e-7, 6)}};
+  const RlgcData::Matrix lext{{Complex(2.5e-7, 0), Complex(3e-8, 0)},
+                              {Complex(3e-8, 0), Complex(2.6e-7, 0)}};
+  SolverOutput output;
+  for (int k = 0; k < 3; ++k) {
+    SolverOutputFrequency entry;
+    entry.gc = solved(1e9 * (k + 1), gc);
+    if (k == 0)
+      entry.rl = solved(0, rl);
+    if (k <= 1)
+      entry.lext = solved(0, lext);
+    output.frequencies.append(entry);
+  }
+  const RlgcData plain = Core::Mesh::rlExtractForMaterialCharacterization(output);
+  EXPECT_TRUE(plain.modified);
+  EXPECT_TRUE(plain.secondaryFlag);
+  EXPECT_EQ(plain.portCount, 4);
+  EXPECT_EQ(plain.freq, (QVector<double>{1e9, 2e9, 3e9}));
+  EXPECT_EQ(plain.rl[0], rl);
+  EXPECT_EQ(plain.rl[1], lext);
+  EXPECT_EQ(plain.rl[2], RlgcData::Matrix(2, QVector<Complex>(2)));
+  for (const RlgcData::Matrix& m : plain.gc) EXPECT_EQ(m, gc);
+
+  output.corrections = {{Core::Mesh::RlgcR, 20.0},
+                        {Core::Mesh::RlgcL, 10.0},
+                        {Core::Mesh::RlgcG, -50.0},
+                        {Core::Mesh::RlgcC, 5.0}};
+  const RlgcData corrected = Core::Mesh::rlExtractForMaterialCharacterization(output);
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        EXPECT_DOUBLE_EQ(corrected.rl[k][i][j].real(), plain.rl[k][i][j].real() * 1.1);
+        EXPECT_DOUBLE_EQ(corrected.rl[k][i][j].imag(), plain.rl[k][i][j].imag() * 1.2);
+        EXPECT_DOUBLE_EQ(corrected.gc[k][i][j].real(), gc[i][j].real() * 1.05);
+        EXPECT_DOUBLE_EQ(corrected.gc[k][i][j].imag(), gc[i][j].imag() * 0.5);
+      }
+
+  const RlgcData empty = Core::Mesh::rlExtractForMaterialCharacterization(SolverOutput());
+  EXPECT_FALSE(empty.modified);
+  EXPECT_EQ(empty.portCount, 0);
+  EXPECT_TRUE(empty.freq.isEmpty());
+
+  // A later entry whose matrix is not N x N is refused.
+  output.frequencies[2].gc.matrix.removeLast();
+  EXPECT_EQ(orim_test::errorText([&] { Core::Mesh::rlExtractForMaterialCharacterization(output); }),
+            "The RLGC data are inconsistent.");
 }
