@@ -91,15 +91,7 @@ bool GcBoundaryTriangle::gcOpenBoundaryTerm() {
   const int v = localVertex;
   const GcNode& pa = triangle.vertices[v < 0 ? 0 : (v + 1) % 3];
   const GcNode& pb = triangle.vertices[v < 0 ? 1 : (v + 2) % 3];
-  const double h = std::hypot(pb.x - pa.x, pb.y - pa.y);
-  const double mx = (pa.x + pb.x) / 2.0;
-  const double my = (pa.y + pb.y) / 2.0;
-  const double rho = std::hypot(mx, my);
-  const double nx = (pb.y - pa.y) / h;
-  const double ny = -(pb.x - pa.x) / h;
-  const double s = nx * mx + ny * my;
-  const GcComplex coefficient =
-      -triangle.relativePermittivity() * (s * h / (rho * rho * std::log(rho)));
+  const GcComplex coefficient = -triangle.relativePermittivity() * openBoundaryFactor(pa, pb);
   if (!std::isfinite(coefficient.real()) || !std::isfinite(coefficient.imag()))
     return false;
   openBoundaryMatrix[0] = coefficient / 3.0;

@@ -76,14 +76,7 @@ void LextTriangle::lextErrorIndicator(const double jumps[3], double residual) {
 bool LextBoundaryTriangle::lextOpenBoundaryTerm() {
   const LextNode& pa = triangle.vertices[edgeStart()];
   const LextNode& pb = triangle.vertices[edgeEnd()];
-  const double h = std::hypot(pb.x - pa.x, pb.y - pa.y);
-  const double mx = (pa.x + pb.x) / 2.0;
-  const double my = (pa.y + pb.y) / 2.0;
-  const double rho = std::hypot(mx, my);
-  const double nx = (pb.y - pa.y) / h;
-  const double ny = -(pb.x - pa.x) / h;
-  const double d =
-      -(nx * mx + ny * my) * h / (triangle.relativePermeability * rho * rho * std::log(rho));
+  const double d = -openBoundaryFactor(pa, pb) / triangle.relativePermeability;
   if (!std::isfinite(d))
     return false;
   openBoundaryMatrix = {d / 3.0, d / 6.0, d / 6.0, d / 3.0};

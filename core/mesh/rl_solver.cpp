@@ -101,17 +101,9 @@ bool RlBoundaryTriangle::rlOpenBoundaryTerm() {
   const int v = localVertex;
   const RlNode& pa = triangle.vertices[v < 0 ? 0 : (v + 1) % 3];
   const RlNode& pb = triangle.vertices[v < 0 ? 1 : (v + 2) % 3];
-  const double dx = pb.x - pa.x;
-  const double dy = pb.y - pa.y;
-  const double h = std::hypot(dx, dy);
-  const double mx = (pa.x + pb.x) / 2.0;
-  const double my = (pa.y + pb.y) / 2.0;
-  const double rho = std::hypot(mx, my);
-  const double normal_dot_midpoint = (dy / h) * mx + (-dx / h) * my;
   // The asymptotic condition A ∝ ln ρ carries the same ν = 1/(μ0·μr) as the stiffness it
   // completes.
-  const double nu = 1.0 / (triangle.muR * kRlVacuumPermeability);
-  const double d = normal_dot_midpoint * -nu / (std::log(rho) * rho * rho) * h;
+  const double d = -openBoundaryFactor(pa, pb) / (triangle.muR * kRlVacuumPermeability);
   if (!std::isfinite(d))
     return false;
   openBoundaryMatrix[0] = d / 3.0;

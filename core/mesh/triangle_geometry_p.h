@@ -31,5 +31,20 @@ double sideLength(const Node* v, int i) {
   return std::hypot(q.x - p.x, q.y - p.y);
 }
 
+// The factor of the asymptotic open-boundary condition on the side from pa to pb:
+// (n·m)·h / (ρ²·ln ρ), with n the side turned clockwise (outward for a counter-clockwise
+// triangle), m its midpoint, ρ = |m| and h its length. Not finite where the midpoint lies at the
+// origin or 1 m from it.
+template <class Node>
+double openBoundaryFactor(const Node& pa, const Node& pb) {
+  const double h = std::hypot(pb.x - pa.x, pb.y - pa.y);
+  const double mx = (pa.x + pb.x) / 2.0;
+  const double my = (pa.y + pb.y) / 2.0;
+  const double rho = std::hypot(mx, my);
+  const double nx = (pb.y - pa.y) / h;
+  const double ny = -(pb.x - pa.x) / h;
+  return (nx * mx + ny * my) * h / (rho * rho * std::log(rho));
+}
+
 }  // namespace Mesh
 }  // namespace Core
