@@ -6,8 +6,10 @@
 #include "core/mesh/gc_solver.h"
 #include "core/mesh/rlgc_data.h"
 #include "core/mesh/solver_output.h"
+#include "libraries/math/sparse_symmetric_solver.h"
 #include "libraries/support/errors.h"
 #include "testing/cross_sections.h"
+#include "testing/report_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,16 @@ TEST(RlSolver, PecSurfaceTakesTheExternalInductance) {
     EXPECT_NEAR(r.l[0] / lext, 1.0, 1e-2);
   }
   EXPECT_THROW(solve(s, 1e9, 1, false, 1e-3, 0.0, {1.0, 2.0}), ERuntimeError);
+}
+
+TEST(RlSolver, AFailingSparseSolveIsReportedAndThrown) {
+  const Section s = coax(10.0, 23.0, 16, 5.0);
+  SparseSolver::SparseSymmetricSolver::setInjectedFactorStatus(-3);
+  testing::internal::CaptureStdout();
+  const std::string text = orim_test::errorText([&] { solve(s, 1e6, 1); });
+  SparseSolver::SparseSymmetricSolver::setInjectedFactorStatus(0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Solver returned error code -3\n");
+  EXPECT_EQ(text, "The sparse solver failed with error code -3.");
 }
 
 TEST(RlSolver, RefusesACrossSectionWithoutSignalConductor) {
