@@ -5,7 +5,10 @@
 // OMP_NUM_THREADS=1.
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugins/common_deltal/delta_l_1l_plots.h"
 #include "plugins/common_deltal/delta_l_1l_report.h"
+#include "plugins/common_deltal/delta_l_1l_statistics.h"
 #include "testing/delta_l_traces.h"
 #include "testing/widgets/widget_test_env.h"
 
@@ -78,6 +81,31 @@ void BM_DeltaL1LPlotCsvs(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DeltaL1LPlotCsvs)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond);
+
+// The 1L page's refresh after a calculation: the selected DUT's SDD21 and TDR
+// plots and both statistics tables of all DUTs.
+void BM_DeltaL1LPageRefresh(benchmark::State& state) {
+  orim_test::widgetTestApp();
+  const DutMaps maps = dutMaps(static_cast<int>(state.range(0)));
+  QSharedPointer<PlotWidget> sdd21(new PlotWidget(QStringLiteral("/bench/dut_plot")));
+  QSharedPointer<PlotWidget> tdr(new PlotWidget(QStringLiteral("/bench/tdr_plot")));
+  const QString dut = maps.input.firstKey();
+  for (auto _ : state) {
+    deltaL1LBuildSdd21Plot(sdd21, dut, maps.input.value(dut), {5.0, LengthIn}, {}, false);
+    deltaL1LBuildTdrPlot(tdr, dut, maps.tdr.value(dut), {}, false);
+    DeltaLReportTable loss, impedance;
+    deltaL1LBuildStatisticsTable(maps.input, maps.tdr, {5.0, LengthIn},
+                                 {4.0, 8.0, 12.89, 16.0, 28.0}, loss, impedance);
+    benchmark::DoNotOptimize(loss.data());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DeltaL1LPageRefresh)
     ->Arg(2500)
     ->Arg(5000)
     ->Arg(10000)
