@@ -1,0 +1,183 @@
+#include "plugins/tool_cat_next_fext_envelope/cat_next_fext_plots.h"
+
+#include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/support/units.h"
+#include "plugin_tools/plot/curve_qwt_plot.h"
+#include "plugin_tools/plot/curve_qwt_plot_curve.h"
+#include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+
+#include <QCoreApplication>
+
+#include <qwt_plot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("CatNextFextEnvelopeTool", text);
+}
+
+void ensureCurveSettings(PlotWidget* plot, CatNextFextCurveSettings& curves, int count) {
+  while (curves.size() < count) curves.append(QSharedPointer<PlotCurveSettings>());
+  for (int i = 0; i < count; ++i)
+    if (!curves[i])
+      curves[i] = QSharedPointer<PlotCurveSettings>::create(i, plot->getSettings());
+}
+
+void setAxisTitles(PlotWidget* plot) {
+  plot->getSettings()->setDefaultAxisTitleText(QwtPlot::xBottom, tr("Frequency (MHz)"));
+  plot->getSettings()->setDefaultAxisTitleText(QwtPlot::yLeft, tr("Magnitude (dB)"));
+}
+
+QString withThruName(QString title, bool with_thru_name,
+                     const Core::CatPortNetworkSystemPtr& system) {
+  if (with_thru_name && system && system->thru_pn)
+    title += QStringLiteral("<br/>\n") + system->thru_pn->getName();
+  return title;
+}
+
+// Draws, and when the draw runs out of memory draws once more; a second failure leaves the
+// plot empty.
+void renderWithRetry(PlotWidget* plot, const std::function<void()>& draw) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    draw();
+    if (plot->render(false))
+      return;
+  }
+  plot->clear();
+  plot->render(false);
+}
+
+}  // namespace
+
+void renderNextFextTotalsPlot(PlotWidget* plot, CatNextFextCurveSettings& curves,
+                              const QString& title, bool with_thru_name,
+                              const Core::CatPortNetworkSystemPtr& system, int port_order) {
+  if (plot == nullptr)
+    return;
+  PortNetworkPtr total_next;
+  PortNetworkPtr total_fext;
+  if (system) {
+    total_next = Core::getTotalFextOrNext(system->getNextDiffs(port_order));
+    total_fext = Core::getTotalFextOrNext(system->getFextDiffs(port_order));
+  }
+  renderWithRetry(plot, [&] {
+    plot->clear();
+    plot->getSettings()->plot_title_text_ = withThruName(title, with_thru_name, system);
+    if (!total_next && !total_fext)
+      return;
+    ensureCurveSettings(plot, curves, 2);
+    int entry = 0;
+    for (const auto& total :
+         {std::make_pair(total_next, "TotalNEXT"), std::make_pair(total_fext, "TotalFEXT")}) {
+      if (!total.first)
+        continue;
+      CurveQwtPlotCurve* curve =
+          plot->addCurve(QString::fromLatin1(total.second), QwtPlot::yLeft, curves[entry++]);
+      const PelzoParameterMatrix& matrix = total.first->getMatrix();
+      setCurveSamples(curve, matrix.getFreqValues(FrequencyMHz), matrix.getDb(0, 0));
+    }
+    setAxisTitles(plot);
+  });
+}
+
+void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves,
+                                 bool with_thru_name, const Core::CatPortNetworkSystemPtr& system,
+                                 const Core::CatNextFextModeAlgorithmPtr& algorithm,
+                                 qint32 criterion, const Core::CatNextFextModeSettings& settings,
+                                 const Core::CatNextFextSingleCriterionResult& result) {
+  if (plot == nullptr)
+    return;
+  QString title = Core::catNextFextCriterionDisplayNames(criterion);
+  if (result.passed.has_value())
+    title += QStringLiteral(" (%1)").arg(*result.passed ? tr("Passed") : tr("Not Passed"));
+  title = withThruName(title, with_thru_name, system);
+
+  // Everything that can throw is computed before the plot changes.
+  std::vector<double> freqs_mhz;
+  std::vector<double> measured;
+  std::vector<double> limit_freqs;
+  std::vector<double> limits;
+  const bool has_thru = system && system->thru_pn && algorithm;
+  if (has_thru) {
+    const PelzoParameterMatrix& thru = system->thru_pn->getMatrix();
+    freqs_mhz = thru.getFreqValues(FrequencyMHz);
+    PelzoParameterMatrix matrix;
+    if (!algorithm->getMatrixCurveForCriterion(criterion, *system, settings, matrix, measured))
+      measured.clear();
+    size_t first = 0;
+    size_t last = 0;
+    if (!Core::catNextFextGetCriterionLimits(criterion, thru.getFreqValues(FrequencyHz), settings,
+                                             limit_freqs, limits, first, last)) {
+      limit_freqs.clear();
+      limits.clear();
+    }
+    for (double& f : limit_freqs) f *= 1e-6;
+  }
+
+  renderWithRetry(plot, [&] {
+    plot->clear();
+    plot->getSettings()->plot_title_text_ = title;
+    if (!has_thru || freqs_mhz.empty())
+      return;
+    const double f_lo = *std::min_element(freqs_mhz.begin(), freqs_mhz.end());
+    const double f_hi = *std::max_element(freqs_mhz.begin(), freqs_mhz.end());
+    double y_lo = std::numeric_limits<double>::max();
+    double y_hi = -y_lo;
+    auto widen = [&y_lo, &y_hi](const std::vector<double>& values) {
+      for (double v : values) {
+        if (!std::isfinite(v))
+          continue;
+        y_lo = std::min(y_lo, v);
+        y_hi = std::max(y_hi, v);
+      }
+    };
+    ensureCurveSettings(plot, curves, 4);
+
+    CurveQwtPlotCurve* curve = plot->addCurve(Core::catNextFextCriterionDisplayNames(criterion),
+                                              QwtPlot::yLeft, curves[0]);
+    setCurveSamples(curve, freqs_mhz, measured);
+    widen(measured);
+    CurveQwtPlotCurve* limit = plot->addCurve(tr("Criterion"), QwtPlot::yLeft, curves[1]);
+    setCurveSamples(limit, limit_freqs, limits);
+    widen(limits);
+    if (y_lo > y_hi) {  // nothing finite drawn: the bars go to 0 dB
+      y_lo = 0.0;
+      y_hi = 0.0;
+    }
+    double level = y_lo - (y_hi - y_lo) / 20.0;
+    if (std::abs(y_hi - y_lo) < std::numeric_limits<double>::epsilon())
+      level -= 1.0;
+
+    const Core::CatFailRanges& ranges = result.fail_ranges;
+    auto bar = [&](const QString& name, int entry, double a, double b, bool first) {
+      CurveQwtPlotCurve* segment = plot->addCurve(name, QwtPlot::yLeft, curves[entry], false);
+      setCurveSamples(segment, std::vector<double>{a, b}, std::vector<double>{level, level});
+      if (!first)
+        segment->setItemAttribute(QwtPlotItem::Legend, false);
+      segment->attach(plot->getQwtPlot());
+      curves[entry]->readSettings(segment);
+    };
+    for (int i = 0; i <= ranges.size(); ++i) {
+      const double a = i == 0 ? f_lo : ranges[i - 1].stop_freq_ * 1e-6;
+      const double b = i < ranges.size() ? ranges[i].start_freq_ * 1e-6 : f_hi;
+      bar(tr("Conformance"), 2, a, b, i == 0);
+      if (i < ranges.size())
+        bar(tr("Violation"), 3, ranges[i].start_freq_ * 1e-6, ranges[i].stop_freq_ * 1e-6, i == 0);
+    }
+    curves[2]->setCurveColor(QStringLiteral("#00FF00"));
+    curves[2]->setColorsSet(true);
+    curves[2]->setThickness(1);
+    curves[3]->setCurveColor(QStringLiteral("#FF00FF"));
+    curves[3]->setColorsSet(true);
+    curves[3]->setThickness(4);
+    setAxisTitles(plot);
+  });
+}

@@ -1,0 +1,105 @@
+// The NEXT/FEXT envelope tool's check against the built orim as solver: the page is driven
+// offscreen, the job runs in the real solver process.
+#include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_tool.h"
+
+#include "common/comm/data_chunk_core.h"
+#include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_job.h"
+#include "plugins/tool_cat_next_fext_envelope/tests/cat_next_fext_test_support.h"
+#include "ui_cat_next_fext_envelope_tool.h"
+
+#include <QTest>
+
+#include "testing/event_loop.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orim_test::JobResult;
+
+class CatNextFextRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    Core::catRegisterMetaTypes();
+    cat_next_fext_test::openPage(tool_, page_);
+  }
+  void TearDown() override {
+    tool_.reset();
+    SolverSessionTest::TearDown();
+  }
+  // Records the data ids of the chunks each side sends from now on.
+  void recordIds() {
+    QObject::connect(comm()->getSocketController(), &LocalSocketController::workerSendParcel,
+                     [this](const QByteArray& data, bool with_size) {
+                       const LocalMessagePtr m =
+                           LocalMessage::createFromData(with_size ? data.mid(8) : data);
+                       if (m && m->getType() == LocalMessage::DataChunk)
+                         sent_ << m.staticCast<DataChunkMessage>()->getDataId();
+                     });
+    QObject::connect(comm().data(), &LocalMessageComm::messageReceived, [this](LocalMessagePtr m) {
+      if (m->getType() == LocalMessage::DataChunk)
+        received_ << m.staticCast<DataChunkMessage>()->getDataId();
+    });
+  }
+
+  QSharedPointer<CatNextFextEnvelopeTool> tool_;
+  QPointer<QWidget> page_;
+  QList<int> sent_;
+  QList<int> received_;
+};
+
+TEST_F(CatNextFextRunTest, ThreeSystemsTheSecondWithATwoPortThru) {
+  ASSERT_TRUE(startSolver());
+  recordIds();
+  tool_->ui()->port_order_combo->setCurrentIndex(1);
+  tool_->addEntryToInputList(cat_next_fext_test::system("a"));
+  tool_->addEntryToInputList(cat_next_fext_test::twoPortSystem());
+  tool_->addEntryToInputList(cat_next_fext_test::system("c"));
+  tool_->updateWidgetStates();
+  EXPECT_FALSE(tool_->ui()->save_report_button->isEnabled());
+  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+  ASSERT_NE(tool_->job(), nullptr);
+  JobResult finished(*tool_->job());
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  EXPECT_EQ(sent_, QList<int>({1, 2, 3, 4, 5}));
+  EXPECT_EQ(received_, QList<int>({0, 2, -1}));
+  QStandardItemModel* list = tool_->inputModel();
+  for (int row : {0, 2}) {
+    const QString passed = list->index(row, 1).data().toString();
+    EXPECT_TRUE(passed == "Yes" || passed == "No") << row << " " << passed.toStdString();
+    EXPECT_NE(list->index(row, 2).data().toString(), "-") << row;
+  }
+  EXPECT_EQ(list->index(1, 1).data().toString(), "-");
+  EXPECT_TRUE(tool_->ui()->save_report_button->isEnabled());
+  EXPECT_TRUE(outputs_.join('|').contains("Error: ")) << outputs_.join('|').toStdString();
+}
+
+TEST_F(CatNextFextRunTest, BadChunksEndTheJobAndKeepTheWorkbench) {
+  ASSERT_TRUE(startSolver());
+  for (const char* name : {"a", "b", "c"})
+    tool_->addEntryToInputList(cat_next_fext_test::system(name));
+  tool_->updateWidgetStates();
+  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+  CatNextFextEnvelopeJob* job = tool_->job();
+  ASSERT_NE(job, nullptr);
+  JobResult finished(*job);
+  auto feed = [job](const LocalMessagePtr& received) {
+    QMetaObject::invokeMethod(job, "dispatchMessage", Qt::DirectConnection,
+                              Q_ARG(LocalMessagePtr, received));
+  };
+  // An id past the three systems, then a result slot with a chunk that is no result.
+  feed(LocalMessage::createFromData(
+      DataChunkMessage::create(Core::CatNextFextResult(), 7)->toParcel().mid(8)));
+  feed(LocalMessage::createFromData(DataChunkMessage::create(true, 0)->toParcel().mid(8)));
+  ASSERT_TRUE(finished.wait(120000)) << solverFiles().toStdString();
+  EXPECT_FALSE(finished.all_ok());
+  EXPECT_TRUE(logText().contains("unexpected data id 7")) << logText().toStdString();
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(tool_->inputModel()->index(row, 1).data(), "-");
+  EXPECT_TRUE(page_);
+}
+
+}  // namespace
