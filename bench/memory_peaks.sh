@@ -58,3 +58,13 @@ run() {
 run "start-up only (0;)" "$work/zero.js" ""
 run "text table, one wide line" "$work/table.js" "$work/wide.csv"
 run "Touchstone, 100 MB of comments" "$work/touchstone.js" "$work/comments.s1p"
+
+# The IL/RL Envelope tool's PDF report of 100 checked networks, in the workbench process
+# (the benchmark beside orim, run alone).
+bench="$(dirname "$orim")/bench/orim_bench"
+if [ -x "$bench" ]; then
+  /usr/bin/time -o "$work/peak" -f "%M" env QT_QPA_PLATFORM=offscreen "$bench" \
+    --benchmark_filter=BM_CatILRLPdfReport >/dev/null 2>&1 || true
+  printf "%-32s peak %7.1f MiB\n" "IL/RL PDF of 100 networks" \
+    "$(echo "$(tail -1 "$work/peak") / 1024" | bc -l)"
+fi

@@ -16,6 +16,7 @@
 #include "libraries/support_widgets/widget_helpers.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugins/common_cat/cat_add_port_network_system_dialog.h"
+#include "plugins/common_pcr/pcr_quality_cells.h"
 #include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_cat_com/cat_com_calculate_job.h"
@@ -37,18 +38,6 @@ constexpr int kNameRole = Qt::UserRole + 1;
 
 // The shared main-window actions of all COM tools: none so far, but made only once.
 std::unique_ptr<QList<QPointer<QAction>>> widgets_;
-
-double toMillivolts(const VoltageValue& value) {
-  switch (value.unit) {
-    case 0:
-      return value.value * 0.001;
-    case 1:
-      return value.value;
-    case 2:
-      return value.value * 1000.0;
-  }
-  return 0.0;
-}
 
 QString startFolder(const QString& key) {
   if (AppSettings::valueExists(key))
@@ -474,7 +463,8 @@ void CatComTool::showSelectedEntry() {
   ui_->result_com_lineedit->setText(result ? number(result->com_db_) : QString());
   ui_->result_fom_lineedit->setText(result ? number(result->fom_) : QString());
   ui_->result_snr_lineedit->setText(result ? number(result->snr_db_) : QString());
-  ui_->result_icn_lineedit->setText(result ? number(toMillivolts(result->icn_)) : QString());
+  ui_->result_icn_lineedit->setText(result ? number(pcrVoltageInMillivolts(result->icn_))
+                                           : QString());
   showResultReport(result);
   ui_->export_report_table_button->setEnabled(!result.isNull());
   renderBathtubPlot(false);

@@ -143,26 +143,3 @@ QString pcrSubmatrixText(const PortNetworkPtr& pn, int submatrix) {
                                    pn->getMatrix().getParameterType()));
   return QStringLiteral("%1%2").arg(letter, QLatin1String(kNames[submatrix]));
 }
-
-QString pcrVoltageText(const VoltageValue& estimate) {
-  static const double kToMillivolts[] = {0.001, 1.0, 1000.0};
-  const double factor =
-      estimate.unit >= 0 && estimate.unit <= 2 ? kToMillivolts[estimate.unit] : 0.0;
-  return QString::number(estimate.value * factor, 'f', 3) + QStringLiteral(" ") +
-         EnumBase<Voltage>::getDisplayableName(1);
-}
-
-void setQualityEstimationCellStyles(QStandardItem* item, int level, const VoltageValue& estimate) {
-  if (!PELZO_SOFT_ASSERT(item))
-    return;
-  const QColor background = Core::pcrQualityLevelColor(level);
-  item->setBackground(QBrush(background));
-  const double mean = (background.redF() + background.greenF() + background.blueF()) / 3.0;
-  item->setForeground(QBrush(mean > 0.5 ? QColor(0, 0, 0, 255) : QColor(255, 255, 255, 255)));
-  const QString name = Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level));
-  item->setText(name);
-  if (level == Core::PcrQualityUndetermined)
-    item->setToolTip(tr("Quality estimation: Undetermined"));
-  else
-    item->setToolTip(tr("Quality estimation: %1 (%2)").arg(name, pcrVoltageText(estimate)));
-}

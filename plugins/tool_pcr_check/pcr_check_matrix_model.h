@@ -7,6 +7,7 @@
 #include "core/pcr/pcr.h"
 #include "core/port_network/port_network.h"
 #include "libraries/support/units.h"
+#include "plugins/common_pcr/pcr_quality_cells.h"
 
 #include <QList>
 #include <QStandardItemModel>
@@ -56,7 +57,3 @@ class PcrCheckMatrixModel : public QStandardItemModel {
 QString pcrPortOrderText(int port_order);
 // "Total" for -1, else the parameter letter and the submatrix ("SDD" ... "SCC").
 QString pcrSubmatrixText(const PortNetworkPtr& pn, int submatrix);
-// An estimate in millivolts with three decimals ("2.345 mV").
-QString pcrVoltageText(const VoltageValue& estimate);
-// Colours and labels one quality cell for the level; the tool tip names the estimate.
-void setQualityEstimationCellStyles(QStandardItem* item, int level, const VoltageValue& estimate);

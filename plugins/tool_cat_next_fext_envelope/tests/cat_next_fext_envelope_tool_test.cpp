@@ -11,6 +11,7 @@
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugins/tool_cat_com/plugin_tool_cat_com.h"
+#include "plugins/tool_cat_ilrl_envelope/plugin_tool_cat_ilrl_envelope.h"
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_plots.h"
 #include "plugins/tool_cat_next_fext_envelope/tests/cat_next_fext_test_support.h"
 #include "ui_cat_next_fext_envelope_tool.h"
@@ -19,12 +20,13 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include "testing/log_capture.h"
 #include "testing/widgets/answered_questions.h"
+#include "testing/widgets/pdf_pages.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <qwt_legend.h>
@@ -126,6 +128,8 @@ TEST_F(CatNextFextToolTest, ThePluginRegistersTheToolAndSetsUpTheIconsOnce) {
   PluginToolCatNextFextEnvelope& plugin = cat_next_fext_test::plugin();
   PluginToolCatCom com;
   com.init();
+  PluginToolCatILRLEnvelope ilrl;
+  ilrl.init();
   EXPECT_EQ(plugin.getName(), "CAT NEXT / FEXT Tool");
   EXPECT_EQ(plugin.getKind(), "tool");
   EXPECT_EQ(plugin.getOrder(), 250);
@@ -319,21 +323,6 @@ TEST_F(CatNextFextToolTest, TheCsvReportIsTheCoreExport) {
   EXPECT_EQ(written, expected.readAll());
 }
 
-QString run(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.start(program, arguments);
-  process.waitForFinished(60000);
-  return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
-int pageCount(const QString& pdf) {
-  const QString info = run("pdfinfo", {pdf});
-  for (const QString& line : info.split('\n'))
-    if (line.startsWith("Pages:"))
-      return line.section(':', 1).trimmed().toInt();
-  return -1;
-}
-
 TEST_F(CatNextFextToolTest, ThePdfReportHoldsTheCheckedSystems) {
   open();
   ui()->port_order_combo->setCurrentIndex(1);
@@ -346,24 +335,16 @@ TEST_F(CatNextFextToolTest, ThePdfReportHoldsTheCheckedSystems) {
   list()->removeRow(1);
   const QString two = exportPdf("two.pdf");
 
-  const QString info = run("pdfinfo", {all});
+  const QString info = orim_test::programOutput("pdfinfo", {all});
   EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+612 x 792 pts \\(letter\\)")))
       << info.toStdString();
-  EXPECT_GT(pageCount(all), 1);
-  EXPECT_EQ(pageCount(all), pageCount(two));
-  EXPECT_TRUE(run("pdftotext", {"-f", "1", "-l", "1", all, "-"}).contains("NEXT / FEXT Report"));
-  const QString prefix = folder_.filePath("page");
-  run("pdftoppm", {"-r", "20", "-png", all, prefix});
-  const QStringList pngs = QDir(folder_.path()).entryList({"page*.png"}, QDir::Files, QDir::Name);
-  EXPECT_EQ(pngs.size(), pageCount(all));
-  for (const QString& png : pngs) {
-    const QImage image(folder_.filePath(png));
-    ASSERT_FALSE(image.isNull()) << png.toStdString();
-    bool ink = false;
-    for (int y = 0; y < image.height() && !ink; ++y)
-      for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 200;
-    EXPECT_TRUE(ink) << png.toStdString() << " is blank";
-  }
+  EXPECT_GT(orim_test::pdfPageCount(all), 1);
+  EXPECT_EQ(orim_test::pdfPageCount(all), orim_test::pdfPageCount(two));
+  EXPECT_TRUE(orim_test::programOutput("pdftotext", {"-f", "1", "-l", "1", all, "-"})
+                  .contains("NEXT / FEXT Report"));
+  const QList<QImage> pages = orim_test::pdfPageImages(all, folder_.path(), "page");
+  EXPECT_EQ(pages.size(), orim_test::pdfPageCount(all));
+  for (const QImage& page : pages) EXPECT_TRUE(orim_test::hasInk(page));
 
   orim_test::AnsweredQuestions answers;
   // A file where the report's folder would be.

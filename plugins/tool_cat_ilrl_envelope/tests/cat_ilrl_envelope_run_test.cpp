@@ -1,0 +1,117 @@
+// The IL/RL Envelope tool's check against the built orim as solver: the page is driven
+// offscreen, the job runs in the real solver process.
+#include "plugins/tool_cat_ilrl_envelope/cat_ilrl_envelope_tool.h"
+
+#include "core/pcr/pcr_algo.h"
+#include "core/pcr/pcr_meta_types.h"
+#include "plugins/tool_cat_ilrl_envelope/cat_ilrl_envelope_job.h"
+#include "plugins/tool_cat_ilrl_envelope/tests/cat_ilrl_test_support.h"
+#include "ui_cat_ilrl_envelope_tool.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "testing/event_loop.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cat_ilrl_test::pair;
+using orim_test::JobResult;
+using T = CatILRLEnvelopeTool;
+
+class CatILRLRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    Core::catRegisterMetaTypes();
+    Core::registerPcrMetaTypes();
+    cat_ilrl_test::openPage(tool_, page_);
+  }
+  void TearDown() override {
+    tool_.reset();
+    SolverSessionTest::TearDown();
+  }
+  bool calculate() {
+    QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+    if (!tool_->job())
+      return false;
+    JobResult finished(*tool_->job());
+    return finished.wait();
+  }
+  QString cell(int row, int column) {
+    return tool_->inputModel()->index(row, column).data().toString();
+  }
+
+  QSharedPointer<T> tool_;
+  QPointer<QWidget> page_;
+};
+
+TEST_F(CatILRLRunTest, VerdictsAndPcrCellsOfTwoPairs) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->check_pcr_checkbox->setChecked(true);
+  const QList<PortNetworkPtr> networks = {pair("lossy.s4p", -5.0), pair("thin.s4p", -0.05)};
+  tool_->addInputPortNetworks(networks);
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_EQ(cell(0, 1), "Yes");
+  EXPECT_EQ(cell(0, 2), "Yes");
+  EXPECT_EQ(cell(1, 1), "No");
+  EXPECT_EQ(cell(1, 2), "Yes");
+  EXPECT_TRUE(tool_->ui()->save_report_button->isEnabled());
+  const Core::PcrQualityRanges ranges = Core::pcrLoadQualityRanges();
+  for (int row = 0; row < 2; ++row) {
+    PortNetworkPtr clone = networks[row]->clone();
+    clone->setPortOrder(0);
+    clone->convertMatrixToDifferentialWithDefaultMapping(true);
+    Core::PcrCheckInfo here;
+    Core::pcrCalculateAll(clone, *tool_->pcrSettings(), here);
+    const Core::PcrCommonInfo* infos[] = {&here.passivity_info_, &here.causality_info_,
+                                          &here.reciprocity_info_};
+    for (int k = 0; k < 3; ++k) {
+      const QStandardItem* item = tool_->inputModel()->item(row, 3 + k);
+      const int level = infos[k]->getQualityLevel(ranges);
+      EXPECT_EQ(item->text(), Core::catILRLQualityNames(level)) << row << " " << k;
+      EXPECT_EQ(item->background().color(), Core::pcrQualityLevelColor(level)) << row << " " << k;
+      EXPECT_TRUE(item->toolTip().startsWith("Quality estimation: " + item->text()))
+          << item->toolTip().toStdString();
+      if (level != Core::PcrQualityUndetermined) {
+        EXPECT_TRUE(item->toolTip().endsWith(" mV)")) << item->toolTip().toStdString();
+      }
+    }
+  }
+}
+
+TEST_F(CatILRLRunTest, AnUnusableCustomFileLeavesTheRowsUnchecked) {
+  ASSERT_TRUE(startSolver());
+  QTemporaryDir folder;
+  const QString path = folder.filePath("one_row.csv");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("1e9,-3\n");
+  file.close();
+  tool_->ui()->check_pcr_checkbox->setChecked(true);
+  tool_->ui()->envelope_criterion_combo->setCurrentIndex(6);
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::openFile(path));
+    QTest::mouseClick(tool_->ui()->custom_il_criterion_file_browse_button, Qt::LeftButton);
+  }
+  tool_->addInputPortNetworks({pair("a.s4p", -5.0)});
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_TRUE(page_);
+  EXPECT_EQ(cell(0, 1), "");
+  EXPECT_EQ(cell(0, 2), "");
+  for (int column : {3, 4, 5}) {
+    EXPECT_EQ(cell(0, column), "Undetermined");
+    EXPECT_EQ(tool_->inputModel()->item(0, column)->background().color(), QColor("#D0D0D0"));
+  }
+  EXPECT_TRUE(outputs_.join('|').contains("Error: ")) << outputs_.join('|').toStdString();
+}
+
+}  // namespace
