@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -202,44 +203,65 @@ class ElementSweep {
 constexpr size_t kElementsPerBlock = 16;
 constexpr size_t kParallelValues = size_t(1) << 16;
 
-void gateElements(double* data, size_t stride, size_t samples, const std::vector<size_t>& offsets,
-                  const std::vector<double>& window, size_t s, size_t e, bool inside, double dt) {
-  ElementSweep sweep(data, stride, offsets, dt);
-  std::vector<double> ys(offsets.size()), ye(offsets.size());
-  const double* y_s = ys.data();
-  const double* y_e = ye.data();
-  // The integral at the start and stop index is only known once the sweep
-  // got there; k = s and k = e read it through a one-off gate that records it.
-  for (size_t k = 0; k < samples; ++k) {
-    const bool first = k == 0;
-    if (k < s) {
-      if (inside)
-        sweep.step(k, first, [](double, size_t) { return 0.0; });
-      else
-        sweep.step(k, first, [](double y, size_t) { return y; });
-    } else if (k <= e) {
-      const double w = window[k - s];
-      double* record = k == s ? ys.data() : nullptr;
-      double* record_e = k == e ? ye.data() : nullptr;
-      if (record != nullptr || record_e != nullptr) {
-        sweep.step(k, first, [&](double y, size_t j) {
-          if (record != nullptr)
-            record[j] = y;
-          if (record_e != nullptr)
-            record_e[j] = y;
-          return inside ? y * w - y_s[j] : (1.0 - w) * y + y_s[j];
-        });
-      } else if (inside) {
-        sweep.step(k, first, [w, y_s](double y, size_t j) { return y * w - y_s[j]; });
-      } else {
-        sweep.step(k, first, [w, y_s](double y, size_t j) { return (1.0 - w) * y + y_s[j]; });
-      }
+// One gate as a fused sweep applies it: its window over the samples s .. e, and whether it
+// keeps the inside (bandpass) or the outside (notch).
+struct GateStep {
+  const std::vector<double>* window;
+  size_t s, e;
+  bool inside;
+};
+
+// Time point k of one gate on the sweep's elements. The integral at the start and stop index
+// is only known once the sweep got there; k = s and k = e record it in ys and ye.
+void stepGate(ElementSweep& sweep, const GateStep& gate, size_t k, double* ys, double* ye) {
+  const bool first = k == 0;
+  const size_t s = gate.s, e = gate.e;
+  const bool inside = gate.inside;
+  const double* y_s = ys;
+  const double* y_e = ye;
+  if (k < s) {
+    if (inside)
+      sweep.step(k, first, [](double, size_t) { return 0.0; });
+    else
+      sweep.step(k, first, [](double y, size_t) { return y; });
+  } else if (k <= e) {
+    const double w = (*gate.window)[k - s];
+    double* record = k == s ? ys : nullptr;
+    double* record_e = k == e ? ye : nullptr;
+    if (record != nullptr || record_e != nullptr) {
+      sweep.step(k, first, [&](double y, size_t j) {
+        if (record != nullptr)
+          record[j] = y;
+        if (record_e != nullptr)
+          record_e[j] = y;
+        return inside ? y * w - y_s[j] : (1.0 - w) * y + y_s[j];
+      });
     } else if (inside) {
-      sweep.step(k, first, [y_s, y_e](double, size_t j) { return y_e[j] - y_s[j]; });
+      sweep.step(k, first, [w, y_s](double y, size_t j) { return y * w - y_s[j]; });
     } else {
-      sweep.step(k, first, [y_s, y_e](double y, size_t j) { return (y + y_s[j]) - y_e[j]; });
+      sweep.step(k, first, [w, y_s](double y, size_t j) { return (1.0 - w) * y + y_s[j]; });
     }
+  } else if (inside) {
+    sweep.step(k, first, [y_s, y_e](double, size_t j) { return y_e[j] - y_s[j]; });
+  } else {
+    sweep.step(k, first, [y_s, y_e](double y, size_t j) { return (y + y_s[j]) - y_e[j]; });
   }
+}
+
+// Several gates in list order on elements that all of them affect, in one pass over the
+// samples: at each time point every gate takes what the gate before it just wrote. Each gate's
+// recurrence only looks back in time, so the values equal those of one whole pass per gate,
+// while the matrix is read and written once instead of once per gate.
+void gateElements(double* data, size_t stride, size_t samples, const std::vector<size_t>& offsets,
+                  const std::vector<GateStep>& gates, double dt) {
+  std::vector<ElementSweep> sweeps;
+  sweeps.reserve(gates.size());
+  for (size_t g = 0; g < gates.size(); ++g) sweeps.emplace_back(data, stride, offsets, dt);
+  std::vector<std::vector<double>> ys(gates.size(), std::vector<double>(offsets.size()));
+  std::vector<std::vector<double>> ye(ys);
+  for (size_t k = 0; k < samples; ++k)
+    for (size_t g = 0; g < gates.size(); ++g)
+      stepGate(sweeps[g], gates[g], k, ys[g].data(), ye[g].data());
 }
 
 }  // namespace
@@ -294,40 +316,64 @@ void gatingApplyToParameterMatrix(const PortNetworkPtr& network,
   const std::vector<double>& t = matrix.getTimePoints();
   std::vector<double> values, second;
   matrix.swapDataVectors(values, second);
-  std::exception_ptr failure;
-  // Gate by gate in list order: each works on what the gates before it left.
-  for (int g = 0; g < gates.size() && !failure; ++g) {
-    const Core::GatingSingleGate& gate = gates[g];
-    const std::vector<size_t>& offsets = plans[static_cast<size_t>(g)].offsets;
-    const int start_index = plans[static_cast<size_t>(g)].start_index;
-    const int stop_index = plans[static_cast<size_t>(g)].stop_index;
-    if (offsets.empty())
+  const double dt = (t.back() - t.front()) / static_cast<double>(t.size() - 1);
+  std::vector<std::vector<double>> windows(static_cast<size_t>(gates.size()));
+  for (int g = 0; g < gates.size(); ++g) {
+    const Plan& plan = plans[static_cast<size_t>(g)];
+    if (plan.offsets.empty())
       continue;
-    const int count = stop_index - start_index + 1;
-    std::vector<double> window(static_cast<size_t>(count), 0.0);
-    gatingGetWindowFunction(gate.window_function_)(window, count);
-    const double dt = (t.back() - t.front()) / static_cast<double>(t.size() - 1);
-    // Elements are independent: blocks of neighbouring elements (whole cache lines of each
-    // sample row) go to the threads; a small matrix stays on the calling thread.
-    const long long blocks =
-        static_cast<long long>((offsets.size() + kElementsPerBlock - 1) / kElementsPerBlock);
-    const bool parallel = offsets.size() * t.size() >= kParallelValues && blocks > 1;
+    const int count = plan.stop_index - plan.start_index + 1;
+    windows[static_cast<size_t>(g)].assign(static_cast<size_t>(count), 0.0);
+    gatingGetWindowFunction(gates[g].window_function_)(windows[static_cast<size_t>(g)], count);
+  }
+  // Elements are grouped by the gates that affect them (in list order); each group takes all
+  // its gates in one pass. Offsets come in ascending order from the plans, and stay so.
+  std::map<std::vector<int>, std::vector<size_t>> groups;
+  {
+    std::vector<std::vector<int>> gates_of(stride);
+    for (int g = 0; g < gates.size(); ++g)
+      for (size_t offset : plans[static_cast<size_t>(g)].offsets) gates_of[offset].push_back(g);
+    for (size_t offset = 0; offset < stride; ++offset)
+      if (!gates_of[offset].empty())
+        groups[gates_of[offset]].push_back(offset);
+  }
+  // Elements are independent: blocks of neighbouring elements of one group (whole cache lines
+  // of each sample row) go to the threads; a small matrix stays on the calling thread.
+  struct Block {
+    const std::vector<int>* gates;
+    const std::vector<size_t>* offsets;
+    size_t first;
+  };
+  std::vector<Block> blocks;
+  size_t gated_elements = 0;
+  for (const auto& group : groups) {
+    gated_elements += group.second.size();
+    for (size_t first = 0; first < group.second.size(); first += kElementsPerBlock)
+      blocks.push_back({&group.first, &group.second, first});
+  }
+  const long long block_count = static_cast<long long>(blocks.size());
+  const bool parallel = gated_elements * t.size() >= kParallelValues && block_count > 1;
+  std::exception_ptr failure;
 #pragma omp parallel for schedule(dynamic, 1) if (parallel)
-    for (long long b = 0; b < blocks; ++b) {
-      try {
-        const size_t first = static_cast<size_t>(b) * kElementsPerBlock;
-        const std::vector<size_t> block(
-            offsets.begin() + static_cast<std::ptrdiff_t>(first),
-            offsets.begin() +
-                static_cast<std::ptrdiff_t>(std::min(offsets.size(), first + kElementsPerBlock)));
-        gateElements(values.data(), stride, t.size(), block, window,
-                     static_cast<size_t>(start_index), static_cast<size_t>(stop_index),
-                     gate.inside_, dt);
-      } catch (...) {
-#pragma omp critical(gating_apply_failure)
-        if (!failure)
-          failure = std::current_exception();
+  for (long long b = 0; b < block_count; ++b) {
+    try {
+      const Block& block = blocks[static_cast<size_t>(b)];
+      const std::vector<size_t>& offsets = *block.offsets;
+      const std::vector<size_t> elements(
+          offsets.begin() + static_cast<std::ptrdiff_t>(block.first),
+          offsets.begin() + static_cast<std::ptrdiff_t>(
+                                std::min(offsets.size(), block.first + kElementsPerBlock)));
+      std::vector<GateStep> steps;
+      for (int g : *block.gates) {
+        const Plan& plan = plans[static_cast<size_t>(g)];
+        steps.push_back({&windows[static_cast<size_t>(g)], static_cast<size_t>(plan.start_index),
+                         static_cast<size_t>(plan.stop_index), gates[g].inside_});
       }
+      gateElements(values.data(), stride, t.size(), elements, steps, dt);
+    } catch (...) {
+#pragma omp critical(gating_apply_failure)
+      if (!failure)
+        failure = std::current_exception();
     }
   }
   // The matrix goes back also when a thread failed (only an allocation can), so the network

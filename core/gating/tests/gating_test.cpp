@@ -197,9 +197,8 @@ TEST(GatingSignals, RefusesWhatCannotBeGated) {
   EXPECT_TRUE(out.empty());
 }
 
-// A 2-port of time parameters 0.1 ns apart whose elements hold distinct ramps.
-PortNetworkPtr timeNetwork() {
-  const int ports = 2, samples = 40;
+// A network of time parameters 0.1 ns apart whose elements hold distinct ramps.
+PortNetworkPtr timeNetwork(int ports = 2, int samples = 40) {
   std::vector<double> t(samples), re(ports * ports * samples), im(re.size(), 0.0);
   for (int k = 0; k < samples; ++k) {
     t[k] = k * 1e-10;
@@ -284,6 +283,40 @@ TEST(GatingMatrices, GatesTheChosenElementsInListOrder) {
   // The two orders really differ, so the case above tells them apart.
   const PelzoParameterMatrix m = timeNetwork()->getMatrix();
   EXPECT_NE(gatedElement(m, 1, 0, {notch21, band_all}), gatedElement(m, 1, 0, {band_all, notch21}));
+}
+
+// A 16-port of 300 samples takes the threads; elements see different lists of gates (all
+// three, two of them, or the notch alone on a listed element), in blocks that do not fill up.
+TEST(GatingMatrices, LargeMatricesGateEachElementByItsOwnGates) {
+  QVector<PortIndexPair> listed;
+  for (int row = 0; row < 16; row += 3)
+    for (int col = 1; col < 16; col += 4) listed.append(PortIndexPair(row, col));
+  const Core::GatingSingleGate band_all = gate(GatingWindowHanning, 2.0, 20.0, true, {}, true);
+  const Core::GatingSingleGate notch = gate(GatingWindowBlackman, 5.0, 9.5, false, listed);
+  const Core::GatingSingleGate outside_all = gate(GatingWindowHamming, 12.0, 25.0, false, {}, true);
+  Core::GatingSettings settings;
+  settings.gates_ = {band_all, notch, outside_all};
+  const PortNetworkPtr network = timeNetwork(16, 300);
+  const PelzoParameterMatrix before = network->getMatrix();
+  // The rows below port 12 are left out; the listed elements there see no gate at all.
+  QVector<PortIndexPair> components;
+  for (int row = 0; row < 12; ++row)
+    for (int col = 0; col < 16; ++col) components.append(PortIndexPair(row, col));
+  gatingApplyToParameterMatrix(network, settings, components);
+  const PelzoParameterMatrix& after = network->getMatrix();
+  for (int row = 0; row < 16; ++row) {
+    for (int col = 0; col < 16; ++col) {
+      QVector<Core::GatingSingleGate> seen;
+      if (row < 12) {
+        seen.append(band_all);
+        if (listed.contains(PortIndexPair(row, col)))
+          seen.append(notch);
+        seen.append(outside_all);
+      }
+      ASSERT_EQ(after.getTimeData(row, col), gatedElement(before, row, col, seen))
+          << row << "," << col;
+    }
+  }
 }
 
 TEST(GatingMatrices, RefusalsLeaveTheNetworkAlone) {
