@@ -334,15 +334,18 @@ void PelzoParameterMatrix::extrapolate(double fraction) {
             "Extrapolation by a fraction of %1 needs too many frequency points.")
             .arg(fraction));
 
+  // One allocation for all new points instead of repeated growth of the whole matrix: the
+  // values are copied once, straight into storage that already holds room for the new points.
+  const size_t grown =
+      elements * (freq_.size() + static_cast<size_t>(std::max(new_points, 0.0)) + 1);
   std::vector<double> re, im;
+  re.reserve(grown);
+  im.reserve(grown);
   getReImValues(re, im);
   std::vector<double> freq = freq_;
   PELZO_HARD_ASSERT(re.size() >= elements * freq.size() && im.size() >= elements * freq.size());
   re.resize(elements * freq.size());
   im.resize(re.size());
-  // One allocation for all new points instead of repeated growth of the whole matrix.
-  const size_t grown =
-      elements * (freq.size() + static_cast<size_t>(std::max(new_points, 0.0)) + 1);
   re.reserve(grown);
   im.reserve(grown);
   freq.reserve(freq.size() + static_cast<size_t>(std::max(new_points, 0.0)) + 1);
