@@ -72,7 +72,7 @@ BENCHMARK(BM_GatingApplyToParameterMatrix16Port20k)->Unit(benchmark::kMillisecon
 
 // The Gating tool's own share of one S-parameter run on a 16-port input of 10 000 points, on
 // the GUI thread: the input copy extrapolated by 25 % for the conversion to time, all gates
-// applied to a clone of the time parameters, and the mixed-mode form of the result. The time
+// applied to a copy of the time parameters, and the mixed-mode form of the result. The time
 // parameters come from the real conversion of the extrapolated copy, made once.
 void BM_GatingToolSParameterRun16Port10k(benchmark::State& state) {
   PortNetworkPtr input(new Core::PortNetwork());
@@ -97,14 +97,18 @@ void BM_GatingToolSParameterRun16Port10k(benchmark::State& state) {
     settings.gates_.append(gate);
   }
   state.counters["time_points"] = double(time_network->getMatrix().getTimePoints().size());
+  // The gated copy of the time plot, which the tool shows before any S-parameter run.
+  const PortNetworkPtr gated = time_network->clone();
+  gatingApplyToParameterMatrix(gated, settings, {});
   for (auto _ : state) {
-    // calculateTimeParameters: the extrapolated copy sent to the solver.
+    // calculateTimeParameters: the extrapolated copy sent to the solver, grown where it is.
     const PortNetworkPtr copy = input->clone();
-    PelzoParameterMatrix matrix = copy->getMatrix();
+    PelzoParameterMatrix matrix = copy->takeMatrix();
     matrix.extrapolate(0.25);
     copy->setMatrix(std::move(matrix), true);
-    // calculateSParameters: every gate on a clone of the time parameters.
-    const PortNetworkPtr gated = time_network->clone();
+    // calculateSParameters: every gate on a copy of the time parameters, made in the storage
+    // of the gated copy the time plot left.
+    *gated = *time_network;
     gatingApplyToParameterMatrix(gated, settings, {});
     // The result of the run back, put into mixed-mode form.
     state.PauseTiming();

@@ -221,7 +221,7 @@ void GatingDockWidget::reloadPlotMatrixWidget() {
   PortNetworkPtr time;
   if (freq) {
     time = freq->clone();
-    PelzoParameterMatrix matrix = freq->getMatrix();
+    PelzoParameterMatrix matrix = time->takeMatrix();
     matrix.setParameterType(ParameterTime);
     time->setMatrix(std::move(matrix), true);
   }

@@ -333,7 +333,7 @@ void GatingTool::onInputPnChanged() {
   if (input_pn_) {
     // The picker names the elements as time parameters (T21).
     PortNetworkPtr time = input_pn_->clone();
-    PelzoParameterMatrix matrix = input_pn_->getMatrix();
+    PelzoParameterMatrix matrix = time->takeMatrix();
     matrix.setParameterType(ParameterTime);
     time->setMatrix(std::move(matrix), true);
     gate_components_->setTabNames({tr("Time")});
@@ -370,7 +370,8 @@ bool GatingTool::calculateTimeParameters() {
     if (!PELZO_SOFT_ASSERT(pn))
       return false;
     // A margin beyond the last frequency keeps the conversion's window off the data's end.
-    PelzoParameterMatrix matrix = pn->getMatrix();
+    // The copy is the dock's own: its matrix is grown where it is.
+    PelzoParameterMatrix matrix = pn->takeMatrix();
     matrix.extrapolate(0.25);
     pn->setMatrix(std::move(matrix), true);
     GatingParametersJob* job = newJob(&GatingTool::onCalculateTimeParametersJobFinished);
@@ -411,11 +412,19 @@ bool GatingTool::applyGating(bool plot_components_only) {
     }
   }
   try {
-    const PortNetworkPtr gated = original_time_pn_->clone();
-    gatingApplyToParameterMatrix(gated, *settings_, components);
+    // The gated copy takes the storage of the last one where there is one: the time
+    // parameters are large, and fresh memory of that size costs more than the copy into it.
+    PortNetworkPtr gated = gated_time_pn_;
+    if (gated && gated != original_time_pn_)
+      *gated = *original_time_pn_;
+    else
+      gated = original_time_pn_->clone();
     gated_time_pn_ = gated;
+    gatingApplyToParameterMatrix(gated, *settings_, components);
     return true;
   } catch (const std::exception& e) {
+    // The copy is ungated or gone: no gated parameters rather than wrong ones.
+    gated_time_pn_.reset();
     emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
     return false;
   }

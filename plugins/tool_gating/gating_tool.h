@@ -116,7 +116,8 @@ class GatingTool : public ToolBase {
   // Gates every element and starts the conversion back; false when no job started.
   bool calculateSParameters();
   void onCalculateSParametersJobFinished(bool all_ok);
-  // Gates a clone of the time parameters into gated_time_pn_: the elements checked in the
+  // Gates a copy of the time parameters into gated_time_pn_ (into the storage of the last
+  // copy where there is one): the elements checked in the
   // dock's "Time" tab, or every element. False when nothing was gated.
   bool applyGating(bool plot_components_only);
   void renderTimePlot(bool clear = false);
