@@ -1,0 +1,118 @@
+// The SmartFixtureDeembedding namespace inside a script engine: the halves of
+// a 2x-thru of lossy 55 ohm lines, the de-embedding of a 45 ohm device between
+// them, the auto-correction of a settings value and the script errors.
+#include "core/sfd/smart_fixture_deembedding_settings.h"
+#include "plugins/script_smart_fixture_deembedding/plugin_script_smart_fixture_deembedding.h"
+#include "solver/public/script_port_network.h"
+#include "testing/script_engine/script_plugin_test.h"
+#include "testing/synthetic_networks.h"
+
+#include <QScriptEngine>
+#include <QTemporaryDir>
+
+namespace {
+
+class ScriptSfdTest : public orim_test::ScriptPluginTest<PluginScriptSmartFixtureDeembedding> {
+ protected:
+  void SetUp() override {
+    ScriptPluginTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    orim_test::LineSpec half_line;
+    half_line.impedance = 55.0;
+    half_line.delay_s = 150e-12;
+    half_line.loss_sqrt = 1e-6;
+    orim_test::LineSpec device_line = half_line;
+    device_line.impedance = 45.0;
+    device_line.delay_s = 300e-12;
+    const std::vector<double> freqs = orim_test::linearFreqs(2e7, 2e7, 1000);
+    half_ = orim_test::makeLine(half_line, freqs);
+    device_ = orim_test::makeLine(device_line, freqs);
+    put("thru", orim_test::makeTwoXThru(half_));
+    put("total",
+        orim_test::cascade(orim_test::cascade(half_, device_), orim_test::reversed(half_)));
+  }
+
+  void put(const QString& name, const PelzoParameterMatrix& matrix) {
+    PortNetworkPtr network(new Core::PortNetwork());
+    network->setMatrix(matrix, true);
+    network->setName(name);
+    engine_->globalObject().setProperty(
+        name, engine_->newQObject(new ScriptPortNetwork(network), QScriptEngine::ScriptOwnership));
+  }
+
+  PortNetworkPtr network(const QString& expression) {
+    ScriptPortNetwork* wrapper = qscriptvalue_cast<ScriptPortNetwork*>(eval(expression));
+    return wrapper != nullptr ? wrapper->getData() : PortNetworkPtr();
+  }
+
+  PelzoParameterMatrix half_, device_;
+};
+
+double largestDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
+  double worst = 0.0;
+  const double top = 0.8 * a.getFreqValues(0).back();
+  for (pelzo_uint64 p = 0; p < a.getNumFreqs() && a.getFreq(p, 0) <= top; ++p)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c)
+        worst = std::max(worst, std::abs(a.getComplex(r, c, p) - b.getComplex(r, c, p)));
+  return worst;
+}
+
+TEST_F(ScriptSfdTest, IdentityAndFunctions) {
+  EXPECT_EQ(plugin_.getName(), "Smart Fixture De-Embedding Scripting Functionality");
+  EXPECT_EQ(plugin_.getKind(), "script");
+  EXPECT_EQ(plugin_.getOrder(), 100);
+  EXPECT_TRUE(eval("typeof SmartFixtureDeembedding.calculate == 'function' && "
+                   "typeof SmartFixtureDeembedding.removeDCModes == 'function' && "
+                   "typeof SmartFixtureDeembedding.autoCorrectFixture == 'function' && "
+                   "typeof SmartFixtureDeembedding.extractSmartFixture == 'function'")
+                  .toBool());
+}
+
+TEST_F(ScriptSfdTest, HalvesAndTheDeembeddedDevice) {
+  eval("var halves = SmartFixtureDeembedding.extractSmartFixture(thru, 0, true);");
+  EXPECT_EQ(eval("halves.length").toInt32(), 2);
+  EXPECT_LT(largestDifference(network("halves[0]")->getMatrix(), half_), 0.02);
+
+  eval(
+      "var left = new PortNetwork(); var right = new PortNetwork();"
+      "var dut = SmartFixtureDeembedding.calculate(thru, total, left, right, false, false, 0);");
+  EXPECT_EQ(eval("dut.name").toString(), "result_pn");
+  EXPECT_LT(largestDifference(network("dut")->getMatrix(), device_), 0.03);
+  EXPECT_EQ(network("left")->getNumPorts(), 2);  // filled in place
+
+  // Settings from a script: the auto-correction gives the fixtures a 2x-thru of their own.
+  Core::SmartFixtureDeembeddingSettings settings;
+  Core::SmartFixture fixture;
+  fixture.setBlock(network("halves[0]"));
+  settings.fixtures_ = {fixture};
+  settings.port_infos_ = {{0, 0, false}};
+  settings.sequential_port_order_ = true;
+  engine_->globalObject().setProperty("settings", engine_->toScriptValue(settings));
+  const QScriptValue corrected =
+      eval("SmartFixtureDeembedding.autoCorrectFixture(total, settings)");
+  const auto back = qscriptvalue_cast<Core::SmartFixtureDeembeddingSettings>(corrected);
+  ASSERT_EQ(back.fixtures_.size(), 1);
+  ASSERT_TRUE(back.fixtures_[0].source_2x_block_);
+  EXPECT_EQ(back.fixtures_[0].source_2x_block_->getName(), "block_2x_0");
+}
+
+TEST_F(ScriptSfdTest, FailuresBecomeScriptErrors) {
+  engine_->globalObject().setProperty(
+      "nothing",
+      engine_->newQObject(new ScriptPortNetwork(PortNetworkPtr()), QScriptEngine::ScriptOwnership));
+  const QString empty = errorOf("SmartFixtureDeembedding.extractSmartFixture(nothing, 0, true)");
+  EXPECT_TRUE(empty.startsWith("extractSmartFixture: ")) << empty.toStdString();
+  EXPECT_TRUE(empty.contains("Error extracting smart fixture.")) << empty.toStdString();
+  EXPECT_TRUE(empty.contains("Condition block && block->getData() failed.")) << empty.toStdString();
+  EXPECT_TRUE(errorOf("SmartFixtureDeembedding.removeDCModes(null, true)")
+                  .contains("Error removing DC nodes."));
+  EXPECT_TRUE(errorOf("SmartFixtureDeembedding.calculate(thru, null, null, null, false, false, 0)")
+                  .contains("Condition total_matrix && total_matrix->getData() failed."));
+  // A value that is no settings variant reaches the core as default settings.
+  EXPECT_TRUE(errorOf("SmartFixtureDeembedding.autoCorrectFixture(null, 5)")
+                  .contains("Error performing fixture auto-correction."));
+}
+
+}  // namespace
