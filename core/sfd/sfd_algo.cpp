@@ -42,6 +42,74 @@ std::vector<pelzo_int32> sequentialToOddEven(int ports) {
   return order;
 }
 
+void prepareFixtureBlocks(QVector<SmartFixture>& fixtures,
+                          const QVector<SmartTotalStructurePortInfo>& port_infos,
+                          const PelzoParameterMatrix& total, PelzoParameterMatrix& common_total,
+                          bool prepare) {
+  if (prepare) {
+    for (SmartFixture& fixture : fixtures) {
+      const PortNetworkPtr& block = fixture.getBlock();
+      if (block->getNumPorts() == 4 && block->getPortOrder() == PortNetwork::PortOrderOddEven) {
+        PelzoParameterMatrix matrix = block->getMatrix();
+        matrix.reorderPorts({1, 3, 2, 4});
+        block->setMatrix(matrix, true);
+        block->setPortOrder(PortNetwork::PortOrderSequential);
+      }
+    }
+  }
+  std::vector<const PelzoParameterMatrix*> blocks;
+  for (const SmartFixture& fixture : fixtures) blocks.push_back(&fixture.getBlock()->getMatrix());
+  std::vector<PelzoParameterMatrix> aligned(blocks.size());
+  ParameterMatrixOperations::alignMatricesForCascading(blocks, &total, aligned, common_total);
+  if (!prepare)
+    return;
+  for (int i = 0; i < fixtures.size(); ++i)
+    fixtures[i].getBlock()->setMatrix(std::move(aligned[i]), true);
+  QSet<int> reversed;
+  for (const SmartTotalStructurePortInfo& info : port_infos) {
+    const int f = info.getFixtureIndex();
+    if (!info.isFlipped() || f == -1 || reversed.contains(f))
+      continue;
+    reversed.insert(f);
+    const PortNetworkPtr& block = fixtures[f].getBlock();
+    PelzoParameterMatrix matrix = block->getMatrix();
+    if (fixtures.first().getBlock()->getNumPorts() == 4)
+      matrix.reorderPorts({3, 4, 1, 2});
+    else
+      matrix.reorderPorts({2, 1});
+    block->setMatrix(matrix, true);
+  }
+}
+
+void usedSides(const QVector<SmartFixture>& fixtures,
+               const QVector<SmartTotalStructurePortInfo>& port_infos, int total_ports,
+               bool& left_used, bool& right_used) {
+  left_used = right_used = false;
+  for (const SmartTotalStructurePortInfo& info : port_infos) {
+    if (info.getFixtureIndex() < 0)
+      continue;
+    const int b = fixtures[info.getFixtureIndex()].getBlock()->getNumPorts();
+    (placedLeft(info.port_, b, total_ports) ? left_used : right_used) = true;
+  }
+}
+
+PelzoParameterMatrix deembedSequential(const QVector<SmartFixture>& fixtures,
+                                       const QVector<SmartTotalStructurePortInfo>& port_infos,
+                                       const PelzoParameterMatrix& sequential_total) {
+  bool left_used = false, right_used = false;
+  usedSides(fixtures, port_infos, sequential_total.getNumPorts(), left_used, right_used);
+  if (!left_used && !right_used)
+    return sequential_total;
+  PelzoParameterMatrix left, right;
+  sfdCascadeFixtureBlocks(fixtures, port_infos, left, right, sequential_total);
+  std::vector<const PelzoParameterMatrix*> chain;
+  if (left_used)
+    chain.push_back(&left);
+  if (right_used)
+    chain.push_back(&right);
+  return ParameterMatrixOperations::deembed(chain, sequential_total, left_used ? 1 : 0);
+}
+
 }  // namespace SfdDetail
 
 namespace {
@@ -219,60 +287,17 @@ void sfdDeembed(const PelzoParameterMatrix& total, SmartFixtureDeembeddingSettin
   const int n = total.getNumPorts();
   sfdCheckSettingsFit(settings, n);
   QVector<SmartFixture> fixtures = settings.fixtures_;
-  // Blocks of differential pairs in sequential order.
-  for (SmartFixture& fixture : fixtures) {
-    const PortNetworkPtr& block = fixture.getBlock();
-    if (block->getNumPorts() == 4 && block->getPortOrder() == PortNetwork::PortOrderOddEven) {
-      PelzoParameterMatrix matrix = block->getMatrix();
-      matrix.reorderPorts({1, 3, 2, 4});
-      block->setMatrix(matrix, true);
-      block->setPortOrder(PortNetwork::PortOrderSequential);
-    }
-  }
-  // One common grid for the blocks and the total.
-  std::vector<const PelzoParameterMatrix*> blocks;
-  for (const SmartFixture& fixture : fixtures) blocks.push_back(&fixture.getBlock()->getMatrix());
-  std::vector<PelzoParameterMatrix> aligned(blocks.size());
   PelzoParameterMatrix u;
-  ParameterMatrixOperations::alignMatricesForCascading(blocks, &total, aligned, u);
-  for (int i = 0; i < fixtures.size(); ++i)
-    fixtures[i].getBlock()->setMatrix(std::move(aligned[i]), true);
-  // A flipped fixture is reversed once, however many port infos name it.
-  QSet<int> reversed;
-  for (const SmartTotalStructurePortInfo& info : settings.port_infos_) {
-    const int f = info.getFixtureIndex();
-    if (!info.isFlipped() || f == -1 || reversed.contains(f))
-      continue;
-    reversed.insert(f);
-    const PortNetworkPtr& block = fixtures[f].getBlock();
-    PelzoParameterMatrix matrix = block->getMatrix();
-    if (fixtures.first().getBlock()->getNumPorts() == 4)
-      matrix.reorderPorts({3, 4, 1, 2});
-    else
-      matrix.reorderPorts({2, 1});
-    block->setMatrix(matrix, true);
-  }
+  SfdDetail::prepareFixtureBlocks(fixtures, settings.port_infos_, total, u, true);
   bool left_used = false, right_used = false;
-  for (const SmartTotalStructurePortInfo& info : settings.port_infos_) {
-    if (info.getFixtureIndex() < 0)
-      continue;
-    const int b = fixtures[info.getFixtureIndex()].getBlock()->getNumPorts();
-    (SfdDetail::placedLeft(info.port_, b, n) ? left_used : right_used) = true;
-  }
+  SfdDetail::usedSides(fixtures, settings.port_infos_, n, left_used, right_used);
   if (result.isNull())
     result.reset(new PortNetwork());
   result->setName(QStringLiteral("result_pn"));
   if (left_used || right_used) {
-    PelzoParameterMatrix left, right;
-    sfdCascadeFixtureBlocks(fixtures, settings.port_infos_, left, right, u);
-    std::vector<const PelzoParameterMatrix*> chain;
-    if (left_used)
-      chain.push_back(&left);
-    if (right_used)
-      chain.push_back(&right);
     if (!settings.sequential_port_order_)
       u.reorderPorts(SfdDetail::oddEvenToSequential(n));
-    PelzoParameterMatrix device = ParameterMatrixOperations::deembed(chain, u, left_used ? 1 : 0);
+    PelzoParameterMatrix device = SfdDetail::deembedSequential(fixtures, settings.port_infos_, u);
     if (!settings.sequential_port_order_)
       device.reorderPorts(SfdDetail::sequentialToOddEven(n));
     result->setMatrix(std::move(device), true);

@@ -5,6 +5,7 @@
 #include "core/sfd/smart_fixture_deembedding_settings.h"
 
 #include <QCoreApplication>
+#include <QVector>
 
 namespace Core {
 namespace SfdDetail {
@@ -28,6 +29,26 @@ int sideOfFixture(const SmartFixtureDeembeddingSettings& settings, int index, in
 // The fixed 1-based reorder lists of a 2n-port.
 std::vector<pelzo_int32> oddEvenToSequential(int ports);
 std::vector<pelzo_int32> sequentialToOddEven(int ports);
+
+// The fixture preparation of a de-embedding: 4-port blocks in odd/even order
+// made sequential, every block on the common grid with `total` (which
+// `common_total` receives), flipped fixtures reversed once. With `prepare`
+// false only `common_total` is formed and the blocks are left as they are.
+void prepareFixtureBlocks(QVector<SmartFixture>& fixtures,
+                          const QVector<SmartTotalStructurePortInfo>& port_infos,
+                          const PelzoParameterMatrix& total, PelzoParameterMatrix& common_total,
+                          bool prepare);
+
+// Which sides carry a fixture.
+void usedSides(const QVector<SmartFixture>& fixtures,
+               const QVector<SmartTotalStructurePortInfo>& port_infos, int total_ports,
+               bool& left_used, bool& right_used);
+
+// The device between the prepared fixtures of a sequential total on their
+// common grid; the total itself when no side is used.
+PelzoParameterMatrix deembedSequential(const QVector<SmartFixture>& fixtures,
+                                       const QVector<SmartTotalStructurePortInfo>& port_infos,
+                                       const PelzoParameterMatrix& sequential_total);
 
 }  // namespace SfdDetail
 }  // namespace Core
