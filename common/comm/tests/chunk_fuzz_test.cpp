@@ -21,6 +21,8 @@
 #include "core/sfd/fixture_characterization_records.h"
 #include "core/sfd/sfd_meta_types.h"
 #include "core/sfd/smart_fixture_deembedding_settings.h"
+#include "core/snp_to_smp/snp_to_smp.h"
+#include "core/snp_to_smp/snp_to_smp_meta_types.h"
 #include "core/startup/core_meta_types.h"
 #include "core/tdr_tdt/tdr_tdt_meta_types.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
@@ -97,6 +99,20 @@ Core::TimeToSnpSettings timeToSnpSettings() {
   return settings;
 }
 
+Core::SnpToSmpSettings snpToSmpSettings() {
+  Core::SnpToSmpSettings settings;
+  settings.setMethod(SnpToSmp::Asymmetric);
+  settings.setInput12x4Pns(
+      {{SnpToSmp::IL_RX0, makeTestNetwork()}, {SnpToSmp::IL_TX0, PortNetworkPtr()}});
+  return settings;
+}
+
+Core::SnpToSmpResult snpToSmpResult() {
+  Core::SnpToSmpResult result;
+  result.setOutput16(makeTestNetwork());
+  return result;
+}
+
 Core::TimeToSnpResult timeToSnpResult() {
   Core::TimeToSnpResult result;
   result.setFreqDomainPn(makeTestNetwork());
@@ -168,6 +184,8 @@ QList<RecordType> channelRecordTypes() {
       recordType(orim_test::filledUsbCableResult(3)),
       recordType(timeToSnpSettings()),
       recordType(timeToSnpResult()),
+      recordType(snpToSmpSettings()),
+      recordType(snpToSmpResult()),
       recordType(Core::FixtureCharacterizationSettings()),
       recordType(fixtureCharacterizationResult()),
       recordType(deembeddingSettings()),
@@ -198,6 +216,7 @@ void registerEveryRecord() {
   Core::registerCatMetaTypes();
   registerGatingMetaTypes();
   registerTimeToSnpMetaTypes();
+  registerSnpToSmpMetaTypes();
   registerSfdMetaTypes();
 }
 
