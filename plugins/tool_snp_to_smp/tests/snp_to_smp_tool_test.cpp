@@ -1,0 +1,389 @@
+// The S4P to S16P page offscreen with .s4p files cut from a known 16-port K: rows, folder load,
+// calculation, port orders, plots, export and drag.
+#include "plugins/tool_snp_to_smp/snp_to_smp_tool.h"
+
+#include "core/startup/core_meta_types.h"
+#include "libraries/support/app_settings.h"
+#include "libraries/support/progress_relay.h"
+#include "libraries/support/units.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/port_network_matrix_widget.h"
+#include "plugin_tools/port_network_tools.h"
+#include "plugins/tool_snp_to_smp/tests/snp_to_smp_test_page.h"
+#include "testing/log_capture.h"
+#include "testing/synthetic_networks.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/widget_test_env.h"
+#include "ui_snp_to_smp_tool.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDrag>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <qwt_plot_curve.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace SnpToSmp;
+using orim_test::Answer;
+using orim_test::knownSixteenPort;
+using orim_test::maxElementDifference;
+
+QStringList curveTitles(const PlotWidget* plot) {
+  QStringList titles;
+  for (const PlotCurveEntry& entry : plot->getCurves()) titles << entry.first->title().text();
+  return titles;
+}
+
+class SnpToSmpToolTest : public orim_test::WidgetTest {
+ protected:
+  void SetUp() override {
+    registerCoreMetaTypes();
+    orim_test::initTestSettings();
+    AppSettings::remove("snp_to_smp");
+    snp_to_smp_test::plugin();
+    tool_ = openTool();
+    ASSERT_TRUE(tool_);
+    k_ = knownSixteenPort(Asymmetric, 21);
+  }
+  void TearDown() override {
+    tool_.reset();
+    AppSettings::remove("snp_to_smp");
+  }
+
+  static QSharedPointer<SnpToSmpTool> openTool() {
+    auto tool = ToolBase::create("snp_to_smp").dynamicCast<SnpToSmpTool>();
+    if (tool && tool->run())
+      tool->restoreUiState("");
+    return tool;
+  }
+  Ui::SnpToSmpWidget* ui() const { return tool_->ui(); }
+  template <class W>
+  W* row(const char* name, int label) const {
+    return ui()->input_files_container->findChild<W*>(QString(name).arg(label));
+  }
+  // Loads every matching file of the folder through the page.
+  std::vector<orim_test::Question> loadFolder(const QString& folder,
+                                              const QList<Answer>& more = {}) {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::directory(folder));
+    for (const Answer& answer : more) questions.answer(answer);
+    ui()->load_all_files_button->click();
+    return questions.asked();
+  }
+  void setMethod(Method method) {
+    ui()->method_combo->setCurrentIndex(ui()->method_combo->findData(int(method)));
+  }
+  QStringList messagesOf(const std::function<void()>& run) {
+    return orim_test::collectMessages(run);
+  }
+
+  QSharedPointer<SnpToSmpTool> tool_;
+  PelzoParameterMatrix k_;
+  QTemporaryDir dir_;
+};
+
+TEST_F(SnpToSmpToolTest, IdentityAndRowsAfterRun) {
+  EXPECT_EQ(snp_to_smp_test::plugin().getName(), "S4P to S16P Tool");
+  EXPECT_EQ(snp_to_smp_test::plugin().getOrder(), 250);
+  EXPECT_EQ(tool_->getId(), "snp_to_smp");
+  EXPECT_EQ(tool_->getTitle(true, true), "S4P to S16P");
+  EXPECT_EQ(tool_->getToolGroup(), ToolBase::Analysis);
+  {
+    orim_test::LogCapture log;
+    EXPECT_TRUE(snp_to_smp_test::plugin().setupWindow(nullptr));
+    EXPECT_TRUE(snp_to_smp_test::plugin().setupWindow(nullptr));
+    EXPECT_TRUE(log.contains("!widgets_"));
+  }
+
+  QGridLayout* grid = ui()->input_files_container_layout;
+  ASSERT_EQ(grid->count(), 64);
+  for (int i = 0; i < grid->count(); ++i) {
+    QWidget* widget = grid->itemAt(i)->widget();
+    ASSERT_TRUE(widget);
+    int r = 0, c = 0, rs = 0, cs = 0;
+    grid->getItemPosition(i, &r, &c, &rs, &cs);
+    EXPECT_EQ(widget->property("file_index").toInt(), r);
+  }
+  const QList<int> asymmetric_only = {8, 9, 14, 15};
+  for (int label = 0; label < 16; ++label) {
+    EXPECT_EQ(row<QPushButton>("file_browse_button_%1", label)->isHidden(),
+              asymmetric_only.contains(label))
+        << label;
+    EXPECT_EQ(row<QComboBox>("file_port_order_combo_%1", label)->currentData().toInt(),
+              Core::PortNetwork::PortOrderSequential);
+    EXPECT_EQ(row<QCheckBox>("file_plot_checkbox_%1", label)->text(), snpToSmpPortLabelName(label));
+  }
+  EXPECT_EQ(ui()->port_order_all_combo->currentData().toInt(),
+            Core::PortNetwork::PortOrderSequential);
+  EXPECT_EQ(ui()->result_pn_label->text(), "Result not calculated yet");
+  EXPECT_FALSE(ui()->calculate_button->isEnabled());
+  EXPECT_FALSE(ui()->result_pn_export_button->isEnabled());
+  EXPECT_FALSE(ui()->result_pn_plot_button->isEnabled());
+  EXPECT_EQ(tool_->inputPlot()->getSettings()->plot_title_text_, "Input");
+
+  // Asymmetric shows the four rows in their grid rows; Symmetric hides them, files kept.
+  snp_to_smp_test::writePieces(k_, Asymmetric, dir_.path());
+  setMethod(Asymmetric);
+  loadFolder(dir_.path());
+  for (int label : asymmetric_only) {
+    QLineEdit* edit = row<QLineEdit>("file_lineedit_%1", label);
+    EXPECT_FALSE(edit->isHidden());
+    int r = 0, c = 0, rs = 0, cs = 0;
+    grid->getItemPosition(grid->indexOf(edit), &r, &c, &rs, &cs);
+    EXPECT_EQ(r, label);
+  }
+  setMethod(Symmetric);
+  for (int label : asymmetric_only) {
+    EXPECT_TRUE(row<QLineEdit>("file_lineedit_%1", label)->isHidden());
+    EXPECT_TRUE(tool_->loadedPns().value(label));
+  }
+}
+
+TEST_F(SnpToSmpToolTest, FolderLoad) {
+  snp_to_smp_test::writePieces(k_, Asymmetric, dir_.path(), true);  // "il_rx0.S4P", ...
+  QList<int> percents;
+  const auto progress = QObject::connect(
+      &ProgressValueRegisterer::instance(), &ProgressValueRegisterer::progressSet,
+      [&](ProgressState::Type state, double value, bool, QString) {
+        percents << (state == ProgressState::Stopped ? -1 : int(value * 100 + 0.5));
+      });
+  loadFolder(dir_.path());
+  QObject::disconnect(progress);
+  EXPECT_EQ(tool_->loadedPns().size(), 12);
+  EXPECT_FALSE(tool_->loadedPns().contains(NEXT_TX0_TX1));
+  ASSERT_FALSE(percents.isEmpty());
+  EXPECT_EQ(percents.last(), -1);
+  EXPECT_EQ(percents[percents.size() - 2], 100);
+  EXPECT_TRUE(ui()->calculate_button->isEnabled());
+  EXPECT_EQ(row<QLineEdit>("file_lineedit_%1", IL_RX0)->text(), "il_rx0.S4P");
+  EXPECT_EQ(AppSettings::getValue("snp_to_smp/import_export/dialog_path").toString(), dir_.path());
+  setMethod(Asymmetric);
+  loadFolder(dir_.path());
+  EXPECT_EQ(tool_->loadedPns().size(), 16);
+
+  // Unrelated files: the box, and the folder is still remembered.
+  QTemporaryDir other;
+  QFile(other.filePath("notes.txt")).open(QIODevice::WriteOnly);
+  const auto asked = loadFolder(other.path(), {Answer::press(QMessageBox::Ok)});
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].title, "Error Loading Files");
+  EXPECT_EQ(asked[1].text, "The chosen directory does not contain any compatible files.");
+  EXPECT_EQ(AppSettings::getValue("snp_to_smp/import_export/dialog_path").toString(), other.path());
+
+  // An unreadable file: one warning, the others load.
+  QTemporaryDir broken;
+  snp_to_smp_test::writePieces(k_, Symmetric, broken.path());
+  QFile bad(broken.filePath("IL_TX1.s4p"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  bad.write("not a touchstone file\n");
+  bad.close();
+  setMethod(Symmetric);
+  const QStringList messages = messagesOf([&] { loadFolder(broken.path()); });
+  EXPECT_EQ(messages.filter("Error loading").size(), 1) << messages.join("\n").toStdString();
+  EXPECT_TRUE(messages.join("\n").contains(
+      QString("Error loading \"%1\"").arg(QDir::toNativeSeparators(bad.fileName()))));
+  EXPECT_EQ(row<QLineEdit>("file_lineedit_%1", IL_RX0)->toolTip(),
+            QDir::toNativeSeparators(broken.filePath("IL_RX0.s4p")));
+
+  // A loaded folder drops the result; the plot check boxes keep their states.
+  row<QCheckBox>("file_plot_checkbox_%1", IL_RX0)->setChecked(true);
+  ui()->calculate_button->click();
+  ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
+  loadFolder(dir_.path());
+  EXPECT_FALSE(tool_->result());
+  EXPECT_EQ(ui()->result_pn_label->text(), "Result not calculated yet");
+  EXPECT_FALSE(ui()->result_pn_export_button->isEnabled());
+  EXPECT_TRUE(row<QCheckBox>("file_plot_checkbox_%1", IL_RX0)->isChecked());
+}
+
+TEST_F(SnpToSmpToolTest, CalculateGivesTheKnownMatrix) {
+  const PelzoParameterMatrix k = knownSixteenPort(Symmetric, 21);
+  snp_to_smp_test::writePieces(k, Symmetric, dir_.path());
+  loadFolder(dir_.path());
+  const QStringList messages = messagesOf([&] { ui()->calculate_button->click(); });
+  EXPECT_TRUE(messages.join("\n").contains("Performing conversion: 12x S4P to S16P"));
+  EXPECT_TRUE(messages.join("\n").contains("Conversion complete."));
+  ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
+  EXPECT_LT(maxElementDifference(tool_->result()->getOutput16()->getMatrix(), k), 1e-12);
+  EXPECT_EQ(ui()->result_pn_label->text(), "Result matrix calculated");
+  EXPECT_EQ(ui()->pn_matrices_tabwidget->currentWidget(), ui()->plot_result_tab);
+  const auto checked = tool_->resultMatrixWidget()->getCheckedComponents(-1);
+  ASSERT_EQ(checked.size(), 1);
+  EXPECT_EQ(checked[0], (PortNetworkMatrixWidget::Component{0, 1, 0}));
+  EXPECT_EQ(tool_->resultPlot()->getCurves().size(), 1u);
+  EXPECT_TRUE(ui()->result_pn_export_button->isEnabled());
+
+  // A second run keeps the picker's selection; a port-order change keeps the result.
+  tool_->resultMatrixWidget()->setButtonChecked(0, 8, 0, true);
+  ui()->calculate_button->click();
+  EXPECT_EQ(tool_->resultMatrixWidget()->getCheckedComponents(-1).size(), 2);
+  const auto result = tool_->result();
+  row<QComboBox>("file_port_order_combo_%1", IL_TX0)->setCurrentIndex(0);
+  EXPECT_EQ(tool_->result(), result);
+
+  // "Set" for all: every combo, hidden rows included, and one redraw of the input plot.
+  ui()->port_order_all_combo->setCurrentIndex(0);
+  const int renders = tool_->inputPlotRenderCount();
+  ui()->port_order_all_set_button->click();
+  EXPECT_EQ(tool_->inputPlotRenderCount(), renders + 1);
+  for (int label = 0; label < 16; ++label)
+    EXPECT_EQ(row<QComboBox>("file_port_order_combo_%1", label)->currentIndex(), 0) << label;
+
+  // Files laid out odd/even, read with their rows set so, give K as well.
+  QTemporaryDir odd_even;
+  snp_to_smp_test::writePieces(k, Symmetric, odd_even.path(), false, true);
+  loadFolder(odd_even.path());
+  ui()->calculate_button->click();
+  ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
+  EXPECT_LT(maxElementDifference(tool_->result()->getOutput16()->getMatrix(), k), 1e-12);
+}
+
+TEST_F(SnpToSmpToolTest, AThreePortInputFailsTheCalculation) {
+  snp_to_smp_test::writePieces(k_, Symmetric, dir_.path());
+  // A Touchstone 2.0 file that declares 3 ports under the name the folder load looks for.
+  QByteArray text = "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 3\n";
+  const std::vector<double> f = k_.getFreqValues(FrequencyHz);
+  text += "[Number of Frequencies] " + QByteArray::number(int(f.size())) + "\n[Network Data]\n";
+  for (double freq : f) {
+    text += QByteArray::number(freq, 'g', 17);
+    for (int e = 0; e < 9; ++e) text += " 0.1 0";
+    text += "\n";
+  }
+  text += "[End]\n";
+  QFile three(dir_.filePath("IL_TX0.s4p"));
+  ASSERT_TRUE(three.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  three.write(text);
+  three.close();
+  loadFolder(dir_.path());
+  ASSERT_TRUE(tool_->loadedPns().value(IL_TX0));
+  EXPECT_EQ(tool_->loadedPns().value(IL_TX0)->getNumPorts(), 3);
+  EXPECT_TRUE(ui()->calculate_button->isEnabled());  // present, the assembly decides
+  // A 3-port row is drawn as it is.
+  row<QCheckBox>("file_plot_checkbox_%1", IL_TX0)->setChecked(true);
+  EXPECT_TRUE(curveTitles(tool_->inputPlot()).contains("IL_TX0 S21 (Magn.)"))
+      << curveTitles(tool_->inputPlot()).join(", ").toStdString();
+
+  orim_test::LogCapture log;  // the failed assertion's report
+  const QStringList messages = messagesOf([&] { ui()->calculate_button->click(); });
+  EXPECT_TRUE(messages.join("\n").contains("Condition")) << messages.join("\n").toStdString();
+  EXPECT_FALSE(messages.join("\n").contains("Conversion complete."));
+  EXPECT_EQ(ui()->result_pn_label->text(), "Result not calculated yet");
+  EXPECT_FALSE(ui()->result_pn_export_button->isEnabled());
+  EXPECT_FALSE(ui()->result_pn_plot_button->isEnabled());
+  {
+    orim_test::LogCapture assertion;
+    EXPECT_FALSE(tool_->plotToolGetResultPnData());
+    EXPECT_TRUE(assertion.contains("result_ && result_->getOutput16()"));
+  }
+}
+
+TEST_F(SnpToSmpToolTest, BrowseAndInputPlot) {
+  snp_to_smp_test::writePieces(k_, Symmetric, dir_.path());
+  PortNetworkPtr two(new Core::PortNetwork());
+  two->setMatrix(orim_test::makeMatrix(2, {1e9, 2e9, 3e9},
+                                       [](int, int, double) { return std::complex<double>(0.2); }),
+                 true);
+  ASSERT_EQ(two->saveMatrixToTouchstone(dir_.filePath("line.s2p"), false, 0), "");
+  {
+    // The dialog refuses a 2-port file: nothing changes.
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFile(dir_.filePath("line.s2p")));
+    questions.answer(Answer::cancel(orim_test::QuestionKind::MessageBox));
+    row<QPushButton>("file_browse_button_%1", IL_RX0)->click();
+    EXPECT_TRUE(tool_->loadedPns().isEmpty());
+    EXPECT_EQ(row<QLineEdit>("file_lineedit_%1", IL_RX0)->text(), "");
+  }
+  loadFolder(dir_.path());
+  ui()->calculate_button->click();
+  ASSERT_EQ(ui()->result_pn_label->text(), "Result matrix calculated");
+  {
+    // A valid file after a calculation resets the label.
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFile(dir_.filePath("IL_RX1.s4p")));
+    row<QPushButton>("file_browse_button_%1", IL_RX0)->click();
+    EXPECT_EQ(row<QLineEdit>("file_lineedit_%1", IL_RX0)->text(), "IL_RX1.s4p");
+    EXPECT_EQ(ui()->result_pn_label->text(), "Result not calculated yet");
+    EXPECT_FALSE(tool_->result());
+  }
+
+  // One checked row and the default element SDD21.
+  EXPECT_TRUE(tool_->inputPlot()->getCurves().empty());
+  row<QCheckBox>("file_plot_checkbox_%1", IL_RX0)->setChecked(true);
+  EXPECT_EQ(curveTitles(tool_->inputPlot()), QStringList({"IL_RX0 SDD21 (Magn.)"}));
+  tool_->inputMatrixWidget()->setButtonChecked(0, 1, 0, false);
+  EXPECT_TRUE(tool_->inputPlot()->getCurves().empty());
+  EXPECT_EQ(tool_->inputPlot()->getSettings()->plot_title_text_, "Input");
+}
+
+TEST_F(SnpToSmpToolTest, ExportDragAndUiState) {
+  const PelzoParameterMatrix k = knownSixteenPort(Symmetric, 21);
+  snp_to_smp_test::writePieces(k, Symmetric, dir_.path());
+  // Without a result a press on the label starts no drag and reaches the label.
+  {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    EXPECT_FALSE(tool_->eventFilter(ui()->result_pn_label, &press));
+    EXPECT_FALSE(tool_->currentDrag());
+  }
+  loadFolder(dir_.path());
+  ui()->calculate_button->click();
+  ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
+
+  {
+    orim_test::AnsweredQuestions questions;
+    const QString path = dir_.filePath("result.s16p");
+    questions.answer(Answer::saveFile(path));
+    ui()->result_pn_export_button->click();
+    ASSERT_EQ(questions.asked().size(), 1u);
+    EXPECT_EQ(QFileInfo(questions.asked()[0].start).fileName(), "result matrix");
+    Core::PortNetwork back;
+    ASSERT_EQ(back.loadMatrixFromTouchstone(path), "");
+    EXPECT_EQ(back.getNumPorts(), 16);
+    EXPECT_LT(maxElementDifference(back.getMatrix(), k), 1e-12);
+  }
+
+  QList<PortNetworkPtr> dragged;
+  QTimer::singleShot(0, [&] {
+    if (QDrag* drag = tool_->currentDrag()) {
+      dragged = decodePortNetworkBlocksMimeData(drag->mimeData());
+      QDrag::cancel();
+    }
+  });
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  EXPECT_TRUE(tool_->eventFilter(ui()->result_pn_label, &press));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dragged.size(), 1);
+  EXPECT_EQ(dragged[0]->getNumPorts(), 16);
+  EXPECT_EQ(dragged[0]->getMatrix(), tool_->result()->getOutput16()->getMatrix());
+
+  // UI state: the two splitters; restoring without keys leaves them.
+  tool_->saveUiState("");
+  EXPECT_TRUE(AppSettings::valueExists("snp_to_smp/input_plots_splitter"));
+  EXPECT_TRUE(AppSettings::valueExists("snp_to_smp/plots_splitter"));
+  AppSettings::remove("snp_to_smp");
+  const QByteArray before = ui()->plots_splitter->saveState();
+  tool_->restoreUiState("");
+  EXPECT_EQ(ui()->plots_splitter->saveState(), before);
+
+  // A second instance has rows and a result of its own.
+  const QSharedPointer<SnpToSmpTool> second = openTool();
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->loadedPns().isEmpty());
+  EXPECT_FALSE(second->result());
+  EXPECT_EQ(second->ui()->result_pn_label->text(), "Result not calculated yet");
+  EXPECT_TRUE(tool_->result());
+}
+
+}  // namespace
