@@ -206,6 +206,22 @@ void PelzoParameterMatrix::interpolate(const std::vector<double>& new_freq_hz) {
   PELZO_HARD_ASSERT(isValid() && new_freq_hz.size() > 2);
   PELZO_HARD_ASSERT(getParameterType() != ParameterTime);
 
+  // Resampling onto the grid the matrix already has is the identity: the delay
+  // removal and its return would only cost two rotations of every value and a
+  // few ulps. Callers often align networks that already share one grid.
+  if (getFreqValues(0) == new_freq_hz) {
+    std::vector<double> re, im;
+    getReImValues(re, im);
+    freq_ = new_freq_hz;
+    freq_unit_ = 0;
+    if (new_freq_hz[0] == 0.0) {
+      const size_t elements = static_cast<size_t>(num_ports_) * static_cast<size_t>(num_ports_);
+      std::fill(im.begin(), im.begin() + static_cast<std::ptrdiff_t>(elements), 0.0);
+    }
+    setReIm(std::move(re), std::move(im));
+    return;
+  }
+
   std::vector<double> delays;
   removeComponentDelays(delays);
 

@@ -121,6 +121,23 @@ TEST(ParameterMatrixAxes, InterpolateLargeMatrixOnThreads) {
   }
 }
 
+// Resampling onto the matrix's own grid gives back its values exactly (not
+// within rounding of the delay round trip), in real/imaginary form, and still
+// makes the DC point real.
+TEST(ParameterMatrixAxes, InterpolateOntoOwnGridIsExact) {
+  PelzoParameterMatrix m = lineMatrix(linearFreqs(0.0, 0.05, 201));  // stored in dB/angle
+  PelzoParameterMatrix reim = m;
+  reim.convertDataFormat(FormatReIm);
+  const std::vector<double> re = reim.getFirstValues();
+  std::vector<double> im = reim.getSecondValues();
+  std::fill(im.begin(), im.begin() + 4, 0.0);
+  m.interpolate(m.getFreqValues(0));
+  EXPECT_EQ(m.getFreqUnit(), 0);
+  EXPECT_EQ(m.getDataFormat(), FormatReIm);
+  EXPECT_EQ(m.getFirstValues(), re);
+  EXPECT_EQ(m.getSecondValues(), im);
+}
+
 TEST(ParameterMatrixAxes, InterpolateGridAndRefusals) {
   PelzoParameterMatrix m = lineMatrix(linearFreqs(0.001, 0.001, 1000));
   EXPECT_THROW(m.interpolate(std::vector<double>{1e6, 2e6}), ELogicError);
