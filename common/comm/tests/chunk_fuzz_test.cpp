@@ -14,6 +14,9 @@
 #include "core/eye_analysis/eye_analysis_records.h"
 #include "core/gating/gating_meta_types.h"
 #include "core/gating/gating_settings.h"
+#include "core/material_characterization/eul_fext.h"
+#include "core/material_characterization/material_characterization.h"
+#include "core/material_characterization/material_characterization_meta_types.h"
 #include "core/pcr/pcr.h"
 #include "core/pcr/pcr_meta_types.h"
 #include "core/records/fitting_records.h"
@@ -119,6 +122,28 @@ Core::TimeToSnpResult timeToSnpResult() {
   return result;
 }
 
+Core::EulFextResult eulFextResult() {
+  Core::EulFextResult result;
+  result.dfVector_ = {0.01, 0.011};
+  result.roughnessLevel_ = 2.0;
+  result.fextTimeNs_ = {0.0, 0.1};
+  result.smoothTabData_ = "table";
+  return result;
+}
+
+Core::MaterialCharacterizationResult materialCharacterizationResult() {
+  Core::MaterialCharacterizationResult result;
+  result.dkVector_ = {3.9, 3.91};
+  result.roughnessLevel_ = 5.0;
+  Core::Mesh::RlgcData rlgc;
+  rlgc.portCount = 2;
+  rlgc.freq = {1e9};
+  rlgc.rl = {{{{2.5e-7, 1.0}}}};
+  rlgc.gc = {{{{1e-10, 1e-4}}}};
+  result.smoothRlgcData_ = rlgc;
+  return result;
+}
+
 Core::CatComResult comResult() {
   Core::CatComResult result;
   result.addRow("COM (dB)", "3.5");
@@ -189,6 +214,10 @@ QList<RecordType> channelRecordTypes() {
       recordType(Core::FixtureCharacterizationSettings()),
       recordType(fixtureCharacterizationResult()),
       recordType(deembeddingSettings()),
+      recordType(Core::EulFextSettings()),
+      recordType(eulFextResult()),
+      recordType(Core::MaterialCharacterizationSettings()),
+      recordType(materialCharacterizationResult()),
   };
   types.append({"PortNetworkPtr", DataChunkMessage::create(makeTestNetwork(), 9)->toParcel(),
                 [](const DataChunkMessage& chunk) {
@@ -218,6 +247,7 @@ void registerEveryRecord() {
   registerTimeToSnpMetaTypes();
   registerSnpToSmpMetaTypes();
   registerSfdMetaTypes();
+  registerMaterialCharacterizationMetaTypes();
 }
 
 // Reads the chunk as every type a job reads; a refusal is the one allowed
@@ -265,6 +295,23 @@ TEST(ChunkFuzz, EveryRecordWithAChunkNameTakesPart) {
   for (const RecordType& record : channelRecordTypes()) fuzzed.insert(record.name);
   for (const QString& name : declared)
     EXPECT_TRUE(fuzzed.contains(name)) << name.toStdString() << " is not fuzzed";
+}
+
+// The material records as a receiver gets them: every byte used, equal to what was sent.
+TEST(ChunkFuzz, MaterialRecordsRoundTrip) {
+  const auto travels = [](const auto& record) {
+    using T = std::decay_t<decltype(record)>;
+    const auto chunk = DataChunkMessage::create(record, 4);
+    const LocalMessagePtr received = LocalMessage::createFromData(chunk->toParcel().mid(8));
+    ASSERT_TRUE(received);
+    T back;
+    DataChunkMessage::getData(*received.staticCast<DataChunkMessage>(), back);
+    EXPECT_TRUE(back == record) << T::kChunkTypeName;
+  };
+  travels(Core::EulFextSettings());
+  travels(eulFextResult());
+  travels(Core::MaterialCharacterizationSettings());
+  travels(materialCharacterizationResult());
 }
 
 TEST(ChunkFuzz, MutatedChunksAreReadOrRefused) {
