@@ -6,7 +6,8 @@
 # <size>/app_icon.png: the theme's generic engineering icon, in the sizes the
 # theme has (16 to 256; it has no 24, which Qt scales from the nearest).
 set(ORIM_IDE_ICON_NAMES
-  application-exit application-pdf archive-insert archive-remove arrow-down arrow-right arrow-up
+  application-exit application-pdf archive-insert archive-remove arrow-down arrow-left arrow-right
+  arrow-up
   configure dialog-ok-apply document-close document-export
   document-import document-new document-open document-open-folder document-print
   document-properties document-rename document-revert document-save document-save-all
@@ -14,7 +15,7 @@ set(ORIM_IDE_ICON_NAMES
   go-previous hamburger help-about help-contents image-svg+xml image-x-generic inode-directory kmag
   list-remove office-chart-line office-chart-line-percentage page-simple process-stop run-build
   system-run view-fullscreen
-  view-list-details zoom-in zoom-original zoom-out)
+  view-list-details view-refresh zoom-in zoom-original zoom-out)
 set(ORIM_IDE_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH
   "Folder of the icon theme the workbench icons come from")
 set(ORIM_APP_ICON_NAME applications-engineering CACHE STRING
