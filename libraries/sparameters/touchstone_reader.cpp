@@ -10,8 +10,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <new>
+#include <thread>
+#include <utility>
 
 #include <omp.h>
 
@@ -155,6 +158,9 @@ size_t lineEndAt(std::string_view text, size_t pos) {
 constexpr size_t kScanAheadBytes = size_t(1) << 20;
 // Text scanned ahead at a time, which bounds the numbers held in advance.
 constexpr size_t kScanAheadStretch = size_t(16) << 20;
+// The first stretch, scanned while the reader waits: short, so that the
+// reader soon walks lines while the next stretch is scanned beside it.
+constexpr size_t kFirstStretch = size_t(2) << 20;
 // Smallest piece of a stretch that one thread scans.
 constexpr size_t kScanAheadPiece = size_t(64) << 10;
 
@@ -172,7 +178,8 @@ struct LineNumbers {
 // does, so the k-th data line the reader meets is the k-th one scanned.
 class DataLineScan {
  public:
-  // Scans the data lines of text[begin, end); both are line boundaries.
+  // Scans the data lines of text[begin, end) on the calling thread's OpenMP
+  // threads; begin and end are line boundaries.
   void scan(std::string_view text, size_t begin, size_t end) {
     const size_t threads = size_t(std::max(omp_get_max_threads(), 1));
     const size_t wanted = std::max<size_t>(
@@ -237,6 +244,71 @@ class DataLineScan {
   size_t piece_ = 0;
   size_t line_ = 0;
   size_t offset_ = 0;
+};
+
+// Keeps the reader and the scan of the numbers working at the same time: while
+// the reader walks the lines of one stretch (its record logic is serial), a
+// helper thread scans the next stretch on the other OpenMP threads. Only the
+// first, short stretch is scanned while the reader waits.
+class NextStretchScan {
+ public:
+  NextStretchScan(std::string_view text, int threads) : text_(text), threads_(threads) {}
+  ~NextStretchScan() { join(); }
+  NextStretchScan(const NextStretchScan&) = delete;
+  NextStretchScan& operator=(const NextStretchScan&) = delete;
+
+  // Called when the reader reaches `pos`, the end of the current stretch (or
+  // the first data of the file): makes the next stretch current and starts
+  // scanning the one after it. Returns the end of the now current stretch.
+  size_t advance(size_t pos) {
+    if (helper_.joinable()) {
+      join();
+      if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+      current_ ^= 1;
+    } else {
+      ahead_end_ = stretchEnd(pos, kFirstStretch);
+      scans_[current_].scan(text_, pos, ahead_end_);
+    }
+    const size_t current_end = ahead_end_;
+    if (current_end < text_.size()) {
+      ahead_end_ = stretchEnd(current_end, kScanAheadStretch);
+      DataLineScan* next = &scans_[current_ ^ 1];
+      // The reader keeps one core busy; the scan takes the others.
+      const int scanners = std::max(threads_ - 1, 1);
+      helper_ = std::thread([this, next, scanners, begin = current_end, end = ahead_end_] {
+        try {
+          omp_set_num_threads(scanners);
+          next->scan(text_, begin, end);
+        } catch (...) {
+          error_ = std::current_exception();
+        }
+      });
+    }
+    return current_end;
+  }
+
+  DataLineScan& current() { return scans_[current_]; }
+
+ private:
+  size_t stretchEnd(size_t from, size_t bytes) const {
+    const size_t size = text_.size();
+    const size_t end = std::min(size, from + bytes);
+    return end < size ? std::min(lineEndAt(text_, end) + 1, size) : size;
+  }
+
+  void join() {
+    if (helper_.joinable())
+      helper_.join();
+  }
+
+  std::string_view text_;
+  int threads_ = 1;
+  DataLineScan scans_[2];
+  int current_ = 0;
+  size_t ahead_end_ = 0;
+  std::thread helper_;
+  std::exception_ptr error_;
 };
 
 enum class MatrixFormat { Full, Lower, Upper };
@@ -802,14 +874,13 @@ void TouchstoneReader::readLines() {
   // A leading UTF-8 byte order mark is no part of the first line.
   size_t pos = text_.substr(0, 3) == std::string_view("\xEF\xBB\xBF", 3) ? 3 : 0;
   const size_t size = text_.size();
-  const bool scan_ahead = size - pos >= kScanAheadBytes && omp_get_max_threads() > 1;
-  DataLineScan scan;
+  const int threads = omp_get_max_threads();
+  const bool scan_ahead = size - pos >= kScanAheadBytes && threads > 1;
+  NextStretchScan ahead_scan(text_, threads);
   size_t scanned_to = pos;
   while (pos < size) {
     if (scan_ahead && pos >= scanned_to) {
-      const size_t stretch_end = std::min(size, pos + kScanAheadStretch);
-      scanned_to = stretch_end < size ? std::min(lineEndAt(text_, stretch_end) + 1, size) : size;
-      scan.scan(text_, pos, scanned_to);
+      scanned_to = ahead_scan.advance(pos);
     }
     const size_t line_end = lineEndAt(text_, pos);
     const size_t line_begin = pos;
@@ -825,8 +896,9 @@ void TouchstoneReader::readLines() {
         break;
     }
     // Taken before anything is skipped, so the scan keeps pace with the lines.
-    const LineNumbers ahead =
-        scan_ahead && classified.kind == LineKind::Data ? scan.next() : LineNumbers{};
+    const LineNumbers ahead = scan_ahead && classified.kind == LineKind::Data
+                                  ? ahead_scan.current().next()
+                                  : LineNumbers{};
     if (end_seen_)
       continue;
     if (classified.kind == LineKind::Keyword) {

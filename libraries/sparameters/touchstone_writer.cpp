@@ -268,6 +268,7 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
     std::vector<std::vector<char>> buffers(round_blocks,
                                            std::vector<char>(block_points * point_bound));
     std::vector<size_t> lengths(round_blocks);
+    std::vector<size_t> offsets(round_blocks + 1);
     for (size_t round_begin = 0; round_begin < points; round_begin += round_blocks * block_points) {
       const size_t blocks =
           std::min(round_blocks, (points - round_begin + block_points - 1) / block_points);
@@ -280,11 +281,16 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
         for (size_t p = begin; p < end; ++p) w = writePoint(p, w);
         lengths[size_t(b)] = size_t(w - start);
       }
-      for (size_t b = 0; b < blocks; ++b) {
-        reserve(pos + lengths[b]);
-        std::memcpy(out.data() + pos, buffers[b].data(), lengths[b]);
-        pos += lengths[b];
-      }
+      // The copies go out in parallel too: they are a pass over the whole
+      // text, and the first touch of each page of the output costs as much.
+      offsets[0] = pos;
+      for (size_t b = 0; b < blocks; ++b) offsets[b + 1] = offsets[b] + lengths[b];
+      reserve(offsets[blocks]);
+      char* const text = out.data();
+#pragma omp parallel for schedule(dynamic, 1)
+      for (long long b = 0; b < (long long)blocks; ++b)
+        std::memcpy(text + offsets[size_t(b)], buffers[size_t(b)].data(), lengths[size_t(b)]);
+      pos = offsets[blocks];
     }
   } else {
     for (size_t p = 0; p < points; ++p) {

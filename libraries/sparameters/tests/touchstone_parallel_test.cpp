@@ -156,14 +156,17 @@ TEST(TouchstoneParallel, ReadsLikeOneThread) {
   for (const Case& c : cases) expectSameRead(c.name, c.text, c.ports);
 }
 
-// Stretches of text are scanned ahead one at a time; records and lines must
-// continue across their ends.
+// Stretches of text are scanned ahead one at a time, the next beside the
+// reader's walk over the current one; records and lines must continue across
+// their ends.
 TEST(TouchstoneParallel, ReadsLikeOneThreadAcrossScanStretches) {
   std::mt19937 random(11);
   const std::string big = networkText(16, 3600, random);
   ASSERT_GT(big.size(), size_t(32) << 20);
   expectSameRead("16-port over several stretches", big, 16);
   expectSameRead("fault in the last stretch", withLineAt(big, 0.97, "0.0001 1\n"), 16);
+  // Refused while the next stretch is still being scanned beside the reader.
+  expectSameRead("fault in the first stretch", withLineAt(big, 0.02, "nan 1 2\n"), 16);
 }
 
 // Seeded mutations of a large file: whatever the reader makes of a broken
