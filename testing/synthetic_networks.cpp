@@ -190,3 +190,96 @@ PelzoParameterMatrix uncoupledPair(const PelzoParameterMatrix& a, const PelzoPar
 }
 
 }  // namespace orim_test
+
+namespace orim_test {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+}  // namespace
+
+double snowballFactor(double sphere_count, double f) {
+  // 2 / (mu0 sigma a^2) for a = 0.5 um, sigma = 5.8e7 S/m; 6 pi a^2 / A for A = 88.36 um^2.
+  constexpr double kOmegaG = 109762029718.5485;
+  constexpr double kH = 0.053331699642198846;
+  const double ratio = kTwoPi * f / kOmegaG;  // (a / delta)^2
+  return 1.0 + 2.0 * kH * sphere_count / (2.0 / std::sqrt(ratio) + 2.0 + 1.0 / ratio);
+}
+
+std::complex<double> djordjevicSarkarPermittivity(double dk, double df, double f) {
+  constexpr double kOmega1 = kTwoPi;          // 1 Hz
+  constexpr double kOmega2 = kTwoPi * 1e12;   // 1 THz
+  constexpr double kOmegaRef = kTwoPi * 1e9;  // 1 GHz
+  const auto real_part = [](double slope, double w) {
+    return 0.5 * slope * std::log((w * w + kOmega2 * kOmega2) / (w * w + kOmega1 * kOmega1));
+  };
+  const auto imaginary_part = [](double slope, double w) {
+    return slope * (std::atan(w / kOmega1) - std::atan(w / kOmega2));
+  };
+  // The slope that gives eps'' = df dk at 1 GHz, and eps_inf that gives eps' = dk there.
+  const double slope = df * dk / imaginary_part(1.0, kOmegaRef);
+  const double eps_inf = dk - real_part(slope, kOmegaRef);
+  const double w = kTwoPi * f;
+  return {eps_inf + real_part(slope, w), imaginary_part(slope, w)};
+}
+
+double rlgcExternalInductance(const RlgcLineSpec& line) {
+  return line.z0 * std::sqrt(line.dk) / kMaterialSpeedOfLight;
+}
+
+double rlgcCapacitance(const RlgcLineSpec& line) {
+  return std::sqrt(line.dk) / (kMaterialSpeedOfLight * line.z0);
+}
+
+std::complex<double> rlgcSeriesImpedance(const RlgcLineSpec& line, double f) {
+  const double r = line.skin_k * std::sqrt(f) * snowballFactor(line.sphere_count, f);
+  return {r, r + kTwoPi * f * rlgcExternalInductance(line)};
+}
+
+std::complex<double> rlgcShuntAdmittance(const RlgcLineSpec& line, double f) {
+  const std::complex<double> eps = djordjevicSarkarPermittivity(line.dk, line.df, f);
+  const double wc = kTwoPi * f * rlgcCapacitance(line) / line.dk;
+  // j w C0 (eps' - j eps'') / dk = w C0 eps'' / dk + j w C0 eps' / dk.
+  return {wc * eps.imag(), wc * eps.real()};
+}
+
+PelzoParameterMatrix makeRlgcLine(const RlgcLineSpec& line, const std::vector<double>& freqs_hz,
+                                  double reference) {
+  return makeMatrix(2, freqs_hz, [&](int row, int col, double f) {
+    const std::complex<double> z = rlgcSeriesImpedance(line, f);
+    const std::complex<double> y = rlgcShuntAdmittance(line, f);
+    const std::complex<double> zc = std::sqrt(z / y);
+    const std::complex<double> gl = std::sqrt(z * y) * line.length_m;
+    const std::complex<double> sh = std::sinh(gl);
+    const std::complex<double> denominator =
+        2.0 * zc * reference * std::cosh(gl) + (zc * zc + reference * reference) * sh;
+    if (row == col)
+      return (zc * zc - reference * reference) * sh / denominator;
+    return 2.0 * zc * reference / denominator;
+  });
+}
+
+PelzoParameterMatrix modalPair(const PelzoParameterMatrix& odd, const PelzoParameterMatrix& even,
+                               bool odd_even) {
+  // Per single-ended port (0-based): its trace (0 a, 1 b) and its end (0 near, 1 far).
+  const int trace[4] = {0, odd_even ? 0 : 1, odd_even ? 1 : 0, 1};
+  const int end[4] = {0, odd_even ? 1 : 0, odd_even ? 0 : 1, 1};
+  const std::vector<double> freqs = odd.getFreqValues(0);
+  PelzoParameterMatrix result = makeMatrix(4, freqs, [](int, int, double) { return 0.0; });
+  for (pelzo_uint64 p = 0; p < freqs.size(); ++p) {
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        // a = (c + d) / sqrt 2, b = (c - d) / sqrt 2 at each end.
+        const double sign = trace[r] == trace[c] ? 1.0 : -1.0;
+        const std::complex<double> v =
+            0.5 * (even.getComplex(end[r], end[c], p) + sign * odd.getComplex(end[r], end[c], p));
+        result.setDataFirst(r, c, p, v.real());
+        result.setDataSecond(r, c, p, v.imag());
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace orim_test

@@ -85,3 +85,51 @@ PelzoParameterMatrix uncoupledPair(const PelzoParameterMatrix& a, const PelzoPar
                                    bool odd_even);
 
 }  // namespace orim_test
+
+namespace orim_test {
+
+// A TEM line given by its per-unit-length constants, the closed form the material
+// characterization tests check against:
+//   Z = R (1 + j) + j w L     R = skin_k sqrt(f) K(N), the internal reactance equal to R
+//   Y = j w C0 eps(w) / dk    eps = eps' - j eps'' of the Djordjevic-Sarkar dielectric with
+//                             dk and df at 1 GHz and corners at 1 Hz and 1 THz
+// where L = z0 sqrt(dk) / c and C0 = sqrt(dk) / (c z0) (c = 2.99792e8 m/s), so that the
+// line's external impedance sqrt(L / C) is z0 at 1 GHz and its lossless delay sqrt(dk) / c per
+// metre. K(N) is the snowball (Huray) factor of N spheres of 0.5 um radius on a tile of
+// 88.36 um^2 on copper of 5.8e7 S/m: 1 for N = 0.
+struct RlgcLineSpec {
+  double z0 = 50.0;         // ohm
+  double dk = 3.9;          // at 1 GHz
+  double df = 0.01;         // at 1 GHz
+  double skin_k = 2.06e-3;  // ohm / (m sqrt(Hz)) of the smooth conductor
+  double sphere_count = 0.0;
+  double length_m = 0.254;
+};
+
+constexpr double kMaterialSpeedOfLight = 2.99792e8;
+
+// The snowball roughness factor K(N) at f hertz.
+double snowballFactor(double sphere_count, double f);
+// eps' and eps'' of the Djordjevic-Sarkar dielectric at f hertz.
+std::complex<double> djordjevicSarkarPermittivity(double dk, double df, double f);
+// Z and Y per metre at f hertz.
+std::complex<double> rlgcSeriesImpedance(const RlgcLineSpec& line, double f);
+std::complex<double> rlgcShuntAdmittance(const RlgcLineSpec& line, double f);
+// External inductance L and capacitance C0 per metre (frequency independent).
+double rlgcExternalInductance(const RlgcLineSpec& line);
+double rlgcCapacitance(const RlgcLineSpec& line);
+
+// The 2-port S matrix (hertz) of the line's length between ports of `reference` ohms.
+PelzoParameterMatrix makeRlgcLine(const RlgcLineSpec& line, const std::vector<double>& freqs_hz,
+                                  double reference = 50.0);
+
+// The single-ended 4-port of a symmetric coupled pair from its two modes, without mode
+// conversion: `odd` is the differential mode's 2-port and `even` the common mode's, each
+// referred to the single-ended reference (as makeRlgcLine gives them: the odd line with the
+// odd-mode impedance, the even line with the even-mode one). Trace a runs between ports 1 and 2
+// (odd/even order) or 1 and 3 (sequential), trace b between the other two. Equal modes give
+// the uncoupledPair of that line.
+PelzoParameterMatrix modalPair(const PelzoParameterMatrix& odd, const PelzoParameterMatrix& even,
+                               bool odd_even);
+
+}  // namespace orim_test
