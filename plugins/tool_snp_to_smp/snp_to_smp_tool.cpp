@@ -77,19 +77,26 @@ QString componentName(const PelzoParameterMatrix& m, int row, int col) {
 
 // One curve per checked element and network (element order outside, network order inside):
 // magnitudes in dB on the left axis, angles on the right.
-void renderElementCurves(PlotWidget* plot, const QList<PortNetworkPtr>& networks,
+// A network to draw and the name its curves carry (the file type of its row
+// for the inputs): the network itself is not copied to rename it.
+struct NamedNetwork {
+  PortNetworkPtr network;
+  QString name;
+};
+
+void renderElementCurves(PlotWidget* plot, const QList<NamedNetwork>& networks,
                          const QList<PortNetworkMatrixWidget::Component>& elements,
                          QList<QSharedPointer<PlotCurveSettings>>& curve_settings) {
   curve_settings.clear();
   for (const PortNetworkMatrixWidget::Component& element : elements) {
-    for (const PortNetworkPtr& network : networks) {
-      const PelzoParameterMatrix& m = network->getMatrix();
+    for (const NamedNetwork& named : networks) {
+      const PelzoParameterMatrix& m = named.network->getMatrix();
       if (element.row >= m.getNumPorts() || element.column >= m.getNumPorts())
         continue;
       const bool magnitude = element.tab == 0;
       const QString title =
           QStringLiteral("%1 %2 (%3)")
-              .arg(withoutTouchstoneExtension(network->getName()),
+              .arg(withoutTouchstoneExtension(named.name),
                    componentName(m, element.row, element.column),
                    magnitude ? SnpToSmpTool::tr("Magn.") : SnpToSmpTool::tr("Phase"));
       QSharedPointer<PlotCurveSettings> settings(
@@ -557,15 +564,13 @@ void SnpToSmpTool::renderInputPlot() {
   ++input_plot_renders_;
   input_plot_->clear();
   input_plot_->getSettings()->plot_title_text_ = tr("Input");
-  QList<PortNetworkPtr> shown;
+  QList<NamedNetwork> shown;
   for (int label = 0; label < file_row_count_; ++label) {
     const QCheckBox* check = rowWidget<QCheckBox>(kCheckBoxName, label);
     const PortNetworkPtr network = input_pns_.value(label);
     if (!check || !check->isChecked() || !network)
       continue;
-    PortNetworkPtr clone = network->clone();
-    clone->setName(check->property(kFileTypeName).toString());
-    shown.append(clone);
+    shown.append({network, check->property(kFileTypeName).toString()});
   }
   const auto elements = input_matrix_widget_->getCheckedComponents(-1);
   if (shown.isEmpty() || elements.isEmpty()) {
@@ -585,7 +590,8 @@ void SnpToSmpTool::renderResultPlot() {
     result_plot_->render(false);
     return;
   }
-  renderElementCurves(result_plot_.data(), {result_->getOutput16()}, elements,
+  renderElementCurves(result_plot_.data(),
+                      {{result_->getOutput16(), result_->getOutput16()->getName()}}, elements,
                       result_curve_settings_);
 }
 
