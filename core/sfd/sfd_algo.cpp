@@ -4,6 +4,8 @@
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/fixture_characterization.h"
 #include "core/sfd/sfd_algo_p.h"
+#include "libraries/sparameters/cascading.h"
+#include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -107,7 +109,21 @@ PelzoParameterMatrix deembedSequential(const QVector<SmartFixture>& fixtures,
     chain.push_back(&left);
   if (right_used)
     chain.push_back(&right);
-  return ParameterMatrixOperations::deembed(chain, sequential_total, left_used ? 1 : 0);
+  const int unknown_before_index = left_used ? 1 : 0;
+  // The cascade puts the fixtures on the total's points: they are already on
+  // one grid, and resampling them again would only cost time.
+  const std::vector<double> freqs = sequential_total.getFreqValues(0);
+  for (const PelzoParameterMatrix* known : chain)
+    if (known->getFreqValues(0) != freqs)
+      return ParameterMatrixOperations::deembed(chain, sequential_total, unknown_before_index);
+  const PelzoParameterMatrixPtr device(
+      pelzoSequentialDeembedding(&sequential_total, chain.data(),
+                                 static_cast<pelzo_int32>(chain.size()), unknown_before_index));
+  if (!device)
+    throwLogicError(trSfd("Error performing de-embedding."), "Core::SfdDetail::deembedSequential",
+                    kSfdSource, __LINE__);
+  device->setFreq(freqs, 0);
+  return *device;
 }
 
 }  // namespace SfdDetail

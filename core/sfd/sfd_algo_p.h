@@ -5,6 +5,7 @@
 #include "core/sfd/smart_fixture_deembedding_settings.h"
 
 #include <QCoreApplication>
+#include <QTime>
 #include <QVector>
 
 namespace Core {
@@ -14,6 +15,13 @@ constexpr char kSfdSource[] = "core/sfd/sfd_algo";
 
 inline QString trSfd(const char* text) {
   return QCoreApplication::translate("SmartFixtureDeembedding", text);
+}
+
+// Elapsed milliseconds as the "m 'min' s 'sec'" time of day (whole hours are
+// not shown).
+inline QString elapsedText(qint64 ms) {
+  return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms % 86400000))
+      .toString(trSfd("m 'min' s 'sec'"));
 }
 
 // Whether a block of `block_ports` ports placed at total port `port` lands on
@@ -45,10 +53,17 @@ void usedSides(const QVector<SmartFixture>& fixtures,
                bool& left_used, bool& right_used);
 
 // The device between the prepared fixtures of a sequential total on their
-// common grid; the total itself when no side is used.
+// common grid; the total itself when no side is used. Fixtures and total on
+// the same points are not resampled again.
 PelzoParameterMatrix deembedSequential(const QVector<SmartFixture>& fixtures,
                                        const QVector<SmartTotalStructurePortInfo>& port_infos,
                                        const PelzoParameterMatrix& sequential_total);
+
+// One error case enters the bounds: a magnitude above the upper bound raises
+// it (to at most `cap`), one below the lower bound lowers it; NaN changes
+// nothing.
+void updateBounds(const std::vector<double>& magnitudes, std::vector<double>& upper,
+                  std::vector<double>& lower, double cap);
 
 }  // namespace SfdDetail
 }  // namespace Core

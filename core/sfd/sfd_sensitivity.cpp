@@ -7,7 +7,6 @@
 #include "libraries/support/log.h"
 
 #include <QElapsedTimer>
-#include <QTime>
 
 #include <cmath>
 
@@ -30,11 +29,6 @@ class BlockRestorer {
   PortNetworkPtr block_;
   PelzoParameterMatrix matrix_;
 };
-
-QString elapsedText(qint64 ms) {
-  return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms % 86400000))
-      .toString(SfdDetail::trSfd("m 'min' s 'sec'"));
-}
 
 // Whether fixture `index` was reversed by the preparation (a flipped port info names it).
 bool reversedFixture(const SmartFixtureDeembeddingSettings& settings, int index) {
@@ -137,7 +131,7 @@ void sweep(const PelzoParameterMatrix& total, SmartFixtureDeembeddingSettings& s
   emitMessageOutput(MessageLevel::Info,
                     (form.modal ? SfdDetail::trSfd("Modal derivative sensitivity sweep time: %1.")
                                 : SfdDetail::trSfd("Derivative sensitivity sweep time: %1."))
-                        .arg(elapsedText(timer.elapsed())));
+                        .arg(SfdDetail::elapsedText(timer.elapsed())));
 }
 
 }  // namespace
