@@ -28,6 +28,11 @@ gamma = s tau + k sqrt(s) + g omega, a loss per inch of
 20 log10(e) (k sqrt(pi f) + g 2 pi f) dB: DUT_A with g, DUT_B with 1.5 g, the
 second measurement of each with its g 2 % higher.
 
+The fixture de-embedding pair (sfd_2xthru.s2p, sfd_total.s2p) uses a fixture
+half A, a 55 ohm line of 150 ps, and a device D, a 45 ohm line of 300 ps, both
+with the propagation s tau + k sqrt(s) (k = 1e-6): the 2x-thru is A A and the
+total A D A (a uniform line is its own mirror), on 20 MHz .. 40 GHz.
+
   tools/make_example_networks.py [output folder] [DUT tree folder]
 
   (defaults: examples and testing/data/deltal_1l)
@@ -178,6 +183,30 @@ def write_dut_tree(folder):
                   DUT_FREQS_GHZ)
 
 
+# The fixture de-embedding example: half and device of the total.
+SFD_HALF = (55.0, 150e-12)
+SFD_DEVICE = (45.0, 300e-12)
+SFD_SKIN = 1e-6
+SFD_FREQS_GHZ = [0.02 * i for i in range(1, 2001)]  # 20 MHz .. 40 GHz
+
+
+def sfd_chain(*lines):
+    """The S-parameters of lines (impedance, delay) in a chain."""
+    def model(freq_hz):
+        s = 2j * math.pi * freq_hz
+        t = [[1, 0], [0, 1]]
+        for z, tau in lines:
+            t = abcd_product(t, abcd_line(s * tau + SFD_SKIN * cmath.sqrt(s), z))
+        (a, b), (c, d) = t
+        den = a + b / Z0 + c * Z0 + d
+        s11 = (a + b / Z0 - c * Z0 - d) / den
+        s22 = (-a + b / Z0 - c * Z0 + d) / den
+        s21 = 2 / den
+        s12 = 2 * (a * d - b * c) / den
+        return [[s11, s12], [s21, s22]]
+    return model
+
+
 def block_matrix(near, through):
     h = len(near)
     n = 2 * h
@@ -232,6 +261,11 @@ def main():
               "Delta-L trace: %d in of two uncoupled 45 ohm lines between 0.3 in launches"
               % inches,
               DELTAL_FREQS_GHZ)
+    write(os.path.join(folder, "sfd_2xthru.s2p"), sfd_chain(SFD_HALF, SFD_HALF),
+          "Fixture 2x-thru: two 55 ohm lines of 150 ps", SFD_FREQS_GHZ)
+    write(os.path.join(folder, "sfd_total.s2p"), sfd_chain(SFD_HALF, SFD_DEVICE, SFD_HALF),
+          "Total structure: a 45 ohm line of 300 ps between the two 55 ohm fixture halves",
+          SFD_FREQS_GHZ)
     write_dut_tree(sys.argv[2] if len(sys.argv) > 2 else os.path.join("testing", "data",
                                                                          "deltal_1l"))
 

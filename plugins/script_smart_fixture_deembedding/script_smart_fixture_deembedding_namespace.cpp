@@ -2,11 +2,32 @@
 
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/sfd_algo.h"
+#include "core/sfd/sfd_error_bounds.h"
 #include "libraries/support/errors.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 
 using ScriptCall::guardedCall;
+
+QList<ScriptPortNetwork*> ScriptSmartFixtureDeembeddingNamespace::calculateFixtureDeembedding(
+    ScriptPortNetwork* block, Core::SmartFixtureDeembeddingSettings settings) {
+  return guardedCall<QList<ScriptPortNetwork*>>(
+      context(), "ScriptSmartFixtureDeembeddingNamespace::calculateFixtureDeembedding",
+      [block] {
+        const QString name = block && block->getData() ? block->getData()->getName() : QString();
+        return tr("Error calculating fixture deembedding for \"%1\".").arg(name);
+      },
+      [&] {
+        PELZO_HARD_ASSERT(block && block->getData());
+        QList<PortNetworkPtr> networks;
+        Core::sfdCalculateFixtureDeembedding(block->getData(), settings, networks);
+        QList<ScriptPortNetwork*> wrapped;
+        for (const PortNetworkPtr& network : networks)
+          wrapped.append(new ScriptPortNetwork(network));
+        return wrapped;
+      },
+      QList<ScriptPortNetwork*>());
+}
 
 ScriptPortNetwork* ScriptSmartFixtureDeembeddingNamespace::calculate(
     ScriptPortNetwork* fixture_2x, ScriptPortNetwork* total_matrix,

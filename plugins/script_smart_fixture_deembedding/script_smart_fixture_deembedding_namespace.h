@@ -1,6 +1,7 @@
 #pragma once
-// The "SmartFixtureDeembedding" namespace: the one-call de-embedding from a
-// fixture standard, the mode-conversion removal, the fixture auto-correction
+// The "SmartFixtureDeembedding" namespace: the de-embedding of a settings
+// value with its error bounds, the one-call de-embedding from a fixture
+// standard, the mode-conversion removal, the fixture auto-correction
 // and the extraction of fixture halves. Results are new networks in new
 // wrappers owned by the engine. A failure raises the script error
 // "<function>: <messages>" and the function returns its neutral value (null,
@@ -17,6 +18,10 @@ class ScriptPortNetwork;
 class ScriptSmartFixtureDeembeddingNamespace : public QObject, public QScriptable {
   Q_OBJECT
  public:
+  // The settings' fixtures removed from `block` (the total structure): the
+  // device, then with error bounds requested the upper and the lower bound.
+  Q_INVOKABLE QList<ScriptPortNetwork*> calculateFixtureDeembedding(
+      ScriptPortNetwork* block, Core::SmartFixtureDeembeddingSettings settings);
   // De-embeds the halves of `fixture_2x` from `total_matrix`; the two out
   // objects receive the (uncorrected) left and right halves. fixture_type: 0
   // 2x-thru, 1 1x open, 2 1x short, 3 1x short-open.

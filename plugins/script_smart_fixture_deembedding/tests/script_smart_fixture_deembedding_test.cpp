@@ -63,7 +63,8 @@ TEST_F(ScriptSfdTest, IdentityAndFunctions) {
   EXPECT_EQ(plugin_.getName(), "Smart Fixture De-Embedding Scripting Functionality");
   EXPECT_EQ(plugin_.getKind(), "script");
   EXPECT_EQ(plugin_.getOrder(), 100);
-  EXPECT_TRUE(eval("typeof SmartFixtureDeembedding.calculate == 'function' && "
+  EXPECT_TRUE(eval("typeof SmartFixtureDeembedding.calculateFixtureDeembedding == 'function' && "
+                   "typeof SmartFixtureDeembedding.calculate == 'function' && "
                    "typeof SmartFixtureDeembedding.removeDCModes == 'function' && "
                    "typeof SmartFixtureDeembedding.autoCorrectFixture == 'function' && "
                    "typeof SmartFixtureDeembedding.extractSmartFixture == 'function'")
@@ -96,6 +97,23 @@ TEST_F(ScriptSfdTest, HalvesAndTheDeembeddedDevice) {
   ASSERT_EQ(back.fixtures_.size(), 1);
   ASSERT_TRUE(back.fixtures_[0].source_2x_block_);
   EXPECT_EQ(back.fixtures_[0].source_2x_block_->getName(), "block_2x_0");
+
+  // Both halves with error bounds: the device and its two bounds.
+  Core::SmartFixture right;
+  right.setBlock(network("halves[1]"));
+  Core::SmartFixtureDeembeddingSettings both;
+  both.fixtures_ = {fixture, right};
+  both.port_infos_ = {{0, 0, false}, {1, 1, true}};
+  both.sequential_port_order_ = true;
+  both.error_bound_.enabled_ = true;
+  both.error_bound_.tier2_reflection_error_ = 0.01;
+  engine_->globalObject().setProperty("both", engine_->toScriptValue(both));
+  eval("var bounded = SmartFixtureDeembedding.calculateFixtureDeembedding(total, both);");
+  EXPECT_EQ(eval("bounded.length + ' ' + bounded[0].name + ' ' + bounded[1].name + ' ' + "
+                 "bounded[2].name")
+                .toString(),
+            "3 result_pn upbound_block bottombound_block");
+  EXPECT_LT(largestDifference(network("bounded[0]")->getMatrix(), device_), 0.03);
 }
 
 TEST_F(ScriptSfdTest, FailuresBecomeScriptErrors) {
@@ -110,6 +128,14 @@ TEST_F(ScriptSfdTest, FailuresBecomeScriptErrors) {
                   .contains("Error removing DC nodes."));
   EXPECT_TRUE(errorOf("SmartFixtureDeembedding.calculate(thru, null, null, null, false, false, 0)")
                   .contains("Condition total_matrix && total_matrix->getData() failed."));
+  for (const char* block : {"null", "nothing"}) {
+    const QString text =
+        errorOf(QString("SmartFixtureDeembedding.calculateFixtureDeembedding(%1, 5)").arg(block));
+    EXPECT_TRUE(text.startsWith("calculateFixtureDeembedding: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Error calculating fixture deembedding for \"\"."))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Condition block && block->getData() failed.")) << text.toStdString();
+  }
   // A value that is no settings variant reaches the core as default settings.
   EXPECT_TRUE(errorOf("SmartFixtureDeembedding.autoCorrectFixture(null, 5)")
                   .contains("Error performing fixture auto-correction."));
