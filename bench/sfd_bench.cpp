@@ -5,9 +5,11 @@
 #include "core/sfd/fixture_characterization.h"
 #include "core/sfd/fixture_matrix_operations.h"
 #include "core/sfd/sfd_algo.h"
+#include "core/sfd/sfd_error_bounds.h"
 #include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cmath>
 #include <complex>
@@ -128,5 +130,84 @@ void BM_SfdCalculateFourPort(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SfdCalculateFourPort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+namespace {
+
+// The error bounds of a prepared de-embedding: the halves of a lossy 55 ohm
+// 2x-thru around a 45 ohm line, a 1 % reflection error, on `threads` threads.
+struct BoundCase {
+  PelzoParameterMatrix total;
+  Core::SmartFixtureDeembeddingSettings settings;
+  PortNetworkPtr result;
+};
+
+BoundCase boundCase(int points, bool four_port) {
+  orim_test::LineSpec half_line;
+  half_line.impedance = 55.0;
+  half_line.delay_s = 150e-12;
+  half_line.loss_sqrt = 1e-6;
+  orim_test::LineSpec device_line = half_line;
+  device_line.impedance = 45.0;
+  device_line.delay_s = 300e-12;
+  const double step = 40e9 / points;
+  const std::vector<double> freqs = orim_test::linearFreqs(step, step, points);
+  PelzoParameterMatrix half = orim_test::makeLine(half_line, freqs);
+  PelzoParameterMatrix total = orim_test::cascade(
+      orim_test::cascade(half, orim_test::makeLine(device_line, freqs)), orim_test::reversed(half));
+  if (four_port) {
+    half = orim_test::uncoupledPair(half, half, false);
+    total = orim_test::uncoupledPair(total, total, false);
+  }
+  BoundCase c;
+  c.total = total;
+  for (int i = 0; i < 2; ++i) {
+    Core::SmartFixture fixture;
+    PortNetworkPtr block(new Core::PortNetwork());
+    block->setMatrix(half, true);
+    fixture.setBlock(block);
+    c.settings.fixtures_.append(fixture);
+  }
+  c.settings.port_infos_ = {{0, 0, false}, {1, 1, true}};
+  c.settings.sequential_port_order_ = true;
+  Core::sfdDeembed(c.total, c.settings, c.result);
+  return c;
+}
+
+// One source on a 2-port at 10 000 points: 18 de-embeddings.
+void BM_SfdErrorBoundsSingleEnded(benchmark::State& state) {
+  const BoundCase c = boundCase(10000, false);
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::vector<double> upper, lower;
+    Core::sfdSingleEndedErrorBounds(c.total, c.settings, c.result, {0}, 0.01, 0.0, 0.0, 0.0, upper,
+                                    lower);
+    benchmark::DoNotOptimize(upper.data());
+  }
+  omp_set_num_threads(threads);
+}
+BENCHMARK(BM_SfdErrorBoundsSingleEnded)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Two modal sources on a 4-port at 2 001 points: 900 de-embeddings.
+void BM_SfdErrorBoundsModalTwoSources(benchmark::State& state) {
+  const BoundCase c = boundCase(2001, true);
+  const int threads = omp_get_max_threads();
+  omp_set_num_threads(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::vector<double> upper, lower;
+    Core::sfdModalErrorBounds(c.total, c.settings, c.result, {0, 1}, 0.01, 0.0, 0.0, 0.0, upper,
+                              lower);
+    benchmark::DoNotOptimize(upper.data());
+  }
+  omp_set_num_threads(threads);
+}
+BENCHMARK(BM_SfdErrorBoundsModalTwoSources)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -62,7 +62,24 @@ void prepareFixtureBlocks(QVector<SmartFixture>& fixtures,
   std::vector<const PelzoParameterMatrix*> blocks;
   for (const SmartFixture& fixture : fixtures) blocks.push_back(&fixture.getBlock()->getMatrix());
   std::vector<PelzoParameterMatrix> aligned(blocks.size());
-  ParameterMatrixOperations::alignMatricesForCascading(blocks, &total, aligned, common_total);
+  // Blocks already on the total's points (fixtures prepared by an earlier
+  // de-embedding of the same total) are taken as they are: resampling onto
+  // the same points would only add rounding.
+  const std::vector<double> total_freqs = total.getFreqValues(0);
+  bool same_grid = total.getNumFreqs() > 2;
+  for (const PelzoParameterMatrix* block : blocks)
+    same_grid = same_grid && block->getFreqValues(0) == total_freqs;
+  if (same_grid) {
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      aligned[i] = *blocks[i];
+      aligned[i].convertPortDefinitionType(PortDefinitionSingleEnded, {});
+      aligned[i].setFreq(total_freqs, 0);
+    }
+    common_total = total;
+    common_total.setFreq(total_freqs, 0);
+  } else {
+    ParameterMatrixOperations::alignMatricesForCascading(blocks, &total, aligned, common_total);
+  }
   if (!prepare)
     return;
   for (int i = 0; i < fixtures.size(); ++i)

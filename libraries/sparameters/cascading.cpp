@@ -105,9 +105,14 @@ class BlockAlgebra {
         reciprocals_(n),
         lu_(size_t(n) * n),
         row_(2 * size_t(n)),
-        turned_(2 * size_t(n) * n) {}
+        turned_(2 * size_t(n) * n),
+        scratch_(kScratchBlocks, Block(size_t(n) * n)) {}
 
-  Block block() const { return Block(size_t(n_) * n_); }
+  // Working block i (0 .. kScratchBlocks - 1) of a step, kept over all points
+  // so that a step allocates nothing; its values are whatever the last step
+  // left.
+  static constexpr int kScratchBlocks = 8;
+  Block& scratch(int i) { return scratch_[size_t(i)]; }
 
   // C = alpha*A*B + beta*C with beta 0 (C is not read) or 1 (C must not
   // alias A or B). The blocks are a few ports wide: a plain loop beats a BLAS
@@ -194,6 +199,7 @@ class BlockAlgebra {
   Block lu_;
   std::vector<double> row_;     // one row of a product, as complex values
   std::vector<double> turned_;  // the right factor turned by a quarter
+  std::vector<Block> scratch_;
 };
 
 // A single-ended real/imaginary view of a matrix: the matrix itself when it
@@ -325,7 +331,8 @@ bool checkPair(const PelzoParameterMatrix* first, const PelzoParameterMatrix* se
 
 // C = A cascaded with B at one point.
 bool cascadeStep(BlockAlgebra& k, const Blocks& A, const Blocks& B, Blocks& C) {
-  Block t = k.block(), m = k.block(), q = k.block(), u = k.block(), v = k.block();
+  Block &t = k.scratch(0), &m = k.scratch(1), &q = k.scratch(2), &u = k.scratch(3),
+        &v = k.scratch(4);
   k.gemm(A.b22, B.b11, t);  // A22*B11
   k.identityPlus(t, -1.0, u);
   if (!k.inverse(u, m))  // M = (I - A22*B11)^-1
@@ -352,8 +359,8 @@ bool cascadeStep(BlockAlgebra& k, const Blocks& A, const Blocks& B, Blocks& C) {
 
 // D from T = F cascaded with D.
 bool rightStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
-  Block f12i = k.block(), f21i = k.block(), x = k.block(), s = k.block(), t = k.block(),
-        kk = k.block(), w = k.block();
+  Block &f12i = k.scratch(0), &f21i = k.scratch(1), &x = k.scratch(2), &s = k.scratch(3),
+        &t = k.scratch(4), &kk = k.scratch(5), &w = k.scratch(6), &i_minus = k.scratch(7);
   if (!k.inverse(F.b12, f12i) || !k.inverse(F.b21, f21i))
     return false;
   // X = F12^-1 (T11 - F11) F21^-1 = D11 (I - F22 D11)^-1; D11 = X (I + F22 X)^-1
@@ -369,7 +376,6 @@ bool rightStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
   k.gemm(x, w, D.b11);
   // K = (I - F22 D11)^-1
   k.gemm(F.b22, D.b11, t);
-  Block i_minus = k.block();
   k.identityPlus(t, -1.0, i_minus);  // I - F22 D11
   if (!k.inverse(i_minus, kk))
     return false;
@@ -394,8 +400,8 @@ bool rightStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
 
 // D from T = D cascaded with F.
 bool leftStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
-  Block f12i = k.block(), f21i = k.block(), y = k.block(), s = k.block(), t = k.block(),
-        kk = k.block(), w = k.block(), i_minus = k.block();
+  Block &f12i = k.scratch(0), &f21i = k.scratch(1), &y = k.scratch(2), &s = k.scratch(3),
+        &t = k.scratch(4), &kk = k.scratch(5), &w = k.scratch(6), &i_minus = k.scratch(7);
   if (!k.inverse(F.b12, f12i) || !k.inverse(F.b21, f21i))
     return false;
   // Y = F21^-1 (T22 - F22) F12^-1 = (I - D22 F11)^-1 D22; D22 = Y (I + F11 Y)^-1.
