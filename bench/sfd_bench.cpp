@@ -6,6 +6,7 @@
 #include "core/sfd/fixture_matrix_operations.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/sfd_error_bounds.h"
+#include "testing/fixture_example_networks.h"
 #include "testing/synthetic_networks.h"
 
 #include <benchmark/benchmark.h>
@@ -144,18 +145,11 @@ struct BoundCase {
 };
 
 BoundCase boundCase(int points, bool four_port) {
-  orim_test::LineSpec half_line;
-  half_line.impedance = 55.0;
-  half_line.delay_s = 150e-12;
-  half_line.loss_sqrt = 1e-6;
-  orim_test::LineSpec device_line = half_line;
-  device_line.impedance = 45.0;
-  device_line.delay_s = 300e-12;
   const double step = 40e9 / points;
-  const std::vector<double> freqs = orim_test::linearFreqs(step, step, points);
-  PelzoParameterMatrix half = orim_test::makeLine(half_line, freqs);
-  PelzoParameterMatrix total = orim_test::cascade(
-      orim_test::cascade(half, orim_test::makeLine(device_line, freqs)), orim_test::reversed(half));
+  const orim_test::FixtureExample n =
+      orim_test::makeFixtureExample(orim_test::linearFreqs(step, step, points), 1e-6, 0.0, false);
+  PelzoParameterMatrix half = n.half;
+  PelzoParameterMatrix total = n.total;
   if (four_port) {
     half = orim_test::uncoupledPair(half, half, false);
     total = orim_test::uncoupledPair(total, total, false);

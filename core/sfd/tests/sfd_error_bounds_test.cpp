@@ -7,6 +7,7 @@
 #include "core/sfd/sfd_algo_p.h"
 
 #include "libraries/support/progress_relay.h"
+#include "testing/fixture_example_networks.h"
 #include "testing/log_capture.h"
 #include "testing/synthetic_networks.h"
 
@@ -26,26 +27,9 @@ std::vector<double> band() {
   return orim_test::linearFreqs(1e8, 1e8, 400);
 }
 
-orim_test::LineSpec line(double impedance, double delay) {
-  orim_test::LineSpec spec;
-  spec.impedance = impedance;
-  spec.delay_s = delay;
-  spec.loss_sqrt = 1e-6;
-  spec.loss_linear = 2e-12;
-  return spec;
-}
-
-struct Networks {
-  PelzoParameterMatrix half = orim_test::makeLine(line(55.0, 150e-12), band());
-  PelzoParameterMatrix device =
-      orim_test::cascade(orim_test::makeLine(line(45.0, 300e-12), band()),
-                         orim_test::makeShuntCapacitor(0.1e-12, 50.0, band()));
-  PelzoParameterMatrix total =
-      orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
-};
-
-const Networks& networks() {
-  static const Networks instance;
+const orim_test::FixtureExample& networks() {
+  static const orim_test::FixtureExample instance =
+      orim_test::makeFixtureExample(band(), 1e-6, 2e-12, true);
   return instance;
 }
 
@@ -107,7 +91,7 @@ double largestWidth(const Bounds& b) {
 }
 
 TEST(SfdErrorBounds, NoErrorGivesTheNominalResultAndRestoresTheFixtures) {
-  const Networks& n = networks();
+  const orim_test::FixtureExample& n = networks();
   struct Case {
     const char* name;
     QVector<qint32> sources;
@@ -148,7 +132,7 @@ TEST(SfdErrorBounds, NoErrorGivesTheNominalResultAndRestoresTheFixtures) {
 }
 
 TEST(SfdErrorBounds, WidthFollowsTheTierErrors) {
-  const Networks& n = networks();
+  const orim_test::FixtureExample& n = networks();
   auto bounds = [&](double tier1_db, bool tier1_enabled, double tier2) {
     SmartFixtureDeembeddingSettings settings = settingsFor(n.half, false);
     settings.error_bound_.tier1_constant_error_db_ = tier1_db;
@@ -183,7 +167,7 @@ TEST(SfdErrorBounds, WidthFollowsTheTierErrors) {
 }
 
 TEST(SfdErrorBounds, SameBoundsOnAnyThreadCount) {
-  const Networks& n = networks();
+  const orim_test::FixtureExample& n = networks();
   // A settings value is de-embedded once (its fixtures are prepared in place): one per run.
   auto bounds = [&](int threads) {
     SmartFixtureDeembeddingSettings settings = settingsFor(n.half, false);
@@ -204,7 +188,7 @@ TEST(SfdErrorBounds, SameBoundsOnAnyThreadCount) {
 }
 
 TEST(SfdErrorBounds, ComputedTierTwoAndDriftStayFiniteAroundTheNominal) {
-  const Networks& n = networks();
+  const orim_test::FixtureExample& n = networks();
   SmartFixtureDeembeddingSettings settings = settingsFor(n.half, false);
   settings.error_bound_.error_source_fixtures_ = {0, 1};
   settings.error_bound_.tier2_reflection_error_ = -1.0;
@@ -220,7 +204,7 @@ TEST(SfdErrorBounds, ComputedTierTwoAndDriftStayFiniteAroundTheNominal) {
 }
 
 TEST(SfdErrorBounds, AnInnerReflectionOfOneSaturatesItsPointOnly) {
-  const Networks& n = networks();
+  const orim_test::FixtureExample& n = networks();
   for (const bool modal : {false, true}) {
     SCOPED_TRACE(modal ? "modal" : "single-ended");
     SmartFixtureDeembeddingSettings settings = settingsFor(n.half, modal);
@@ -261,7 +245,7 @@ TEST(SfdErrorBounds, AnInnerReflectionOfOneSaturatesItsPointOnly) {
 }
 
 TEST(SfdErrorBounds, ModalBoundsCoverEveryPointInThirtySteps) {
-  const Networks& n = networks();
+  const orim_test::FixtureExample& n = networks();
   SmartFixtureDeembeddingSettings settings = settingsFor(n.half, true);
   settings.error_bound_.tier2_reflection_error_ = 0.01;
   setGlobalProgress(ProgressState::Stopped, 0, false, QString(), false);
@@ -285,7 +269,7 @@ TEST(SfdErrorBounds, ModalBoundsCoverEveryPointInThirtySteps) {
 }
 
 TEST(SfdErrorBounds, EighteenProgressStepsSingleEnded) {
-  const Networks& n = networks();
+  const orim_test::FixtureExample& n = networks();
   SmartFixtureDeembeddingSettings settings = settingsFor(n.half, false);
   settings.error_bound_.error_source_fixtures_ = {0, 1};
   setGlobalProgress(ProgressState::Stopped, 0, false, QString(), false);
@@ -321,7 +305,7 @@ TEST(SfdErrorBounds, UpdateRuleCapsAndIgnoresNaN) {
 }
 
 TEST(SfdErrorBounds, RefusalsComeBeforeAnyCase) {
-  const Networks& n = networks();
+  const orim_test::FixtureExample& n = networks();
   using Edit = std::function<void(SmartFixtureDeembeddingSettings&, PelzoParameterMatrix&)>;
   struct Case {
     const char* expected;
@@ -349,7 +333,8 @@ TEST(SfdErrorBounds, RefusalsComeBeforeAnyCase) {
       {"The source 2x-thru of fixture 0 is not on the frequency points of its block.",
        [&](auto& s, auto&) {
          s.fixtures_[0].source_2x_block_ = network(orim_test::makeTwoXThru(
-             orim_test::makeLine(line(55.0, 150e-12), orim_test::linearFreqs(1e8, 2e8, 200))));
+             orim_test::makeFixtureExample(orim_test::linearFreqs(1e8, 2e8, 200), 1e-6, 2e-12, true)
+                 .half));
        },
        false},
   };

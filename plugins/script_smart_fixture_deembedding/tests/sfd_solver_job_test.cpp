@@ -6,6 +6,7 @@
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/sfd_meta_types.h"
 #include "ide/public/solver_job.h"
+#include "testing/fixture_example_networks.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/synthetic_networks.h"
 
@@ -57,22 +58,13 @@ class SfdSolverJobTest : public orim_test::SolverSessionTest {
   void SetUp() override {
     SolverSessionTest::SetUp();
     registerSfdMetaTypes();
-    orim_test::LineSpec half;
-    half.impedance = 55.0;
-    half.delay_s = 150e-12;
-    half.loss_sqrt = 1e-6;
-    orim_test::LineSpec device = half;
-    device.impedance = 45.0;
-    device.delay_s = 300e-12;
-    const std::vector<double> freqs = orim_test::linearFreqs(2e7, 2e7, 1000);
-    const PelzoParameterMatrix a = orim_test::makeLine(half, freqs);
+    const orim_test::FixtureExample n =
+        orim_test::makeFixtureExample(orim_test::linearFreqs(2e7, 2e7, 1000), 1e-6, 0.0, false);
     total_.reset(new Core::PortNetwork());
-    total_->setMatrix(orim_test::cascade(orim_test::cascade(a, orim_test::makeLine(device, freqs)),
-                                         orim_test::reversed(a)),
-                      true);
+    total_->setMatrix(n.total, true);
     total_->setName("total");
     PortNetworkPtr thru(new Core::PortNetwork());
-    thru->setMatrix(orim_test::makeTwoXThru(a), true);
+    thru->setMatrix(n.thru, true);
     PortNetworkPtr left, right;
     Core::sfdExtractFixtures(left, right, thru, Core::SmartFixture2xThru, true);
     Core::SmartFixture l, r;
