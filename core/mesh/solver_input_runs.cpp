@@ -257,6 +257,7 @@ void SolverInput::finishOutput(SolverOutputData& output, int trace_count,
 }
 
 void SolverInput::solveGc(SolverOutputData& output, const FrequencyValue& frequency) {
+  PELZO_HARD_ASSERT(gc_geometry_);
   MeshGeom& geometry = *gc_geometry_;
   QVector<double> table;
   QVector<qint32> kinds;
@@ -306,6 +307,7 @@ void SolverInput::computeExternalInductance(const FrequencyValue& frequency) {
 }
 
 void SolverInput::solveRl(SolverOutputData& output, const FrequencyValue& frequency) {
+  PELZO_HARD_ASSERT(rl_geometry_);
   MeshGeom& geometry = *rl_geometry_;
   QVector<double> table;
   QVector<qint32> kinds;
@@ -334,6 +336,7 @@ void SolverInput::solveRl(SolverOutputData& output, const FrequencyValue& freque
 
 SolverOutputData& SolverInput::solveLext(SolverOutputData& output,
                                          const FrequencyValue& frequency) {
+  PELZO_HARD_ASSERT(lext_geometry_);
   MeshGeom& geometry = *lext_geometry_;
   if (lext_output_.matrix.isEmpty()) {
     QVector<double> table;

@@ -605,6 +605,12 @@ TEST(SolverInputMesh, FinalMeshIntoOutputAndGeometry) {
   orim_test::ReportCapture reports;
   EXPECT_EQ(orim_test::errorText([&] { SolverInput::fillMeshGeom(nullptr, o, true, false); }),
             "Condition geom failed.");
+  // A run without its geometry.
+  SolverInput input;
+  EXPECT_EQ(orim_test::errorText([&] {
+              input.solveRl(o, FrequencyValue{1, FrequencyGHz});
+            }),
+            "Condition rl_geometry_ failed.");
 }
 
 QByteArray encoded(const SolverInput& input) {
