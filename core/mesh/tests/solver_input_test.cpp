@@ -180,6 +180,44 @@ TEST(SolverInputInit, Refusals) {
             "The geometry sweep gives 1000000000000 combinations, more than can be stored.");
 }
 
+// Rows are (trace space, dielectric size, conductor size), trace space outermost, and the
+// geometry checks each in its own argument order.
+TEST(SolverInputInit, SweepCombinations) {
+  SolverInput input;
+  QSharedPointer<Stripline> s = meshedPlaceholder();
+  s->sweepTraceSpace = {true, mil(5), mil(25)};
+  s->sweepConductorSize = {true, mil(1), mil(11)};
+  QVector<SolverSweepRow> rejected;
+  const QVector<SolverSweepRow> rows = input.collectSweepCombinations(*s, rejected);
+  ASSERT_EQ(rows.size(), 4);
+  const double expected[4][3] = {{20, 9.95, 10}, {20, 9.95, 11}, {25, 9.95, 10}, {25, 9.95, 11}};
+  for (int r = 0; r < 4; ++r) {
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(rows[r][k].value, expected[r][k]);
+      EXPECT_EQ(rows[r][k].unit, LengthMil);
+    }
+  }
+  EXPECT_TRUE(rejected.isEmpty());
+
+  // A differential pair centred on its planes (5 mil traces 20 mil apart) has its one row; read
+  // the other way round its pitch would be below its width and the row lost.
+  QSharedPointer<Stripline> pair = meshedPlaceholder();
+  pair->n = 2;
+  pair->w = mil(5);
+  pair->d = mil(40);
+  pair->optimizeImpedanceType = 1;
+  input.gc_geometry_ = pair;
+  input.solveFreqInit(true);
+  ASSERT_EQ(input.sweep_combinations_.size(), 1);
+  EXPECT_EQ(input.sweep_combinations_[0][0].value, 20.0);
+  EXPECT_EQ(input.sweep_combinations_[0][2].value, 5.0);
+  // A trace space sweep whose stop lies below its start gives nothing, without a message.
+  pair->sweepTraceSpace = {true, mil(1), mil(10)};
+  EXPECT_TRUE(orim_test::collectMessages([&] { input.solveFreqInit(true); }).isEmpty());
+  EXPECT_TRUE(input.sweep_combinations_.isEmpty());
+  EXPECT_EQ(input.total_steps_, 0);
+}
+
 TEST(SolverInputInit, NormalisesTheSettings) {
   struct Row {
     bool custom;
