@@ -1,21 +1,32 @@
 #include "plugins/tool_usb_cable/usb_cable_tool.h"
 
+#include "common/comm/local_message_comm.h"
+#include "core/tdr_tdt/tdr_tdt_settings.h"
 #include "core/usb_cable/usb_cable.h"
+#include "ide/public/ide_application_interface.h"
+#include "ide/public/solver_job_serializer.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
+#include "libraries/support/text_helpers.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
+#include "libraries/support_widgets/widget_helpers.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_checker.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_tdr_tdt/tdr_tdt_job.h"
+#include "plugins/common_usb_cable/usb_cable_exports.h"
 #include "plugins/common_usb_cable/usb_cable_result_plot.h"
+#include "plugins/tool_usb_cable/usb_cable_input_plots.h"
+#include "plugins/tool_usb_cable/usb_cable_jobs.h"
 #include "plugins/tool_usb_cable/usb_cable_widget.h"
 
 #include <QCheckBox>
@@ -58,6 +69,10 @@ UsbCableTool::~UsbCableTool() {
   tdr_plot_.reset();
   result_plot_.reset();
   matrix_widget_.reset();
+  // A job still running goes with its connections: its late end is never handled.
+  tdr_job_.reset();
+  tdr_job_serializer_.reset();
+  calculate_job_.reset();
 }
 
 bool UsbCableTool::setupWindow() {
@@ -162,6 +177,13 @@ QPointer<QWidget> UsbCableTool::run() {
 
   connect(ui_->input_s12p_browse_button, &QPushButton::clicked, this,
           &UsbCableTool::onInputS12pBrowseClicked);
+  connect(ui_->export_report_table_button, &QPushButton::clicked, this,
+          &UsbCableTool::onExportReportTableClicked);
+  connect(ui_->export_full_report_button, &QPushButton::clicked, this,
+          &UsbCableTool::onExportFullReportClicked);
+  connect(ui_->calculate_button, &QPushButton::clicked, this, &UsbCableTool::onCalculateClicked);
+  connect(ui_->calculate_tdr_button, &QPushButton::clicked, this,
+          &UsbCableTool::onCalculateTdrClicked);
 
   onComplianceTypeChanged(true);
   updateWidgetStates();
@@ -332,6 +354,8 @@ void UsbCableTool::applyPortOrder(int file_type, int port_order) {
 }
 
 void UsbCableTool::invalidateResults() {
+  // A TDR job still running stores nothing into the emptied list.
+  tdr_results_.clear();
   renderTdrPlot(false);
   result_.reset();
   renderResultPlot(false);
@@ -487,19 +511,44 @@ void UsbCableTool::onResultInputTypeComboChanged() {
   renderResultPlot(false);
 }
 
-void UsbCableTool::renderInputPlot(bool) {
-  // The curves of the checked files arrive with the calculation views; the plot keeps its
-  // frame until then.
+void UsbCableTool::renderInputPlot(bool clear) {
   ++input_plot_renders_;
-  input_plot_->clear();
-  input_plot_->render(false);
+  const QList<PortNetworkMatrixWidget::Component> elements =
+      matrix_widget_->getCheckedComponents(-1);
+  QVector<UsbCableNamedNetwork> networks;
+  if (!elements.isEmpty()) {
+    if (twelvePorts()) {
+      if (mixed_mode_input_s12p_pn_)
+        networks.append({mixed_mode_input_s12p_pn_->getName(), mixed_mode_input_s12p_pn_});
+    } else {
+      for (int file_type : Core::UsbCable::getAllFileTypes(settings_->getComplianceType())) {
+        auto* check = ui_->input_files_container->findChild<QCheckBox*>(
+            QStringLiteral("file_plot_checkbox_") + QString::number(file_type));
+        const PortNetworkPtr network = mixed_mode_input_pns_.value(file_type);
+        // The curves carry the file type's name; the network itself keeps its own.
+        if (check != nullptr && check->isChecked() && network)
+          networks.append({Core::UsbCable::getFileTypeName(file_type), network});
+      }
+    }
+  }
+  renderUsbCableInputPlot(*input_plot_, networks, elements, clear, input_plot_curves_);
 }
 
-void UsbCableTool::renderTdrPlot(bool) {
+void UsbCableTool::renderTdrPlot(bool clear) {
   ++tdr_plot_renders_;
-  tdr_plot_->clear();
-  tdr_plot_->getSettings()->plot_title_text_ = tr("TDR Impedance");
-  tdr_plot_->render(false);
+  QVector<UsbCableTdrProfile> profiles;
+  bool any_result = false;
+  for (const QSharedPointer<Core::TdrTdtResult>& result : tdr_results_)
+    any_result = any_result || result;
+  for (int i = 0; any_result && i < tdr_file_types_.size() && i < tdr_results_.size(); ++i) {
+    const int file_type = tdr_file_types_[i];
+    // A row removed with its compliance family counts as unchecked.
+    auto* check = ui_->input_files_container->findChild<QCheckBox*>(
+        QStringLiteral("file_plot_checkbox_") + QString::number(file_type));
+    if (check != nullptr && check->isChecked() && tdr_results_[i])
+      profiles.append({Core::UsbCable::getFileTypeName(file_type), tdr_results_[i]});
+  }
+  renderUsbCableTdrPlot(*tdr_plot_, profiles, clear, input_plot_curves_);
 }
 
 void UsbCableTool::renderResultPlot(bool clear) {
@@ -526,6 +575,170 @@ void UsbCableTool::fillResultTable() {
     report_table_model_.appendRow(items);
     report_table_model_.setVerticalHeaderItem(r - 1, new QStandardItem(table[r].value(0)));
   }
+  resizeTableToContents(ui_->report_tableview, true);
+}
+
+QString UsbCableTool::askExportPath(const QString& proposed_name, const QString& filter,
+                                    const QString& suffix) {
+  return showSaveDialog(getToolWidget(), tr("Export to File"), proposed_name,
+                        typeId() + QStringLiteral("/import_export"),
+                        {filter, tr("All Files") + QStringLiteral(" (*)")}, {suffix, QString()});
+}
+
+void UsbCableTool::showSaveError(const QString& error) {
+  if (!error.isEmpty())
+    modalQuestions().critical(getToolWidget(), tr("Error Saving File"), error, QMessageBox::Close);
+}
+
+void UsbCableTool::onExportReportTableClicked() {
+  if (!PELZO_SOFT_ASSERT(result_))
+    return;
+  const QString path =
+      askExportPath(tr("report_table", "filename"), tr("CSV Files") + QStringLiteral(" (*.csv)"),
+                    QStringLiteral(".csv"));
+  if (path.isEmpty())
+    return;
+  OverrideCursorGuard cursor;
+  const QByteArray text = result_->getReportTableCsv(*settings_).toUtf8();
+  const QString error = saveDataToFile(path, text.constData(), text.size());
+  cursor.restore();
+  showSaveError(error);
+}
+
+void UsbCableTool::onExportFullReportClicked() {
+  if (!result_)
+    return;
+  const QString path =
+      askExportPath(tr("USB Cable Report", "filename"),
+                    tr("PDF Files") + QStringLiteral(" (*.pdf)"), QStringLiteral(".pdf"));
+  if (path.isEmpty())
+    return;
+  OverrideCursorGuard cursor;
+  const QString error = writeUsbCablePdfReport(result_plot_, path, settings_, result_);
+  cursor.restore();
+  // The writer drew every plot of the report into the result plot.
+  renderResultPlot(false);
+  showSaveError(error);
+}
+
+// ---- Calculation and TDR jobs -------------------------------------------------------------
+
+void UsbCableTool::updateSettingsFromUi() {
+  settings_->setComplianceType(ui_->compliance_type_combo->currentData().toInt());
+}
+
+bool UsbCableTool::refuseWhileSolverBusy() const {
+  IdeApplicationInterface* application = IdeApplicationInterface::instance();
+  const QSharedPointer<LocalMessageComm> comm =
+      application != nullptr ? application->getLocalMessageComm() : nullptr;
+  const bool busy = (comm && comm->hasActiveSession()) ||
+                    (tdr_job_serializer_ && tdr_job_serializer_->index >= 0);
+  if (busy)
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("The solver is busy; try again when the running calculation has ended."));
+  return busy;
+}
+
+void UsbCableTool::onCalculateClicked() {
+  if (refuseWhileSolverBusy())
+    return;
+  calculate_job_ = std::make_unique<UsbCableCalculateJob>();
+  connect(calculate_job_.get(), &SolverJob::jobFinished, this,
+          &UsbCableTool::onCalculateJobFinished);
+  updateSettingsFromUi();
+  const bool started = twelvePorts()
+                           ? calculate_job_->executeCalculateUsb31TypeC(input_s12p_pn_, settings_)
+                           : calculate_job_->executeCalculateUsb31TypeC(
+                                 QMap<int, PortNetworkPtr>(input_pns_), settings_);
+  // The views keep the previous result until a new one is drawn.
+  if (started)
+    result_.reset();
+}
+
+void UsbCableTool::onCalculateJobFinished(bool all_ok) {
+  if (!all_ok || !calculate_job_ || !calculate_job_->script_status_)
+    return;
+  result_ = calculate_job_->received_result_;
+  renderResultPlot(false);
+  fillResultTable();
+  updateWidgetStates();
+  ui_->main_tabwidget->setCurrentWidget(ui_->result_tab);
+}
+
+bool UsbCableTool::onCalculateTdrClicked() {
+  if (refuseWhileSolverBusy())
+    return false;
+  updateSettingsFromUi();
+  tdr_results_.clear();
+  tdr_job_serializer_ = std::make_unique<SolverJobSerializer>();
+  tdr_file_types_.clear();
+  tdr_job_index_ = 0;
+  if (static_cast<unsigned>(settings_->getComplianceType()) <= 2u) {
+    for (int file_type : kTdrFileTypes)
+      if (input_pns_.value(file_type))
+        tdr_file_types_.append(file_type);
+  }
+  tdr_results_.resize(tdr_file_types_.size());
+  for (int i = 0; i < tdr_file_types_.size(); ++i)
+    tdr_job_serializer_->funcs << [this] { return calculateOneTdrJob(); };
+  tdr_job_serializer_->finished = [this](bool all_ok) { onCalculateAllTdrJobsFinished(all_ok); };
+  if (tdr_file_types_.isEmpty())
+    return true;
+  tdr_job_serializer_->index = -1;
+  return tdr_job_serializer_->executeNextFunc(0, true);
+}
+
+bool UsbCableTool::calculateOneTdrJob() {
+  tdr_job_ = std::make_unique<TdrTdtJob>();
+  connect(tdr_job_.get(), &SolverJob::jobFinished, this,
+          &UsbCableTool::onCalculateOneTdrJobFinished);
+  const int file_type = tdr_file_types_.value(tdr_job_index_, 0);
+  auto* combo = ui_->input_files_container->findChild<QComboBox*>(
+      QStringLiteral("file_port_order_combo_") + QString::number(file_type));
+  ++tdr_job_index_;
+  // The rows were rebuilt for the other compliance family while the chain ran: the file is
+  // skipped.
+  if (combo == nullptr)
+    return false;
+  const int port_order = combo->currentData().toInt();
+  auto settings = QSharedPointer<Core::TdrTdtSettings>::create();
+  settings->channel_ports_ = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
+  settings->simulation_type_ = Core::TdrTdtSettings::Differential;
+  settings->port_order_ = port_order;
+  settings->source1_channel_ = 1;
+  settings->source1_delay_ = {0.0, TimeNs};
+  // The second line of the driven pair: port 3 for odd/even order (1->2, 3->4), port 2 for
+  // sequential order (1->3, 2->4).
+  settings->source2_channel_ = port_order == Core::PortNetwork::PortOrderOddEven ? 3 : 2;
+  settings->source2_delay_ = {0.0, TimeNs};
+  settings->ideal_tx_line_length_ = {0.0, TimeS};
+  settings->rise_time_ = {30.0, TimePs};
+  settings->period_ = {5.0, TimeNs};
+  settings->time_step_ = {5.0, TimePs};
+  settings->amplitude_.value = 1.0;
+  const PortNetworkPtr network = input_pns_.value(file_type);
+  if (!network)
+    return false;
+  return tdr_job_->runForPortNetwork(network, settings);
+}
+
+void UsbCableTool::onCalculateOneTdrJobFinished(bool all_ok) {
+  const int position = tdr_job_index_ - 1;
+  if (tdr_job_ && tdr_job_->script_status_ && !tdr_job_->results_.isEmpty() && position >= 0 &&
+      position < tdr_results_.size())
+    tdr_results_[position] = tdr_job_->results_.first();
+  if (all_ok || !tdr_job_serializer_)
+    return;
+  // A lost session stops the chain and shows what was collected. The serializer goes with its
+  // queued continuation, which would otherwise end the chain a second time.
+  const std::function<void(bool)> finished = tdr_job_serializer_->finished;
+  tdr_job_serializer_.reset();
+  if (finished)
+    finished(false);
+}
+
+void UsbCableTool::onCalculateAllTdrJobsFinished(bool) {
+  renderTdrPlot(false);
 }
 
 // ---- UI state ------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // compliance plots of a result.
 
 #include "core/port_network/port_network.h"
+#include "core/tdr_tdt/tdr_tdt_result.h"
 #include "core/usb_cable/usb_cable_result.h"
 #include "core/usb_cable/usb_cable_settings.h"
 #include "ide/public/tool_base.h"
@@ -15,13 +16,17 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QStandardItemModel>
+#include <QVector>
 
 #include <memory>
 
 class PlotCurveSettings;
 class PlotWidget;
 class PortNetworkMatrixWidget;
+class SolverJobSerializer;
+class TdrTdtJob;
 class Ui_UsbCableWidget;
+class UsbCableCalculateJob;
 
 class UsbCableTool : public ToolBase {
   Q_OBJECT
@@ -52,6 +57,8 @@ class UsbCableTool : public ToolBase {
   void setFileInput(const PortNetworkPtr& network, int file_type);
   void applyPortOrder(int file_type, int port_order);
   void reloadMatrixWidget();
+  // The chosen compliance type into settings_.
+  void updateSettingsFromUi();
 
   // For tests that drive the page.
   Ui_UsbCableWidget* ui() const { return ui_.get(); }
@@ -67,6 +74,11 @@ class UsbCableTool : public ToolBase {
   QSharedPointer<PlotWidget> tdrPlot() const { return tdr_plot_; }
   QSharedPointer<PlotWidget> resultPlot() const { return result_plot_; }
   QStandardItemModel* reportTableModel() { return &report_table_model_; }
+  UsbCableCalculateJob* calculateJob() const { return calculate_job_.get(); }
+  TdrTdtJob* tdrJob() const { return tdr_job_.get(); }
+  SolverJobSerializer* tdrJobSerializer() const { return tdr_job_serializer_.get(); }
+  const QVector<int>& tdrFileTypes() const { return tdr_file_types_; }
+  const QVector<QSharedPointer<Core::TdrTdtResult>>& tdrResults() const { return tdr_results_; }
   // How often the input and TDR plots were drawn, for tests of the redraw rules.
   int inputPlotRenders() const { return input_plot_renders_; }
   int tdrPlotRenders() const { return tdr_plot_renders_; }
@@ -83,6 +95,14 @@ class UsbCableTool : public ToolBase {
   void onPortOrderAllSetClicked();
   void onResultTypeComboChanged();
   void onResultInputTypeComboChanged();
+  void onExportReportTableClicked();
+  void onExportFullReportClicked();
+  void onCalculateClicked();
+  void onCalculateJobFinished(bool all_ok);
+  bool onCalculateTdrClicked();
+  bool calculateOneTdrJob();
+  void onCalculateOneTdrJobFinished(bool all_ok);
+  void onCalculateAllTdrJobsFinished(bool all_ok);
   void updateWidgetStates();
   void renderInputPlot(bool clear);
   void renderInputPlot() { renderInputPlot(false); }
@@ -102,18 +122,33 @@ class UsbCableTool : public ToolBase {
   QString typeId() const;
   QString prefixOrTypeId(const QString& prefix) const;
   bool twelvePorts() const;
+  // A session runs in the channel or a TDR chain is between two steps: a new calculation would
+  // find the channel taken (or take it from the chain), so it is refused with a message.
+  bool refuseWhileSolverBusy() const;
+  // The save dialog of the two exports, remembered under the tool's "/import_export" keys.
+  QString askExportPath(const QString& proposed_name, const QString& filter, const QString& suffix);
+  // "Error Saving File" with a writer's non-empty error text.
+  void showSaveError(const QString& error);
 
   static std::unique_ptr<QList<QPointer<QAction>>> widgets_;
 
   std::unique_ptr<Ui_UsbCableWidget> ui_;
+  std::unique_ptr<UsbCableCalculateJob> calculate_job_;
+  std::unique_ptr<SolverJobSerializer> tdr_job_serializer_;
+  QVector<int> tdr_file_types_;
+  int tdr_job_index_ = 0;
+  std::unique_ptr<TdrTdtJob> tdr_job_;
   PortNetworkPtr input_s12p_pn_;
   PortNetworkPtr mixed_mode_input_s12p_pn_;
   QMap<int, PortNetworkPtr> input_pns_;
   QMap<int, PortNetworkPtr> mixed_mode_input_pns_;
   QSharedPointer<Core::UsbCableSettings> settings_;
   QSharedPointer<Core::UsbCableResult> result_;
+  // One entry per entry of tdr_file_types_: that file's profile, or null.
+  QVector<QSharedPointer<Core::TdrTdtResult>> tdr_results_;
   std::unique_ptr<PortNetworkMatrixWidget> matrix_widget_;
   QSharedPointer<PlotWidget> input_plot_;
+  QVector<QSharedPointer<PlotCurveSettings>> input_plot_curves_;
   QSharedPointer<PlotWidget> tdr_plot_;
   QSharedPointer<PlotWidget> result_plot_;
   QStandardItemModel report_table_model_;

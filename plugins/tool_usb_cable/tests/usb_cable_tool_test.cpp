@@ -6,6 +6,7 @@
 #include "libraries/support/progress_relay.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugins/tool_usb_cable/plugin_tool_usb_cable.h"
+#include "plugins/tool_usb_cable/tests/usb_cable_test_page.h"
 #include "plugins/tool_usb_cable/usb_cable_widget.h"
 #include "testing/log_capture.h"
 #include "testing/synthetic_networks.h"
@@ -24,12 +25,7 @@ namespace {
 
 using orim_test::Answer;
 
-PluginToolUsbCable& plugin() {
-  static PluginToolUsbCable instance;
-  static const bool initialised = instance.init();
-  EXPECT_TRUE(initialised);
-  return instance;
-}
+using usb_cable_test::plugin;
 
 class UsbCableToolTest : public orim_test::WidgetTest {
  protected:

@@ -1,0 +1,429 @@
+// The USB cable page's calculation and TDR jobs against the built orim as solver: the page is
+// driven offscreen, the jobs run in the real solver process, and what the workbench sends is
+// read back from the channel.
+#include "common/comm/data_chunk_core.h"
+#include "common/comm/local_message_comm.h"
+#include "core/tdr_tdt/tdr_tdt_settings.h"
+#include "core/usb_cable/usb_cable.h"
+#include "ide/public/solver_job_serializer.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugins/common_tdr_tdt/tdr_tdt_job.h"
+#include "plugins/tool_usb_cable/tests/usb_cable_test_page.h"
+#include "plugins/tool_usb_cable/usb_cable_jobs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QTest>
+
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+
+#include "testing/event_loop.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orim_test::JobResult;
+using usb_cable_test::curveTitles;
+using usb_cable_test::rowWidget;
+
+const char kBusy[] = "The solver is busy; try again when the running calculation has ended.";
+
+// What the workbench hands to the channel: every data chunk and script, decoded.
+struct SentMessages {
+  QList<QSharedPointer<DataChunkMessage>> chunks;
+  QStringList scripts;
+  void clear() {
+    chunks.clear();
+    scripts.clear();
+  }
+  QList<qint32> ids() const {
+    QList<qint32> list;
+    for (const auto& chunk : chunks) list << chunk->getDataId();
+    return list;
+  }
+};
+
+QString golden(const char* name) {
+  QFile file(QStringLiteral(ORIM_SOURCE_DIR "/plugins/tool_usb_cable/tests/data/") +
+             QLatin1String(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return QString::fromUtf8(file.readAll());
+}
+
+class UsbCableToolRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    tool_ = usb_cable_test::openPage(page_);
+    ASSERT_TRUE(tool_);
+    ui_ = tool_->ui();
+  }
+  void TearDown() override {
+    tool_.reset();
+    SolverSessionTest::TearDown();
+  }
+
+  bool start() {
+    if (!startSolver())
+      return false;
+    QObject::connect(server_.get(), &LocalSocketController::workerSendParcel, server_.get(),
+                     [this](const QByteArray& parcel, bool with_size) {
+                       const LocalMessagePtr message =
+                           LocalMessage::createFromData(with_size ? parcel.mid(8) : parcel);
+                       if (!message)
+                         return;
+                       if (message->getType() == LocalMessage::DataChunk)
+                         sent_.chunks << message.staticCast<DataChunkMessage>();
+                       else if (message->getType() == LocalMessage::Script)
+                         sent_.scripts << message.staticCast<ScriptMessage>()->getScript();
+                     });
+    return true;
+  }
+
+  // Presses Calculate and waits for the job's end; false when no job ended.
+  bool calculate(bool* all_ok = nullptr) {
+    QTest::mouseClick(ui_->calculate_button, Qt::LeftButton);
+    if (!tool_->calculateJob())
+      return false;
+    JobResult finished(*tool_->calculateJob());
+    const bool ended = finished.wait(120000);
+    if (all_ok != nullptr)
+      *all_ok = finished.all_ok();
+    return ended;
+  }
+  // Calls Calculate TDR and waits until the chain is over.
+  bool calculateTdr() {
+    tool_->onCalculateTdrClicked();
+    return waitUntil(
+        [this] { return !tool_->tdrJobSerializer() || tool_->tdrJobSerializer()->index == -1; },
+        120000);
+  }
+
+  // Verdicts by row label.
+  QMap<QString, QString> verdicts() const {
+    QMap<QString, QString> rows;
+    QStandardItemModel* model = tool_->reportTableModel();
+    for (int r = 0; r < model->rowCount(); ++r)
+      rows.insert(model->verticalHeaderItem(r)->text(), model->item(r, 2)->text());
+    return rows;
+  }
+
+  void check(int file_type, bool checked = true) {
+    rowWidget<QCheckBox>(*tool_, "file_plot_checkbox_", file_type)->setChecked(checked);
+  }
+
+  QSharedPointer<UsbCableTool> tool_;
+  QPointer<QWidget> page_;
+  Ui_UsbCableWidget* ui_ = nullptr;
+  SentMessages sent_;
+};
+
+TEST_F(UsbCableToolRunTest, CalculateSendsTheFileSetAndFillsTheReportTable) {
+  ASSERT_TRUE(start());
+  const QString cable_a = usb_cable_test::writeCable(folder_.filePath("a"), orim_test::usbCableA(),
+                                                     2000, Core::PortNetwork::PortOrderOddEven);
+  usb_cable_test::loadFolder(*tool_, cable_a);
+  ASSERT_TRUE(ui_->calculate_button->isEnabled());
+  bool all_ok = false;
+  ASSERT_TRUE(calculate(&all_ok)) << solverFiles().toStdString();
+  EXPECT_TRUE(all_ok);
+
+  // Settings, count and the networks in file-type order, then the script as written.
+  QList<qint32> ids;
+  for (qint32 id = 1; id <= 17; ++id) ids << id;
+  ASSERT_EQ(sent_.ids(), ids);
+  Core::UsbCableSettings settings;
+  settings.setComplianceType(-1);
+  DataChunkMessage::getData(*sent_.chunks[0], settings);
+  EXPECT_EQ(settings.getComplianceType(), 0);
+  qint32 count = 0;
+  DataChunkMessage::getData(*sent_.chunks[1], count);
+  EXPECT_EQ(count, 15);
+  for (int file_type = 0; file_type < 15; ++file_type) {
+    PortNetworkPtr network;
+    DataChunkMessage::getData(*sent_.chunks[file_type + 2], network);
+    ASSERT_TRUE(network);
+    EXPECT_EQ(network->getName(), Core::UsbCable::getFileTypeName(file_type) + ".s4p");
+    EXPECT_EQ(network->getMatrix(), tool_->inputPns().value(file_type)->getMatrix());
+  }
+  ASSERT_EQ(sent_.scripts.size(), 1);
+  EXPECT_EQ(sent_.scripts[0], LocalMessageComm::wrapScript(golden("calculate_file_set.js")));
+
+  // The Results tab with the twelve rows of type 0, each passing.
+  EXPECT_EQ(ui_->main_tabwidget->currentWidget(), ui_->result_tab);
+  ASSERT_TRUE(tool_->result());
+  QStandardItemModel* model = tool_->reportTableModel();
+  ASSERT_EQ(model->rowCount(), 12);
+  ASSERT_EQ(model->columnCount(), 3);
+  EXPECT_EQ(model->horizontalHeaderItem(0)->text(), "Value");
+  EXPECT_EQ(model->horizontalHeaderItem(1)->text(), "Criterion");
+  EXPECT_EQ(model->horizontalHeaderItem(2)->text(), "Pass / Fail");
+  const Core::UsbCableReportTable table = tool_->result()->getReportTable(*tool_->settings());
+  for (int r = 0; r < 12; ++r) {
+    EXPECT_EQ(model->verticalHeaderItem(r)->text(), table[r + 1][0]) << r;
+    EXPECT_EQ(model->item(r, 0)->text(), table[r + 1][1]) << r;
+    EXPECT_EQ(model->item(r, 2)->text(), "Pass") << table[r + 1][0].toStdString();
+  }
+  EXPECT_FALSE(tool_->resultPlot()->getCurves().empty());
+  const QMap<QString, QString> passing = verdicts();
+
+  // A one-point network: the script fails in the solver, the job still ends with success and
+  // the shown table stays.
+  auto one_point = PortNetworkPtr::create();
+  one_point->setMatrix(
+      orim_test::makeMatrix(4, std::vector<double>{1e9},
+                            [](int, int, double) { return std::complex<double>(0.1); }),
+      true);
+  one_point->setName("one_point.s4p");
+  tool_->setFileInput(one_point, 4);
+  tool_->updateWidgetStates();
+  outputs_.clear();
+  ASSERT_TRUE(calculate(&all_ok));
+  EXPECT_TRUE(all_ok);
+  EXPECT_TRUE(
+      outputs_.contains("Solver error: calculateUsb31TypeC: Error calculating results "
+                        "for USB.: Empty or invalid matrix supplied."))
+      << outputs_.join('|').toStdString();
+  EXPECT_FALSE(tool_->result());
+  EXPECT_EQ(verdicts(), passing);
+
+  // The solver dies during the run: nothing changes.
+  tool_->setFileInput(
+      orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(2000),
+                              Core::PortNetwork::PortOrderOddEven)[4],
+      4);
+  QTest::mouseClick(ui_->calculate_button, Qt::LeftButton);
+  ASSERT_TRUE(tool_->calculateJob());
+  {
+    JobResult finished(*tool_->calculateJob());
+    killSolver();
+    ASSERT_TRUE(finished.wait(120000));
+    EXPECT_FALSE(finished.all_ok());
+  }
+  EXPECT_EQ(verdicts(), passing);
+  EXPECT_EQ(ui_->main_tabwidget->currentWidget(), ui_->result_tab);
+
+  // Cable B on a new solver fails exactly its faulty rows.
+  const QString cable_b = usb_cable_test::writeCable(folder_.filePath("b"), orim_test::usbCableB(),
+                                                     2000, Core::PortNetwork::PortOrderOddEven);
+  usb_cable_test::loadFolder(*tool_, cable_b);
+  EXPECT_EQ(tool_->reportTableModel()->rowCount(), 0);  // new inputs drop the result
+  ASSERT_TRUE(waitConnected());
+  ASSERT_TRUE(calculate(&all_ok));
+  EXPECT_TRUE(all_ok);
+  const QStringList failing = {"ILfit@2.5GHz, dB", "ILfit@5.0GHz, dB",   "ILfit@10.0GHz, dB",
+                               "INEXT, dB",        "D+/D- IL@50MHz, dB", "SCD12/SCD21, dB"};
+  const QMap<QString, QString> rows = verdicts();
+  ASSERT_EQ(rows.size(), 12);
+  for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+    EXPECT_EQ(it.value(), failing.contains(it.key()) ? "Fail" : "Pass") << it.key().toStdString();
+}
+
+TEST_F(UsbCableToolRunTest, TwelvePortInputAndRefusedFileSets) {
+  ASSERT_TRUE(start());
+  auto twelve = PortNetworkPtr::create();
+  twelve->setMatrix(orim_test::makeMatrix(12, orim_test::usbCableFrequencies(100),
+                                          [](int r, int c, double) {
+                                            return std::complex<double>(r == c ? 0.05 : 0.01);
+                                          }),
+                    true);
+  const QString file = folder_.filePath("cable.s12p");
+  ASSERT_EQ(twelve->saveMatrixToTouchstone(file, false, Core::PortNetwork::ExportAsStored), "");
+  ui_->vna_12ports_radio->click();
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::openFile(file));
+    ui_->input_s12p_browse_button->click();
+  }
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_EQ(sent_.ids(), (QList<qint32>{1, 2}));
+  PortNetworkPtr network;
+  DataChunkMessage::getData(*sent_.chunks[1], network);
+  ASSERT_TRUE(network);
+  EXPECT_EQ(network->getNumPorts(), 12);
+  ASSERT_EQ(sent_.scripts.size(), 1);
+  EXPECT_EQ(sent_.scripts[0], LocalMessageComm::wrapScript(golden("calculate_12_port.js")));
+
+  // Fourteen networks, or no 12-port network: a soft assertion and nothing sent.
+  sent_.clear();
+  const QVector<PortNetworkPtr> cable =
+      orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(20),
+                              Core::PortNetwork::PortOrderOddEven);
+  QMap<int, PortNetworkPtr> fourteen;
+  for (int file_type = 0; file_type < 14; ++file_type) fourteen.insert(file_type, cable[file_type]);
+  UsbCableCalculateJob job;
+  JobResult finished(job);
+  const auto settings = QSharedPointer<Core::UsbCableSettings>::create();
+  EXPECT_FALSE(job.executeCalculateUsb31TypeC(fourteen, settings));
+  EXPECT_FALSE(job.executeCalculateUsb31TypeC(PortNetworkPtr(), settings));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(logText().contains("numFilesValidForComplianceType")) << logText().toStdString();
+  EXPECT_TRUE(logText().contains("input_s12p"));
+  EXPECT_TRUE(sent_.chunks.isEmpty());
+  EXPECT_TRUE(sent_.scripts.isEmpty());
+  EXPECT_EQ(finished.count(), 0);
+}
+
+TEST_F(UsbCableToolRunTest, TdrChainPerFileWithItsPortOrder) {
+  ASSERT_TRUE(start());
+  // File type 0 reflects a flat 0.2 differentially; file type 11 is measured in sequential order.
+  orim_test::UsbCableValues values = orim_test::usbCableA();
+  values[0].reflection = 0.2;
+  const std::vector<double> freqs = orim_test::usbCableFrequencies(2000);
+  const QVector<PortNetworkPtr> odd_even =
+      orim_test::makeUsbCable(values, freqs, Core::PortNetwork::PortOrderOddEven);
+  const QVector<PortNetworkPtr> sequential =
+      orim_test::makeUsbCable(values, freqs, Core::PortNetwork::PortOrderSequential);
+  tool_->setFileInput(odd_even[0], 0);
+  rowWidget<QComboBox>(*tool_, "file_port_order_combo_", 11)->setCurrentIndex(1);
+  tool_->setFileInput(sequential[11], 11);
+  tool_->updateWidgetStates();
+  tool_->reloadMatrixWidget();
+  check(0);
+  check(11);
+  ASSERT_TRUE(ui_->calculate_tdr_button->isEnabled());
+
+  // While the first step runs, neither calculation starts.
+  tool_->onCalculateTdrClicked();
+  ASSERT_TRUE(tool_->tdrJob());
+  TdrTdtJob* first = tool_->tdrJob();
+  user_messages_.clear();
+  tool_->onCalculateClicked();
+  EXPECT_FALSE(tool_->onCalculateTdrClicked());
+  EXPECT_EQ(tool_->tdrJob(), first);
+  EXPECT_EQ(tool_->calculateJob(), nullptr);
+  EXPECT_EQ(
+      user_messages_.count(QStringLiteral("%1 %2").arg(int(MessageLevel::Warning)).arg(kBusy)), 2)
+      << user_messages_.join('|').toStdString();
+  ASSERT_TRUE(waitUntil([this] { return tool_->tdrJobSerializer()->index == -1; }, 120000))
+      << solverFiles().toStdString();
+
+  // Two jobs in file-type order, each with its own settings and network.
+  ASSERT_EQ(sent_.ids(), (QList<qint32>{1, 2, 1, 2}));
+  ASSERT_EQ(sent_.scripts.size(), 2);
+  const struct {
+    int file_type;
+    qint32 source2;
+  } expected[] = {{0, 3}, {11, 2}};
+  for (int job = 0; job < 2; ++job) {
+    Core::TdrTdtSettings settings;
+    DataChunkMessage::getData(*sent_.chunks[2 * job], settings);
+    EXPECT_EQ(settings.channel_ports_, (QMap<qint32, qint32>{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+    EXPECT_EQ(settings.simulation_type_, Core::TdrTdtSettings::Differential);
+    EXPECT_EQ(settings.source1_channel_, 1);
+    EXPECT_EQ(settings.source2_channel_, expected[job].source2) << job;
+    EXPECT_EQ(settings.port_order_, expected[job].source2 == 3 ? 0 : 1);
+    EXPECT_EQ(settings.rise_time_.value, 30.0);
+    EXPECT_EQ(settings.rise_time_.unit, TimePs);
+    EXPECT_EQ(settings.period_.value, 5.0);
+    EXPECT_EQ(settings.period_.unit, TimeNs);
+    EXPECT_EQ(settings.time_step_.value, 5.0);
+    EXPECT_EQ(settings.time_step_.unit, TimePs);
+    EXPECT_EQ(settings.amplitude_.value, 1.0);
+    EXPECT_EQ(settings.tdt_enabled_channels_, (QVector<qint32>{1, 2, 3, 4}));
+    PortNetworkPtr network;
+    DataChunkMessage::getData(*sent_.chunks[2 * job + 1], network);
+    ASSERT_TRUE(network);
+    EXPECT_EQ(network->getMatrix(), tool_->inputPns().value(expected[job].file_type)->getMatrix());
+  }
+  EXPECT_EQ(sent_.scripts[0], LocalMessageComm::wrapScript(TdrTdtJob::script(1)));
+
+  // The profiles under their file types' names; the flat reflection reads its impedance.
+  const PlotWidget& plot = *tool_->tdrPlot();
+  EXPECT_EQ(plot.getSettings()->plot_title_text_, "TDR Impedance");
+  EXPECT_EQ(plot.getSettings()->getAxisTitleText(QwtPlot::xBottom), "Time (ns)");
+  ASSERT_EQ(curveTitles(plot), (QStringList{"N1_Tx(L)_Tx(R)", "N12_Tx(R)_DD(L)"}));
+  const QwtSeriesData<QPointF>* profile = plot.getCurves()[0].first->data();
+  const double z = 100.0 * (1.0 + 0.2) / (1.0 - 0.2);
+  int after = 0;
+  for (size_t i = 0; i < profile->size(); ++i) {
+    const QPointF p = profile->sample(i);
+    if (p.x() <= 0.2)
+      continue;
+    ++after;
+    ASSERT_NEAR(p.y(), z, 1.0) << p.x();
+  }
+  EXPECT_GT(after, 100);
+  EXPECT_NEAR(profile->sample(profile->size() - 1).x(), 5.0, 0.01);
+
+  // A third file: unchecking it removes its input and TDR curves, the others keep their names.
+  tool_->setFileInput(odd_even[5], 5);
+  check(5);
+  sent_.clear();
+  ASSERT_TRUE(calculateTdr());
+  EXPECT_EQ(sent_.scripts.size(), 3);
+  EXPECT_EQ(curveTitles(plot),
+            (QStringList{"N1_Tx(L)_Tx(R)", "N6_Tx(L)_DD(L)", "N12_Tx(R)_DD(L)"}));
+  EXPECT_EQ(curveTitles(*tool_->inputPlot()).size(), 3);
+  check(5, false);
+  EXPECT_EQ(curveTitles(plot), (QStringList{"N1_Tx(L)_Tx(R)", "N12_Tx(R)_DD(L)"}));
+  EXPECT_FALSE(curveTitles(*tool_->inputPlot()).join('|').contains("N6_"));
+
+  // Compliance type 3: no job, the plot stays as drawn.
+  ui_->compliance_type_combo->setCurrentIndex(3);
+  const int renders = tool_->tdrPlotRenders();
+  sent_.clear();
+  EXPECT_TRUE(tool_->onCalculateTdrClicked());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(sent_.scripts.isEmpty());
+  EXPECT_EQ(tool_->tdrPlotRenders(), renders);
+  EXPECT_EQ(curveTitles(plot).size(), 2);
+}
+
+TEST_F(UsbCableToolRunTest, TdrChainFailures) {
+  ASSERT_TRUE(start());
+  const std::vector<double> freqs = orim_test::usbCableFrequencies(400);
+  const QVector<PortNetworkPtr> cable =
+      orim_test::makeUsbCable(orim_test::usbCableA(), freqs, Core::PortNetwork::PortOrderOddEven);
+  // The first file's script fails: one frequency point is no TDR input.
+  auto one_point = PortNetworkPtr::create();
+  one_point->setMatrix(
+      orim_test::makeMatrix(4, std::vector<double>{1e9},
+                            [](int, int, double) { return std::complex<double>(0.1); }),
+      true);
+  tool_->setFileInput(one_point, 0);
+  tool_->setFileInput(cable[11], 11);
+  check(0);
+  check(11);
+  ASSERT_TRUE(calculateTdr()) << solverFiles().toStdString();
+  EXPECT_EQ(sent_.scripts.size(), 2);
+  EXPECT_TRUE(outputs_.join('|').contains("Solver error: ")) << outputs_.join('|').toStdString();
+  ASSERT_EQ(tool_->tdrResults().size(), 2);
+  EXPECT_FALSE(tool_->tdrResults()[0]);
+  EXPECT_TRUE(tool_->tdrResults()[1]);
+  EXPECT_EQ(curveTitles(*tool_->tdrPlot()), QStringList{"N12_Tx(R)_DD(L)"});
+
+  // The family changes while the first step runs: the second finds no row and is skipped.
+  tool_->setFileInput(cable[0], 0);
+  sent_.clear();
+  tool_->onCalculateTdrClicked();
+  ui_->compliance_type_combo->setCurrentIndex(3);
+  ASSERT_TRUE(waitUntil([this] { return tool_->tdrJobSerializer()->index == -1; }, 120000));
+  EXPECT_EQ(sent_.scripts.size(), 1);
+  EXPECT_TRUE(curveTitles(*tool_->tdrPlot()).isEmpty());
+  ui_->compliance_type_combo->setCurrentIndex(0);
+
+  // The solver dies in the first step: the chain stops at once and the plot is drawn once.
+  tool_->setFileInput(cable[0], 0);
+  tool_->setFileInput(cable[11], 11);
+  ASSERT_TRUE(waitConnected());
+  sent_.clear();
+  const int renders = tool_->tdrPlotRenders();
+  tool_->onCalculateTdrClicked();
+  killSolver();
+  ASSERT_TRUE(waitUntil(
+      [this] { return !tool_->tdrJobSerializer() || tool_->tdrJobSerializer()->index == -1; },
+      120000));
+  QTest::qWait(200);
+  EXPECT_EQ(tool_->tdrPlotRenders(), renders + 1);
+  EXPECT_EQ(sent_.scripts.size(), 1);
+}
+
+}  // namespace
