@@ -33,7 +33,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardPaths>
 
 namespace {
@@ -159,7 +161,7 @@ QPointer<QWidget> UsbCableTool::run() {
   const auto makePlot = [this](const char* suffix, QVBoxLayout* layout, QSize hint, int flags) {
     QSharedPointer<PlotWidget> plot(new PlotWidget(typeId() + QLatin1String(suffix)));
     plot->setFlags(flags);
-    plot->getWidget()->setMinimumSize(hint);
+    plot->getWidget()->setSizeAtLeast(hint);
     layout->addWidget(plot->getWidget());
     return plot;
   };
@@ -576,6 +578,16 @@ void UsbCableTool::fillResultTable() {
     report_table_model_.setVerticalHeaderItem(r - 1, new QStandardItem(table[r].value(0)));
   }
   resizeTableToContents(ui_->report_tableview, true);
+  // The result side of the splitter takes only its minimum width: the table asks for room
+  // for every column, the verdicts included (measured without the stretched last column).
+  QTableView* view = ui_->report_tableview;
+  view->horizontalHeader()->setStretchLastSection(false);
+  view->resizeColumnsToContents();
+  int width = view->verticalHeader()->sizeHint().width() + 2 * view->frameWidth() +
+              view->verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < report_table_model_.columnCount(); ++c) width += view->columnWidth(c);
+  view->horizontalHeader()->setStretchLastSection(true);
+  view->setMinimumWidth(std::max(view->minimumWidth(), width));
 }
 
 QString UsbCableTool::askExportPath(const QString& proposed_name, const QString& filter,
