@@ -1,0 +1,572 @@
+#include "core/material_characterization/material_characterization_numerics.h"
+
+#include "libraries/math/complex_acosh.h"
+#include "libraries/math/pelzo_math.h"
+#include "libraries/math/trust_region_least_squares.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace Core {
+
+namespace {
+
+using cplx = std::complex<double>;
+using Solver = TrustRegionLeastSquares;
+using namespace MaterialModel;
+
+const char kSource[] = "core/material_characterization/material_characterization_algo";
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::MaterialCharacterization", text);
+}
+
+[[noreturn]] void fail(const QString& message, const char* function, int line) {
+  reportErrorQString(message, function, kSource, line);
+  throw ERuntimeError(message, function, kSource, line);
+}
+
+QString notGoodForExtraction() {
+  return tr("ERROR: Data is not good for extraction!");
+}
+
+// ---- The fitting frame ----------------------------------------------------------------------
+
+struct FitRun {
+  const char* function;  // reported with every failure
+  int n;
+  int max_iterations;
+  int max_trial_iterations;
+  bool bounded;
+};
+
+// Runs one fit from x (n values) and returns the residuals of the loop's last evaluation.
+// Sizes that do not fit (x, the bounds or the tolerances) fail as the solver's initialisation.
+std::vector<double> runFit(const FitRun& run, const FitSamples& samples,
+                           Solver::ResidualFunction residual, std::vector<double>& x,
+                           const std::vector<double>& tolerances, double initial_step_bound,
+                           double jacobian_step, const std::vector<double>& lower = {},
+                           const std::vector<double>& upper = {}) {
+  const int n = run.n;
+  const int m = samples.series.empty() ? 0 : static_cast<int>(samples.series.front().size());
+  std::vector<double> residuals(static_cast<size_t>(std::max(m, 0)), 0.0);
+  std::vector<double> jacobian(static_cast<size_t>(std::max(m, 0)) * std::max(n, 0), 0.0);
+  Solver::Tolerances limits{};
+  const bool sizes_fit =
+      n >= 1 && static_cast<int>(x.size()) == n && tolerances.size() == limits.size() &&
+      (!run.bounded ||
+       (static_cast<int>(lower.size()) == n && static_cast<int>(upper.size()) == n));
+  if (tolerances.size() == limits.size())
+    std::copy(tolerances.begin(), tolerances.end(), limits.begin());
+  const double* lo = run.bounded && sizes_fit ? lower.data() : nullptr;
+  const double* hi = run.bounded && sizes_fit ? upper.data() : nullptr;
+
+  Solver solver;
+  if (!sizes_fit || solver.init(n, m, x.data(), lo, hi, limits, run.max_iterations,
+                                run.max_trial_iterations, initial_step_bound) != Solver::kSuccess)
+    fail(tr("Error initializing the solver of a nonlinear least squares problem."), run.function,
+         __LINE__);
+  if (!solver.check(jacobian.data(), residuals.data(), lo, hi, limits).allValid())
+    fail(run.bounded ? tr("Invalid input matrix (dtrnlspbc_check).")
+                     : tr("Invalid input matrix (dtrnlsp_check)."),
+         run.function, __LINE__);
+
+  void* data = const_cast<FitSamples*>(&samples);
+  Solver::Request request = Solver::kContinue;
+  while (true) {
+    if (solver.solve(x.data(), residuals.data(), jacobian.data(), request) != Solver::kSuccess)
+      fail(tr("Error solving nonlinear least squares problem."), run.function, __LINE__);
+    if (request == Solver::kEvaluateResiduals) {
+      residual(m, n, x.data(), residuals.data(), data);
+    } else if (request == Solver::kEvaluateJacobian) {
+      if (centralDifferenceJacobian(residual, n, m, jacobian.data(), x.data(), jacobian_step,
+                                    data) != Solver::kSuccess)
+        fail(tr("Error computing Jacobian matrix."), run.function, __LINE__);
+    } else if (request < 0) {
+      break;  // whichever criterion stopped the run, the iteration limit included, x stands
+    }
+  }
+  return residuals;
+}
+
+const FitSamples& samplesOf(void* data) {
+  return *static_cast<const FitSamples*>(data);
+}
+
+// ---- Residual models --------------------------------------------------------------------------
+
+void rawDkResidual(int m, int, const double* x, double* r, void* data) {
+  const FitSamples& s = samplesOf(data);
+  const double* y = s.series[0].data();
+  const double* log_term = s.derived[0].data();  // ln(1e24 / f / f + 1)
+  for (int i = 0; i < m; ++i) r[i] = y[i] - (x[0] + (x[1] / 2.0) * log_term[i]);
+}
+
+void alphaCResidual(int m, int, const double* x, double* r, void* data) {
+  const FitSamples& s = samplesOf(data);
+  const double* y = s.series[0].data();
+  const double* f = s.series[1].data();
+  for (int i = 0; i < m; ++i) r[i] = y[i] - x[0] * std::pow(f[i], x[1]);
+}
+
+void betaRatioResidual(int m, int, const double* x, double* r, void* data) {
+  const FitSamples& s = samplesOf(data);
+  const double* y = s.series[0].data();
+  const double* f = s.series[1].data();
+  for (int i = 0; i < m; ++i) r[i] = y[i] - x[0] * std::pow(f[i], x[1]) - x[2];
+}
+
+void withBoundaryResidual(int m, int, const double* x, double* r, void* data) {
+  const FitSamples& s = samplesOf(data);
+  const double* y = s.series[0].data();
+  const double* u = s.series[1].data();
+  const double* omega = s.derived[0].data();
+  const double* log_term = s.derived[1].data();  // ln((ω² + ω2²) / (ω² + ω1²))
+  const double a = s.constants[0];
+  const double sqrt_dk = std::sqrt(x[0]);
+  const double base = 1.0 - (x[1] / kTheta) * kLr;
+  const double slope = x[1] / (2.0 * kTheta);
+  for (int i = 0; i < m; ++i) {
+    const double d = base + slope * log_term[i];
+    const double b = sqrt_dk * std::sqrt(d) * omega[i] / kSpeedOfLight;
+    const double ratio = a != 0.0 ? a : x[4] - x[2] * std::pow(omega[i], x[3]);
+    r[i] = ratio * u[i] - (ratio - 1.0) * b - y[i];
+  }
+}
+
+void insertionLossResidual(int m, int, const double* x, double* r, void* data) {
+  const FitSamples& s = samplesOf(data);
+  const double* y = s.series[0].data();
+  const double* t = s.series[1].data();
+  const double* w = s.series[2].data();
+  for (int i = 0; i < m; ++i) {
+    const double delta = t[i] - t[0];
+    r[i] =
+        (x[0] * delta * delta + x[1] * delta + x[2] * std::pow(delta, x[3]) + y[0] - y[i]) * w[i];
+  }
+}
+
+void dkDfNResidual(int m, int, const double* x, double* r, void* data) {
+  const FitSamples& s = samplesOf(data);
+  const double* y = s.series[1].data();
+  const double* alpha_smooth = s.series[3].data();
+  const double* ell = s.derived[0].data();            // ln((S / √ω + 1) / E)
+  const double* roughness_den = s.derived[1].data();  // 2 / √(ω/ωg) + 2 + 1 / (ω/ωg)
+  const double* half_omega_c = s.derived[2].data();   // ω·0.5 / c
+  const double two_t = s.constants[0];
+  const double h = s.constants[1];
+  for (int i = 0; i < m; ++i) {
+    const double spread = 1.0 + (x[0] / two_t) * ell[i];
+    const double dk = x[1] * spread;
+    const double df = x[0] / spread;
+    const double k = 1.0 + 2.0 * h * x[2] / roughness_den[i];
+    r[i] = y[i] - k * alpha_smooth[i] - std::sqrt(dk) * half_omega_c[i] * df;
+  }
+}
+
+std::vector<double> omegaOf(const std::vector<double>& f) {
+  std::vector<double> omega(f.size());
+  for (size_t i = 0; i < f.size(); ++i) omega[i] = 2.0 * f[i] * kPi;
+  return omega;
+}
+
+}  // namespace
+
+// ---- The six fits -----------------------------------------------------------------------------
+
+void NonlinearFitting_RawDk(std::vector<double> y, double initial_step_bound, double jacobian_step,
+                            std::vector<double> tolerances, std::vector<double>& x,
+                            std::vector<double> f) {
+  FitSamples samples;
+  std::vector<double> log_term(f.size());
+  for (size_t i = 0; i < f.size(); ++i) log_term[i] = std::log(1e24 / f[i] / f[i] + 1.0);
+  samples.series = {std::move(y), std::move(f)};
+  samples.derived = {std::move(log_term)};
+  x = {3.778, 0.03918};
+  runFit({"Core::NonlinearFitting_RawDk", 2, 1000, 600, false}, samples, rawDkResidual, x,
+         tolerances, initial_step_bound, jacobian_step);
+}
+
+void NonlinearFitting_alphaC(std::vector<double> y, double initial_step_bound, double jacobian_step,
+                             std::vector<double> tolerances, std::vector<double>& x,
+                             std::vector<double> f) {
+  FitSamples samples;
+  samples.series = {std::move(y), std::move(f)};
+  x = {1.8e-5, 0.5};
+  runFit({"Core::NonlinearFitting_alphaC", 2, 1000, 600, false}, samples, alphaCResidual, x,
+         tolerances, initial_step_bound, jacobian_step);
+}
+
+void NonlinearFitting_betaRatio(std::vector<double> y, double initial_step_bound,
+                                double jacobian_step, std::vector<double> tolerances,
+                                std::vector<double>& x, std::vector<double> f) {
+  FitSamples samples;
+  samples.series = {std::move(y), std::move(f)};
+  x = {1.8e-5, 0.5, 1.0};
+  runFit({"Core::NonlinearFitting_betaRatio", 3, 1000, 400, false}, samples, betaRatioResidual, x,
+         tolerances, initial_step_bound, jacobian_step);
+}
+
+void NonlinearFitting_Withboundary(double a, double& error_sum, std::vector<double> y,
+                                   std::vector<double> u, int n, int max_iterations,
+                                   int max_trial_iterations, double initial_step_bound,
+                                   double jacobian_step, std::vector<double> tolerances,
+                                   std::vector<double>& x, std::vector<double> f,
+                                   std::vector<double> upper, std::vector<double> lower) {
+  // The ratio model reads five parameters; refuse fewer as the solver refuses a bad size.
+  if (a == 0.0 && n < 5)
+    n = -1;
+  FitSamples samples;
+  std::vector<double> omega = omegaOf(f);
+  std::vector<double> log_term(omega.size());
+  constexpr double kOmega2Squared = kOmega2 * kOmega2;
+  for (size_t i = 0; i < omega.size(); ++i) {
+    const double w2 = omega[i] * omega[i];
+    log_term[i] = std::log((w2 + kOmega2Squared) / (w2 + kOmega1Squared));
+  }
+  const std::vector<double> measured = y;
+  samples.series = {std::move(y), std::move(u), std::move(f)};
+  samples.derived = {std::move(omega), std::move(log_term)};
+  samples.constants = {a};
+  const std::vector<double> last =
+      runFit({"Core::NonlinearFitting_Withboundary", n, max_iterations, max_trial_iterations, true},
+             samples, withBoundaryResidual, x, tolerances, initial_step_bound, jacobian_step, lower,
+             upper);
+  error_sum = 0.0;
+  for (size_t i = 0; i < last.size(); ++i) error_sum += std::abs(last[i] / measured[i]);
+}
+
+void NonlinearFitting_InsertionLoss(std::vector<double> y, double initial_step_bound,
+                                    double jacobian_step, std::vector<double> tolerances,
+                                    std::vector<double>& x, std::vector<double> t,
+                                    std::vector<double> upper, std::vector<double> lower,
+                                    std::vector<double> w) {
+  FitSamples samples;
+  samples.series = {std::move(y), std::move(t), std::move(w)};
+  runFit({"Core::NonlinearFitting_InsertionLoss", 4, 1000, 100, true}, samples,
+         insertionLossResidual, x, tolerances, initial_step_bound, jacobian_step, lower, upper);
+}
+
+void NonlinearFitting_DkDf_N(std::vector<double> omega, std::vector<double> y,
+                             std::vector<double> unused, std::vector<double> alpha_smooth, int n,
+                             double initial_step_bound, double jacobian_step,
+                             std::vector<double> tolerances, std::vector<double>& x,
+                             std::vector<double> upper, std::vector<double> lower) {
+  // The model reads Df, Dk and the sphere count.
+  if (n < 3)
+    n = -1;
+  const double two_t = 2.0 * std::atan2(kOmega2, kOmegaRef);
+  const double e = std::sqrt(kOmega2) / std::sqrt(kOmegaRef) + 1.0;
+  const double s = std::sqrt(kOmega2);
+  constexpr double kOmegaG = 109762029718.5485;
+  constexpr double kH = 0.053331699642198846;
+  std::vector<double> ell(omega.size()), roughness_den(omega.size()), half_omega_c(omega.size());
+  for (size_t i = 0; i < omega.size(); ++i) {
+    ell[i] = std::log((s / std::sqrt(omega[i]) + 1.0) / e);
+    const double ratio = omega[i] / kOmegaG;
+    roughness_den[i] = 2.0 / std::sqrt(ratio) + 2.0 + 1.0 / ratio;
+    half_omega_c[i] = omega[i] * 0.5 / kSpeedOfLight;
+  }
+  FitSamples samples;
+  samples.series = {std::move(omega), std::move(y), std::move(unused), std::move(alpha_smooth)};
+  samples.derived = {std::move(ell), std::move(roughness_den), std::move(half_omega_c)};
+  samples.constants = {two_t, kH};
+  // Every series indexed like ω: a shorter one would be read past its end.
+  for (const std::vector<double>& series : samples.series)
+    if (series.size() != samples.series[0].size())
+      n = -1;
+  runFit({"Core::NonlinearFitting_DkDf_N", n, 1000, 100, true}, samples, dkDfNResidual, x,
+         tolerances, initial_step_bound, jacobian_step, lower, upper);
+}
+
+// ---- The insertion-loss fit range ---------------------------------------------------------------
+
+int findInsertionLossFitRange(const std::vector<double>& t, const std::vector<double>& s,
+                              std::vector<double>& model, int start) {
+  static const char kFunction[] = "Core::findInsertionLossFitRange";
+  const int count = static_cast<int>(std::min(s.size(), t.size()));
+  const int b0 = count - start;
+  // The model has four parameters: a shorter window cannot be fitted.
+  constexpr int kMinWindow = 4;
+  if (start < 0 || b0 < kMinWindow || static_cast<int>(model.size()) < count)
+    fail(notGoodForExtraction(), kFunction, __LINE__);
+  std::copy(s.begin(), s.begin() + b0, model.begin());
+  const std::vector<double> lower = {-10.0, 0.0, 0.0, 0.2};
+  const std::vector<double> upper = {0.0, 100.0, 100.0, 0.8};
+  const std::vector<double> tolerances = {1e-10, 1e-16, 1e-10, 1e-10, 1e-10, 1e-16};
+  const auto model_at = [&](const std::vector<double>& x, int i) {
+    const double delta = t[i] - t[start];
+    return x[0] * delta * delta + x[1] * delta + x[2] * std::pow(delta, x[3]) + s[start];
+  };
+
+  int b = b0;
+  int recorded = 0;
+  int passes = 0;
+  std::vector<double> x, best;
+  int i = start;
+  do {
+    x = {-2.5e-4, 0.0, 0.0, 0.5};
+    NonlinearFitting_InsertionLoss(std::vector<double>(s.begin() + start, s.begin() + start + b),
+                                   0.0, 1e-8, tolerances, x,
+                                   std::vector<double>(t.begin() + start, t.begin() + start + b),
+                                   upper, lower, std::vector<double>(b, 1.0));
+    // The tolerance is 27 % at 0 GHz and tends to 2 % at high frequency.
+    for (i = start; i < count; ++i) {
+      const double m = model_at(x, i);
+      model[i] = m;
+      if (std::abs(m / s[i] - 1.0) > 0.25 / (t[i] / 5.0 + 1.0) + 0.02)
+        break;
+    }
+    if (i == count)
+      break;
+    ++passes;
+    const int step = b0 >> passes;
+    if (i < start + b) {
+      b = std::max(kMinWindow, b - step);  // the model failed inside its own window
+    } else {
+      b += step;  // it held past its window
+      best = x;
+      recorded = i - 1;
+    }
+  } while (passes < 6);
+  if (recorded == 0) {
+    best = x;
+    recorded = i - 1;
+  }
+  for (int k = start; k < count; ++k) model[k] = model_at(best, k);
+  return recorded;
+}
+
+// ---- Moving average and the suggested cut-off frequency -----------------------------------------
+
+void movingAverage(const double* in, int n, double* out, int w) {
+  const int half = w % 2 != 0 ? (w - 1) / 2 : (w - 2) / 2;
+  const auto one = [&](int i) {
+    // Narrowed at both ends alike, so that the window never leaves the data.
+    const int k = std::min(std::min(i, n - 1 - i), half);
+    double sum = 0.0;
+    for (int j = i - k; j <= i + k; ++j) sum += in[j];
+    out[i] = sum / (2 * k + 1);
+  };
+  // Where every window is whole, eight neighbouring sums run side by side: each is still summed
+  // in its own order, so the results are those of one sum at a time, without its wait on
+  // every addition.
+  constexpr int kLanes = 8;
+  const int first_whole = std::min(half, n);
+  const int end_whole = std::max(first_whole, n - half);
+  int i = 0;
+  for (; i < first_whole; ++i) one(i);
+  for (; i + kLanes <= end_whole; i += kLanes) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, s5 = 0.0, s6 = 0.0, s7 = 0.0;
+    const double* p = in + i - half;
+    for (int j = 0; j <= 2 * half; ++j, ++p) {
+      s0 += p[0];
+      s1 += p[1];
+      s2 += p[2];
+      s3 += p[3];
+      s4 += p[4];
+      s5 += p[5];
+      s6 += p[6];
+      s7 += p[7];
+    }
+    const double count = 2 * half + 1;
+    const double sums[kLanes] = {s0, s1, s2, s3, s4, s5, s6, s7};
+    for (int lane = 0; lane < kLanes; ++lane) out[i + lane] = sums[lane] / count;
+  }
+  for (; i < n; ++i) one(i);
+}
+
+namespace {
+
+// Loss in dB of the symmetric line (a, b) with transmission (c, a) read as S11 (row a, col a),
+// S12 (a, b) and S21 (b, a), through cosh(γℓ) and its acosh.
+std::vector<double> lineLossDb(const PelzoParameterMatrix& matrix, int a, int b, double length) {
+  const int points = static_cast<int>(matrix.getNumFreqs());
+  std::vector<double> loss(points);
+  for (int i = 0; i < points; ++i) {
+    const cplx s11 = matrix.getComplex(a, a, i);
+    matrix.getComplex(b, b, i);  // read, enters no formula
+    const cplx s12 = matrix.getComplex(a, b, i);
+    const cplx s21 = matrix.getComplex(b, a, i);
+    const cplx x = ((1.0 + s11) * (1.0 - s11) + s12 * s21) / s21 / 2.0;
+    const cplx gamma = complexAcosh(x) / length;
+    loss[i] = std::abs(20.0 * std::log10(std::exp(-length * gamma.real())));
+  }
+  return loss;
+}
+
+}  // namespace
+
+FrequencyValue materialCharacterizationGetSuggestedCutFreq(
+    const PelzoParameterMatrix& matrix, MaterialCharacterizationSettings& settings) {
+  static const char kFunction[] = "Core::materialCharacterizationGetSuggestedCutFreq";
+  const double truncation = settings.truncationFreq_.valueIn(FrequencyGHz);
+  const double length = settings.dutLength_.valueIn(LengthM);
+  if (!(length > 0.0) || !std::isfinite(length))
+    fail(tr("The DUT length must be greater than zero."), kFunction, __LINE__);
+  const std::vector<double> f = matrix.getFreqValues(FrequencyGHz);
+  const int points = static_cast<int>(f.size());
+  if (points == 0)
+    fail(notGoodForExtraction(), kFunction, __LINE__);
+  const bool dual = settings.mode_ == MaterialCharacterizationMode::Dual;
+
+  int start = 0;
+  while (start < points && !(f[start] >= 0.2)) ++start;
+  if (start == points)
+    start = 0;
+
+  const std::vector<double> loss_dd = lineLossDb(matrix, 0, 1, length);
+  std::vector<double> smooth_dd(points);
+  movingAverage(loss_dd.data(), points, smooth_dd.data(), 101);
+  std::vector<double> scratch = loss_dd;
+  int cut = findInsertionLossFitRange(f, smooth_dd, scratch, start);
+
+  if (dual) {
+    const std::vector<double> loss_cc = lineLossDb(matrix, 2, 3, length);
+    std::vector<double> smooth_cc(points);
+    movingAverage(loss_cc.data(), points, smooth_cc.data(), 101);
+    scratch = loss_cc;
+    cut = std::min(cut, findInsertionLossFitRange(f, smooth_cc, scratch, start));
+    double sum = 0.0;
+    for (int k = start; k < cut; ++k) sum += std::abs(smooth_dd[k] / smooth_cc[k] - 1.0);
+    const double r = sum / (cut - start);
+    emitMessageOutput(
+        MessageLevel::Info,
+        tr("The relative difference between differential and common modes is %1%.").arg(100.0 * r));
+    if (r < 0.02)
+      emitMessageOutput(
+          MessageLevel::Warning,
+          tr("WARNING: The differential trace is NOT tightly coupled and is not good for "
+             "extraction!"));
+  }
+
+  const double cutoff = std::trunc(f[cut]);
+  emitMessageOutput(MessageLevel::Info, tr("Suggested cutoff frequency is %1GHz.").arg(cutoff));
+  if (cutoff < 10.0)
+    fail(notGoodForExtraction(), kFunction, __LINE__);
+  const double effective = truncation == 0.0 ? std::max(10.0, cutoff) : truncation;
+  settings.truncationFreq_ = {std::min(f.back(), effective), FrequencyGHz};
+  return {cutoff, FrequencyGHz};
+}
+
+// ---- Line constants
+// -------------------------------------------------------------------------------
+
+namespace {
+
+// Element access on copies of a matrix's real and imaginary parts.
+struct SValues {
+  explicit SValues(const PelzoParameterMatrix& matrix)
+      : re(matrix.getReValues()), im(matrix.getImValues()), ports(matrix.getNumPorts()) {}
+  cplx at(int row, int col, int point) const {
+    const size_t index =
+        static_cast<size_t>(col) + ports * (row + static_cast<size_t>(ports) * point);
+    return {re[index], im[index]};
+  }
+  std::vector<double> re, im;
+  size_t ports;
+};
+
+// α and the phase φ = β ℓ of the line (a, b) at one point: γ = acosh(x) / ℓ of the averaged
+// chain terms A and D (equal, since S22 is not used).
+void propagation(const SValues& s, int a, int b, int k, double length, double& alpha,
+                 double& phase) {
+  const cplx s11 = s.at(a, a, k);
+  const cplx s12 = s.at(a, b, k);
+  const cplx s21 = s.at(b, a, k);
+  // A = ((1 − S11)(1 + S11) + S21 S12) / S21 / 2 and D, the same with the factors swapped, are
+  // equal to the last bit (complex products commute exactly), so (A + D) / 2 is A.
+  const cplx a_term = ((1.0 - s11) * (1.0 + s11) + s21 * s12) / s21 / 2.0;
+  const cplx gamma = complexAcosh(a_term) / length;
+  alpha = gamma.real();
+  phase = gamma.imag() * length;
+}
+
+// α (window 101) and the unwrapped β (window 221) into the caller's outputs.
+void smoothAlphaBeta(const std::vector<double>& alpha, const std::vector<double>& phase,
+                     double length, std::vector<double>& alpha_out, std::vector<double>& beta_out,
+                     std::vector<double>& unwrapped_beta) {
+  const int n = static_cast<int>(alpha.size());
+  std::vector<double> unwrapped(n);
+  unwrapPhase(n, phase.data(), unwrapped.data());
+  unwrapped_beta.resize(n);
+  for (int k = 0; k < n; ++k) unwrapped_beta[k] = unwrapped[k] / length;
+  movingAverage(alpha.data(), n, alpha_out.data(), 101);
+  movingAverage(unwrapped_beta.data(), n, beta_out.data(), 221);
+}
+
+// The conductor attenuation of the line between ports 1 and 2. The imaginary part of γE is the
+// unwrapped phase constant: the principal logarithm would fold β back once βℓ passes π, and R
+// would lose the share β·Im Zc.
+void conductorAttenuation(const SValues& s, const std::vector<double>& f_hz,
+                          const std::vector<double>& unwrapped_beta, double length,
+                          std::vector<double>& alpha_c) {
+  constexpr double kTwoPi = 6.283185307179586;
+  const int n = static_cast<int>(f_hz.size());
+  std::vector<double> r(n), l(n), c(n);
+  for (int k = 0; k < n; ++k) {
+    const cplx s11 = s.at(0, 0, k);
+    const cplx s12 = s.at(0, 1, k);
+    const cplx s21 = s.at(1, 0, k);
+    const cplx two_s11 = 2.0 * s11;
+    const cplx inverse = 1.0 / (2.0 * s21);
+    const cplx s11_2 = s11 * s11;
+    const cplx s21_2 = s21 * s21;
+    const cplx big_k = std::sqrt(
+        ((1.0 + s11_2 - s21_2) * (1.0 + s11_2 - s21_2) - two_s11 * two_s11) * (inverse * inverse));
+    const cplx z = (1.0 - s11_2 + s21_2) * inverse + big_k;
+    // |Re log(1/z)| = |ln |z||.
+    const cplx gamma_e(std::abs(std::log(std::abs(z))) / length, unwrapped_beta[k]);
+    const cplx zc = 50.0 * std::sqrt(((1.0 + s11) * (1.0 + s11) - s12 * s21) /
+                                     ((1.0 - s11) * (1.0 - s11) - s21 * s21));
+    const cplx series = gamma_e * zc;
+    const cplx shunt = gamma_e / zc;
+    const double w = kTwoPi * f_hz[k];
+    r[k] = series.real();
+    l[k] = series.imag() / w;
+    c[k] = shunt.imag() / w;
+  }
+  std::vector<double> rs(n), ls(n), cs(n), raw(n);
+  movingAverage(r.data(), n, rs.data(), 201);
+  movingAverage(l.data(), n, ls.data(), 201);
+  movingAverage(c.data(), n, cs.data(), 201);
+  for (int k = 0; k < n; ++k) raw[k] = ((rs[k] / 2.0) * std::sqrt(cplx(cs[k] / ls[k], 0.0))).real();
+  movingAverage(raw.data(), n, alpha_c.data(), 201);
+}
+
+}  // namespace
+
+void extractLineConstants(PelzoParameterMatrix matrix, double length, std::vector<double>& alpha,
+                          std::vector<double>& beta, std::vector<double>& alpha_c) {
+  const SValues s(matrix);
+  const std::vector<double> f_hz = matrix.getFreqValues(FrequencyHz);
+  const int n = static_cast<int>(f_hz.size());
+  std::vector<double> raw_alpha(n), phase(n), unwrapped_beta;
+  for (int k = 0; k < n; ++k) propagation(s, 0, 1, k, length, raw_alpha[k], phase[k]);
+  smoothAlphaBeta(raw_alpha, phase, length, alpha, beta, unwrapped_beta);
+  conductorAttenuation(s, f_hz, unwrapped_beta, length, alpha_c);
+}
+
+void extractLineConstantsFourPort(PelzoParameterMatrix matrix, double length,
+                                  std::vector<double>& alpha12, std::vector<double>& beta12,
+                                  std::vector<double>& alpha34, std::vector<double>& beta34,
+                                  std::vector<double>& alpha_c12) {
+  const SValues s(matrix);
+  const std::vector<double> f_hz = matrix.getFreqValues(FrequencyHz);
+  const int n = static_cast<int>(f_hz.size());
+  std::vector<double> alpha_a(n), phase_a(n), alpha_b(n), phase_b(n), beta_a, beta_b;
+  for (int k = 0; k < n; ++k) {
+    propagation(s, 0, 1, k, length, alpha_a[k], phase_a[k]);
+    propagation(s, 2, 3, k, length, alpha_b[k], phase_b[k]);
+  }
+  smoothAlphaBeta(alpha_a, phase_a, length, alpha12, beta12, beta_a);
+  smoothAlphaBeta(alpha_b, phase_b, length, alpha34, beta34, beta_b);
+  conductorAttenuation(s, f_hz, beta_a, length, alpha_c12);
+}
+
+}  // namespace Core

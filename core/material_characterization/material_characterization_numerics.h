@@ -1,0 +1,112 @@
+#pragma once
+// The numeric steps of the material characterization method, for the pipeline
+// (material_characterization_algo.h) and its tests:
+//  - the trust-region fitting frame and the six curve fits of the Dk/Df and roughness
+//    extractions, with the insertion-loss fit range;
+//  - the suggested cut-off frequency of a DUT and the centred moving average;
+//  - the line constants (attenuation, phase constant, conductor attenuation) of a line's
+//    S-parameters.
+//
+// Fits update x in place and fail only with ERuntimeError carrying one of the frame's fixed
+// messages ("Error initializing the solver of a nonlinear least squares problem.",
+// "Invalid input matrix (dtrnlsp_check).", "Invalid input matrix (dtrnlspbc_check).",
+// "Error solving nonlinear least squares problem.", "Error computing Jacobian matrix.");
+// a reached iteration limit is not reported. Frequencies f are in hertz, ω in rad/s, line
+// quantities per metre.
+
+#include "core/material_characterization/material_characterization.h"
+#include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/support/units.h"
+
+#include <vector>
+
+namespace Core {
+
+// The constants the models share.
+namespace MaterialModel {
+constexpr double kPi = 3.141592653589793;
+constexpr double kOmegaRef = 6283185307.179586;       // 1 GHz
+constexpr double kOmega2 = 6283185307179.586;         // upper corner, 1 THz
+constexpr double kOmega1Squared = 39.47841760435743;  // lower corner 1 Hz, squared
+constexpr double kTheta = 1.5697963271282298;         // atan2(ω2, ωref)
+constexpr double kLr = 6.907755778981887;             // ln(sqrt(ω2² + ωref²) / ωref)
+constexpr double kSpeedOfLight = 2.99792e8;           // m/s, as every Dk formula uses it
+}  // namespace MaterialModel
+
+// The samples a fit hands to its residual function: copies of its sample vectors (the
+// measured values first) and values derived once from them. Read-only during the fit.
+struct FitSamples {
+  std::vector<std::vector<double>> series;
+  std::vector<std::vector<double>> derived;
+  std::vector<double> constants;
+};
+
+// y ≈ x0 + (x1 / 2) ln(1e24 / f² + 1): a raw Dk curve. Start (3.778, 0.03918).
+void NonlinearFitting_RawDk(std::vector<double> y, double initial_step_bound, double jacobian_step,
+                            std::vector<double> tolerances, std::vector<double>& x,
+                            std::vector<double> f);
+// y ≈ x0 f^x1: the conductor attenuation. Start (1.8e-5, 0.5).
+void NonlinearFitting_alphaC(std::vector<double> y, double initial_step_bound, double jacobian_step,
+                             std::vector<double> tolerances, std::vector<double>& x,
+                             std::vector<double> f);
+// y ≈ x0 f^x1 + x2: the ratio of two modes' excess phase constants. Start (1.8e-5, 0.5, 1).
+void NonlinearFitting_betaRatio(std::vector<double> y, double initial_step_bound,
+                                double jacobian_step, std::vector<double> tolerances,
+                                std::vector<double>& x, std::vector<double> f);
+// y − b = R (u − b), b the Djordjevic–Sarkar phase constant of (Dk x0, Df x1) and R = a, or for
+// a = 0 R = x4 − x2 ω^x3 (n = 5). Bounded; error_sum receives Σ |r_i / y_i| of the last
+// residuals.
+void NonlinearFitting_Withboundary(double a, double& error_sum, std::vector<double> y,
+                                   std::vector<double> u, int n, int max_iterations,
+                                   int max_trial_iterations, double initial_step_bound,
+                                   double jacobian_step, std::vector<double> tolerances,
+                                   std::vector<double>& x, std::vector<double> f,
+                                   std::vector<double> upper, std::vector<double> lower);
+// (x0 Δ² + x1 Δ + x2 Δ^x3 + y0 − y) w with Δ = t − t0: the insertion loss above its first
+// point. Bounded, n = 4.
+void NonlinearFitting_InsertionLoss(std::vector<double> y, double initial_step_bound,
+                                    double jacobian_step, std::vector<double> tolerances,
+                                    std::vector<double>& x, std::vector<double> t,
+                                    std::vector<double> upper, std::vector<double> lower,
+                                    std::vector<double> w);
+// y ≈ K(x2) αs + αd(Df x0, Dk x1): the measured attenuation as the smooth conductor loss
+// scaled by the snowball factor of x2 spheres plus the dielectric loss. Bounded; `unused` is
+// carried along, not read.
+void NonlinearFitting_DkDf_N(std::vector<double> omega, std::vector<double> y,
+                             std::vector<double> unused, std::vector<double> alpha_smooth, int n,
+                             double initial_step_bound, double jacobian_step,
+                             std::vector<double> tolerances, std::vector<double>& x,
+                             std::vector<double> upper, std::vector<double> lower);
+
+// The last index from `start` on at which a smooth insertion-loss model still follows the
+// smoothed loss s (t in GHz), tuning the fitted window in up to six passes; `model` (as long
+// as t) receives s below N − start and the best model from `start` on. Fewer than four points
+// from `start` to the end: "ERROR: Data is not good for extraction!".
+int findInsertionLossFitRange(const std::vector<double>& t, const std::vector<double>& s,
+                              std::vector<double>& model, int start);
+
+// Centred moving average of window w (half width (w − 1) / 2, or (w − 2) / 2 for even w),
+// narrowing symmetrically at both ends; each output sums its window directly. in != out.
+void movingAverage(const double* in, int n, double* out, int w);
+
+// The suggested cut-off frequency of a DUT (a 2-port, or a mixed-mode 4-port D1 D2 C1 C2 of
+// which dual mode also reads the common mode), in whole GHz. Emits the cut-off message (and in
+// dual mode the coupling message and warning), then sets `truncationFreq_` (0 becomes the
+// cut-off, values above the sweep its last frequency). Fails, before touching the settings,
+// with "The DUT length must be greater than zero." or, below 10 GHz, "ERROR: Data is not good
+// for extraction!".
+FrequencyValue materialCharacterizationGetSuggestedCutFreq(
+    const PelzoParameterMatrix& matrix, MaterialCharacterizationSettings& settings);
+
+// α (window 101), β (the unwrapped phase constant, window 221) and the conductor attenuation
+// αc (window 201) of the line between ports 1 and 2 of length `length` (metres); the outputs
+// are sized by the caller (at least the point count) and not resized.
+void extractLineConstants(PelzoParameterMatrix matrix, double length, std::vector<double>& alpha,
+                          std::vector<double>& beta, std::vector<double>& alpha_c);
+// The same for the two lines of a 4-port (ports 1–2 and 3–4); αc of ports 1–2 only.
+void extractLineConstantsFourPort(PelzoParameterMatrix matrix, double length,
+                                  std::vector<double>& alpha12, std::vector<double>& beta12,
+                                  std::vector<double>& alpha34, std::vector<double>& beta34,
+                                  std::vector<double>& alpha_c12);
+
+}  // namespace Core
