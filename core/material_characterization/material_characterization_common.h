@@ -1,8 +1,13 @@
 #pragma once
-// The material characterization settings file: XML with the document type
+// The material characterization settings file, and running IMLCRun.
+//
+// The settings file: XML with the document type
 // "PelzoMaterialCharacterizationSettings" and the one element "materialCharacterizationSettings"
 // (MaterialCharacterizationSettings::serialize). Saving is
 // MaterialCharacterizationSettings::saveToXmlFile.
+
+#include "core/port_network/port_network.h"
+#include "platform/process_job.h"
 
 #include <QString>
 
@@ -31,3 +36,63 @@ void loadMaterialCharacterizationSettingsDocument(MaterialCharacterizationSettin
                                                   QXmlStreamReader& xml);
 
 }  // namespace Core
+
+// IMLCRun, the outside 3-D field solver, builds the smooth, rough and Dk model matrices of
+// both material methods. It is started with three arguments: the deck's bare file name, "-f"
+// and the result's file name; its working folder is the deck's folder. It must leave a
+// Touchstone file of at least four ports under that name (and, for smooth and rough models,
+// "<stem>.tab" beside it). Everything below runs on the solver's script thread and blocks it.
+
+// Where and how one IMLCRun run happens.
+struct ImlcRunInfo {
+  // Temporary folder of the calculation: decks, results and tables.
+  QString tmp_dir;
+  // Job object every started IMLCRun joins (the solver's own); null for none.
+  ProcessJobHandle job_handle;
+};
+
+// Settings keys the runner and its callers read.
+namespace ImlcSettings {
+// Path of the IMLCRun executable; a relative path is taken from the running executable's
+// folder. Absent means "not configured".
+inline const char* const kBinary = "solver/material_characterization/imlcrun_binary";
+// False keeps the temporary folders for inspection; absent means true.
+inline const char* const kRemoveTmpDir = "material_characterization/remove_tmp_dir";
+// True chooses IMLCRun over the built-in cross-section calculation; absent means false.
+inline const char* const kUseImlcrun = "solver/material_characterization/use_imlcrun";
+}  // namespace ImlcSettings
+
+// A boolean setting: `fallback` when the key is absent; a stored text reads "true" (any case)
+// or a non-zero number as true, and any other text, one that is no boolean at all among them,
+// as false.
+bool materialCharacterizationBoolSetting(const char* key, bool fallback);
+
+namespace Core {
+
+// Runs IMLCRun on the deck input_file (already written) and returns its result
+// result_file_name (a bare name, written beside the deck), loaded and converted to mixed mode
+// (differential 1, differential 2, common 1, common 2). With is_differential false the result
+// is the common-mode 2-port at 50 ohm in hertz. A result file of that name left from an
+// earlier run is deleted first, so only this run's output is ever loaded. IMLCRun's exit code
+// is logged but not judged. Failures are reported and thrown (ELogicError for a missing
+// configuration or result, ERuntimeError for a process that cannot start or crashes).
+PortNetworkPtr materialCharacterizationRunImlcOnFile(const QString& input_file,
+                                                     bool is_differential,
+                                                     const QString& result_file_name,
+                                                     const ProcessJobHandle& job_handle);
+
+}  // namespace Core
+
+// Deletes from dir every plain file whose name contains a case-insensitive match of the
+// regular expression pattern (empty: "^(smooth|rough|dk)+"), then removes dir if it is empty.
+// Does nothing to a missing folder or a file-system root, and only reports (once, at the
+// important level) when the settings keep temporary folders. Failures are ignored.
+void removeMaterialCharacterizationTempDir(const QString& dir, const QString& pattern);
+
+// Makes dir (with missing parents) a folder only the current user can enter: a new folder is
+// created with mode 0700; an existing one must be a real folder (no symbolic link) owned by
+// the user and closed to group and others. The folder's name is on IMLCRun's command line
+// and may lie in the shared system temporary folder, so nobody else may plant or read files
+// in it. Returns "" on success, else "Could not create temporary directory \"<dir>\", cannot
+// continue.".
+QString makePrivateMaterialCharacterizationTempDir(const QString& dir);

@@ -52,6 +52,38 @@ class Reader {
 
 }  // namespace
 
+QByteArray sampleDeck(int points, double gap_mil, double numsph) {
+  const double wl = 10.0;
+  const double e = 1.0;
+  const QByteArray s = QByteArray::number(wl + gap_mil);
+  return "IMAP3D 1.0.0\n"
+         "LINEARUNITS mil\n"
+         "STACK\n"
+         "TopPlane h=2 sigma=4.7e+7\n"
+         "ILA1 z=6 h=6 e=4.2 TanD=0.01\n"
+         "ILDM1 z=4 h=2 e=4.2 TanD=0.01 sigma=4.7e+7\n"
+         "ILB1 z=0 h=4 e=3.8  TanD=0.01\n"
+         "GroundPlane h=2  sigma=4.7e+7\n"
+         "CONDUCTORS\n"
+         "signal pos1 x1=0 z1=4 x2=10 z2=4 x3=9 z3=6 x4=1 z4=6 sigma=4.7e+7 layer=ILDM1 "
+         "group=pos1\n"
+         "signal neg1 x1=" +
+         s + " z1=4 x2=" + QByteArray::number(2 * wl + gap_mil) +
+         " z2=4 x3=" + QByteArray::number(2 * wl + gap_mil - e) +
+         " z3=6 x4=" + QByteArray::number(wl + gap_mil + e) +
+         " z4=6 sigma=4.7e+7 layer=ILDM1 group=neg1\n"
+         "GCMODEL\n"
+         "numsph=" +
+         QByteArray::number(numsph) +
+         "\n"
+         "ANALYSIS\n"
+         "Frequency begin=0 end=2e+10 numberofpoints=" +
+         QByteArray::number(points) +
+         " freqScale=lin\n"
+         "FDFILETLLENGTH 10000\n"
+         "FDFILEREFIMP 50\n";
+}
+
 QString parseDeck(const QByteArray& text, Deck& deck) {
   QString error;
   Reader reader(error);

@@ -39,6 +39,11 @@ struct Deck {
   double meanWidth() const { return 0.5 * ((pos.x[1] - pos.x[0]) + (pos.x[2] - pos.x[3])); }
 };
 
+// A deck for tests and benchmarks: the default EUL FEXT stack-up (widths 10 and 8 mil, gap 10 mil,
+// thickness 2 mil, core 4 mil, prepreg 8 mil, 10 in), Dk 3.8 (core) and 4.2 (prepreg),
+// Df 0.01, 4.7e7 S/m, `points` points up to 20 GHz.
+QByteArray sampleDeck(int points = 401, double gap_mil = 10.0, double numsph = 0.059);
+
 // Reads the deck text; "" on success, else what is missing or malformed.
 QString parseDeck(const QByteArray& text, Deck& deck);
 
