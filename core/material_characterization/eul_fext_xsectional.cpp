@@ -2,6 +2,13 @@
 
 #include "core/material_characterization/eul_fext.h"
 #include "core/material_characterization/imlc_deck_p.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+#include "libraries/support/text_helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 namespace Core {
 
@@ -45,6 +52,129 @@ QString fillEulFextImlcDeck(const EulFextSettings& settings, const EulFextResult
 QString fillEulFextImlcDeckForDk(const EulFextSettings& settings, const EulFextResult& result,
                                  bool eul_structure) {
   return fillDeck(settings, result, eul_structure, kSmoothRoughnessLevel);
+}
+
+namespace {
+
+QString runTr(const char* text) {
+  return QCoreApplication::translate("Core::EulFext", text);
+}
+
+// "smooth" or "rough": the stem of a model's files.
+QString modelKind(bool is_smooth) {
+  return is_smooth ? QStringLiteral("smooth") : QStringLiteral("rough");
+}
+
+bool decideImlcrun(std::optional<bool> use_imlcrun) {
+  return use_imlcrun.value_or(
+      materialCharacterizationBoolSetting(ImlcSettings::kUseImlcrun, false));
+}
+
+// Makes the folder private and writes the deck into it; returns the deck's path.
+QString writeDeck(const QString& tmp_dir, const QString& file_name, const QString& deck) {
+  const QString folder_error = makePrivateMaterialCharacterizationTempDir(tmp_dir);
+  if (!folder_error.isEmpty())
+    PELZO_THROW_RUNTIME_ERROR(runTr("Error running IMLC: %1").arg(folder_error));
+  const QString path = tmp_dir + QStringLiteral("/") + file_name;
+  const QByteArray bytes = deck.toUtf8();
+  // The folder is already there and private; a writer that made folders could bypass that.
+  const QString write_error = saveDataToFile(path, bytes.constData(), bytes.size(), false);
+  if (!write_error.isEmpty())
+    PELZO_THROW_LOGIC_ERROR(runTr("Cannot create input imp file: %1.").arg(write_error));
+  return path;
+}
+
+// The bytes of a W-element table, or empty with an error line in the log.
+QByteArray readTable(const QString& path) {
+  QFile file(path);
+  const QString shown = QDir::toNativeSeparators(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    logError(QStringLiteral("Cannot open file \"%1\": %2").arg(shown, file.errorString()));
+    return {};
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    logError(QStringLiteral("Cannot read file \"%1\": %2").arg(shown, file.errorString()));
+    return {};
+  }
+  return bytes;
+}
+
+}  // namespace
+
+PortNetworkPtr eulFextCalculateMatrixForDk(const EulFextSettings& settings,
+                                           const EulFextResult& result,
+                                           std::optional<bool> use_imlcrun, ImlcRunInfo imlc_info,
+                                           bool eul_structure) {
+  emitMessageOutput(MessageLevel::Info, runTr("Calculating matrix for dk..."));
+  if (!decideImlcrun(use_imlcrun))
+    eulFextGetMatrixWithXsectionalSolverForDk();
+  const PortNetworkPtr output_pn =
+      eulFextRunImlcForDk(std::move(imlc_info), settings, result, eul_structure);
+  PELZO_HARD_ASSERT(output_pn);
+  emitMessageOutput(MessageLevel::Info, runTr("Matrix calculated for dk."));
+  return output_pn;
+}
+
+PortNetworkPtr eulFextCalculateMatrixForSmoothRough(const EulFextSettings& settings,
+                                                    EulFextResult& result,
+                                                    std::optional<bool> use_imlcrun,
+                                                    ImlcRunInfo imlc_info, bool is_smooth) {
+  emitMessageOutput(MessageLevel::Info, is_smooth ? runTr("Calculating smooth matrix...")
+                                                  : runTr("Calculating rough matrix..."));
+  if (!decideImlcrun(use_imlcrun)) {
+    // Saying "calculated" here would report a model that was never made.
+    emitMessageOutput(MessageLevel::Warning,
+                      is_smooth
+                          ? runTr("No smooth matrix calculated: EUL FEXT models need IMLCRun.")
+                          : runTr("No rough matrix calculated: EUL FEXT models need IMLCRun."));
+    return {};
+  }
+  const QString tmp_dir = imlc_info.tmp_dir;
+  PortNetworkPtr model =
+      eulFextRunImlcForSmoothRough(std::move(imlc_info), settings, result, is_smooth);
+  QByteArray& table = is_smooth ? result.smoothTabData_ : result.roughTabData_;
+  table =
+      readTable(tmp_dir + QStringLiteral("/") + modelKind(is_smooth) + QStringLiteral("_imlc.tab"));
+  removeMaterialCharacterizationTempDir(tmp_dir, QStringLiteral("^%1.+").arg(modelKind(is_smooth)));
+  emitMessageOutput(MessageLevel::Info, is_smooth ? runTr("Smooth matrix calculated.")
+                                                  : runTr("Rough matrix calculated."));
+  return model;
+}
+
+PortNetworkPtr eulFextRunImlcForDk(ImlcRunInfo imlc_info, const EulFextSettings& settings,
+                                   const EulFextResult& result, bool eul_structure) {
+  PELZO_HARD_ASSERT(!imlc_info.tmp_dir.isEmpty());
+  const QString pattern = QStringLiteral("^dk.+");
+  removeMaterialCharacterizationTempDir(imlc_info.tmp_dir, pattern);
+  const QString deck = writeDeck(imlc_info.tmp_dir, QStringLiteral("dk.imp"),
+                                 fillEulFextImlcDeckForDk(settings, result, eul_structure));
+  // The EUL structure's model feeds the FEXT comparison, which needs the mixed-mode 4-port.
+  const bool is_differential = eul_structure || settings.thruIsDifferential_;
+  PortNetworkPtr network = materialCharacterizationRunImlcOnFile(
+      deck, is_differential, QStringLiteral("dk_imlc.s4p"), imlc_info.job_handle);
+  removeMaterialCharacterizationTempDir(imlc_info.tmp_dir, pattern);
+  return network;
+}
+
+PortNetworkPtr eulFextRunImlcForSmoothRough(ImlcRunInfo imlc_info, const EulFextSettings& settings,
+                                            const EulFextResult& result, bool is_smooth) {
+  PELZO_HARD_ASSERT(!imlc_info.tmp_dir.isEmpty());
+  const QString kind = modelKind(is_smooth);
+  removeMaterialCharacterizationTempDir(imlc_info.tmp_dir, QStringLiteral("^%1.+").arg(kind));
+  if (!is_smooth && !result.roughnessLevel_) {
+    PELZO_THROW_RUNTIME_ERROR(
+        runTr("The result holds no roughness level; calculate it before the rough matrix."));
+  }
+  const double level = is_smooth ? kSmoothRoughnessLevel : *result.roughnessLevel_;
+  const QString deck = writeDeck(imlc_info.tmp_dir, kind + QStringLiteral(".imp"),
+                                 fillEulFextImlcDeck(settings, result, level));
+  return materialCharacterizationRunImlcOnFile(
+      deck, settings.thruIsDifferential_, kind + QStringLiteral("_imlc.s4p"), imlc_info.job_handle);
+}
+
+PortNetworkPtr eulFextGetMatrixWithXsectionalSolverForDk() {
+  PELZO_THROW_RUNTIME_ERROR(runTr("Built-in solver mode not implemented."));
 }
 
 }  // namespace Core
