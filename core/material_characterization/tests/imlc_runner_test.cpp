@@ -3,6 +3,7 @@
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/material_characterization/tests/imlc_test_support.h"
 #include "testing/fake_imlcrun/fake_imlcrun_deck.h"
+#include "testing/fake_imlcrun/fake_imlcrun_model.h"
 
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
@@ -49,6 +50,40 @@ TEST_F(ImlcRunnerTest, StartsTheBareNameBesideTheExecutableInTheDecksFolder) {
   // Differential 1, differential 2, common 1, common 2.
   EXPECT_EQ(matrix.getPortDefinitionMappings(), orim_test::allPairsMixedModeMappings(4));
   EXPECT_EQ(matrix.getNumFreqs(), 401u);
+}
+
+// The fake's modes come back in place: differential the odd line, common the even line, no
+// mode conversion; a pair 10000 mil apart has equal modes.
+TEST_F(ImlcRunnerTest, MixedModeResultHoldsTheFakesModeLines) {
+  for (const double gap : {10.0, 10000.0}) {
+    SCOPED_TRACE(gap);
+    const QByteArray text = fake_imlcrun::sampleDeck(401, gap);
+    write("work/smooth.imp", text);
+    fake_imlcrun::Deck deck;
+    ASSERT_EQ(fake_imlcrun::parseDeck(text, deck), QString());
+    const PelzoParameterMatrix m = run()->getMatrix();
+    for (const pelzo_uint64 p : {pelzo_uint64(1), pelzo_uint64(137), pelzo_uint64(400)}) {
+      const double f = m.getFreq(p, 0);
+      const PelzoParameterMatrix odd =
+          orim_test::makeRlgcLine(fake_imlcrun::modeLine(deck, true), {f, 2 * f});
+      const PelzoParameterMatrix even =
+          orim_test::makeRlgcLine(fake_imlcrun::modeLine(deck, false), {f, 2 * f});
+      for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 2; ++c) {
+          EXPECT_LT(std::abs(m.getComplex(r, c, p) - odd.getComplex(r, c, 0)), 1e-12);
+          EXPECT_LT(std::abs(m.getComplex(r + 2, c + 2, p) - even.getComplex(r, c, 0)), 1e-12);
+          EXPECT_LT(std::abs(m.getComplex(r, c + 2, p)), 1e-12);
+          EXPECT_LT(std::abs(m.getComplex(r + 2, c, p)), 1e-12);
+        }
+      }
+      const double dk_odd = fake_imlcrun::modeDk(deck, true);
+      const double dk_even = fake_imlcrun::modeDk(deck, false);
+      if (gap > 1000.0)
+        EXPECT_DOUBLE_EQ(dk_odd, dk_even);
+      else  // c = 0.1 e^(-10/12) of the prepreg's excess 0.4 over the core
+        EXPECT_NEAR(dk_odd - dk_even, 2 * 0.1 * std::exp(-10.0 / 12.0) * 0.4, 1e-12);
+    }
+  }
 }
 
 // The common-mode 2-port is the (3,3) (3,4) (4,3) (4,4) block of the mixed-mode result, in
