@@ -37,10 +37,23 @@ class Workspace {
   }
   QString deckPath() const { return folder_.path() + "/smooth.imp"; }
   QString folder() const { return folder_.path(); }
+  // Runs the fake on the deck as the runner would, without the runner.
+  void runFake() const {
+    QProcess process;
+    process.setWorkingDirectory(folder());
+    process.start(FAKE_IMLCRUN_BINARY, {"smooth.imp", "-f", "smooth_imlc.s4p"});
+    process.waitForFinished(-1);
+  }
 
  private:
   QTemporaryDir folder_;
 };
+
+// 1601 to 12801 points, in milliseconds, with the growth in points fitted.
+void pointCounts(benchmark::internal::Benchmark* bench) {
+  bench->Arg(1601)->Arg(3201)->Arg(6401)->Arg(12801)->ArgName("points");
+  bench->Unit(benchmark::kMillisecond)->Complexity();
+}
 
 void BM_ImlcRunnerWholeRun(benchmark::State& state) {
   Workspace workspace(int(state.range(0)));
@@ -51,40 +64,18 @@ void BM_ImlcRunnerWholeRun(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ImlcRunnerWholeRun)
-    ->Arg(1601)
-    ->Arg(3201)
-    ->Arg(6401)
-    ->Arg(12801)
-    ->ArgName("points")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ImlcRunnerWholeRun)->Apply(pointCounts);
 
 void BM_ImlcFakeAlone(benchmark::State& state) {
   Workspace workspace(int(state.range(0)));
-  for (auto _ : state) {
-    QProcess process;
-    process.setWorkingDirectory(workspace.folder());
-    process.start(FAKE_IMLCRUN_BINARY, {"smooth.imp", "-f", "smooth_imlc.s4p"});
-    process.waitForFinished(-1);
-  }
+  for (auto _ : state) workspace.runFake();
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ImlcFakeAlone)
-    ->Arg(1601)
-    ->Arg(3201)
-    ->Arg(6401)
-    ->Arg(12801)
-    ->ArgName("points")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ImlcFakeAlone)->Apply(pointCounts);
 
 void BM_ImlcResultLoadAndConvert(benchmark::State& state) {
   Workspace workspace(int(state.range(0)));
-  QProcess process;
-  process.setWorkingDirectory(workspace.folder());
-  process.start(FAKE_IMLCRUN_BINARY, {"smooth.imp", "-f", "smooth_imlc.s4p"});
-  process.waitForFinished(-1);
+  workspace.runFake();
   const QString result = workspace.folder() + "/smooth_imlc.s4p";
   for (auto _ : state) {
     Core::PortNetwork network;
@@ -96,13 +87,6 @@ void BM_ImlcResultLoadAndConvert(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ImlcResultLoadAndConvert)
-    ->Arg(1601)
-    ->Arg(3201)
-    ->Arg(6401)
-    ->Arg(12801)
-    ->ArgName("points")
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+BENCHMARK(BM_ImlcResultLoadAndConvert)->Apply(pointCounts);
 
 }  // namespace
