@@ -1,8 +1,8 @@
 // The USB cable page offscreen over fifteen 4-port files of 10 000 points: the folder load
 // beside the fifteen plain Touchstone loads and the fifteen mixed-mode copies it is made of,
-// "Set" for all rows, the
-// input plot of fifteen checked files and the switch of the result type. All on one core
-// (orim_test::ThreadCountScope).
+// "Set" for all rows, the input plot of fifteen checked files and the switch of the result
+// type. All on one core (orim_test::ThreadCountScope); the page is shown on the offscreen
+// platform and every timed step includes the paints it causes.
 
 #include "core/startup/core_meta_types.h"
 #include "core/usb_cable/usb_cable_algo.h"
@@ -17,6 +17,7 @@
 #include "testing/widgets/widget_test_env.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -43,13 +44,18 @@ struct LoadedPage {
     orim_test::widgetTestApp();
     orim_test::initTestSettings();
     registerCoreMetaTypes();
-    tool.run();
+    QWidget* page = tool.run();
+    // Shown, so that the plots are painted: each timed step ends with the pending paints.
+    page->resize(1600, 1000);
+    page->show();
+    QCoreApplication::processEvents();
     load();
   }
   void load() {
     orim_test::AnsweredQuestions answers;
     answers.answer(orim_test::Answer::directory(cableFolder()));
     tool.ui()->load_all_files_button->click();
+    QCoreApplication::processEvents();
   }
   void checkAllRows() {
     for (QCheckBox* check : tool.ui()->input_files_container->findChildren<QCheckBox*>())
@@ -71,6 +77,28 @@ void BM_UsbCableFifteenTouchstoneLoads(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UsbCableFifteenTouchstoneLoads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The least the folder load can cost: the fifteen loads and their mixed-mode copies, each
+// replacing the network of the set held from the previous round, as the page's rows do.
+void BM_UsbCableFifteenLoadsWithHeldCopies(benchmark::State& state) {
+  orim_test::ThreadCountScope one_core(1);
+  const QStringList files = QDir(cableFolder()).entryList({"*.s4p"}, QDir::Files);
+  QMap<int, Core::PortNetworkPtr> held, copies;
+  for (auto _ : state) {
+    int k = 0;
+    for (const QString& file : files) {
+      auto network = Core::PortNetworkPtr::create();
+      network->loadMatrixFromTouchstone(cableFolder() + '/' + file);
+      network->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+      held[k] = network;
+      Core::PortNetworkPtr copy = network->clone();
+      copy->setPortOrder(network->getPortOrder());
+      copy->convertMatrixToDifferentialWithDefaultMapping(true);
+      copies[k++] = copy;
+    }
+  }
+}
+BENCHMARK(BM_UsbCableFifteenLoadsWithHeldCopies)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The one mixed-mode copy per row that the page keeps: clone and conversion of the fifteen
 // loaded networks.
@@ -113,6 +141,7 @@ void BM_UsbCableSetPortOrderForAllRows(benchmark::State& state) {
     index = 1 - index;
     page.tool.ui()->port_order_all_combo->setCurrentIndex(index);
     page.tool.ui()->port_order_all_set_button->click();
+    QCoreApplication::processEvents();
   }
 }
 BENCHMARK(BM_UsbCableSetPortOrderForAllRows)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -124,7 +153,10 @@ void BM_UsbCableInputPlot(benchmark::State& state) {
   LoadedPage page;
   page.checkAllRows();
   page.tool.matrixWidget()->setButtonChecked(1, 1, 0, true);
-  for (auto _ : state) page.tool.renderInputPlot(false);
+  for (auto _ : state) {
+    page.tool.renderInputPlot(false);
+    QCoreApplication::processEvents();
+  }
   state.counters["curves"] = double(page.tool.inputPlot()->getCurves().size());
 }
 BENCHMARK(BM_UsbCableInputPlot)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -143,11 +175,13 @@ void BM_UsbCableResultTypeSwitch(benchmark::State& state) {
     Core::usbCableCalculate31TypeC(networks, Core::UsbCableSettings(), *result);
   }
   page.tool.setResult(result);
+  page.tool.ui()->main_tabwidget->setCurrentWidget(page.tool.ui()->result_tab);
   QComboBox* types = page.tool.ui()->result_type_combo;
   int index = 0;
   for (auto _ : state) {
     index = (index + 1) % types->count();
     types->setCurrentIndex(index);
+    QCoreApplication::processEvents();
   }
 }
 BENCHMARK(BM_UsbCableResultTypeSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
