@@ -31,9 +31,6 @@
 
 std::unique_ptr<SmartFixtureDeembeddingTool::WindowRecord> SmartFixtureDeembeddingTool::widgets_;
 
-// The fixture table's column 0 keeps the entry's TDR-method flag in this role.
-static constexpr int kTdrMethodRole = Qt::UserRole + 1;
-
 SmartFixtureDeembeddingTool::SmartFixtureDeembeddingTool() {
   // Slots 21 and 22 take a combo box; connections by name and queued ones need the type.
   static const int combo_type = qRegisterMetaType<QComboBox*>("QComboBox*");
@@ -190,8 +187,10 @@ QPointer<QWidget> SmartFixtureDeembeddingTool::run() {
   ui_->thru_table->setItemDelegateForColumn(1, fixture_type_delegate_);
   auto* thru_port_order_delegate = new LoadPortOrderComboBoxDelegate(ui_->thru_table);
   ui_->thru_table->setItemDelegateForColumn(2, thru_port_order_delegate);
+  // The rows a change names are copied back, not the current row: an edit of another row (a
+  // check mark, a delegate commit after the selection moved) must not be lost.
   connect(&fixture_2x_model_, &QAbstractItemModel::dataChanged, this,
-          &SmartFixtureDeembeddingTool::onFixtureThruTableDataChanged);
+          &SmartFixtureDeembeddingTool::onThruTableRowsChanged);
   connect(fixture_type_delegate_, &ComboBoxDelegate::changedValueCommited, this,
           &SmartFixtureDeembeddingTool::onFixtureThruFixtureTypeComboChanged);
   connect(thru_port_order_delegate, &ComboBoxDelegate::changedValueCommited, this,
@@ -410,8 +409,8 @@ void SmartFixtureDeembeddingTool::onResize2xButtonClicked() {
   ui_->load_2x_fixtures_widget->setVisible(show);
   setButtonIcon(ui_->resize_2x_button,
                 show ? QStringLiteral("arrow-left") : QStringLiteral("arrow-right"));
-  ui_->resize_2x_button->setToolTip(show ? tr("Hide load 2x fixture table")
-                                         : tr("Show load 2x fixture table"));
+  ui_->resize_2x_button->setToolTip(show ? QStringLiteral("Hide load 2x fixture table")
+                                         : QStringLiteral("Show load 2x fixture table"));
 }
 
 void SmartFixtureDeembeddingTool::onResize1xButtonClicked() {
@@ -419,8 +418,8 @@ void SmartFixtureDeembeddingTool::onResize1xButtonClicked() {
   ui_->load_1x_fixtures_widget->setVisible(show);
   setButtonIcon(ui_->resize_1x_button,
                 show ? QStringLiteral("arrow-left") : QStringLiteral("arrow-right"));
-  ui_->resize_1x_button->setToolTip(show ? tr("Hide load 1x fixture table")
-                                         : tr("Show load 1x fixture table"));
+  ui_->resize_1x_button->setToolTip(show ? QStringLiteral("Hide load 1x fixture table")
+                                         : QStringLiteral("Show load 1x fixture table"));
 }
 
 void SmartFixtureDeembeddingTool::onShowSensitivityCheckboxToggled() {
@@ -487,6 +486,10 @@ bool SmartFixtureDeembeddingTool::fillFixtureTable(QStandardItemModel* model,
   if (ui_)
     resizeTableToContents(thru ? ui_->thru_table : ui_->table1xView, true);
   tables_ready_ = true;
+  if (thru)
+    onFixtureThruTableDataChanged();
+  else
+    onFixture1xTableDataChanged();
   updateWidgetStates();
   plotSTParameters();
   return true;
@@ -531,13 +534,6 @@ QSharedPointer<ComponentPlotData> SmartFixtureDeembeddingTool::plotToolGetResult
 // ---- Slots that the inputs, jobs and plots fill in ----------------------------------------
 // The frame connects them; until their parts are built they leave everything as it is.
 
-void SmartFixtureDeembeddingTool::onFixtureThruAddButtonClicked() {}
-void SmartFixtureDeembeddingTool::onFixtureThruRemoveButtonClicked() {}
-void SmartFixtureDeembeddingTool::onFixtureThruExportButtonClicked() {}
-void SmartFixtureDeembeddingTool::onFixtureThruSwapPortsClicked() {}
-void SmartFixtureDeembeddingTool::onFixtureAddButtonClicked() {}
-void SmartFixtureDeembeddingTool::onFixtureExportButtonClicked() {}
-void SmartFixtureDeembeddingTool::onFixtureRemoveButtonClicked() {}
 bool SmartFixtureDeembeddingTool::updateComponents() {
   return false;
 }
@@ -559,15 +555,7 @@ bool SmartFixtureDeembeddingTool::plotDeembeddingSensitivityComponents() {
 }
 void SmartFixtureDeembeddingTool::prepareStructureTab() {}
 void SmartFixtureDeembeddingTool::fillFixtureCombo(QComboBox*, bool) {}
-void SmartFixtureDeembeddingTool::onBrowseTotalBlockClicked() {}
 void SmartFixtureDeembeddingTool::onExportCalculatedBlockClicked() {}
-void SmartFixtureDeembeddingTool::onFixture1xTableDataChanged() {}
-void SmartFixtureDeembeddingTool::onFixtureThruTableDataChanged() {}
-void SmartFixtureDeembeddingTool::onFixtureThruTableSelectionChanged() {}
-void SmartFixtureDeembeddingTool::onFixtureThruFixtureTypeComboChanged() {}
-void SmartFixtureDeembeddingTool::onFixtureThruTdrMethodToggled() {}
-void SmartFixtureDeembeddingTool::onThruMergedPairedFixturesClicked() {}
-void SmartFixtureDeembeddingTool::onExportInputPnClicked() {}
 void SmartFixtureDeembeddingTool::onPlotErrorClicked() {}
 bool SmartFixtureDeembeddingTool::runSfdSolver() {
   return false;

@@ -39,6 +39,8 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
  public:
   static constexpr char kId[] = "smart_fixture_deembedding";
   using CheckBoxGrid = QVector<QVector<QCheckBox*>>;
+  // Column 0 of the fixture tables keeps the entry's TDR-method flag in this role.
+  static constexpr int kTdrMethodRole = Qt::UserRole + 1;
 
   SmartFixtureDeembeddingTool();
   ~SmartFixtureDeembeddingTool() override;
@@ -79,6 +81,13 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   // Rebuilds a fixture table's rows from its fixture list (thru: with the type column).
   bool fillFixtureTable(QStandardItemModel* model, const QVector<Core::SmartFixture>& fixtures,
                         bool thru);
+
+  // 0 (odd/even) when |S(1,2)| exceeds |S(1, n/2 + 1)| at the first point, else 1
+  // (sequential; always for 2 ports).
+  static int detectPortOrder(const Core::PortNetwork& network);
+  // Makes the network the total structure (named after its file when it has no name), with
+  // its detected port order; always returns an empty text.
+  QString setBlockAsTotalBlock(PortNetworkPtr block);
 
   // The plot data of the total structure and of the result for the Component Plot menus.
   QSharedPointer<ComponentPlotData> plotToolGetTotalBlockData(int) const;
@@ -184,6 +193,17 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   void updatePageTabs();
   // Leaves only the element of row 2, column 1 checked.
   static void resetComponentSelection(const CheckBoxGrid& grid);
+  // Asks for fixture files of the fixture port count: new 2x-thru entries with TDR method.
+  QVector<Core::SmartFixture> loadFixtureFromFile();
+  // The open dialogs' folder key and the save dialogs' prefix.
+  QString dialogPathKey() const;
+  QString exportPrefix() const;
+  // Copies the thru-table rows first..last into their fixtures, then redraws.
+  void copyThruRows(int first, int last);
+  // A change of the thru model: the rows it names are copied.
+  void onThruTableRowsChanged(const QModelIndex& top_left, const QModelIndex& bottom_right);
+  // The merge button and the two boxes that need a list of 2x thrus only.
+  void updateThruTableControls();
   // The settings key prefix: the type id once the tool list opened the tool, else the id.
   QString typeId() const;
   // The page moves' arrival work.
