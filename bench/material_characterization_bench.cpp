@@ -1,7 +1,8 @@
-// The numeric steps of the material characterization: one roughness fit (Df, Dk and the sphere
-// count) over a band of points, and the line constants of a 4-port of two test lines with
-// their moving averages. Both on the calling thread.
+// The material characterization: one roughness fit (Df, Dk and the sphere count) over a band of
+// points and the line constants of a 4-port of two test lines (both on the calling thread),
+// the dual-mode search with its parallel fixed-ratio scan, and the Dk/Df entry in both modes.
 
+#include "core/material_characterization/material_characterization_algo.h"
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "testing/synthetic_networks.h"
 
@@ -64,5 +65,92 @@ BENCHMARK(BM_MaterialLineConstantsFourPort)
     ->Arg(10000)
     ->ArgName("points")
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The dual-mode search with its fixed-ratio scan (Df below 0.007 and a ratio trend rising
+// faster than f): 223 bounded two-parameter fits over the band, in parallel.
+void BM_MaterialPhaseRatioScan(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  const std::vector<double> f = orim_test::linearFreqs(1e8, 2e10 / points, points);
+  std::vector<double> alpha(points), alpha_c(points), beta1(points), beta2(points);
+  for (int i = 0; i < points; ++i) {
+    const double w = 2.0 * f[i] * kPi;
+    const Core::DjordjevicSarkarPoint p = Core::djordjevicSarkarAt(3.9, 0.005, w);
+    const double beta_d = std::sqrt(p.dk) * w / kSpeedOfLight;
+    alpha_c[i] = 2e-5 * std::sqrt(f[i]);
+    alpha[i] = alpha_c[i] + std::sqrt(p.dk) * (w * 0.5 / kSpeedOfLight) * p.df + 0.31;
+    const double excess = 1e-5 * std::sqrt(f[i]);
+    beta2[i] = beta_d + excess;
+    beta1[i] = beta_d + (0.6 + 1e-13 * std::pow(f[i], 1.2)) * excess;
+  }
+  std::vector<double> dk_curve(points), df_curve(points);
+  for (auto _ : state) {
+    double dk = 3.9, df = 0.0;
+    Core::searchDkDfByPhaseRatio(alpha, alpha_c, beta1, beta2, f, dk, df, dk_curve, df_curve, f);
+    benchmark::DoNotOptimize(df);
+  }
+  state.SetComplexityN(points);
+}
+BENCHMARK(BM_MaterialPhaseRatioScan)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+Core::MaterialCharacterizationSettings benchSettings(Core::MaterialCharacterizationMode mode) {
+  Core::MaterialCharacterizationSettings settings;
+  settings.mode_ = mode;
+  settings.truncationFreq_ = {20.0, FrequencyGHz};
+  return settings;
+}
+
+// Single mode on the 10-inch test line, 10 MHz steps from 10 MHz.
+void BM_MaterialDkDfSingleMode(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  const std::vector<double> f = orim_test::linearFreqs(40e9 / points, 40e9 / points, points);
+  const PelzoParameterMatrix line = orim_test::makeRlgcLine(orim_test::RlgcLineSpec(), f);
+  for (auto _ : state) {
+    Core::MaterialCharacterizationSettings settings =
+        benchSettings(Core::MaterialCharacterizationMode::Single);
+    Core::MaterialCharacterizationResult result;
+    Core::materialCharacterizationCalculateDkDf(line, settings, result);
+    benchmark::DoNotOptimize(result.df_);
+  }
+  state.SetComplexityN(points);
+}
+BENCHMARK(BM_MaterialDkDfSingleMode)
+    ->Arg(4001)
+    ->Arg(10000)
+    ->ArgName("points")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Dual mode on a coupled pair of test lines (mixed mode, 4 001 points; no scan: Df 0.01).
+void BM_MaterialDkDfDualMode(benchmark::State& state) {
+  const std::vector<double> f = orim_test::linearFreqs(1e7, 1e7, 4001);
+  orim_test::RlgcLineSpec odd;
+  odd.z0 = 45.0;
+  orim_test::RlgcLineSpec even;
+  even.z0 = 58.0;
+  even.skin_k = 1.6e-3;
+  Core::PortNetwork network;
+  network.setMatrix(
+      orim_test::modalPair(orim_test::makeRlgcLine(odd, f), orim_test::makeRlgcLine(even, f), true),
+      true);
+  network.setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  network.convertMatrixToDifferentialWithDefaultMapping(false);
+  for (auto _ : state) {
+    Core::MaterialCharacterizationSettings settings =
+        benchSettings(Core::MaterialCharacterizationMode::Dual);
+    Core::MaterialCharacterizationResult result;
+    Core::materialCharacterizationCalculateDkDf(network.getMatrix(), settings, result);
+    benchmark::DoNotOptimize(result.df_);
+  }
+}
+BENCHMARK(BM_MaterialDkDfDualMode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

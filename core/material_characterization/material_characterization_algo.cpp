@@ -1,5 +1,6 @@
 #include "core/material_characterization/material_characterization_numerics.h"
 
+#include "core/material_characterization/material_characterization_report_p.h"
 #include "libraries/math/complex_acosh.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/math/trust_region_least_squares.h"
@@ -20,16 +21,8 @@ using cplx = std::complex<double>;
 using Solver = TrustRegionLeastSquares;
 using namespace MaterialModel;
 
-const char kSource[] = "core/material_characterization/material_characterization_algo";
-
-QString tr(const char* text) {
-  return QCoreApplication::translate("Core::MaterialCharacterization", text);
-}
-
-[[noreturn]] void fail(const QString& message, const char* function, int line) {
-  reportErrorQString(message, function, kSource, line);
-  throw ERuntimeError(message, function, kSource, line);
-}
+using MaterialReport::fail;
+using MaterialReport::tr;
 
 QString notGoodForExtraction() {
   return tr("ERROR: Data is not good for extraction!");

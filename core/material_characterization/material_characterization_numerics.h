@@ -109,4 +109,70 @@ void extractLineConstantsFourPort(PelzoParameterMatrix matrix, double length,
                                   std::vector<double>& alpha34, std::vector<double>& beta34,
                                   std::vector<double>& alpha_c12);
 
+// ---- Dk/Df searches on the Djordjevic–Sarkar model ---------------------------------------------
+
+// The model's Dk(ω) and Df(ω) of a dielectric with dk and df at 1 GHz.
+struct DjordjevicSarkarPoint {
+  double dk = 0.0;
+  double df = 0.0;
+};
+DjordjevicSarkarPoint djordjevicSarkarAt(double dk, double df, double omega);
+
+// Lowers Df from 0.02 in steps of 1e-4 (at most 1000) until α − αc − αd keeps at least
+// 0.3 Np/m over the top tenth of the band (the whole band when that tenth rounds to no point).
+// The curves receive the model's Dk(ω) and Df(ω) on the band of the last pass evaluated. `beta`
+// is not read.
+void searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_c,
+                           std::vector<double> beta, std::vector<double> f, double dk, double& df,
+                           std::vector<double>& dk_curve, std::vector<double>& df_curve);
+
+// The dual-mode search: Df by loss balance, the trend of the two modes' excess phase constants,
+// a bounded fit of Dk, Df and that trend, for a small Df with a rising trend the fixed-ratio
+// scan, then both curves over the full grid `full_f`. Dk and Df come out with four decimals.
+void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha_c,
+                            std::vector<double> beta1, std::vector<double> beta2,
+                            std::vector<double> f, double& dk, double& df,
+                            std::vector<double>& dk_curve, std::vector<double>& df_curve,
+                            std::vector<double> full_f);
+
+// ---- Dk/Df extraction and the roughness level ---------------------------------------------------
+
+// Index range [first, end) of the analysis band of `freqs_ghz` up to `edge_ghz`: from the first
+// point at or above 0.1 GHz up to, not including, the first at or above the edge. Fewer than
+// five points, or an edge below 0.1 GHz: "The band from 0.1 GHz to %1 GHz holds %2 frequency
+// points; at least 5 are needed.".
+struct AnalysisBand {
+  int first = 0;
+  int end = 0;
+  int size() const { return end - first; }
+};
+AnalysisBand materialCharacterizationAnalysisBand(const std::vector<double>& freqs_ghz,
+                                                  double edge_ghz);
+
+void materialCharacterizationCalculateDkDfSingleMode(
+    const PelzoParameterMatrix& input, const MaterialCharacterizationSettings& settings,
+    MaterialCharacterizationResult& result);
+void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& input,
+                                                   const MaterialCharacterizationSettings& settings,
+                                                   MaterialCharacterizationResult& result);
+
+// α (window 101), β (window 221) of the smooth band copy's S-parameters and the conductor
+// attenuation (R / 2) sqrt(C / L) of the RLGC data interpolated onto its points (the
+// differential mode of a two-conductor record, else the first conductor), not averaged.
+void materialCharacterizationSmoothConductorLossFromRlgc(PelzoParameterMatrix smooth_band,
+                                                         double length, Mesh::RlgcData rlgc,
+                                                         std::vector<double>& alpha,
+                                                         std::vector<double>& beta,
+                                                         std::vector<double>& alpha_c);
+
+void materialCharacterizationCalculateRoughnessSingleMode(
+    const PelzoParameterMatrix& input, const PelzoParameterMatrix& smooth,
+    const MaterialCharacterizationSettings& settings, MaterialCharacterizationResult& result);
+void materialCharacterizationCalculateRoughnessDualMode(
+    const PelzoParameterMatrix& input, const PelzoParameterMatrix& smooth,
+    const MaterialCharacterizationSettings& settings, MaterialCharacterizationResult& result);
+
+// Rounding to `decimals` places, halves away from zero.
+double materialRound(double value, int decimals);
+
 }  // namespace Core

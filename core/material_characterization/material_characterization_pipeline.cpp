@@ -1,0 +1,146 @@
+// The three entries of the material characterization and the two-pass de-embedding.
+#include "core/material_characterization/material_characterization_algo.h"
+
+#include "core/material_characterization/material_characterization_numerics.h"
+#include "core/material_characterization/material_characterization_report_p.h"
+#include "core/sfd/sfd_algo.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace Core {
+
+namespace {
+
+using MaterialReport::fail;
+using MaterialReport::tr;
+
+QString notSupported() {
+  return tr("Parameter matrix not supported.");
+}
+
+bool isMixedModeFourPort(const PelzoParameterMatrix& matrix) {
+  return matrix.getNumPorts() == 4 && matrix.getPortDefinitionType() == PortDefinitionHybrid;
+}
+
+bool isSingleEndedTwoPort(const PelzoParameterMatrix& matrix) {
+  return matrix.getNumPorts() == 2 && matrix.getPortDefinitionType() == PortDefinitionSingleEnded;
+}
+
+// Whether `matrix` is an input the mode accepts: dual mode a mixed-mode 4-port, single mode
+// that or a 2-port.
+bool fitsTheMode(const PelzoParameterMatrix& matrix, MaterialCharacterizationMode mode) {
+  if (mode == MaterialCharacterizationMode::Dual)
+    return isMixedModeFourPort(matrix);
+  return isMixedModeFourPort(matrix) || isSingleEndedTwoPort(matrix);
+}
+
+// The leading points of `matrix` at or below `limit_hz`, in hertz and real/imaginary form, with
+// the matrix's own frequencies and port count.
+void cutAt(PelzoParameterMatrix& matrix, double limit_hz) {
+  const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
+  size_t kept = 0;
+  while (kept < f.size() && !(f[kept] > limit_hz)) ++kept;
+  const size_t block = static_cast<size_t>(matrix.getNumPorts()) * matrix.getNumPorts();
+  std::vector<double> re = matrix.getReValues();
+  std::vector<double> im = matrix.getImValues();
+  re.resize(block * kept);
+  im.resize(block * kept);
+  matrix.setFreq(std::vector<double>(f.begin(), f.begin() + kept), FrequencyHz);
+  matrix.setReIm(std::move(re), std::move(im));
+}
+
+// Cuts both copies to the points up to the DUT's suggested cut-off frequency (at least
+// 10 MHz); the settings copy takes the truncation that the cut-off step writes.
+void materialCharacterizationTruncateAtSuggestedCutFreq(const PelzoParameterMatrix& dut,
+                                                        PelzoParameterMatrix& total,
+                                                        PelzoParameterMatrix& thru,
+                                                        MaterialCharacterizationSettings settings) {
+  const FrequencyValue cut = materialCharacterizationGetSuggestedCutFreq(dut, settings);
+  const double limit = std::max(1e7, cut.valueIn(FrequencyHz));
+  cutAt(total, limit);
+  cutAt(thru, limit);
+}
+
+// One de-embedding pass; the fixture holders are filled and dropped.
+PortNetworkPtr deembedOnce(const PortNetworkPtr& total_pn, const PortNetworkPtr& thru_pn,
+                           bool modal, bool autocorrection) {
+  PortNetworkPtr dut(new PortNetwork());
+  dut->setPortOrder(total_pn->getPortOrder());
+  sfdCalculate(thru_pn, total_pn, dut, total_pn->clone(), total_pn->clone(), modal, autocorrection,
+               0);
+  return dut;
+}
+
+}  // namespace
+
+PortNetworkPtr materialCharacterizationDeembed(const PortNetworkPtr& total_pn,
+                                               const PortNetworkPtr& thru_pn,
+                                               const MaterialCharacterizationSettings& settings) {
+  PELZO_HARD_ASSERT(total_pn && total_pn->getMatrix().isValid());
+  PELZO_HARD_ASSERT(thru_pn && thru_pn->getMatrix().isValid());
+  const bool modal = total_pn->getMatrix().getNumPorts() >= 4;
+  const bool autocorrection = settings.fixtureAutocorrection_;
+
+  const PortNetworkPtr first = deembedOnce(total_pn, thru_pn, modal, autocorrection);
+  first->convertMatrixToDifferentialWithDefaultMapping(true);
+
+  PelzoParameterMatrix total = total_pn->getMatrix();
+  PelzoParameterMatrix thru = thru_pn->getMatrix();
+  materialCharacterizationTruncateAtSuggestedCutFreq(first->getMatrix(), total, thru, settings);
+  total_pn->setMatrix(std::move(total), true);
+  thru_pn->setMatrix(std::move(thru), true);
+
+  const PortNetworkPtr dut = deembedOnce(total_pn, thru_pn, modal, autocorrection);
+  dut->setName(QStringLiteral("dut"));
+  return dut;
+}
+
+void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_matrix,
+                                           MaterialCharacterizationSettings& settings,
+                                           MaterialCharacterizationResult& result) {
+  static const char kFunction[] = "Core::materialCharacterizationCalculateDkDf";
+  PELZO_HARD_ASSERT(input_matrix.isValid());
+  if (!fitsTheMode(input_matrix, settings.mode_))
+    fail(notSupported(), kFunction, __LINE__);
+  result.suggestedCutFreq_ = materialCharacterizationGetSuggestedCutFreq(input_matrix, settings);
+  if (settings.mode_ == MaterialCharacterizationMode::Dual)
+    materialCharacterizationCalculateDkDfDualMode(input_matrix, settings, result);
+  else
+    materialCharacterizationCalculateDkDfSingleMode(input_matrix, settings, result);
+
+  const double truncation = settings.truncationFreq_.valueIn(FrequencyGHz);
+  const double cutoff = result.suggestedCutFreq_.valueIn(FrequencyGHz);
+  if (truncation > cutoff && cutoff > 10.0)
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("Truncation frequency is higher than cutoff frequency. The calculation "
+                         "result maybe unreliable!"));
+  else
+    emitMessageOutput(MessageLevel::Info, tr("Material characterization calculated successfully."));
+  if (result.df_ < 0.0)
+    fail(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, __LINE__);
+}
+
+void materialCharacterizationCalculateRoughnessLevel(
+    const PelzoParameterMatrix& input_matrix, const PelzoParameterMatrix& smooth_matrix,
+    const MaterialCharacterizationSettings& settings, MaterialCharacterizationResult& result) {
+  static const char kFunction[] = "Core::materialCharacterizationCalculateRoughnessLevel";
+  PELZO_HARD_ASSERT(smooth_matrix.isValid());
+  const bool dual = settings.mode_ == MaterialCharacterizationMode::Dual;
+  const int smooth_ports = smooth_matrix.getNumPorts();
+  // Dual mode reads both lines of a 4-port from the input and the smooth model alike.
+  const bool smooth_fits = dual ? smooth_ports == 4 : smooth_ports == 2 || smooth_ports == 4;
+  if (!smooth_fits || !input_matrix.isValid() || !fitsTheMode(input_matrix, settings.mode_))
+    fail(notSupported(), kFunction, __LINE__);
+  if (dual)
+    materialCharacterizationCalculateRoughnessDualMode(input_matrix, smooth_matrix, settings,
+                                                       result);
+  else
+    materialCharacterizationCalculateRoughnessSingleMode(input_matrix, smooth_matrix, settings,
+                                                         result);
+}
+
+}  // namespace Core

@@ -1,0 +1,374 @@
+// The material characterization as a whole on the RLGC test lines: the Dk/Df searches, both
+// extraction modes, the roughness level, the two-pass de-embedding and the refusals.
+#include "core/material_characterization/material_characterization_algo.h"
+#include "core/material_characterization/material_characterization_numerics.h"
+#include "testing/log_capture.h"
+#include "testing/report_capture.h"
+#include "testing/synthetic_networks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Core::MaterialCharacterizationMode;
+using Core::MaterialCharacterizationResult;
+using Core::MaterialCharacterizationSettings;
+using namespace Core::MaterialModel;
+using orim_test::errorText;
+
+// 10 MHz to 40 GHz every 10 MHz.
+std::vector<double> sweep() {
+  return orim_test::linearFreqs(1e7, 1e7, 4000);
+}
+
+MaterialCharacterizationSettings settingsFor(MaterialCharacterizationMode mode) {
+  MaterialCharacterizationSettings settings;
+  settings.mode_ = mode;
+  settings.truncationFreq_ = {20.0, FrequencyGHz};
+  settings.dutLength_ = {10.0, LengthIn};
+  return settings;
+}
+
+// The mixed-mode 4-port (D1 D2 C1 C2) of a single-ended pair in odd/even order.
+PelzoParameterMatrix mixedMode(const PelzoParameterMatrix& single_ended) {
+  Core::PortNetwork network;
+  network.setMatrix(single_ended, true);
+  network.setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  network.convertMatrixToDifferentialWithDefaultMapping(false);
+  return network.getMatrix();
+}
+
+orim_test::RlgcLineSpec tenInchLine() {
+  orim_test::RlgcLineSpec line;
+  line.length_m = 0.254;
+  return line;
+}
+
+double dielectricLoss(double dk, double df, double f) {
+  const Core::DjordjevicSarkarPoint p = Core::djordjevicSarkarAt(dk, df, 2.0 * f * kPi);
+  return std::sqrt(p.dk) * (2.0 * f * kPi * 0.5 / kSpeedOfLight) * p.df;
+}
+
+class MaterialPipeline : public orim_test::QuietReportsTest {};
+
+TEST_F(MaterialPipeline, LossBalanceSearch) {
+  const std::vector<double> f = orim_test::linearFreqs(1e8, 1e8, 199);  // to 19.9 GHz
+  std::vector<double> alpha_c(f.size()), alpha(f.size());
+  for (size_t i = 0; i < f.size(); ++i) {
+    alpha_c[i] = 1e-5 * std::pow(f[i], 0.5);
+    alpha[i] = alpha_c[i] + dielectricLoss(3.9, 0.015, f[i]) + 0.31;
+  }
+  std::vector<double> dk_curve(f.size()), df_curve(f.size());
+  double df = 0.0;
+  Core::searchDfByLossBalance(alpha, alpha_c, alpha, f, 3.9, df, dk_curve, df_curve);
+  EXPECT_NEAR(df, 0.015, 1e-12);
+  EXPECT_NEAR(df_curve[9], 0.015 * (kPi / 2.0) / kTheta, 1e-6);  // the model at 1 GHz
+
+  // A remainder that never reaches 0.3 runs through zero to −0.08.
+  std::vector<double> deficit = alpha_c;
+  for (double& a : deficit) a -= 100.0;
+  Core::searchDfByLossBalance(deficit, alpha_c, alpha, f, 3.9, df, dk_curve, df_curve);
+  EXPECT_NEAR(df, -0.08, 1e-12);
+}
+
+TEST_F(MaterialPipeline, PhaseRatioSearchIsSymmetricInItsModes) {
+  const std::vector<double> f = orim_test::linearFreqs(1e8, 1e8, 199);
+  std::vector<double> alpha_c(f.size()), alpha(f.size()), beta_small(f.size()),
+      beta_large(f.size());
+  for (size_t i = 0; i < f.size(); ++i) {
+    alpha_c[i] = 2e-5 * std::pow(f[i], 0.5);
+    alpha[i] = alpha_c[i] + dielectricLoss(3.9, 0.012, f[i]) + 0.31;
+    const double beta_d = std::sqrt(3.9) * 2.0 * f[i] * kPi / kSpeedOfLight;
+    beta_small[i] = beta_d + 1.0e-5 * std::sqrt(f[i]);
+    beta_large[i] = beta_d + 1.6e-5 * std::sqrt(f[i]);
+  }
+  double dk_a = 3.9, df_a = 0.0, dk_b = 3.9, df_b = 0.0;
+  std::vector<double> curves[4] = {std::vector<double>(300), std::vector<double>(300),
+                                   std::vector<double>(300), std::vector<double>(300)};
+  const std::vector<double> grid = orim_test::linearFreqs(1e8, 1e8, 300);
+  // With the smaller excess first the ratios stay below 1; the other way round they are
+  // inverted and the two phase constants change places.
+  Core::searchDkDfByPhaseRatio(alpha, alpha_c, beta_small, beta_large, f, dk_a, df_a, curves[0],
+                               curves[1], grid);
+  Core::searchDkDfByPhaseRatio(alpha, alpha_c, beta_large, beta_small, f, dk_b, df_b, curves[2],
+                               curves[3], grid);
+  EXPECT_EQ(dk_a, dk_b);
+  EXPECT_EQ(df_a, df_b);
+  // The five-parameter fit stays inside its bounds (four decimals).
+  double df_balance = 0.0;
+  std::vector<double> scratch(300);
+  Core::searchDfByLossBalance(alpha, alpha_c, alpha, f, 3.9, df_balance, scratch, scratch);
+  EXPECT_GE(dk_a, 1.004 * 3.9 - 5e-5);
+  EXPECT_LE(dk_a, 1.01 * 3.9 + 5e-5);
+  EXPECT_GE(df_a, 0.85 * df_balance - 5e-5);
+  EXPECT_LE(df_a, 0.95 * df_balance + 5e-5);
+  EXPECT_EQ(dk_a, std::round(dk_a * 1e4) / 1e4);
+  // The curves over the whole grid from the rounded values.
+  EXPECT_EQ(curves[0][299], Core::djordjevicSarkarAt(dk_a, df_a, 2.0 * grid[299] * kPi).dk);
+}
+
+TEST_F(MaterialPipeline, SingleModeOnATestLine) {
+  const PelzoParameterMatrix line = orim_test::makeRlgcLine(tenInchLine(), sweep());
+  MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+  MaterialCharacterizationResult result;
+  const QStringList messages = orim_test::collectMessages(
+      [&] { Core::materialCharacterizationCalculateDkDf(line, settings, result); });
+  EXPECT_EQ(messages, (QStringList{"Suggested cutoff frequency is 40GHz.",
+                                   "Material characterization calculated successfully."}));
+  EXPECT_EQ(result.suggestedCutFreq_.value, 40.0);
+  EXPECT_EQ(settings.truncationFreq_.value, 20.0);
+  // The raw Dk of (β − α) lies about Df below the truth; the 0.3 Np/m margin of the search
+  // takes some loss from Df.
+  EXPECT_NEAR(result.dk_, 3.86, 0.02);
+  EXPECT_NEAR(result.df_, 0.0092, 0.0002);
+  EXPECT_TRUE(result.dkVector_.isEmpty());
+
+  // The differential block of a mixed-mode pair of two such lines gives the same.
+  MaterialCharacterizationSettings pair_settings =
+      settingsFor(MaterialCharacterizationMode::Single);
+  MaterialCharacterizationResult pair_result;
+  Core::materialCharacterizationCalculateDkDf(mixedMode(orim_test::uncoupledPair(line, line, true)),
+                                              pair_settings, pair_result);
+  EXPECT_NEAR(pair_result.dk_, result.dk_, 1e-12 * result.dk_);
+  EXPECT_NEAR(pair_result.df_, result.df_, 1e-12 * result.df_);
+}
+
+TEST_F(MaterialPipeline, DualModeOnACoupledPair) {
+  orim_test::RlgcLineSpec odd = tenInchLine();
+  odd.z0 = 45.0;
+  orim_test::RlgcLineSpec even = tenInchLine();
+  even.z0 = 58.0;
+  even.skin_k = 1.6e-3;
+  const std::vector<double> f = sweep();
+  const PelzoParameterMatrix mixed = mixedMode(orim_test::modalPair(
+      orim_test::makeRlgcLine(odd, f), orim_test::makeRlgcLine(even, f), true));
+  MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Dual);
+  MaterialCharacterizationResult result;
+  Core::materialCharacterizationCalculateDkDf(mixed, settings, result);
+  EXPECT_NEAR(result.dk_, 3.9, 0.02 * 3.9);
+  ASSERT_EQ(result.dkVector_.size(), 4000);
+  ASSERT_EQ(result.dfVector_.size(), 4000);
+  // Df against the loss balance of the same differential line.
+  MaterialCharacterizationSettings single = settingsFor(MaterialCharacterizationMode::Single);
+  MaterialCharacterizationResult balance;
+  Core::materialCharacterizationCalculateDkDf(mixed, single, balance);
+  EXPECT_GE(result.df_, 0.85 * balance.df_ - 5e-5);
+  EXPECT_LE(result.df_, 0.95 * balance.df_ + 5e-5);
+}
+
+// A result that holds the test line's own Dk and Df, as the extraction would leave it.
+MaterialCharacterizationResult withLineMaterial() {
+  MaterialCharacterizationResult result;
+  result.dk_ = 3.9;
+  result.df_ = 0.01;
+  return result;
+}
+
+Core::Mesh::RlgcData rlgcOf(const orim_test::RlgcLineSpec& line, const std::vector<double>& f) {
+  Core::Mesh::RlgcData data;
+  data.portCount = 2;
+  for (size_t i = 0; i < f.size(); i += 10) {
+    const std::complex<double> z = orim_test::rlgcSeriesImpedance(line, f[i]);
+    const std::complex<double> y = orim_test::rlgcShuntAdmittance(line, f[i]);
+    const double w = 2.0 * kPi * f[i];
+    data.freq.append(f[i]);
+    using Matrix = Core::Mesh::RlgcData::Matrix;
+    data.rl.append(Matrix{{std::complex<double>(z.imag() / w, z.real())}});
+    data.gc.append(Matrix{{std::complex<double>(y.imag() / w, y.real())}});
+  }
+  return data;
+}
+
+TEST_F(MaterialPipeline, RoughnessLevelOfARoughTwin) {
+  const std::vector<double> f = sweep();
+  orim_test::RlgcLineSpec rough = tenInchLine();
+  rough.sphere_count = 62.888;  // level 5.00
+  const PelzoParameterMatrix rough_line = orim_test::makeRlgcLine(rough, f);
+  const PelzoParameterMatrix smooth_line = orim_test::makeRlgcLine(tenInchLine(), f);
+  const PelzoParameterMatrix rough_pair =
+      mixedMode(orim_test::uncoupledPair(rough_line, rough_line, true));
+  const PelzoParameterMatrix smooth_pair =
+      mixedMode(orim_test::uncoupledPair(smooth_line, smooth_line, true));
+
+  const MaterialCharacterizationSettings dual = settingsFor(MaterialCharacterizationMode::Dual);
+  MaterialCharacterizationResult result = withLineMaterial();
+  QStringList messages = orim_test::collectMessages([&] {
+    Core::materialCharacterizationCalculateRoughnessLevel(rough_pair, smooth_pair, dual, result);
+  });
+  EXPECT_EQ(messages, QStringList{"Roughness level calculated successfully."});
+  ASSERT_TRUE(result.roughnessLevel_.has_value());
+  EXPECT_NEAR(*result.roughnessLevel_, 5.0, 0.05);
+  EXPECT_EQ(result.dk_, 3.9);
+  EXPECT_EQ(result.df_, 0.01);
+  // The smooth model itself: R = 1, no spheres.
+  MaterialCharacterizationResult same = withLineMaterial();
+  Core::materialCharacterizationCalculateRoughnessLevel(smooth_pair, smooth_pair, dual, same);
+  EXPECT_EQ(*same.roughnessLevel_, -14.52);
+
+  // Single mode refines Dk and Df inside their bounds and writes their curves.
+  const MaterialCharacterizationSettings single = settingsFor(MaterialCharacterizationMode::Single);
+  MaterialCharacterizationResult refined = withLineMaterial();
+  Core::materialCharacterizationCalculateRoughnessLevel(rough_line, smooth_line, single, refined);
+  EXPECT_GE(refined.df_, 0.85 * 0.01 - 5e-5);
+  EXPECT_LE(refined.df_, 0.95 * 0.01 + 5e-5);
+  EXPECT_GE(refined.dk_, 1.004 * 3.9 - 5e-3);
+  EXPECT_LE(refined.dk_, 1.01 * 3.9 + 5e-3);
+  ASSERT_EQ(refined.dkVector_.size(), 4000);
+  ASSERT_EQ(refined.dfVector_.size(), 4000);
+  EXPECT_NEAR(refined.dkVector_[99], refined.dk_, 5e-3);  // 1 GHz
+  EXPECT_NEAR(refined.dfVector_[99], 1.000637 * refined.df_, 6e-5);
+
+  // With RLGC data the smooth conductor loss comes from R, L and C, not from the smooth
+  // attenuation less the dielectric loss.
+  MaterialCharacterizationResult with_rlgc = withLineMaterial();
+  with_rlgc.smoothRlgcData_ = rlgcOf(tenInchLine(), f);
+  Core::materialCharacterizationCalculateRoughnessLevel(rough_line, smooth_line, single, with_rlgc);
+  EXPECT_NE(*with_rlgc.roughnessLevel_, *refined.roughnessLevel_);
+  // Df held to at most 95 % of the truth leaves some dielectric loss to the roughness.
+  for (const double level : {*with_rlgc.roughnessLevel_, *refined.roughnessLevel_}) {
+    EXPECT_GT(level, 5.0);
+    EXPECT_LT(level, 7.5);
+  }
+}
+
+// A reflectionless line whose loss follows 0.9 sqrt(f) + 0.3 f dB (f in GHz) up to `jump_ghz`
+// and 30 % more above it.
+PelzoParameterMatrix lossLine(const std::vector<double>& f, double jump_ghz) {
+  return orim_test::makeMatrix(2, f, [=](int row, int col, double hz) {
+    if (row == col)
+      return std::complex<double>(0.0, 0.0);
+    const double ghz = hz / 1e9;
+    const double loss = (0.9 * std::sqrt(ghz) + 0.3 * ghz) * (ghz <= jump_ghz ? 1.0 : 1.3);
+    return std::polar(std::pow(10.0, -loss / 20.0), -2.0 * kPi * hz * 1.6e-9);
+  });
+}
+
+struct Structure {
+  PortNetworkPtr total;
+  PortNetworkPtr thru;
+};
+
+// Half, DUT, reversed half on both lines of an odd/even 4-port, and its 2x-thru (a 4-port, or
+// the 2-port of one line).
+Structure structure(double jump_ghz, bool four_port_thru) {
+  const std::vector<double> f = orim_test::linearFreqs(2e7, 2e7, 2000);
+  orim_test::RlgcLineSpec half_spec;
+  half_spec.length_m = 0.0254;
+  const PelzoParameterMatrix half = orim_test::makeRlgcLine(half_spec, f);
+  const PelzoParameterMatrix line = orim_test::cascade(
+      orim_test::cascade(half, lossLine(f, jump_ghz)), orim_test::reversed(half));
+  Structure s{PortNetworkPtr(new Core::PortNetwork()), PortNetworkPtr(new Core::PortNetwork())};
+  s.total->setMatrix(orim_test::uncoupledPair(line, line, true), true);
+  s.total->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  const PelzoParameterMatrix thru = orim_test::makeTwoXThru(half);
+  s.thru->setMatrix(four_port_thru ? orim_test::uncoupledPair(thru, thru, true) : thru, true);
+  s.thru->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  return s;
+}
+
+TEST_F(MaterialPipeline, TwoPassDeembedding) {
+  MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+  settings.fixtureAutocorrection_ = true;
+  for (const bool four_port_thru : {true, false}) {
+    const Structure s = structure(30.9, four_port_thru);
+    PortNetworkPtr dut;
+    const QStringList messages = orim_test::collectMessages(
+        [&] { dut = Core::materialCharacterizationDeembed(s.total, s.thru, settings); });
+    ASSERT_TRUE(dut);
+    EXPECT_EQ(dut->getName(), QStringLiteral("dut"));
+    EXPECT_EQ(dut->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
+    EXPECT_EQ(dut->getMatrix().getNumPorts(), 4);
+    // Both networks cut to the points up to 30 GHz inclusive, each with its own port count.
+    EXPECT_EQ(s.total->getMatrix().getNumFreqs(), 1500u);
+    EXPECT_EQ(s.total->getMatrix().getFreqValues(FrequencyHz).back(), 30e9);
+    EXPECT_EQ(s.total->getMatrix().getNumPorts(), 4);
+    EXPECT_EQ(s.thru->getMatrix().getNumFreqs(), 1500u);
+    EXPECT_EQ(s.thru->getMatrix().getNumPorts(), four_port_thru ? 4 : 2);
+    EXPECT_EQ(dut->getMatrix().getNumFreqs(), 1500u);
+    // The de-embedding's messages twice, the cut-off's once between.
+    const int cut = messages.indexOf("Suggested cutoff frequency is 30GHz.");
+    ASSERT_GE(cut, 0) << messages.join('|').toStdString();
+    EXPECT_EQ(messages.count("Suggested cutoff frequency is 30GHz."), 1);
+    EXPECT_EQ(messages.filter("Suggested cutoff").size(), 1);
+    for (const char* line : {"Port order: odd/even.", "Modal deembedding."}) {
+      EXPECT_EQ(messages.mid(0, cut).count(line), 1) << line;
+      EXPECT_EQ(messages.mid(cut + 1).count(line), 1) << line;
+    }
+  }
+
+  // A cut-off below 10 GHz stops before anything is cut.
+  const Structure low = structure(8.0, true);
+  EXPECT_EQ(
+      errorText([&] { Core::materialCharacterizationDeembed(low.total, low.thru, settings); }),
+      "ERROR: Data is not good for extraction!");
+  EXPECT_EQ(low.total->getMatrix().getNumFreqs(), 2000u);
+  EXPECT_EQ(low.thru->getMatrix().getNumFreqs(), 2000u);
+}
+
+TEST_F(MaterialPipeline, ANegativeDfIsRefusedAfterTheMessage) {
+  // Without dielectric loss nothing is left over the conductor loss: the search runs into
+  // negative loss tangents.
+  orim_test::RlgcLineSpec lossless_dielectric = tenInchLine();
+  lossless_dielectric.df = 0.0;
+  const PelzoParameterMatrix line = orim_test::makeRlgcLine(lossless_dielectric, sweep());
+  MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+  MaterialCharacterizationResult result;
+  std::string error;
+  const QStringList messages = orim_test::collectMessages([&] {
+    error = errorText([&] { Core::materialCharacterizationCalculateDkDf(line, settings, result); });
+  });
+  EXPECT_EQ(error, "Bad data or unreasonable settings lead to a wrong result!");
+  EXPECT_TRUE(messages.contains("Material characterization calculated successfully."));
+  EXPECT_LT(result.df_, 0.0);
+  EXPECT_EQ(result.suggestedCutFreq_.value, 40.0);
+}
+
+TEST_F(MaterialPipeline, Refusals) {
+  const std::vector<double> f = sweep();
+  const PelzoParameterMatrix line = orim_test::makeRlgcLine(tenInchLine(), f);
+  const PelzoParameterMatrix single_ended_pair = orim_test::uncoupledPair(line, line, true);
+  const PelzoParameterMatrix mixed = mixedMode(single_ended_pair);
+  const PelzoParameterMatrix three_port = orim_test::randomPassive(3, 100, 7);
+  const auto dk_df = [](PelzoParameterMatrix input, MaterialCharacterizationMode mode,
+                        double truncation = 20.0) {
+    return [=] {
+      MaterialCharacterizationSettings settings = settingsFor(mode);
+      settings.truncationFreq_ = {truncation, FrequencyGHz};
+      MaterialCharacterizationResult result;
+      Core::materialCharacterizationCalculateDkDf(input, settings, result);
+    };
+  };
+  const auto roughness = [](PelzoParameterMatrix input, PelzoParameterMatrix smooth,
+                            MaterialCharacterizationMode mode) {
+    return [=] {
+      MaterialCharacterizationResult result = withLineMaterial();
+      Core::materialCharacterizationCalculateRoughnessLevel(input, smooth, settingsFor(mode),
+                                                            result);
+    };
+  };
+  PelzoParameterMatrix short_smooth = line;
+  short_smooth.setFreq(orim_test::linearFreqs(4e6, 4e6, 4000), FrequencyHz);  // to 16 GHz
+  const std::pair<std::function<void()>, std::string> cases[] = {
+      {dk_df(single_ended_pair, MaterialCharacterizationMode::Single),
+       "Parameter matrix not supported."},
+      {dk_df(line, MaterialCharacterizationMode::Dual), "Parameter matrix not supported."},
+      {roughness(line, three_port, MaterialCharacterizationMode::Single),
+       "Parameter matrix not supported."},
+      {roughness(line, line, MaterialCharacterizationMode::Dual),
+       "Parameter matrix not supported."},
+      {dk_df(PelzoParameterMatrix(), MaterialCharacterizationMode::Single),
+       "Condition input_matrix.isValid() failed."},
+      {dk_df(line, MaterialCharacterizationMode::Single, 0.05),
+       "The band from 0.1 GHz to 0.05 GHz holds 0 frequency points; at least 5 are needed."},
+      {dk_df(line, MaterialCharacterizationMode::Single, 0.13),
+       "The band from 0.1 GHz to 0.13 GHz holds 3 frequency points; at least 5 are needed."},
+      {roughness(line, short_smooth, MaterialCharacterizationMode::Single),
+       "The smooth model ends at 16 GHz, below the band edge of 20 GHz."},
+  };
+  for (const auto& [run, text] : cases) EXPECT_EQ(errorText(run), text);
+}
+
+}  // namespace
