@@ -382,6 +382,7 @@ void SmartFixtureDeembeddingTool::onTotalBlockPortDefinitionChanged() {
                                                       : ui_->total_block_port_order_oddeven_page);
   if (total_block_info_.hasBlock())
     total_block_info_.block->setPortOrder(order);
+  plotSTParameters();
 }
 
 void SmartFixtureDeembeddingTool::onFixtureThruRemoveAllButtonClicked() {
@@ -553,8 +554,6 @@ bool SmartFixtureDeembeddingTool::plotDeembeddingSensitivityComponents() {
   ++sensitivity_plot_calls_;
   return false;
 }
-void SmartFixtureDeembeddingTool::prepareStructureTab() {}
-void SmartFixtureDeembeddingTool::fillFixtureCombo(QComboBox*, bool) {}
 void SmartFixtureDeembeddingTool::onExportCalculatedBlockClicked() {}
 void SmartFixtureDeembeddingTool::onPlotErrorClicked() {}
 bool SmartFixtureDeembeddingTool::runSfdSolver() {

@@ -39,6 +39,15 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
  public:
   static constexpr char kId[] = "smart_fixture_deembedding";
   using CheckBoxGrid = QVector<QVector<QCheckBox*>>;
+  // One row of the structure page: the fixture and its orientation at a port on each side.
+  struct StructurePortRow {
+    QComboBox* left_combo = nullptr;
+    QComboBox* right_combo = nullptr;
+    QCheckBox* left_flipped = nullptr;
+    QCheckBox* right_flipped = nullptr;
+    QLabel* left_label = nullptr;
+    QLabel* right_label = nullptr;
+  };
   // Column 0 of the fixture tables keeps the entry's TDR-method flag in this role.
   static constexpr int kTdrMethodRole = Qt::UserRole + 1;
 
@@ -89,6 +98,14 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   // its detected port order; always returns an empty text.
   QString setBlockAsTotalBlock(PortNetworkPtr block);
 
+  // Rows per side of the structure page: half the total structure's ports, halved again for
+  // 4-port fixtures (differential ports); 0 without a total structure.
+  int structureRowsPerSide() const;
+  bool structureRowsAreDifferential() const;
+  // Fills total_port_infos_ from the structure rows (left 0, right 0, left 1, ...; port index
+  // = position, right side after the left) and returns the fixture indices in use.
+  QSet<int> collectStructurePortInfos();
+
   // The plot data of the total structure and of the result for the Component Plot menus.
   QSharedPointer<ComponentPlotData> plotToolGetTotalBlockData(int) const;
   QSharedPointer<ComponentPlotData> plotToolGetResultPnData(int) const;
@@ -114,6 +131,10 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   }
   const CheckBoxGrid& fixtureQualityComponentCheckboxes() const {
     return fixture_quality_component_checkboxes_;
+  }
+  const QVector<StructurePortRow>& structurePortRows() const { return structure_port_rows_; }
+  const QVector<Core::SmartTotalStructurePortInfo>& totalPortInfos() const {
+    return total_port_infos_;
   }
   const QVector<QCheckBox*>& fixtureIndexCheckboxes() const { return fixture_index_checkboxes_; }
   QSharedPointer<PlotWidget> plot(int index) const;
@@ -236,6 +257,7 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   SfdPlotBlock total_block_info_;
   QVector<Core::SmartFixture> fixtures_2x_;
   QVector<Core::SmartFixture> fixtures_1x_;
+  QVector<StructurePortRow> structure_port_rows_;
   SfdPlotBlock result_pn_info_;
   PortNetworkPtr upper_bound_pn_;
   PortNetworkPtr lower_bound_pn_;

@@ -1,6 +1,6 @@
 // The wizard's loading pages offscreen with real Touchstone files: port-order detection, the
 // total structure, the thru list (names, removal, type and TDR edits, port swap, merge of a
-// paired short and open) and the fixture list export.
+// paired short and open), the fixture list export and the structure definition page.
 #include "plugins/tool_smart_fixture_deembedding/smart_fixture_deembedding_tool.h"
 
 #include "core/startup/core_meta_types.h"
@@ -351,6 +351,119 @@ TEST_F(SfdInputsTest, FixtureListAddAndExport) {
   EXPECT_EQ(tool_->fixtures1x()[0].name_, "extracted left thru");
   EXPECT_EQ(ui()->table1xView->model()->index(0, 0).data().toString(), "extracted left thru");
   EXPECT_TRUE(QFile::exists(dir_.filePath("saved.s2p")));
+}
+
+// ---- The structure definition page ------------------------------------------------------
+
+class SfdStructureTest : public SfdInputsTest {
+ protected:
+  // The structure type, a total structure of `ports`, `fixtures` fixtures and the port
+  // definition, then the page is built.
+  void prepare(QRadioButton* type, int ports, int fixtures, int port_definition) {
+    type->click();
+    tool_->totalBlockInfo().setBlock(network(ports, numbered));
+    tool_->fixtures1x().clear();
+    for (int i = 0; i < fixtures; ++i) {
+      Core::SmartFixture fixture;
+      fixture.name_ = QStringLiteral("fix %1").arg(i);
+      fixture.setBlock(network(2, numbered));
+      tool_->fixtures1x().append(fixture);
+    }
+    ui()->total_block_port_definition_combo->setCurrentIndex(port_definition);
+    tool_->prepareStructureTab();
+  }
+  QStringList labels(bool left) const {
+    QStringList texts;
+    for (const auto& row : tool_->structurePortRows())
+      if (!(left ? row.left_label : row.right_label)->isHidden())
+        texts << (left ? row.left_label : row.right_label)->text();
+    return texts;
+  }
+  int visibleIndexBoxes() const {
+    int visible = 0;
+    for (const QCheckBox* box : tool_->fixtureIndexCheckboxes()) visible += box->isHidden() ? 0 : 1;
+    return visible;
+  }
+};
+
+TEST_F(SfdStructureTest, RowsLabelsAndErrorSourcePorts) {
+  struct Case {
+    QRadioButton* Ui_SmartFixtureDeembeddingWidget::*type;
+    int ports, port_definition;
+    QStringList left, right;
+  };
+  using U = Ui_SmartFixtureDeembeddingWidget;
+  const Case cases[] = {
+      {&U::dut_4_fixture_2_radiobutton, 4, 1, {"Port 1", "Port 2"}, {"Port 3", "Port 4"}},
+      {&U::dut_4_fixture_2_radiobutton, 4, 0, {"Port 1", "Port 3"}, {"Port 2", "Port 4"}},
+      {&U::dut_8_fixture_4_radiobutton,
+       8,
+       1,
+       {"Diff. Port 1", "Diff. Port 2"},
+       {"Diff. Port 3", "Diff. Port 4"}},
+      {&U::dut_8_fixture_4_radiobutton,
+       8,
+       0,
+       {"Diff. Port 1", "Diff. Port 3"},
+       {"Diff. Port 2", "Diff. Port 4"}},
+      {&U::dut_2_fixture_2_radiobutton, 2, 0, {"Port 1"}, {"Port 2"}},
+      {&U::dut_2_fixture_2_radiobutton, 2, 1, {"Port 1"}, {"Port 2"}},
+      {&U::dut_4_fixture_4_radiobutton, 4, 1, {"Diff. Port 1"}, {"Diff. Port 2"}},
+      {&U::dut_12_fixture_2_radiobutton,
+       12,
+       1,
+       {"Port 1", "Port 2", "Port 3", "Port 4", "Port 5", "Port 6"},
+       {"Port 7", "Port 8", "Port 9", "Port 10", "Port 11", "Port 12"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ports * 10 + c.port_definition);
+    prepare(ui()->*c.type, c.ports, 2, c.port_definition);
+    EXPECT_EQ(labels(true), c.left);
+    EXPECT_EQ(labels(false), c.right);
+    EXPECT_EQ(visibleIndexBoxes(), 2 * c.left.size());
+  }
+}
+
+TEST_F(SfdStructureTest, DefaultFixturesFlipsAndHiddenRows) {
+  // Three fixtures: left ports take the first, right ports the second.
+  prepare(ui()->dut_8_fixture_2_radiobutton, 8, 3, 1);
+  ASSERT_EQ(tool_->structurePortRows().size(), 4);
+  for (const auto& row : tool_->structurePortRows()) {
+    EXPECT_EQ(row.left_combo->currentData().toInt(), 0);
+    EXPECT_EQ(row.right_combo->currentData().toInt(), 1);
+    EXPECT_EQ(row.left_combo->count(), 4);
+    EXPECT_EQ(row.left_combo->itemText(0), "Port");
+    EXPECT_FALSE(row.left_flipped->isChecked());
+    EXPECT_TRUE(row.right_flipped->isChecked());
+  }
+  tool_->structurePortRows()[3].left_flipped->setChecked(true);
+  // A 4-port DUT hides rows 2 and 3; the 8-port one shows them again with their flips.
+  prepare(ui()->dut_4_fixture_2_radiobutton, 4, 1, 1);
+  EXPECT_TRUE(tool_->structurePortRows()[2].left_combo->isHidden());
+  EXPECT_TRUE(tool_->structurePortRows()[3].right_label->isHidden());
+  EXPECT_EQ(tool_->structurePortRows()[0].right_combo->currentData().toInt(), 0);  // one fixture
+  prepare(ui()->dut_8_fixture_2_radiobutton, 8, 0, 1);
+  EXPECT_FALSE(tool_->structurePortRows()[3].left_combo->isHidden());
+  EXPECT_TRUE(tool_->structurePortRows()[3].left_flipped->isChecked());
+  EXPECT_EQ(tool_->structurePortRows()[3].left_combo->currentData().toInt(), -1);  // none
+  EXPECT_EQ(tool_->structurePortRows()[3].left_combo->count(), 1);
+
+  // A later change of the port definition changes nothing until the page is built again.
+  ui()->total_block_port_definition_combo->setCurrentIndex(0);
+  EXPECT_EQ(labels(false).first(), "Port 5");
+}
+
+TEST_F(SfdStructureTest, PortInformationForTheSettings) {
+  prepare(ui()->dut_4_fixture_2_radiobutton, 4, 2, 1);
+  const QSet<int> used = tool_->collectStructurePortInfos();
+  const QVector<Core::SmartTotalStructurePortInfo>& infos = tool_->totalPortInfos();
+  ASSERT_EQ(infos.size(), 4);
+  const int expected[4][3] = {{0, 0, 0}, {2, 1, 1}, {1, 0, 0}, {3, 1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(infos[i].port_, expected[i][0]) << i;
+    EXPECT_EQ(infos[i].fixture_index_, expected[i][1]) << i;
+    EXPECT_EQ(infos[i].flipped_, expected[i][2] != 0) << i;
+  }
+  EXPECT_EQ(used, (QSet<int>{0, 1}));
 }
 
 }  // namespace
