@@ -281,6 +281,7 @@ TEST_F(MaterialPipeline, TwoPassDeembedding) {
     EXPECT_EQ(dut->getName(), QStringLiteral("dut"));
     EXPECT_EQ(dut->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
     EXPECT_EQ(dut->getMatrix().getNumPorts(), 4);
+    EXPECT_EQ(dut->getPortOrder(), Core::PortNetwork::PortOrderOddEven);  // the total's
     // Both networks cut to the points up to 30 GHz inclusive, each with its own port count.
     EXPECT_EQ(s.total->getMatrix().getNumFreqs(), 1500u);
     EXPECT_EQ(s.total->getMatrix().getFreqValues(FrequencyHz).back(), 30e9);
@@ -324,6 +325,35 @@ TEST_F(MaterialPipeline, ANegativeDfIsRefusedAfterTheMessage) {
   EXPECT_TRUE(messages.contains("Material characterization calculated successfully."));
   EXPECT_LT(result.df_, 0.0);
   EXPECT_EQ(result.suggestedCutFreq_.value, 40.0);
+}
+
+TEST_F(MaterialPipeline, FixedRatioScanRunsForASmallDfWithARisingTrend) {
+  // Band samples whose excess-phase ratio rises as f^p over 0.6, with the loss balance
+  // settling at df. Only the scan may take Dk below the five-parameter fit's lower bound of
+  // 1.004 Dk.
+  const auto search = [](double df_truth, double p) {
+    const std::vector<double> f = orim_test::linearFreqs(1e8, 1e7, 2000);
+    std::vector<double> alpha(f.size()), alpha_c(f.size()), beta1(f.size()), beta2(f.size());
+    const double scale = 0.44 / std::pow(2e10, p);
+    for (size_t i = 0; i < f.size(); ++i) {
+      const double w = 2.0 * f[i] * kPi;
+      const Core::DjordjevicSarkarPoint model = Core::djordjevicSarkarAt(3.9, df_truth, w);
+      alpha_c[i] = 2e-5 * std::sqrt(f[i]);
+      alpha[i] = alpha_c[i] + std::sqrt(model.dk) * (w * 0.5 / kSpeedOfLight) * model.df + 0.31;
+      const double beta_d = std::sqrt(model.dk) * w / kSpeedOfLight;
+      const double excess = 1e-5 * std::sqrt(f[i]);
+      beta2[i] = beta_d + excess;
+      beta1[i] = beta_d + (0.6 + scale * std::pow(f[i], p)) * excess;
+    }
+    std::vector<double> dk_curve(f.size()), df_curve(f.size());
+    double dk = 3.9, df = 0.0;
+    Core::searchDkDfByPhaseRatio(alpha, alpha_c, beta1, beta2, f, dk, df, dk_curve, df_curve, f);
+    return dk;
+  };
+  const double lowest_without_scan = 1.004 * 3.9 - 5e-5;
+  EXPECT_LT(search(0.005, 1.2), lowest_without_scan);  // Df < 0.007, P > 1: the scan runs
+  EXPECT_GE(search(0.005, 0.5), lowest_without_scan);  // P ≤ 1
+  EXPECT_GE(search(0.012, 1.2), lowest_without_scan);  // Df ≥ 0.007
 }
 
 TEST_F(MaterialPipeline, Refusals) {
