@@ -106,6 +106,16 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   // = position, right side after the left) and returns the fixture indices in use.
   QSet<int> collectStructurePortInfos();
 
+  // The de-embedding the pages describe: port order, a copy of the fixture list, the port
+  // infos of the structure rows, auto-correction and the error bound; `used_fixtures` gains
+  // the fixture index of every port entry (-1 included). Default settings without a total
+  // structure. A fixture on two ports is split so that each port has its own.
+  void getSettings(Core::SmartFixtureDeembeddingSettings& settings, QSet<int>& used_fixtures);
+  // Gives the later of the first two port entries that name one fixture a copy of it (its own
+  // block clone, no time block) and keeps that entry's orientation; true when it split.
+  static bool splitSharedFixture(QVector<Core::SmartTotalStructurePortInfo>& port_infos,
+                                 QVector<Core::SmartFixture>& fixtures);
+
   // The plot data of the total structure and of the result for the Component Plot menus.
   QSharedPointer<ComponentPlotData> plotToolGetTotalBlockData(int) const;
   QSharedPointer<ComponentPlotData> plotToolGetResultPnData(int) const;
@@ -225,6 +235,8 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   void onThruTableRowsChanged(const QModelIndex& top_left, const QModelIndex& bottom_right);
   // The merge button and the two boxes that need a list of 2x thrus only.
   void updateThruTableControls();
+  // The error bound of the Results page; not enabled while "Plot Error Bound" is off.
+  Core::SmartFixtureErrorBound readErrorBound() const;
   // The settings key prefix: the type id once the tool list opened the tool, else the id.
   QString typeId() const;
   // The page moves' arrival work.

@@ -466,4 +466,115 @@ TEST_F(SfdStructureTest, PortInformationForTheSettings) {
   EXPECT_EQ(used, (QSet<int>{0, 1}));
 }
 
+// ---- The settings assembly ---------------------------------------------------------------
+
+TEST_F(SfdStructureTest, SettingsWithoutATotalStructureAreTheDefaults) {
+  prepare(ui()->dut_4_fixture_2_radiobutton, 4, 2, 1);
+  tool_->collectStructurePortInfos();
+  const auto infos = tool_->totalPortInfos();
+  tool_->totalBlockInfo().setBlock(PortNetworkPtr());
+  Core::SmartFixtureDeembeddingSettings settings;
+  settings.auto_correction_ = true;
+  QSet<int> used{7};
+  tool_->getSettings(settings, used);
+  EXPECT_TRUE(settings.fixtures_.isEmpty());
+  EXPECT_TRUE(settings.port_infos_.isEmpty());
+  EXPECT_FALSE(settings.auto_correction_);
+  EXPECT_FALSE(settings.error_bound_.enabled_);
+  EXPECT_EQ(used, QSet<int>{7});
+  EXPECT_EQ(tool_->totalPortInfos().size(), infos.size());
+}
+
+TEST_F(SfdStructureTest, SettingsFromThePages) {
+  // 8/4: two rows per side, port indices 0, 2, 1, 3; three fixtures, one chosen nowhere.
+  prepare(ui()->dut_8_fixture_4_radiobutton, 8, 3, 0);
+  tool_->structurePortRows()[1].left_combo->setCurrentIndex(0);  // "Port": no fixture
+  Core::SmartFixtureDeembeddingSettings settings;
+  QSet<int> used;
+  tool_->getSettings(settings, used);
+  EXPECT_FALSE(settings.sequential_port_order_);
+  EXPECT_TRUE(settings.auto_correction_);
+  ASSERT_EQ(settings.port_infos_.size(), 4);
+  const int ports[] = {0, 2, 1, 3};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(settings.port_infos_[i].port_, ports[i]) << i;
+  EXPECT_EQ(settings.port_infos_[2].fixture_index_, -1);
+  EXPECT_EQ(used, (QSet<int>{0, 1, -1}));
+  // Fixture 1 sits on both right ports: the second gets a copy of its own and keeps its flip.
+  ASSERT_EQ(settings.fixtures_.size(), 4);
+  EXPECT_EQ(settings.port_infos_[1].fixture_index_, 1);
+  EXPECT_EQ(settings.port_infos_[3].fixture_index_, 3);
+  EXPECT_NE(settings.fixtures_[3].block_.data(), settings.fixtures_[1].block_.data());
+  EXPECT_EQ(settings.fixtures_[3].block_->getMatrix(), settings.fixtures_[1].block_->getMatrix());
+  EXPECT_EQ(settings.fixtures_[3].name_, "fix 1");
+  // Only the first shared pair is split: fixture 0 stays on the left of row 0 alone here.
+  EXPECT_EQ(settings.port_infos_[0].fixture_index_, 0);
+  // The tool's own port infos are not split.
+  EXPECT_EQ(tool_->totalPortInfos()[3].fixture_index_, 1);
+}
+
+TEST_F(SfdStructureTest, ASharedFixtureOnBothSidesKeepsEachSidesOrientation) {
+  prepare(ui()->dut_2_fixture_2_radiobutton, 2, 1, 0);  // one fixture: both sides take it
+  tool_->fixtures1x()[0].time_block_ = network(2, numbered);
+  Core::SmartFixtureDeembeddingSettings settings;
+  QSet<int> used;
+  tool_->getSettings(settings, used);
+  ASSERT_EQ(settings.port_infos_.size(), 2);
+  ASSERT_EQ(settings.fixtures_.size(), 2);
+  EXPECT_EQ(settings.port_infos_[0].fixture_index_, 0);
+  EXPECT_FALSE(settings.port_infos_[0].flipped_);
+  EXPECT_EQ(settings.port_infos_[1].fixture_index_, 1);
+  EXPECT_TRUE(settings.port_infos_[1].flipped_);
+  EXPECT_FALSE(settings.fixtures_[1].time_block_);
+  EXPECT_TRUE(settings.fixtures_[0].time_block_);
+}
+
+TEST_F(SfdStructureTest, ErrorBoundFromTheResultsPage) {
+  prepare(ui()->dut_8_fixture_4_radiobutton, 8, 2, 1);
+  tool_->updateWidgetStates();  // 4-port fixtures: the 4-port error pages
+  Core::SmartFixtureDeembeddingSettings settings;
+  QSet<int> used;
+  tool_->getSettings(settings, used);
+  EXPECT_FALSE(settings.error_bound_.enabled_);  // unchecked
+  EXPECT_DOUBLE_EQ(settings.error_bound_.tier2_reflection_error_, 0.0);
+
+  ui()->plot_error_bound_checkbox->setChecked(true);
+  tool_->fixtureIndexCheckboxes()[1]->setChecked(true);
+  tool_->fixtureIndexCheckboxes()[9]->setChecked(true);  // hidden: 8 ports use P1 to P4
+  ui()->tier1_error_checkbox->setChecked(true);
+  ui()->tier1_constant_error_lineedit->setText("no number");
+  ui()->tier2_error_checkbox->setChecked(true);
+  ui()->tier2_default_radio->setChecked(true);
+  ui()->frequency_drift_spinbox->setValue(12.5);
+  tool_->getSettings(settings, used);
+  const Core::SmartFixtureErrorBound& bound = settings.error_bound_;
+  EXPECT_TRUE(bound.enabled_);
+  EXPECT_EQ(bound.error_source_fixtures_, QVector<qint32>{1});
+  EXPECT_EQ(bound.error_components_, (QVector<PortIndexPair>{{0, 0}, {1, 0}, {2, 2}, {3, 2}}));
+  EXPECT_TRUE(bound.tier1_enabled_);
+  EXPECT_DOUBLE_EQ(bound.tier1_constant_error_db_, 0.0);
+  EXPECT_DOUBLE_EQ(bound.tier1_frequency_error_db_per_ghz_, 0.01);
+  EXPECT_DOUBLE_EQ(bound.tier2_reflection_error_, -1.0);
+  EXPECT_DOUBLE_EQ(bound.tier2_transmission_error_, -1.0);
+  EXPECT_DOUBLE_EQ(bound.frequency_drift_mhz_, 12.5);
+
+  // User-specified percentages as fractions; the 2-port page with S11 only.
+  ui()->tier2_user_specified_radio->setChecked(true);
+  ui()->tier2_user_specified_sdd11_error_spinbox->setValue(20);
+  ui()->tier2_user_specified_sdd21_error_spinbox->setValue(30);
+  tool_->getSettings(settings, used);
+  EXPECT_DOUBLE_EQ(settings.error_bound_.tier2_reflection_error_, 0.2);
+  EXPECT_DOUBLE_EQ(settings.error_bound_.tier2_transmission_error_, 0.3);
+  prepare(ui()->dut_4_fixture_2_radiobutton, 4, 2, 1);
+  tool_->updateWidgetStates();
+  ui()->error_component_s21_button->setChecked(false);
+  tool_->getSettings(settings, used);
+  EXPECT_EQ(settings.error_bound_.error_components_, (QVector<PortIndexPair>{{0, 0}}));
+  EXPECT_DOUBLE_EQ(settings.error_bound_.tier2_reflection_error_, 0.1);  // the S11 box
+
+  // A disabled box (a thru list with other than 2x thrus) switches the bound off.
+  ui()->plot_error_bound_checkbox->setEnabled(false);
+  tool_->getSettings(settings, used);
+  EXPECT_FALSE(settings.error_bound_.enabled_);
+}
+
 }  // namespace
