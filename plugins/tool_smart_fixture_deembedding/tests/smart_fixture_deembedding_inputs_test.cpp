@@ -464,6 +464,23 @@ TEST_F(SfdStructureTest, PortInformationForTheSettings) {
     EXPECT_EQ(infos[i].flipped_, expected[i][2] != 0) << i;
   }
   EXPECT_EQ(used, (QSet<int>{0, 1}));
+  // The settings give the second port of fixture 0 (entry 2, port 1) a copy of it.
+  Core::SmartFixtureDeembeddingSettings settings;
+  QSet<int> more;
+  tool_->getSettings(settings, more);
+  ASSERT_EQ(settings.fixtures_.size(), 3);
+  EXPECT_EQ(settings.port_infos_[2].fixture_index_, 2);
+  EXPECT_FALSE(settings.port_infos_[2].flipped_);
+  EXPECT_EQ(settings.port_infos_[1].fixture_index_, 1);
+  EXPECT_EQ(settings.port_infos_[3].fixture_index_, 1);  // only the first shared pair is split
+
+  // Three ports on one fixture: the first pair is split, the third port keeps the fixture.
+  prepare(ui()->dut_8_fixture_2_radiobutton, 8, 1, 1);
+  tool_->getSettings(settings, more);
+  ASSERT_EQ(settings.fixtures_.size(), 2);
+  EXPECT_EQ(settings.port_infos_[0].fixture_index_, 0);
+  EXPECT_EQ(settings.port_infos_[1].fixture_index_, 1);
+  for (int i = 2; i < 8; ++i) EXPECT_EQ(settings.port_infos_[i].fixture_index_, 0) << i;
 }
 
 // ---- The settings assembly ---------------------------------------------------------------
