@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #define CHECK_ROW_COL() \
@@ -92,29 +93,69 @@ void checkElementRange(const std::vector<double>& re, const std::vector<double>&
   }
 }
 
+bool sameBits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
 // Multiplies element e (e < visited) of every point by exp(sign*j*2*pi*f*tau_e)
-// where tau_e = delays[e] is not 0; the points run independently.
+// where tau_e = delays[e] is not 0; the points run independently. Elements of
+// one delay (a reciprocal pair, the lines of a bundle) share its rotation.
 void rotatePoints(std::vector<double>& re, std::vector<double>& im, size_t elements, size_t visited,
                   const std::vector<double>& f, const std::vector<double>& delays, double sign,
                   bool parallel) {
+  std::vector<size_t> first_of(visited);
+  for (size_t e = 0; e < visited; ++e) {
+    first_of[e] = e;
+    for (size_t d = 0; d < e; ++d)
+      if (first_of[d] == d && sameBits(delays[d], delays[e])) {
+        first_of[e] = d;
+        break;
+      }
+  }
   SParametersParallel::firstFailure(
-      static_cast<long long>(f.size()), parallel, 64, []() { return 0; },
-      [&](long long point, int) {
+      static_cast<long long>(f.size()), parallel, 64,
+      [visited]() { return std::vector<std::complex<double>>(visited); },
+      [&](long long point, std::vector<std::complex<double>>& turn) {
         const size_t p = static_cast<size_t>(point);
         const size_t base = elements * p;
         for (size_t e = 0; e < visited; ++e) {
           const double tau = delays[e];
           if (tau == 0.0)
             continue;
+          if (first_of[e] == e) {
+            const double a = sign * kTwoPi * f[p] * tau;
+            turn[e] = std::complex<double>(std::cos(a), std::sin(a));
+          }
           const size_t i = base + e;
-          const double a = sign * kTwoPi * f[p] * tau;
-          const std::complex<double> v =
-              std::complex<double>(re[i], im[i]) * std::complex<double>(std::cos(a), std::sin(a));
+          const std::complex<double> v = std::complex<double>(re[i], im[i]) * turn[first_of[e]];
           re[i] = v.real();
           im[i] = v.imag();
         }
         return true;
       });
+}
+
+// For every element the first element with the same values at every point
+// (bit for bit), or the element itself: such elements share phase and delay.
+std::vector<size_t> firstEqualElements(const std::vector<double>& re, const std::vector<double>& im,
+                                       size_t elements, size_t points) {
+  std::vector<size_t> first_of(elements);
+  for (size_t e = 0; e < elements; ++e) {
+    first_of[e] = e;
+    for (size_t d = 0; d < e; ++d) {
+      if (first_of[d] != d)
+        continue;
+      bool equal = true;
+      for (size_t p = 0; p < points && equal; ++p)
+        equal = sameBits(re[d + elements * p], re[e + elements * p]) &&
+                sameBits(im[d + elements * p], im[e + elements * p]);
+      if (equal) {
+        first_of[e] = d;
+        break;
+      }
+    }
+  }
+  return first_of;
 }
 
 }  // namespace
@@ -143,13 +184,17 @@ void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
     // elements that share a cache line per point), the rotation point by
     // point. The phase buffer is left uninitialised: the threads write it
     // first, in parallel.
+    // Elements equal to an earlier one (a reciprocal pair, zero terms) take
+    // its delay; only the first of each is measured.
+    const std::vector<size_t> first_of = firstEqualElements(re, im, elements, points);
     const std::unique_ptr<double[]> phase(new double[elements * points]);
     SParametersParallel::firstFailure(
         static_cast<long long>(points), parallel, 64, []() { return 0; },
         [&](long long point, int) {
           const size_t base = elements * static_cast<size_t>(point);
           for (size_t e = 0; e < elements; ++e)
-            phase[base + e] = std::atan2(im[base + e], re[base + e]);
+            if (first_of[e] == e)
+              phase[base + e] = std::atan2(im[base + e], re[base + e]);
           return true;
         });
     const size_t groups = (elements + kElementGroup - 1) / kElementGroup;
@@ -163,6 +208,8 @@ void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
           const size_t e0 = static_cast<size_t>(group) * kElementGroup;
           const size_t count = std::min(kElementGroup, elements - e0);
           for (size_t j = 0; j < count; ++j) {
+            if (first_of[e0 + j] != e0 + j)
+              continue;
             for (size_t p = 0; p < points; ++p) s.row[p] = phase[e0 + j + elements * p];
             unwrapPhase(static_cast<int>(points), s.row.data(), s.unwrapped.data());
             double tau = std::fabs((s.unwrapped[points - 1] - s.unwrapped[0]) /
@@ -174,6 +221,7 @@ void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
           }
           return true;
         });
+    for (size_t e = 0; e < elements; ++e) delays[e] = delays[first_of[e]];
     rotatePoints(re, im, elements, elements, f, delays, 1.0, parallel);
   }
   if (converted)
