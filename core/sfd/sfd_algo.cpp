@@ -73,9 +73,13 @@ void prepareFixtureBlocks(QVector<SmartFixture>& fixtures,
     for (size_t i = 0; i < blocks.size(); ++i) {
       aligned[i] = *blocks[i];
       aligned[i].convertPortDefinitionType(PortDefinitionSingleEnded, {});
+      aligned[i].convertDataFormat(FormatReIm);
       aligned[i].setFreq(total_freqs, 0);
     }
+    // In real/imaginary form, as resampled matrices are: the cascades read
+    // them element by element.
     common_total = total;
+    common_total.convertDataFormat(FormatReIm);
     common_total.setFreq(total_freqs, 0);
   } else {
     ParameterMatrixOperations::alignMatricesForCascading(blocks, &total, aligned, common_total);
