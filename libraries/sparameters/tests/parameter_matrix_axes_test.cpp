@@ -77,6 +77,32 @@ TEST(ParameterMatrixAxes, InterpolateKeepsDelayPhase) {
     }
 }
 
+// Equal elements share one measured delay; elements that are equal only at
+// some points (here all start at 0.5 at DC) keep their own.
+TEST(ParameterMatrixAxes, ComponentDelaysOfEqualAndDifferentElements) {
+  const std::vector<double> f = linearFreqs(0.0, 0.01, 501);  // 0..5 GHz
+  const double delays_ns[4] = {0.2, 1.0, 1.0, 0.3};
+  PelzoParameterMatrix m;
+  m.setNumPorts(2);
+  std::vector<double> re, im;
+  for (double ghz : f)
+    for (int e = 0; e < 4; ++e) {
+      const cd v = 0.5 * std::exp(cd(0.0, -2.0 * kPi * ghz * delays_ns[e]));
+      re.push_back(v.real());
+      im.push_back(v.imag());
+    }
+  m.setFreq(f, 3);
+  m.setReIm(re, im);
+  std::vector<double> delays;
+  m.removeComponentDelays(delays);
+  ASSERT_EQ(delays.size(), 4u);
+  for (int e = 0; e < 4; ++e) EXPECT_NEAR(delays[e], delays_ns[e] * 1e-9, 1e-15) << e;
+  EXPECT_EQ(delays[1], delays[2]);
+  // Every value is back at its DC phase.
+  for (size_t i = 0; i < re.size(); ++i)
+    EXPECT_NEAR(std::abs(m.getComplex(i) - cd(0.5, 0.0)), 0.0, 1e-12) << i;
+}
+
 // A 3-port on a grid large enough to be resampled on several threads: every
 // element follows its closed form on the new grid (a constant real element
 // has no delay to take out), and the values do not depend on the thread count.
