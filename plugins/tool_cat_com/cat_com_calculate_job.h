@@ -1,19 +1,15 @@
 #pragma once
-// Computes the COM result of every listed THRU/NEXT/FEXT system in the solver, in one session.
-//
-// Data ids to the solver: 1 the COM parameter table, 2 the number of systems n, i + 3 system i.
-// The result of system i comes back under i (a system whose calculation failed leaves its slot
-// null and prints its error), the script's status under -1.
+// Computes the COM result of every listed THRU/NEXT/FEXT system in the solver, in one session;
+// the settings sent under data id 1 are the COM parameter table (see CatSystemListJob).
 
 #include "core/cat/cat_com_result.h"
 #include "core/cat/cat_com_settings.h"
-#include "core/cat/cat_common.h"
-#include "ide/public/solver_job.h"
+#include "plugins/common_cat/cat_system_list_job.h"
 
 #include <QList>
 #include <QString>
 
-class CatComCalculateJob : public SolverJob {
+class CatComCalculateJob : public CatSystemListJob<Core::CatComSettings, Core::CatComResult> {
   Q_OBJECT
  public:
   CatComCalculateJob();
@@ -26,10 +22,4 @@ class CatComCalculateJob : public SolverJob {
 
   // The script sent by executeCalculateCom(), byte for byte.
   static QString script();
-
-  // One slot per system sent, in list order; null until its result arrived.
-  QList<Core::CatComResultPtr> results_;
-
- protected slots:
-  void onMessageReceived(LocalMessagePtr msg) override;
 };
