@@ -1,0 +1,179 @@
+#pragma once
+// The page of the EUL FEXT Analysis tool: two measured striplines, a THRU and an EUL structure,
+// each given as its DUT or as a 2-line structure (total structure plus 2x THRU), their shared
+// stack-up and the time window of the FEXT comparison; the results tab shows Dk, Df and the
+// roughness level, the model matrices and the comparison plots.
+//
+// The widget maps its controls to and from `Core::EulFextSettings`, keeps its UI state in the
+// settings store under its prefix ("eul_fext") and imports and exports EUL FEXT settings files.
+
+#include "core/material_characterization/eul_fext.h"
+#include "core/port_network/port_network.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+
+class IdeWindowInterface;
+class PlotCurveSettings;
+class PlotWidget;
+class PortNetworkChecker;
+class PortNetworkMatrixWidget;
+class QDropEvent;
+class QLineEdit;
+class SolverJob;
+class Ui_EulFextWidget;
+
+class EulFextWidget : public QWidget {
+  Q_OBJECT
+ public:
+  // The input slots of createInputChecker.
+  enum InputSlot { kThruInput1 = 0, kThruInput2 = 1, kEulInput1 = 2, kEulInput2 = 3 };
+
+  // No parent: the tool places the widget.
+  EulFextWidget(const QString& settings_prefix, IdeWindowInterface* ide_window);
+  ~EulFextWidget() override;
+
+  // An empty prefix means the widget's own.
+  void saveUiState(QString prefix);
+  void restoreUiState(QString prefix);
+
+  // Copies the controls into settings_.
+  void uiToSettings();
+  // Shows the record in the controls.
+  void settingsToUi(const Core::EulFextSettings& settings);
+
+  void importSettings();
+  void exportSettings();
+
+  // Whether the drag data is acceptable; with apply the data is taken.
+  bool handleDrop(QDropEvent* event, bool apply);
+
+  // The input setters: an empty text on success, else the checker's reason (only with check).
+  QString setThruTotalStructurePn(const PortNetworkPtr& pn, bool check);
+  QString setThru2xThruPn(const PortNetworkPtr& pn, bool check, bool select_two_line);
+  QString setThruDutPn(const PortNetworkPtr& pn, bool check);
+  QString setEulTotalStructurePn(const PortNetworkPtr& pn, bool check);
+  QString setEul2xThruPn(const PortNetworkPtr& pn, bool check, bool select_two_line);
+  QString setEulDutPn(const PortNetworkPtr& pn, bool check);
+
+  // The port-count check of an input slot; any_trace_type allows 2 and 4 ports for input 1.
+  PortNetworkChecker createInputChecker(int slot, bool any_trace_type) const;
+
+  // Drops every result and refreshes the display and the control states.
+  void clearResults();
+  // Shows the current results.
+  void refreshResults();
+
+  QString settingsPrefix() const { return settings_prefix_; }
+
+  // For tests that drive the page.
+  Ui_EulFextWidget* ui() const { return ui_.get(); }
+  QSharedPointer<Core::EulFextSettings> settings() const { return settings_; }
+  PortNetworkPtr inputThruPn1() const { return input_thru_pn1_; }
+  PortNetworkPtr inputThruPn2() const { return input_thru_pn2_pn_; }
+  PortNetworkPtr inputEulPn1() const { return input_eul_pn1_; }
+  PortNetworkPtr inputEulPn2() const { return input_eul_pn2_pn_; }
+  QSharedPointer<PlotWidget> comparisonPlot() const { return comparison_plot_; }
+  QSharedPointer<PlotWidget> fextPlot() const { return fext_plot_; }
+  QSharedPointer<PlotWidget> dkdfPlot() const { return dkdf_plot_; }
+  PortNetworkMatrixWidget* plotButtonMatrix() const { return plot_button_matrix_; }
+  QMenu* smoothExportMenu() const { return smooth_export_menu_; }
+  QMenu* roughExportMenu() const { return rough_export_menu_; }
+
+ public slots:
+  void onThruCalcFromDutRadioToggled();
+  void onEulCalcFromDutRadioToggled();
+  void onThruTraceTypeRadioToggled();
+  void onEulTraceTypeRadioToggled();
+  void onCopperConductivityActivated(int index);
+  void onUnitsChanged();
+  void onBrowseThruInputPn1Clicked();
+  void onBrowseThruInputPn2Clicked();
+  void onBrowseEulInputPn1Clicked();
+  void onBrowseEulInputPn2Clicked();
+  void onCalculateClicked();
+  void onCalculateJobFinished(bool all_ok);
+  void onRecalculateRoughBlockButtonClicked();
+  void onRoughJobFinished(bool all_ok);
+  void onExportSmoothPnClicked();
+  void onExportSmoothImpClicked();
+  void onExportSmoothTabClicked();
+  void onExportRoughBlockClicked();
+  void onExportRoughImpClicked();
+  void onExportRoughTabClicked();
+  void onThruDutResultExportClicked();
+  void onEulDutResultExportClicked();
+  void updateWidgetStates();
+  void reloadToolMenus();
+  void renderFextPlot(bool clear);
+  void renderFextPlot() { renderFextPlot(false); }
+  void renderComparisonPlot(bool clear);
+  void renderComparisonPlot() { renderComparisonPlot(false); }
+  void renderDkdfPlot(bool clear);
+  void renderDkdfPlot() { renderDkdfPlot(false); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildValidatorsAndCombos();
+  void connectControls();
+  void buildExportMenus();
+  void buildPlots();
+  // Label text and row visibility of one structure's option (2-line structure or DUT).
+  void showThruOption(bool two_line);
+  void showEulOption(bool two_line);
+  // Shows a network's name in its line edit, with its file as tool tip.
+  static void showInput(QLineEdit* edit, const PortNetworkPtr& pn);
+  // The network's empty name becomes its file name.
+  static void nameAfterFile(const PortNetworkPtr& pn);
+  // The calls that bring labels, rows and enabled states in line after a programmatic change.
+  void refreshDependentControls();
+
+  std::unique_ptr<Ui_EulFextWidget> ui_;
+  QString settings_prefix_;
+  IdeWindowInterface* ide_window_ = nullptr;
+  std::unique_ptr<SolverJob> calculate_job_;
+  std::unique_ptr<SolverJob> rough_job_;
+  PortNetworkPtr input_thru_pn1_;
+  PortNetworkPtr input_thru_pn2_pn_;
+  PortNetworkPtr input_eul_pn1_;
+  PortNetworkPtr input_eul_pn2_pn_;
+  PortNetworkPtr result_thru_dut_pn_;
+  PortNetworkPtr result_eul_dut_pn_;
+  QSharedPointer<Core::EulFextSettings> settings_;
+  QSharedPointer<Core::EulFextResult> result_;
+  PortNetworkPtr result_smooth_pn_;
+  PortNetworkPtr result_rough_pn_;
+  QSharedPointer<PlotWidget> comparison_plot_;
+  QVector<QSharedPointer<PlotCurveSettings>> comparison_curve_settings_;
+  QSharedPointer<PlotWidget> fext_plot_;
+  QVector<QSharedPointer<PlotCurveSettings>> fext_curve_settings_;
+  QSharedPointer<PlotWidget> dkdf_plot_;
+  QVector<QSharedPointer<PlotCurveSettings>> dkdf_curve_settings_;
+  QSharedPointer<QMenu> thru_input_pn1_plot_menu_;
+  QSharedPointer<QMenu> thru_input_pn2_plot_menu_;
+  QSharedPointer<QMenu> eul_input_pn1_plot_menu_;
+  QSharedPointer<QMenu> eul_input_pn2_plot_menu_;
+  QSharedPointer<QMenu> smooth_pn_plot_menu_;
+  QSharedPointer<QMenu> rough_pn_plot_menu_;
+  QSharedPointer<QMenu> thru_dut_pn_plot_menu_;
+  QSharedPointer<QMenu> eul_dut_pn_plot_menu_;
+  QPointer<QMenu> smooth_export_menu_;
+  QPointer<QAction> export_smooth_pn_action_;
+  QPointer<QAction> export_smooth_imp_action_;
+  QPointer<QAction> export_smooth_tab_action_;
+  QPointer<QMenu> rough_export_menu_;
+  QPointer<QAction> export_rough_pn_action_;
+  QPointer<QAction> export_rough_imp_action_;
+  QPointer<QAction> export_rough_tab_action_;
+  QString imlc_tmp_dir_;
+  PortNetworkMatrixWidget* plot_button_matrix_ = nullptr;
+};

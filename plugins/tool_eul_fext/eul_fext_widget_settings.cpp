@@ -1,0 +1,342 @@
+// The EUL FEXT page's two-way mapping between its controls and the settings record, its UI
+// state in the settings store and the import and export of EUL FEXT settings files.
+
+#include "libraries/support/app_settings.h"
+#include "libraries/support/text_helpers.h"
+#include "libraries/support/units.h"
+#include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/save_dialog.h"
+#include "libraries/support_widgets/widget_helpers.h"
+#include "plugins/tool_eul_fext/eul_fext_widget.h"
+#include "ui_eul_fext_widget.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStandardPaths>
+
+#include <functional>
+
+namespace {
+
+// Text that does not read as a number counts as 0.
+double fieldNumber(const QLineEdit* edit) {
+  bool ok = false;
+  const double value = QLocale::c().toDouble(edit->text(), &ok);
+  return ok ? value : 0.0;
+}
+
+void selectData(QComboBox* combo, int data) {
+  const int index = combo->findData(data);
+  if (index >= 0)
+    combo->setCurrentIndex(index);
+}
+
+int comboUnit(const QComboBox* combo) {
+  return combo->currentData().toInt();
+}
+
+QString copperText(double conductivity) {
+  return QString::number(conductivity, 'e', 2);
+}
+
+QString lengthText(const LengthValue& value, const QComboBox* unit_combo) {
+  return numberToRoundTripString(value.valueIn(LengthUnit(comboUnit(unit_combo))));
+}
+
+QString xmlFilters() {
+  return QCoreApplication::translate("EulFextWidget", "XML Files") + QStringLiteral(" (*.xml)");
+}
+
+QString allFilesFilter() {
+  return QCoreApplication::translate("EulFextWidget", "All Files") + QStringLiteral(" (*)");
+}
+
+}  // namespace
+
+void EulFextWidget::uiToSettings() {
+  Core::EulFextSettings& s = *settings_;
+  const LengthUnit dut_unit = LengthUnit(comboUnit(ui_->thru_dut_length_unit_combo));
+  const LengthUnit stackup = LengthUnit(comboUnit(ui_->thru_stackup_length_unit_combo));
+  const auto length = [](const QLineEdit* edit, LengthUnit unit) {
+    return LengthValue{fieldNumber(edit), unit};
+  };
+  s.thruIsDifferential_ = ui_->thru_trace_type_diff_radio->isChecked();
+  s.thruCalcSource_ = ui_->thru_calc_from_dut_radio->isChecked()
+                          ? Core::CalculationSource::Dut
+                          : Core::CalculationSource::DutAndFixtures;
+  s.thruPortOrder_ = Core::PortOrder(ui_->thru_input_pn_port_order_combo->currentData().toInt());
+  s.thruDutLength_ = length(ui_->thru_dut_length_lineedit, dut_unit);
+  s.thruTraceLongWidth_ = length(ui_->thru_trace_long_width_lineedit, stackup);
+  s.thruTraceShortWidth_ = length(ui_->thru_trace_short_width_lineedit, stackup);
+  s.thruTraceSpacing_ = length(ui_->thru_trace_spacing_lineedit, stackup);
+  s.prepregHeight_ = length(ui_->thru_prepreg_height_lineedit, stackup);
+  s.coreHeight_ = length(ui_->thru_core_height_lineedit, stackup);
+  s.traceThickness_ = length(ui_->thru_trace_thickness_lineedit, stackup);
+  bool ok = false;
+  const double copper =
+      QLocale::c().toDouble(ui_->thru_copper_conductivity_combo->currentText(), &ok);
+  s.copperConductivity_ = ok ? copper : 0.0;
+  s.eulIsDifferential_ = ui_->eul_trace_type_diff_radio->isChecked();
+  s.eulCalcSource_ = ui_->eul_calc_from_dut_radio->isChecked()
+                         ? Core::CalculationSource::Dut
+                         : Core::CalculationSource::DutAndFixtures;
+  s.eulPortOrder_ = Core::PortOrder(ui_->eul_input_pn_port_order_combo->currentData().toInt());
+  s.eulLength_ = length(ui_->eul_length_lineedit, dut_unit);
+  s.eulRiseTime_ = {fieldNumber(ui_->eul_rise_time_lineedit),
+                    TimeUnit(comboUnit(ui_->eul_rise_time_unit_combo))};
+  s.eulWindowWidth_ = {fieldNumber(ui_->eul_window_width_lineedit),
+                       TimeUnit(comboUnit(ui_->eul_window_width_unit_combo))};
+  s.eulTraceLongWidth_ = length(ui_->eul_trace_long_width_lineedit, stackup);
+  s.eulTraceShortWidth_ = length(ui_->eul_trace_short_width_lineedit, stackup);
+  s.eulTraceSpacing_ = length(ui_->eul_trace_spacing_lineedit, stackup);
+  s.eulPpSpacing_ = length(ui_->eul_pp_spacing_lineedit, stackup);
+}
+
+void EulFextWidget::settingsToUi(const Core::EulFextSettings& s) {
+  (s.thruIsDifferential_ ? ui_->thru_trace_type_diff_radio : ui_->thru_trace_type_se_radio)
+      ->setChecked(true);
+  (s.thruCalcSource_ == Core::CalculationSource::DutAndFixtures
+       ? ui_->thru_calc_from_dut_fixtures_radio
+       : ui_->thru_calc_from_dut_radio)
+      ->setChecked(true);
+  (s.eulIsDifferential_ ? ui_->eul_trace_type_diff_radio : ui_->eul_trace_type_se_radio)
+      ->setChecked(true);
+  (s.eulCalcSource_ == Core::CalculationSource::DutAndFixtures
+       ? ui_->eul_calc_from_dut_fixtures_radio
+       : ui_->eul_calc_from_dut_radio)
+      ->setChecked(true);
+
+  selectData(ui_->thru_dut_length_unit_combo, s.thruDutLength_.unit);
+  selectData(ui_->thru_stackup_length_unit_combo, s.thruTraceLongWidth_.unit);
+  selectData(ui_->thru_input_pn_port_order_combo, s.thruPortOrder_);
+  selectData(ui_->eul_input_pn_port_order_combo, s.eulPortOrder_);
+  selectData(ui_->eul_rise_time_unit_combo, s.eulRiseTime_.unit);
+  selectData(ui_->eul_window_width_unit_combo, s.eulWindowWidth_.unit);
+
+  QComboBox* dut = ui_->thru_dut_length_unit_combo;
+  QComboBox* stackup = ui_->thru_stackup_length_unit_combo;
+  ui_->thru_dut_length_lineedit->setText(lengthText(s.thruDutLength_, dut));
+  ui_->eul_length_lineedit->setText(lengthText(s.eulLength_, dut));
+  const std::pair<QLineEdit*, const LengthValue*> stackup_fields[] = {
+      {ui_->thru_trace_long_width_lineedit, &s.thruTraceLongWidth_},
+      {ui_->thru_trace_short_width_lineedit, &s.thruTraceShortWidth_},
+      {ui_->thru_trace_spacing_lineedit, &s.thruTraceSpacing_},
+      {ui_->thru_prepreg_height_lineedit, &s.prepregHeight_},
+      {ui_->thru_core_height_lineedit, &s.coreHeight_},
+      {ui_->thru_trace_thickness_lineedit, &s.traceThickness_},
+      {ui_->eul_trace_long_width_lineedit, &s.eulTraceLongWidth_},
+      {ui_->eul_trace_short_width_lineedit, &s.eulTraceShortWidth_},
+      {ui_->eul_trace_spacing_lineedit, &s.eulTraceSpacing_},
+      {ui_->eul_pp_spacing_lineedit, &s.eulPpSpacing_}};
+  for (const auto& [edit, value] : stackup_fields) edit->setText(lengthText(*value, stackup));
+  ui_->eul_rise_time_lineedit->setText(numberToRoundTripString(s.eulRiseTime_.value));
+  ui_->eul_window_width_lineedit->setText(numberToRoundTripString(s.eulWindowWidth_.value));
+  ui_->thru_copper_conductivity_combo->setEditText(copperText(s.copperConductivity_));
+
+  refreshDependentControls();
+}
+
+// ---- UI state -------------------------------------------------------------------------------
+
+void EulFextWidget::saveUiState(QString prefix) {
+  if (prefix.isEmpty())
+    prefix = settings_prefix_;
+  const auto set = [&prefix](const char* key, const QVariant& value) {
+    AppSettings::setValue(prefix + QLatin1String(key), value);
+  };
+  const auto port_order = [](const QComboBox* combo) {
+    const QVariant data = combo->currentData();
+    return data.isValid() ? Core::PortNetwork::getPortOrderName(data.toInt()) : QString();
+  };
+  const auto length_unit = [](const QComboBox* combo) {
+    return EnumBase<Length>::getStorableName(comboUnit(combo));
+  };
+  const auto time_unit = [](const QComboBox* combo) {
+    return EnumBase<Time>::getStorableName(comboUnit(combo));
+  };
+  set("/thru_trace_type_radiogroup", ui_->thru_trace_type_radiogroup->checkedId());
+  set("/thru_calc_from_radiogroup", ui_->thru_calc_from_radiogroup->checkedId());
+  set("/thru_input_pn_port_order_combo", port_order(ui_->thru_input_pn_port_order_combo));
+  set("/thru_dut_length_lineedit", ui_->thru_dut_length_lineedit->text());
+  set("/thru_dut_length_unit_combo", length_unit(ui_->thru_dut_length_unit_combo));
+  set("/thru_stackup_length_unit_combo", length_unit(ui_->thru_stackup_length_unit_combo));
+  set("/thru_trace_long_width_lineedit", ui_->thru_trace_long_width_lineedit->text());
+  set("/thru_trace_short_width_lineedit", ui_->thru_trace_short_width_lineedit->text());
+  set("/thru_trace_spacing_lineedit", ui_->thru_trace_spacing_lineedit->text());
+  set("/thru_prepreg_height_lineedit", ui_->thru_prepreg_height_lineedit->text());
+  set("/thru_core_height_lineedit", ui_->thru_core_height_lineedit->text());
+  set("/thru_trace_thickness_lineedit", ui_->thru_trace_thickness_lineedit->text());
+  set("/thru_copper_conductivity_combo", ui_->thru_copper_conductivity_combo->currentText());
+  set("/eul_trace_type_radiogroup", ui_->eul_trace_type_radiogroup->checkedId());
+  set("/eul_calc_from_radiogroup", ui_->eul_calc_from_radiogroup->checkedId());
+  set("/eul_input_pn_port_order_combo", port_order(ui_->eul_input_pn_port_order_combo));
+  set("/eul_length_lineedit", ui_->eul_length_lineedit->text());
+  set("/eul_rise_time_lineedit", ui_->eul_rise_time_lineedit->text());
+  set("/eul_rise_time_unit_combo", time_unit(ui_->eul_rise_time_unit_combo));
+  set("/eul_window_width_lineedit", ui_->eul_window_width_lineedit->text());
+  set("/eul_window_width_unit_combo", time_unit(ui_->eul_window_width_unit_combo));
+  set("/eul_trace_long_width_lineedit", ui_->eul_trace_long_width_lineedit->text());
+  set("/eul_trace_short_width_lineedit", ui_->eul_trace_short_width_lineedit->text());
+  set("/eul_trace_spacing_lineedit", ui_->eul_trace_spacing_lineedit->text());
+  set("/eul_pp_spacing_lineedit", ui_->eul_pp_spacing_lineedit->text());
+}
+
+void EulFextWidget::restoreUiState(QString prefix) {
+  if (prefix.isEmpty())
+    prefix = settings_prefix_;
+  const Core::EulFextSettings defaults;
+  // Runs `stored` with the key's value when the store holds it, else `fallback`.
+  const auto restore = [&prefix](const char* key,
+                                 const std::function<void(const QVariant&)>& stored,
+                                 const std::function<void()>& fallback) {
+    const QString full = prefix + QLatin1String(key);
+    if (AppSettings::valueExists(full))
+      stored(AppSettings::getValue(full));
+    else
+      fallback();
+  };
+  const auto radio = [&restore](const char* key, QButtonGroup* group, QAbstractButton* fallback) {
+    restore(
+        key,
+        [group](const QVariant& value) {
+          bool ok = false;
+          const int id = value.toInt(&ok);
+          if (QAbstractButton* button = ok ? group->button(id) : nullptr)
+            button->setChecked(true);
+        },
+        [fallback] { fallback->setChecked(true); });
+  };
+  const auto port_order = [&restore](const char* key, QComboBox* combo, int fallback) {
+    restore(
+        key,
+        [combo, fallback](const QVariant& value) {
+          selectData(combo, Core::PortNetwork::parsePortOrderName(value.toString(), fallback));
+        },
+        [combo, fallback] { selectData(combo, fallback); });
+  };
+  const auto unit = [&restore](const char* key, QComboBox* combo, int fallback, bool time) {
+    restore(
+        key,
+        [combo, fallback, time](const QVariant& value) {
+          selectData(combo, time ? EnumBase<Time>::fromStorableName(value.toString(), fallback)
+                                 : EnumBase<Length>::fromStorableName(value.toString(), fallback));
+        },
+        [combo, fallback] { selectData(combo, fallback); });
+  };
+  const auto text = [&restore](const char* key, QLineEdit* edit,
+                               const std::function<QString()>& fallback) {
+    restore(
+        key, [edit](const QVariant& value) { edit->setText(value.toString()); },
+        [edit, fallback] { edit->setText(fallback()); });
+  };
+  QComboBox* dut_unit = ui_->thru_dut_length_unit_combo;
+  QComboBox* stackup_unit = ui_->thru_stackup_length_unit_combo;
+  const auto length = [&text](const char* key, QLineEdit* edit, const LengthValue& value,
+                              QComboBox* unit_combo) {
+    text(key, edit, [&value, unit_combo] { return lengthText(value, unit_combo); });
+  };
+
+  radio("/thru_trace_type_radiogroup", ui_->thru_trace_type_radiogroup,
+        defaults.thruIsDifferential_ ? ui_->thru_trace_type_diff_radio
+                                     : ui_->thru_trace_type_se_radio);
+  radio("/thru_calc_from_radiogroup", ui_->thru_calc_from_radiogroup,
+        defaults.thruCalcSource_ == Core::CalculationSource::DutAndFixtures
+            ? ui_->thru_calc_from_dut_fixtures_radio
+            : ui_->thru_calc_from_dut_radio);
+  port_order("/thru_input_pn_port_order_combo", ui_->thru_input_pn_port_order_combo,
+             defaults.thruPortOrder_);
+  // The unit first: a default length is shown in the unit in force.
+  unit("/thru_dut_length_unit_combo", dut_unit, defaults.thruDutLength_.unit, false);
+  length("/thru_dut_length_lineedit", ui_->thru_dut_length_lineedit, defaults.thruDutLength_,
+         dut_unit);
+  unit("/thru_stackup_length_unit_combo", stackup_unit, defaults.thruTraceLongWidth_.unit, false);
+  length("/thru_trace_long_width_lineedit", ui_->thru_trace_long_width_lineedit,
+         defaults.thruTraceLongWidth_, stackup_unit);
+  length("/thru_trace_short_width_lineedit", ui_->thru_trace_short_width_lineedit,
+         defaults.thruTraceShortWidth_, stackup_unit);
+  length("/thru_trace_spacing_lineedit", ui_->thru_trace_spacing_lineedit,
+         defaults.thruTraceSpacing_, stackup_unit);
+  length("/thru_prepreg_height_lineedit", ui_->thru_prepreg_height_lineedit,
+         defaults.prepregHeight_, stackup_unit);
+  length("/thru_core_height_lineedit", ui_->thru_core_height_lineedit, defaults.coreHeight_,
+         stackup_unit);
+  length("/thru_trace_thickness_lineedit", ui_->thru_trace_thickness_lineedit,
+         defaults.traceThickness_, stackup_unit);
+  text("/thru_copper_conductivity_combo", ui_->thru_copper_conductivity_combo->lineEdit(),
+       [&defaults] { return copperText(defaults.copperConductivity_); });
+  radio(
+      "/eul_trace_type_radiogroup", ui_->eul_trace_type_radiogroup,
+      defaults.eulIsDifferential_ ? ui_->eul_trace_type_diff_radio : ui_->eul_trace_type_se_radio);
+  radio("/eul_calc_from_radiogroup", ui_->eul_calc_from_radiogroup,
+        defaults.eulCalcSource_ == Core::CalculationSource::DutAndFixtures
+            ? ui_->eul_calc_from_dut_fixtures_radio
+            : ui_->eul_calc_from_dut_radio);
+  port_order("/eul_input_pn_port_order_combo", ui_->eul_input_pn_port_order_combo,
+             defaults.eulPortOrder_);
+  length("/eul_length_lineedit", ui_->eul_length_lineedit, defaults.eulLength_, dut_unit);
+  text("/eul_rise_time_lineedit", ui_->eul_rise_time_lineedit,
+       [&defaults] { return numberToRoundTripString(defaults.eulRiseTime_.value); });
+  unit("/eul_rise_time_unit_combo", ui_->eul_rise_time_unit_combo, defaults.eulRiseTime_.unit,
+       true);
+  text("/eul_window_width_lineedit", ui_->eul_window_width_lineedit,
+       [&defaults] { return numberToRoundTripString(defaults.eulWindowWidth_.value); });
+  unit("/eul_window_width_unit_combo", ui_->eul_window_width_unit_combo,
+       defaults.eulWindowWidth_.unit, true);
+  length("/eul_trace_long_width_lineedit", ui_->eul_trace_long_width_lineedit,
+         defaults.eulTraceLongWidth_, stackup_unit);
+  length("/eul_trace_short_width_lineedit", ui_->eul_trace_short_width_lineedit,
+         defaults.eulTraceShortWidth_, stackup_unit);
+  length("/eul_trace_spacing_lineedit", ui_->eul_trace_spacing_lineedit, defaults.eulTraceSpacing_,
+         stackup_unit);
+  length("/eul_pp_spacing_lineedit", ui_->eul_pp_spacing_lineedit, defaults.eulPpSpacing_,
+         stackup_unit);
+
+  refreshDependentControls();
+}
+
+// ---- Settings files -------------------------------------------------------------------------
+
+void EulFextWidget::importSettings() {
+  const QString folder_key = settings_prefix_ + QStringLiteral("/import_export/dialog_path");
+  QString folder;
+  if (AppSettings::valueExists(folder_key))
+    folder = AppSettings::getValue(folder_key).toString();
+  if (folder.isEmpty())
+    folder = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
+  const QString path = modalQuestions().getOpenFileName(
+      this, tr("Import from File"), folder, xmlFilters() + QStringLiteral(";;") + allFilesFilter(),
+      nullptr, QFileDialog::Options());
+  if (path.isEmpty())
+    return;
+  AppSettings::setValue(folder_key, QFileInfo(path).absolutePath());
+
+  // A fresh record: a file that fails to load leaves settings_, which the deck exports read,
+  // exactly as it was.
+  Core::EulFextSettings loaded;
+  OverrideCursorGuard cursor;
+  const QString error = Core::loadEulFextSettingsFile(loaded, path);
+  cursor.restore();
+  if (!error.isEmpty()) {
+    modalQuestions().critical(this, tr("Error Loading File"), error);
+    return;
+  }
+  *settings_ = loaded;
+  settingsToUi(*settings_);
+}
+
+void EulFextWidget::exportSettings() {
+  const QString path =
+      showSaveDialog(this, tr("Export to File"), tr("eul_fext_settings", "filename"),
+                     settings_prefix_ + QStringLiteral("/import_export"),
+                     {xmlFilters(), allFilesFilter()}, {QStringLiteral(".xml"), QString()});
+  if (path.isEmpty())
+    return;
+  uiToSettings();
+  OverrideCursorGuard cursor;
+  const QString error = settings_->saveToXmlFile(path);
+  cursor.restore();
+  if (!error.isEmpty())
+    modalQuestions().critical(this, tr("Error Saving File"), error);
+}
