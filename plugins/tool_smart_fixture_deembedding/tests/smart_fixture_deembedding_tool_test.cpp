@@ -484,8 +484,6 @@ TEST_F(SfdToolTest, NavigationPerStructureType) {
     EXPECT_EQ(!ui()->total_block_port_order_stacked->isHidden(), t.dut >= 4);
     EXPECT_EQ(buttons(), "N--");
 
-    // The total grid keeps the representation the page had when it was left.
-    const bool single_ended = ui()->single_ended_total_radiobutton->isChecked();
     ui()->next_page_button->click();  // Load DUT with Fixtures
     ASSERT_EQ(page(), 1);
     EXPECT_EQ(buttons(), "-PF");  // no total structure yet
@@ -493,8 +491,9 @@ TEST_F(SfdToolTest, NavigationPerStructureType) {
     EXPECT_EQ(ui()->differential_total_radiobutton->isChecked(), t.dut >= 4);
     const auto& total_columns = tool_->totalComponentColumnLabels();
     for (int f = 0; f < 12; ++f) EXPECT_EQ(!total_columns[f]->isHidden(), f < t.dut);
+    // The grid is labelled for the representation the arrival chose.
     EXPECT_EQ(total_columns[t.dut - 1]->text(),
-              single_ended ? QString::number(t.dut) : QStringLiteral("C%1").arg(t.dut / 2));
+              t.dut < 4 ? QString::number(t.dut) : QStringLiteral("C%1").arg(t.dut / 2));
     const auto& grid = tool_->totalComponentCheckboxes();
     EXPECT_TRUE(grid[0][1]->isChecked());
     EXPECT_FALSE(grid[1][0]->isChecked());
@@ -687,6 +686,27 @@ TEST_F(SfdToolTest, WiringOfGridsAndThePortDefinitionCombo) {
   st = tool_->plotStParametersCalls();
   ui()->apply_1x_Button->click();
   EXPECT_EQ(tool_->plotStParametersCalls(), st + 1);
+}
+
+TEST_F(SfdToolTest, TheGridsFollowTheRepresentationOfTheirPage) {
+  // Nothing to arrange on Start.
+  bool arranged = true;
+  QMetaObject::invokeMethod(tool_.data(), "updateComponents", Q_RETURN_ARG(bool, arranged));
+  EXPECT_FALSE(arranged);
+
+  ui()->dut_4_fixture_4_radiobutton->click();
+  goTo(1);  // a 4-port DUT starts differential, the toggle relabels the grid
+  const auto& columns = tool_->totalComponentColumnLabels();
+  EXPECT_EQ(columns[0]->text(), "D1");
+  EXPECT_EQ(columns[3]->text(), "C2");
+  const int st = tool_->plotStParametersCalls();
+  ui()->single_ended_total_radiobutton->click();
+  EXPECT_EQ(columns[3]->text(), "4");
+  EXPECT_GE(tool_->plotStParametersCalls(), st + 1);
+  goTo(2);
+  arranged = false;
+  QMetaObject::invokeMethod(tool_.data(), "updateComponents", Q_RETURN_ARG(bool, arranged));
+  EXPECT_TRUE(arranged);
 }
 
 TEST(SfdToolListTest, OtherToolsRebuildThePlotMenusOnTheNextTurn) {
