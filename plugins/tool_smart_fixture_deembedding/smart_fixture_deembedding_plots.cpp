@@ -1,5 +1,6 @@
 // The wizard's plots as far as they are built: the component grids of the page relabelled
-// for its single-ended or mixed-mode representation before the page's plot is redrawn.
+// for its single-ended or mixed-mode representation before the page's plot is redrawn, and
+// the sensitivity choice that empties the sweep cache.
 #include "plugins/tool_smart_fixture_deembedding/sfd_component_grids.h"
 #include "plugins/tool_smart_fixture_deembedding/smart_fixture_deembedding_tool.h"
 #include "ui_smart_fixture_deembedding_widget.h"
@@ -50,5 +51,14 @@ bool SmartFixtureDeembeddingTool::updateComponents() {
     return false;
   }
   plotSTParameters();
+  return true;
+}
+
+bool SmartFixtureDeembeddingTool::updateSensitivityComponents() {
+  // Sweeps of the other representation no longer fit; the nesting keeps its shape.
+  for (auto& group : sensitivity_values_)
+    for (auto& column : group)
+      for (QVector<double>& values : column) values.clear();
+  updateComponents();
   return true;
 }

@@ -535,9 +535,6 @@ QSharedPointer<ComponentPlotData> SmartFixtureDeembeddingTool::plotToolGetResult
 // ---- Slots that the inputs, jobs and plots fill in ----------------------------------------
 // The frame connects them; until their parts are built they leave everything as it is.
 
-bool SmartFixtureDeembeddingTool::updateSensitivityComponents() {
-  return false;
-}
 bool SmartFixtureDeembeddingTool::plotSTParameters() {
   ++plot_st_parameters_calls_;
   return false;

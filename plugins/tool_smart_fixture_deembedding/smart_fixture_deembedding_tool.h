@@ -156,6 +156,7 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   int sensitivityPlotCalls() const { return sensitivity_plot_calls_; }
   int portDefinitionChanges() const { return port_definition_changes_; }
   int toolMenuReloads() const { return tool_menu_reloads_; }
+  QVector<QVector<QVector<QVector<double>>>>& sensitivityValues() { return sensitivity_values_; }
   // The result drag while it runs.
   QDrag* currentDrag() const { return drag_.data(); }
 

@@ -707,6 +707,16 @@ TEST_F(SfdToolTest, TheGridsFollowTheRepresentationOfTheirPage) {
   arranged = false;
   QMetaObject::invokeMethod(tool_.data(), "updateComponents", Q_RETURN_ARG(bool, arranged));
   EXPECT_TRUE(arranged);
+
+  // A sensitivity representation change empties the sweep cache and keeps its shape.
+  auto& cache = tool_->sensitivityValues();
+  cache = {{{{1.0, 2.0}, {3.0}}, {{4.0}, {}}}};
+  ui()->dut_differential_radiobutton->setChecked(true);  // toggles the single-ended button
+  ASSERT_EQ(cache.size(), 1);
+  ASSERT_EQ(cache[0].size(), 2);
+  ASSERT_EQ(cache[0][0].size(), 2);
+  for (const auto& column : cache[0])
+    for (const QVector<double>& values : column) EXPECT_TRUE(values.isEmpty());
 }
 
 TEST(SfdToolListTest, OtherToolsRebuildThePlotMenusOnTheNextTurn) {
