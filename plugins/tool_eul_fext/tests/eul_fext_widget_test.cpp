@@ -116,6 +116,82 @@ TEST(EulFextFormTest, ControlsAsTheFormBuildsThem) {
   EXPECT_EQ(ui.main_tabwidget->tabText(0), "&Input");
   EXPECT_EQ(ui.main_tabwidget->tabText(1), "&Results");
 
+  // Every control the page's code reaches, by name and kind.
+  const std::pair<const char*, QStringList> kinds[] = {
+      {"QRadioButton",
+       {"thru_trace_type_se_radio", "thru_trace_type_diff_radio",
+        "thru_calc_from_dut_fixtures_radio", "thru_calc_from_dut_radio", "eul_trace_type_se_radio",
+        "eul_trace_type_diff_radio", "eul_calc_from_dut_fixtures_radio",
+        "eul_calc_from_dut_radio"}},
+      {"QLineEdit",
+       {"thru_input_pn1_lineedit",
+        "thru_input_pn2_lineedit",
+        "eul_input_pn1_lineedit",
+        "eul_input_pn2_lineedit",
+        "thru_dut_length_lineedit",
+        "thru_trace_long_width_lineedit",
+        "thru_trace_short_width_lineedit",
+        "thru_trace_spacing_lineedit",
+        "thru_prepreg_height_lineedit",
+        "thru_core_height_lineedit",
+        "thru_trace_thickness_lineedit",
+        "eul_length_lineedit",
+        "eul_rise_time_lineedit",
+        "eul_window_width_lineedit",
+        "eul_trace_long_width_lineedit",
+        "eul_trace_short_width_lineedit",
+        "eul_trace_spacing_lineedit",
+        "eul_pp_spacing_lineedit",
+        "eul_prepreg_height_lineedit",
+        "eul_core_height_lineedit",
+        "eul_trace_thickness_lineedit",
+        "eul_copper_conductivity_lineedit",
+        "result_dk_prepreg_lineedit",
+        "result_dk_core_lineedit",
+        "result_df_lineedit",
+        "result_roughness_level_lineedit"}},
+      {"QComboBox",
+       {"thru_input_pn_port_order_combo", "eul_input_pn_port_order_combo",
+        "thru_dut_length_unit_combo", "thru_stackup_length_unit_combo", "eul_rise_time_unit_combo",
+        "eul_window_width_unit_combo", "thru_copper_conductivity_combo"}},
+      {"QPushButton",
+       {"thru_input_pn1_browse_button", "thru_input_pn2_browse_button",
+        "eul_input_pn1_browse_button", "eul_input_pn2_browse_button", "thru_input_pn1_plot_button",
+        "thru_input_pn2_plot_button", "eul_input_pn1_plot_button", "eul_input_pn2_plot_button",
+        "calculate_button", "result_smooth_pn_export_button", "result_rough_pn_export_button",
+        "result_thru_dut_pn_export_button", "result_eul_dut_pn_export_button",
+        "result_smooth_pn_plot_button", "result_rough_pn_plot_button",
+        "result_thru_dut_pn_plot_button", "result_eul_dut_pn_plot_button",
+        "result_recalculate_rough_block_button"}},
+      {"QLabel",
+       {"thru_input_pn1_label", "thru_input_pn2_label", "eul_input_pn1_label",
+        "eul_input_pn2_label", "thru_input_pn_port_order_label", "eul_input_pn_port_order_label",
+        "thru_trace_spacing_label", "eul_trace_spacing_label", "eul_pp_spacing_label",
+        "thru_stripline_image_container_label", "eul_stripline_image_container_label",
+        "result_smooth_pn_label", "result_rough_pn_label", "result_thru_dut_pn_label",
+        "result_eul_dut_pn_label"}},
+      {"QFrame", {"frame_3", "frame_4"}},
+      {"QGroupBox", {"groupBox", "groupBox_2", "groupBox_4", "groupBox_5", "groupBox_6"}},
+      {"QWidget",
+       {"main_input_tab", "main_results_tab", "thru_input_pn2_container", "eul_input_pn2_container",
+        "thru_trace_spacing_container", "eul_trace_spacing_container", "eul_pp_spacing_container",
+        "result_thru_dut_pn_container", "result_eul_dut_pn_container", "result_dkdf_plot_container",
+        "result_fext_plot_container", "result_comparison_plot_container",
+        "result_plot_button_matrix_container"}}};
+  for (const auto& [kind, names] : kinds) {
+    for (const QString& name : names) {
+      QWidget* widget = host.findChild<QWidget*>(name);
+      ASSERT_NE(widget, nullptr) << name.toStdString();
+      EXPECT_STREQ(widget->metaObject()->className(), kind) << name.toStdString();
+    }
+  }
+  EXPECT_EQ(ui.groupBox->title(), "THRU Structure");
+  EXPECT_EQ(ui.groupBox_4->title(), "EUL Structure");
+  EXPECT_EQ(ui.groupBox_2->title(), "Calculation Results");
+  EXPECT_EQ(ui.groupBox_5->title(), "Calculated Matrices");
+  EXPECT_EQ(ui.groupBox_6->title(), "Comparison");
+  EXPECT_FALSE(ui.thru_stripline_image_container_label->pixmap(Qt::ReturnByValue).isNull());
+
   // The ids the UI state stores: the groups number their buttons -2, -3 as the form adds them.
   const std::tuple<QButtonGroup*, QAbstractButton*, QAbstractButton*> groups[] = {
       {ui.thru_trace_type_radiogroup, ui.thru_trace_type_diff_radio, ui.thru_trace_type_se_radio},
