@@ -1,0 +1,244 @@
+// The MaterialCharacterization namespace and its two script types inside a script engine.
+#include "core/material_characterization/material_characterization.h"
+#include "plugins/script_material_characterization/plugin_script_material_characterization.h"
+#include "plugins/script_material_characterization/script_material_characterization_result.h"
+#include "plugins/script_material_characterization/script_material_characterization_settings.h"
+#include "solver/public/script_port_network.h"
+#include "testing/script_engine/script_plugin_test.h"
+
+#include <QScriptEngine>
+#include <QTemporaryDir>
+
+namespace {
+
+using Core::MaterialCharacterizationResult;
+using Core::MaterialCharacterizationSettings;
+
+class ScriptMaterialCharacterizationTest
+    : public orim_test::ScriptPluginTest<PluginScriptMaterialCharacterization> {
+ protected:
+  QSharedPointer<MaterialCharacterizationSettings> settings(const QString& expression) {
+    auto* wrapper = qscriptvalue_cast<ScriptMaterialCharacterizationSettings*>(eval(expression));
+    return wrapper != nullptr ? wrapper->getData() : nullptr;
+  }
+  QSharedPointer<MaterialCharacterizationResult> result(const QString& expression) {
+    auto* wrapper = qscriptvalue_cast<ScriptMaterialCharacterizationResult*>(eval(expression));
+    return wrapper != nullptr ? wrapper->getData() : nullptr;
+  }
+  PortNetworkPtr network(const QString& expression) {
+    auto* wrapper = qscriptvalue_cast<ScriptPortNetwork*>(eval(expression));
+    return wrapper != nullptr ? wrapper->getData() : PortNetworkPtr();
+  }
+};
+
+TEST_F(ScriptMaterialCharacterizationTest, PluginIdentityAndGlobals) {
+  EXPECT_EQ(plugin_.getName(), "Material Characterization Functionality");
+  EXPECT_EQ(plugin_.getKind(), "script");
+  EXPECT_EQ(plugin_.getOrder(), 100);
+  for (const char* global :
+       {"MaterialCharacterizationSettings", "getDataMaterialCharacterizationSettings",
+        "sendDataMaterialCharacterizationSettings", "MaterialCharacterizationResult",
+        "getDataMaterialCharacterizationResult", "sendDataMaterialCharacterizationResult",
+        "MaterialCharacterization.calculateSmoothMatrix",
+        "MaterialCharacterization.calculateRoughMatrix"})
+    EXPECT_TRUE(eval(QStringLiteral("typeof %1 == 'function'").arg(global)).toBool()) << global;
+
+  EXPECT_EQ(errorOf("MaterialCharacterizationSettings()"),
+            "The specified object can be called with \"new\" only.");
+  EXPECT_EQ(errorOf("MaterialCharacterizationResult()"),
+            "The specified object can be called with \"new\" only.");
+  EXPECT_EQ(errorOf("getDataMaterialCharacterizationSettings(99)"), "No such data ID: 99");
+  EXPECT_EQ(errorOf("getDataMaterialCharacterizationResult(99)"), "No such data ID: 99");
+  EXPECT_EQ(errorOf("getDataMaterialCharacterizationResult(1, 2)"),
+            "Invalid number of arguments, exactly 1 arguments required.");
+  EXPECT_EQ(
+      errorOf("sendDataMaterialCharacterizationSettings(new MaterialCharacterizationResult(), "
+              "2)"),
+      "Condition failed.");
+}
+
+TEST_F(ScriptMaterialCharacterizationTest, SettingsInTheUnitsOfTheirNames) {
+  eval("var s = new MaterialCharacterizationSettings();");
+  const QSharedPointer<MaterialCharacterizationSettings> record = settings("s");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(eval("s.getTruncationFrequency()").toNumber(), 2e10);
+  EXPECT_EQ(eval("s.getDutLength()").toNumber(), 10);
+  EXPECT_FALSE(eval("s.isSingleMode()").toBool());
+  EXPECT_TRUE(eval("s.getPortOrderOddEven()").toBool());
+
+  // A setter stores its number with the fixed unit, whatever unit the field held.
+  record->traceLongWidth_ = LengthValue{3, LengthMm};
+  eval(
+      "s.setTraceWidthLong(5); s.setDutLength(2.5); s.setTruncationFrequency(3e9);"
+      "s.setSingleMode(true); s.setCopperConductivity(5.8e7); s.setTraceIsDifferential(false);"
+      "s.setFixtureAutocorrection(true); s.setInputStackUpEnabled(false);");
+  EXPECT_EQ(record->traceLongWidth_.value, 5);
+  EXPECT_EQ(record->traceLongWidth_.unit, LengthMil);
+  EXPECT_EQ(record->dutLength_.value, 2.5);
+  EXPECT_EQ(record->dutLength_.unit, LengthIn);
+  EXPECT_EQ(record->truncationFreq_.value, 3e9);
+  EXPECT_EQ(record->truncationFreq_.unit, FrequencyHz);
+  EXPECT_EQ(record->mode_, Core::MaterialCharacterizationMode::Single);
+  EXPECT_EQ(record->copperConductivity_, 5.8e7);
+  EXPECT_FALSE(record->traceIsDifferential_);
+  EXPECT_TRUE(record->fixtureAutocorrection_);
+  EXPECT_FALSE(record->inputStackUpEnabled_);
+  eval("s.setSingleMode(false);");
+  EXPECT_EQ(record->mode_, Core::MaterialCharacterizationMode::Dual);
+
+  // A getter converts the unit the record holds.
+  struct Case {
+    const char* getter;
+    LengthValue MaterialCharacterizationSettings::*field;
+    LengthValue stored;
+    double expected;
+  };
+  const Case cases[] = {
+      {"getTraceWidthLong",
+       &MaterialCharacterizationSettings::traceLongWidth_,
+       {0.254, LengthMm},
+       10.000000066},
+      {"getTraceWidthShort",
+       &MaterialCharacterizationSettings::traceShortWidth_,
+       {1, LengthIn},
+       1000},
+      {"getTraceThickness",
+       &MaterialCharacterizationSettings::traceThickness_,
+       {25.4, LengthUm},
+       1.0000000066},
+      {"getTraceSpacing", &MaterialCharacterizationSettings::traceSpacing_, {7, LengthMil}, 7},
+      {"getAboveHeight", &MaterialCharacterizationSettings::aboveHeight_, {2, LengthUnit(7)}, 0},
+      {"getBelowHeight",
+       &MaterialCharacterizationSettings::belowHeight_,
+       {0.001, LengthM},
+       39.370079},
+      {"getDutLength",
+       &MaterialCharacterizationSettings::dutLength_,
+       {254, LengthMm},
+       10.000000066},
+  };
+  for (const Case& c : cases) {
+    (*record).*c.field = c.stored;
+    EXPECT_NEAR(eval(QStringLiteral("s.%1()").arg(c.getter)).toNumber(), c.expected, 1e-9)
+        << c.getter;
+  }
+  record->truncationFreq_ = FrequencyValue{12.5, FrequencyGHz};
+  EXPECT_EQ(eval("s.getTruncationFrequency()").toNumber(), 1.25e10);
+  record->truncationFreq_ = FrequencyValue{12.5, FrequencyUnit(4)};
+  EXPECT_EQ(eval("s.getTruncationFrequency()").toNumber(), 0);
+  record->portOrder_ = Core::PortNetwork::PortOrderSequential;
+  EXPECT_FALSE(eval("s.getPortOrderOddEven()").toBool());
+}
+
+TEST_F(ScriptMaterialCharacterizationTest, ResultValues) {
+  eval("var r = new MaterialCharacterizationResult();");
+  const QSharedPointer<MaterialCharacterizationResult> record = result("r");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(eval("r.getRoughnessLevel()").toNumber(), 0);
+  EXPECT_FALSE(record->roughnessLevel_);
+  eval("r.setRoughnessLevel(0); r.setDk(3.9); r.setDf(0.012);");
+  ASSERT_TRUE(record->roughnessLevel_);
+  EXPECT_EQ(*record->roughnessLevel_, 0);
+  EXPECT_EQ(record->dk_, 3.9);
+  EXPECT_EQ(eval("r.getDf()").toNumber(), 0.012);
+
+  record->suggestedCutFreq_ = FrequencyValue{12.5, FrequencyGHz};
+  EXPECT_EQ(eval("r.getSuggestedCutFreqHz()").toNumber(), 1.25e10);
+  EXPECT_EQ(eval("r.getSuggestedCutFreq()").toNumber(), 12.5);
+  record->suggestedCutFreq_ = FrequencyValue{12.5, FrequencyUnit(-1)};
+  EXPECT_EQ(eval("r.getSuggestedCutFreqHz()").toNumber(), 0);
+
+  record->dkVector_ = {3.9, 3.8};
+  record->dfVector_ = {0.01};
+  EXPECT_EQ(eval("var v = r.getDkVector(); v.length + ':' + v[0] + ':' + v[1]").toString(),
+            "2:3.9:3.8");
+  // A copy: changing the array leaves the record alone.
+  eval("v[0] = 1;");
+  EXPECT_EQ(record->dkVector_[0], 3.9);
+  EXPECT_EQ(eval("r.getDfVector().length").toInt32(), 1);
+}
+
+TEST_F(ScriptMaterialCharacterizationTest, EmptiedWrappersAndBadFiles) {
+  eval(
+      "var s = new MaterialCharacterizationSettings(); var r = new "
+      "MaterialCharacterizationResult(); s.clear(); r.clear();");
+  for (const char* call :
+       {"s.getDutLength()", "s.setTraceWidthLong(3)", "s.isSingleMode()",
+        "s.loadFromXmlFile('x.xml')", "r.getDk()", "r.setRoughnessLevel(2)", "r.getDkVector()"}) {
+    const QString error = errorOf(call);
+    EXPECT_TRUE(error.endsWith("Condition data_ failed.")) << call << ": " << error.toStdString();
+  }
+  EXPECT_EQ(errorOf("s.getDutLength()"), "getDutLength: Condition data_ failed.");
+
+  eval("var t = new MaterialCharacterizationSettings(); t.setDutLength(3);");
+  QTemporaryDir dir;
+  const QString missing = dir.filePath("none.xml");
+  const QString error = errorOf(QStringLiteral("t.loadFromXmlFile('%1')").arg(missing));
+  EXPECT_EQ(error, QStringLiteral("loadFromXmlFile: Error loading file \"%1\": The specified file "
+                                  "doesn't exist.")
+                       .arg(missing));
+  EXPECT_EQ(eval("t.getDutLength()").toNumber(), 3);  // the record is left as it was
+
+  // A saved file comes back whole.
+  const QString file = dir.filePath("mc.xml");
+  MaterialCharacterizationSettings saved;
+  saved.portOrder_ = Core::PortNetwork::PortOrderSequential;
+  saved.dutLength_ = LengthValue{5, LengthIn};
+  ASSERT_EQ(saved.saveToXmlFile(file), "");
+  eval(QStringLiteral("t.loadFromXmlFile('%1');").arg(file));
+  EXPECT_EQ(*settings("t"), saved);
+  EXPECT_FALSE(eval("t.getPortOrderOddEven()").toBool());
+}
+
+TEST_F(ScriptMaterialCharacterizationTest, ModelFunctionsCheckTheirArguments) {
+  eval(
+      "var s = new MaterialCharacterizationSettings(); var r = new "
+      "MaterialCharacterizationResult(); var e = new MaterialCharacterizationSettings(); "
+      "e.clear();");
+  const struct {
+    const char* script;
+    const char* starts;
+    const char* contains;
+  } cases[] = {
+      {"MaterialCharacterization.calculateSmoothMatrix(null, r)",
+       "calculateSmoothMatrix: Error calculating smooth matrix.",
+       "Condition settings && settings->getData() failed."},
+      {"MaterialCharacterization.calculateSmoothMatrix(e, r)",
+       "calculateSmoothMatrix: Error calculating smooth matrix.",
+       "Condition settings && settings->getData() failed."},
+      {"MaterialCharacterization.calculateRoughMatrix(s, null)",
+       "calculateRoughMatrix: Error calculating rough matrix.",
+       "Condition result && result->getData() failed."},
+      {"s.setTruncationFrequency(1e7); MaterialCharacterization.calculateRoughMatrix(s, r)",
+       "calculateRoughMatrix: Error calculating rough matrix.",
+       "The truncation frequency must be above 10 MHz for the built-in cross-section solver."},
+  };
+  for (const auto& c : cases) {
+    const QString error = errorOf(c.script);
+    EXPECT_TRUE(error.startsWith(c.starts)) << c.script << ": " << error.toStdString();
+    EXPECT_TRUE(error.contains(c.contains)) << c.script << ": " << error.toStdString();
+  }
+}
+
+// The built-in models through the namespace: the result object collects the smooth line's RLGC
+// data, the rough run sees the level set in between.
+TEST_F(ScriptMaterialCharacterizationTest, BuiltInModelsOfASingleTrace) {
+  eval(
+      "var s = new MaterialCharacterizationSettings(); s.setTraceIsDifferential(false);"
+      "s.setTruncationFrequency(1.2e7); var r = new MaterialCharacterizationResult();"
+      "r.setDk(3.9); r.setDf(0.01);"
+      "var smooth = MaterialCharacterization.calculateSmoothMatrix(s, r);"
+      "r.setRoughnessLevel(10);"
+      "var rough = MaterialCharacterization.calculateRoughMatrix(s, r);");
+  const PortNetworkPtr smooth = network("smooth");
+  const PortNetworkPtr rough = network("rough");
+  ASSERT_TRUE(smooth && rough);
+  EXPECT_EQ(smooth->getName(), "smooth");
+  EXPECT_EQ(rough->getName(), "rough");
+  EXPECT_EQ(smooth->getMatrix().getNumPorts(), 2);
+  EXPECT_EQ(rough->getMatrix().getNumFreqs(), 6401u);
+  ASSERT_TRUE(result("r")->smoothRlgcData_);
+  EXPECT_EQ(result("r")->smoothRlgcData_->freq.size(), 6401);
+}
+
+}  // namespace
