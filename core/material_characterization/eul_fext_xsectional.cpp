@@ -70,20 +70,6 @@ bool decideImlcrun(std::optional<bool> use_imlcrun) {
       materialCharacterizationBoolSetting(ImlcSettings::kUseImlcrun, false));
 }
 
-// Makes the folder private and writes the deck into it; returns the deck's path.
-QString writeDeck(const QString& tmp_dir, const QString& file_name, const QString& deck) {
-  const QString folder_error = makePrivateMaterialCharacterizationTempDir(tmp_dir);
-  if (!folder_error.isEmpty())
-    PELZO_THROW_RUNTIME_ERROR(runTr("Error running IMLC: %1").arg(folder_error));
-  const QString path = tmp_dir + QStringLiteral("/") + file_name;
-  const QByteArray bytes = deck.toUtf8();
-  // The folder is already there and private; a writer that made folders could bypass that.
-  const QString write_error = saveDataToFile(path, bytes.constData(), bytes.size(), false);
-  if (!write_error.isEmpty())
-    PELZO_THROW_LOGIC_ERROR(runTr("Cannot create input imp file: %1.").arg(write_error));
-  return path;
-}
-
 // The bytes of a W-element table, or empty with an error line in the log.
 QByteArray readTable(const QString& path) {
   QFile file(path);
@@ -147,8 +133,9 @@ PortNetworkPtr eulFextRunImlcForDk(ImlcRunInfo imlc_info, const EulFextSettings&
   PELZO_HARD_ASSERT(!imlc_info.tmp_dir.isEmpty());
   const QString pattern = QStringLiteral("^dk.+");
   removeMaterialCharacterizationTempDir(imlc_info.tmp_dir, pattern);
-  const QString deck = writeDeck(imlc_info.tmp_dir, QStringLiteral("dk.imp"),
-                                 fillEulFextImlcDeckForDk(settings, result, eul_structure));
+  const QString deck = writeMaterialCharacterizationImlcDeck(
+      imlc_info.tmp_dir, QStringLiteral("dk.imp"),
+      fillEulFextImlcDeckForDk(settings, result, eul_structure));
   // The EUL structure's model feeds the FEXT comparison, which needs the mixed-mode 4-port.
   const bool is_differential = eul_structure || settings.thruIsDifferential_;
   PortNetworkPtr network = materialCharacterizationRunImlcOnFile(
@@ -167,8 +154,9 @@ PortNetworkPtr eulFextRunImlcForSmoothRough(ImlcRunInfo imlc_info, const EulFext
         runTr("The result holds no roughness level; calculate it before the rough matrix."));
   }
   const double level = is_smooth ? kSmoothRoughnessLevel : *result.roughnessLevel_;
-  const QString deck = writeDeck(imlc_info.tmp_dir, kind + QStringLiteral(".imp"),
-                                 fillEulFextImlcDeck(settings, result, level));
+  const QString deck =
+      writeMaterialCharacterizationImlcDeck(imlc_info.tmp_dir, kind + QStringLiteral(".imp"),
+                                            fillEulFextImlcDeck(settings, result, level));
   return materialCharacterizationRunImlcOnFile(
       deck, settings.thruIsDifferential_, kind + QStringLiteral("_imlc.s4p"), imlc_info.job_handle);
 }

@@ -5,6 +5,7 @@
 #include "libraries/support/data_directory.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
 #include "libraries/support/xml_document.h"
 
@@ -255,3 +256,21 @@ QString makePrivateMaterialCharacterizationTempDir(const QString& dir) {
   // Also checks a folder made by someone else between the two calls above.
   return isPrivateFolder(native) ? QString() : failure;
 }
+
+namespace Core {
+
+QString writeMaterialCharacterizationImlcDeck(const QString& tmp_dir, const QString& file_name,
+                                              const QString& deck) {
+  const QString folder_error = makePrivateMaterialCharacterizationTempDir(tmp_dir);
+  if (!folder_error.isEmpty())
+    PELZO_THROW_RUNTIME_ERROR(tr("Error running IMLC: %1").arg(folder_error));
+  const QString path = tmp_dir + QStringLiteral("/") + file_name;
+  const QByteArray bytes = deck.toUtf8();
+  // The folder is already there and private; a writer that made folders could bypass that.
+  const QString write_error = saveDataToFile(path, bytes.constData(), bytes.size(), false);
+  if (!write_error.isEmpty())
+    PELZO_THROW_LOGIC_ERROR(tr("Cannot create input imp file: %1.").arg(write_error));
+  return path;
+}
+
+}  // namespace Core

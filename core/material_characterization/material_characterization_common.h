@@ -96,3 +96,14 @@ void removeMaterialCharacterizationTempDir(const QString& dir, const QString& pa
 // in it. Returns "" on success, else "Could not create temporary directory \"<dir>\", cannot
 // continue.".
 QString makePrivateMaterialCharacterizationTempDir(const QString& dir);
+
+namespace Core {
+
+// Makes tmp_dir private (makePrivateMaterialCharacterizationTempDir) and writes the deck text as
+// UTF-8 into tmp_dir/file_name, replacing an earlier file; returns the deck's path. A folder
+// that cannot be made private is reported and thrown as ERuntimeError "Error running IMLC:
+// <reason>", a failed write as ELogicError "Cannot create input imp file: <reason>.".
+QString writeMaterialCharacterizationImlcDeck(const QString& tmp_dir, const QString& file_name,
+                                              const QString& deck);
+
+}  // namespace Core

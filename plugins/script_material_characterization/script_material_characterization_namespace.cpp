@@ -1,5 +1,7 @@
 #include "plugins/script_material_characterization/script_material_characterization_namespace.h"
 
+#include "core/material_characterization/eul_fext.h"
+#include "core/material_characterization/material_characterization_common.h"
 #include "core/material_characterization/material_characterization_cross_section.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -7,8 +9,66 @@
 #include "plugins/script_material_characterization/script_material_characterization_settings.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
+#include "solver/public/solver_interface.h"
 
 using ScriptCall::guardedCall;
+
+namespace {
+
+QString smoothWrapMessage() {
+  return ScriptMaterialCharacterizationNamespace::tr("Error calculating smooth matrix.");
+}
+
+QString roughWrapMessage() {
+  return ScriptMaterialCharacterizationNamespace::tr("Error calculating rough matrix.");
+}
+
+}  // namespace
+
+ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::runImlcBinarySmooth(
+    QString tmp_dir, ScriptMaterialCharacterizationSettings* settings,
+    ScriptMaterialCharacterizationResult* result) {
+  return runImlc("ScriptMaterialCharacterizationNamespace::runImlcBinarySmooth", tmp_dir, settings,
+                 result, true);
+}
+
+ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::runImlcBinaryRough(
+    QString tmp_dir, ScriptMaterialCharacterizationSettings* settings,
+    ScriptMaterialCharacterizationResult* result) {
+  return runImlc("ScriptMaterialCharacterizationNamespace::runImlcBinaryRough", tmp_dir, settings,
+                 result, false);
+}
+
+ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::runImlc(
+    const char* function, const QString& tmp_dir, ScriptMaterialCharacterizationSettings* settings,
+    ScriptMaterialCharacterizationResult* result, bool smooth) {
+  return guardedCall<ScriptPortNetwork*>(
+      context(), function, smooth ? &smoothWrapMessage : &roughWrapMessage,
+      [&]() -> ScriptPortNetwork* {
+        PELZO_HARD_ASSERT(settings && settings->getData());
+        PELZO_HARD_ASSERT(result && result->getData());
+        // An empty folder would put the deck at the root of the file system.
+        PELZO_HARD_ASSERT(!tmp_dir.isEmpty());
+        const Core::MaterialCharacterizationSettings& values = *settings->getData();
+        const double level =
+            smooth ? Core::kSmoothRoughnessLevel : result->getData()->roughnessLevelOrZero();
+        const QString deck =
+            Core::fillMaterialCharacterizationImlcDeck(values, *result->getData(), level);
+        const QString deck_path = Core::writeMaterialCharacterizationImlcDeck(
+            tmp_dir, smooth ? QStringLiteral("smooth.imp") : QStringLiteral("rough.imp"), deck);
+        const ProcessJobHandle job = solverApplicationInstance != nullptr
+                                         ? solverApplicationInstance->getProcessJobObject()
+                                         : ProcessJobHandle();
+        PortNetworkPtr model = Core::materialCharacterizationRunImlcOnFile(
+            deck_path, values.traceIsDifferential_,
+            smooth ? QStringLiteral("smooth_imlc.s4p") : QStringLiteral("rough_imlc.s4p"), job);
+        auto* wrapper = new ScriptPortNetwork(model);
+        emitMessageOutput(MessageLevel::Info, smooth ? tr("Smooth matrix calculated.")
+                                                     : tr("Rough matrix calculated."));
+        return wrapper;
+      },
+      nullptr);
+}
 
 ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::calculateSmoothMatrix(
     ScriptMaterialCharacterizationSettings* settings,
@@ -45,4 +105,9 @@ ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::crossSection(
         return new ScriptPortNetwork(model);
       },
       nullptr);
+}
+
+void ScriptMaterialCharacterizationNamespace::removeTemporaryDirectory(QString tmp_dir) {
+  removeMaterialCharacterizationTempDir(tmp_dir, QStringLiteral("^smooth.+"));
+  removeMaterialCharacterizationTempDir(tmp_dir, QStringLiteral("^rough.+"));
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The "MaterialCharacterization" namespace: the steps of one material characterization as a
-// job script runs them. The smooth and rough model matrices come from the built-in cross-section
-// calculation here; the settings and result objects passed in are the records themselves, so
-// the script sees what a step wrote into them (the effective truncation frequency, the
-// roughness level, the smooth line's RLGC data). A failure raises a script error
+// job script runs them. The smooth and rough model matrices come from IMLCRun, the outside
+// field solver, or from the built-in cross-section calculation; the settings and result objects
+// passed in are the records themselves, so the script sees what a step wrote into them (the
+// effective truncation frequency, the roughness level, the smooth line's RLGC data). A failure
+// raises a script error
 // "<function>: <wrap message> <what failed>"; the function then returns null.
 
 #include <QObject>
 #include <QScriptable>
+#include <QString>
 
 class ScriptMaterialCharacterizationResult;
 class ScriptMaterialCharacterizationSettings;
@@ -16,6 +18,16 @@ class ScriptPortNetwork;
 class ScriptMaterialCharacterizationNamespace : public QObject, public QScriptable {
   Q_OBJECT
  public:
+  // The smooth model from IMLCRun: the deck "smooth.imp" (roughness level -14.5) written into
+  // the private folder tmp_dir, IMLCRun run there, its "smooth_imlc.s4p" loaded.
+  Q_INVOKABLE ScriptPortNetwork* runImlcBinarySmooth(
+      QString tmp_dir, ScriptMaterialCharacterizationSettings* settings,
+      ScriptMaterialCharacterizationResult* result);
+  // The rough model from IMLCRun ("rough.imp" with the result's roughness level, 0 when it has
+  // none; "rough_imlc.s4p").
+  Q_INVOKABLE ScriptPortNetwork* runImlcBinaryRough(
+      QString tmp_dir, ScriptMaterialCharacterizationSettings* settings,
+      ScriptMaterialCharacterizationResult* result);
   // The smooth model of the line from the built-in 2-D solver; stores its RLGC data in the
   // result for calculateRoughnessLevel.
   Q_INVOKABLE ScriptPortNetwork* calculateSmoothMatrix(
@@ -26,7 +38,14 @@ class ScriptMaterialCharacterizationNamespace : public QObject, public QScriptab
       ScriptMaterialCharacterizationSettings* settings,
       ScriptMaterialCharacterizationResult* result);
 
+  // Deletes the smooth and rough files of tmp_dir and then the folder when it is empty (or
+  // only says so when the settings keep temporary folders). Raises no errors.
+  Q_INVOKABLE void removeTemporaryDirectory(QString tmp_dir);
+
  private:
+  ScriptPortNetwork* runImlc(const char* function, const QString& tmp_dir,
+                             ScriptMaterialCharacterizationSettings* s,
+                             ScriptMaterialCharacterizationResult* r, bool smooth);
   ScriptPortNetwork* crossSection(const char* function, ScriptMaterialCharacterizationSettings* s,
                                   ScriptMaterialCharacterizationResult* r, bool smooth);
 };

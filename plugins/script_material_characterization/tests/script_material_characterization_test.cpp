@@ -1,12 +1,20 @@
 // The MaterialCharacterization namespace and its two script types inside a script engine.
 #include "core/material_characterization/material_characterization.h"
+#include "core/material_characterization/material_characterization_common.h"
+#include "libraries/support/app_settings.h"
 #include "plugins/script_material_characterization/plugin_script_material_characterization.h"
 #include "plugins/script_material_characterization/script_material_characterization_result.h"
 #include "plugins/script_material_characterization/script_material_characterization_settings.h"
 #include "solver/public/script_port_network.h"
+#include "testing/fake_imlcrun/fake_imlcrun.h"
+#include "testing/fake_imlcrun/fake_imlcrun_deck.h"
 #include "testing/script_engine/script_plugin_test.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QScriptEngine>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -239,6 +247,143 @@ TEST_F(ScriptMaterialCharacterizationTest, BuiltInModelsOfASingleTrace) {
   EXPECT_EQ(rough->getMatrix().getNumFreqs(), 6401u);
   ASSERT_TRUE(result("r")->smoothRlgcData_);
   EXPECT_EQ(result("r")->smoothRlgcData_->freq.size(), 6401);
+}
+
+// A private settings store for the process, with the fake configured as IMLCRun.
+void useFakeImlcrun() {
+  static QTemporaryDir folder;
+  static bool done = false;
+  if (!done) {
+    done = true;
+    QCoreApplication::setOrganizationName("Calvorin Test");
+    QCoreApplication::setApplicationName("script_material_characterization_tests");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(folder.path());  // no default configuration there
+    AppSettings::init();
+    QDir::setCurrent(saved);
+  }
+  AppSettings::setValue(ImlcSettings::kBinary, QStringLiteral(FAKE_IMLCRUN_BINARY));
+  AppSettings::remove(ImlcSettings::kRemoveTmpDir);
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ScriptMaterialCharacterizationImlcTest : public ScriptMaterialCharacterizationTest {
+ protected:
+  void SetUp() override {
+    ScriptMaterialCharacterizationTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    useFakeImlcrun();
+    ASSERT_TRUE(dir_.isValid());
+    tmp_ = dir_.path() + "/work";
+    eval(QStringLiteral("var tmp = '%1'; var s = new MaterialCharacterizationSettings();"
+                        "var r = new MaterialCharacterizationResult(); r.setDk(3.9);"
+                        "r.setDf(0.01);")
+             .arg(tmp_));
+  }
+  void TearDown() override { AppSettings::remove(ImlcSettings::kRemoveTmpDir); }
+
+  QTemporaryDir dir_;
+  QString tmp_;
+};
+
+TEST_F(ScriptMaterialCharacterizationImlcTest, SmoothAndRoughModelsFromTheOutsideSolver) {
+  eval(
+      "r.setRoughnessLevel(10); var smooth = MaterialCharacterization.runImlcBinarySmooth(tmp, "
+      "s, r);");
+  const PortNetworkPtr smooth = network("smooth");
+  ASSERT_TRUE(smooth);
+  EXPECT_EQ(smooth->getMatrix().getNumPorts(), 4);
+  EXPECT_EQ(smooth->getMatrix().getPortDefinitionType(), PortDefinitionHybrid);
+  // The smooth deck has the smooth level whatever the result holds.
+  fake_imlcrun::Deck deck;
+  ASSERT_EQ(fake_imlcrun::parseDeck(fileBytes(tmp_ + "/smooth.imp"), deck), "");
+  EXPECT_NEAR(deck.numsph, 0.059, 1e-9);
+  EXPECT_TRUE(QFile::exists(tmp_ + "/smooth_imlc.s4p"));
+  // The folder is private: it may lie in the shared temporary folder.
+  EXPECT_EQ(QFile::permissions(tmp_) & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                        QFileDevice::WriteOther | QFileDevice::ExeOther),
+            QFileDevice::Permissions());
+
+  eval("var rough = MaterialCharacterization.runImlcBinaryRough(tmp, s, r);");
+  ASSERT_TRUE(network("rough"));
+  ASSERT_EQ(fake_imlcrun::parseDeck(fileBytes(tmp_ + "/rough.imp"), deck), "");
+  EXPECT_NEAR(deck.numsph, 79.0, 0.005);
+  // A result without a level gives the deck of level 0.
+  eval(
+      "var r0 = new MaterialCharacterizationResult(); r0.setDk(3.9); r0.setDf(0.01);"
+      "MaterialCharacterization.runImlcBinaryRough(tmp, s, r0);");
+  const QByteArray without_level = fileBytes(tmp_ + "/rough.imp");
+  eval("r0.setRoughnessLevel(0); MaterialCharacterization.runImlcBinaryRough(tmp, s, r0);");
+  EXPECT_EQ(fileBytes(tmp_ + "/rough.imp"), without_level);
+  ASSERT_EQ(fake_imlcrun::parseDeck(without_level, deck), "");
+  EXPECT_NEAR(deck.numsph, 46.778, 1e-9);
+
+  // A single trace gives the single-ended 2-port.
+  eval(
+      "s.setTraceIsDifferential(false); var single = "
+      "MaterialCharacterization.runImlcBinarySmooth(tmp, s, r);");
+  ASSERT_TRUE(network("single"));
+  EXPECT_EQ(network("single")->getMatrix().getNumPorts(), 2);
+}
+
+TEST_F(ScriptMaterialCharacterizationImlcTest, FailuresOfTheOutsideSolverRuns) {
+  const struct {
+    const char* script;
+    const char* starts;
+    const char* contains;
+  } cases[] = {
+      {"MaterialCharacterization.runImlcBinarySmooth('', s, r)",
+       "runImlcBinarySmooth: Error calculating smooth matrix.",
+       "Condition !tmp_dir.isEmpty() failed."},
+      {"MaterialCharacterization.runImlcBinaryRough(tmp, null, r)",
+       "runImlcBinaryRough: Error calculating rough matrix.",
+       "Condition settings && settings->getData() failed."},
+      {"MaterialCharacterization.runImlcBinarySmooth(tmp, s, new "
+       "MaterialCharacterizationSettings())",
+       "runImlcBinarySmooth: Error calculating smooth matrix.",
+       "Condition result && result->getData() failed."},
+  };
+  for (const auto& c : cases) {
+    const QString error = errorOf(c.script);
+    EXPECT_TRUE(error.startsWith(c.starts)) << c.script << ": " << error.toStdString();
+    EXPECT_TRUE(error.contains(c.contains)) << c.script << ": " << error.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(tmp_));
+
+  // A folder that is not the user's alone is refused before anything is written into it.
+  ASSERT_TRUE(QDir().mkpath(tmp_));
+  QFile::setPermissions(tmp_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner | QFileDevice::WriteOther |
+                                  QFileDevice::ExeOther);
+  const QString error = errorOf("MaterialCharacterization.runImlcBinarySmooth(tmp, s, r)");
+  EXPECT_TRUE(error.contains("Could not create temporary directory")) << error.toStdString();
+  EXPECT_FALSE(QFile::exists(tmp_ + "/smooth.imp"));
+}
+
+TEST_F(ScriptMaterialCharacterizationImlcTest, RemovingTheTemporaryFolder) {
+  ASSERT_TRUE(QDir().mkpath(tmp_));
+  for (const char* name :
+       {"smooth.imp", "smooth_imlc.s4p", "rough.imp", "rough_imlc.tab", "notes.txt"}) {
+    QFile file(tmp_ + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  eval("MaterialCharacterization.removeTemporaryDirectory(tmp);");
+  EXPECT_EQ(QDir(tmp_).entryList(QDir::Files), QStringList({"notes.txt"}));
+  QFile::remove(tmp_ + "/notes.txt");
+  QFile(tmp_ + "/smooth.imp").open(QIODevice::WriteOnly);
+  // With the removal switched off the folder stays.
+  AppSettings::setValue(ImlcSettings::kRemoveTmpDir, false);
+  eval("MaterialCharacterization.removeTemporaryDirectory(tmp);");
+  EXPECT_TRUE(QFile::exists(tmp_ + "/smooth.imp"));
+  AppSettings::remove(ImlcSettings::kRemoveTmpDir);
+  eval("MaterialCharacterization.removeTemporaryDirectory(tmp);");
+  EXPECT_FALSE(QFile::exists(tmp_));
 }
 
 }  // namespace
