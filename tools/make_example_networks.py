@@ -33,6 +33,13 @@ half A, a 55 ohm line of 150 ps, and a device D, a 45 ohm line of 300 ps, both
 with the propagation s tau + k sqrt(s) (k = 1e-6): the 2x-thru is A A and the
 total A D A (a uniform line is its own mirror), on 20 MHz .. 40 GHz.
 
+The material characterization pair (mc_pair.s4p) is 10 in of a symmetric coupled stripline
+in per-unit-length form, on 25 MHz .. 20 GHz, odd/even ports (trace a 1-2, trace b 3-4):
+each mode has Z = R (1 + j) + j omega L with R = k sqrt(f) and Y = j omega C0 eps(omega) / Dk,
+L = z sqrt(Dk) / c and C0 = sqrt(Dk) / (c z) (c = 2.99792e8 m/s), eps the Djordjevic-Sarkar
+dielectric of Dk 3.9 and Df 0.01 at 1 GHz with corners at 1 Hz and 1 THz, odd mode 50 ohm and
+even mode 60 ohm at 1 GHz.
+
   tools/make_example_networks.py [output folder] [DUT tree folder]
 
   (defaults: examples and testing/data/deltal_1l)
@@ -207,6 +214,56 @@ def sfd_chain(*lines):
     return model
 
 
+MC_FREQS_GHZ = [0.025 * i for i in range(1, 801)]  # 25 MHz .. 20 GHz
+MC_LIGHT = 2.99792e8
+MC_DK, MC_DF = 3.9, 0.01
+MC_SKIN_K = 2.06e-3  # ohm / (m sqrt(Hz))
+MC_LENGTH_M = 0.254
+
+
+def mc_permittivity(freq_hz):
+    """eps' - j eps'' of the Djordjevic-Sarkar dielectric, Dk and Df given at 1 GHz."""
+    w1, w2, wr = 2 * math.pi, 2 * math.pi * 1e12, 2 * math.pi * 1e9
+
+    def real_part(slope, w):
+        return 0.5 * slope * math.log((w * w + w2 * w2) / (w * w + w1 * w1))
+
+    def imaginary_part(slope, w):
+        return slope * (math.atan(w / w1) - math.atan(w / w2))
+
+    slope = MC_DF * MC_DK / imaginary_part(1.0, wr)
+    eps_inf = MC_DK - real_part(slope, wr)
+    w = 2 * math.pi * freq_hz
+    return eps_inf + real_part(slope, w) - 1j * imaginary_part(slope, w)
+
+
+def mc_mode(freq_hz, z):
+    """(S11, S21) of one mode of the pair at 50 ohm."""
+    w = 2 * math.pi * freq_hz
+    r = MC_SKIN_K * math.sqrt(freq_hz)
+    series = r + 1j * (r + w * z * math.sqrt(MC_DK) / MC_LIGHT)
+    shunt = 1j * w * (math.sqrt(MC_DK) / (MC_LIGHT * z)) * mc_permittivity(freq_hz) / MC_DK
+    zc = cmath.sqrt(series / shunt)
+    gl = cmath.sqrt(series * shunt) * MC_LENGTH_M
+    sh, ch = cmath.sinh(gl), cmath.cosh(gl)
+    den = 2 * zc * Z0 * ch + (zc * zc + Z0 * Z0) * sh
+    return (zc * zc - Z0 * Z0) * sh / den, 2 * zc * Z0 / den
+
+
+def mc_pair(freq_hz):
+    odd_r, odd_t = mc_mode(freq_hz, 50.0)
+    even_r, even_t = mc_mode(freq_hz, 60.0)
+    # Single-ended blocks of trace a (ports 1, 2) and b (ports 3, 4) from the two modes.
+    same = [[(even_r + odd_r) / 2, (even_t + odd_t) / 2], [(even_t + odd_t) / 2, (even_r + odd_r) / 2]]
+    cross = [[(even_r - odd_r) / 2, (even_t - odd_t) / 2], [(even_t - odd_t) / 2, (even_r - odd_r) / 2]]
+    m = [[0j] * 4 for _ in range(4)]
+    for r in range(2):
+        for c in range(2):
+            m[r][c] = m[2 + r][2 + c] = same[r][c]
+            m[r][2 + c] = m[2 + r][c] = cross[r][c]
+    return m
+
+
 def block_matrix(near, through):
     h = len(near)
     n = 2 * h
@@ -266,6 +323,9 @@ def main():
     write(os.path.join(folder, "sfd_total.s2p"), sfd_chain(SFD_HALF, SFD_DEVICE, SFD_HALF),
           "Total structure: a 45 ohm line of 300 ps between the two 55 ohm fixture halves",
           SFD_FREQS_GHZ)
+    write(os.path.join(folder, "mc_pair.s4p"), mc_pair,
+          "Material characterization pair: 10 in stripline, Dk 3.9 and Df 0.01 at 1 GHz, "
+          "odd mode 50 ohm, even mode 60 ohm, odd/even ports", MC_FREQS_GHZ)
     write_dut_tree(sys.argv[2] if len(sys.argv) > 2 else os.path.join("testing", "data",
                                                                          "deltal_1l"))
 
