@@ -1,6 +1,7 @@
 #include "plugins/script_material_characterization/script_material_characterization_namespace.h"
 
 #include "core/material_characterization/eul_fext.h"
+#include "core/material_characterization/material_characterization_algo.h"
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/material_characterization/material_characterization_cross_section.h"
 #include "libraries/support/errors.h"
@@ -23,7 +24,74 @@ QString roughWrapMessage() {
   return ScriptMaterialCharacterizationNamespace::tr("Error calculating rough matrix.");
 }
 
+// The name of the network for a wrap message: empty without a wrapper; a wrapper without a
+// network fails as the script property `name` does.
+QString wrappedName(ScriptPortNetwork* pn) {
+  if (pn == nullptr)
+    return QString();
+  const PortNetworkPtr& data_ = pn->getData();
+  PELZO_HARD_ASSERT(data_);
+  return data_->getName(Core::PortNetwork::NameAsStored);
+}
+
 }  // namespace
+
+ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::deembed(
+    ScriptPortNetwork* total_pn, ScriptPortNetwork* thru_pn,
+    ScriptMaterialCharacterizationSettings* settings) {
+  return guardedCall<ScriptPortNetwork*>(
+      context(), "ScriptMaterialCharacterizationNamespace::deembed",
+      [] { return tr("Error performing de-embedding."); },
+      [&]() -> ScriptPortNetwork* {
+        PELZO_HARD_ASSERT(settings && settings->getData());
+        PELZO_HARD_ASSERT(total_pn && total_pn->getData());
+        PELZO_HARD_ASSERT(thru_pn && thru_pn->getData());
+        // The networks themselves: the script's objects show them cut afterwards.
+        return new ScriptPortNetwork(Core::materialCharacterizationDeembed(
+            total_pn->getData(), thru_pn->getData(), *settings->getData()));
+      },
+      nullptr);
+}
+
+ScriptMaterialCharacterizationResult* ScriptMaterialCharacterizationNamespace::calculateDkDf(
+    ScriptPortNetwork* input_pn, ScriptMaterialCharacterizationSettings* settings) {
+  return guardedCall<ScriptMaterialCharacterizationResult*>(
+      context(), "ScriptMaterialCharacterizationNamespace::calculateDkDf",
+      [input_pn] {
+        return tr("Error calculating material characterization for \"%1\".")
+            .arg(wrappedName(input_pn));
+      },
+      [&]() -> ScriptMaterialCharacterizationResult* {
+        PELZO_HARD_ASSERT(input_pn && input_pn->getData());
+        PELZO_HARD_ASSERT(settings && settings->getData());
+        QSharedPointer<Core::MaterialCharacterizationResult> result(
+            new Core::MaterialCharacterizationResult());
+        Core::materialCharacterizationCalculateDkDf(input_pn->getData()->getMatrix(),
+                                                    *settings->getData(), *result);
+        return new ScriptMaterialCharacterizationResult(result);
+      },
+      nullptr);
+}
+
+void ScriptMaterialCharacterizationNamespace::calculateRoughnessLevel(
+    ScriptPortNetwork* input_pn, ScriptPortNetwork* smooth_pn,
+    ScriptMaterialCharacterizationSettings* settings,
+    ScriptMaterialCharacterizationResult* result) {
+  ScriptCall::guardedVoidCall(
+      context(), "ScriptMaterialCharacterizationNamespace::calculateRoughnessLevel",
+      [input_pn] {
+        return tr("Error calculating roughness level for \"%1\".").arg(wrappedName(input_pn));
+      },
+      [&] {
+        PELZO_HARD_ASSERT(input_pn && input_pn->getData());
+        PELZO_HARD_ASSERT(smooth_pn && smooth_pn->getData());
+        PELZO_HARD_ASSERT(settings && settings->getData());
+        PELZO_HARD_ASSERT(result && result->getData());
+        Core::materialCharacterizationCalculateRoughnessLevel(
+            input_pn->getData()->getMatrix(), smooth_pn->getData()->getMatrix(),
+            *settings->getData(), *result->getData());
+      });
+}
 
 ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::runImlcBinarySmooth(
     QString tmp_dir, ScriptMaterialCharacterizationSettings* settings,

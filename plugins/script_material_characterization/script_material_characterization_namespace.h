@@ -18,6 +18,20 @@ class ScriptPortNetwork;
 class ScriptMaterialCharacterizationNamespace : public QObject, public QScriptable {
   Q_OBJECT
  public:
+  // The DUT of total_pn, de-embedded with the 2x-thru thru_pn, single-ended, named "dut". Both
+  // networks themselves are left cut to the suggested cut-off frequency.
+  Q_INVOKABLE ScriptPortNetwork* deembed(ScriptPortNetwork* total_pn, ScriptPortNetwork* thru_pn,
+                                         ScriptMaterialCharacterizationSettings* settings);
+  // Dk and Df of a single-ended 2-port or a mixed-mode 4-port in a new result; writes the
+  // effective truncation frequency into the settings.
+  Q_INVOKABLE ScriptMaterialCharacterizationResult* calculateDkDf(
+      ScriptPortNetwork* input_pn, ScriptMaterialCharacterizationSettings* settings);
+  // The roughness level (and final Dk and Df) of input_pn against its smooth model smooth_pn,
+  // written into result.
+  Q_INVOKABLE void calculateRoughnessLevel(ScriptPortNetwork* input_pn,
+                                           ScriptPortNetwork* smooth_pn,
+                                           ScriptMaterialCharacterizationSettings* settings,
+                                           ScriptMaterialCharacterizationResult* result);
   // The smooth model from IMLCRun: the deck "smooth.imp" (roughness level -14.5) written into
   // the private folder tmp_dir, IMLCRun run there, its "smooth_imlc.s4p" loaded.
   Q_INVOKABLE ScriptPortNetwork* runImlcBinarySmooth(

@@ -1,5 +1,6 @@
 // The built-in cross-section model of the material characterization line: the stripline and
 // solver input it builds, the resampled grid, and the solved line against closed forms.
+#include "core/material_characterization/material_characterization_algo.h"
 #include "core/material_characterization/material_characterization_cross_section.h"
 #include "core/mesh/stripline.h"
 #include "libraries/support/errors.h"
@@ -290,6 +291,31 @@ TEST(MaterialCrossSection, DefaultPairAgainstClosedForms) {
   const double z_diff_wide =
       2 * std::sqrt((wlr[0][0].real() - wlr[0][1].real()) / (wcg[0][0].real() - wcg[0][1].real()));
   EXPECT_NEAR(z_diff_wide / z_diff, 1.0, 0.005) << z_diff << " " << z_diff_wide;
+}
+
+// The loop closed: the extraction finds the laminate again in the smooth model of the default
+// pair, and the model measured against itself is smooth.
+TEST(MaterialCrossSection, ExtractionFindsTheModelsLaminate) {
+  MaterialCharacterizationSettings settings;
+  MaterialCharacterizationResult model = laminate(3.9, 0.01);
+  const PortNetworkPtr smooth =
+      Core::calculateMaterialCharacterizationCrossSection(settings, model, true);
+  ASSERT_TRUE(smooth);
+
+  settings.mode_ = Core::MaterialCharacterizationMode::Single;
+  MaterialCharacterizationResult extracted;
+  Core::materialCharacterizationCalculateDkDf(smooth->getMatrix(), settings, extracted);
+  // The model's own phase gives an effective Dk of 3.98 at 1 GHz (internal inductance
+  // included) falling to 3.81 at 20 GHz, 0.4 % under the laminate's 3.83 there; the extraction
+  // reports 3.81 (-2.2 %) and Df 0.010.
+  EXPECT_NEAR(extracted.dk_ / 3.9, 1.0, 0.03) << extracted.dk_;
+  EXPECT_NEAR(extracted.df_, 0.01, 0.002);
+
+  settings.mode_ = Core::MaterialCharacterizationMode::Dual;
+  Core::materialCharacterizationCalculateRoughnessLevel(smooth->getMatrix(), smooth->getMatrix(),
+                                                        settings, extracted);
+  ASSERT_TRUE(extracted.roughnessLevel_);
+  EXPECT_EQ(*extracted.roughnessLevel_, -14.52);
 }
 
 }  // namespace

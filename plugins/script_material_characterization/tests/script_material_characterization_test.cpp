@@ -9,6 +9,7 @@
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/fake_imlcrun/fake_imlcrun_deck.h"
 #include "testing/script_engine/script_plugin_test.h"
+#include "testing/synthetic_networks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -226,6 +227,104 @@ TEST_F(ScriptMaterialCharacterizationTest, ModelFunctionsCheckTheirArguments) {
     EXPECT_TRUE(error.startsWith(c.starts)) << c.script << ": " << error.toStdString();
     EXPECT_TRUE(error.contains(c.contains)) << c.script << ": " << error.toStdString();
   }
+}
+
+TEST_F(ScriptMaterialCharacterizationTest, PipelineFunctionsCheckTheirArguments) {
+  eval(
+      "var s = new MaterialCharacterizationSettings(); var r = new "
+      "MaterialCharacterizationResult(); var pn = loadBlockFromFile('" ORIM_SOURCE_DIR
+      "/examples/sfd_total.s2p'); var empty = pn.clone(); empty.clear();");
+  const struct {
+    const char* script;
+    const char* error;  // the whole script error
+  } cases[] = {
+      {"MaterialCharacterization.deembed(null, null, null)",
+       "deembed: Error performing de-embedding.: Condition settings && settings->getData() "
+       "failed."},
+      {"MaterialCharacterization.deembed(pn, null, s)",
+       "deembed: Error performing de-embedding.: Condition thru_pn && thru_pn->getData() failed."},
+      {"MaterialCharacterization.calculateDkDf(null, s)",
+       "calculateDkDf: Error calculating material characterization for \"\".: Condition input_pn "
+       "&& input_pn->getData() failed."},
+      {"MaterialCharacterization.calculateDkDf(pn, null)",
+       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
+       "Condition settings && settings->getData() failed."},
+      // The wrap message itself needs the network's name: its failure is all the script sees.
+      {"MaterialCharacterization.calculateDkDf(empty, s)",
+       "calculateDkDf: Condition data_ failed."},
+      {"MaterialCharacterization.calculateRoughnessLevel(empty, pn, s, r)",
+       "calculateRoughnessLevel: Condition data_ failed."},
+      {"MaterialCharacterization.calculateRoughnessLevel(pn, null, s, r)",
+       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
+       "Condition smooth_pn && smooth_pn->getData() failed."},
+      {"MaterialCharacterization.calculateRoughnessLevel(pn, pn, s, null)",
+       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
+       "Condition result && result->getData() failed."},
+  };
+  for (const auto& c : cases) {
+    const QString error = errorOf(c.script);
+    // The error library joins the wrap message and its cause with ": ".
+    EXPECT_EQ(error.simplified(), QString(c.error)) << c.script << ": " << error.toStdString();
+  }
+}
+
+// Dk and Df of the example pair (Dk 3.9, Df 0.01): the settings show the effective truncation
+// frequency afterwards.
+TEST_F(ScriptMaterialCharacterizationTest, DkAndDfOfTheExamplePair) {
+  eval(
+      "var s = new MaterialCharacterizationSettings(); var pn = loadBlockFromFile('" ORIM_SOURCE_DIR
+      "/examples/mc_pair.s4p'); pn.setPortOrderOddEven(true);"
+      "pn.convertToDifferentialWithDefaultMapping();"
+      "var r = MaterialCharacterization.calculateDkDf(pn, s);");
+  const QSharedPointer<MaterialCharacterizationResult> record = result("r");
+  ASSERT_TRUE(record);
+  EXPECT_NEAR(eval("r.getDk()").toNumber(), 3.9, 0.06);
+  EXPECT_NEAR(eval("r.getDf()").toNumber(), 0.01, 0.002);
+  EXPECT_GT(eval("r.getSuggestedCutFreq()").toNumber(), 0);
+  EXPECT_EQ(eval("s.getTruncationFrequency()").toNumber(),
+            settings("s")->truncationFreq_.valueIn(FrequencyHz));
+  EXPECT_GT(eval("r.getDkVector().length").toInt32(), 0);
+}
+
+// De-embedding a coupled pair between two 1 in fixture halves: the DUT comes back
+// single-ended, and the script's total and thru objects show the networks cut to the
+// suggested cut-off frequency.
+TEST_F(ScriptMaterialCharacterizationTest, DeembeddingCutsTheScriptsNetworks) {
+  const std::vector<double> f = orim_test::linearFreqs(2e7, 2e7, 2000);
+  orim_test::RlgcLineSpec half_spec;
+  half_spec.length_m = 0.0254;
+  const PelzoParameterMatrix half = orim_test::makeRlgcLine(half_spec, f);
+  const PelzoParameterMatrix line = orim_test::cascade(
+      orim_test::cascade(half, orim_test::makeRlgcLine(orim_test::RlgcLineSpec(), f)),
+      orim_test::reversed(half));
+  const PelzoParameterMatrix thru_line = orim_test::makeTwoXThru(half);
+  PortNetworkPtr total(new Core::PortNetwork());
+  total->setMatrix(orim_test::uncoupledPair(line, line, true), true);
+  total->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  PortNetworkPtr thru(new Core::PortNetwork());
+  thru->setMatrix(orim_test::uncoupledPair(thru_line, thru_line, true), true);
+  thru->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  engine_->globalObject().setProperty("total",
+                                      ScriptPortNetwork::toScriptValue(engine_.get(), total));
+  engine_->globalObject().setProperty("thru",
+                                      ScriptPortNetwork::toScriptValue(engine_.get(), thru));
+
+  eval(
+      "var s = new MaterialCharacterizationSettings(); "
+      "var dut = MaterialCharacterization.deembed(total, thru, s);");
+  const PortNetworkPtr dut = network("dut");
+  ASSERT_TRUE(dut);
+  EXPECT_EQ(dut->getName(), "dut");
+  EXPECT_EQ(dut->getMatrix().getNumPorts(), 4);
+  EXPECT_EQ(dut->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
+  // The same networks, now cut.
+  EXPECT_EQ(network("total"), total);
+  EXPECT_EQ(network("thru"), thru);
+  const double cut_hz = total->getMatrix().getFreqValues(FrequencyHz).back();
+  EXPECT_LE(total->getMatrix().getNumFreqs(), 2000u);
+  EXPECT_EQ(thru->getMatrix().getNumFreqs(), total->getMatrix().getNumFreqs());
+  EXPECT_EQ(dut->getMatrix().getNumFreqs(), total->getMatrix().getNumFreqs());
+  EXPECT_GE(cut_hz, 10e9);
 }
 
 // The built-in models through the namespace: the result object collects the smooth line's RLGC
