@@ -1,0 +1,207 @@
+// The material characterization against the built orim: the example script on the command
+// line, with the built-in cross-section solver and with IMLCRun (the fake), and the
+// calculation script of the Material Characterization tool's job through a solver session.
+#include "common/comm/data_chunk_core.h"
+#include "core/material_characterization/material_characterization.h"
+#include "core/material_characterization/material_characterization_meta_types.h"
+#include "ide/public/solver_job.h"
+#include "testing/fake_imlcrun/fake_imlcrun.h"
+#include "testing/orim_process.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The solver's settings file below a configuration folder, with IMLCRun set to the fake.
+void configureFakeImlcrun(const QString& config_home) {
+  const QString file = QDir(config_home).filePath("Ostrevo/Calvorin.ini");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+  QFile ini(file);
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[solver]\nmaterial_characterization\\imlcrun_binary=" FAKE_IMLCRUN_BINARY "\n");
+}
+
+class MaterialCharacterizationExampleRun : public orim_test::OrimProcessTest {
+ protected:
+  // The example on the example pair; with `imlcrun` the models come from the fake in a working
+  // folder. What it printed.
+  QString runExample(bool imlcrun) {
+    QStringList arguments = {"--solver", "-g",
+                             ORIM_SOURCE_DIR "/examples/material_characterization.js",
+                             ORIM_SOURCE_DIR "/examples/mc_pair.s4p"};
+    if (imlcrun) {
+      configureFakeImlcrun(runtime_folder_.path());
+      arguments << path("imlc_work");
+    }
+    const int code = run(arguments);
+    const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    for (const char* line : {"[!]: Dk: 3.8", "[!]: Suggested cut-off frequency: 20 GHz",
+                             "[!]: Effective truncation frequency: 20 GHz",
+                             "[!]: Roughness level: ", "[!]: Smooth and rough models: 4 ports"})
+      EXPECT_TRUE(out.contains(line)) << line << "\n" << out.toStdString();
+    return out;
+  }
+};
+
+TEST_F(MaterialCharacterizationExampleRun, ModelsFromTheBuiltInSolver) {
+  const QString out = runExample(false);
+  EXPECT_TRUE(out.contains("Solver process was completed successfully."));
+  EXPECT_TRUE(out.contains("Smooth matrix calculated."));
+}
+
+TEST_F(MaterialCharacterizationExampleRun, ModelsFromImlcrun) {
+  const QString out = runExample(true);
+  EXPECT_FALSE(out.contains("Solver process was completed successfully."));
+  EXPECT_TRUE(out.contains("Rough matrix calculated."));
+  // The models' files are gone again; the fake's own call log is all that is left.
+  EXPECT_EQ(QDir(path("imlc_work")).entryList(QDir::Files),
+            QStringList({QString::fromLatin1(fake_imlcrun::kCallLog)}));
+}
+
+// The calculation job's script: inputs under 1 to 6, the DUT back under 1, the result under 2,
+// the smooth and rough models under 3 and 4, the status under -1.
+const char kCalculationScript[] = R"js(
+	var total_structure = getDataPortNetwork(1);
+	var use_block_2x_thru = getDataBool(2);
+	var block_2x_thru = null;
+	if (use_block_2x_thru) {
+		block_2x_thru = getDataPortNetwork(3);
+	}
+	var tmp_dir = getDataString(4);
+	var settings = getDataMaterialCharacterizationSettings(5);
+	var use_imlcrun = getDataBool(6);
+
+	var input_pn = null;
+
+	if (use_block_2x_thru) {
+		var dut_block = MaterialCharacterization.deembed(total_structure, block_2x_thru, settings);
+		sendDataPortNetwork(dut_block, 1);  // send single-ended, it is better for exporting and plotting.
+
+		if (dut_block.getNumPorts() >= 4) {
+			dut_block.convertToDifferentialWithDefaultMapping();
+		}
+		input_pn = dut_block;
+
+	} else {
+		input_pn = total_structure;
+	}
+
+	var result = MaterialCharacterization.calculateDkDf(input_pn, settings);  // This throws on error
+
+	if (settings.getInputStackUpEnabled()) {
+		var smooth_block = null;
+		if (use_imlcrun) {
+			smooth_block = MaterialCharacterization.runImlcBinarySmooth(tmp_dir, settings, result);  // This throws on error
+		} else {
+			smooth_block = MaterialCharacterization.calculateSmoothMatrix(settings, result);  // This throws on error
+		}
+		if (smooth_block) {
+			sendDataPortNetwork(smooth_block, 3);
+		}
+		MaterialCharacterization.calculateRoughnessLevel(input_pn, smooth_block, settings, result);  // This throws on error
+
+		var rough_block = null;
+		if (use_imlcrun) {
+			rough_block = MaterialCharacterization.runImlcBinaryRough(tmp_dir, settings, result);  // This throws on error
+		} else {
+			rough_block = MaterialCharacterization.calculateRoughMatrix(settings, result);  // This throws on error
+		}
+		if (rough_block) {
+			sendDataPortNetwork(rough_block, 4);
+		}
+	}
+	sendDataMaterialCharacterizationResult(result, 2);
+
+	status = true;
+)js";
+
+class CalculationJob : public SolverJob {
+ public:
+  bool start(const PortNetworkPtr& total, const PortNetworkPtr& thru, const QString& tmp_dir,
+             const Core::MaterialCharacterizationSettings& settings, bool use_imlcrun) {
+    const QSharedPointer<LocalMessageComm> comm = beginSession();
+    if (!comm)
+      return false;
+    comm->sendDataAuto(total, 1);
+    comm->sendDataAuto(true, 2);
+    comm->sendDataAuto(thru, 3);
+    comm->sendDataAuto(tmp_dir, 4);
+    comm->sendDataAuto(settings, 5);
+    comm->sendDataAuto(use_imlcrun, 6);
+    return comm->sendScript(QString::fromUtf8(kCalculationScript));
+  }
+
+  QList<qint32> ids;
+  QMap<qint32, PortNetworkPtr> networks;
+  Core::MaterialCharacterizationResult result;
+  bool status = false;
+
+ protected:
+  void onMessageReceived(LocalMessagePtr msg) override {
+    if (msg->getType() != LocalMessage::DataChunk)
+      return;
+    const auto chunk = msg.staticCast<DataChunkMessage>();
+    const qint32 id = chunk->getDataId();
+    ids.append(id);
+    if (id == -1) {
+      DataChunkMessage::getData(*chunk, status);
+      stopListening();
+    } else if (id == 2) {
+      DataChunkMessage::getData(*chunk, result);
+    } else {
+      PortNetworkPtr network;
+      DataChunkMessage::getData(*chunk, network);
+      networks.insert(id, network);
+    }
+  }
+};
+
+class MaterialCharacterizationJobTest : public orim_test::SolverSessionTest {};
+
+TEST_F(MaterialCharacterizationJobTest, CalculationScriptSendsDutResultAndModels) {
+  registerMaterialCharacterizationMetaTypes();
+  // A 10 in coupled pair between 1 in fixture halves, and its 2x-thru.
+  const std::vector<double> f = orim_test::linearFreqs(2e7, 2e7, 1000);
+  orim_test::RlgcLineSpec half_spec;
+  half_spec.length_m = 0.0254;
+  const PelzoParameterMatrix half = orim_test::makeRlgcLine(half_spec, f);
+  const PelzoParameterMatrix line = orim_test::cascade(
+      orim_test::cascade(half, orim_test::makeRlgcLine(orim_test::RlgcLineSpec(), f)),
+      orim_test::reversed(half));
+  const PelzoParameterMatrix thru_line = orim_test::makeTwoXThru(half);
+  PortNetworkPtr total(new Core::PortNetwork());
+  total->setMatrix(orim_test::uncoupledPair(line, line, true), true);
+  total->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  total->setName("total");
+  PortNetworkPtr thru(new Core::PortNetwork());
+  thru->setMatrix(orim_test::uncoupledPair(thru_line, thru_line, true), true);
+  thru->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+
+  configureFakeImlcrun(QDir(folder_.path()).filePath("config"));
+  ASSERT_TRUE(startSolver());
+  CalculationJob job;
+  orim_test::JobResult finished(job);
+  Core::MaterialCharacterizationSettings settings;
+  ASSERT_TRUE(job.start(total, thru, QDir(folder_.path()).filePath("tmp/mc_work"), settings, true));
+  ASSERT_TRUE(finished.wait(180000)) << solverFiles().toStdString();
+  EXPECT_TRUE(finished.all_ok()) << solverFiles().toStdString();
+  EXPECT_EQ(job.ids, (QList<qint32>{1, 3, 4, 2, -1})) << solverFiles().toStdString();
+  EXPECT_TRUE(job.status);
+  ASSERT_TRUE(job.networks.value(1) && job.networks.value(3) && job.networks.value(4));
+  EXPECT_EQ(job.networks[1]->getName(), "dut");
+  EXPECT_EQ(job.networks[1]->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
+  EXPECT_EQ(job.networks[3]->getMatrix().getNumPorts(), 4);
+  // The de-embedded 10 in line of Dk 3.9, and the level measured against the smooth model.
+  EXPECT_NEAR(job.result.dk_, 3.9, 0.1);
+  EXPECT_TRUE(job.result.roughnessLevel_);
+  EXPECT_GT(job.result.suggestedCutFreq_.value, 0.0);
+}
+
+}  // namespace
