@@ -5,10 +5,10 @@
 #include "core/material_characterization/material_characterization.h"
 #include "core/material_characterization/material_characterization_meta_types.h"
 #include "ide/public/solver_job.h"
+#include "plugins/script_material_characterization/tests/fixtured_pair.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/orim_process.h"
 #include "testing/solver_session/solver_session_test.h"
-#include "testing/synthetic_networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,22 +167,7 @@ class MaterialCharacterizationJobTest : public orim_test::SolverSessionTest {};
 
 TEST_F(MaterialCharacterizationJobTest, CalculationScriptSendsDutResultAndModels) {
   registerMaterialCharacterizationMetaTypes();
-  // A 10 in coupled pair between 1 in fixture halves, and its 2x-thru.
-  const std::vector<double> f = orim_test::linearFreqs(2e7, 2e7, 1000);
-  orim_test::RlgcLineSpec half_spec;
-  half_spec.length_m = 0.0254;
-  const PelzoParameterMatrix half = orim_test::makeRlgcLine(half_spec, f);
-  const PelzoParameterMatrix line = orim_test::cascade(
-      orim_test::cascade(half, orim_test::makeRlgcLine(orim_test::RlgcLineSpec(), f)),
-      orim_test::reversed(half));
-  const PelzoParameterMatrix thru_line = orim_test::makeTwoXThru(half);
-  PortNetworkPtr total(new Core::PortNetwork());
-  total->setMatrix(orim_test::uncoupledPair(line, line, true), true);
-  total->setPortOrder(Core::PortNetwork::PortOrderOddEven);
-  total->setName("total");
-  PortNetworkPtr thru(new Core::PortNetwork());
-  thru->setMatrix(orim_test::uncoupledPair(thru_line, thru_line, true), true);
-  thru->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  const auto [total, thru] = fixturedPair(1000);
 
   configureFakeImlcrun(QDir(folder_.path()).filePath("config"));
   ASSERT_TRUE(startSolver());

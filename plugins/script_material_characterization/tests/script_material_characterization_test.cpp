@@ -5,11 +5,11 @@
 #include "plugins/script_material_characterization/plugin_script_material_characterization.h"
 #include "plugins/script_material_characterization/script_material_characterization_result.h"
 #include "plugins/script_material_characterization/script_material_characterization_settings.h"
+#include "plugins/script_material_characterization/tests/fixtured_pair.h"
 #include "solver/public/script_port_network.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/fake_imlcrun/fake_imlcrun_deck.h"
 #include "testing/script_engine/script_plugin_test.h"
-#include "testing/synthetic_networks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -290,20 +290,7 @@ TEST_F(ScriptMaterialCharacterizationTest, DkAndDfOfTheExamplePair) {
 // single-ended, and the script's total and thru objects show the networks cut to the
 // suggested cut-off frequency.
 TEST_F(ScriptMaterialCharacterizationTest, DeembeddingCutsTheScriptsNetworks) {
-  const std::vector<double> f = orim_test::linearFreqs(2e7, 2e7, 2000);
-  orim_test::RlgcLineSpec half_spec;
-  half_spec.length_m = 0.0254;
-  const PelzoParameterMatrix half = orim_test::makeRlgcLine(half_spec, f);
-  const PelzoParameterMatrix line = orim_test::cascade(
-      orim_test::cascade(half, orim_test::makeRlgcLine(orim_test::RlgcLineSpec(), f)),
-      orim_test::reversed(half));
-  const PelzoParameterMatrix thru_line = orim_test::makeTwoXThru(half);
-  PortNetworkPtr total(new Core::PortNetwork());
-  total->setMatrix(orim_test::uncoupledPair(line, line, true), true);
-  total->setPortOrder(Core::PortNetwork::PortOrderOddEven);
-  PortNetworkPtr thru(new Core::PortNetwork());
-  thru->setMatrix(orim_test::uncoupledPair(thru_line, thru_line, true), true);
-  thru->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  const auto [total, thru] = fixturedPair(2000);
   engine_->globalObject().setProperty("total",
                                       ScriptPortNetwork::toScriptValue(engine_.get(), total));
   engine_->globalObject().setProperty("thru",
