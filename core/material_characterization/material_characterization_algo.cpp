@@ -1,6 +1,7 @@
 #include "core/material_characterization/material_characterization_numerics.h"
 
 #include "core/material_characterization/material_characterization_report_p.h"
+#include "core/material_characterization/material_characterization_steps_p.h"
 #include "libraries/math/complex_acosh.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/math/trust_region_least_squares.h"
@@ -22,6 +23,7 @@ using Solver = TrustRegionLeastSquares;
 using namespace MaterialModel;
 
 using MaterialReport::fail;
+using MaterialReport::failIn;
 using MaterialReport::tr;
 
 QString notGoodForExtraction() {
@@ -31,7 +33,7 @@ QString notGoodForExtraction() {
 // ---- The fitting frame ----------------------------------------------------------------------
 
 struct FitRun {
-  const char* function;  // reported with every failure
+  MaterialFits::FitName name;  // reported with every failure
   int n;
   int max_iterations;
   int max_trial_iterations;
@@ -62,24 +64,26 @@ std::vector<double> runFit(const FitRun& run, const FitSamples& samples,
   Solver solver;
   if (!sizes_fit || solver.init(n, m, x.data(), lo, hi, limits, run.max_iterations,
                                 run.max_trial_iterations, initial_step_bound) != Solver::kSuccess)
-    fail(tr("Error initializing the solver of a nonlinear least squares problem."), run.function,
-         __LINE__);
+    failIn(tr("Error initializing the solver of a nonlinear least squares problem."),
+           run.name.function, run.name.source, __LINE__);
   if (!solver.check(jacobian.data(), residuals.data(), lo, hi, limits).allValid())
-    fail(run.bounded ? tr("Invalid input matrix (dtrnlspbc_check).")
-                     : tr("Invalid input matrix (dtrnlsp_check)."),
-         run.function, __LINE__);
+    failIn(run.bounded ? tr("Invalid input matrix (dtrnlspbc_check).")
+                       : tr("Invalid input matrix (dtrnlsp_check)."),
+           run.name.function, run.name.source, __LINE__);
 
   void* data = const_cast<FitSamples*>(&samples);
   Solver::Request request = Solver::kContinue;
   while (true) {
     if (solver.solve(x.data(), residuals.data(), jacobian.data(), request) != Solver::kSuccess)
-      fail(tr("Error solving nonlinear least squares problem."), run.function, __LINE__);
+      failIn(tr("Error solving nonlinear least squares problem."), run.name.function,
+             run.name.source, __LINE__);
     if (request == Solver::kEvaluateResiduals) {
       residual(m, n, x.data(), residuals.data(), data);
     } else if (request == Solver::kEvaluateJacobian) {
       if (centralDifferenceJacobian(residual, n, m, jacobian.data(), x.data(), jacobian_step,
                                     data) != Solver::kSuccess)
-        fail(tr("Error computing Jacobian matrix."), run.function, __LINE__);
+        failIn(tr("Error computing Jacobian matrix."), run.name.function, run.name.source,
+               __LINE__);
     } else if (request < 0) {
       break;  // whichever criterion stopped the run, the iteration limit included, x stands
     }
@@ -172,27 +176,45 @@ std::vector<double> omegaOf(const std::vector<double>& f) {
 
 // ---- The six fits -----------------------------------------------------------------------------
 
-void NonlinearFitting_RawDk(std::vector<double> y, double initial_step_bound, double jacobian_step,
-                            std::vector<double> tolerances, std::vector<double>& x,
-                            std::vector<double> f) {
+namespace MaterialFits {
+
+void rawDk(const FitName& name, std::vector<double> y, double initial_step_bound,
+           double jacobian_step, const std::vector<double>& tolerances, std::vector<double>& x,
+           std::vector<double> f) {
   FitSamples samples;
   std::vector<double> log_term(f.size());
   for (size_t i = 0; i < f.size(); ++i) log_term[i] = std::log(1e24 / f[i] / f[i] + 1.0);
   samples.series = {std::move(y), std::move(f)};
   samples.derived = {std::move(log_term)};
   x = {3.778, 0.03918};
-  runFit({"Core::NonlinearFitting_RawDk", 2, 1000, 600, false}, samples, rawDkResidual, x,
-         tolerances, initial_step_bound, jacobian_step);
+  runFit({name, 2, 1000, 600, false}, samples, rawDkResidual, x, tolerances, initial_step_bound,
+         jacobian_step);
+}
+
+void alphaC(const FitName& name, std::vector<double> y, double initial_step_bound,
+            double jacobian_step, const std::vector<double>& tolerances, std::vector<double>& x,
+            std::vector<double> f) {
+  FitSamples samples;
+  samples.series = {std::move(y), std::move(f)};
+  x = {1.8e-5, 0.5};
+  runFit({name, 2, 1000, 600, false}, samples, alphaCResidual, x, tolerances, initial_step_bound,
+         jacobian_step);
+}
+
+}  // namespace MaterialFits
+
+void NonlinearFitting_RawDk(std::vector<double> y, double initial_step_bound, double jacobian_step,
+                            std::vector<double> tolerances, std::vector<double>& x,
+                            std::vector<double> f) {
+  MaterialFits::rawDk({"Core::NonlinearFitting_RawDk", MaterialReport::kAlgoSource}, std::move(y),
+                      initial_step_bound, jacobian_step, tolerances, x, std::move(f));
 }
 
 void NonlinearFitting_alphaC(std::vector<double> y, double initial_step_bound, double jacobian_step,
                              std::vector<double> tolerances, std::vector<double>& x,
                              std::vector<double> f) {
-  FitSamples samples;
-  samples.series = {std::move(y), std::move(f)};
-  x = {1.8e-5, 0.5};
-  runFit({"Core::NonlinearFitting_alphaC", 2, 1000, 600, false}, samples, alphaCResidual, x,
-         tolerances, initial_step_bound, jacobian_step);
+  MaterialFits::alphaC({"Core::NonlinearFitting_alphaC", MaterialReport::kAlgoSource}, std::move(y),
+                       initial_step_bound, jacobian_step, tolerances, x, std::move(f));
 }
 
 void NonlinearFitting_betaRatio(std::vector<double> y, double initial_step_bound,
@@ -201,8 +223,8 @@ void NonlinearFitting_betaRatio(std::vector<double> y, double initial_step_bound
   FitSamples samples;
   samples.series = {std::move(y), std::move(f)};
   x = {1.8e-5, 0.5, 1.0};
-  runFit({"Core::NonlinearFitting_betaRatio", 3, 1000, 400, false}, samples, betaRatioResidual, x,
-         tolerances, initial_step_bound, jacobian_step);
+  runFit({{"Core::NonlinearFitting_betaRatio", MaterialReport::kAlgoSource}, 3, 1000, 400, false},
+         samples, betaRatioResidual, x, tolerances, initial_step_bound, jacobian_step);
 }
 
 void NonlinearFitting_Withboundary(double a, double& error_sum, std::vector<double> y,
@@ -227,7 +249,11 @@ void NonlinearFitting_Withboundary(double a, double& error_sum, std::vector<doub
   samples.derived = {std::move(omega), std::move(log_term)};
   samples.constants = {a};
   const std::vector<double> last =
-      runFit({"Core::NonlinearFitting_Withboundary", n, max_iterations, max_trial_iterations, true},
+      runFit({{"Core::NonlinearFitting_Withboundary", MaterialReport::kAlgoSource},
+              n,
+              max_iterations,
+              max_trial_iterations,
+              true},
              samples, withBoundaryResidual, x, tolerances, initial_step_bound, jacobian_step, lower,
              upper);
   error_sum = 0.0;
@@ -241,15 +267,17 @@ void NonlinearFitting_InsertionLoss(std::vector<double> y, double initial_step_b
                                     std::vector<double> w) {
   FitSamples samples;
   samples.series = {std::move(y), std::move(t), std::move(w)};
-  runFit({"Core::NonlinearFitting_InsertionLoss", 4, 1000, 100, true}, samples,
-         insertionLossResidual, x, tolerances, initial_step_bound, jacobian_step, lower, upper);
+  runFit(
+      {{"Core::NonlinearFitting_InsertionLoss", MaterialReport::kAlgoSource}, 4, 1000, 100, true},
+      samples, insertionLossResidual, x, tolerances, initial_step_bound, jacobian_step, lower,
+      upper);
 }
 
-void NonlinearFitting_DkDf_N(std::vector<double> omega, std::vector<double> y,
-                             std::vector<double> unused, std::vector<double> alpha_smooth, int n,
-                             double initial_step_bound, double jacobian_step,
-                             std::vector<double> tolerances, std::vector<double>& x,
-                             std::vector<double> upper, std::vector<double> lower) {
+void MaterialFits::dkDfN(const FitName& name, std::vector<double> omega, std::vector<double> y,
+                         std::vector<double> unused, std::vector<double> alpha_smooth, int n,
+                         double initial_step_bound, double jacobian_step,
+                         const std::vector<double>& tolerances, std::vector<double>& x,
+                         const std::vector<double>& upper, const std::vector<double>& lower) {
   // The model reads Df, Dk and the sphere count.
   if (n < 3)
     n = -1;
@@ -273,8 +301,18 @@ void NonlinearFitting_DkDf_N(std::vector<double> omega, std::vector<double> y,
   for (const std::vector<double>& series : samples.series)
     if (series.size() != samples.series[0].size())
       n = -1;
-  runFit({"Core::NonlinearFitting_DkDf_N", n, 1000, 100, true}, samples, dkDfNResidual, x,
-         tolerances, initial_step_bound, jacobian_step, lower, upper);
+  runFit({name, n, 1000, 100, true}, samples, dkDfNResidual, x, tolerances, initial_step_bound,
+         jacobian_step, lower, upper);
+}
+
+void NonlinearFitting_DkDf_N(std::vector<double> omega, std::vector<double> y,
+                             std::vector<double> unused, std::vector<double> alpha_smooth, int n,
+                             double initial_step_bound, double jacobian_step,
+                             std::vector<double> tolerances, std::vector<double>& x,
+                             std::vector<double> upper, std::vector<double> lower) {
+  MaterialFits::dkDfN({"Core::NonlinearFitting_DkDf_N", MaterialReport::kAlgoSource},
+                      std::move(omega), std::move(y), std::move(unused), std::move(alpha_smooth), n,
+                      initial_step_bound, jacobian_step, tolerances, x, upper, lower);
 }
 
 // ---- The insertion-loss fit range ---------------------------------------------------------------

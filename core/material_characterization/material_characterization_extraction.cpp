@@ -2,6 +2,7 @@
 #include "core/material_characterization/material_characterization_numerics.h"
 
 #include "core/material_characterization/material_characterization_report_p.h"
+#include "core/material_characterization/material_characterization_steps_p.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -22,20 +23,12 @@ using namespace MaterialModel;
 
 using MaterialReport::fail;
 using MaterialReport::tr;
+using namespace MaterialSteps;
 
 constexpr double kTwoPi = 6.283185307179586;
 // Snowball shape and amplitude: g/ω = (skin depth / nodule radius)².
 constexpr double kSnowballG = 109762029718.5485;
 constexpr double kSnowballH = 0.053331699642198846;
-
-double omegaOf(double f) {
-  return 2.0 * f * kPi;
-}
-
-// Roughness level of a sphere count, to two decimals.
-double roughnessLevelOf(double count) {
-  return materialRound((count - 46.778) / 3.222, 2);
-}
 
 // ε′ and ε″ / ε′ of the wideband model as the roughness step writes them (no clamp).
 DjordjevicSarkarPoint wideband(double dk, double df, double omega) {
@@ -52,11 +45,25 @@ double dielectricLoss(double dk, double df, double omega) {
   return std::sqrt(p.dk) * (omega * 0.5 / kSpeedOfLight) * p.df;
 }
 
+}  // namespace
+
+namespace MaterialSteps {
+
+const std::vector<double> kUnboundedTolerances = {1e-5, 1e-14, 1e-5, 1e-5, 1e-5, 1e-14};
+const std::vector<double> kRoughnessTolerances = {1e-10, 1e-16, 1e-10, 1e-10, 1e-10, 1e-16};
+
+double omegaOf(double f) {
+  return 2.0 * f * kPi;
+}
+
+double roughnessLevelOf(double count) {
+  return materialRound((count - 46.778) / 3.222, 2);
+}
+
 double snowball(double omega) {
   return kSnowballH / (1.0 + std::sqrt(kSnowballG / omega) + kSnowballG / (2.0 * omega));
 }
 
-// N0 = Σ s (R − 1) / Σ s² over all band points but the last.
 double leastSquaresSphereCount(const std::vector<double>& ratio, const std::vector<double>& s) {
   double numerator = 0.0;
   double denominator = 0.0;
@@ -67,8 +74,6 @@ double leastSquaresSphereCount(const std::vector<double>& ratio, const std::vect
   return numerator / denominator;
 }
 
-// A copy of `matrix` holding only the band's points: frequencies in hertz or GHz as given, the
-// values of those points in real/imaginary form.
 PelzoParameterMatrix bandCopy(const PelzoParameterMatrix& matrix, const AnalysisBand& band) {
   PelzoParameterMatrix copy = matrix;
   const std::vector<double> f = matrix.getFreqValues(FrequencyGHz);
@@ -81,10 +86,6 @@ PelzoParameterMatrix bandCopy(const PelzoParameterMatrix& matrix, const Analysis
   return copy;
 }
 
-std::vector<double> hertzOf(const PelzoParameterMatrix& matrix) {
-  return matrix.getFreqValues(FrequencyHz);
-}
-
 std::vector<double> interpolated(const std::vector<double>& x, const std::vector<double>& y,
                                  const std::vector<double>& new_x) {
   std::vector<double> out(new_x.size());
@@ -93,22 +94,37 @@ std::vector<double> interpolated(const std::vector<double>& x, const std::vector
   return out;
 }
 
-const std::vector<double> kUnboundedTolerances = {1e-5, 1e-14, 1e-5, 1e-5, 1e-5, 1e-14};
-
-// The conductor attenuation replaced by its fitted power law, and Dk at 1 GHz from the raw Dk
-// of (β − α): the phase constant less the excess the conductor's internal inductance adds.
+// (β − α): the phase constant less the excess the conductor's internal inductance adds.
 double fitConductorLossAndRawDk(const std::vector<double>& f, const std::vector<double>& alpha,
-                                const std::vector<double>& beta, std::vector<double>& alpha_c) {
+                                const std::vector<double>& beta, std::vector<double>& alpha_c,
+                                const MaterialFits::FitName& alpha_c_fit,
+                                const MaterialFits::FitName& raw_dk_fit) {
   std::vector<double> x(2);
-  NonlinearFitting_alphaC(alpha_c, 0.1, 1e-8, kUnboundedTolerances, x, f);
+  MaterialFits::alphaC(alpha_c_fit, alpha_c, 0.1, 1e-8, kUnboundedTolerances, x, f);
   for (size_t i = 0; i < f.size(); ++i) alpha_c[i] = x[0] * std::pow(f[i], x[1]);
   std::vector<double> raw_dk(f.size());
   for (size_t i = 0; i < f.size(); ++i) {
     const double v = (beta[i] - alpha[i]) / (kTwoPi * f[i]) * 2.99792 * 1e8;
     raw_dk[i] = v * v;
   }
-  NonlinearFitting_RawDk(raw_dk, 0.1, 1e-8, kUnboundedTolerances, x, f);
+  MaterialFits::rawDk(raw_dk_fit, raw_dk, 0.1, 1e-8, kUnboundedTolerances, x, f);
   return x[0] + (x[1] / 2.0) * std::log(1000001.0);
+}
+
+}  // namespace MaterialSteps
+
+namespace {
+
+std::vector<double> hertzOf(const PelzoParameterMatrix& matrix) {
+  return matrix.getFreqValues(FrequencyHz);
+}
+
+// The fits of the material characterization, under their own names.
+double fitConductorLossAndRawDk(const std::vector<double>& f, const std::vector<double>& alpha,
+                                const std::vector<double>& beta, std::vector<double>& alpha_c) {
+  return MaterialSteps::fitConductorLossAndRawDk(
+      f, alpha, beta, alpha_c, {"Core::NonlinearFitting_alphaC", MaterialReport::kAlgoSource},
+      {"Core::NonlinearFitting_RawDk", MaterialReport::kAlgoSource});
 }
 
 }  // namespace
@@ -489,8 +505,7 @@ void materialCharacterizationCalculateRoughnessSingleMode(
   }
   const double n0 = leastSquaresSphereCount(ratio, s);
   std::vector<double> x = {0.9 * df, 1.004 * dk, n0};
-  NonlinearFitting_DkDf_N(omega, alpha_m, beta_m, a_c, 3, 0.1, 1e-12,
-                          {1e-10, 1e-16, 1e-10, 1e-10, 1e-10, 1e-16}, x,
+  NonlinearFitting_DkDf_N(omega, alpha_m, beta_m, a_c, 3, 0.1, 1e-12, kRoughnessTolerances, x,
                           {0.95 * df, 1.01 * dk, n0 + 10.0}, {0.85 * df, 1.004 * dk, n0 - 10.0});
 
   const std::vector<double> full_f = hertzOf(input);

@@ -1,0 +1,287 @@
+// The FEXT step response, the effective Dk and the THRU pipeline of the EUL FEXT method.
+#include "core/material_characterization/material_characterization_algo_common.h"
+
+#include "core/material_characterization/material_characterization_numerics.h"
+#include "core/material_characterization/material_characterization_report_p.h"
+#include "core/material_characterization/material_characterization_steps_p.h"
+#include "libraries/math/complex_acosh.h"
+#include "libraries/math/pelzo_math.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace Core {
+
+namespace {
+
+using cplx = std::complex<double>;
+using namespace MaterialModel;
+using namespace MaterialSteps;
+using MaterialReport::failIn;
+using MaterialReport::tr;
+
+constexpr char kSource[] = "core/material_characterization/material_characterization_algo_common";
+constexpr MaterialFits::FitName kAlphaCFit{"Core::NonlinearFitting_alphaC_common", kSource};
+constexpr MaterialFits::FitName kRawDkFit{"Core::NonlinearFitting_RawDk_common", kSource};
+constexpr MaterialFits::FitName kDkDfNFit{"Core::NonlinearFitting_DkDf_N_common", kSource};
+
+// The step response's spectrum stops here at the latest; a finer step would need more memory
+// than a workstation has (10 million points take 160 MB per complex vector).
+constexpr double kMaxStepResponsePoints = 1e7;
+
+// x of a symmetric line between ports a and b: the chain terms A and D, both from S(a, a).
+cplx lineTransmission(const PelzoParameterMatrix& m, int a, int b, pelzo_uint64 k) {
+  const cplx saa(m.getRe(a, a, k), m.getIm(a, a, k));
+  const cplx sab(m.getRe(a, b, k), m.getIm(a, b, k));
+  const cplx sba(m.getRe(b, a, k), m.getIm(b, a, k));
+  const cplx x = ((1.0 + saa) * (1.0 - saa) + sab * sba) / sba / 2.0;
+  return std::exp(-complexAcosh(x));
+}
+
+// Half the model's FEXT spectrum, 0.5 (T_B − T_A), at its own points, resampled onto the grid.
+std::vector<cplx> modelFextOnGrid(const PelzoParameterMatrix& m, const std::vector<double>& f,
+                                  const std::vector<double>& grid) {
+  const size_t p = f.size();
+  std::vector<double> re(p), im(p);
+  for (size_t k = 0; k < p; ++k) {
+    const cplx v = 0.5 * (lineTransmission(m, 2, 3, k) - lineTransmission(m, 0, 1, k));
+    re[k] = v.real();
+    im[k] = v.imag();
+  }
+  const std::vector<double> re_grid = interpolated(f, re, grid);
+  const std::vector<double> im_grid = interpolated(f, im, grid);
+  std::vector<cplx> out(grid.size());
+  for (size_t i = 0; i < grid.size(); ++i) out[i] = cplx(re_grid[i], im_grid[i]);
+  return out;
+}
+
+// The measured FEXT element (victim far end from aggressor near end) alone, as a 1-port on
+// the matrix's own points, so that only that element is resampled.
+PelzoParameterMatrix measuredFextElement(PelzoParameterMatrix m) {
+  static const char kFunction[] = "Core::calculateFextStepResponse";
+  if (m.getPortDefinitionType() != PortDefinitionSingleEnded)
+    m.convertPortDefinitionType(PortDefinitionSingleEnded,
+                                PelzoParameterMatrix::PortDefinitionMappings());
+  const int ports = m.getNumPorts();
+  if (ports != 2 && ports != 4)
+    failIn(tr("Parameter matrix not supported."), kFunction, kSource, __LINE__);
+  const int row = ports == 4 ? 3 : 1;
+  const pelzo_uint64 p = m.getNumFreqs();
+  std::vector<double> re(p), im(p);
+  for (pelzo_uint64 k = 0; k < p; ++k) {
+    re[k] = m.getRe(row, 0, k);
+    im[k] = m.getIm(row, 0, k);
+  }
+  PelzoParameterMatrix element = m;
+  element.setNumPorts(1);
+  element.setReIm(std::move(re), std::move(im));
+  return element;
+}
+
+// Dk of the Djordjevic–Sarkar model's dielectric attenuation, 0 where its Dk(ω) is negative.
+double dielectricLossClamped(double dk, double df, double omega) {
+  const DjordjevicSarkarPoint point = djordjevicSarkarAt(dk, df, omega);
+  return point.dk >= 0.0 ? std::sqrt(point.dk) * (omega * 0.5 / kSpeedOfLight) * point.df : 0.0;
+}
+
+double thruLength(const EulFextSettings& settings, const char* function) {
+  const double length = settings.thruDutLength_.valueIn(LengthM);
+  if (!(length > 0.0))
+    failIn(tr("The THRU DUT length must be greater than zero."), function, kSource, __LINE__);
+  return length;
+}
+
+// The THRU's band edge: its last frequency, at most 20 GHz.
+double thruBandEdgeGhz(const PelzoParameterMatrix& thru) {
+  return std::min(thru.getFreqValues(FrequencyGHz).back(), 20.0);
+}
+
+}  // namespace
+
+// ---- FEXT step response and effective Dk ---------------------------------------------------
+
+void calculateFextStepResponse(PelzoParameterMatrix matrix, double rise_time,
+                               std::vector<double>& time, std::vector<double>& response,
+                               bool use_model, double delay) {
+  static const char kFunction[] = "Core::calculateFextStepResponse";
+  const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
+  const QString too_few =
+      tr("The S-parameters need at least three increasing frequency points "
+         "for the FEXT step response.");
+  if (f.size() < 3 || !(f[2] > f[1]))
+    failIn(too_few, kFunction, kSource, __LINE__);
+  const double df = f[2] - f[1];
+  if (std::max(f.back(), 2.5e11) / df > kMaxStepResponsePoints)
+    failIn(tr("The frequency step of %1 Hz is too fine for the FEXT step response.").arg(df),
+           kFunction, kSource, __LINE__);
+
+  // The grid from 0 Hz by repeated addition of df up to the first value at or above f_last.
+  std::vector<double> grid(1, 0.0);
+  while (grid.back() < f.back()) grid.push_back(grid.back() + df);
+  if (grid.size() < 3)
+    failIn(too_few, kFunction, kSource, __LINE__);
+
+  std::vector<cplx> w;
+  if (use_model) {
+    if (matrix.getNumPorts() != 4)
+      failIn(tr("Parameter matrix not supported."), kFunction, kSource, __LINE__);
+    w = modelFextOnGrid(matrix, f, grid);
+    for (cplx& v : w) v *= 0.5;
+  } else {
+    PelzoParameterMatrix element = measuredFextElement(std::move(matrix));
+    element.interpolate(grid);
+    w.resize(grid.size());
+    for (size_t i = 0; i < grid.size(); ++i)
+      w[i] = 0.5 * cplx(element.getRe(0, 0, i), element.getIm(0, 0, i));
+  }
+  w[0] = std::abs(w[0]) * cplx(std::cos(kPi / 4.0), std::sin(kPi / 4.0));
+
+  // Roll-off to at least 250 GHz.
+  const double f_g = grid.back();
+  const cplx w_g = w.back();
+  while (2.0 * grid.back() < 5e11) {
+    const double next = grid.back() + df;
+    grid.push_back(next);
+    w.push_back(w_g * std::exp(-(next - f_g) / next));
+  }
+
+  const size_t n = grid.size();
+  std::vector<double> t(2 * n - 2);
+  std::vector<cplx> out(2 * n - 2);
+  int status = 0;
+  if (!pelzoCalculateStepTdr(n, w.data(), grid.data(), t.data(), out.data(), rise_time, delay, 50.0,
+                             false, &status, true))
+    failIn(tr("The FEXT step response could not be calculated."), kFunction, kSource, __LINE__);
+  response.resize(out.size());
+  for (size_t i = 0; i < out.size(); ++i) response[i] = out[i].real();
+  time = std::move(t);
+}
+
+void findFextPeak(std::vector<double> time, std::vector<double> response, double limit,
+                  double& peak, double& peak_time) {
+  const auto reached =
+      std::find_if(time.begin(), time.end(), [limit](double t) { return t >= limit; });
+  const size_t end = reached == time.end() ? 0 : static_cast<size_t>(reached - time.begin());
+  peak = 0.0;
+  for (size_t k = 0; k < end && k < response.size(); ++k) {
+    if (std::abs(response[k]) > std::abs(peak)) {
+      peak = response[k];
+      peak_time = time[k];
+    }
+  }
+}
+
+void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, double& effective_dk) {
+  static const char kFunction[] = "Core::calculateEffectiveDkAt1GHz";
+  if (!(length > 0.0))
+    failIn(tr("The THRU DUT length must be greater than zero."), kFunction, kSource, __LINE__);
+  const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
+  const int n = static_cast<int>(f.size());
+  std::vector<double> phase(n), unwrapped(n);
+  for (int k = 0; k < n; ++k) phase[k] = matrix.getAngle(1, 0, k) * kPi / 180.0;
+  unwrapPhase(n, phase.data(), unwrapped.data());
+  const auto above = std::find_if(f.begin(), f.end(), [](double v) { return v > 1e9; });
+  const size_t j = above == f.end() ? 0 : static_cast<size_t>(above - f.begin());
+  if (f.empty())
+    return;
+  const double beta = unwrapped[j] / length;
+  effective_dk = beta * beta * 0.25 / kPi / kPi / f[j] / f[j] * kSpeedOfLight * kSpeedOfLight;
+}
+
+// ---- The THRU pipeline ----------------------------------------------------------------------
+
+void calculateDkDfCommon(const PelzoParameterMatrix& thru_matrix, const EulFextSettings& settings,
+                         EulFextResult& result) {
+  const double length = thruLength(settings, "Core::calculateDkDfCommon");
+  const AnalysisBand band = materialCharacterizationAnalysisBand(
+      thru_matrix.getFreqValues(FrequencyGHz), thruBandEdgeGhz(thru_matrix));
+  const PelzoParameterMatrix copy = bandCopy(thru_matrix, band);
+  const int m = band.size();
+  std::vector<double> alpha(m), beta(m), alpha_c(m);
+  extractLineConstants(copy, length, alpha, beta, alpha_c);
+  const std::vector<double> f = copy.getFreqValues(FrequencyHz);
+  const double dk = fitConductorLossAndRawDk(f, alpha, beta, alpha_c, kAlphaCFit, kRawDkFit);
+  double df = 0.0;
+  std::vector<double> dk_curve(m), df_curve(m);
+  searchDfByLossBalance(alpha, alpha_c, beta, f, dk, df, dk_curve, df_curve);
+  result.dkPrepregAt1GHz_ = dk;
+  result.dkCoreAt1GHz_ = dk;
+  result.dfAt1GHz_ = df;
+}
+
+void calculateRoughnessLevelCommon(const PelzoParameterMatrix& thru_matrix,
+                                   const PelzoParameterMatrix& smooth_matrix,
+                                   const EulFextSettings& settings, EulFextResult& result) {
+  const double length = thruLength(settings, "Core::calculateRoughnessLevelCommon");
+  const double edge = thruBandEdgeGhz(thru_matrix);
+  const PelzoParameterMatrix thru_band =
+      bandCopy(thru_matrix,
+               materialCharacterizationAnalysisBand(thru_matrix.getFreqValues(FrequencyGHz), edge));
+  PelzoParameterMatrix smooth_band = bandCopy(
+      smooth_matrix,
+      materialCharacterizationAnalysisBand(smooth_matrix.getFreqValues(FrequencyGHz), edge));
+  smooth_band.setFreq(smooth_band.getFreqValues(FrequencyHz), FrequencyHz);
+
+  const std::vector<double> f = thru_band.getFreqValues(FrequencyHz);
+  const std::vector<double> smooth_f = smooth_band.getFreqValues(FrequencyHz);
+  const int w = static_cast<int>(f.size());
+  const int ws = static_cast<int>(smooth_f.size());
+  std::vector<double> alpha_m(w), beta_m(w), unused_m(w);
+  extractLineConstants(thru_band, length, alpha_m, beta_m, unused_m);
+  std::vector<double> alpha_s(ws), unused_beta(ws), unused_c(ws);
+  extractLineConstants(smooth_band, length, alpha_s, unused_beta, unused_c);
+  const std::vector<double> alpha_s_band = interpolated(smooth_f, alpha_s, f);
+
+  const double dk = result.dkCoreAt1GHz_;
+  const double df = result.dfAt1GHz_;
+  std::vector<double> omega(w), alpha_c_smooth(w), ratio(w), s(w);
+  for (int i = 0; i < w; ++i) {
+    omega[i] = omegaOf(f[i]);
+    const double alpha_d = dielectricLossClamped(dk, df, omega[i]);
+    alpha_c_smooth[i] = alpha_s_band[i] - alpha_d;
+    ratio[i] = (alpha_m[i] - alpha_d) / alpha_c_smooth[i];
+    s[i] = snowball(omega[i]);
+  }
+  const double n0 = leastSquaresSphereCount(ratio, s);
+  std::vector<double> x = {0.9 * df, 1.004 * dk, n0};
+  NonlinearFitting_DkDf_N_common(
+      omega, alpha_m, beta_m, alpha_c_smooth, x, {0.85 * df, 1.004 * dk, n0 - 10.0},
+      {0.95 * df, 1.01 * dk, n0 + 10.0}, kRoughnessTolerances, 0.1, 1e-12);
+  const double rounded_dk = materialRound(x[1], 2);
+  result.dkPrepregAt1GHz_ = rounded_dk;
+  result.dkCoreAt1GHz_ = rounded_dk;
+  result.dfAt1GHz_ = materialRound(x[0], 4);
+  result.roughnessLevel_ = roughnessLevelOf(x[2]);
+  emitMessageOutput(MessageLevel::Info, tr("Roughness level calculated successfully."));
+}
+
+// ---- The three fits -------------------------------------------------------------------------
+
+void NonlinearFitting_alphaC_common(std::vector<double> y, std::vector<double> f,
+                                    std::vector<double>& x, std::vector<double> tolerances,
+                                    double initial_step_bound, double jacobian_step) {
+  MaterialFits::alphaC(kAlphaCFit, std::move(y), initial_step_bound, jacobian_step, tolerances, x,
+                       std::move(f));
+}
+
+void NonlinearFitting_RawDk_common(std::vector<double> y, std::vector<double> f,
+                                   std::vector<double>& x, std::vector<double> tolerances,
+                                   double initial_step_bound, double jacobian_step) {
+  MaterialFits::rawDk(kRawDkFit, std::move(y), initial_step_bound, jacobian_step, tolerances, x,
+                      std::move(f));
+}
+
+void NonlinearFitting_DkDf_N_common(std::vector<double> omega, std::vector<double> alpha_m,
+                                    std::vector<double> beta_m, std::vector<double> alpha_c_smooth,
+                                    std::vector<double>& x, std::vector<double> lower,
+                                    std::vector<double> upper, std::vector<double> tolerances,
+                                    double initial_step_bound, double jacobian_step) {
+  MaterialFits::dkDfN(kDkDfNFit, std::move(omega), std::move(alpha_m), std::move(beta_m),
+                      std::move(alpha_c_smooth), 3, initial_step_bound, jacobian_step, tolerances,
+                      x, upper, lower);
+}
+
+}  // namespace Core

@@ -1,0 +1,315 @@
+// The EUL FEXT method's own computations: the FEXT step response and its peak, the effective
+// Dk, and the THRU pipeline on the RLGC test lines.
+#include "core/material_characterization/material_characterization_algo_common.h"
+#include "core/material_characterization/material_characterization_numerics.h"
+#include "testing/log_capture.h"
+#include "testing/report_capture.h"
+#include "testing/synthetic_networks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace {
+
+using Core::EulFextResult;
+using Core::EulFextSettings;
+using cplx = std::complex<double>;
+using orim_test::errorText;
+constexpr double kPi = 3.141592653589793;
+
+// An n-port on `f` (hertz) whose element (row, col) is value(f) and all others 0.
+PelzoParameterMatrix oneElement(int ports, const std::vector<double>& f, int row, int col,
+                                const std::function<cplx(double)>& value) {
+  const size_t block = static_cast<size_t>(ports) * ports;
+  std::vector<double> re(block * f.size(), 0.0), im(block * f.size(), 0.0);
+  for (size_t k = 0; k < f.size(); ++k) {
+    const cplx v = value(f[k]);
+    re[k * block + row * ports + col] = v.real();
+    im[k * block + row * ports + col] = v.imag();
+  }
+  PelzoParameterMatrix m;
+  m.setNumPorts(ports);
+  m.setFreq(f, FrequencyHz);
+  m.setReIm(std::move(re), std::move(im));
+  return m;
+}
+
+// A matched line of delay tau and (frequency-independent) loss e^-a.
+cplx matchedLine(double f, double tau, double a) {
+  return std::exp(cplx(-a, -2.0 * kPi * f * tau));
+}
+
+// 10 MHz to 20 GHz every 10 MHz.
+const std::vector<double> kSweep = orim_test::linearFreqs(1e7, 1e7, 2000);
+
+double at(const std::vector<double>& t, const std::vector<double>& v, double time) {
+  size_t i = 0;
+  while (i + 1 < t.size() && t[i] < time) ++i;
+  return v[i];
+}
+
+class EulFextCommon : public orim_test::QuietReportsTest {};
+
+// The grid starts at 0 Hz in steps of f[2] − f[1] and reaches 250 GHz; the time step follows.
+TEST_F(EulFextCommon, StepResponseGridAndExtension) {
+  const PelzoParameterMatrix m =
+      oneElement(2, kSweep, 1, 0, [](double f) { return matchedLine(f, 1e-9, 0.0); });
+  std::vector<double> t, v;
+  Core::calculateFextStepResponse(m, 35e-12, t, v, false, 0.0);
+  // 0, 10 MHz, …, 250 GHz: 25 001 points, 50 000 samples.
+  ASSERT_EQ(t.size(), 50000u);
+  ASSERT_EQ(v.size(), t.size());
+  EXPECT_NEAR(t[1], 1.0 / (2.0 * 250e9), 1e-20);
+  EXPECT_NEAR(t.back(), 49999.0 / (2.0 * 250e9), 1e-15);
+  // Input points 3, 4, 5 MHz ahead of a 10 MHz start: the step is 1 MHz (250 001 points).
+  std::vector<double> f = {1e6, 3e6, 4e6, 5e6, 6e6};
+  Core::calculateFextStepResponse(oneElement(2, f, 1, 0, [](double) { return cplx(0.1, 0.0); }),
+                                  0.0, t, v, false, 0.0);
+  EXPECT_EQ(t.size(), 2u * 250000u);
+}
+
+// Measured mode: half of the victim's far-end transmission; model mode: a quarter of the
+// difference of the two lines' transmissions. Closed forms: a matched line's step is the step
+// itself scaled and delayed.
+TEST_F(EulFextCommon, StepResponseOfMatchedLines) {
+  const double tau_a = 1e-9, tau_b = 1.3e-9, loss = 0.05, rise = 35e-12;
+  std::vector<double> t, v;
+  // 2-port S21 and single-ended 4-port S41 of a line: 0.5 e^-a after the edge.
+  for (const auto& [ports, row] : {std::pair<int, int>{2, 1}, {4, 3}}) {
+    const PelzoParameterMatrix m =
+        oneElement(ports, kSweep, row, 0, [&](double f) { return matchedLine(f, tau_a, loss); });
+    Core::calculateFextStepResponse(m, rise, t, v, false, 0.0);
+    EXPECT_NEAR(at(t, v, 0.5e-9), 0.0, 2e-3) << ports;
+    // The DC sample's phase of π/4 adds a ramp of |W0| (1/√2 − 1) t df.
+    const double ramp = 0.5 * std::exp(-loss) * (std::cos(kPi / 4) - 1.0) * 1.8e-9 * 1e7;
+    EXPECT_NEAR(at(t, v, 1.8e-9), 0.5 * std::exp(-loss) + ramp, 2e-3) << ports;
+  }
+  // Model: lines between ports 1–2 (T_A) and 3–4 (T_B): −0.25 e^-a between the two edges.
+  const size_t block = 16;
+  std::vector<double> re(block * kSweep.size(), 0.0), im(re.size(), 0.0);
+  for (size_t k = 0; k < kSweep.size(); ++k) {
+    const cplx ta = matchedLine(kSweep[k], tau_a, loss), tb = matchedLine(kSweep[k], tau_b, loss);
+    for (const auto& [r, c, s] :
+         {std::tuple<int, int, cplx>{1, 0, ta}, {0, 1, ta}, {3, 2, tb}, {2, 3, tb}}) {
+      re[k * block + r * 4 + c] = s.real();
+      im[k * block + r * 4 + c] = s.imag();
+    }
+  }
+  PelzoParameterMatrix model;
+  model.setNumPorts(4);
+  model.setFreq(kSweep, FrequencyHz);
+  model.setReIm(re, im);
+  Core::calculateFextStepResponse(model, rise, t, v, true, 0.0);
+  EXPECT_NEAR(at(t, v, 1.15e-9), -0.25 * std::exp(-loss), 2e-3);
+  EXPECT_NEAR(at(t, v, 1.6e-9), 0.0, 2e-3);
+  // The delay moves the edge.
+  std::vector<double> t_d, v_d;
+  Core::calculateFextStepResponse(model, rise, t_d, v_d, true, 0.4e-9);
+  EXPECT_NEAR(at(t_d, v_d, 1.15e-9), 0.0, 2e-3);
+  EXPECT_NEAR(at(t_d, v_d, 1.55e-9), -0.25 * std::exp(-loss), 2e-3);
+}
+
+// The zero-frequency sample always carries phase π/4: S and −S differ only there, by a ramp
+// 2 |W0| cos(π/4) t df.
+TEST_F(EulFextCommon, StepResponseZeroFrequencyPhase) {
+  std::vector<double> t, plus, minus;
+  Core::calculateFextStepResponse(oneElement(2, kSweep, 1, 0, [](double) { return -0.2; }), 0.0, t,
+                                  plus, false, 0.0);
+  Core::calculateFextStepResponse(oneElement(2, kSweep, 1, 0, [](double) { return 0.2; }), 0.0, t,
+                                  minus, false, 0.0);
+  for (size_t i : {size_t(10), size_t(1000), size_t(20000)})
+    EXPECT_NEAR(plus[i] + minus[i], 2.0 * 0.1 * std::cos(kPi / 4) * t[i] * 1e7, 1e-9) << i;
+}
+
+// The measured FEXT element is S41 in either port order and after a mixed-mode round trip.
+TEST_F(EulFextCommon, StepResponseMeasuredElementAndRefusals) {
+  const PelzoParameterMatrix line = orim_test::makeRlgcLine({}, kSweep);
+  orim_test::RlgcLineSpec even_spec;
+  even_spec.dk = 4.1;
+  even_spec.z0 = 60.0;
+  const PelzoParameterMatrix even = orim_test::makeRlgcLine(even_spec, kSweep);
+  const PelzoParameterMatrix odd_even = orim_test::modalPair(line, even, true);
+  const PelzoParameterMatrix sequential = orim_test::modalPair(line, even, false);
+  Core::PortNetwork network;
+  network.setMatrix(odd_even, true);
+  network.setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  network.convertMatrixToDifferentialWithDefaultMapping(false);
+  std::vector<double> t, reference, v;
+  Core::calculateFextStepResponse(odd_even, 35e-12, t, reference, false, 0.0);
+  const double peak = *std::min_element(reference.begin(), reference.end());
+  EXPECT_LT(peak, -0.01);  // a faster odd mode: a negative FEXT
+  for (const PelzoParameterMatrix& m : {sequential, network.getMatrix()}) {
+    Core::calculateFextStepResponse(m, 35e-12, t, v, false, 0.0);
+    ASSERT_EQ(v.size(), reference.size());
+    for (size_t i = 0; i < v.size(); i += 997) EXPECT_NEAR(v[i], reference[i], 1e-9) << i;
+  }
+
+  const std::string too_few =
+      "The S-parameters need at least three increasing frequency points for the FEXT step "
+      "response.";
+  const std::string not_supported = "Parameter matrix not supported.";
+  const auto run = [&](const PelzoParameterMatrix& m, bool model) {
+    return errorText([&] { Core::calculateFextStepResponse(m, 35e-12, t, v, model, 0.0); });
+  };
+  const auto constant = [](double) { return cplx(0.1, 0.0); };
+  EXPECT_EQ(run(oneElement(2, {1e7, 2e7}, 1, 0, constant), false), too_few);
+  EXPECT_EQ(run(oneElement(2, {1e7, 2e7, 2e7, 3e7}, 1, 0, constant), false), too_few);
+  EXPECT_EQ(run(oneElement(2, {1e7, 3e7, 2e7, 4e7}, 1, 0, constant), false), too_few);
+  EXPECT_EQ(run(oneElement(3, kSweep, 1, 0, constant), false), not_supported);
+  EXPECT_EQ(run(oneElement(2, kSweep, 1, 0, constant), true), not_supported);
+}
+
+TEST_F(EulFextCommon, FextPeakTable) {
+  const std::vector<double> t = {0.0, 1.0, 2.0, 3.0, 4.0};
+  const struct {
+    std::vector<double> v;
+    double limit;
+    double peak;
+    double time;  // −1: left as the caller set it
+  } cases[] = {
+      {{0.1, 0.5, -0.7, 0.3, 2.0}, 4.0, -0.7, 2.0},  // larger negative wins, stays negative
+      {{0.1, 0.5, -0.5, 0.3, 2.0}, 3.5, 0.5, 1.0},   // ties keep the earlier
+      {{0.1, 0.5, -0.7, 0.3, 2.0}, 2.0, 0.5, 1.0},   // the sample at the limit is not scanned
+      {{0.1, 0.5, -0.7, 0.3, 2.0}, 0.0, 0.0, -1.0},  // limit at the first sample
+      {{0.1, 0.5, -0.7, 0.3, 2.0}, -1.0, 0.0, -1.0},
+      {{0.1, 0.5, -0.7, 0.3, 2.0}, 4.5, 0.0, -1.0},  // past the last
+      {{0.0, 0.0, 0.0, 0.0, 0.0}, 4.0, 0.0, -1.0},
+  };
+  for (const auto& c : cases) {
+    double peak = 9.0, time = -1.0;
+    Core::findFextPeak(t, c.v, c.limit, peak, time);
+    EXPECT_EQ(peak, c.peak) << c.limit;
+    EXPECT_EQ(time, c.time) << c.limit;
+  }
+}
+
+// An ideal line of Dk 3.7 gives 3.7 at the first point above 1 GHz, or at the first point when
+// none lies above; a Dk that drifts with frequency shows which point is read.
+TEST_F(EulFextCommon, EffectiveDkOfAnIdealLine) {
+  const auto line = [](double length, double reference_f) {
+    return [length, reference_f](double f) {
+      const double dk = 3.7 + (f - reference_f) * 1e-10;
+      return std::exp(cplx(-0.01, -2.0 * kPi * f * std::sqrt(dk) * length / 2.99792e8));
+    };
+  };
+  // The phase is unwrapped from the first point on, so a sweep starting above 1 GHz needs a
+  // line short enough to stay within half a turn there.
+  const struct {
+    std::vector<double> f;
+    double length;
+    double reference_f;
+  } cases[] = {
+      {kSweep, 0.254, 1.01e9},                              // 1.01 GHz is read, not 1 GHz
+      {orim_test::linearFreqs(2e9, 1e7, 300), 0.02, 2e9},   // all above: the first point
+      {orim_test::linearFreqs(1e7, 1e7, 100), 0.254, 1e7},  // ends at 1 GHz: the first point
+  };
+  for (const auto& c : cases) {
+    double result = 0.0;
+    Core::calculateEffectiveDkAt1GHz(oneElement(2, c.f, 1, 0, line(c.length, c.reference_f)),
+                                     c.length, result);
+    EXPECT_NEAR(result, 3.7, 1e-9) << c.reference_f;
+  }
+  double result = 0.0;
+  EXPECT_EQ(errorText([&] {
+              Core::calculateEffectiveDkAt1GHz(oneElement(2, kSweep, 1, 0, line(0.254, 1e9)), 0.0,
+                                               result);
+            }),
+            "The THRU DUT length must be greater than zero.");
+}
+
+EulFextSettings tenInchThru() {
+  EulFextSettings settings;
+  settings.thruDutLength_ = {10.0, LengthIn};
+  return settings;
+}
+
+// On the material pipeline's generator line the estimate is the single-mode one, unrounded, in
+// both Dk fields; the band ends before the last point of a THRU that stops below 20 GHz.
+TEST_F(EulFextCommon, DkDfEstimateOfTheThru) {
+  const PelzoParameterMatrix line =
+      orim_test::makeRlgcLine({}, orim_test::linearFreqs(1e7, 1e7, 4000));  // to 40 GHz
+  Core::MaterialCharacterizationSettings mc;
+  mc.truncationFreq_ = {20.0, FrequencyGHz};
+  mc.dutLength_ = {10.0, LengthIn};
+  Core::MaterialCharacterizationResult single;
+  Core::materialCharacterizationCalculateDkDfSingleMode(line, mc, single);
+  EulFextResult result;
+  result.dfAt1GHz_ = 7.0;
+  Core::calculateDkDfCommon(line, tenInchThru(), result);
+  EXPECT_EQ(result.dkCoreAt1GHz_, single.dk_);
+  EXPECT_EQ(result.dkPrepregAt1GHz_, single.dk_);
+  EXPECT_NE(result.dkCoreAt1GHz_, Core::materialRound(single.dk_, 2));
+  EXPECT_NEAR(result.dfAt1GHz_, 0.0092, 0.0002);
+  EXPECT_FALSE(result.roughnessLevel_);
+
+  // To 15 GHz, with a last point that no line would give: it stays outside the band.
+  PelzoParameterMatrix to_15 = orim_test::makeRlgcLine({}, orim_test::linearFreqs(1e7, 1e7, 1500));
+  EulFextResult clean;
+  Core::calculateDkDfCommon(to_15, tenInchThru(), clean);
+  std::vector<double> re = to_15.getReValues(), im = to_15.getImValues();
+  for (size_t e = re.size() - 4; e < re.size(); ++e) re[e] = im[e] = 0.9;
+  to_15.setReIm(re, im);
+  EulFextResult spoiled;
+  Core::calculateDkDfCommon(to_15, tenInchThru(), spoiled);
+  EXPECT_EQ(spoiled.dkCoreAt1GHz_, clean.dkCoreAt1GHz_);
+  EXPECT_EQ(spoiled.dfAt1GHz_, clean.dfAt1GHz_);
+
+  EulFextSettings no_length = tenInchThru();
+  no_length.thruDutLength_ = {0.0, LengthIn};
+  EulFextResult untouched;
+  EXPECT_EQ(errorText([&] { Core::calculateDkDfCommon(line, no_length, untouched); }),
+            "The THRU DUT length must be greater than zero.");
+  EXPECT_EQ(untouched, EulFextResult());
+}
+
+// The rough twin of the generator line (N 62.888, level 5) against its smooth twin: Df held to at
+// most 95 % of the loss-balance value moves some dielectric loss into the roughness, so the level
+// lands near, not at, 5; the smooth line against itself stays far below. Dk and Df are rounded
+// into the fields; a failing fit leaves the result as it was.
+TEST_F(EulFextCommon, RoughnessFitOfTheThru) {
+  const std::vector<double> f = orim_test::linearFreqs(1e7, 1e7, 4000);
+  orim_test::RlgcLineSpec rough_spec;
+  rough_spec.sphere_count = 62.888;
+  const PelzoParameterMatrix rough = orim_test::makeRlgcLine(rough_spec, f);
+  const PelzoParameterMatrix smooth = orim_test::makeRlgcLine({}, f);
+  EulFextResult result;
+  Core::calculateDkDfCommon(rough, tenInchThru(), result);
+  const EulFextResult start = result;
+  QStringList messages = orim_test::collectMessages(
+      [&] { Core::calculateRoughnessLevelCommon(rough, smooth, tenInchThru(), result); });
+  EXPECT_EQ(messages, QStringList({"Roughness level calculated successfully."}));
+  ASSERT_TRUE(result.roughnessLevel_);
+  EXPECT_GT(*result.roughnessLevel_, 3.5);
+  EXPECT_LT(*result.roughnessLevel_, 6.0);
+  EXPECT_EQ(*result.roughnessLevel_, Core::materialRound(*result.roughnessLevel_, 2));
+  EXPECT_EQ(result.dkCoreAt1GHz_, result.dkPrepregAt1GHz_);
+  EXPECT_EQ(result.dkCoreAt1GHz_, Core::materialRound(result.dkCoreAt1GHz_, 2));
+  EXPECT_EQ(result.dfAt1GHz_, Core::materialRound(result.dfAt1GHz_, 4));
+  EXPECT_GE(result.dkCoreAt1GHz_, Core::materialRound(1.004 * start.dkCoreAt1GHz_, 2));
+  EXPECT_LE(result.dkCoreAt1GHz_, Core::materialRound(1.01 * start.dkCoreAt1GHz_, 2));
+  EXPECT_GE(result.dfAt1GHz_, Core::materialRound(0.85 * start.dfAt1GHz_, 4));
+  EXPECT_LE(result.dfAt1GHz_, Core::materialRound(0.95 * start.dfAt1GHz_, 4));
+
+  EulFextResult smooth_result;
+  Core::calculateDkDfCommon(smooth, tenInchThru(), smooth_result);
+  Core::calculateRoughnessLevelCommon(smooth, smooth, tenInchThru(), smooth_result);
+  ASSERT_TRUE(smooth_result.roughnessLevel_);
+  EXPECT_LT(*smooth_result.roughnessLevel_, -5.0);
+
+  // A negative start Df reverses the fit's bounds.
+  EulFextResult bad = start;
+  bad.dfAt1GHz_ = -0.01;
+  const EulFextResult before = bad;
+  orim_test::ReportCapture reports;
+  EXPECT_EQ(
+      errorText([&] { Core::calculateRoughnessLevelCommon(rough, smooth, tenInchThru(), bad); }),
+      "Invalid input matrix (dtrnlspbc_check).");
+  EXPECT_EQ(bad, before);
+  ASSERT_FALSE(reports.reports().empty());
+  EXPECT_NE(reports.reports().back().find("Core::NonlinearFitting_DkDf_N_common"),
+            std::string::npos);
+}
+
+}  // namespace
