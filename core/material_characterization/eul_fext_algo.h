@@ -16,8 +16,9 @@
 
 namespace Core {
 
-// The DUT of the total structure, named "dut", single-ended, with the 2x-thru's port order;
-// modal de-embedding with auto-correction for a total of four or more ports.
+// The DUT of the total structure, named "dut", single-ended, in the total's port order (the
+// de-embedding core gives its DUT that order); de-embedded twice with auto-correction, modal for
+// a total of four or more ports.
 PortNetworkPtr eulFextDeembed(const PortNetworkPtr& total_pn, const PortNetworkPtr& thru2x_pn);
 
 // Fills `result`: Dk of core and prepreg (two decimals) and Df (four) at 1 GHz with their values
