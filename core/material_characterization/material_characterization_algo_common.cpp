@@ -118,8 +118,11 @@ void calculateFextStepResponse(PelzoParameterMatrix matrix, double rise_time,
     failIn(tr("The frequency step of %1 Hz is too fine for the FEXT step response.").arg(df),
            kFunction, kSource, __LINE__);
 
-  // The grid from 0 Hz by repeated addition of df up to the first value at or above f_last.
+  // The grid from 0 Hz by repeated addition of df up to the first value at or above f_last;
+  // room for the roll-off to 250 GHz is made at once.
+  const size_t extended = static_cast<size_t>(std::max(f.back(), 2.5e11) / df) + 3;
   std::vector<double> grid(1, 0.0);
+  grid.reserve(extended);
   while (grid.back() < f.back()) grid.push_back(grid.back() + df);
   if (grid.size() < 3)
     failIn(too_few, kFunction, kSource, __LINE__);
@@ -140,6 +143,7 @@ void calculateFextStepResponse(PelzoParameterMatrix matrix, double rise_time,
   w[0] = std::abs(w[0]) * cplx(std::cos(kPi / 4.0), std::sin(kPi / 4.0));
 
   // Roll-off to at least 250 GHz.
+  w.reserve(extended);
   const double f_g = grid.back();
   const cplx w_g = w.back();
   while (2.0 * grid.back() < 5e11) {
@@ -148,16 +152,16 @@ void calculateFextStepResponse(PelzoParameterMatrix matrix, double rise_time,
     w.push_back(w_g * std::exp(-(next - f_g) / next));
   }
 
+  // Written into the caller's vectors, so that a caller reusing them saves their allocation.
   const size_t n = grid.size();
-  std::vector<double> t(2 * n - 2);
+  time.resize(2 * n - 2);
   std::vector<cplx> out(2 * n - 2);
   int status = 0;
-  if (!pelzoCalculateStepTdr(n, w.data(), grid.data(), t.data(), out.data(), rise_time, delay, 50.0,
-                             false, &status, true))
+  if (!pelzoCalculateStepTdr(n, w.data(), grid.data(), time.data(), out.data(), rise_time, delay,
+                             50.0, false, &status, true))
     failIn(tr("The FEXT step response could not be calculated."), kFunction, kSource, __LINE__);
   response.resize(out.size());
   for (size_t i = 0; i < out.size(); ++i) response[i] = out[i].real();
-  time = std::move(t);
 }
 
 void findFextPeak(std::vector<double> time, std::vector<double> response, double limit,
