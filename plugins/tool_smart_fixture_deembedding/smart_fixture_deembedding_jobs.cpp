@@ -6,16 +6,31 @@
 
 #include <QVariant>
 
-namespace {
+// --- SmartFixtureJobBase ----------------------------------------------------
 
-// The data chunk of a message, or null for the other kinds.
-QSharedPointer<DataChunkMessage> dataChunk(const LocalMessagePtr& msg) {
-  if (msg->getType() != LocalMessage::DataChunk)
-    return {};
-  return msg.staticCast<DataChunkMessage>();
+bool SmartFixtureJobBase::sendTotalAndSettings(
+    const PortNetworkPtr& total, const Core::SmartFixtureDeembeddingSettings& settings,
+    const QString& script) {
+  if (!total)
+    return false;
+  const QSharedPointer<LocalMessageComm> comm = beginSession();
+  if (!comm)
+    return false;
+  comm->sendDataAuto(total, 1);
+  comm->sendDataAuto(QVariant::fromValue(settings), 2);
+  return comm->sendScript(script);
 }
 
-}  // namespace
+QSharedPointer<DataChunkMessage> SmartFixtureJobBase::resultChunk(const LocalMessagePtr& msg) {
+  if (msg->getType() != LocalMessage::DataChunk)
+    return {};
+  const auto m = msg.staticCast<DataChunkMessage>();
+  if (m->getDataId() != -1)
+    return m;
+  DataChunkMessage::getData(*m, status);
+  stopListening();
+  return {};
+}
 
 // --- SmartFixtureDeembeddingJob ---------------------------------------------
 
@@ -37,25 +52,13 @@ status = true;
 
 bool SmartFixtureDeembeddingJob::executeCalculateFixtureDeembedding(
     const PortNetworkPtr& input_pn, const Core::SmartFixtureDeembeddingSettings& settings) {
-  if (!input_pn)
-    return false;
-  const QSharedPointer<LocalMessageComm> comm = beginSession();
-  if (!comm)
-    return false;
-  comm->sendDataAuto(input_pn, 1);
-  comm->sendDataAuto(QVariant::fromValue(settings), 2);
-  return comm->sendScript(script());
+  return sendTotalAndSettings(input_pn, settings, script());
 }
 
 void SmartFixtureDeembeddingJob::onMessageReceived(LocalMessagePtr msg) {
-  const QSharedPointer<DataChunkMessage> m = dataChunk(msg);
+  const QSharedPointer<DataChunkMessage> m = resultChunk(msg);
   if (!m)
     return;
-  if (m->getDataId() == -1) {
-    DataChunkMessage::getData(*m, status);
-    stopListening();
-    return;
-  }
   PELZO_SOFT_ASSERT(m->getDataId() >= 0);
   // A chunk that does not decode throws: the job base ends the job with failure.
   PortNetworkPtr network;
@@ -127,14 +130,9 @@ bool SmartFixtureCharacterizationJob::executeExtractFixtures(
 }
 
 void SmartFixtureCharacterizationJob::onMessageReceived(LocalMessagePtr msg) {
-  const QSharedPointer<DataChunkMessage> m = dataChunk(msg);
+  const QSharedPointer<DataChunkMessage> m = resultChunk(msg);
   if (!m)
     return;
-  if (m->getDataId() == -1) {
-    DataChunkMessage::getData(*m, status);
-    stopListening();
-    return;
-  }
   if (!PELZO_SOFT_ASSERT(m->getDataId() >= 0 && m->getDataId() < result_pns.size()))
     return;
   PortNetworkPtr network;
@@ -160,25 +158,13 @@ status = true;
 
 bool FixtureAutoCorrectionJob::executeAutoCorrectFixture(
     const PortNetworkPtr& total_matrix, const Core::SmartFixtureDeembeddingSettings& settings) {
-  if (!total_matrix)
-    return false;
-  const QSharedPointer<LocalMessageComm> comm = beginSession();
-  if (!comm)
-    return false;
-  comm->sendDataAuto(total_matrix, 1);
-  comm->sendDataAuto(QVariant::fromValue(settings), 2);
-  return comm->sendScript(script());
+  return sendTotalAndSettings(total_matrix, settings, script());
 }
 
 void FixtureAutoCorrectionJob::onMessageReceived(LocalMessagePtr msg) {
-  const QSharedPointer<DataChunkMessage> m = dataChunk(msg);
+  const QSharedPointer<DataChunkMessage> m = resultChunk(msg);
   if (!m)
     return;
-  if (m->getDataId() == -1) {
-    DataChunkMessage::getData(*m, status);
-    stopListening();
-    return;
-  }
   PELZO_SOFT_ASSERT(m->getDataId() >= 0);
   QVariant value;
   DataChunkMessage::getData(*m, value);

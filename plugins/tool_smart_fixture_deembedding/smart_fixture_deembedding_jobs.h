@@ -12,14 +12,34 @@
 //   FixtureAutoCorrectionJob         total (1) + settings (2) -> corrected
 //                                    settings under 1
 
+#include "common/comm/local_message.h"
 #include "core/port_network/port_network.h"
 #include "core/sfd/smart_fixture_deembedding_settings.h"
 #include "ide/public/solver_job.h"
 
+#include <QSharedPointer>
 #include <QString>
 #include <QVector>
 
-class SmartFixtureDeembeddingJob : public SolverJob {
+// What the three jobs share: the script's success flag from the end marker
+// and the start with a total under id 1 and the settings under id 2.
+class SmartFixtureJobBase : public SolverJob {
+  Q_OBJECT
+ public:
+  // The script's own success flag (data id -1); false until it arrives.
+  bool status = false;
+
+ protected:
+  // False, with nothing sent, for a null total or no solver.
+  bool sendTotalAndSettings(const PortNetworkPtr& total,
+                            const Core::SmartFixtureDeembeddingSettings& settings,
+                            const QString& script);
+  // The data chunk of a message, or null for other kinds and for the end
+  // marker, which sets `status` and ends listening.
+  QSharedPointer<DataChunkMessage> resultChunk(const LocalMessagePtr& msg);
+};
+
+class SmartFixtureDeembeddingJob : public SmartFixtureJobBase {
   Q_OBJECT
  public:
   SmartFixtureDeembeddingJob();
@@ -34,13 +54,12 @@ class SmartFixtureDeembeddingJob : public SolverJob {
 
   // In arrival order: [result] or [result, upper bound, lower bound].
   QVector<PortNetworkPtr> result_pns;
-  bool status = false;
 
  protected slots:
   void onMessageReceived(LocalMessagePtr msg) override;
 };
 
-class SmartFixtureCharacterizationJob : public SolverJob {
+class SmartFixtureCharacterizationJob : public SmartFixtureJobBase {
   Q_OBJECT
  public:
   SmartFixtureCharacterizationJob();
@@ -59,13 +78,12 @@ class SmartFixtureCharacterizationJob : public SolverJob {
   // left and the right half of fixture k (a half the extraction does not
   // give stays null).
   QVector<PortNetworkPtr> result_pns;
-  bool status = false;
 
  protected slots:
   void onMessageReceived(LocalMessagePtr msg) override;
 };
 
-class FixtureAutoCorrectionJob : public SolverJob {
+class FixtureAutoCorrectionJob : public SmartFixtureJobBase {
   Q_OBJECT
  public:
   FixtureAutoCorrectionJob();
@@ -80,7 +98,6 @@ class FixtureAutoCorrectionJob : public SolverJob {
   // A default record until the corrected settings arrive; after a failed
   // script it is still the default, so check `status` before taking it.
   Core::SmartFixtureDeembeddingSettings result_settings;
-  bool status = false;
 
  protected slots:
   void onMessageReceived(LocalMessagePtr msg) override;

@@ -18,6 +18,7 @@
 #include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_smart_fixture_deembedding/sfd_combo_box_delegates.h"
 #include "plugins/tool_smart_fixture_deembedding/sfd_component_grids.h"
+#include "plugins/tool_smart_fixture_deembedding/smart_fixture_deembedding_jobs.h"
 #include "ui_smart_fixture_deembedding_widget.h"
 
 #include <QCheckBox>
@@ -542,14 +543,11 @@ bool SmartFixtureDeembeddingTool::plotSTParameters() {
 bool SmartFixtureDeembeddingTool::plotFixtureQualityComponents() {
   return false;
 }
-void SmartFixtureDeembeddingTool::onFixtureQualityCalculateCorrectedFixtureButtonClicked() {}
-void SmartFixtureDeembeddingTool::onFixtureQualityAutoCorrectionJobFinished(bool) {}
 bool SmartFixtureDeembeddingTool::plotDeembeddingSensitivityComponents() {
   ++sensitivity_plot_calls_;
   return false;
 }
 void SmartFixtureDeembeddingTool::onExportCalculatedBlockClicked() {}
-void SmartFixtureDeembeddingTool::onPlotErrorClicked() {}
 bool SmartFixtureDeembeddingTool::runSfdSolver() {
   return false;
 }
@@ -557,10 +555,6 @@ bool SmartFixtureDeembeddingTool::calculateSfdResult() {
   return false;
 }
 void SmartFixtureDeembeddingTool::onCalculateSfdJobFinished(bool) {}
-bool SmartFixtureDeembeddingTool::startFixtureExtraction() {
-  return false;
-}
-void SmartFixtureDeembeddingTool::onExtractFixtureJobFinished(bool) {}
 void SmartFixtureDeembeddingTool::onRefreshTParametersClicked() {}
 void SmartFixtureDeembeddingTool::onCalculateJobTotalTParametersFinished(bool) {}
 void SmartFixtureDeembeddingTool::onCalculateJobResultTParametersFinished(bool) {}

@@ -24,6 +24,8 @@
 #include <memory>
 
 class CommonFixtureCharacterizationTParametersJob;
+class FixtureAutoCorrectionJob;
+class SmartFixtureCharacterizationJob;
 class FixtureTypeComboBoxDelegate;
 class PlotWidget;
 class QCheckBox;
@@ -128,6 +130,8 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   SfdPlotBlock& resultPnInfo() { return result_pn_info_; }
   QVector<Core::SmartFixture>& fixtures2x() { return fixtures_2x_; }
   QVector<Core::SmartFixture>& fixtures1x() { return fixtures_1x_; }
+  // The settings of the last successful fixture auto-correction.
+  const Core::SmartFixtureDeembeddingSettings& correctedSettings() const { return settings_; }
   const CheckBoxGrid& totalComponentCheckboxes() const { return total_component_checkboxes_; }
   const QVector<QLabel*>& totalComponentColumnLabels() const {
     return total_component_column_labels_;
@@ -253,6 +257,8 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
 
   std::unique_ptr<Ui_SmartFixtureDeembeddingWidget> ui_;
   std::unique_ptr<CommonFixtureCharacterizationTParametersJob> t_parameters_job_;
+  std::unique_ptr<SmartFixtureCharacterizationJob> extract_fixture_job_;
+  std::unique_ptr<FixtureAutoCorrectionJob> auto_correction_job_;
   std::unique_ptr<SolverJobSerializer> job_serializer_;
   Core::SmartFixtureDeembeddingSettings settings_;
   QSharedPointer<QMenu> total_block_plot_menu_;
