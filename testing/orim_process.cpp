@@ -89,7 +89,7 @@ int OrimProcessTest::run(const QStringList& arguments, const QProcessEnvironment
   process.setProcessEnvironment(environment(extra, headless));
   process.setWorkingDirectory(folder_.path());
   process.start(QStringLiteral(ORIM_BINARY), arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
+  EXPECT_TRUE(process.waitForFinished(run_timeout_ms_));
   pipe_output_ = process.readAllStandardOutput() + process.readAllStandardError();
   return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }

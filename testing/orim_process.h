@@ -40,6 +40,8 @@ class OrimProcessTest : public ::testing::Test {
   // The environment every run gets, with `extra` added.
   QProcessEnvironment environment(const QProcessEnvironment& extra, bool headless) const;
 
+  // How long run() waits for orim to end.
+  int run_timeout_ms_ = 60000;
   QTemporaryDir folder_;
   QTemporaryDir runtime_folder_;
   QByteArray pipe_output_;

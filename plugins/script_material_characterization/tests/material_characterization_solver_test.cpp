@@ -29,6 +29,10 @@ void configureFakeImlcrun(const QString& config_home) {
 
 class MaterialCharacterizationExampleRun : public orim_test::OrimProcessTest {
  protected:
+  // The built-in field solver's sweep takes half a minute alone, and several times that
+  // beside a whole parallel test run.
+  MaterialCharacterizationExampleRun() { run_timeout_ms_ = 300000; }
+
   // The example on the example pair; with `imlcrun` the models come from the fake in a working
   // folder. What it printed.
   QString runExample(bool imlcrun) {
