@@ -8,6 +8,7 @@
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/theme_icons.h"
+#include "plugins/common_material_characterization/material_characterization_preferences_dialog.h"
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
 
 #include <QCoreApplication>
@@ -184,6 +185,11 @@ void EulFextTool::handleActionRestoreDefaults() {
 void EulFextTool::handleActionConfigure() {
   if (!widget_)
     return;
-  // The preferences dialog of the material tools is not part of the workbench yet; nothing
-  // is changed, so the solver keeps running as it is.
+  MaterialCharacterizationPreferencesDialog dialog(widget_->settingsPrefix(), widget_);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  // The solver process reads the choice when it starts: store it and start a fresh one.
+  AppSettings::sync();
+  if (IdeApplicationInterface* application = IdeApplicationInterface::instance())
+    application->restartSolverSystem();
 }

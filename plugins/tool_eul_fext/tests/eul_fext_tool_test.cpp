@@ -2,15 +2,22 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/startup/core_meta_types.h"
+#include "ide/public/ide_application_interface.h"
 #include "libraries/support/app_settings.h"
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
 #include "plugins/tool_eul_fext/tests/eul_fext_test_page.h"
 #include "ui_eul_fext_widget.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "testing/log_capture.h"
 #include "testing/synthetic_networks.h"
@@ -33,6 +40,35 @@ PortNetworkPtr network(int ports, const QString& name) {
 }
 
 const char* const kImlcKeys[] = {ImlcSettings::kUseImlcrun, ImlcSettings::kBinary};
+
+// Counts the solver restarts that the configure action asks for.
+class RestartCountingApplication : public IdeApplicationInterface {
+ public:
+  QString getInstanceId() const override { return QStringLiteral("0123456789abcdef"); }
+  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return {}; }
+  void restartSolverSystem() override { ++restarts; }
+  ProcessJobHandle getProcessJobObject() const override { return {}; }
+  QByteArray getDebugLog() const override { return {}; }
+  int restarts = 0;
+};
+
+// Answers the preferences dialog once it shows: the built-in solver and OK, or Cancel.
+void answerPreferences(bool accept, QWidget* expected_parent) {
+  QTimer::singleShot(0, [accept, expected_parent] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Configure Material Characterization");
+    EXPECT_EQ(dialog->parentWidget(), expected_parent);
+    if (!accept) {
+      dialog->reject();
+      return;
+    }
+    dialog->findChild<QRadioButton*>("xsectional_built_in_solver_radio")->click();
+    dialog->findChild<QDialogButtonBox*>("dialog_button_box")
+        ->button(QDialogButtonBox::Ok)
+        ->click();
+  });
+}
 
 class EulFextToolTest : public orim_test::WidgetTest {
  protected:
@@ -185,6 +221,8 @@ TEST_F(EulFextToolTest, StartupCheckOfTheImlcrunBinary) {
       answers.answer(Answer::press(QMessageBox::Open));
     auto tool = eul_fext_test::openPage();
     ASSERT_TRUE(tool);
+    if (c.warns)
+      answerPreferences(false, tool->widget());
     EXPECT_TRUE(answers.asked().empty()) << "the check waits for the next event-loop turn";
     QCoreApplication::processEvents();
     ASSERT_EQ(answers.asked().size(), c.warns ? 1u : 0u);
@@ -200,6 +238,23 @@ TEST_F(EulFextToolTest, StartupCheckOfTheImlcrunBinary) {
     }
   }
   beside.remove();
+}
+
+TEST_F(EulFextToolTest, ConfigureRestartsTheSolverOnlyOnAccept) {
+  RestartCountingApplication app;
+  AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
+  answerPreferences(false, tool_->widget());
+  tool_->handleActionConfigure();
+  EXPECT_EQ(app.restarts, 0);
+  EXPECT_TRUE(AppSettings::getValue(ImlcSettings::kUseImlcrun).toBool());
+
+  answerPreferences(true, tool_->widget());
+  tool_->handleActionConfigure();
+  EXPECT_EQ(app.restarts, 1);
+  EXPECT_FALSE(AppSettings::getValue(ImlcSettings::kUseImlcrun).toBool());
+  QFile file(AppSettings::getUserSettingsFile());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(file.readAll().contains("use_imlcrun=false")) << "the choice reached the file";
 }
 
 TEST_F(EulFextToolTest, RestoreDefaultsAsksFirst) {
