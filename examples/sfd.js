@@ -10,7 +10,7 @@
 
 var thru = loadBlockFromFile(Cli.getArgument(1));
 var total = loadBlockFromFile(Cli.getArgument(2));
-var output = Cli.getArgumentCount() > 3 ? Cli.getArgument(3) : "dut.s2p";
+var output = Cli.getArgumentCount() >= 3 ? Cli.getArgument(3) : "dut.s2p";
 
 var left = new PortNetwork();
 var right = new PortNetwork();
