@@ -193,7 +193,9 @@ class SettingsFuzzTest : public orim_test::SolverSessionTest {
 
   static constexpr rlim_t kAddressSpace = rlim_t(8) << 30;
   static constexpr qint64 kPeakResident = qint64(3) << 30;
-  static constexpr int kCaseMilliseconds = 20000;
+  // Long enough for a fit of a thousand poles on the generic BLAS kernels beside a whole
+  // parallel test run (over 20 s there), short enough to catch a case that never ends.
+  static constexpr int kCaseMilliseconds = 60000;
   static constexpr int kCases = 30;
   Random random_;
 };
