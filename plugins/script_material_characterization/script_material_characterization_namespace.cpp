@@ -24,16 +24,6 @@ QString roughWrapMessage() {
   return ScriptMaterialCharacterizationNamespace::tr("Error calculating rough matrix.");
 }
 
-// The name of the network for a wrap message: empty without a wrapper; a wrapper without a
-// network fails as the script property `name` does.
-QString wrappedName(ScriptPortNetwork* pn) {
-  if (pn == nullptr)
-    return QString();
-  const PortNetworkPtr& data_ = pn->getData();
-  PELZO_HARD_ASSERT(data_);
-  return data_->getName(Core::PortNetwork::NameAsStored);
-}
-
 }  // namespace
 
 ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::deembed(
@@ -59,7 +49,7 @@ ScriptMaterialCharacterizationResult* ScriptMaterialCharacterizationNamespace::c
       context(), "ScriptMaterialCharacterizationNamespace::calculateDkDf",
       [input_pn] {
         return tr("Error calculating material characterization for \"%1\".")
-            .arg(wrappedName(input_pn));
+            .arg(ScriptPortNetwork::nameForMessage(input_pn));
       },
       [&]() -> ScriptMaterialCharacterizationResult* {
         PELZO_HARD_ASSERT(input_pn && input_pn->getData());
@@ -80,7 +70,8 @@ void ScriptMaterialCharacterizationNamespace::calculateRoughnessLevel(
   ScriptCall::guardedVoidCall(
       context(), "ScriptMaterialCharacterizationNamespace::calculateRoughnessLevel",
       [input_pn] {
-        return tr("Error calculating roughness level for \"%1\".").arg(wrappedName(input_pn));
+        return tr("Error calculating roughness level for \"%1\".")
+            .arg(ScriptPortNetwork::nameForMessage(input_pn));
       },
       [&] {
         PELZO_HARD_ASSERT(input_pn && input_pn->getData());

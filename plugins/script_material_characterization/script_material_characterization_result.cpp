@@ -1,7 +1,7 @@
 #include "plugins/script_material_characterization/script_material_characterization_result.h"
 
 #include "libraries/support/errors.h"
-#include "plugins/script_material_characterization/script_record_guard_p.h"
+#include "solver/public/script_call_guard.h"
 
 #include <utility>
 
@@ -17,8 +17,8 @@ void ScriptMaterialCharacterizationResult::clear() {
 
 template <class R, class Body>
 R ScriptMaterialCharacterizationResult::guarded(const char* function, Body&& body, R fallback) {
-  return guardedRecordCall<R>(context(), function, data_, std::forward<Body>(body),
-                              std::move(fallback));
+  return ScriptCall::guardedRecordCall<R>(context(), function, data_, std::forward<Body>(body),
+                                          std::move(fallback));
 }
 
 double ScriptMaterialCharacterizationResult::getDk() {

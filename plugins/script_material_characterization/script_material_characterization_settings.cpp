@@ -2,7 +2,7 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "libraries/support/errors.h"
-#include "plugins/script_material_characterization/script_record_guard_p.h"
+#include "solver/public/script_call_guard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,8 +21,8 @@ void ScriptMaterialCharacterizationSettings::clear() {
 
 template <class R, class Body>
 R ScriptMaterialCharacterizationSettings::guarded(const char* function, Body&& body, R fallback) {
-  return guardedRecordCall<R>(context(), function, data_, std::forward<Body>(body),
-                              std::move(fallback));
+  return ScriptCall::guardedRecordCall<R>(context(), function, data_, std::forward<Body>(body),
+                                          std::move(fallback));
 }
 
 void ScriptMaterialCharacterizationSettings::setLength(const char* function,

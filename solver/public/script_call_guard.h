@@ -6,7 +6,10 @@
 // hands back a neutral value that the script never sees.
 
 #include "core/records/wrapper_message_error.h"
+#include "libraries/support/errors.h"
 #include "solver/public/script_functions.h"
+
+#include <QSharedPointer>
 
 #include <cstddef>
 #include <type_traits>
@@ -60,6 +63,20 @@ void guardedVoidCall(QScriptContext* context, const char* function, Wrap&& wrap,
 template <class Body>
 void guardedVoidCall(QScriptContext* context, Body&& body) {
   guardedVoidCall(context, nullptr, nullptr, std::forward<Body>(body));
+}
+
+// Runs `body` on the record a script wrapper holds, with no wrap message: a
+// wrapper emptied by clear() fails with "Condition data_ failed.".
+template <class R, class Record, class Body>
+R guardedRecordCall(QScriptContext* context, const char* function,
+                    const QSharedPointer<Record>& data_, Body&& body, R fallback = R()) {
+  return guardedCall<R>(
+      context, function, nullptr,
+      [&]() -> R {
+        PELZO_HARD_ASSERT(data_);
+        return body(*data_);
+      },
+      std::move(fallback));
 }
 
 }  // namespace ScriptCall

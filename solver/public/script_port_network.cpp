@@ -68,6 +68,14 @@ QString ScriptPortNetwork::wrapName() const {
 
 // --- properties --------------------------------------------------------------
 
+QString ScriptPortNetwork::nameForMessage(const ScriptPortNetwork* pn) {
+  if (pn == nullptr)
+    return QString();
+  const PortNetworkPtr& data_ = pn->data_;
+  PELZO_HARD_ASSERT(data_);
+  return data_->getName(Core::PortNetwork::NameAsStored);
+}
+
 QString ScriptPortNetwork::getName() {
   return guardedCall<QString>(context(), "ScriptPortNetwork::getName", nullptr, [this] {
     PELZO_HARD_ASSERT(data_);

@@ -40,6 +40,11 @@ class ScriptPortNetwork : public ScriptObject {
   // the script no longer reaches it.
   static QScriptValue toScriptValue(QScriptEngine* engine, const PortNetworkPtr& network);
 
+  // The stored name of the wrapped network for a namespace function's wrap
+  // message: empty without a wrapper; an emptied wrapper fails as `name`
+  // does (ELogicError "Condition data_ failed.").
+  static QString nameForMessage(const ScriptPortNetwork* pn);
+
   QString getName();
   void setName(const QString& name);
   QString getNameWithoutExt();
