@@ -1,0 +1,356 @@
+// The EulFext namespace in the built orim: the example script on the command line, and the
+// calculation and rough recalculation scripts of the EUL FEXT tool's jobs through a solver
+// session, all with the fake IMLCRun. The structures are the fake's own models of known core
+// and prepreg Dk, so the search must find those again, and the solver must agree with the same
+// calls made in this process.
+#include "common/comm/data_chunk_core.h"
+#include "core/material_characterization/eul_fext.h"
+#include "core/material_characterization/eul_fext_algo.h"
+#include "core/material_characterization/eul_fext_xsectional.h"
+#include "core/material_characterization/material_characterization_meta_types.h"
+#include "ide/public/solver_job.h"
+#include "plugins/script_eul_fext/tests/eul_fext_structures.h"
+#include "testing/fake_imlcrun/fake_imlcrun.h"
+#include "testing/orim_process.h"
+#include "testing/solver_session/solver_session_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Core::EulFextResult;
+using Core::EulFextSettings;
+using eul_fext_test::kDkCore;
+using eul_fext_test::kDkPrepreg;
+
+// The solver's settings file below a configuration folder: IMLCRun is the fake, chosen or not.
+void configureSolver(const QString& config_home, bool use_imlcrun) {
+  const QString file = QDir(config_home).filePath("Ostrevo/Calvorin.ini");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+  QFile ini(file);
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[solver]\nmaterial_characterization\\imlcrun_binary=" FAKE_IMLCRUN_BINARY "\n");
+  ini.write(use_imlcrun ? "material_characterization\\use_imlcrun=true\n"
+                        : "material_characterization\\use_imlcrun=false\n");
+}
+
+class EulFextExampleRun : public orim_test::OrimProcessTest {
+ protected:
+  EulFextExampleRun() { run_timeout_ms_ = 300000; }
+
+  // The example on the example files; what it printed.
+  QString runExample(bool use_imlcrun, int expected_code) {
+    configureSolver(runtime_folder_.path(), use_imlcrun);
+    const int code =
+        run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/eul_fext.js",
+             ORIM_SOURCE_DIR "/examples/eul_thru.s2p", ORIM_SOURCE_DIR "/examples/eul_fext.s4p"});
+    const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+    EXPECT_EQ(code, expected_code) << out.toStdString();
+    return out;
+  }
+};
+
+double printedNumber(const QString& out, const QString& label) {
+  const QRegularExpressionMatch m =
+      QRegularExpression(QRegularExpression::escape(label) + "(-?[0-9.]+)").match(out);
+  EXPECT_TRUE(m.hasMatch()) << label.toStdString() << "\n" << out.toStdString();
+  return m.hasMatch() ? m.captured(1).toDouble() : -1e9;
+}
+
+TEST_F(EulFextExampleRun, PrintsBothDkValuesDfAndTheRoughnessLevel) {
+  const QString out = runExample(true, 0);
+  EXPECT_NEAR(printedNumber(out, "[!]: Dk core: "), kDkCore, 0.02);
+  EXPECT_NEAR(printedNumber(out, ", Dk prepreg: "), kDkPrepreg, 0.02);
+  // The THRU's own loss gives Df, a little below the models' mean of 0.01.
+  EXPECT_NEAR(printedNumber(out, ", Df: "), 0.0092, 0.0005);
+  printedNumber(out, "[!]: Roughness level: ");
+  EXPECT_TRUE(out.contains("[!]: Smooth and rough models: 2 and 2 ports")) << out.toStdString();
+  // The models' files are gone again; the fake's own call log is all that is left.
+  EXPECT_EQ(QDir(path("eul_fext_work")).entryList(QDir::Files),
+            QStringList({QString::fromLatin1(fake_imlcrun::kCallLog)}));
+}
+
+TEST_F(EulFextExampleRun, BuiltInSolverHasNoEulFextModels) {
+  const QString out = runExample(false, 1);
+  EXPECT_TRUE(
+      out.contains("calculateDkDf: Error calculating material characterization for "
+                   "\"eul_thru.s2p\"."))
+      << out.toStdString();
+  EXPECT_TRUE(out.contains("Built-in solver mode not implemented.")) << out.toStdString();
+  EXPECT_FALSE(out.contains("[!]: Dk core:"));
+}
+
+// The calculation script of the EUL FEXT tool's job.
+const char kCalculationScript[] = R"js(
+	var thru_uses_2line_structure = getDataBool(1);
+	var thru_total_pn = null;
+	var thru_2xthru_pn = null;
+	var thru_dut_pn = null;
+	if (thru_uses_2line_structure) {
+		thru_total_pn = getDataPortNetwork(2);
+		thru_2xthru_pn = getDataPortNetwork(3);
+	} else {
+		thru_dut_pn = getDataPortNetwork(4);
+	}
+
+	var eul_uses_2line_structure = getDataBool(5);
+	var eul_total_pn = null;
+	var eul_2xthru_pn = null;
+	var eul_dut_pn = null;
+	if (eul_uses_2line_structure) {
+		eul_total_pn = getDataPortNetwork(6);
+		eul_2xthru_pn = getDataPortNetwork(7);
+	} else {
+		eul_dut_pn = getDataPortNetwork(8);
+	}
+
+	var tmp_dir = getDataString(9);
+	var settings = getDataEulFextSettings(10);
+
+	if (thru_uses_2line_structure) {
+		thru_dut_pn = EulFext.deembed(thru_total_pn, thru_2xthru_pn, settings);
+		sendDataPortNetwork(thru_dut_pn, 1);  // send single-ended, it is better for exporting and plotting.
+
+		if (thru_dut_pn.getNumPorts() >= 4) {
+			thru_dut_pn.convertToDifferentialWithDefaultMapping();
+		}
+	}
+
+	if (eul_uses_2line_structure) {
+		eul_dut_pn = EulFext.deembed(eul_total_pn, eul_2xthru_pn, settings);
+		sendDataPortNetwork(eul_dut_pn, 2);  // send single-ended, it is better for exporting and plotting.
+
+		if (eul_dut_pn.getNumPorts() >= 4) {
+			eul_dut_pn.convertToDifferentialWithDefaultMapping();
+		}
+	}
+
+	var result = EulFext.calculateDkDf(thru_dut_pn, eul_dut_pn, settings, tmp_dir);  // This throws on error
+
+	var smooth_pn = EulFext.calculateSmoothMatrix(settings, result, tmp_dir);  // This throws on error
+	if (smooth_pn) {
+		sendDataPortNetwork(smooth_pn, 3);
+	}
+	EulFext.calculateRoughnessLevel(thru_dut_pn, eul_dut_pn, smooth_pn, settings, result);  // This throws on error
+
+	var rough_pn = EulFext.calculateRoughMatrix(settings, result, tmp_dir);  // This throws on error
+	if (rough_pn) {
+		sendDataPortNetwork(rough_pn, 4);
+	}
+	sendDataEulFextResult(result, 5);
+
+	status = true;
+)js";
+
+// The rough recalculation script of the tool's job.
+const char kRoughScript[] = R"js(
+	var tmp_dir = getDataString(1);
+	var settings = getDataEulFextSettings(2);
+	var result = getDataEulFextResult(3);
+	var rough_block = EulFext.calculateRoughMatrix(settings, result, tmp_dir);  // This throws on error
+	if (rough_block) {
+		sendDataPortNetwork(rough_block, 1);
+	}
+	status = true;
+)js";
+
+// Sends its inputs and script; keeps every data chunk that comes back by id, in order.
+class ScriptJob : public SolverJob {
+ public:
+  template <class Send>
+  bool start(const char* script, Send&& send) {
+    const QSharedPointer<LocalMessageComm> comm = beginSession();
+    if (!comm)
+      return false;
+    send(*comm);
+    return comm->sendScript(QString::fromUtf8(script));
+  }
+
+  PortNetworkPtr network(qint32 id) const {
+    PortNetworkPtr pn;
+    if (chunks.contains(id))
+      DataChunkMessage::getData(*chunks[id], pn);
+    return pn;
+  }
+
+  QList<qint32> ids;
+  QMap<qint32, QSharedPointer<DataChunkMessage>> chunks;
+  bool status = false;
+
+ protected:
+  void onMessageReceived(LocalMessagePtr msg) override {
+    if (msg->getType() != LocalMessage::DataChunk)
+      return;
+    const auto chunk = msg.staticCast<DataChunkMessage>();
+    ids.append(chunk->getDataId());
+    chunks.insert(chunk->getDataId(), chunk);
+    if (chunk->getDataId() == -1) {
+      DataChunkMessage::getData(*chunk, status);
+      stopListening();
+    }
+  }
+};
+
+class EulFextJobTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::SolverSessionTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    registerMaterialCharacterizationMetaTypes();
+    eul_fext_test::configureFakeImlcrun();
+    configureSolver(QDir(folder_.path()).filePath("config"), true);
+    tmp_dir_ = QDir(folder_.path()).filePath("tmp/orim-temp-0123456789abcdef");
+    own_.tmp_dir = QDir(folder_.path()).filePath("own");
+  }
+
+  // What the job's calls give in this process: the DUT as the script makes it (de-embedded and
+  // converted to mixed mode when given with its 2x-thru), and the Dk/Df result.
+  EulFextResult inProcess(const PortNetworkPtr& thru, const PortNetworkPtr& eul,
+                          const PortNetworkPtr& thru2x, const PortNetworkPtr& eul2x) {
+    const auto dut = [](const PortNetworkPtr& pn, const PortNetworkPtr& fixture) {
+      if (!fixture)
+        return pn;
+      PortNetworkPtr d = Core::eulFextDeembed(pn, fixture);
+      d->convertMatrixToDifferentialWithDefaultMapping(true);
+      return d;
+    };
+    EulFextResult result;
+    Core::eulFextCalculateDkDf(dut(thru, thru2x)->getMatrix(), dut(eul, eul2x)->getMatrix(),
+                               settings_, result, own_);
+    return result;
+  }
+
+  EulFextSettings settings_;
+  QString tmp_dir_;
+  ImlcRunInfo own_;
+};
+
+// Both structures once as DUTs and once as totals with their 2x-thrus: the DUTs come back only
+// when de-embedded, then the models, the result and the status, and the result is the one this
+// process computes for the same inputs.
+TEST_F(EulFextJobTest, CalculationScriptSendsDutsModelsAndResult) {
+  ASSERT_TRUE(startSolver());
+  const PelzoParameterMatrix thru_model =
+      eul_fext_test::fakeModel(settings_, own_.tmp_dir, false, 401);
+  const PelzoParameterMatrix eul_model =
+      eul_fext_test::fakeModel(settings_, own_.tmp_dir, true, 401);
+
+  for (const bool fixtures : {false, true}) {
+    SCOPED_TRACE(fixtures ? "totals with 2x-thrus" : "DUTs");
+    PortNetworkPtr thru, eul, thru2x, eul2x;
+    if (fixtures) {
+      std::tie(thru, thru2x) = eul_fext_test::fixturedNetworks(thru_model, "thru_total");
+      std::tie(eul, eul2x) = eul_fext_test::fixturedNetworks(eul_model, "eul_total");
+    } else {
+      thru = eul_fext_test::measuredNetwork(thru_model, "thru");
+      eul = eul_fext_test::measuredNetwork(eul_model, "eul");
+    }
+    EulFextSettings sent = settings_;
+    sent.thruCalcSource_ = sent.eulCalcSource_ =
+        fixtures ? Core::CalculationSource::DutAndFixtures : Core::CalculationSource::Dut;
+
+    ScriptJob job;
+    orim_test::JobResult finished(job);
+    ASSERT_TRUE(job.start(kCalculationScript, [&](LocalMessageComm& comm) {
+      comm.sendDataAuto(fixtures, 1);
+      if (fixtures) {
+        comm.sendDataAuto(thru, 2);
+        comm.sendDataAuto(thru2x, 3);
+      } else {
+        comm.sendDataAuto(thru, 4);
+      }
+      comm.sendDataAuto(fixtures, 5);
+      if (fixtures) {
+        comm.sendDataAuto(eul, 6);
+        comm.sendDataAuto(eul2x, 7);
+      } else {
+        comm.sendDataAuto(eul, 8);
+      }
+      comm.sendDataAuto(tmp_dir_, 9);
+      comm.sendDataAuto(sent, 10);
+    }));
+    ASSERT_TRUE(finished.wait(240000)) << solverFiles().toStdString();
+    EXPECT_TRUE(finished.all_ok()) << solverFiles().toStdString();
+    EXPECT_TRUE(job.status) << outputs_.join('\n').toStdString();
+    EXPECT_EQ(job.ids, fixtures ? QList<qint32>({1, 2, 3, 4, 5, -1}) : QList<qint32>({3, 4, 5, -1}))
+        << solverFiles().toStdString();
+
+    if (fixtures) {
+      for (const qint32 id : {1, 2}) {
+        const PortNetworkPtr dut = job.network(id);
+        ASSERT_TRUE(dut) << id;
+        EXPECT_EQ(dut->getName(), "dut");
+        EXPECT_EQ(dut->getMatrix().getNumPorts(), 4);
+        EXPECT_EQ(dut->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
+      }
+    }
+    const PortNetworkPtr smooth = job.network(3), rough = job.network(4);
+    ASSERT_TRUE(smooth && rough);
+    EXPECT_EQ(smooth->getMatrix().getNumPorts(), 4);
+    EXPECT_EQ(rough->getMatrix().getNumPorts(), 4);
+
+    EulFextResult result;
+    ASSERT_TRUE(job.chunks.contains(5));
+    DataChunkMessage::getData(*job.chunks[5], result);
+    EXPECT_NEAR(result.dkCoreAt1GHz_, kDkCore, 0.03);
+    EXPECT_NEAR(result.dkPrepregAt1GHz_, kDkPrepreg, 0.03);
+    const EulFextResult expected = inProcess(thru, eul, thru2x, eul2x);
+    EXPECT_EQ(result.dkCoreAt1GHz_, expected.dkCoreAt1GHz_);
+    EXPECT_EQ(result.dkPrepregAt1GHz_, expected.dkPrepregAt1GHz_);
+    EXPECT_EQ(result.dfAt1GHz_, expected.dfAt1GHz_);
+    EXPECT_EQ(result.roughnessLevel_, expected.roughnessLevel_);
+    EXPECT_EQ(result.dkCoreVector_.size(), thru->getMatrix().getNumFreqs());
+    // The FEXT curves and both models' tables travel with the result.
+    ASSERT_FALSE(result.fextTimeNs_.empty());
+    ASSERT_EQ(result.measuredFextMv_.size(), expected.measuredFextMv_.size());
+    ASSERT_EQ(result.simulatedFextMv_.size(), result.fextTimeNs_.size());
+    for (size_t i = 0; i < result.measuredFextMv_.size(); i += 50)
+      EXPECT_NEAR(result.measuredFextMv_[i], expected.measuredFextMv_[i], 1e-9) << i;
+    EXPECT_EQ(result.smoothTabData_, QByteArray(fake_imlcrun::kTabText));
+    EXPECT_EQ(result.roughTabData_, QByteArray(fake_imlcrun::kTabText));
+  }
+}
+
+// The rough recalculation script on a result whose level the user edited: the rough model of
+// that level, as this process makes it for the same level.
+TEST_F(EulFextJobTest, RoughScriptUsesTheEditedLevel) {
+  ASSERT_TRUE(startSolver());
+  EulFextResult edited;
+  edited.dkCoreAt1GHz_ = kDkCore;
+  edited.dkPrepregAt1GHz_ = kDkPrepreg;
+  edited.dfAt1GHz_ = eul_fext_test::kDf;
+  edited.roughnessLevel_ = 12.5;
+
+  ScriptJob job;
+  orim_test::JobResult finished(job);
+  ASSERT_TRUE(job.start(kRoughScript, [&](LocalMessageComm& comm) {
+    comm.sendDataAuto(tmp_dir_, 1);
+    comm.sendDataAuto(settings_, 2);
+    comm.sendDataAuto(edited, 3);
+  }));
+  ASSERT_TRUE(finished.wait(120000)) << solverFiles().toStdString();
+  EXPECT_TRUE(finished.all_ok() && job.status) << outputs_.join('\n').toStdString();
+  EXPECT_EQ(job.ids, QList<qint32>({1, -1}));
+  const PortNetworkPtr rough = job.network(1);
+  ASSERT_TRUE(rough);
+
+  const PortNetworkPtr expected =
+      Core::eulFextCalculateMatrixForSmoothRough(settings_, edited, true, own_, false);
+  edited.roughnessLevel_ = 0.0;
+  const PortNetworkPtr other =
+      Core::eulFextCalculateMatrixForSmoothRough(settings_, edited, true, own_, false);
+  ASSERT_TRUE(expected && other);
+  const size_t k = 4000;
+  EXPECT_EQ(rough->getMatrix().getRe(1, 0, k), expected->getMatrix().getRe(1, 0, k));
+  EXPECT_EQ(rough->getMatrix().getIm(1, 0, k), expected->getMatrix().getIm(1, 0, k));
+  EXPECT_NE(rough->getMatrix().getRe(1, 0, k), other->getMatrix().getRe(1, 0, k));
+}
+
+}  // namespace
