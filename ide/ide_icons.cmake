@@ -1,7 +1,9 @@
 # The workbench's icon theme under "ide_icons:": PNGs of the oxygen icon theme
 # (Debian package oxygen-icon-theme) compiled into the program, laid out as
 # <size>/<name>.png for the sizes 16, 22, 32, 48 and 64. Names the theme
-# lacks are left out and give empty icons.
+# lacks are left out and give empty icons. An entry "name=File" takes the
+# theme's File.png under our name (the theme spells some application icons
+# with capitals).
 # The same resource holds the application icon under "app_icons:", laid out as
 # <size>/app_icon.png: the theme's generic engineering icon, in the sizes the
 # theme has (16 to 256; it has no 24, which Qt scales from the nearest).
@@ -11,11 +13,12 @@ set(ORIM_IDE_ICON_NAMES
   configure dialog-ok-apply document-close document-export
   document-import document-new document-open document-open-folder document-print
   document-properties document-rename document-revert document-save document-save-all
-  document-save-as edit-clear edit-copy edit-delete edit-select edit-select-all go-next
+  document-save-as draw-triangle3 edit-clear edit-copy edit-delete edit-select edit-select-all go-next
   go-previous hamburger help-about help-contents image-svg+xml image-x-generic inode-directory kmag
   list-remove office-chart-line office-chart-line-percentage page-simple process-stop run-build
   system-run view-fullscreen
-  view-list-details view-refresh zoom-in zoom-original zoom-out)
+  view-list-details view-refresh zoom-in zoom-original zoom-out
+  charm=Charm)
 set(ORIM_IDE_ICON_THEME_DIR "/usr/share/icons/oxygen/base" CACHE PATH
   "Folder of the icon theme the workbench icons come from")
 set(ORIM_APP_ICON_NAME applications-engineering CACHE STRING
@@ -23,9 +26,12 @@ set(ORIM_APP_ICON_NAME applications-engineering CACHE STRING
 
 function(orim_ide_icon_resource out_var)
   set(entries "")
-  foreach(name IN LISTS ORIM_IDE_ICON_NAMES)
+  foreach(entry IN LISTS ORIM_IDE_ICON_NAMES)
+    string(REPLACE "=" ";" parts "${entry}")
+    list(GET parts 0 name)
+    list(GET parts -1 theme_name)
     foreach(size 16 22 32 48 64)
-      file(GLOB found "${ORIM_IDE_ICON_THEME_DIR}/${size}x${size}/*/${name}.png")
+      file(GLOB found "${ORIM_IDE_ICON_THEME_DIR}/${size}x${size}/*/${theme_name}.png")
       list(SORT found)
       if(found)
         list(GET found 0 file)

@@ -542,6 +542,12 @@ TEST_F(WorkbenchWindow, SearchPathsAndTheIconTheme) {
   for (const char* size : {"16", "22", "32", "48", "64"})
     EXPECT_TRUE(QFile::exists(QStringLiteral("ide_icons:%1/application-exit.png").arg(size)))
         << size;
+  // "draw-triangle3" (the Delta-L+ tools) and "charm" (Time to S-Parameters, taken from the
+  // theme's capitalised "Charm") are tool icons: without them the tool list shows blanks.
+  for (const char* name : {"draw-triangle3", "charm"})
+    for (const char* size : {"16", "22", "32", "48"})
+      EXPECT_TRUE(QFile::exists(QStringLiteral("ide_icons:%1/%2.png").arg(size, name)))
+          << name << " " << size;
   const IdeWindow::Form& f = window_->form();
   EXPECT_FALSE(f.action_open_project->icon().isNull());
   EXPECT_FALSE(f.stop_execution_button->icon().isNull());
