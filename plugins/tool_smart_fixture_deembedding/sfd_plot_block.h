@@ -22,6 +22,7 @@ struct SfdPlotBlock {
     t_parameters_block.reset();
   }
   bool hasBlock() const { return !block.isNull(); }
+  const PortNetworkPtr& getBlock() const { return block; }
   // The time-parameter block (t_parameters) or the block, as stored (single_ended) or as a new
   // mixed-mode copy made on every call (null below 4 ports).
   PortNetworkPtr getPlotBlock(bool t_parameters, bool single_ended) const;

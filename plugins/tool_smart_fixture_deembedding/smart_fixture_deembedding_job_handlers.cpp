@@ -52,6 +52,11 @@ void SmartFixtureDeembeddingTool::onFixtureQualityAutoCorrectionJobFinished(bool
   if (!all_ok || !auto_correction_job_ || !auto_correction_job_->status)
     return;
   settings_ = auto_correction_job_->result_settings;
+  // The fixtures went out with the time forms of their uncorrected blocks, which the
+  // correction carries along: those no longer fit until the fixture-quality chain runs.
+  QVector<Core::SmartFixture> corrected = settings_.fixtures_;
+  for (Core::SmartFixture& fixture : corrected) fixture.time_block_.reset();
+  settings_.setFixtures(corrected);
   plotFixtureQualityComponents();
 }
 

@@ -51,8 +51,9 @@ status = true;
 }
 
 bool SmartFixtureDeembeddingJob::executeCalculateFixtureDeembedding(
-    const PortNetworkPtr& input_pn, const Core::SmartFixtureDeembeddingSettings& settings) {
-  return sendTotalAndSettings(input_pn, settings, script());
+    const PortNetworkPtr& input, const Core::SmartFixtureDeembeddingSettings& settings) {
+  input_pn = input;
+  return sendTotalAndSettings(input, settings, script());
 }
 
 void SmartFixtureDeembeddingJob::onMessageReceived(LocalMessagePtr msg) {

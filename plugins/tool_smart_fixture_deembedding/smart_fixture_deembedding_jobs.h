@@ -47,11 +47,14 @@ class SmartFixtureDeembeddingJob : public SmartFixtureJobBase {
 
   // False, with nothing sent, for a null input or no solver; otherwise
   // whether the script was sent.
-  bool executeCalculateFixtureDeembedding(const PortNetworkPtr& input_pn,
+  bool executeCalculateFixtureDeembedding(const PortNetworkPtr& input,
                                           const Core::SmartFixtureDeembeddingSettings& settings);
 
   static QString script();
 
+  // The network the job was given (the wizard prepares it: the modal de-embedding sends a
+  // mixed-mode copy of the total).
+  PortNetworkPtr input_pn;
   // In arrival order: [result] or [result, upper bound, lower bound].
   QVector<PortNetworkPtr> result_pns;
 

@@ -518,7 +518,7 @@ void SmartFixtureDeembeddingTool::reloadToolMenus() {
 
 QSharedPointer<ComponentPlotData> SmartFixtureDeembeddingTool::plotToolGetTotalBlockData(
     int) const {
-  if (!PELZO_SOFT_ASSERT(total_block_info_.block))
+  if (!PELZO_SOFT_ASSERT(total_block_info_.getBlock()))
     return QSharedPointer<ComponentPlotData>();
   auto data = QSharedPointer<ComponentPlotData>::create();
   data->setSourcePortNetwork(total_block_info_.block->clone());
@@ -526,14 +526,14 @@ QSharedPointer<ComponentPlotData> SmartFixtureDeembeddingTool::plotToolGetTotalB
 }
 
 QSharedPointer<ComponentPlotData> SmartFixtureDeembeddingTool::plotToolGetResultPnData(int) const {
-  if (!PELZO_SOFT_ASSERT(result_pn_info_.block))
+  if (!PELZO_SOFT_ASSERT(result_pn_info_.getBlock()))
     return QSharedPointer<ComponentPlotData>();
   auto data = QSharedPointer<ComponentPlotData>::create();
   data->setSourcePortNetwork(result_pn_info_.block->clone());
   return data;
 }
 
-// ---- Slots that the inputs, jobs and plots fill in ----------------------------------------
+// ---- Slots that the plots fill in ---------------------------------------------------------
 // The frame connects them; until their parts are built they leave everything as it is.
 
 bool SmartFixtureDeembeddingTool::plotSTParameters() {
@@ -541,23 +541,10 @@ bool SmartFixtureDeembeddingTool::plotSTParameters() {
   return false;
 }
 bool SmartFixtureDeembeddingTool::plotFixtureQualityComponents() {
+  ++fixture_quality_plot_calls_;
   return false;
 }
 bool SmartFixtureDeembeddingTool::plotDeembeddingSensitivityComponents() {
   ++sensitivity_plot_calls_;
   return false;
 }
-void SmartFixtureDeembeddingTool::onExportCalculatedBlockClicked() {}
-bool SmartFixtureDeembeddingTool::runSfdSolver() {
-  return false;
-}
-bool SmartFixtureDeembeddingTool::calculateSfdResult() {
-  return false;
-}
-void SmartFixtureDeembeddingTool::onCalculateSfdJobFinished(bool) {}
-void SmartFixtureDeembeddingTool::onRefreshTParametersClicked() {}
-void SmartFixtureDeembeddingTool::onCalculateJobTotalTParametersFinished(bool) {}
-void SmartFixtureDeembeddingTool::onCalculateJobResultTParametersFinished(bool) {}
-void SmartFixtureDeembeddingTool::onCalculateJob2xTParametersFinished(bool) {}
-void SmartFixtureDeembeddingTool::onCalculateJob1xExtractedTParametersFinished(bool) {}
-void SmartFixtureDeembeddingTool::onCalculateAutoCorrectedFixtureTParametersFinished(bool) {}

@@ -26,6 +26,7 @@
 class CommonFixtureCharacterizationTParametersJob;
 class FixtureAutoCorrectionJob;
 class SmartFixtureCharacterizationJob;
+class SmartFixtureDeembeddingJob;
 class FixtureTypeComboBoxDelegate;
 class PlotWidget;
 class QCheckBox;
@@ -118,6 +119,19 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   static bool splitSharedFixture(QVector<Core::SmartTotalStructurePortInfo>& port_infos,
                                  QVector<Core::SmartFixture>& fixtures);
 
+  // One time-parameter job each over the total structure, the thru list, the fixture list, the
+  // result and the auto-corrected fixtures; true when a session started. The results are
+  // stored on the blocks that were sent, wherever they are by then.
+  bool calculateTotalTParameters();
+  bool calculate2xTParameters();
+  bool calculate1xExtractedTParameters();
+  bool calculateResultTParameters();
+  // Without a session it refreshes the fixture-quality view at once.
+  bool calculateAutoCorrectedTParameters();
+  // The fixture-quality chain: the fixture list, the total structure and the auto-corrected
+  // fixtures one after the other in a new serializer (a step without a session is skipped).
+  bool startFixtureQualityTParameters();
+
   // The plot data of the total structure and of the result for the Component Plot menus.
   QSharedPointer<ComponentPlotData> plotToolGetTotalBlockData(int) const;
   QSharedPointer<ComponentPlotData> plotToolGetResultPnData(int) const;
@@ -152,11 +166,16 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   }
   const QVector<QCheckBox*>& fixtureIndexCheckboxes() const { return fixture_index_checkboxes_; }
   QSharedPointer<PlotWidget> plot(int index) const;
+  PortNetworkPtr upperBoundPn() const { return upper_bound_pn_; }
+  PortNetworkPtr lowerBoundPn() const { return lower_bound_pn_; }
+  const SmartFixtureDeembeddingJob* sfdJob() const { return sfd_job_.get(); }
+  SolverJobSerializer* jobSerializer() const { return job_serializer_.get(); }
   QMenu* totalBlockPlotMenu() const { return total_block_plot_menu_.data(); }
   QMenu* resultPnPlotMenu() const { return result_pn_plot_menu_.data(); }
   FixtureTypeComboBoxDelegate* fixtureTypeDelegate() const { return fixture_type_delegate_; }
   // How often the plot slots, the port-definition slot and the menu rebuild ran.
   int plotStParametersCalls() const { return plot_st_parameters_calls_; }
+  int fixtureQualityPlotCalls() const { return fixture_quality_plot_calls_; }
   int sensitivityPlotCalls() const { return sensitivity_plot_calls_; }
   int portDefinitionChanges() const { return port_definition_changes_; }
   int toolMenuReloads() const { return tool_menu_reloads_; }
@@ -252,6 +271,12 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   void arriveAtResults();
   // Starts the extraction job over the thru list; false when no session started.
   bool startFixtureExtraction();
+  // A new time-parameter job over the blocks, finished into `handler`.
+  bool startTParametersJob(const QList<PortNetworkPtr>& blocks,
+                           void (SmartFixtureDeembeddingTool::*handler)(bool));
+  // The finished time-parameter job's result i on every holder of the i-th sent block.
+  void storeTParameters(QVector<Core::SmartFixture>& fixtures) const;
+  void storeTParameters(SfdPlotBlock& block) const;
 
   static std::unique_ptr<WindowRecord> widgets_;
 
@@ -259,6 +284,9 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   std::unique_ptr<CommonFixtureCharacterizationTParametersJob> t_parameters_job_;
   std::unique_ptr<SmartFixtureCharacterizationJob> extract_fixture_job_;
   std::unique_ptr<FixtureAutoCorrectionJob> auto_correction_job_;
+  std::unique_ptr<SmartFixtureDeembeddingJob> sfd_job_;
+  // The blocks the time-parameter job was given, in sending order.
+  QList<PortNetworkPtr> t_parameters_sent_;
   std::unique_ptr<SolverJobSerializer> job_serializer_;
   Core::SmartFixtureDeembeddingSettings settings_;
   QSharedPointer<QMenu> total_block_plot_menu_;
@@ -318,6 +346,7 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   QPointer<QDrag> drag_;
 
   int plot_st_parameters_calls_ = 0;
+  int fixture_quality_plot_calls_ = 0;
   int sensitivity_plot_calls_ = 0;
   int port_definition_changes_ = 0;
   int tool_menu_reloads_ = 0;

@@ -1,115 +1,25 @@
 // The wizard with its jobs in the built orim as solver, driven offscreen: the extraction on
 // arrival at Fixture Verification, the fixture auto-correction and the "Error Bounds" dialog.
-#include "plugins/tool_smart_fixture_deembedding/smart_fixture_deembedding_tool.h"
 
-#include "core/sfd/sfd_meta_types.h"
-#include "core/startup/core_meta_types.h"
-#include "libraries/support/app_settings.h"
-#include "plugin_tools/plot/plot_widget.h"
-#include "plugins/tool_smart_fixture_deembedding/plugin_tool_smart_fixture_deembedding.h"
-#include "plugins/tool_smart_fixture_deembedding/sfd_plot_error_dialog.h"
-#include "testing/event_loop.h"
-#include "testing/fixture_example_networks.h"
-#include "testing/solver_session/solver_session_test.h"
-#include "testing/synthetic_networks.h"
-#include "testing/widgets/answered_questions.h"
-#include "testing/widgets/widget_test_env.h"
+// The generated form first: the shared fixture reaches into it.
 #include "ui_smart_fixture_deembedding_widget.h"
 
+#include "plugins/tool_smart_fixture_deembedding/tests/sfd_wizard_solver_test.h"
+
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugins/tool_smart_fixture_deembedding/sfd_plot_error_dialog.h"
+
 #include <QApplication>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <qwt_plot_curve.h>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-using Tool = SmartFixtureDeembeddingTool;
-using orim_test::Answer;
+using orim_test::matchedTwoXThru;
 
-PortNetworkPtr network(const PelzoParameterMatrix& matrix) {
-  auto pn = PortNetworkPtr::create();
-  pn->setMatrix(matrix, true);
-  return pn;
-}
-
-// A 2x-thru of two matched 50 ohm lines of `delay` each.
-PelzoParameterMatrix matchedTwoXThru(double delay) {
-  orim_test::LineSpec half;
-  half.delay_s = delay;
-  return orim_test::makeTwoXThru(orim_test::makeLine(half, orim_test::linearFreqs(5e7, 5e7, 400)));
-}
-
-class SfdJobRunsTest : public orim_test::SolverSessionTest {
- protected:
-  void SetUp() override {
-    orim_test::widgetTestApp();
-    SolverSessionTest::SetUp();
-    registerCoreMetaTypes();
-    registerSfdMetaTypes();
-    static PluginToolSmartFixtureDeembedding plugin;
-    static const bool ready = plugin.init();
-    ASSERT_TRUE(ready);
-    AppSettings::remove(Tool::kId);
-    ASSERT_TRUE(files_.isValid());
-    tool_ = ToolBase::create(Tool::kId).dynamicCast<Tool>();
-    top_ = tool_->run();
-  }
-  void TearDown() override {
-    delete top_.data();
-    tool_.reset();
-    AppSettings::remove(Tool::kId);
-    SolverSessionTest::TearDown();
-  }
-  Ui_SmartFixtureDeembeddingWidget* ui() const { return tool_->ui(); }
-
-  QString write(const QString& name, const PelzoParameterMatrix& matrix) {
-    const QString path = files_.filePath(name);
-    EXPECT_EQ(network(matrix)->saveMatrixToTouchstone(path, false, 0), "");
-    return path;
-  }
-  // Start (2-port DUT, 2-port fixtures) -> total -> Load Thru with the thrus named as given.
-  void loadThrus(const PelzoParameterMatrix& total,
-                 const QList<QPair<QString, PelzoParameterMatrix>>& thrus) {
-    ui()->dut_2_fixture_2_radiobutton->click();
-    ui()->next_page_button->click();
-    tool_->totalBlockInfo().setBlock(network(total));
-    tool_->updateWidgetStates();
-    ui()->next_page_button->click();
-    ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->load_thru_page);
-    QStringList paths;
-    for (const auto& thru : thrus) paths << write(thru.first + ".s2p", thru.second);
-    orim_test::AnsweredQuestions questions;
-    questions.answer(Answer::openFiles(paths));
-    ui()->fixture_2x_add_button->click();
-    ASSERT_EQ(tool_->fixtures2x().size(), thrus.size());
-    for (int i = 0; i < thrus.size(); ++i) tool_->fixtures2x()[i].name_ = thrus[i].first;
-  }
-  // Next to Fixture Verification and the end of the extraction it starts.
-  bool extract(int expected_fixtures) {
-    ui()->next_page_button->click();
-    EXPECT_EQ(ui()->tabWidget->currentWidget(), ui()->define_1x_fixture_page);
-    return waitUntil([&] { return tool_->fixtures1x().size() >= expected_fixtures; }, 120000);
-  }
-
-  // The user message of a script error in the solver.
-  bool solverErrorShown() {
-    return waitUntil([&] { return outputs_.join("\n").contains("Solver error: "); }, 120000);
-  }
-  // Lets the end of the failed session reach the job and the tool.
-  static void settle() {
-    waitUntil([] { return false; }, 500);
-  }
-
-  QTemporaryDir files_;
-  QSharedPointer<Tool> tool_;
-  QPointer<QWidget> top_;
-};
+class SfdJobRunsTest : public orim_test::SfdWizardSolverTest {};
 
 TEST_F(SfdJobRunsTest, ArrivingAtFixtureVerificationExtractsEveryThru) {
   ASSERT_TRUE(startSolver());
@@ -166,14 +76,7 @@ TEST_F(SfdJobRunsTest, AFailingExtractionLeavesTheFixtureListAlone) {
 
 TEST_F(SfdJobRunsTest, AutoCorrectionTakesOnlyASuccessfulResult) {
   ASSERT_TRUE(startSolver());
-  // The correction estimates the fixture impedance: the lossy 55 ohm halves of the shared
-  // example give it something to estimate, matched lines do not.
-  const orim_test::FixtureExample example =
-      orim_test::makeFixtureExample(orim_test::linearFreqs(2e7, 2e7, 1000), 1e-6, 0.0, false);
-  loadThrus(example.total, {{"A", example.thru}});
-  ASSERT_TRUE(extract(2)) << solverFiles().toStdString();
-  ui()->next_page_button->click();
-  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
+  ASSERT_NO_FATAL_FAILURE(toDefineDeembeddingWithCorrectableFixtures());
   ui()->fixture_quality_calculate_corrected_fixture_button->click();
   ASSERT_TRUE(waitUntil([&] { return !tool_->correctedSettings().fixtures_.isEmpty(); }, 120000))
       << solverFiles().toStdString();

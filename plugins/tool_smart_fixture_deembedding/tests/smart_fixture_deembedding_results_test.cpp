@@ -1,0 +1,169 @@
+// The wizard's de-embedding with the built orim as solver, driven offscreen: the result on
+// arrival at Results and on Apply, its name and error bounds, a failed run, the modal input,
+// and the export of the result and the plot menus.
+
+// The generated form first: the shared fixture reaches into it.
+#include "ui_smart_fixture_deembedding_widget.h"
+
+#include "plugins/tool_smart_fixture_deembedding/tests/sfd_wizard_solver_test.h"
+
+#include "ide/public/solver_job_serializer.h"
+#include "plugins/common_plot/public/component_plot_data.h"
+#include "plugins/tool_smart_fixture_deembedding/sfd_plot_block.h"
+#include "testing/log_capture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include <complex>
+
+namespace {
+
+using orim_test::Answer;
+using orim_test::largestDifference;
+using orim_test::QuestionKind;
+
+class SfdResultsTest : public orim_test::SfdWizardSolverTest {};
+
+TEST_F(SfdResultsTest, ArrivingAtResultsDeembedsTheDeviceAndApplyAddsTheBounds) {
+  ASSERT_TRUE(startSolver());
+  ASSERT_NO_FATAL_FAILURE(toDefineDeembedding());
+  const int plots = tool_->plotStParametersCalls();
+  ui()->next_page_button->click();
+  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->results_page);
+  ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000))
+      << outputs_.join("\n").toStdString();
+  const PortNetworkPtr result = tool_->resultPnInfo().getBlock();
+  EXPECT_EQ(result->getName(), "meas_result");
+  EXPECT_LT(largestDifference(result->getMatrix(), device()), 0.02);
+  EXPECT_GT(tool_->plotStParametersCalls(), plots);
+  EXPECT_EQ(tool_->sfdJob()->result_pns.size(), 1);
+  EXPECT_FALSE(tool_->upperBoundPn());
+  EXPECT_TRUE(ui()->export_result_pn_button->isEnabled());
+
+  // Apply with the error bound on: a new job outside the serializer, three networks back.
+  SolverJobSerializer* serializer = tool_->jobSerializer();
+  ui()->plot_error_bound_checkbox->setChecked(true);
+  const SmartFixtureDeembeddingJob* first_job = tool_->sfdJob();
+  ui()->apply_error_band_button->click();
+  EXPECT_NE(tool_->sfdJob(), first_job);
+  EXPECT_EQ(tool_->jobSerializer(), serializer);
+  ASSERT_TRUE(waitUntil([&] { return tool_->lowerBoundPn(); }, 120000))
+      << outputs_.join("\n").toStdString();
+  ASSERT_EQ(tool_->sfdJob()->result_pns.size(), 3);
+  const PortNetworkPtr bounded = tool_->resultPnInfo().getBlock();
+  const PortNetworkPtr upper = tool_->upperBoundPn();
+  const PortNetworkPtr lower = tool_->lowerBoundPn();
+  EXPECT_EQ(bounded->getName(), "meas_result");
+  // The bounds bracket the result's magnitude at every element and point.
+  const PelzoParameterMatrix& m = bounded->getMatrix();
+  for (pelzo_uint64 p = 0; p < m.getNumFreqs(); p += 37)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_LE(lower->getMatrix().getMagn(r, c, p), m.getMagn(r, c, p) + 1e-9);
+        EXPECT_GE(upper->getMatrix().getMagn(r, c, p), m.getMagn(r, c, p) - 1e-9);
+      }
+
+  // Off again: one network, the earlier bounds stay.
+  ui()->plot_error_bound_checkbox->setChecked(false);
+  ui()->apply_error_band_button->click();
+  ASSERT_TRUE(sfdJobEnded());
+  ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().getBlock() != bounded; }, 120000));
+  EXPECT_EQ(tool_->sfdJob()->result_pns.size(), 1);
+  EXPECT_EQ(tool_->upperBoundPn(), upper);
+  EXPECT_EQ(tool_->lowerBoundPn(), lower);
+}
+
+TEST_F(SfdResultsTest, AFailedDeembeddingChangesNothing) {
+  ASSERT_TRUE(startSolver());
+  ASSERT_NO_FATAL_FAILURE(toDefineDeembedding());
+  ui()->next_page_button->click();
+  ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000));
+  const PortNetworkPtr result = tool_->resultPnInfo().getBlock();
+
+  // A 4-port fixture on a 2-port total is refused in the solver: the script fails.
+  const PortNetworkPtr kept_block = tool_->fixtures1x()[0].getBlock();
+  tool_->fixtures1x()[0].block_ = orim_test::sfdNetwork(orim_test::randomPassive(4, 400, 3));
+  ui()->apply_error_band_button->click();
+  ASSERT_TRUE(solverErrorShown()) << outputs_.join("\n").toStdString();
+  settle();
+  EXPECT_FALSE(tool_->sfdJob()->status);
+  EXPECT_EQ(tool_->resultPnInfo().getBlock(), result);
+  EXPECT_EQ(result->getName(), "meas_result");
+
+  // A solver killed during the de-embedding.
+  tool_->fixtures1x()[0].block_ = kept_block;
+  ui()->apply_error_band_button->click();
+  killSolver();
+  ASSERT_TRUE(waitConnected());
+  settle();
+  EXPECT_EQ(tool_->resultPnInfo().getBlock(), result);
+}
+
+TEST_F(SfdResultsTest, TheModalDeembeddingSendsTheMixedModeTotalWithoutModeConversion) {
+  ASSERT_TRUE(startSolver());
+  ui()->dut_4_fixture_4_radiobutton->click();
+  ui()->next_page_button->click();
+  const PortNetworkPtr total = orim_test::sfdNetwork(orim_test::randomPassive(4, 20, 11));
+  total->setName("pair.s4p");
+  tool_->setBlockAsTotalBlock(total);
+  ui()->total_block_port_definition_combo->setCurrentIndex(1);
+  ui()->modal_deembedding_checkbox->setChecked(true);
+  tool_->runSfdSolver();
+  ASSERT_TRUE(tool_->sfdJob());
+  const PortNetworkPtr sent = tool_->sfdJob()->input_pn;
+  ASSERT_TRUE(sent);
+  EXPECT_NE(sent, total);
+  ASSERT_EQ(total->getPortOrder(), 1);
+  ASSERT_EQ(sent->getNumPorts(), 4);
+  ASSERT_EQ(sent->getMatrix().getNumFreqs(), 20u);
+  // In mixed mode the sent network is the total's mixed-mode copy without mode conversion.
+  const PelzoParameterMatrix mixed = makeTotalStructureDifferentialBlock(total)->getMatrix();
+  const PelzoParameterMatrix seen = makeTotalStructureDifferentialBlock(sent)->getMatrix();
+  for (pelzo_uint64 p = 0; p < seen.getNumFreqs(); ++p)
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(testing::Message() << p << " " << r << " " << c);
+        const bool conversion = (r < 2) != (c < 2);
+        const std::complex<double> expected = conversion ? 0.0 : mixed.getComplex(r, c, p);
+        EXPECT_LT(std::abs(seen.getComplex(r, c, p) - expected), 1e-12);
+      }
+  // The job runs to its end; what the script makes of the structure does not matter here.
+  settle();
+}
+
+TEST_F(SfdResultsTest, TheResultExportNamesTheLabelAndThePlotMenusNeedABlock) {
+  {
+    orim_test::LogCapture log;
+    EXPECT_FALSE(tool_->plotToolGetTotalBlockData(0));
+    EXPECT_TRUE(log.contains("total_block_info_.getBlock()")) << log.text();
+  }
+  tool_->resultPnInfo().setBlock(orim_test::sfdNetwork(device()));
+  tool_->resultPnInfo().block->setName("meas_result");
+  tool_->updateWidgetStates();
+  ASSERT_EQ(ui()->result_pn_label->text(), "*DUT Matrix");
+  // The Results page is not current: the slot is what its enabled button runs.
+  ASSERT_TRUE(ui()->export_result_pn_button->isEnabledTo(ui()->results_page));
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::cancel(QuestionKind::SaveFile));
+    tool_->onExportCalculatedBlockClicked();
+  }
+  EXPECT_EQ(ui()->result_pn_label->text(), "*DUT Matrix");
+  const QString path = files_.filePath("dut.s2p");
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::saveFile(path));
+    tool_->onExportCalculatedBlockClicked();
+  }
+  EXPECT_EQ(ui()->result_pn_label->text(), "DUT");
+  Core::PortNetwork saved;
+  ASSERT_EQ(saved.loadMatrixFromTouchstone(path), "");
+  EXPECT_LT(largestDifference(saved.getMatrix(), device()), 1e-9);
+
+  const QSharedPointer<ComponentPlotData> data = tool_->plotToolGetResultPnData(0);
+  ASSERT_TRUE(data);
+}
+
+}  // namespace
