@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStandardItem>
 
+#include "testing/component_plot_stand_in.h"
 #include "testing/event_loop.h"
 #include "testing/synthetic_networks.h"
 #include "testing/tool_list_test_window.h"
@@ -28,40 +29,7 @@ namespace {
 
 using M = PcrCheckMatrixModel;
 
-// A stand-in Component Plot tool that keeps what it is handed.
-class DummyPlotTool : public ComponentPlotInterface {
- public:
-  QString getId() const override { return QStringLiteral("component_plot"); }
-  QString getTitle(bool, bool) const override { return QStringLiteral("Plot"); }
-  QIcon getIcon() const override { return QIcon(); }
-  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
-  QPointer<QWidget> run() override {
-    setToolWidget(new QLabel(QStringLiteral("plot")));
-    return getToolWidget();
-  }
-  void saveUiState(QString) override {}
-  void restoreUiState(QString) override {}
-  bool acceptDrop(QDropEvent*, bool) override { return false; }
-  QList<PublicMenuAction> getPublicMenuActions() const override {
-    return {PublicMenuAction{0, QStringLiteral("Open in Plot Tool")}};
-  }
-  void handlePublicAction(int action, ComponentPlotDataPtr plot_data) override {
-    received().append({action, plot_data});
-  }
-  QString addPlotData(ComponentPlotDataPtr, bool) override { return QString(); }
-  void selectFile(int) override {}
-  int getFileCount() const override { return 0; }
-  void setPlotComponentType(int) override {}
-  void setXAxisLogScale(bool) override {}
-  void setYAxisLogScale(bool) override {}
-  void setFrequencyUnit(int) override {}
-  static QList<QPair<int, ComponentPlotDataPtr>>& received() {
-    static QList<QPair<int, ComponentPlotDataPtr>> list;
-    return list;
-  }
-};
+using orim_test::StandInPlotTool;
 
 using pcr_check_test::plugin;
 
@@ -78,13 +46,8 @@ class PcrCheckPlotMenusTest : public orim_test::WidgetTest {
     orim_test::initTestSettings();
     AppSettings::remove("pcr_check");
     plugin();
-    static const bool registered = [] {
-      ToolBase::registerTool(QStringLiteral("component_plot"),
-                             [] { return ToolBasePtr(new DummyPlotTool()); });
-      return true;
-    }();
-    (void)registered;
-    DummyPlotTool::received().clear();
+    StandInPlotTool::registerOnce();
+    StandInPlotTool::received().clear();
     window_ = std::make_unique<orim_test::ToolListTestWindow>();
     list_ = window_->list();
   }
@@ -136,8 +99,8 @@ TEST_F(PcrCheckPlotMenusTest, TheSubmenusHandCopiesToThePlotTool) {
   EXPECT_FALSE(submenus[2]->isEnabled());
 
   submenus[1]->actions().at(1)->trigger();
-  ASSERT_EQ(DummyPlotTool::received().size(), 1);
-  const ComponentPlotDataPtr data = DummyPlotTool::received()[0].second;
+  ASSERT_EQ(StandInPlotTool::received().size(), 1);
+  const ComponentPlotDataPtr data = StandInPlotTool::received()[0].second;
   ASSERT_TRUE(data);
   ASSERT_TRUE(data->getSourcePortNetwork());
   EXPECT_NE(data->getSourcePortNetwork().data(), passive.data());
@@ -146,8 +109,8 @@ TEST_F(PcrCheckPlotMenusTest, TheSubmenusHandCopiesToThePlotTool) {
             passive->getMatrix().getComplex(1, 2, 3));
 
   submenus[0]->actions().at(1)->trigger();
-  ASSERT_EQ(DummyPlotTool::received().size(), 2);
-  EXPECT_EQ(DummyPlotTool::received()[1].second->getSourcePortNetwork()->getName(), "four");
+  ASSERT_EQ(StandInPlotTool::received().size(), 2);
+  EXPECT_EQ(StandInPlotTool::received()[1].second->getSourcePortNetwork()->getName(), "four");
 
   // Closing the plot tool rebuilds the menus without its entry.
   list_->closeTool(list_->getRunningTools(QStringLiteral("component_plot")).first());
