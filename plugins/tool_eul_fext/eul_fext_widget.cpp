@@ -4,10 +4,12 @@
 #include "ide/public/solver_job.h"
 #include "ide/public/tool_list_interface.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
+#include "platform/error_report.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_checker.h"
@@ -18,6 +20,7 @@
 #include <QDoubleValidator>
 #include <QEvent>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 #include <limits>
 
@@ -536,7 +539,40 @@ void EulFextWidget::clearResults() {
   updateWidgetStates();
 }
 
+void EulFextWidget::takeResults(const QSharedPointer<Core::EulFextResult>& result,
+                                const PortNetworkPtr& thru_dut_pn, const PortNetworkPtr& eul_dut_pn,
+                                const PortNetworkPtr& smooth_pn, const PortNetworkPtr& rough_pn) {
+  result_ = result;
+  result_thru_dut_pn_ = thru_dut_pn;
+  result_eul_dut_pn_ = eul_dut_pn;
+  result_smooth_pn_ = smooth_pn;
+  result_rough_pn_ = rough_pn;
+  refreshResults();
+  updateWidgetStates();
+}
+
 void EulFextWidget::refreshResults() {
+  ui_->result_smooth_pn_label->setText(result_smooth_pn_ ? tr("Smooth matrix calculated")
+                                                         : tr("Smooth matrix not calculated yet"));
+  ui_->result_rough_pn_label->setText(result_rough_pn_ ? tr("Rough matrix calculated")
+                                                       : tr("Rough matrix not calculated yet"));
+  ui_->result_thru_dut_pn_label->setText(result_thru_dut_pn_ ? tr("THRU DUT calculated")
+                                                             : tr("THRU DUT not calculated yet"));
+  ui_->result_eul_dut_pn_label->setText(result_eul_dut_pn_ ? tr("EUL DUT calculated")
+                                                           : tr("EUL DUT not calculated yet"));
+
+  {
+    // One comparison render after the picker is rebuilt, not one per button change.
+    const QSignalBlocker blocker(plot_button_matrix_);
+    if (result_rough_pn_) {
+      plot_button_matrix_->setTabNames({tr("Magnitude"), tr("Phase")});
+      plot_button_matrix_->reloadTabWidgetMatrices(result_rough_pn_);
+      plot_button_matrix_->setButtonChecked(0, 1, 0, true);
+    } else {
+      plot_button_matrix_->clearMatrices();
+    }
+  }
+
   for (QLineEdit* edit : {ui_->result_dk_prepreg_lineedit, ui_->result_dk_core_lineedit,
                           ui_->result_df_lineedit, ui_->result_roughness_level_lineedit})
     edit->clear();
@@ -553,8 +589,36 @@ void EulFextWidget::refreshResults() {
   renderDkdfPlot(false);
 }
 
-// The calculation, its exports, the plots with their menus and the drops come with the
-// calculation and results work of the page; until then these entries do nothing.
+PortNetworkPtr EulFextWidget::cloneThruInputPn1(bool to_mixed_mode) const {
+  if (!input_thru_pn1_)
+    return PortNetworkPtr();
+  try {
+    PortNetworkPtr pn = input_thru_pn1_->clone();
+    pn->setPortOrder(ui_->thru_input_pn_port_order_combo->currentData().toInt());
+    if (to_mixed_mode)
+      pn->convertMatrixToDifferentialWithDefaultMapping(true);
+    return pn;
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    return PortNetworkPtr();
+  }
+}
+
+PortNetworkPtr EulFextWidget::cloneThruDutPn() const {
+  if (!result_thru_dut_pn_)
+    return PortNetworkPtr();
+  try {
+    PortNetworkPtr pn = result_thru_dut_pn_->clone();
+    pn->convertMatrixToDifferentialWithDefaultMapping(true);
+    return pn;
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    return PortNetworkPtr();
+  }
+}
+
+// The calculation and the drops come with the calculation work of the page; until then these
+// entries do nothing.
 
 void EulFextWidget::onBrowseThruInputPn1Clicked() {}
 void EulFextWidget::onBrowseThruInputPn2Clicked() {}
@@ -564,23 +628,7 @@ void EulFextWidget::onCalculateClicked() {}
 void EulFextWidget::onCalculateJobFinished(bool) {}
 void EulFextWidget::onRecalculateRoughBlockButtonClicked() {}
 void EulFextWidget::onRoughJobFinished(bool) {}
-void EulFextWidget::onExportSmoothPnClicked() {}
-void EulFextWidget::onExportSmoothImpClicked() {}
-void EulFextWidget::onExportSmoothTabClicked() {}
-void EulFextWidget::onExportRoughBlockClicked() {}
-void EulFextWidget::onExportRoughImpClicked() {}
-void EulFextWidget::onExportRoughTabClicked() {}
-void EulFextWidget::onThruDutResultExportClicked() {}
-void EulFextWidget::onEulDutResultExportClicked() {}
-void EulFextWidget::reloadToolMenus() {}
-void EulFextWidget::renderFextPlot(bool) {}
-void EulFextWidget::renderComparisonPlot(bool) {}
-void EulFextWidget::renderDkdfPlot(bool) {}
 
 bool EulFextWidget::handleDrop(QDropEvent*, bool) {
   return false;
-}
-
-bool EulFextWidget::eventFilter(QObject* watched, QEvent* event) {
-  return QWidget::eventFilter(watched, event);
 }

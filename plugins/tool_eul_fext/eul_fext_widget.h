@@ -11,21 +11,26 @@
 #include "core/port_network/port_network.h"
 
 #include <QAction>
+#include <QDrag>
 #include <QMenu>
+#include <QPoint>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
 #include <memory>
 
+class ComponentPlotData;
 class IdeWindowInterface;
 class PlotCurveSettings;
 class PlotWidget;
 class PortNetworkChecker;
 class PortNetworkMatrixWidget;
 class QDropEvent;
+class QLabel;
 class QLineEdit;
 class SolverJob;
 class Ui_EulFextWidget;
@@ -66,12 +71,28 @@ class EulFextWidget : public QWidget {
   // The port-count check of an input slot; any_trace_type allows 2 and 4 ports for input 1.
   PortNetworkChecker createInputChecker(int slot, bool any_trace_type) const;
 
+  // Keeps the record and the networks of a finished calculation (any network may be null) and
+  // shows them.
+  void takeResults(const QSharedPointer<Core::EulFextResult>& result,
+                   const PortNetworkPtr& thru_dut_pn, const PortNetworkPtr& eul_dut_pn,
+                   const PortNetworkPtr& smooth_pn, const PortNetworkPtr& rough_pn);
   // Drops every result and refreshes the display and the control states.
   void clearResults();
   // Shows the current results.
   void refreshResults();
 
   QString settingsPrefix() const { return settings_prefix_; }
+
+  // What the plot-button menus hand the Component Plot tool: a copy of one network, or null
+  // (with a soft assertion) when the network is gone.
+  QSharedPointer<ComponentPlotData> plotToolGetThruInputPn1Data() const;
+  QSharedPointer<ComponentPlotData> plotToolGetThruInputPn2Data() const;
+  QSharedPointer<ComponentPlotData> plotToolGetEulInputPn1Data() const;
+  QSharedPointer<ComponentPlotData> plotToolGetEulInputPn2Data() const;
+  QSharedPointer<ComponentPlotData> plotToolGetSmoothBlockData() const;
+  QSharedPointer<ComponentPlotData> plotToolGetRoughBlockData() const;
+  QSharedPointer<ComponentPlotData> plotToolGetThruResultDutBlockData() const;
+  QSharedPointer<ComponentPlotData> plotToolGetEulResultDutBlockData() const;
 
   // For tests that drive the page.
   Ui_EulFextWidget* ui() const { return ui_.get(); }
@@ -86,6 +107,16 @@ class EulFextWidget : public QWidget {
   PortNetworkMatrixWidget* plotButtonMatrix() const { return plot_button_matrix_; }
   QMenu* smoothExportMenu() const { return smooth_export_menu_; }
   QMenu* roughExportMenu() const { return rough_export_menu_; }
+  QSharedPointer<Core::EulFextResult> result() const { return result_; }
+  PortNetworkPtr resultSmoothPn() const { return result_smooth_pn_; }
+  PortNetworkPtr resultRoughPn() const { return result_rough_pn_; }
+  PortNetworkPtr resultThruDutPn() const { return result_thru_dut_pn_; }
+  PortNetworkPtr resultEulDutPn() const { return result_eul_dut_pn_; }
+  // The eight plot-button menus in button order: the four inputs, smooth, rough, THRU DUT and
+  // EUL DUT.
+  QList<QMenu*> plotButtonMenus() const;
+  // The drag that a press on a result label started, while it lives.
+  QDrag* currentDrag() const { return drag_.data(); }
 
  public slots:
   void onThruCalcFromDutRadioToggled();
@@ -137,6 +168,19 @@ class EulFextWidget : public QWidget {
   // The calls that bring labels, rows and enabled states in line after a programmatic change.
   void refreshDependentControls();
 
+  // Deep copies for the jobs and plots, null without the network or when preparing it fails
+  // (the error goes to the message output): THRU input 1 with the page's port order, converted
+  // leniently to mixed mode when asked; the THRU DUT result converted leniently.
+  PortNetworkPtr cloneThruInputPn1(bool to_mixed_mode) const;
+  PortNetworkPtr cloneThruDutPn() const;
+
+  // The remembered folder of every file dialog of the page.
+  QString importExportPrefix() const;
+  void exportImlcDeck(const QString& proposed_name, double roughness_level);
+  void exportWElementTable(const QString& proposed_name, const QByteArray& table);
+  // A drag of the label's network, when it has one; true when the press started it.
+  bool startResultDrag(QLabel* label, const PortNetworkPtr& pn, const QPoint& press_pos);
+
   std::unique_ptr<Ui_EulFextWidget> ui_;
   QString settings_prefix_;
   IdeWindowInterface* ide_window_ = nullptr;
@@ -154,6 +198,9 @@ class EulFextWidget : public QWidget {
   PortNetworkPtr result_rough_pn_;
   QSharedPointer<PlotWidget> comparison_plot_;
   QVector<QSharedPointer<PlotCurveSettings>> comparison_curve_settings_;
+  // The curve titles of the last comparison render: an entry whose position now shows another
+  // element starts with a fresh look (and title).
+  QStringList comparison_curve_titles_;
   QSharedPointer<PlotWidget> fext_plot_;
   QVector<QSharedPointer<PlotCurveSettings>> fext_curve_settings_;
   QSharedPointer<PlotWidget> dkdf_plot_;
@@ -176,4 +223,5 @@ class EulFextWidget : public QWidget {
   QPointer<QAction> export_rough_tab_action_;
   QString imlc_tmp_dir_;
   PortNetworkMatrixWidget* plot_button_matrix_ = nullptr;
+  QPointer<QDrag> drag_;
 };
