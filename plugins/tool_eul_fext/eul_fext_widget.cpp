@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -589,32 +590,37 @@ void EulFextWidget::refreshResults() {
   renderDkdfPlot(false);
 }
 
-PortNetworkPtr EulFextWidget::cloneThruInputPn1(bool to_mixed_mode) const {
-  if (!input_thru_pn1_)
+namespace {
+
+// A deep copy, with the port order given (else the network's own) and converted leniently to
+// mixed mode when asked; null without the network or when the conversion fails, whose reason
+// goes to the message output.
+PortNetworkPtr preparedCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
+                            bool to_mixed_mode) {
+  if (!pn)
     return PortNetworkPtr();
   try {
-    PortNetworkPtr pn = input_thru_pn1_->clone();
-    pn->setPortOrder(ui_->thru_input_pn_port_order_combo->currentData().toInt());
+    PortNetworkPtr copy = pn->clone();
+    if (port_order)
+      copy->setPortOrder(*port_order);
     if (to_mixed_mode)
-      pn->convertMatrixToDifferentialWithDefaultMapping(true);
-    return pn;
+      copy->convertMatrixToDifferentialWithDefaultMapping(true);
+    return copy;
   } catch (const std::exception& e) {
     emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
     return PortNetworkPtr();
   }
 }
 
+}  // namespace
+
+PortNetworkPtr EulFextWidget::cloneThruInputPn1(bool to_mixed_mode) const {
+  return preparedCopy(input_thru_pn1_, ui_->thru_input_pn_port_order_combo->currentData().toInt(),
+                      to_mixed_mode);
+}
+
 PortNetworkPtr EulFextWidget::cloneThruDutPn() const {
-  if (!result_thru_dut_pn_)
-    return PortNetworkPtr();
-  try {
-    PortNetworkPtr pn = result_thru_dut_pn_->clone();
-    pn->convertMatrixToDifferentialWithDefaultMapping(true);
-    return pn;
-  } catch (const std::exception& e) {
-    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
-    return PortNetworkPtr();
-  }
+  return preparedCopy(result_thru_dut_pn_, std::nullopt, true);
 }
 
 // The calculation and the drops come with the calculation work of the page; until then these
