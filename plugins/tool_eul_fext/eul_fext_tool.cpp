@@ -1,18 +1,13 @@
 #include "plugins/tool_eul_fext/eul_fext_tool.h"
 
-#include "core/material_characterization/material_characterization_common.h"
-#include "ide/public/ide_application_interface.h"
-#include "libraries/support/app_settings.h"
-#include "libraries/support/data_directory.h"
 #include "libraries/support/errors.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/theme_icons.h"
-#include "plugins/common_material_characterization/material_characterization_preferences_dialog.h"
+#include "plugins/common_material_characterization/material_characterization_tool_actions.h"
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTimer>
 
 std::unique_ptr<QList<QPointer<QAction>>> EulFextTool::widgets_;
@@ -138,22 +133,8 @@ void EulFextTool::handlePublicAction(int action, PortNetworkPtr pn) {
 }
 
 void EulFextTool::checkPreferencesValidityStartup() {
-  if (!materialCharacterizationBoolSetting(ImlcSettings::kUseImlcrun, false))
-    return;
-  const QString key = QString::fromLatin1(ImlcSettings::kBinary);
-  const QString binary =
-      AppSettings::valueExists(key) ? AppSettings::getValue(key).toString() : QString();
-  // A relative path names a file beside the executable, as the runner reads it.
-  QString resolved = binary;
-  if (!binary.isEmpty() && QFileInfo(binary).isRelative())
-    resolved = applicationDirectory() + QStringLiteral("/") + binary;
-  if (!binary.isEmpty() && QFileInfo(resolved).isFile())
-    return;
-  modalQuestions().warning(
-      widget_, tr("IMLCRun Not Specified"),
-      tr("IMLCRun binary is invalid or not specified. Please specify it in the following dialog."),
-      QMessageBox::Open, QMessageBox::Open);
-  handleActionConfigure();
+  if (widget_)
+    checkImlcrunBinaryAtStartup(widget_->settingsPrefix(), widget_);
 }
 
 bool EulFextTool::supportsAction(ToolActionType action) const {
@@ -183,13 +164,6 @@ void EulFextTool::handleActionRestoreDefaults() {
 }
 
 void EulFextTool::handleActionConfigure() {
-  if (!widget_)
-    return;
-  MaterialCharacterizationPreferencesDialog dialog(widget_->settingsPrefix(), widget_);
-  if (dialog.exec() != QDialog::Accepted)
-    return;
-  // The solver process reads the choice when it starts: store it and start a fresh one.
-  AppSettings::sync();
-  if (IdeApplicationInterface* application = IdeApplicationInterface::instance())
-    application->restartSolverSystem();
+  if (widget_)
+    configureMaterialCharacterization(widget_->settingsPrefix(), widget_);
 }

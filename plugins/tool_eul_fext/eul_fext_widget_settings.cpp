@@ -4,17 +4,12 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
-#include "libraries/support_widgets/modal_questions.h"
-#include "libraries/support_widgets/save_dialog.h"
-#include "libraries/support_widgets/widget_helpers.h"
+#include "plugins/common_material_characterization/material_characterization_settings_files.h"
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
 #include "ui_eul_fext_widget.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
-#include <QStandardPaths>
 
 #include <functional>
 
@@ -43,14 +38,6 @@ QString copperText(double conductivity) {
 
 QString lengthText(const LengthValue& value, const QComboBox* unit_combo) {
   return numberToRoundTripString(value.valueIn(LengthUnit(comboUnit(unit_combo))));
-}
-
-QString xmlFilters() {
-  return QCoreApplication::translate("EulFextWidget", "XML Files") + QStringLiteral(" (*.xml)");
-}
-
-QString allFilesFilter() {
-  return QCoreApplication::translate("EulFextWidget", "All Files") + QStringLiteral(" (*)");
 }
 
 }  // namespace
@@ -299,44 +286,24 @@ void EulFextWidget::restoreUiState(QString prefix) {
 // ---- Settings files -------------------------------------------------------------------------
 
 void EulFextWidget::importSettings() {
-  const QString folder_key = settings_prefix_ + QStringLiteral("/import_export/dialog_path");
-  QString folder;
-  if (AppSettings::valueExists(folder_key))
-    folder = AppSettings::getValue(folder_key).toString();
-  if (folder.isEmpty())
-    folder = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0);
-  const QString path = modalQuestions().getOpenFileName(
-      this, tr("Import from File"), folder, xmlFilters() + QStringLiteral(";;") + allFilesFilter(),
-      nullptr, QFileDialog::Options());
+  const QString path = askMaterialSettingsFileToImport(this, settings_prefix_);
   if (path.isEmpty())
     return;
-  AppSettings::setValue(folder_key, QFileInfo(path).absolutePath());
-
   // A fresh record: a file that fails to load leaves settings_, which the deck exports read,
   // exactly as it was.
   Core::EulFextSettings loaded;
-  OverrideCursorGuard cursor;
-  const QString error = Core::loadEulFextSettingsFile(loaded, path);
-  cursor.restore();
-  if (!error.isEmpty()) {
-    modalQuestions().critical(this, tr("Error Loading File"), error);
+  if (!runMaterialSettingsFileStep(this, true,
+                                   [&] { return Core::loadEulFextSettingsFile(loaded, path); }))
     return;
-  }
   *settings_ = loaded;
   settingsToUi(*settings_);
 }
 
 void EulFextWidget::exportSettings() {
   const QString path =
-      showSaveDialog(this, tr("Export to File"), tr("eul_fext_settings", "filename"),
-                     settings_prefix_ + QStringLiteral("/import_export"),
-                     {xmlFilters(), allFilesFilter()}, {QStringLiteral(".xml"), QString()});
+      askMaterialSettingsFileToExport(this, settings_prefix_, tr("eul_fext_settings", "filename"));
   if (path.isEmpty())
     return;
   uiToSettings();
-  OverrideCursorGuard cursor;
-  const QString error = settings_->saveToXmlFile(path);
-  cursor.restore();
-  if (!error.isEmpty())
-    modalQuestions().critical(this, tr("Error Saving File"), error);
+  runMaterialSettingsFileStep(this, false, [&] { return settings_->saveToXmlFile(path); });
 }
