@@ -1,0 +1,595 @@
+// The page against the built orim: Calculate with the built-in solver and with the fake IMLCRun,
+// the working folder, failures, the rough recalculation, the exports, the plots, the plot-tool
+// menus and the drags of the results.
+#include "plugins/tool_material_characterization/material_characterization_widget.h"
+
+#include "core/material_characterization/material_characterization_common.h"
+#include "core/material_characterization/material_characterization_meta_types.h"
+#include "libraries/support/app_settings.h"
+#include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_settings.h"
+#include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/port_network_matrix_widget.h"
+#include "plugin_tools/port_network_tools.h"
+#include "plugins/common_plot/public/component_plot_interface.h"
+#include "plugins/tool_material_characterization/material_characterization_jobs.h"
+#include "plugins/tool_material_characterization/tests/material_characterization_structures.h"
+#include "plugins/tool_material_characterization/tests/material_characterization_test_page.h"
+#include "testing/fake_imlcrun/fake_imlcrun.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "ui_material_characterization_widget.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <qwt_plot_curve.h>
+#include <qwt_symbol.h>
+
+#include "testing/event_loop.h"
+#include "testing/log_capture.h"
+#include "testing/tool_list_test_window.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/widget_test_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using material_characterization_test::dutPair;
+using material_characterization_test::fixturedPair;
+using orim_test::Answer;
+using orim_test::JobResult;
+
+const char kPrefix[] = "material_characterization";
+
+QStringList curveTitles(const QSharedPointer<PlotWidget>& plot) {
+  QStringList titles;
+  for (const PlotCurveEntry& entry : plot->getCurves()) titles << entry.first->title().text();
+  return titles;
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A stand-in Component Plot tool that keeps what it is handed.
+class DummyPlotTool : public ComponentPlotInterface {
+ public:
+  QString getId() const override { return QStringLiteral("component_plot"); }
+  QString getTitle(bool, bool) const override { return QStringLiteral("Plot"); }
+  QIcon getIcon() const override { return QIcon(); }
+  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
+  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
+  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
+  QPointer<QWidget> run() override {
+    setToolWidget(new QLabel(QStringLiteral("plot")));
+    return getToolWidget();
+  }
+  void saveUiState(QString) override {}
+  void restoreUiState(QString) override {}
+  bool acceptDrop(QDropEvent*, bool) override { return false; }
+  QList<PublicMenuAction> getPublicMenuActions() const override {
+    return {PublicMenuAction{0, QStringLiteral("Open in Plot Tool")}};
+  }
+  void handlePublicAction(int, ComponentPlotDataPtr plot_data) override {
+    received().append(plot_data);
+  }
+  QString addPlotData(ComponentPlotDataPtr, bool) override { return QString(); }
+  void selectFile(int) override {}
+  int getFileCount() const override { return 0; }
+  void setPlotComponentType(int) override {}
+  void setXAxisLogScale(bool) override {}
+  void setYAxisLogScale(bool) override {}
+  void setFrequencyUnit(int) override {}
+  static QList<ComponentPlotDataPtr>& received() {
+    static QList<ComponentPlotDataPtr> list;
+    return list;
+  }
+};
+
+class MaterialCharacterizationRunTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    registerMaterialCharacterizationMetaTypes();
+    AppSettings::remove(kPrefix);
+    AppSettings::remove(ImlcSettings::kUseImlcrun);
+    AppSettings::remove(ImlcSettings::kRemoveTmpDir);
+    // The page's start-up check finds the binary.
+    AppSettings::setValue(ImlcSettings::kBinary, QStringLiteral(FAKE_IMLCRUN_BINARY));
+    // The solver's own settings file names IMLCRun (the fake, or a wrapper of it).
+    imlcrun_ = FAKE_IMLCRUN_BINARY;
+    writeSolverSettings();
+  }
+  void TearDown() override {
+    window_.reset();
+    tool_.reset();
+    AppSettings::remove(kPrefix);
+    AppSettings::remove(ImlcSettings::kUseImlcrun);
+    AppSettings::remove(ImlcSettings::kRemoveTmpDir);
+    AppSettings::remove(ImlcSettings::kBinary);
+    SolverSessionTest::TearDown();
+  }
+  void writeSolverSettings() {
+    const QString file = QDir(folder_.path()).filePath("config/Ostrevo/Calvorin.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile ini(file);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[solver]\nmaterial_characterization\\imlcrun_binary=" + imlcrun_.toUtf8() + "\n");
+  }
+  void openPage() {
+    tool_ = material_characterization_test::openPage();
+    ASSERT_TRUE(tool_);
+    page_ = tool_->widget();
+    ui_ = page_->ui();
+  }
+  // Differential trace and dual mode, from DUT or from the 2-line structure.
+  void chooseDual(bool two_line) {
+    ui_->trace_type_diff_radio->click();
+    ui_->mode_dual_radio->click();
+    (two_line ? ui_->calc_from_dut_fixtures : ui_->calc_from_dut)->click();
+  }
+  // Presses Calculate and waits for the job's end; false when none started or it timed out.
+  bool calculate() {
+    ui_->calculate_button->click();
+    if (!page_->calculateJob())
+      return false;
+    JobResult finished(*page_->calculateJob());
+    return finished.wait(240000);
+  }
+  bool recalculate() {
+    ui_->recalculate_rough_block_button->click();
+    if (!page_->roughJob())
+      return false;
+    JobResult finished(*page_->roughJob());
+    return finished.wait(240000);
+  }
+  QString messages() const { return user_messages_.join('|'); }
+  QStringList workingFolders() const {
+    return QDir(QDir(folder_.path()).filePath("tmp"))
+        .entryList({"orim-temp-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+  }
+  void expectNoResults() {
+    for (const QLabel* label :
+         {ui_->smooth_block_label, ui_->rough_block_label, ui_->dut_result_block_label})
+      EXPECT_EQ(label->text(), "Not calculated yet");
+    for (const QLineEdit* edit :
+         {ui_->dk_lineedit, ui_->df_lineedit, ui_->roughness_level_lineedit})
+      EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(page_->comparisonPlot()->getCurves().empty());
+    EXPECT_TRUE(page_->dkdfPlot()->getCurves().empty());
+    for (QMenu* menu : {page_->smoothBlockExportMenu(), page_->roughBlockExportMenu()})
+      for (const QAction* action : menu->actions()) EXPECT_FALSE(action->isEnabled());
+    EXPECT_FALSE(ui_->smooth_block_plot_button->isEnabled());
+  }
+  // A press on the label; the networks of the drag it started (none when it started none).
+  QList<PortNetworkPtr> dragFrom(QLabel* label, bool* consumed) {
+    QList<PortNetworkPtr> dragged;
+    QTimer::singleShot(0, [&] {
+      for (QDrag* drag : label->findChildren<QDrag*>()) {
+        dragged = decodePortNetworkBlocksMimeData(drag->mimeData());
+        QDrag::cancel();
+      }
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    *consumed = static_cast<QObject*>(page_)->eventFilter(label, &press);
+    QCoreApplication::processEvents();
+    return dragged;
+  }
+
+  QString imlcrun_;
+  QSharedPointer<MaterialCharacterizationTool> tool_;
+  std::unique_ptr<orim_test::ToolListTestWindow> window_;
+  MaterialCharacterizationWidget* page_ = nullptr;
+  Ui_MaterialCharacterizationWidget* ui_ = nullptr;
+};
+
+TEST_F(MaterialCharacterizationRunTest, BuiltInSolverDualModeFromTheDut) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  chooseDual(false);
+  page_->setInputPn1(dutPair());
+  EXPECT_EQ(page_->inputPlot()->getSettings()->plot_title_text_, "SCC21 / SDD21");
+  EXPECT_EQ(curveTitles(page_->inputPlot()), QStringList({"SCC21 (DUT)", "SDD21 (DUT)"}));
+  ui_->mode_single_radio->click();
+  EXPECT_EQ(page_->inputPlot()->getSettings()->plot_title_text_, "SDD21");
+  EXPECT_EQ(curveTitles(page_->inputPlot()), QStringList({"SDD21 (DUT)"}));
+  ui_->mode_dual_radio->click();
+  ui_->input_pn_port_order_combo->setCurrentIndex(0);
+
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  const Core::MaterialCharacterizationResult result = *page_->result();
+  EXPECT_NEAR(result.dk_, 3.9, 0.1);
+  EXPECT_EQ(ui_->dk_lineedit->text(), QString::number(result.dk_, 'g', 6));
+  EXPECT_EQ(ui_->df_lineedit->text(), QString::number(result.df_, 'g', 6));
+  ASSERT_TRUE(result.roughnessLevel_);
+  EXPECT_EQ(ui_->roughness_level_lineedit->text(),
+            QString::number(*result.roughnessLevel_, 'g', 6));
+  EXPECT_EQ(ui_->smooth_block_label->text(), "Smooth matrix calculated");
+  EXPECT_EQ(ui_->rough_block_label->text(), "Rough matrix calculated");
+  EXPECT_FALSE(ui_->dk_lineedit->isReadOnly());
+  EXPECT_TRUE(ui_->recalculate_rough_block_button->isEnabled());
+  // DUT mode: the DUT result is the single-ended input in the chosen order.
+  ASSERT_TRUE(page_->dutBlock());
+  EXPECT_EQ(page_->dutBlock()->getMatrix(), page_->inputPn1()->getMatrix());
+  EXPECT_TRUE(ui_->dut_result_container->isHidden());
+  // The built-in path made no folder and left no tables.
+  EXPECT_TRUE(workingFolders().isEmpty());
+  EXPECT_TRUE(page_->smoothTabData().isEmpty());
+  const QList<QAction*> smooth_menu = page_->smoothBlockExportMenu()->actions();
+  const QList<QAction*> rough_menu = page_->roughBlockExportMenu()->actions();
+  EXPECT_TRUE(smooth_menu[0]->isEnabled() && smooth_menu[1]->isEnabled());
+  EXPECT_FALSE(smooth_menu[2]->isEnabled());
+  EXPECT_FALSE(rough_menu[2]->isEnabled());
+
+  // The plots: two comparison curves per checked element, Dk and Df over the DUT's points.
+  EXPECT_EQ(curveTitles(page_->comparisonPlot()),
+            QStringList({"SDD21 Measurement (Magnitude)", "SDD21 Simulation (Magnitude)"}));
+  page_->plotButtonMatrix()->setButtonChecked(1, 3, 2, true);
+  EXPECT_EQ(curveTitles(page_->comparisonPlot()).size(), 4);
+  EXPECT_EQ(curveTitles(page_->comparisonPlot())[3], "SCC21 Simulation (Phase)");
+  EXPECT_EQ(page_->comparisonPlot()->getCurves()[3].first->yAxis(), QwtPlot::yRight);
+  EXPECT_EQ(curveTitles(page_->dkdfPlot()), QStringList({"DK", "DF"}));
+  const QwtPlotCurve* df = page_->dkdfPlot()->getCurves()[1].first;
+  EXPECT_EQ(df->yAxis(), QwtPlot::yRight);
+  EXPECT_TRUE(df->symbol() == nullptr || df->symbol()->style() == QwtSymbol::NoSymbol);
+  EXPECT_EQ(page_->dkdfPlot()->getCurves()[1].second->symbolStyle(), -1);
+  EXPECT_EQ(df->dataSize(), size_t(result.dfVector_.size()));
+  EXPECT_EQ(curveTitles(page_->inputPlot()), QStringList({"SCC21 (DUT)", "SDD21 (DUT)"}));
+
+  // The exports: Touchstone files read back equal, the decks hold the core's text.
+  const QString smooth_file = folder_.filePath("smooth.s4p");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::saveFile(smooth_file));
+    smooth_menu[0]->trigger();
+  }
+  Core::PortNetwork back;
+  ASSERT_EQ(back.loadMatrixFromTouchstone(smooth_file), "");
+  EXPECT_EQ(back.getNumPorts(), page_->smoothBlock()->getNumPorts());
+  const struct {
+    QAction* action;
+    const char* file;
+    const char* proposed;
+    double level;
+  } decks[] = {{smooth_menu[1], "smooth.imp", "smooth.imp", -14.5},
+               {rough_menu[1], "rough.imp", "rough.imp", *result.roughnessLevel_}};
+  for (const auto& deck : decks) {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::saveFile(folder_.filePath(deck.file)));
+    deck.action->trigger();
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(QFileInfo(answers.asked()[0].start).fileName(), deck.proposed);
+    EXPECT_EQ(answers.asked()[0].filter, "IMLCRun IMP Input Files (*.imp);;All Files (*)");
+    EXPECT_EQ(readAll(folder_.filePath(deck.file)),
+              Core::fillMaterialCharacterizationImlcDeck(*page_->settings(), result, deck.level)
+                  .toUtf8());
+  }
+  {
+    QFile blocker(folder_.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::saveFile(folder_.filePath("blocker/rough.imp")));
+    answers.answer(Answer::press(QMessageBox::Close));
+    rough_menu[1]->trigger();
+    ASSERT_EQ(answers.asked().size(), 2u);
+    EXPECT_EQ(answers.asked()[1].title, "Error Saving File");
+    EXPECT_TRUE(answers.asked()[1].text.startsWith("Cannot save to file: "));
+    EXPECT_EQ(answers.asked()[1].buttons, QMessageBox::Close);
+  }
+
+  // Drags from the result labels carry the networks.
+  bool consumed = false;
+  QList<PortNetworkPtr> dragged = dragFrom(ui_->rough_block_label, &consumed);
+  EXPECT_TRUE(consumed);
+  ASSERT_EQ(dragged.size(), 1);
+  EXPECT_EQ(dragged[0]->getMatrix(), page_->roughBlock()->getMatrix());
+  dragged = dragFrom(ui_->smooth_block_label, &consumed);
+  ASSERT_EQ(dragged.size(), 1);
+  EXPECT_EQ(dragged[0]->getMatrix(), page_->smoothBlock()->getMatrix());
+}
+
+TEST_F(MaterialCharacterizationRunTest, WithoutTheStackUpOnlyTheResultReturns) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  chooseDual(false);
+  ui_->input_stack_up_groupbox->setChecked(false);
+  page_->setInputPn1(dutPair());
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << outputs_.join('|').toStdString();
+  EXPECT_FALSE(page_->result()->roughnessLevel_);
+  EXPECT_FALSE(page_->smoothBlock());
+  EXPECT_FALSE(page_->roughBlock());
+  EXPECT_TRUE(ui_->roughness_level_lineedit->text().isEmpty());
+  EXPECT_FALSE(ui_->dk_lineedit->text().isEmpty());
+  EXPECT_TRUE(ui_->dk_lineedit->isReadOnly()) << "editable only with a smooth matrix";
+  EXPECT_FALSE(ui_->recalculate_rough_block_button->isEnabled());
+  EXPECT_TRUE(page_->comparisonPlot()->getCurves().empty());
+  EXPECT_EQ(curveTitles(page_->dkdfPlot()), QStringList({"DK", "DF"}));
+  // The rough deck of a result without a level uses 0.
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::saveFile(folder_.filePath("rough.imp")));
+  page_->roughBlockExportMenu()->actions()[1]->trigger();
+  EXPECT_EQ(readAll(folder_.filePath("rough.imp")),
+            Core::fillMaterialCharacterizationImlcDeck(*page_->settings(), *page_->result(), 0.0)
+                .toUtf8());
+  // Without a smooth model there is nothing to drag.
+  bool consumed = true;
+  EXPECT_TRUE(dragFrom(ui_->smooth_block_label, &consumed).isEmpty());
+  EXPECT_FALSE(consumed);
+}
+
+TEST_F(MaterialCharacterizationRunTest, FakeImlcrunInAPrivateWorkingFolder) {
+  AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
+  openPage();
+  ASSERT_TRUE(startSolver());
+  chooseDual(false);
+  page_->setInputPn1(dutPair());
+  ui_->calculate_button->click();
+  ASSERT_TRUE(page_->calculateJob());
+  const QString folder = page_->imlcTmpDir();
+  EXPECT_TRUE(folder.startsWith(QDir(folder_.path()).filePath("tmp/orim-temp-") +
+                                application_->getInstanceId() + "-"))
+      << folder.toStdString();
+  ASSERT_TRUE(QFileInfo(folder).isDir());
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther;
+  EXPECT_EQ(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+  EXPECT_TRUE(QFileInfo(folder).permissions().testFlag(QFileDevice::WriteOwner));
+  JobResult finished(*page_->calculateJob());
+  ASSERT_TRUE(finished.wait(240000)) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << outputs_.join('|').toStdString();
+  EXPECT_EQ(page_->smoothTabData(), QByteArray(fake_imlcrun::kTabText));
+  EXPECT_EQ(page_->roughTabData(), QByteArray(fake_imlcrun::kTabText));
+  EXPECT_FALSE(QFileInfo::exists(folder)) << "removed after the run";
+  EXPECT_TRUE(workingFolders().isEmpty());
+
+  // The TAB exports write the bytes as read.
+  const struct {
+    QMenu* menu;
+    const char* file;
+  } tables[] = {{page_->smoothBlockExportMenu(), "smooth.tab"},
+                {page_->roughBlockExportMenu(), "rough.tab"}};
+  for (const auto& table : tables) {
+    ASSERT_TRUE(table.menu->actions()[2]->isEnabled());
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::saveFile(folder_.filePath(table.file)));
+    table.menu->actions()[2]->trigger();
+    ASSERT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(QFileInfo(answers.asked()[0].start).fileName(), table.file);
+    EXPECT_EQ(answers.asked()[0].filter, "IMLCRun TAB W-Element Files (*.tab);;All Files (*)");
+    EXPECT_EQ(readAll(folder_.filePath(table.file)), QByteArray(fake_imlcrun::kTabText));
+  }
+
+  // The rough recalculation with edited values; the edits stay in the result.
+  ui_->dk_lineedit->setText("4.1");
+  ui_->df_lineedit->setText("0.02");
+  ui_->roughness_level_lineedit->setText("1.25");
+  page_->updateWidgetStates();
+  ASSERT_TRUE(recalculate()) << solverFiles().toStdString();
+  EXPECT_TRUE(messages().contains("0 Rough S-parameter matrix calculation finished."))
+      << messages().toStdString();
+  EXPECT_EQ(ui_->rough_block_label->text(), "Rough matrix recalculated");
+  EXPECT_EQ(page_->result()->dk_, 4.1);
+  EXPECT_EQ(page_->result()->df_, 0.02);
+  EXPECT_EQ(page_->result()->roughnessLevel_, 1.25);
+  EXPECT_TRUE(workingFolders().isEmpty());
+
+  // Invalid result fields hold the recalculation back.
+  ui_->df_lineedit->setText("x");
+  page_->updateWidgetStates();
+  EXPECT_FALSE(ui_->recalculate_rough_block_button->isEnabled());
+  ui_->df_lineedit->setText("0.02");
+  page_->updateWidgetStates();
+
+  // A rough run that is lost keeps the rough matrix.
+  const PortNetworkPtr rough = page_->roughBlock();
+  ui_->recalculate_rough_block_button->click();
+  ASSERT_TRUE(page_->roughJob());
+  JobResult lost(*page_->roughJob());
+  killSolver();
+  ASSERT_TRUE(lost.wait(240000));
+  EXPECT_TRUE(messages().contains("3 Rough S-parameter matrix calculation failed."));
+  EXPECT_EQ(page_->roughBlock(), rough);
+}
+
+TEST_F(MaterialCharacterizationRunTest, ASingleEndedTwoLineStructure) {
+  AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
+  openPage();
+  ASSERT_TRUE(startSolver());
+  ui_->calc_from_dut_fixtures->click();
+  // A port order chosen for an earlier 4-port stays in the combo.
+  ui_->input_pn_port_order_combo->setCurrentIndex(1);
+  const auto structure = fixturedPair(1000, true);
+  page_->setInputPn1(structure.total);
+  page_->setInputPn2(structure.thru);
+  ASSERT_TRUE(ui_->trace_type_se_radio->isChecked());
+  ASSERT_TRUE(ui_->calculate_button->isEnabled());
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << outputs_.join('|').toStdString();
+  EXPECT_NEAR(page_->result()->dk_, 3.9, 0.1);
+  ASSERT_TRUE(page_->dutBlock());
+  EXPECT_EQ(page_->dutBlock()->getNumPorts(), 2);
+  EXPECT_EQ(page_->inputPlot()->getSettings()->plot_title_text_, "S21");
+  EXPECT_EQ(curveTitles(page_->inputPlot()),
+            QStringList({"S21 (Total Structure)", "S21 (2x THRU)", "S21 (DUT)"}));
+}
+
+TEST_F(MaterialCharacterizationRunTest, AMissingTableLeavesItsExportDisabled) {
+  // IMLCRun that leaves no smooth table.
+  const QString wrapper = folder_.filePath("imlcrun_without_smooth_table.sh");
+  {
+    QFile script(wrapper);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QByteArray("#!/bin/sh\n\"") + FAKE_IMLCRUN_BINARY +
+                 "\" \"$@\" && rm -f smooth_imlc.tab\n");
+  }
+  QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  imlcrun_ = wrapper;
+  writeSolverSettings();
+  AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
+  openPage();
+  ASSERT_TRUE(startSolver());
+  chooseDual(false);
+  page_->setInputPn1(dutPair());
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << outputs_.join('|').toStdString();
+  EXPECT_TRUE(page_->smoothTabData().isEmpty());
+  EXPECT_EQ(page_->roughTabData(), QByteArray(fake_imlcrun::kTabText));
+  EXPECT_FALSE(page_->smoothBlockExportMenu()->actions()[2]->isEnabled());
+  EXPECT_TRUE(page_->roughBlockExportMenu()->actions()[2]->isEnabled());
+  EXPECT_TRUE(
+      logText().contains("Cannot open file \"" + page_->imlcTmpDir() + "/smooth_imlc.tab\": "))
+      << logText().toStdString();
+}
+
+TEST_F(MaterialCharacterizationRunTest, AFolderThatCannotBeMadeStartsNoJob) {
+  AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
+  openPage();
+  ASSERT_TRUE(startSolver());
+  // A temporary path no folder can be made in, even for root: a plain file.
+  const QString blocked = folder_.filePath("blocked_tmp");
+  {
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const QByteArray saved = qgetenv("TMPDIR");
+  qputenv("TMPDIR", blocked.toLocal8Bit());
+  chooseDual(false);
+  page_->setInputPn1(dutPair(50));
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::press(QMessageBox::Close));
+  ui_->calculate_button->click();
+  qputenv("TMPDIR", saved);
+  ASSERT_EQ(answers.asked().size(), 1u);
+  EXPECT_EQ(answers.asked()[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(answers.asked()[0].title, "Error Calculating Roughness Level");
+  EXPECT_EQ(answers.asked()[0].text,
+            QString("Could not create temporary directory \"%1\", cannot continue.")
+                .arg(QDir::toNativeSeparators(page_->imlcTmpDir())));
+  EXPECT_TRUE(page_->imlcTmpDir().startsWith(blocked + "/orim-temp-"));
+  EXPECT_FALSE(comm()->hasActiveSession()) << "no job started";
+}
+
+TEST_F(MaterialCharacterizationRunTest, AScriptErrorLeavesNoResults) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  // A first result from the numbers alone, so that the failure has something to clear.
+  auto result = QSharedPointer<Core::MaterialCharacterizationResult>::create();
+  result->dk_ = 3.9;
+  chooseDual(false);
+  page_->setInputPn1(dutPair(200));
+  page_->setResults(PortNetworkPtr(), result, dutPair(10), dutPair(10));
+  ASSERT_EQ(ui_->smooth_block_label->text(), "Smooth matrix calculated");
+  // The core refuses a DUT without length (the button would stay off for it).
+  ui_->dut_length_lineedit->setText("0");
+  EXPECT_FALSE(ui_->calculate_button->isEnabled());
+  page_->onCalculateClicked();
+  ASSERT_TRUE(page_->calculateJob());
+  JobResult finished(*page_->calculateJob());
+  ASSERT_TRUE(finished.wait(240000)) << solverFiles().toStdString();
+  EXPECT_TRUE(outputs_.join('|').contains("The DUT length must be greater than zero."))
+      << outputs_.join('|').toStdString();
+  EXPECT_TRUE(messages().contains("3 Calculation failed.")) << messages().toStdString();
+  EXPECT_FALSE(page_->result());
+  expectNoResults();
+
+  orim_test::LogCapture log;
+  ui_->recalculate_rough_block_button->setEnabled(true);
+  page_->onRecalculateRoughBlockButtonClicked();
+  EXPECT_TRUE(log.contains("ASSERTION FAILED: result_"));
+  log.clear();
+  page_->onExportSmoothImpClicked();
+  EXPECT_TRUE(log.contains("ASSERTION FAILED: result_"));
+}
+
+TEST_F(MaterialCharacterizationRunTest, PlotMenusHandClonesOfTheNetworks) {
+  static const bool registered = [] {
+    ToolBase::registerTool(QStringLiteral("component_plot"),
+                           [] { return ToolBasePtr(new DummyPlotTool()); });
+    return true;
+  }();
+  (void)registered;
+  DummyPlotTool::received().clear();
+  material_characterization_test::plugin();
+  AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
+  window_ = std::make_unique<orim_test::ToolListTestWindow>();
+  ToolList* list = window_->list();
+  tool_ = list->run(QStringLiteral("material_characterization"))
+              .toStrongRef()
+              .dynamicCast<MaterialCharacterizationTool>();
+  ASSERT_TRUE(tool_);
+  page_ = tool_->widget();
+  ui_ = page_->ui();
+  list->run(QStringLiteral("component_plot"));
+  spinFor(50);  // the menus are rebuilt, queued, after the tool list changed
+
+  ASSERT_TRUE(startSolver());
+  chooseDual(true);
+  const auto structure = fixturedPair();
+  page_->setInputPn1(structure.total);
+  page_->setInputPn2(structure.thru);
+  EXPECT_FALSE(ui_->dut_result_container->isHidden());
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << outputs_.join('|').toStdString();
+  ASSERT_TRUE(page_->dutBlock() && page_->smoothBlock() && page_->roughBlock());
+  EXPECT_EQ(ui_->dut_result_block_label->text(), "DUT calculated");
+  EXPECT_TRUE(ui_->dut_result_block_export_button->isEnabled());
+  EXPECT_EQ(curveTitles(page_->inputPlot()),
+            QStringList({"SCC21 (Total Structure)", "SDD21 (Total Structure)", "SCC21 (2x THRU)",
+                         "SDD21 (2x THRU)", "SCC21 (DUT)", "SDD21 (DUT)"}));
+
+  const struct {
+    QPushButton* button;
+    PortNetworkPtr network;
+  } buttons[] = {{ui_->input_pn1_plot_button, page_->inputPn1()},
+                 {ui_->input_pn2_plot_button, page_->inputPn2()},
+                 {ui_->smooth_block_plot_button, page_->smoothBlock()},
+                 {ui_->rough_block_plot_button, page_->roughBlock()},
+                 {ui_->dut_result_block_plot_button, page_->dutBlock()}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.button->objectName().toStdString());
+    QMenu* menu = b.button->menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    DummyPlotTool::received().clear();
+    menu->actions().last()->trigger();
+    ASSERT_EQ(DummyPlotTool::received().size(), 1);
+    const PortNetworkPtr sent = DummyPlotTool::received()[0]->getSourcePortNetwork();
+    ASSERT_TRUE(sent);
+    EXPECT_NE(sent.data(), b.network.data());
+    EXPECT_EQ(sent->getMatrix(), b.network->getMatrix());
+  }
+
+  // The DUT label drags the de-embedded DUT, single-ended.
+  bool consumed = false;
+  const QList<PortNetworkPtr> dragged = dragFrom(ui_->dut_result_block_label, &consumed);
+  EXPECT_TRUE(consumed);
+  ASSERT_EQ(dragged.size(), 1);
+  EXPECT_EQ(dragged[0]->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
+  // The Touchstone export of the DUT reads back equal.
+  const QString dut_file = folder_.filePath("dut.s4p");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::saveFile(dut_file));
+    ui_->dut_result_block_export_button->click();
+  }
+  Core::PortNetwork back;
+  ASSERT_EQ(back.loadMatrixFromTouchstone(dut_file), "");
+  EXPECT_EQ(back.getNumPorts(), 4);
+}
+
+}  // namespace
