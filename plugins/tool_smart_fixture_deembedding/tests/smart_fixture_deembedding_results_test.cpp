@@ -133,6 +133,26 @@ TEST_F(SfdResultsTest, TheModalDeembeddingSendsTheMixedModeTotalWithoutModeConve
   settle();
 }
 
+TEST_F(SfdResultsTest, AModalInputThatCannotBePreparedStartsNoJob) {
+  ASSERT_TRUE(startSolver());
+  ui()->dut_8_fixture_4_radiobutton->click();
+  ui()->next_page_button->click();
+  // Odd/even order asks for the 4-port exchange of ports 2 and 3, which an 8-port refuses.
+  const PortNetworkPtr total = orim_test::sfdNetwork(orim_test::randomPassive(8, 10, 5));
+  total->setName("board.s8p");
+  tool_->setBlockAsTotalBlock(total);
+  ui()->total_block_port_definition_combo->setCurrentIndex(0);
+  ui()->modal_deembedding_checkbox->setChecked(true);
+  bool session = false;
+  QObject::connect(comm().data(), &LocalMessageComm::sessionBegun, top_.data(),
+                   [&] { session = true; });
+  EXPECT_FALSE(tool_->runSfdSolver());
+  EXPECT_FALSE(session);
+  EXPECT_FALSE(tool_->sfdJob()->input_pn);
+  EXPECT_TRUE(user_messages_.filter(QString("%1 ").arg(int(MessageLevel::Error))).size() > 0)
+      << user_messages_.join("\n").toStdString();
+}
+
 TEST_F(SfdResultsTest, TheResultExportNamesTheLabelAndThePlotMenusNeedABlock) {
   {
     orim_test::LogCapture log;
