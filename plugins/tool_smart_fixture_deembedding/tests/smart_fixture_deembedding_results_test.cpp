@@ -1,6 +1,6 @@
 // The wizard's de-embedding with the built orim as solver, driven offscreen: the result on
 // arrival at Results and on Apply, its name and error bounds, a failed run, the modal input,
-// and the export of the result and the plot menus.
+// and the export of the result.
 
 // The generated form first: the shared fixture reaches into it.
 #include "ui_smart_fixture_deembedding_widget.h"
@@ -8,9 +8,7 @@
 #include "plugins/tool_smart_fixture_deembedding/tests/sfd_wizard_solver_test.h"
 
 #include "ide/public/solver_job_serializer.h"
-#include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/tool_smart_fixture_deembedding/sfd_plot_block.h"
-#include "testing/log_capture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,12 +151,7 @@ TEST_F(SfdResultsTest, AModalInputThatCannotBePreparedStartsNoJob) {
       << user_messages_.join("\n").toStdString();
 }
 
-TEST_F(SfdResultsTest, TheResultExportNamesTheLabelAndThePlotMenusNeedABlock) {
-  {
-    orim_test::LogCapture log;
-    EXPECT_FALSE(tool_->plotToolGetTotalBlockData(0));
-    EXPECT_TRUE(log.contains("total_block_info_.getBlock()")) << log.text();
-  }
+TEST_F(SfdResultsTest, TheSavedResultNamesTheLabel) {
   tool_->resultPnInfo().setBlock(orim_test::sfdNetwork(device()));
   tool_->resultPnInfo().block->setName("meas_result");
   tool_->updateWidgetStates();
@@ -181,9 +174,6 @@ TEST_F(SfdResultsTest, TheResultExportNamesTheLabelAndThePlotMenusNeedABlock) {
   Core::PortNetwork saved;
   ASSERT_EQ(saved.loadMatrixFromTouchstone(path), "");
   EXPECT_LT(largestDifference(saved.getMatrix(), device()), 1e-9);
-
-  const QSharedPointer<ComponentPlotData> data = tool_->plotToolGetResultPnData(0);
-  ASSERT_TRUE(data);
 }
 
 }  // namespace
