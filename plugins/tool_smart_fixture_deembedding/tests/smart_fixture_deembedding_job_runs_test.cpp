@@ -77,20 +77,36 @@ TEST_F(SfdJobRunsTest, AFailingExtractionLeavesTheFixtureListAlone) {
 TEST_F(SfdJobRunsTest, AutoCorrectionTakesOnlyASuccessfulResult) {
   ASSERT_TRUE(startSolver());
   ASSERT_NO_FATAL_FAILURE(toDefineDeembeddingWithCorrectableFixtures());
+  const int plots = tool_->fixtureQualityPlotCalls();
   ui()->fixture_quality_calculate_corrected_fixture_button->click();
   ASSERT_TRUE(waitUntil([&] { return !tool_->correctedSettings().fixtures_.isEmpty(); }, 120000))
       << solverFiles().toStdString();
   const Core::SmartFixtureDeembeddingSettings corrected = tool_->correctedSettings();
   ASSERT_EQ(corrected.fixtures_.size(), 2);
   EXPECT_EQ(corrected.port_infos_.size(), 2);
+  EXPECT_EQ(tool_->fixtureQualityPlotCalls(), plots + 1);
+  const auto unchanged = [&] {
+    ASSERT_EQ(tool_->correctedSettings().fixtures_.size(), 2);
+    EXPECT_EQ(tool_->correctedSettings().fixtures_[0].getBlock(),
+              corrected.fixtures_[0].getBlock());
+    EXPECT_EQ(tool_->fixtureQualityPlotCalls(), plots + 1);
+  };
 
-  // A solver killed during the correction: nothing changes.
+  // A script error: a 4-port fixture on the 2-port total is refused in the solver.
+  const PortNetworkPtr kept_block = tool_->fixtures1x()[0].getBlock();
+  tool_->fixtures1x()[0].block_ = orim_test::sfdNetwork(orim_test::randomPassive(4, 1000, 3));
+  ui()->fixture_quality_calculate_corrected_fixture_button->click();
+  ASSERT_TRUE(solverErrorShown()) << outputs_.join("\n").toStdString();
+  settle();
+  unchanged();
+
+  // A solver killed during the correction.
+  tool_->fixtures1x()[0].block_ = kept_block;
   ui()->fixture_quality_calculate_corrected_fixture_button->click();
   killSolver();
   ASSERT_TRUE(waitConnected());
   settle();
-  ASSERT_EQ(tool_->correctedSettings().fixtures_.size(), 2);
-  EXPECT_EQ(tool_->correctedSettings().fixtures_[0].getBlock(), corrected.fixtures_[0].getBlock());
+  unchanged();
 }
 
 TEST_F(SfdJobRunsTest, PlotTheErrorOpensTheErrorBoundsOfTheFirstFixture) {
