@@ -5,6 +5,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/material_characterization/material_characterization_meta_types.h"
+#include "plugins/tool_material_characterization/tests/material_characterization_sent_chunks.h"
 #include "plugins/tool_material_characterization/tests/material_characterization_structures.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/log_capture.h"
@@ -20,6 +21,7 @@ namespace {
 
 using material_characterization_test::dutPair;
 using material_characterization_test::fixturedPair;
+using material_characterization_test::SentChunks;
 using orim_test::JobResult;
 
 QString golden(const char* name) {
@@ -69,8 +71,17 @@ TEST_F(MaterialCharacterizationJobsTest, DutModeWithImlcrunReturnsResultAndModel
   MaterialCharacterizationCalculateJob job;
   JobResult finished(job);
   auto settings = QSharedPointer<Core::MaterialCharacterizationSettings>::create();
+  SentChunks sent(comm());
   // Dual mode takes only a mixed-mode 4-port: the DUT goes out converted.
   ASSERT_TRUE(job.execute(mixedMode(dutPair()), work(), settings, true));
+  EXPECT_EQ(sent.ids(), (QList<qint32>{1, 2, 4, 5, 6}));
+  ASSERT_TRUE(sent.value<PortNetworkPtr>(1));
+  EXPECT_EQ(sent.value<PortNetworkPtr>(1)->getMatrix().getPortDefinitionType(),
+            PortDefinitionHybrid);
+  EXPECT_FALSE(sent.value<bool>(2));
+  EXPECT_EQ(sent.value<QString>(4), work());
+  EXPECT_EQ(sent.value<Core::MaterialCharacterizationSettings>(5), *settings);
+  EXPECT_TRUE(sent.value<bool>(6));
   ASSERT_TRUE(finished.wait(180000)) << solverFiles().toStdString();
   EXPECT_TRUE(finished.all_ok());
   EXPECT_TRUE(job.status) << outputs_.join('|').toStdString();
@@ -97,7 +108,13 @@ TEST_F(MaterialCharacterizationJobsTest, TwoLineModeSendsTheThruAndGetsTheDut) {
   // Without the stack-up only the DUT and the result come back.
   settings->inputStackUpEnabled_ = false;
   const auto structure = fixturedPair();
+  SentChunks sent(comm());
   ASSERT_TRUE(job.execute(structure.total, structure.thru, work(), settings, false));
+  EXPECT_EQ(sent.ids(), (QList<qint32>{1, 2, 3, 4, 5, 6}));
+  EXPECT_TRUE(sent.value<bool>(2));
+  ASSERT_TRUE(sent.value<PortNetworkPtr>(3));
+  EXPECT_EQ(sent.value<PortNetworkPtr>(3)->getMatrix(), structure.thru->getMatrix());
+  EXPECT_FALSE(sent.value<bool>(6));
   ASSERT_TRUE(finished.wait(180000)) << solverFiles().toStdString();
   EXPECT_TRUE(job.status) << outputs_.join('|').toStdString();
   ASSERT_TRUE(job.dut_block);
@@ -144,7 +161,12 @@ TEST_F(MaterialCharacterizationJobsTest, RoughJobRebuildsTheRoughModel) {
   result->dk_ = 3.9;
   result->df_ = 0.01;
   result->roughnessLevel_ = 1.5;
+  SentChunks sent(comm());
   ASSERT_TRUE(job.execute(work(), settings, result, true));
+  EXPECT_EQ(sent.ids(), (QList<qint32>{1, 2, 3, 4}));
+  EXPECT_EQ(sent.value<QString>(1), work());
+  EXPECT_EQ(sent.value<Core::MaterialCharacterizationResult>(3), *result);
+  EXPECT_TRUE(sent.value<bool>(4));
   ASSERT_TRUE(finished.wait(180000)) << solverFiles().toStdString();
   EXPECT_TRUE(job.status) << outputs_.join('|').toStdString();
   ASSERT_TRUE(job.rough_block);

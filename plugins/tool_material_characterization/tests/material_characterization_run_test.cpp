@@ -13,6 +13,7 @@
 #include "plugin_tools/port_network_tools.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_material_characterization/material_characterization_jobs.h"
+#include "plugins/tool_material_characterization/tests/material_characterization_sent_chunks.h"
 #include "plugins/tool_material_characterization/tests/material_characterization_structures.h"
 #include "plugins/tool_material_characterization/tests/material_characterization_test_page.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
@@ -40,6 +41,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
 namespace {
 
 using material_characterization_test::dutPair;
@@ -53,6 +58,21 @@ QStringList curveTitles(const QSharedPointer<PlotWidget>& plot) {
   QStringList titles;
   for (const PlotCurveEntry& entry : plot->getCurves()) titles << entry.first->title().text();
   return titles;
+}
+
+// The largest distance between two matrices' elements, over equal frequencies.
+double maxDistance(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
+  EXPECT_EQ(a.getNumPorts(), b.getNumPorts());
+  EXPECT_EQ(a.getFreqValues(FrequencyHz), b.getFreqValues(FrequencyHz));
+  if (a.getNumPorts() != b.getNumPorts() || a.getNumFreqs() != b.getNumFreqs())
+    return 1e9;
+  double worst = 0.0;
+  const size_t n = a.getNumPorts();
+  for (size_t p = 0; p < a.getNumFreqs(); ++p)
+    for (size_t r = 0; r < n; ++r)
+      for (size_t c = 0; c < n; ++c)
+        worst = std::max(worst, std::abs(a.getComplex(r, c, p) - b.getComplex(r, c, p)));
+  return worst;
 }
 
 QByteArray readAll(const QString& path) {
@@ -207,7 +227,14 @@ TEST_F(MaterialCharacterizationRunTest, BuiltInSolverDualModeFromTheDut) {
   ui_->mode_dual_radio->click();
   ui_->input_pn_port_order_combo->setCurrentIndex(0);
 
+  // From the DUT, a 4-port goes out in mixed mode, without a 2x THRU.
+  material_characterization_test::SentChunks sent(comm());
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_EQ(sent.ids(), (QList<qint32>{1, 2, 4, 5, 6}));
+  ASSERT_TRUE(sent.value<PortNetworkPtr>(1));
+  EXPECT_EQ(sent.value<PortNetworkPtr>(1)->getMatrix().getPortDefinitionType(),
+            PortDefinitionHybrid);
+  EXPECT_FALSE(sent.value<bool>(6));
   ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
   const Core::MaterialCharacterizationResult result = *page_->result();
   EXPECT_NEAR(result.dk_, 3.9, 0.1);
@@ -257,7 +284,7 @@ TEST_F(MaterialCharacterizationRunTest, BuiltInSolverDualModeFromTheDut) {
   }
   Core::PortNetwork back;
   ASSERT_EQ(back.loadMatrixFromTouchstone(smooth_file), "");
-  EXPECT_EQ(back.getNumPorts(), page_->smoothBlock()->getNumPorts());
+  EXPECT_LT(maxDistance(back.getMatrix(), page_->smoothBlock()->getMatrix()), 1e-12);
   const struct {
     QAction* action;
     const char* file;
@@ -589,7 +616,7 @@ TEST_F(MaterialCharacterizationRunTest, PlotMenusHandClonesOfTheNetworks) {
   }
   Core::PortNetwork back;
   ASSERT_EQ(back.loadMatrixFromTouchstone(dut_file), "");
-  EXPECT_EQ(back.getNumPorts(), 4);
+  EXPECT_LT(maxDistance(back.getMatrix(), page_->dutBlock()->getMatrix()), 1e-12);
 }
 
 }  // namespace
