@@ -2,8 +2,8 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/startup/core_meta_types.h"
-#include "ide/public/ide_application_interface.h"
 #include "libraries/support/app_settings.h"
+#include "plugins/common_material_characterization/tests/material_preferences_answers.h"
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
 #include "plugins/tool_eul_fext/tests/eul_fext_test_page.h"
 #include "ui_eul_fext_widget.h"
@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "testing/log_capture.h"
+#include "testing/restart_counting_application.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
@@ -28,8 +29,10 @@
 
 namespace {
 
+using material_preferences_test::answerPreferences;
 using orim_test::Answer;
 using orim_test::QuestionKind;
+using orim_test::RestartCountingApplication;
 
 PortNetworkPtr network(int ports, const QString& name) {
   PortNetworkPtr pn(new Core::PortNetwork());
@@ -40,35 +43,6 @@ PortNetworkPtr network(int ports, const QString& name) {
 }
 
 const char* const kImlcKeys[] = {ImlcSettings::kUseImlcrun, ImlcSettings::kBinary};
-
-// Counts the solver restarts that the configure action asks for.
-class RestartCountingApplication : public IdeApplicationInterface {
- public:
-  QString getInstanceId() const override { return QStringLiteral("0123456789abcdef"); }
-  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return {}; }
-  void restartSolverSystem() override { ++restarts; }
-  ProcessJobHandle getProcessJobObject() const override { return {}; }
-  QByteArray getDebugLog() const override { return {}; }
-  int restarts = 0;
-};
-
-// Answers the preferences dialog once it shows: the built-in solver and OK, or Cancel.
-void answerPreferences(bool accept, QWidget* expected_parent) {
-  QTimer::singleShot(0, [accept, expected_parent] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowTitle(), "Configure Material Characterization");
-    EXPECT_EQ(dialog->parentWidget(), expected_parent);
-    if (!accept) {
-      dialog->reject();
-      return;
-    }
-    dialog->findChild<QRadioButton*>("xsectional_built_in_solver_radio")->click();
-    dialog->findChild<QDialogButtonBox*>("dialog_button_box")
-        ->button(QDialogButtonBox::Ok)
-        ->click();
-  });
-}
 
 class EulFextToolTest : public orim_test::WidgetTest {
  protected:

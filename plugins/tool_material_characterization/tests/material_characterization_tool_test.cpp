@@ -4,8 +4,8 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/startup/core_meta_types.h"
-#include "ide/public/ide_application_interface.h"
 #include "libraries/support/app_settings.h"
+#include "plugins/common_material_characterization/tests/material_preferences_answers.h"
 #include "plugins/tool_material_characterization/material_characterization_widget.h"
 #include "plugins/tool_material_characterization/tests/material_characterization_test_page.h"
 #include "ui_material_characterization_widget.h"
@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "testing/log_capture.h"
+#include "testing/restart_counting_application.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
 
@@ -30,38 +31,12 @@
 namespace {
 
 using material_characterization_test::network;
+using material_preferences_test::answerPreferences;
 using orim_test::Answer;
+using orim_test::RestartCountingApplication;
 
 const char* const kImlcKeys[] = {ImlcSettings::kUseImlcrun, ImlcSettings::kBinary};
 const char kPrefix[] = "material_characterization";
-
-// Counts the solver restarts that the configure action asks for.
-class RestartCountingApplication : public IdeApplicationInterface {
- public:
-  QString getInstanceId() const override { return QStringLiteral("0123456789abcdef"); }
-  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return {}; }
-  void restartSolverSystem() override { ++restarts; }
-  ProcessJobHandle getProcessJobObject() const override { return {}; }
-  QByteArray getDebugLog() const override { return {}; }
-  int restarts = 0;
-};
-
-// Answers the preferences dialog once it shows: the built-in solver and OK, or Cancel.
-void answerPreferences(bool accept, QWidget* expected_parent) {
-  QTimer::singleShot(0, [accept, expected_parent] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->parentWidget(), expected_parent);
-    if (!accept) {
-      dialog->reject();
-      return;
-    }
-    dialog->findChild<QRadioButton*>("xsectional_built_in_solver_radio")->click();
-    dialog->findChild<QDialogButtonBox*>("dialog_button_box")
-        ->button(QDialogButtonBox::Ok)
-        ->click();
-  });
-}
 
 class MaterialCharacterizationToolTest : public orim_test::WidgetTest {
  protected:

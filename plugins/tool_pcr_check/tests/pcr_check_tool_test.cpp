@@ -1,7 +1,6 @@
 #include "plugins/tool_pcr_check/pcr_check_tool.h"
 
 #include "core/startup/core_meta_types.h"
-#include "ide/public/ide_application_interface.h"
 #include "libraries/support/app_settings.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
@@ -24,6 +23,7 @@
 #include <QUrl>
 
 #include "testing/log_capture.h"
+#include "testing/restart_counting_application.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
@@ -45,6 +45,7 @@ PortNetworkPtr network(int ports, const QString& name) {
   return pn;
 }
 
+using orim_test::RestartCountingApplication;
 using pcr_check_test::plugin;
 
 class PcrCheckToolTest : public orim_test::WidgetTest {
@@ -260,17 +261,6 @@ TEST_F(PcrCheckToolTest, PublicActionAndDrops) {
   EXPECT_EQ(answers.asked()[1].text,
             "The following matrices could not be loaded:\nodd3: The number of ports must be even.");
 }
-
-// Counts the solver restarts that the configure action asks for.
-class RestartCountingApplication : public IdeApplicationInterface {
- public:
-  QString getInstanceId() const override { return QStringLiteral("0123456789abcdef"); }
-  QSharedPointer<LocalMessageComm> getLocalMessageComm() const override { return {}; }
-  void restartSolverSystem() override { ++restarts; }
-  ProcessJobHandle getProcessJobObject() const override { return {}; }
-  QByteArray getDebugLog() const override { return {}; }
-  int restarts = 0;
-};
 
 // Answers the preferences dialog once it shows: user ranges with the good limit at 8 mV, then
 // OK, or Cancel.
