@@ -180,7 +180,7 @@ PlotWidget::PlotWidget(const QString& settings_prefix) : settings_prefix_(settin
 }
 
 PlotWidget::~PlotWidget() {
-  if (grid_ != nullptr && grid_->plot() == nullptr)
+  if (grid_ != nullptr && !grid_attached_)
     delete grid_;
   delete frame_;
   delete curve_properties_menu_;
@@ -468,7 +468,8 @@ bool PlotWidget::render(bool keep_zoom) {
         plot_->enableAxis(axis, shown[axis]);
     }
     settings_->applyToPlotItems();
-    if (hasPlotItems() && grid_enabled_)
+    grid_attached_ = hasPlotItems() && grid_enabled_;
+    if (grid_attached_)
       grid_->attach(plot_);
     else
       grid_->detach();

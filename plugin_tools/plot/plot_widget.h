@@ -239,6 +239,9 @@ class PlotWidget : public QObject {
   QObject* filtered_plot_ = nullptr;
   bool grid_enabled_ = true;
   QwtPlotGrid* grid_ = nullptr;
+  // Whether grid_ is attached: a plot destroyed with its frame (a parent widget deleted before
+  // this object) deletes the grid it holds, and grid_ can no longer be asked then.
+  bool grid_attached_ = false;
   QPointer<QwtLegend> legend_;
   QPointer<PlotZoomer> primary_zoomer_;
   QPointer<PlotZoomer> secondary_zoomer_;

@@ -43,6 +43,25 @@ TEST_F(PlotWidgetTest, AutomaticColoursCycleAndRestartAfterClear) {
   EXPECT_EQ(plot_->addCurve("c", QwtPlot::yLeft, nullptr)->pen().color(), QColor(Qt::red));
 }
 
+TEST(PlotWidgetLifetimeTest, OutlivesTheWidgetItWasPutIn) {
+  orim_test::widgetTestApp();
+  orim_test::initTestSettings();
+  for (bool with_curve : {false, true}) {
+    SCOPED_TRACE(with_curve);
+    auto plot = QSharedPointer<PlotWidget>::create(QStringLiteral("plot_test/lifetime"));
+    auto* parent = new QWidget();
+    plot->getWidget()->setParent(parent);
+    if (with_curve)
+      setCurveSamples(plot->addCurve("c", QwtPlot::yLeft, nullptr), std::vector<double>{1, 2},
+                      std::vector<double>{3, 4});
+    plot->render(false);  // attaches the grid when there is a curve
+    delete parent;        // takes the frame, the plot and the items it holds
+    EXPECT_TRUE(plot->getWidget().isNull());
+    plot.reset();
+  }
+  AppSettings::remove("plot_test");
+}
+
 TEST_F(PlotWidgetTest, RightAxisSymbolsCountEveryCurve) {
   plot_->addCurve("left", QwtPlot::yLeft, nullptr);
   const QwtSymbol::Style expected[] = {QwtSymbol::Rect, QwtSymbol::Diamond, QwtSymbol::DTriangle};
