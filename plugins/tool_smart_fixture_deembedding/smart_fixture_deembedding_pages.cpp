@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 using Widgets = std::initializer_list<QWidget*>;
 
 // ---- Navigation --------------------------------------------------------------------------
@@ -304,17 +306,26 @@ void SmartFixtureDeembeddingTool::prepareSensitivityFixtureGroups(const QSet<int
   const CheckBoxGrid* grids[] = {
       &fixture1_sensitivity_component_checkboxes_, &fixture2_sensitivity_component_checkboxes_,
       &fixture3_sensitivity_component_checkboxes_, &fixture4_sensitivity_component_checkboxes_};
+  // The groups take the used fixtures in ascending index, so that group k always names the
+  // fixture whose sweeps it shows; the hash order of the set would not.
+  QVector<int> fixtures;
+  for (int fixture : used_fixtures)
+    if (fixture >= 0 && fixture < fixtures_1x_.size())
+      fixtures.append(fixture);
+  std::sort(fixtures.begin(), fixtures.end());
+  if (fixtures.size() > 4)
+    fixtures.resize(4);
   sensitivity_fixture_checkboxes_.clear();
-  int position = 0;
-  for (int fixture : used_fixtures) {
-    if (position <= 3 && fixture >= 0 && fixture < fixtures_1x_.size()) {
-      groups[position]->setTitle(fixtures_1x_[fixture].name_);
+  sensitivity_group_fixtures_ = fixtures;
+  for (int position = 0; position < 4; ++position) {
+    if (position < fixtures.size()) {
+      groups[position]->setTitle(fixtures_1x_[fixtures[position]].name_);
       groups[position]->show();
       sensitivity_fixture_checkboxes_.append(*grids[position]);
+    } else {
+      groups[position]->hide();
     }
-    ++position;
   }
-  for (int i = used_fixtures.size(); i <= 3; ++i) groups[i]->hide();
   sensitivity_values_.clear();
   for (const CheckBoxGrid& grid : sensitivity_fixture_checkboxes_) {
     QVector<QVector<QVector<double>>> columns(grid.size());

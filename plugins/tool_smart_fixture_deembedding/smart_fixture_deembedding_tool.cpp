@@ -533,18 +533,3 @@ QSharedPointer<ComponentPlotData> SmartFixtureDeembeddingTool::plotToolGetResult
   return data;
 }
 
-// ---- Slots that the plots fill in ---------------------------------------------------------
-// The frame connects them; until their parts are built they leave everything as it is.
-
-bool SmartFixtureDeembeddingTool::plotSTParameters() {
-  ++plot_st_parameters_calls_;
-  return false;
-}
-bool SmartFixtureDeembeddingTool::plotFixtureQualityComponents() {
-  ++fixture_quality_plot_calls_;
-  return false;
-}
-bool SmartFixtureDeembeddingTool::plotDeembeddingSensitivityComponents() {
-  ++sensitivity_plot_calls_;
-  return false;
-}

@@ -22,6 +22,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 class CommonFixtureCharacterizationTParametersJob;
 class FixtureAutoCorrectionJob;
@@ -180,6 +181,25 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   int portDefinitionChanges() const { return port_definition_changes_; }
   int toolMenuReloads() const { return tool_menu_reloads_; }
   QVector<QVector<QVector<QVector<double>>>>& sensitivityValues() { return sensitivity_values_; }
+  const QVector<int>& sensitivityGroupFixtures() const { return sensitivity_group_fixtures_; }
+  const CheckBoxGrid& resultComponentCheckboxes() const { return result_component_checkboxes_; }
+  const QVector<QLabel*>& resultComponentColumnLabels() const {
+    return result_component_column_labels_;
+  }
+  const QVector<QLabel*>& dutSensitivityComponentColumnLabels() const {
+    return dut_sensitivity_component_column_labels_;
+  }
+  // The grid and column labels of sensitivity fixture group box k + 1 (k from 0 to 3).
+  const CheckBoxGrid& fixtureSensitivityComponentCheckboxes(int k) const;
+  const QVector<QLabel*>& fixtureSensitivityComponentColumnLabels(int k) const;
+  void setCorrectedSettings(const Core::SmartFixtureDeembeddingSettings& settings) {
+    settings_ = settings;
+  }
+  // The error-bound networks the Results page draws beside the result.
+  void setErrorBoundBlocks(const PortNetworkPtr& upper, const PortNetworkPtr& lower) {
+    upper_bound_pn_ = upper;
+    lower_bound_pn_ = lower;
+  }
   // The result drag while it runs.
   QDrag* currentDrag() const { return drag_.data(); }
 
@@ -278,6 +298,17 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   void storeTParameters(QVector<Core::SmartFixture>& fixtures) const;
   void storeTParameters(SfdPlotBlock& block) const;
 
+  // The plots (smart_fixture_deembedding_plots.cpp).
+  // The texts of the 24 fixture-quality boxes for the single-ended or mixed-mode rows.
+  void fillQualityComponentNames();
+  // The sensitivity curve of DUT-grid box (column a, row b) to the box (column c, row r) of
+  // fixture group k: x in gigahertz, y as far as the sweep delivered; runs the sweep when the
+  // cache holds none.
+  void getSensitivityComponent(int a, int b, int k, int c, int r, std::vector<double>& x,
+                               std::vector<double>& y);
+  // Runs the sweep of fixture group k, element (c, r), into the cache; throws on failure.
+  void calculateSensitivity(int k, int c, int r);
+
   static std::unique_ptr<WindowRecord> widgets_;
 
   std::unique_ptr<Ui_SmartFixtureDeembeddingWidget> ui_;
@@ -339,6 +370,8 @@ class SmartFixtureDeembeddingTool : public SmartFixtureDeembeddingInterface {
   QVector<QLabel*> fixture4_sensitivity_component_column_labels_;
   QVector<QCheckBox*> fixture_index_checkboxes_;
   QVector<QVector<QVector<QVector<double>>>> sensitivity_values_;
+  // The fixture index (into fixtures_1x_) of every shown sensitivity group, in group order.
+  QVector<int> sensitivity_group_fixtures_;
   QVector<Core::SmartTotalStructurePortInfo> total_port_infos_;
   int dut_port_count_ = 0;
   int fixture_port_count_ = 0;
