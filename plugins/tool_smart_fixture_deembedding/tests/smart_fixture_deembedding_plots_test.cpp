@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -162,6 +163,16 @@ class SfdPlotsTest : public orim_test::WidgetTest {
     tabs->setTabEnabled(tabs->indexOf(page), true);
     tabs->setCurrentWidget(page);
   }
+  // A mouse click on a box or radio button of the shown wizard, as the user gives it.
+  void click(QAbstractButton* button) {
+    if (!top_->isVisible()) {
+      top_->resize(1500, 950);
+      top_->show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(top_));
+    }
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, button->height() / 2));
+  }
   static void uncheckAll(const Tool::CheckBoxGrid& grid) {
     for (const auto& column : grid)
       for (QCheckBox* box : column) box->setChecked(false);
@@ -293,8 +304,9 @@ TEST_F(SfdPlotsTest, MatchedLineReadsFiftyOhmsAndItsTransmissionIsAVoltage) {
   show(ui()->load_total_matrix_page);
   ui()->ideal_line_time_length_total_spinbox->setValue(0.0);
   uncheckAll(tool_->totalComponentCheckboxes());
-  tool_->totalComponentCheckboxes()[0][0]->setChecked(true);
-  ui()->tparameters_total_radiobutton->setChecked(true);
+  click(tool_->totalComponentCheckboxes()[0][0]);
+  click(ui()->tparameters_total_radiobutton);
+  ASSERT_TRUE(ui()->tparameters_total_radiobutton->isChecked());
 
   std::vector<Curve> drawn = curves(plot(0));
   ASSERT_EQ(drawn.size(), 1u);
@@ -316,8 +328,8 @@ TEST_F(SfdPlotsTest, MatchedLineReadsFiftyOhmsAndItsTransmissionIsAVoltage) {
   EXPECT_GT(inside, 30);
 
   // S21 of the line: the step arrives after the delay at half the source voltage.
-  tool_->totalComponentCheckboxes()[0][0]->setChecked(false);
-  tool_->totalComponentCheckboxes()[0][1]->setChecked(true);
+  click(tool_->totalComponentCheckboxes()[0][0]);
+  click(tool_->totalComponentCheckboxes()[0][1]);
   drawn = curves(plot(0));
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].title, total.block->getName() + "_S21");
@@ -485,7 +497,9 @@ TEST_F(SfdPlotsTest, QualityPlotDrawsTheTotalAndFixturePorts) {
   EXPECT_EQ(boxes[1][1]->text(), "Comm_P1");
   EXPECT_EQ(boxes[2][0]->text(), "Diff_P2");
   EXPECT_EQ(boxes[3][0]->text(), "Comm_P2");
-  boxes[1][1]->setChecked(true);
+  ui()->show_sensitivity_checkbox->setChecked(true);
+  ui()->sensitivity_tabwidget->setCurrentIndex(0);
+  click(boxes[1][1]);
   std::vector<Curve> drawn = curves(plot(5));
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0].title, "Total_Structure_port_2");
@@ -573,7 +587,9 @@ TEST_F(SfdSensitivityTest, OneSweepServesEveryDutElement) {
     EXPECT_TRUE(plot(4).getCurves().empty());
   }
   orim_test::MessageLog messages;
-  tool_->fixtureSensitivityComponentCheckboxes(0)[1][0]->setChecked(true);
+  ui()->show_sensitivity_checkbox->setChecked(true);
+  ui()->sensitivity_tabwidget->setCurrentIndex(1);
+  click(tool_->fixtureSensitivityComponentCheckboxes(0)[1][0]);
   EXPECT_EQ(sweepLines(messages.lines), 1);
   EXPECT_EQ(titles(plot(4)), (QStringList{"DUT_11_F1_21", "DUT_12_F1_21"}));
   EXPECT_EQ(axisTitle(plot(4), QwtPlot::yLeft), "Sensitivity");
