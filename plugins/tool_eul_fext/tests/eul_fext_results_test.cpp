@@ -350,8 +350,12 @@ TEST_F(EulFextResultsTest, ComparisonPlotDrawsTheCheckedElementsOfBothNetworks) 
   EXPECT_TRUE(plot.getCurves().empty());
   EXPECT_EQ(plotTitle(plot), "Comparison");
 
+  // A look the user gives a curve stays while its position shows the same curve.
   picker->setButtonChecked(0, 1, 0, true);
+  plot.getCurves()[1].second->setColorsSet(true);
+  plot.getCurves()[1].second->setCurveColor("#0a0b0c");
   picker->setButtonChecked(1, 1, 0, true);
+  EXPECT_EQ(curveTitled(plot, "SDD21 Simulation (Magnitude)")->pen().color(), QColor("#0a0b0c"));
   picker->setButtonChecked(0, 0, 0, true);
   const QStringList titles = curveTitles(plot);
   ASSERT_EQ(titles.size(), 6);
