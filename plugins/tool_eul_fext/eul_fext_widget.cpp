@@ -623,18 +623,10 @@ PortNetworkPtr EulFextWidget::cloneThruDutPn() const {
   return preparedCopy(result_thru_dut_pn_, std::nullopt, true);
 }
 
-// The calculation and the drops come with the calculation work of the page; until then these
-// entries do nothing.
+// The calculation comes with the calculation work of the page; until then these entries do
+// nothing.
 
-void EulFextWidget::onBrowseThruInputPn1Clicked() {}
-void EulFextWidget::onBrowseThruInputPn2Clicked() {}
-void EulFextWidget::onBrowseEulInputPn1Clicked() {}
-void EulFextWidget::onBrowseEulInputPn2Clicked() {}
 void EulFextWidget::onCalculateClicked() {}
 void EulFextWidget::onCalculateJobFinished(bool) {}
 void EulFextWidget::onRecalculateRoughBlockButtonClicked() {}
 void EulFextWidget::onRoughJobFinished(bool) {}
-
-bool EulFextWidget::handleDrop(QDropEvent*, bool) {
-  return false;
-}

@@ -176,6 +176,8 @@ class EulFextWidget : public QWidget {
 
   // The remembered folder of every file dialog of the page.
   QString importExportPrefix() const;
+  // The network chosen in the open dialog for an input slot (odd/even port order), or null.
+  PortNetworkPtr browseInput(int slot);
   void exportImlcDeck(const QString& proposed_name, double roughness_level);
   void exportWElementTable(const QString& proposed_name, const QByteArray& table);
   // A drag of the label's network, when it has one; true when the press started it.

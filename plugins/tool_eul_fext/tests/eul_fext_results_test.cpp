@@ -87,21 +87,11 @@ double maxDifference(const PelzoParameterMatrix& a, const PelzoParameterMatrix& 
   return worst;
 }
 
-class EulFextResultsTest : public orim_test::WidgetTest {
+class EulFextResultsTest : public eul_fext_test::PageTest {
  protected:
   void SetUp() override {
-    registerCoreMetaTypes();
-    orim_test::initTestSettings();
-    AppSettings::remove("eul_fext");
-    tool_ = eul_fext_test::openPage();
-    ASSERT_TRUE(tool_);
-    page_ = tool_->widget();
-    ui_ = page_->ui();
+    PageTest::SetUp();
     r_ = closedFormResults();
-  }
-  void TearDown() override {
-    tool_.reset();
-    AppSettings::remove("eul_fext");
   }
 
   void showResults() {
@@ -120,9 +110,6 @@ class EulFextResultsTest : public orim_test::WidgetTest {
     return answers.asked();
   }
 
-  QSharedPointer<EulFextTool> tool_;
-  EulFextWidget* page_ = nullptr;
-  Ui_EulFextWidget* ui_ = nullptr;
   Results r_;
   QTemporaryDir dir_;
 };
