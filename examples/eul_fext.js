@@ -11,7 +11,7 @@
 // folder); its model files are removed afterwards, and the folder too when nothing else is left
 // in it. eul_thru.s2p (a 10 in single-ended THRU) and eul_fext.s4p (a 3 in EUL pair, odd/even
 // ports) are models of the default stack-up with core Dk 3.62, prepreg Dk 3.98 and Df 0.01 at
-// 1 GHz, written by plugins/script_eul_fext/tests/make_eul_fext_examples from the test stand-in
+// 1 GHz, written by testing/fake_imlcrun/make_eul_fext_examples from the test stand-in
 // of IMLCRun.
 
 var thru = loadBlockFromFile(Cli.getArgument(1));

@@ -9,7 +9,7 @@
 #include "core/material_characterization/eul_fext_xsectional.h"
 #include "core/material_characterization/material_characterization_meta_types.h"
 #include "ide/public/solver_job.h"
-#include "plugins/script_eul_fext/tests/eul_fext_structures.h"
+#include "testing/fake_imlcrun/eul_fext_structures.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/orim_process.h"
 #include "testing/solver_session/solver_session_test.h"
@@ -26,8 +26,8 @@ namespace {
 
 using Core::EulFextResult;
 using Core::EulFextSettings;
-using eul_fext_test::kDkCore;
-using eul_fext_test::kDkPrepreg;
+using orim_test::kEulFextDkCore;
+using orim_test::kEulFextDkPrepreg;
 
 // The solver's settings file below a configuration folder: IMLCRun is the fake, chosen or not.
 void configureSolver(const QString& config_home, bool use_imlcrun) {
@@ -65,8 +65,8 @@ double printedNumber(const QString& out, const QString& label) {
 
 TEST_F(EulFextExampleRun, PrintsBothDkValuesDfAndTheRoughnessLevel) {
   const QString out = runExample(true, 0);
-  EXPECT_NEAR(printedNumber(out, "[!]: Dk core: "), kDkCore, 0.02);
-  EXPECT_NEAR(printedNumber(out, ", Dk prepreg: "), kDkPrepreg, 0.02);
+  EXPECT_NEAR(printedNumber(out, "[!]: Dk core: "), kEulFextDkCore, 0.02);
+  EXPECT_NEAR(printedNumber(out, ", Dk prepreg: "), kEulFextDkPrepreg, 0.02);
   // The THRU's own loss gives Df, a little below the models' mean of 0.01.
   EXPECT_NEAR(printedNumber(out, ", Df: "), 0.0092, 0.0005);
   printedNumber(out, "[!]: Roughness level: ");
@@ -204,7 +204,7 @@ class EulFextJobTest : public orim_test::SolverSessionTest {
     if (HasFatalFailure())
       return;
     registerMaterialCharacterizationMetaTypes();
-    eul_fext_test::configureFakeImlcrun();
+    orim_test::configureFakeImlcrun();
     configureSolver(QDir(folder_.path()).filePath("config"), true);
     tmp_dir_ = QDir(folder_.path()).filePath("tmp/orim-temp-0123456789abcdef");
     own_.tmp_dir = QDir(folder_.path()).filePath("own");
@@ -238,19 +238,19 @@ class EulFextJobTest : public orim_test::SolverSessionTest {
 TEST_F(EulFextJobTest, CalculationScriptSendsDutsModelsAndResult) {
   ASSERT_TRUE(startSolver());
   const PelzoParameterMatrix thru_model =
-      eul_fext_test::fakeModel(settings_, own_.tmp_dir, false, 401);
+      orim_test::fakeEulFextModel(settings_, own_.tmp_dir, false, 401);
   const PelzoParameterMatrix eul_model =
-      eul_fext_test::fakeModel(settings_, own_.tmp_dir, true, 401);
+      orim_test::fakeEulFextModel(settings_, own_.tmp_dir, true, 401);
 
   for (const bool fixtures : {false, true}) {
     SCOPED_TRACE(fixtures ? "totals with 2x-thrus" : "DUTs");
     PortNetworkPtr thru, eul, thru2x, eul2x;
     if (fixtures) {
-      std::tie(thru, thru2x) = eul_fext_test::fixturedNetworks(thru_model, "thru_total");
-      std::tie(eul, eul2x) = eul_fext_test::fixturedNetworks(eul_model, "eul_total");
+      std::tie(thru, thru2x) = orim_test::fixturedEulFextNetworks(thru_model, "thru_total");
+      std::tie(eul, eul2x) = orim_test::fixturedEulFextNetworks(eul_model, "eul_total");
     } else {
-      thru = eul_fext_test::measuredNetwork(thru_model, "thru");
-      eul = eul_fext_test::measuredNetwork(eul_model, "eul");
+      thru = orim_test::measuredEulFextNetwork(thru_model, "thru");
+      eul = orim_test::measuredEulFextNetwork(eul_model, "eul");
     }
     EulFextSettings sent = settings_;
     sent.thruCalcSource_ = sent.eulCalcSource_ =
@@ -299,8 +299,8 @@ TEST_F(EulFextJobTest, CalculationScriptSendsDutsModelsAndResult) {
     EulFextResult result;
     ASSERT_TRUE(job.chunks.contains(5));
     DataChunkMessage::getData(*job.chunks[5], result);
-    EXPECT_NEAR(result.dkCoreAt1GHz_, kDkCore, 0.03);
-    EXPECT_NEAR(result.dkPrepregAt1GHz_, kDkPrepreg, 0.03);
+    EXPECT_NEAR(result.dkCoreAt1GHz_, kEulFextDkCore, 0.03);
+    EXPECT_NEAR(result.dkPrepregAt1GHz_, kEulFextDkPrepreg, 0.03);
     const EulFextResult expected = inProcess(thru, eul, thru2x, eul2x);
     EXPECT_EQ(result.dkCoreAt1GHz_, expected.dkCoreAt1GHz_);
     EXPECT_EQ(result.dkPrepregAt1GHz_, expected.dkPrepregAt1GHz_);
@@ -323,9 +323,9 @@ TEST_F(EulFextJobTest, CalculationScriptSendsDutsModelsAndResult) {
 TEST_F(EulFextJobTest, RoughScriptUsesTheEditedLevel) {
   ASSERT_TRUE(startSolver());
   EulFextResult edited;
-  edited.dkCoreAt1GHz_ = kDkCore;
-  edited.dkPrepregAt1GHz_ = kDkPrepreg;
-  edited.dfAt1GHz_ = eul_fext_test::kDf;
+  edited.dkCoreAt1GHz_ = kEulFextDkCore;
+  edited.dkPrepregAt1GHz_ = kEulFextDkPrepreg;
+  edited.dfAt1GHz_ = orim_test::kEulFextDf;
   edited.roughnessLevel_ = 12.5;
 
   ScriptJob job;

@@ -6,8 +6,8 @@
 #include "plugins/script_eul_fext/plugin_script_eul_fext.h"
 #include "plugins/script_eul_fext/script_eul_fext_result.h"
 #include "plugins/script_eul_fext/script_eul_fext_settings.h"
-#include "plugins/script_eul_fext/tests/eul_fext_structures.h"
 #include "solver/public/script_port_network.h"
+#include "testing/fake_imlcrun/eul_fext_structures.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/log_capture.h"
 #include "testing/script_engine/script_plugin_test.h"
@@ -29,7 +29,7 @@ class ScriptEulFextTest : public orim_test::ScriptPluginTest<PluginScriptEulFext
     orim_test::ScriptPluginTest<PluginScriptEulFext>::SetUp();
     if (HasFatalFailure())
       return;
-    eul_fext_test::useFakeImlcrun();
+    orim_test::useFakeImlcrun();
     ASSERT_TRUE(dir_.isValid());
     tmp_ = dir_.path() + "/work";
     eval(QStringLiteral("var tmp = '%1'; var s = new EulFextSettings(); "

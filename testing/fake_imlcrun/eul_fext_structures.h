@@ -10,11 +10,11 @@
 
 #include <utility>
 
-namespace eul_fext_test {
+namespace orim_test {
 
-constexpr double kDkCore = 3.62;
-constexpr double kDkPrepreg = 3.98;
-constexpr double kDf = 0.01;
+constexpr double kEulFextDkCore = 3.62;
+constexpr double kEulFextDkPrepreg = 3.98;
+constexpr double kEulFextDf = 0.01;
 
 // For a test program that has no settings store of its own: makes one once, in a temporary
 // folder, then configures the fake as IMLCRun and chooses IMLCRun.
@@ -28,16 +28,16 @@ void configureFakeImlcrun();
 // true values above, run in tmp_dir, resampled onto `points` points from 0 to 20 GHz: the
 // mixed-mode 4-port (differential 1, 2, common 1, 2), or the 2-port of a single-ended THRU.
 // IMLCRun must be configured as the fake in this process's settings.
-PelzoParameterMatrix fakeModel(const Core::EulFextSettings& settings, const QString& tmp_dir,
-                               bool eul_structure, int points);
+PelzoParameterMatrix fakeEulFextModel(const Core::EulFextSettings& settings, const QString& tmp_dir,
+                                      bool eul_structure, int points);
 
 // The model as a measured network named `name`: a 4-port single-ended in odd/even port order,
 // a 2-port as it is.
-PortNetworkPtr measuredNetwork(const PelzoParameterMatrix& model, const QString& name);
+PortNetworkPtr measuredEulFextNetwork(const PelzoParameterMatrix& model, const QString& name);
 
 // The total structure of the model between 1 in halves of a 50 ohm line (one per trace), and the
 // 2x-thru of those halves, both single-ended and odd/even like measuredNetwork.
-std::pair<PortNetworkPtr, PortNetworkPtr> fixturedNetworks(const PelzoParameterMatrix& model,
-                                                           const QString& name);
+std::pair<PortNetworkPtr, PortNetworkPtr> fixturedEulFextNetworks(const PelzoParameterMatrix& model,
+                                                                  const QString& name);
 
-}  // namespace eul_fext_test
+}  // namespace orim_test

@@ -1,9 +1,9 @@
 // Writes the EUL FEXT example files into the folder given: eul_thru.s2p, the THRU as a
 // single-ended 2-port, and eul_fext.s4p, the EUL structure as a single-ended 4-port in odd/even
 // port order; both the fake IMLCRun's models of the default stack-up with the true values of
-// eul_fext_structures.h, on 401 points from 0 to 20 GHz.
+// testing/fake_imlcrun/eul_fext_structures.h, on 401 points from 0 to 20 GHz.
 #include "core/material_characterization/eul_fext.h"
-#include "plugins/script_eul_fext/tests/eul_fext_structures.h"
+#include "testing/fake_imlcrun/eul_fext_structures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
-  eul_fext_test::useFakeImlcrun();
+  orim_test::useFakeImlcrun();
   QTemporaryDir work;
   Core::EulFextSettings settings;
   settings.thruIsDifferential_ = false;
@@ -31,8 +31,8 @@ int main(int argc, char* argv[]) {
       {true, "eul_fext.s4p", "EUL FEXT example EUL structure: 3 in pair, odd/even ports"},
   };
   for (const auto& f : files) {
-    PortNetworkPtr pn = eul_fext_test::measuredNetwork(
-        eul_fext_test::fakeModel(settings, work.path(), f.eul_structure, 401), f.file);
+    PortNetworkPtr pn = orim_test::measuredEulFextNetwork(
+        orim_test::fakeEulFextModel(settings, work.path(), f.eul_structure, 401), f.file);
     PelzoParameterMatrix matrix = pn->getMatrix();
     matrix.setComment(std::string(f.comment) +
                       ", core Dk 3.62, prepreg Dk 3.98, Df 0.01 at 1 GHz (fake IMLCRun model)");

@@ -1,4 +1,4 @@
-#include "plugins/script_eul_fext/tests/eul_fext_structures.h"
+#include "testing/fake_imlcrun/eul_fext_structures.h"
 
 #include "core/material_characterization/eul_fext_xsectional.h"
 #include "core/material_characterization/material_characterization_common.h"
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace eul_fext_test {
+namespace orim_test {
 
 namespace {
 
@@ -71,12 +71,12 @@ void configureFakeImlcrun() {
   AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
 }
 
-PelzoParameterMatrix fakeModel(const Core::EulFextSettings& settings, const QString& tmp_dir,
-                               bool eul_structure, int points) {
+PelzoParameterMatrix fakeEulFextModel(const Core::EulFextSettings& settings, const QString& tmp_dir,
+                                      bool eul_structure, int points) {
   Core::EulFextResult truth;
-  truth.dkCoreAt1GHz_ = kDkCore;
-  truth.dkPrepregAt1GHz_ = kDkPrepreg;
-  truth.dfAt1GHz_ = kDf;
+  truth.dkCoreAt1GHz_ = kEulFextDkCore;
+  truth.dkPrepregAt1GHz_ = kEulFextDkPrepreg;
+  truth.dfAt1GHz_ = kEulFextDf;
   ImlcRunInfo info;
   info.tmp_dir = tmp_dir;
   PelzoParameterMatrix model =
@@ -86,7 +86,7 @@ PelzoParameterMatrix fakeModel(const Core::EulFextSettings& settings, const QStr
   return model;
 }
 
-PortNetworkPtr measuredNetwork(const PelzoParameterMatrix& model, const QString& name) {
+PortNetworkPtr measuredEulFextNetwork(const PelzoParameterMatrix& model, const QString& name) {
   PelzoParameterMatrix m = model;
   if (m.getNumPorts() == 4) {
     m.convertPortDefinitionType(PortDefinitionSingleEnded,
@@ -96,8 +96,8 @@ PortNetworkPtr measuredNetwork(const PelzoParameterMatrix& model, const QString&
   return network(m, name);
 }
 
-std::pair<PortNetworkPtr, PortNetworkPtr> fixturedNetworks(const PelzoParameterMatrix& model,
-                                                           const QString& name) {
+std::pair<PortNetworkPtr, PortNetworkPtr> fixturedEulFextNetworks(const PelzoParameterMatrix& model,
+                                                                  const QString& name) {
   const PelzoParameterMatrix half = fixtureHalf(model);
   const PelzoParameterMatrix thru_line = orim_test::makeTwoXThru(half);
   const auto embed = [&](const PelzoParameterMatrix& dut) {
@@ -112,4 +112,4 @@ std::pair<PortNetworkPtr, PortNetworkPtr> fixturedNetworks(const PelzoParameterM
           network(orim_test::uncoupledPair(thru_line, thru_line, true), name + "_2xthru")};
 }
 
-}  // namespace eul_fext_test
+}  // namespace orim_test
