@@ -86,90 +86,24 @@ TEST_F(EulFextExampleRun, BuiltInSolverHasNoEulFextModels) {
   EXPECT_FALSE(out.contains("[!]: Dk core:"));
 }
 
-// The calculation script of the EUL FEXT tool's job.
-const char kCalculationScript[] = R"js(
-	var thru_uses_2line_structure = getDataBool(1);
-	var thru_total_pn = null;
-	var thru_2xthru_pn = null;
-	var thru_dut_pn = null;
-	if (thru_uses_2line_structure) {
-		thru_total_pn = getDataPortNetwork(2);
-		thru_2xthru_pn = getDataPortNetwork(3);
-	} else {
-		thru_dut_pn = getDataPortNetwork(4);
-	}
-
-	var eul_uses_2line_structure = getDataBool(5);
-	var eul_total_pn = null;
-	var eul_2xthru_pn = null;
-	var eul_dut_pn = null;
-	if (eul_uses_2line_structure) {
-		eul_total_pn = getDataPortNetwork(6);
-		eul_2xthru_pn = getDataPortNetwork(7);
-	} else {
-		eul_dut_pn = getDataPortNetwork(8);
-	}
-
-	var tmp_dir = getDataString(9);
-	var settings = getDataEulFextSettings(10);
-
-	if (thru_uses_2line_structure) {
-		thru_dut_pn = EulFext.deembed(thru_total_pn, thru_2xthru_pn, settings);
-		sendDataPortNetwork(thru_dut_pn, 1);  // send single-ended, it is better for exporting and plotting.
-
-		if (thru_dut_pn.getNumPorts() >= 4) {
-			thru_dut_pn.convertToDifferentialWithDefaultMapping();
-		}
-	}
-
-	if (eul_uses_2line_structure) {
-		eul_dut_pn = EulFext.deembed(eul_total_pn, eul_2xthru_pn, settings);
-		sendDataPortNetwork(eul_dut_pn, 2);  // send single-ended, it is better for exporting and plotting.
-
-		if (eul_dut_pn.getNumPorts() >= 4) {
-			eul_dut_pn.convertToDifferentialWithDefaultMapping();
-		}
-	}
-
-	var result = EulFext.calculateDkDf(thru_dut_pn, eul_dut_pn, settings, tmp_dir);  // This throws on error
-
-	var smooth_pn = EulFext.calculateSmoothMatrix(settings, result, tmp_dir);  // This throws on error
-	if (smooth_pn) {
-		sendDataPortNetwork(smooth_pn, 3);
-	}
-	EulFext.calculateRoughnessLevel(thru_dut_pn, eul_dut_pn, smooth_pn, settings, result);  // This throws on error
-
-	var rough_pn = EulFext.calculateRoughMatrix(settings, result, tmp_dir);  // This throws on error
-	if (rough_pn) {
-		sendDataPortNetwork(rough_pn, 4);
-	}
-	sendDataEulFextResult(result, 5);
-
-	status = true;
-)js";
-
-// The rough recalculation script of the tool's job.
-const char kRoughScript[] = R"js(
-	var tmp_dir = getDataString(1);
-	var settings = getDataEulFextSettings(2);
-	var result = getDataEulFextResult(3);
-	var rough_block = EulFext.calculateRoughMatrix(settings, result, tmp_dir);  // This throws on error
-	if (rough_block) {
-		sendDataPortNetwork(rough_block, 1);
-	}
-	status = true;
-)js";
+// The scripts of the EUL FEXT tool's jobs, as its job tests hold them.
+QString toolScript(const char* name) {
+  QFile file(QStringLiteral(ORIM_SOURCE_DIR "/plugins/tool_eul_fext/tests/golden/") +
+             QLatin1String(name));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+  return QString::fromUtf8(file.readAll());
+}
 
 // Sends its inputs and script; keeps every data chunk that comes back by id, in order.
 class ScriptJob : public SolverJob {
  public:
   template <class Send>
-  bool start(const char* script, Send&& send) {
+  bool start(const QString& script, Send&& send) {
     const QSharedPointer<LocalMessageComm> comm = beginSession();
     if (!comm)
       return false;
     send(*comm);
-    return comm->sendScript(QString::fromUtf8(script));
+    return comm->sendScript(script);
   }
 
   PortNetworkPtr network(qint32 id) const {
@@ -258,7 +192,7 @@ TEST_F(EulFextJobTest, CalculationScriptSendsDutsModelsAndResult) {
 
     ScriptJob job;
     orim_test::JobResult finished(job);
-    ASSERT_TRUE(job.start(kCalculationScript, [&](LocalMessageComm& comm) {
+    ASSERT_TRUE(job.start(toolScript("eul_fext_calculate.js"), [&](LocalMessageComm& comm) {
       comm.sendDataAuto(fixtures, 1);
       if (fixtures) {
         comm.sendDataAuto(thru, 2);
@@ -330,7 +264,7 @@ TEST_F(EulFextJobTest, RoughScriptUsesTheEditedLevel) {
 
   ScriptJob job;
   orim_test::JobResult finished(job);
-  ASSERT_TRUE(job.start(kRoughScript, [&](LocalMessageComm& comm) {
+  ASSERT_TRUE(job.start(toolScript("eul_fext_calculate_rough.js"), [&](LocalMessageComm& comm) {
     comm.sendDataAuto(tmp_dir_, 1);
     comm.sendDataAuto(settings_, 2);
     comm.sendDataAuto(edited, 3);
