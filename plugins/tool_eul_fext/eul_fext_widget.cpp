@@ -623,10 +623,21 @@ PortNetworkPtr EulFextWidget::cloneThruDutPn() const {
   return preparedCopy(result_thru_dut_pn_, std::nullopt, true);
 }
 
-// The calculation comes with the calculation work of the page; until then these entries do
-// nothing.
+PortNetworkPtr EulFextWidget::cloneThruInputPn2() const {
+  if (!ui_->thru_calc_from_dut_fixtures_radio->isChecked())
+    return PortNetworkPtr();
+  return preparedCopy(input_thru_pn2_pn_,
+                      ui_->thru_input_pn_port_order_combo->currentData().toInt(), false);
+}
 
-void EulFextWidget::onCalculateClicked() {}
-void EulFextWidget::onCalculateJobFinished(bool) {}
-void EulFextWidget::onRecalculateRoughBlockButtonClicked() {}
-void EulFextWidget::onRoughJobFinished(bool) {}
+PortNetworkPtr EulFextWidget::cloneEulInputPn1() const {
+  return preparedCopy(input_eul_pn1_, ui_->eul_input_pn_port_order_combo->currentData().toInt(),
+                      false);
+}
+
+PortNetworkPtr EulFextWidget::cloneEulInputPn2() const {
+  if (!ui_->eul_calc_from_dut_fixtures_radio->isChecked())
+    return PortNetworkPtr();
+  return preparedCopy(input_eul_pn2_pn_, ui_->eul_input_pn_port_order_combo->currentData().toInt(),
+                      false);
+}

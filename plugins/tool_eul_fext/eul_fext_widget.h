@@ -9,6 +9,7 @@
 
 #include "core/material_characterization/eul_fext.h"
 #include "core/port_network/port_network.h"
+#include "plugins/tool_eul_fext/eul_fext_jobs.h"
 
 #include <QAction>
 #include <QDrag>
@@ -32,7 +33,6 @@ class PortNetworkMatrixWidget;
 class QDropEvent;
 class QLabel;
 class QLineEdit;
-class SolverJob;
 class Ui_EulFextWidget;
 
 class EulFextWidget : public QWidget {
@@ -112,6 +112,9 @@ class EulFextWidget : public QWidget {
   PortNetworkPtr resultRoughPn() const { return result_rough_pn_; }
   PortNetworkPtr resultThruDutPn() const { return result_thru_dut_pn_; }
   PortNetworkPtr resultEulDutPn() const { return result_eul_dut_pn_; }
+  EulFextCalculateJob* calculateJob() const { return calculate_job_.get(); }
+  EulFextCalculateRoughJob* roughJob() const { return rough_job_.get(); }
+  QString imlcTmpDir() const { return imlc_tmp_dir_; }
   // The eight plot-button menus in button order: the four inputs, smooth, rough, THRU DUT and
   // EUL DUT.
   QList<QMenu*> plotButtonMenus() const;
@@ -173,6 +176,17 @@ class EulFextWidget : public QWidget {
   // leniently to mixed mode when asked; the THRU DUT result converted leniently.
   PortNetworkPtr cloneThruInputPn1(bool to_mixed_mode) const;
   PortNetworkPtr cloneThruDutPn() const;
+  // The other inputs for a job, each with its side's port order and never converted; input 2
+  // only when its side is a 2-line structure.
+  PortNetworkPtr cloneThruInputPn2() const;
+  PortNetworkPtr cloneEulInputPn1() const;
+  PortNetworkPtr cloneEulInputPn2() const;
+
+  // The calculation (eul_fext_widget_calculation.cpp): a fresh working folder in
+  // imlc_tmp_dir_ (false, with the reason shown, when it cannot be made); the four result
+  // fields into the record (a text that is no number gives 0; the level is always present).
+  bool prepareWorkingFolder();
+  void updateResultFromUi(Core::EulFextResult& result) const;
 
   // The remembered folder of every file dialog of the page.
   QString importExportPrefix() const;
@@ -186,8 +200,8 @@ class EulFextWidget : public QWidget {
   std::unique_ptr<Ui_EulFextWidget> ui_;
   QString settings_prefix_;
   IdeWindowInterface* ide_window_ = nullptr;
-  std::unique_ptr<SolverJob> calculate_job_;
-  std::unique_ptr<SolverJob> rough_job_;
+  std::unique_ptr<EulFextCalculateJob> calculate_job_;
+  std::unique_ptr<EulFextCalculateRoughJob> rough_job_;
   PortNetworkPtr input_thru_pn1_;
   PortNetworkPtr input_thru_pn2_pn_;
   PortNetworkPtr input_eul_pn1_;

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -69,6 +70,19 @@ void useFakeImlcrun() {
 void configureFakeImlcrun() {
   AppSettings::setValue(ImlcSettings::kBinary, QStringLiteral(FAKE_IMLCRUN_BINARY));
   AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
+}
+
+bool configureSolverFakeImlcrun(const QString& config_home, bool use_imlcrun) {
+  const QString file = QDir(config_home).filePath(QStringLiteral("Ostrevo/Calvorin.ini"));
+  if (!QDir().mkpath(QFileInfo(file).path()))
+    return false;
+  QFile ini(file);
+  if (!ini.open(QIODevice::WriteOnly))
+    return false;
+  ini.write("[solver]\nmaterial_characterization\\imlcrun_binary=" FAKE_IMLCRUN_BINARY "\n");
+  ini.write(use_imlcrun ? "material_characterization\\use_imlcrun=true\n"
+                        : "material_characterization\\use_imlcrun=false\n");
+  return true;
 }
 
 PelzoParameterMatrix fakeEulFextModel(const Core::EulFextSettings& settings, const QString& tmp_dir,

@@ -24,6 +24,10 @@ void useFakeImlcrun();
 // process already has.
 void configureFakeImlcrun();
 
+// The settings file of a solver process started with XDG_CONFIG_HOME at config_home: IMLCRun
+// is the fake, chosen or not. False when the file cannot be written.
+bool configureSolverFakeImlcrun(const QString& config_home, bool use_imlcrun);
+
 // The fake's model of the THRU (eul_structure false) or the EUL structure of `settings` for the
 // true values above, run in tmp_dir, resampled onto `points` points from 0 to 20 GHz: the
 // mixed-mode 4-port (differential 1, 2, common 1, 2), or the 2-port of a single-ended THRU.

@@ -29,15 +29,8 @@ using Core::EulFextSettings;
 using orim_test::kEulFextDkCore;
 using orim_test::kEulFextDkPrepreg;
 
-// The solver's settings file below a configuration folder: IMLCRun is the fake, chosen or not.
 void configureSolver(const QString& config_home, bool use_imlcrun) {
-  const QString file = QDir(config_home).filePath("Ostrevo/Calvorin.ini");
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
-  QFile ini(file);
-  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-  ini.write("[solver]\nmaterial_characterization\\imlcrun_binary=" FAKE_IMLCRUN_BINARY "\n");
-  ini.write(use_imlcrun ? "material_characterization\\use_imlcrun=true\n"
-                        : "material_characterization\\use_imlcrun=false\n");
+  ASSERT_TRUE(orim_test::configureSolverFakeImlcrun(config_home, use_imlcrun));
 }
 
 class EulFextExampleRun : public orim_test::OrimProcessTest {

@@ -50,15 +50,9 @@ class EulFextJobsTest : public orim_test::SolverSessionTest {
   // Starts the solver with the fake as IMLCRun, chosen or not, and records every data chunk
   // sent to it from then on.
   bool startWithImlcrun(bool use_imlcrun) {
-    const QString file = QDir(folder_.path()).filePath("config/Ostrevo/Calvorin.ini");
-    QDir().mkpath(QFileInfo(file).path());
-    QFile ini(file);
-    if (!ini.open(QIODevice::WriteOnly))
+    if (!orim_test::configureSolverFakeImlcrun(QDir(folder_.path()).filePath("config"),
+                                               use_imlcrun))
       return false;
-    ini.write("[solver]\nmaterial_characterization\\imlcrun_binary=" FAKE_IMLCRUN_BINARY "\n");
-    ini.write(use_imlcrun ? "material_characterization\\use_imlcrun=true\n"
-                          : "material_characterization\\use_imlcrun=false\n");
-    ini.close();
     if (!startSolver())
       return false;
     QObject::connect(server_.get(), &LocalSocketController::workerSendParcel,

@@ -1,0 +1,190 @@
+// The page's calculation against the built orim with the fake IMLCRun: Calculate from the DUTs
+// and from the 2-line structures, the working folder, a failing solver script, and the rough
+// recalculation from the edited result fields.
+#include "plugins/tool_eul_fext/eul_fext_widget.h"
+
+#include "core/material_characterization/material_characterization_common.h"
+#include "core/material_characterization/material_characterization_meta_types.h"
+#include "libraries/support/app_settings.h"
+#include "plugin_tools/port_network_matrix_widget.h"
+#include "plugins/tool_eul_fext/eul_fext_jobs.h"
+#include "plugins/tool_eul_fext/tests/eul_fext_test_page.h"
+#include "testing/fake_imlcrun/eul_fext_structures.h"
+#include "testing/solver_session/solver_session_test.h"
+#include "testing/widgets/widget_test_env.h"
+#include "ui_eul_fext_widget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using orim_test::JobResult;
+
+const char kPrefix[] = "eul_fext";
+
+class EulFextCalculationTest : public orim_test::SolverSessionTest {
+ protected:
+  void SetUp() override {
+    orim_test::widgetTestApp();
+    SolverSessionTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    registerMaterialCharacterizationMetaTypes();
+    AppSettings::remove(kPrefix);
+    AppSettings::remove(ImlcSettings::kRemoveTmpDir);
+    // The page's start-up check finds the binary; the structures come from the fake too.
+    orim_test::configureFakeImlcrun();
+    tool_ = eul_fext_test::openPage();
+    ASSERT_TRUE(tool_);
+    page_ = tool_->widget();
+    ui_ = page_->ui();
+  }
+  void TearDown() override {
+    tool_.reset();
+    AppSettings::remove(kPrefix);
+    AppSettings::remove(ImlcSettings::kRemoveTmpDir);
+    AppSettings::remove(ImlcSettings::kUseImlcrun);
+    AppSettings::remove(ImlcSettings::kBinary);
+    SolverSessionTest::TearDown();
+  }
+
+  // The solver's settings file: the fake as IMLCRun, chosen or not; then the solver.
+  bool startWithImlcrun(bool use_imlcrun) {
+    if (!orim_test::configureSolverFakeImlcrun(QDir(folder_.path()).filePath("config"),
+                                               use_imlcrun))
+      return false;
+    return startSolver();
+  }
+
+  // The fake's models of the page's own settings, as measured networks.
+  void setDuts() {
+    page_->uiToSettings();
+    const QString own = QDir(folder_.path()).filePath("own");
+    thru_model_ = orim_test::fakeEulFextModel(*page_->settings(), own, false, 401);
+    eul_model_ = orim_test::fakeEulFextModel(*page_->settings(), own, true, 401);
+    ASSERT_EQ(page_->setThruDutPn(orim_test::measuredEulFextNetwork(thru_model_, "thru.s4p"), true),
+              "");
+    ASSERT_EQ(page_->setEulDutPn(orim_test::measuredEulFextNetwork(eul_model_, "eul.s4p"), true),
+              "");
+  }
+
+  // Calculate, the working folder while the job runs, and the job's end.
+  bool calculate() {
+    page_->onCalculateClicked();
+    if (!page_->calculateJob())
+      return false;
+    folder_during_run_ = page_->imlcTmpDir();
+    folder_permissions_ = QFileInfo(folder_during_run_).permissions();
+    JobResult finished(*page_->calculateJob());
+    return finished.wait(240000);
+  }
+  bool recalculate() {
+    page_->onRecalculateRoughBlockButtonClicked();
+    if (!page_->roughJob())
+      return false;
+    JobResult finished(*page_->roughJob());
+    return finished.wait(120000);
+  }
+  QStringList workingFolders() const {
+    return QDir(QDir(folder_.path()).filePath("tmp"))
+        .entryList({"orim-temp-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+  }
+  QString messages() const { return user_messages_.join('|'); }
+
+  QSharedPointer<EulFextTool> tool_;
+  EulFextWidget* page_ = nullptr;
+  Ui_EulFextWidget* ui_ = nullptr;
+  PelzoParameterMatrix thru_model_, eul_model_;
+  QString folder_during_run_;
+  QFile::Permissions folder_permissions_;
+};
+
+// From the DUTs: the result fields, the labels, the picker, the DUTs as the page's inputs, the
+// private working folder gone afterwards; then the rough recalculation from edited fields.
+TEST_F(EulFextCalculationTest, CalculateFromTheDutsAndRecalculateTheRoughMatrix) {
+  ASSERT_TRUE(startWithImlcrun(true));
+  setDuts();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  const Core::EulFextResult result = *page_->result();
+  EXPECT_NEAR(result.dkCoreAt1GHz_, orim_test::kEulFextDkCore, 0.02);
+  EXPECT_NEAR(result.dkPrepregAt1GHz_, orim_test::kEulFextDkPrepreg, 0.02);
+  EXPECT_EQ(ui_->result_dk_core_lineedit->text(), QString::number(result.dkCoreAt1GHz_, 'g', 6));
+  EXPECT_EQ(ui_->result_dk_prepreg_lineedit->text(),
+            QString::number(result.dkPrepregAt1GHz_, 'g', 6));
+  EXPECT_EQ(ui_->result_df_lineedit->text(), QString::number(result.dfAt1GHz_, 'g', 6));
+  ASSERT_TRUE(result.roughnessLevel_);
+  for (const auto& [label, text] :
+       {std::pair<QLabel*, const char*>{ui_->result_smooth_pn_label, "Smooth matrix calculated"},
+        {ui_->result_rough_pn_label, "Rough matrix calculated"},
+        {ui_->result_thru_dut_pn_label, "THRU DUT calculated"},
+        {ui_->result_eul_dut_pn_label, "EUL DUT calculated"}})
+    EXPECT_EQ(label->text(), text);
+  const QList<PortNetworkMatrixWidget::Component> checked =
+      page_->plotButtonMatrix()->getCheckedComponents(0);
+  ASSERT_EQ(checked.size(), 1);
+  EXPECT_EQ(checked[0].row, 1);
+  EXPECT_EQ(checked[0].column, 0);
+  // Given as DUTs, the DUT results are copies of the inputs, single-ended.
+  ASSERT_TRUE(page_->resultThruDutPn() && page_->resultEulDutPn());
+  EXPECT_NE(page_->resultThruDutPn(), page_->inputThruPn1());
+  EXPECT_EQ(page_->resultThruDutPn()->getMatrix(), page_->inputThruPn1()->getMatrix());
+  EXPECT_EQ(page_->resultEulDutPn()->getMatrix(), page_->inputEulPn1()->getMatrix());
+  // The folder was the job's own and private, and is gone.
+  EXPECT_TRUE(QFileInfo(folder_during_run_)
+                  .fileName()
+                  .startsWith("orim-temp-" + application_->getInstanceId() + "-"))
+      << folder_during_run_.toStdString();
+  EXPECT_EQ(folder_permissions_ & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+            QFile::Permissions());
+  EXPECT_TRUE(workingFolders().isEmpty()) << workingFolders().join(' ').toStdString();
+
+  // Edited fields go into the result; an empty level becomes a present 0.
+  const PortNetworkPtr first_rough = page_->resultRoughPn();
+  ui_->result_dk_core_lineedit->setText("3.7");
+  ui_->result_roughness_level_lineedit->clear();
+  user_messages_.clear();
+  ASSERT_TRUE(recalculate()) << solverFiles().toStdString();
+  EXPECT_TRUE(user_messages_.contains("0 Rough S-parameter matrix calculation finished."))
+      << messages().toStdString();
+  EXPECT_EQ(page_->result()->dkCoreAt1GHz_, 3.7);
+  ASSERT_TRUE(page_->result()->roughnessLevel_);
+  EXPECT_EQ(*page_->result()->roughnessLevel_, 0.0);
+  ASSERT_TRUE(page_->resultRoughPn());
+  EXPECT_NE(page_->resultRoughPn(), first_rough);
+  EXPECT_EQ(ui_->result_rough_pn_label->text(), "Rough matrix recalculated");
+  EXPECT_TRUE(workingFolders().isEmpty());
+}
+
+// The built-in solver chosen: the solver's script error, "Calculation failed.", no results;
+// with temporary folders kept the job's folder stays and the user is told so. A rough
+// recalculation without a result runs nothing.
+TEST_F(EulFextCalculationTest, FailuresLeaveNoResults) {
+  ASSERT_TRUE(startWithImlcrun(false));
+  setDuts();
+  AppSettings::setValue(ImlcSettings::kRemoveTmpDir, false);
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_FALSE(page_->calculateJob()->status);
+  EXPECT_FALSE(page_->result());
+  EXPECT_FALSE(page_->resultSmoothPn() || page_->resultRoughPn() || page_->resultThruDutPn());
+  EXPECT_EQ(ui_->result_thru_dut_pn_label->text(), "THRU DUT not calculated yet");
+  EXPECT_TRUE(user_messages_.contains("3 Calculation failed.")) << messages().toStdString();
+  EXPECT_EQ(outputs_.filter("Built-in solver mode not implemented.").size(), 1)
+      << outputs_.join('|').toStdString();
+  EXPECT_TRUE(QFileInfo(folder_during_run_).isDir());
+  EXPECT_TRUE(user_messages_.contains(
+      QStringLiteral("1 Not removing temporary directory \"%1\" according to settings.")
+          .arg(QDir::toNativeSeparators(folder_during_run_))))
+      << messages().toStdString();
+
+  page_->onRecalculateRoughBlockButtonClicked();
+  EXPECT_FALSE(page_->roughJob());
+  EXPECT_TRUE(logText().contains("ASSERTION FAILED: result_")) << logText().toStdString();
+}
+
+}  // namespace
