@@ -187,4 +187,20 @@ TEST_F(EulFextCalculationTest, FailuresLeaveNoResults) {
   EXPECT_TRUE(logText().contains("ASSERTION FAILED: result_")) << logText().toStdString();
 }
 
+// A solver lost in the middle of the run ends the job without its marker: the same failure,
+// and the folder goes all the same.
+TEST_F(EulFextCalculationTest, ALostSolverFailsTheCalculation) {
+  ASSERT_TRUE(startWithImlcrun(true));
+  setDuts();
+  page_->onCalculateClicked();
+  ASSERT_TRUE(page_->calculateJob());
+  JobResult finished(*page_->calculateJob());
+  killSolver();
+  ASSERT_TRUE(finished.wait(60000));
+  EXPECT_FALSE(finished.all_ok());
+  EXPECT_FALSE(page_->result());
+  EXPECT_TRUE(user_messages_.contains("3 Calculation failed.")) << messages().toStdString();
+  EXPECT_TRUE(workingFolders().isEmpty()) << workingFolders().join(' ').toStdString();
+}
+
 }  // namespace
