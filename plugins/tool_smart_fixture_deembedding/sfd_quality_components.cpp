@@ -98,7 +98,8 @@ void sfdQualityComponents(bool s_parameters, bool mixed_mode, int dut_ports, int
     source = fixtures[fixture_index].getPlotBlock(!s_parameters, !mixed_mode);
     common_mode = element > 1;
   }
-  if (!source || element < 0 || element >= source->getNumPorts())
+  if (!source || element < 0 || element >= source->getNumPorts() ||
+      (!s_parameters && source->getMatrix().getParameterType() != ParameterTime))
     return;
   if (s_parameters) {
     const PelzoParameterMatrix& matrix = source->getMatrix();

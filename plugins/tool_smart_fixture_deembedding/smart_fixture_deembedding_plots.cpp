@@ -177,7 +177,8 @@ bool SmartFixtureDeembeddingTool::plotSTParameters() {
   startPlot(plot, title);
   const CheckBoxGrid& grid = *controls.grid;
   for (const auto& [block, name] : entries) {
-    if (!block)
+    // A time-domain entry needs time-domain parameters; any other block there is stale.
+    if (!block || (time_domain && block->getMatrix().getParameterType() != ParameterTime))
       continue;
     // Only elements inside the page grid have a box; a larger block is drawn as far as the
     // grid reaches.

@@ -327,6 +327,12 @@ TEST_F(SfdPlotsTest, MatchedLineReadsFiftyOhmsAndItsTransmissionIsAVoltage) {
   }
   EXPECT_GT(inside, 30);
 
+  // A time-domain block that holds no time-domain parameters is left out, not asserted on.
+  total.t_parameters_block = total.block->clone();
+  tool_->plotSTParameters();
+  EXPECT_TRUE(plot(0).getCurves().empty());
+  total.t_parameters_block = timeParameters(total.block);
+
   // S21 of the line: the step arrives after the delay at half the source voltage.
   click(tool_->totalComponentCheckboxes()[0][0]);
   click(tool_->totalComponentCheckboxes()[0][1]);
