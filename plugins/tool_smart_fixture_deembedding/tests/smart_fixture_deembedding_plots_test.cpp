@@ -409,8 +409,10 @@ TEST_F(SfdPlotsTest, UpdateComponentsRelabelsTheResultGridsOnly) {
   EXPECT_TRUE(arranged);
   EXPECT_EQ(tool_->resultComponentColumnLabels()[3]->text(), "4");
   EXPECT_EQ(tool_->dutSensitivityComponentColumnLabels()[3]->text(), "C2");
-  EXPECT_EQ(tool_->fixtureSensitivityComponentColumnLabels(2)[2]->text(), "C1");
-  EXPECT_EQ(tool_->fixtureSensitivityComponentColumnLabels(0)[2]->text(), "3");
+  // Each fixture grid follows its own switch.
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(tool_->fixtureSensitivityComponentColumnLabels(k)[2]->text(), k == 2 ? "C1" : "3")
+        << k;
 
   show(ui()->create_structure_page);
   ui()->single_ended_result_radiobutton->setChecked(false);
