@@ -162,6 +162,8 @@ void FixtureAutoCorrectionSE(const PelzoParameterMatrix& total,
     if (!fixture.source_2x_block_)
       fixture.source_2x_block_ = madeTwoXThru(fixture.getBlock()->getMatrix(), f, {2, 1});
   }
+  // One set of buffers for all corrections: their grids are the total's.
+  FixtureCorrectionWorkspace workspace;
   for (int i = 0; i < settings.port_infos_.size(); ++i) {
     const int f = settings.port_infos_[i].getFixtureIndex();
     if (f == -1)
@@ -170,7 +172,7 @@ void FixtureAutoCorrectionSE(const PelzoParameterMatrix& total,
     PelzoParameterMatrix result = fixture.getBlock()->getMatrix();
     PelzoParameterMatrix copy = result;
     smartFixtureCorrectrion(pairs[i], fixture.source_2x_block_->getMatrix(), result, copy,
-                            kReference);
+                            kReference, workspace);
     fixture.getBlock()->setMatrix(std::move(result), true);
   }
   settings.setFixtures(working);
@@ -251,6 +253,8 @@ void FixtureAutoCorrectionModal(const PelzoParameterMatrix& total,
     matrix.setReIm(std::move(re), std::move(im));
     return matrix;
   };
+  // One set of buffers for the corrections of both modes of every fixture.
+  FixtureCorrectionWorkspace workspace;
   for (int j = 0; j < working.size(); ++j) {
     PelzoParameterMatrix h = differential_2x[j]->getMatrix();
     h.interpolate(freqs);
@@ -278,7 +282,7 @@ void FixtureAutoCorrectionModal(const PelzoParameterMatrix& total,
       });
       PelzoParameterMatrix result = total_part;
       PelzoParameterMatrix copy = total_part;
-      smartFixtureCorrectrion(total_part, thru_part, result, copy, kReference);
+      smartFixtureCorrectrion(total_part, thru_part, result, copy, kReference, workspace);
       return result;
     };
     const PelzoParameterMatrix rd = pick(0);

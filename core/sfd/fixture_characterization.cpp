@@ -46,35 +46,6 @@ std::vector<double> uniformFromDc(double step, int last_index) {
   return grid;
 }
 
-// Resamples onto `grid`. Where the matrix holds the grid's points after a
-// leading 0 Hz point, its own values at those points are the result. The
-// halves come on the uniform grid from 0 Hz that was made from the extended
-// points themselves (same count and end); the two differ only by the rounding
-// of the accumulated extension steps (below 1e-12 of the top frequency), and
-// resampling between them would cost the delay round trip of every value.
-void resampleOnto(PelzoParameterMatrix& matrix, const std::vector<double>& grid) {
-  const std::vector<double> own = matrix.getFreqValues(0);
-  const size_t skip = own.size() == grid.size() + 1 && own.front() == 0.0 ? 1 : 0;
-  bool subset = grid.size() > 2 && own.size() == grid.size() + skip;
-  const double tolerance = subset ? 1e-12 * std::max(own.back(), grid.back()) : 0.0;
-  for (size_t k = 0; k < grid.size() && subset; ++k)
-    subset = std::abs(own[k + skip] - grid[k]) <= tolerance;
-  if (!subset) {
-    matrix.interpolate(grid);
-    return;
-  }
-  const size_t elements = static_cast<size_t>(matrix.getNumPorts()) * matrix.getNumPorts();
-  std::vector<double> re = matrix.getReValues();
-  std::vector<double> im = matrix.getImValues();
-  re.erase(re.begin(), re.begin() + static_cast<std::ptrdiff_t>(skip * elements));
-  im.erase(im.begin(), im.begin() + static_cast<std::ptrdiff_t>(skip * elements));
-  // As after any resampling, a real network is real at 0 Hz.
-  if (grid.front() == 0.0)
-    std::fill(im.begin(), im.begin() + static_cast<std::ptrdiff_t>(elements), 0.0);
-  matrix.setFreq(grid, 0);
-  matrix.setReIm(std::move(re), std::move(im));
-}
-
 // The impedance profile of port 1 seen through the standard's pulse.
 std::vector<Complex> impedanceProfile(const PelzoParameterMatrix& matrix, double sigma,
                                       double reference_ohm) {
@@ -141,7 +112,9 @@ double pulseSigma(double top_hz) {
 // Onto the extended grid, then linearly onto M - o points up to point M - o
 // of it: the extension is cut away again.
 void resampleHalf(PelzoParameterMatrix& half, const std::vector<double>& extended, int extension) {
-  resampleOnto(half, extended);
+  // The halves come on the uniform grid from 0 Hz made from the extended points
+  // themselves (same count and end): their values at the extended points stand.
+  resampleFixtureOnto(half, extended);
   const int count = static_cast<int>(extended.size()) - extension;
   half.interpolate(FrequencyValue{extended.front(), FrequencyHz},
                    FrequencyValue{extended[count], FrequencyHz}, count, 0);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Core {
@@ -31,18 +32,6 @@ void checked(bool ok, const char* message) {
   // it reported and returned false.
   if (!ok)
     throwRuntimeError(message, __PRETTY_FUNCTION__, kSource, __LINE__);
-}
-
-// The closed-form inverse; a singular matrix is refused as the LAPACK route
-// would refuse it.
-void invert2x2(const Complex* m, Complex* out) {
-  const Complex det = m[0] * m[3] - m[1] * m[2];
-  if (det == 0.0 || !std::isfinite(det.real()) || !std::isfinite(det.imag()))
-    checked(false, "Cannot calculate inverse complex matrix.");
-  out[0] = m[3] / det;
-  out[1] = -m[1] / det;
-  out[2] = -m[2] / det;
-  out[3] = m[0] / det;
 }
 
 struct TwoPort {
@@ -200,36 +189,69 @@ void complexMatrixSquareRoot(int n, const Complex* A, const Complex* reference, 
   std::copy(best.begin(), best.end(), out);
 }
 
-void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, double to_ohm) {
+void reportFixtureRenormalization(double from_ohm, double to_ohm) {
   emitMessageOutput(MessageLevel::Info,
                     QCoreApplication::translate("FixtureCharacterization",
                                                 "Renormalizing impedance from %1 Ω to %2 Ω.")
                         .arg(from_ohm, 0, 'g', 6)
                         .arg(to_ohm, 0, 'g', 6));
+}
+
+namespace {
+
+// X = (S - G)(I - G S)^-1 with G = diag(0, g). I - G S = [[1, 0], [-g S21,
+// 1 - g S22]] has the inverse [[1, 0], [g S21 r, r]] with r = 1 / (1 - g S22),
+// so the block needs one complex division. A singular or non-finite I - G S
+// is refused as the inverse of the general route refuses it.
+struct Renormalized {
+  Complex x11, x12, x21, x22;
+};
+
+Renormalized renormalizedBlock(const Complex* s, double g) {
+  const Complex det = 1.0 - g * s[3];
+  if (det == 0.0 || !std::isfinite(det.real()) || !std::isfinite(det.imag()) ||
+      !std::isfinite(s[2].real()) || !std::isfinite(s[2].imag()))
+    checked(false, "Cannot calculate inverse complex matrix.");
+  const Complex r = 1.0 / det;
+  const Complex c = g * s[2] * r;
+  return {s[0] + s[1] * c, s[1] * r, s[2] + (s[3] - g) * c, (s[3] - g) * r};
+}
+
+}  // namespace
+
+void renormalizeFixtureBlock(const Complex* s, double g, Complex* out) {
+  const Renormalized x = renormalizedBlock(s, g);
+  out[0] = x.x11;
+  out[1] = 0.0;
+  out[2] = 0.0;
+  out[3] = x.x22;
+  const double m12 = std::abs(x.x12);
+  const double m21 = std::abs(x.x21);
+  // A zero transmission has no phase: both stay 0 rather than 0/0.
+  if (m12 > 0.0 && m21 > 0.0) {
+    const double mean = std::sqrt(m12 * m21);
+    out[1] = mean * x.x12 / m12;
+    out[2] = mean * x.x21 / m21;
+  }
+}
+
+void renormalizeFixtureReflections(const Complex* s, double g, Complex& s11, Complex& s22) {
+  const Renormalized x = renormalizedBlock(s, g);
+  s11 = x.x11;
+  s22 = x.x22;
+}
+
+void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, double to_ohm) {
+  reportFixtureRenormalization(from_ohm, to_ohm);
   const double g = (to_ohm - from_ohm) / (to_ohm + from_ohm);
   const pelzo_uint64 points = matrix.getNumFreqs();
   TwoPortWriter writer(points);
   for (pelzo_uint64 p = 0; p < points; ++p) {
     const TwoPort s = twoPortAt(matrix, p);
-    // S - G and I - G S with G = diag(0, g).
-    const Complex minus[4] = {s.s11, s.s12, s.s21, s.s22 - g};
-    const Complex denominator[4] = {1.0, 0.0, -g * s.s21, 1.0 - g * s.s22};
-    Complex inverse[4];
-    invert2x2(denominator, inverse);
-    const Complex x[4] = {minus[0] * inverse[0] + minus[1] * inverse[2],
-                          minus[0] * inverse[1] + minus[1] * inverse[3],
-                          minus[2] * inverse[0] + minus[3] * inverse[2],
-                          minus[2] * inverse[1] + minus[3] * inverse[3]};
-    TwoPort result{x[0], 0.0, 0.0, x[3]};
-    const double m12 = std::abs(x[1]);
-    const double m21 = std::abs(x[2]);
-    // A zero transmission has no phase: both stay 0 rather than 0/0.
-    if (m12 > 0.0 && m21 > 0.0) {
-      const double mean = std::sqrt(m12 * m21);
-      result.s12 = mean * x[1] / m12;
-      result.s21 = mean * x[2] / m21;
-    }
-    writer.set(p, result);
+    const Complex block[4] = {s.s11, s.s12, s.s21, s.s22};
+    Complex x[4];
+    renormalizeFixtureBlock(block, g, x);
+    writer.set(p, {x[0], x[1], x[2], x[3]});
   }
   writer.store(matrix);
 }
@@ -277,22 +299,68 @@ void correctFixtureS21AndS22(const PelzoParameterMatrix& two_x_thru, PelzoParame
   right_out.store(right);
 }
 
+void integrateFixtureTimeResponse(const double* samples, int n_time, double dt, double df,
+                                  double* out) {
+  if (n_time <= 0)
+    return;
+  double y = 0.0;
+  double previous = samples[0];
+  out[0] = 0.0;
+  for (int k = 1; k < n_time; ++k) {
+    const double x = samples[k];
+    y += 0.5 * (previous + x) * dt;
+    previous = x;
+    out[k] = y * df * n_time;
+  }
+}
+
 void calculateFixtureTimeResponse(int n_freq, int n_time, const std::vector<Complex>& spectrum,
                                   std::vector<Complex>& out, std::vector<double> time_axis,
                                   std::vector<double> frequencies) {
   int err = 0;
   pelzoFftWrapper(static_cast<std::uint64_t>(n_freq), spectrum.data(), out.data(), 1.0, &err);
-  const double dt = time_axis[1] - time_axis[0];
-  const double df = frequencies[2] - frequencies[1];
-  double y = 0.0;
-  double previous = out[0].real();
-  out[0] = 0.0;
-  for (int k = 1; k < n_time; ++k) {
-    const double x = out[k].real();
-    y += 0.5 * (previous + x) * dt;
-    previous = x;
-    out[k] = Complex(y * df * n_time, 0.0);
+  std::vector<double> samples(static_cast<size_t>(std::max(n_time, 0)));
+  for (int k = 0; k < n_time; ++k) samples[k] = out[k].real();
+  integrateFixtureTimeResponse(samples.data(), n_time, time_axis[1] - time_axis[0],
+                               frequencies[2] - frequencies[1], samples.data());
+  for (int k = 0; k < n_time; ++k) out[k] = samples[k];
+}
+
+bool findFixtureGridPoints(const std::vector<double>& own, const std::vector<double>& grid,
+                           std::vector<size_t>& source) {
+  source.resize(grid.size());
+  if (own.empty() || grid.empty())
+    return false;
+  const double tolerance = 1e-12 * std::max(own.back(), grid.back());
+  for (size_t k = 0, j = 0; k < grid.size(); ++k) {
+    while (j < own.size() && own[j] < grid[k] - tolerance) ++j;
+    if (j == own.size() || std::abs(own[j] - grid[k]) > tolerance)
+      return false;
+    source[k] = j;
   }
+  return true;
+}
+
+void resampleFixtureOnto(PelzoParameterMatrix& matrix, const std::vector<double>& grid) {
+  std::vector<size_t> source;
+  if (grid.size() <= 2 || !findFixtureGridPoints(matrix.getFreqValues(0), grid, source)) {
+    matrix.interpolate(grid);
+    return;
+  }
+  const size_t elements = static_cast<size_t>(matrix.getNumPorts()) * matrix.getNumPorts();
+  const std::vector<double> re = matrix.getReValues();
+  const std::vector<double> im = matrix.getImValues();
+  std::vector<double> new_re(elements * grid.size()), new_im(new_re.size());
+  for (size_t k = 0; k < grid.size(); ++k) {
+    std::copy_n(re.begin() + static_cast<std::ptrdiff_t>(elements * source[k]), elements,
+                new_re.begin() + static_cast<std::ptrdiff_t>(elements * k));
+    std::copy_n(im.begin() + static_cast<std::ptrdiff_t>(elements * source[k]), elements,
+                new_im.begin() + static_cast<std::ptrdiff_t>(elements * k));
+  }
+  if (grid.front() == 0.0)
+    std::fill(new_im.begin(), new_im.begin() + static_cast<std::ptrdiff_t>(elements), 0.0);
+  matrix.setFreq(grid, 0);
+  matrix.setReIm(std::move(new_re), std::move(new_im));
 }
 
 }  // namespace Core

@@ -33,6 +33,16 @@ void complexMatrixSquareRoot(int n, const std::complex<double>* A,
 // with their own phase (both 0 when either is 0). Emits one info line.
 void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, double to_ohm);
 
+// renormalizeFixtureImpedance of one 2 x 2 block s (row-major) into `out`, with
+// g = (to - from) / (to + from), for callers that hold the values of a half
+// themselves; renormalizeFixtureReflections gives the two reflections alone,
+// and reportFixtureRenormalization emits the info line of such a
+// renormalisation.
+void renormalizeFixtureBlock(const std::complex<double>* s, double g, std::complex<double>* out);
+void renormalizeFixtureReflections(const std::complex<double>* s, double g,
+                                   std::complex<double>& s11, std::complex<double>& s22);
+void reportFixtureRenormalization(double from_ohm, double to_ohm);
+
 // Replaces S12 and S21 of both halves by sqrt(t (1 - q_left q_right)), t the
 // 2x-thru's S21 and q the halves' S22, each clamped in magnitude to
 // min(6 |t|, 0.9).
@@ -52,5 +62,24 @@ void calculateFixtureTimeResponse(int n_freq, int n_time,
                                   const std::vector<std::complex<double>>& spectrum,
                                   std::vector<std::complex<double>>& out,
                                   std::vector<double> time_axis, std::vector<double> frequencies);
+
+// The integration step of calculateFixtureTimeResponse on the n_time samples
+// of an inverse transform: out[0] = 0, out[k] the trapezoid sum up to sample k
+// with step dt, scaled by df and n_time. `samples` and `out` may be one array.
+void integrateFixtureTimeResponse(const double* samples, int n_time, double dt, double df,
+                                  double* out);
+
+// True when every point of `grid` is one of `own`'s points (both ascending, in
+// hertz), to 1e-12 of the larger top frequency; `source` then holds the index
+// in `own` of each grid point.
+bool findFixtureGridPoints(const std::vector<double>& own, const std::vector<double>& grid,
+                           std::vector<size_t>& source);
+
+// Resamples a fixture onto `grid` (hertz). When every point of the grid is one
+// of the matrix's own points (to 1e-12 of the top frequency), the values at
+// those points are taken as they are: resampling between the same points would
+// cost two delay rotations of every value and change nothing but the rounding.
+// As after any resampling, a real network is real at 0 Hz.
+void resampleFixtureOnto(PelzoParameterMatrix& matrix, const std::vector<double>& grid);
 
 }  // namespace Core

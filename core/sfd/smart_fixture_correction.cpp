@@ -2,6 +2,7 @@
 
 #include "core/sfd/fixture_matrix_operations.h"
 #include "libraries/math/pelzo_math.h"
+#include "libraries/math/real_fft.h"
 #include "libraries/support/errors.h"
 
 #include <QCoreApplication>
@@ -28,53 +29,62 @@ QString tr(const char* text) {
                     "Core::smartFixtureCorrectrion", kSource, __LINE__);
 }
 
-// Transforms and helpers over one extended grid of n bins and 2n - 2 samples.
+// The transforms of one correction over its extended grid of n bins and
+// 2n - 2 samples, on the workspace's buffers.
 class Spectra {
  public:
-  explicit Spectra(int bins) : bins_(bins), samples_(2 * bins - 2) {}
+  Spectra(RealFftWorkspace& fft, int bins) : bins_(bins), samples_(2 * bins - 2), fft_(fft) {}
   int samples() const { return samples_; }
-  Sequence forward(const Sequence& x) const {
-    Sequence out(static_cast<size_t>(bins_));
-    int err = 0;
-    pelzoFftWrapper(static_cast<std::uint64_t>(bins_), x.data(), out.data(), -1.0, &err);
-    return out;
+
+  // The forward transform of x kept on [from, to), 0 elsewhere, divided by
+  // `divisor` point by point (no division when divisor is null).
+  void gatedSpectrum(const std::vector<double>& x, long from, double to, const Sequence* divisor,
+                     Sequence& out) {
+    double* samples = fft_.samples();
+    std::fill(samples, samples + samples_, 0.0);
+    for (long k = std::max(from, 0L); k < samples_ && k < to; ++k) samples[k] = x[k];
+    fft_.forward();
+    const Complex* spectrum = fft_.spectrum();
+    out.resize(static_cast<size_t>(bins_));
+    if (divisor == nullptr) {
+      std::copy(spectrum, spectrum + bins_, out.begin());
+    } else {
+      for (int k = 0; k < bins_; ++k) out[k] = spectrum[k] / (*divisor)[k];
+    }
   }
-  Sequence inverse(const Sequence& spectrum) const {
-    Sequence out(static_cast<size_t>(samples_));
-    int err = 0;
-    pelzoFftWrapper(static_cast<std::uint64_t>(bins_), spectrum.data(), out.data(), 1.0, &err);
-    return out;
+
+  // The pulse response of a spectrum: the inverse transform of a · b.
+  void pulseResponse(const Sequence& a, const Sequence& b, std::vector<double>& out) {
+    Complex* spectrum = fft_.spectrum();
+    for (int k = 0; k < bins_; ++k) spectrum[k] = a[k] * b[k];
+    inverseInto(out);
+  }
+
+  // The step response (time response of 0.5 (1 + reflection) · pulse) of
+  // calculateFixtureTimeResponse on the correction's axes.
+  void stepResponse(const Sequence& reflection, const Sequence& pulse, double dt, double df,
+                    std::vector<double>& out) {
+    Complex* spectrum = fft_.spectrum();
+    for (int k = 0; k < bins_; ++k) spectrum[k] = 0.5 * (1.0 + reflection[k]) * pulse[k];
+    inverseInto(out);
+    integrateFixtureTimeResponse(out.data(), samples_, dt, df, out.data());
   }
 
  private:
+  void inverseInto(std::vector<double>& out) {
+    fft_.backward();
+    out.assign(fft_.samples(), fft_.samples() + samples_);
+  }
+
   int bins_;
   int samples_;
+  RealFftWorkspace& fft_;
 };
 
-Sequence times(const Sequence& a, const Sequence& b) {
-  Sequence out(a.size());
-  for (size_t k = 0; k < a.size(); ++k) out[k] = a[k] * b[k];
-  return out;
-}
-
-Sequence over(const Sequence& a, const Sequence& b) {
-  Sequence out(a.size());
-  for (size_t k = 0; k < a.size(); ++k) out[k] = a[k] / b[k];
-  return out;
-}
-
-// x kept on [from, to), 0 elsewhere.
-Sequence gated(const Sequence& x, long from, double to) {
-  Sequence out(x.size());
-  for (long k = std::max(from, 0L); k < static_cast<long>(x.size()) && k < to; ++k)
-    out[k] = x[k].real();
-  return out;
-}
-
-size_t firstMaximum(const Sequence& x) {
+size_t firstMaximum(const std::vector<double>& x) {
   size_t best = 0;
   for (size_t k = 1; k < x.size(); ++k)
-    if (x[k].real() > x[best].real())
+    if (x[k] > x[best])
       best = k;
   return best;
 }
@@ -83,25 +93,45 @@ long roundAway(double x) {
   return std::lround(x);
 }
 
-void setTwoPort(PelzoParameterMatrix& matrix, const Sequence& s11, const Sequence& s12,
-                const Sequence& s21, const Sequence& s22) {
-  const size_t n = s11.size();
-  std::vector<double> re(4 * n), im(4 * n);
-  for (size_t k = 0; k < n; ++k) {
-    const Complex values[4] = {s11[k], s12[k], s21[k], s22[k]};
-    for (int e = 0; e < 4; ++e) {
-      re[4 * k + e] = values[e].real();
-      im[4 * k + e] = values[e].imag();
-    }
-  }
-  matrix.setReIm(std::move(re), std::move(im));
-}
-
 }  // namespace
+
+// Every sequence of one correction: resized to the grid of each call, so that
+// a workspace kept over corrections of one grid allocates nothing after the
+// first.
+struct FixtureCorrectionWorkspace::Buffers {
+  RealFftWorkspace& transforms(std::uint64_t samples) {
+    if (!fft || fft->size() != samples)
+      fft = std::make_unique<RealFftWorkspace>(samples);
+    return *fft;
+  }
+
+  std::unique_ptr<RealFftWorkspace> fft;
+  std::vector<double> grid;
+  std::vector<size_t> result_points;
+  // Spectra of the extended grid.
+  Sequence b11, b12, b21, b22, a11, pulse, h11, r1, r2, q21, s21, k11;
+  Sequence h_s11, h_s22, t_s11, t_s22, impulse;
+  // Responses of the time axis.
+  std::vector<double> t, g, x11, x22, x21, response, zb, za, u1, u2, u3, corr;
+};
+
+FixtureCorrectionWorkspace::FixtureCorrectionWorkspace() : buffers_(std::make_unique<Buffers>()) {}
+
+FixtureCorrectionWorkspace::~FixtureCorrectionWorkspace() = default;
 
 void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix two_x_thru,
                              PelzoParameterMatrix& result, PelzoParameterMatrix& result_copy,
                              const ImpedanceValue& reference) {
+  FixtureCorrectionWorkspace workspace;
+  smartFixtureCorrectrion(std::move(total), std::move(two_x_thru), result, result_copy, reference,
+                          workspace);
+}
+
+void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix two_x_thru,
+                             PelzoParameterMatrix& result, PelzoParameterMatrix& result_copy,
+                             const ImpedanceValue& reference,
+                             FixtureCorrectionWorkspace& workspace) {
+  FixtureCorrectionWorkspace::Buffers& w = workspace.buffers();
   const std::vector<double> fa = total.getFreqValues(0);
   const std::vector<double> fb = two_x_thru.getFreqValues(0);
   if (fa.size() < 10)
@@ -112,7 +142,8 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
   const double z0 = reference.ohms();
   const double fmax = std::max(fa.back(), fb.back());
   const double df = (fa.back() - fa.front()) / double(fa.size() - 1);
-  std::vector<double> grid;
+  std::vector<double>& grid = w.grid;
+  grid.clear();
   double running = 0.0;
   if (fmax > 0.0) {
     while (fmax > running) {
@@ -123,80 +154,89 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
   grid.push_back(running);
   total.interpolate(grid);
   two_x_thru.interpolate(grid);
-  Sequence b11 = two_x_thru.getComplex(0, 0), b12 = two_x_thru.getComplex(0, 1);
-  Sequence b21 = two_x_thru.getComplex(1, 0), b22 = two_x_thru.getComplex(1, 1);
-  Sequence a11 = total.getComplex(0, 0);
 
   // Ten times the band, each sequence held at its last value.
   const double f_last = grid.back();
-  for (double f = f_last + df; f <= 10.0 * f_last; f += df) {
-    grid.push_back(f);
-    for (Sequence* s : {&b11, &b12, &b21, &b22, &a11}) s->push_back(s->back());
-  }
+  for (double f = f_last + df; f <= 10.0 * f_last; f += df) grid.push_back(f);
   const int n = static_cast<int>(grid.size());
-  const Spectra spectra(n);
+  const pelzo_uint64 band = total.getNumFreqs();
+  auto held = [n, band](const PelzoParameterMatrix& matrix, int row, int col, Sequence& out) {
+    out.resize(static_cast<size_t>(n));
+    for (pelzo_uint64 k = 0; k < band; ++k) out[k] = matrix.getComplex(row, col, k);
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(band), out.end(), out[band - 1]);
+  };
+  held(two_x_thru, 0, 0, w.b11);
+  held(two_x_thru, 0, 1, w.b12);
+  held(two_x_thru, 1, 0, w.b21);
+  held(two_x_thru, 1, 1, w.b22);
+  held(total, 0, 0, w.a11);
+  const Sequence &b11 = w.b11, &b12 = w.b12, &b21 = w.b21, &b22 = w.b22, &a11 = w.a11;
+  Spectra spectra(w.transforms(2 * static_cast<std::uint64_t>(n) - 2), n);
   const int nt = spectra.samples();
   const double f_end = grid.back();
-  std::vector<double> t(static_cast<size_t>(nt));
+  std::vector<double>& t = w.t;
+  t.resize(static_cast<size_t>(nt));
   for (int k = 0; k < nt; ++k) t[k] = k * 0.5 / f_end;
+  // The axes' steps as calculateFixtureTimeResponse takes them.
+  const double dt = t[1] - t[0];
+  const double step = grid[2] - grid[1];
 
   // The pulse on a ten times finer axis, normalised to a unit trapezoid sum.
   const double sigma = std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * f_end);
   const double t0 = 6.0 * sigma;
-  Sequence g(static_cast<size_t>(nt));
+  std::vector<double>& g = w.g;
+  g.resize(static_cast<size_t>(nt));
   for (int k = 0; k < nt; ++k) {
     const double d = t[k] / 10.0 - t0;
     g[k] = std::exp(-d * d / (2.0 * sigma * sigma));
   }
   double area = 0.0;
-  for (int k = 1; k < nt; ++k) area += (g[k - 1].real() + g[k].real()) / 2.0;
-  for (Complex& value : g) value /= area;
-  const Sequence big_g = spectra.forward(g);
+  for (int k = 1; k < nt; ++k) area += (g[k - 1] + g[k]) / 2.0;
+  for (double& value : g) value /= area;
+  Sequence& big_g = w.pulse;
+  spectra.gatedSpectrum(g, 0, nt, nullptr, big_g);
 
-  const Sequence x11 = spectra.inverse(times(b11, big_g));
-  const Sequence x22 = spectra.inverse(times(b22, big_g));
-  const Sequence x21 = spectra.inverse(times(b21, big_g));
-  const Sequence x12 = spectra.inverse(times(b12, big_g));
+  spectra.pulseResponse(b11, big_g, w.x11);
+  spectra.pulseResponse(b22, big_g, w.x22);
+  spectra.pulseResponse(b21, big_g, w.x21);
+  spectra.pulseResponse(b12, big_g, w.response);
   const long pg = static_cast<long>(firstMaximum(g));
-  const long p21 = static_cast<long>(firstMaximum(x21));
-  const long p12 = static_cast<long>(firstMaximum(x12));
+  const long p21 = static_cast<long>(firstMaximum(w.x21));
+  const long p12 = static_cast<long>(firstMaximum(w.response));
   const long d1 = p21 - pg;
   if (d1 < 1)
     refuseEstimate();
 
-  // The half from the 2x-thru.
-  const Sequence h11 = over(spectra.forward(gated(x11, 0, d1)), big_g);
-  const Sequence q11 = over(spectra.forward(gated(x11, d1 - 1, 2.5 * d1)), big_g);
-  const Sequence q22 = over(spectra.forward(gated(x22, d1 - 1, 2.5 * d1)), big_g);
-  const Sequence q21 = over(spectra.forward(gated(x21, 0, 2.0 * d1)), big_g);
-  const Sequence r1 = over(q11, q21);
-  const Sequence r2 = over(q22, q21);
-  Sequence s21(static_cast<size_t>(n));
+  // The half from the 2x-thru: r1 and r2 the quotients q11 / q21 and q22 / q21.
+  Sequence &h11 = w.h11, &r1 = w.r1, &r2 = w.r2, &q21 = w.q21;
+  spectra.gatedSpectrum(w.x11, 0, d1, &big_g, h11);
+  spectra.gatedSpectrum(w.x11, d1 - 1, 2.5 * d1, &big_g, r1);
+  spectra.gatedSpectrum(w.x22, d1 - 1, 2.5 * d1, &big_g, r2);
+  spectra.gatedSpectrum(w.x21, 0, 2.0 * d1, &big_g, q21);
+  for (int k = 0; k < n; ++k) {
+    r1[k] /= q21[k];
+    r2[k] /= q21[k];
+  }
+  Sequence& s21 = w.s21;
+  s21.resize(static_cast<size_t>(n));
   Complex previous = 0.0;
   for (int k = 0; k < n; ++k) {
-    const Complex w = b21[k] - (b21[k] * r1[k]) * r2[k];
-    complexMatrixSquareRoot(1, &w, &previous, &s21[k], k == 0);
+    const Complex root = b21[k] - (b21[k] * r1[k]) * r2[k];
+    complexMatrixSquareRoot(1, &root, &previous, &s21[k], k == 0);
     previous = s21[k];
   }
   // The outer reflection as the total structure shows it.
-  const Sequence k11 =
-      over(spectra.forward(gated(spectra.inverse(times(a11, big_g)), 0, d1)), big_g);
+  Sequence& k11 = w.k11;
+  spectra.pulseResponse(a11, big_g, w.response);
+  spectra.gatedSpectrum(w.response, 0, d1, &big_g, k11);
 
-  auto stepResponse = [&](const Sequence& reflection) {
-    Sequence spectrum(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) spectrum[k] = 0.5 * (1.0 + reflection[k]) * big_g[k];
-    Sequence out(static_cast<size_t>(nt));
-    calculateFixtureTimeResponse(n, nt, spectrum, out, t, grid);
-    std::vector<double> real(static_cast<size_t>(nt));
-    for (int k = 0; k < nt; ++k) real[k] = out[k].real();
-    return real;
-  };
-  const std::vector<double> vb = stepResponse(b11);
-  const std::vector<double> va = stepResponse(a11);
-  std::vector<double> zb(static_cast<size_t>(nt)), za(static_cast<size_t>(nt));
+  // The impedance profiles of the 2x-thru (zb) and of the total (za).
+  std::vector<double>&zb = w.zb, &za = w.za;
+  spectra.stepResponse(b11, big_g, dt, step, zb);
+  spectra.stepResponse(a11, big_g, dt, step, za);
   for (int k = 0; k < nt; ++k) {
-    zb[k] = z0 * vb[k] / (1.0 - vb[k]);
-    za[k] = z0 * va[k] / (1.0 - va[k]);
+    zb[k] = z0 * zb[k] / (1.0 - zb[k]);
+    za[k] = z0 * za[k] / (1.0 - za[k]);
   }
 
   // A line through the 2x-thru's profile around its delay.
@@ -223,7 +263,7 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
   long a = 0;
   if (pg < nt) {
     for (long m = pg; m < nt; ++m) {
-      if (roundAway(1000.0 * g[m].real()) == 0) {
+      if (roundAway(1000.0 * g[m]) == 0) {
         a = m;
         break;
       }
@@ -257,26 +297,35 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
   if (!(zb_est > 0.0 && std::isfinite(zb_est) && zt_est > 0.0 && std::isfinite(zt_est)))
     refuseEstimate();
 
-  // The half with each outer reflection, renormalised from each estimate.
-  PelzoParameterMatrix m1 = total;
-  m1.setFreq(grid, 0);
-  setTwoPort(m1, h11, s21, s21, r2);
-  PelzoParameterMatrix h = m1;
-  renormalizeFixtureImpedance(h, zb_est, z0);
-  PelzoParameterMatrix m2 = m1;
-  setTwoPort(m2, k11, s21, s21, r2);
-  PelzoParameterMatrix corrected_t = m2;
-  renormalizeFixtureImpedance(corrected_t, zt_est, z0);
-  const std::vector<double> u1 = stepResponse(h.getComplex(0, 0));
-  const std::vector<double> u2 = stepResponse(corrected_t.getComplex(0, 0));
-  const std::vector<double> u3 = stepResponse(h.getComplex(1, 1));
+  // The half with each outer reflection, renormalised from each estimate: H =
+  // [[h11, s21], [s21, r2]] from zb_est and T, the same with k11, from zt_est.
+  // Only their reflections are needed.
+  const double gb = (z0 - zb_est) / (z0 + zb_est);
+  const double gt = (z0 - zt_est) / (z0 + zt_est);
+  Sequence &h_s11 = w.h_s11, &h_s22 = w.h_s22, &t_s11 = w.t_s11, &t_s22 = w.t_s22;
+  for (Sequence* sequence : {&h_s11, &h_s22, &t_s11, &t_s22})
+    sequence->resize(static_cast<size_t>(n));
+  reportFixtureRenormalization(zb_est, z0);
+  for (int k = 0; k < n; ++k) {
+    const Complex m1[4] = {h11[k], s21[k], s21[k], r2[k]};
+    renormalizeFixtureReflections(m1, gb, h_s11[k], h_s22[k]);
+  }
+  reportFixtureRenormalization(zt_est, z0);
+  for (int k = 0; k < n; ++k) {
+    const Complex m2[4] = {k11[k], s21[k], s21[k], r2[k]};
+    renormalizeFixtureReflections(m2, gt, t_s11[k], t_s22[k]);
+  }
+  std::vector<double>&u1 = w.u1, &u2 = w.u2, &u3 = w.u3;
+  spectra.stepResponse(h_s11, big_g, dt, step, u1);
+  spectra.stepResponse(t_s11, big_g, dt, step, u2);
+  spectra.stepResponse(h_s22, big_g, dt, step, u3);
 
   // The inner step corrected block by block by the difference the total shows.
   long ah = -1;
-  double cumulative = g[0].real();
+  double cumulative = g[0];
   for (long k = 0; k < nt; ++k) {
     if (k > 0)
-      cumulative += (g[k - 1].real() + g[k].real()) / 2.0;
+      cumulative += (g[k - 1] + g[k]) / 2.0;
     if (100.0 * cumulative > 100.0) {
       ah = k - 1;
       break;
@@ -285,7 +334,8 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
   if (ah < 0)
     ah = a;
   const long blocks = (nt - ah) / (d1 + 1);
-  std::vector<double> corr = u3;
+  std::vector<double>& corr = w.corr;
+  corr = u3;
   std::vector<double> d(static_cast<size_t>(d1 + 1), 0.0);
   for (long b = 0; b < blocks; ++b) {
     for (long j = 0; j <= d1; ++j) {
@@ -301,28 +351,52 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
         corr[index] = u3[index] + d[j];
     }
   }
-  // Back to an impulse: the trapezoid rule run backwards.
-  Sequence x(static_cast<size_t>(nt));
-  for (long k = nt - 1; k >= 1; --k) x[k - 1] = 2.0 * (corr[k] - corr[k - 1]) - x[k].real();
-  for (long k = 4 * d1 + 1; k < nt; ++k) x[k] = 0.0;
-  x[0] = 0.0;
-  const Sequence fx = spectra.forward(x);
-  const Sequence t22 = corrected_t.getComplex(1, 1);
+  // Back to an impulse: the trapezoid rule run backwards, kept on (0, 4 D1].
+  std::vector<double>& x = u1;
+  x[nt - 1] = 0.0;
+  for (long k = nt - 1; k >= 1; --k) x[k - 1] = 2.0 * (corr[k] - corr[k - 1]) - x[k];
+  Sequence& fx = w.impulse;
+  spectra.gatedSpectrum(x, 1, 4 * d1 + 1, nullptr, fx);
+
+  // The result, [[k11, s21], [s21, s22]] renormalised from zt_est, on the
+  // total's points: where they are points of the grid, the values there are
+  // the only ones needed; otherwise the whole grid is resampled onto them.
   const double kz = std::sqrt(zt_est / z0);
   const double ki = std::sqrt(z0 / zt_est);
-  Sequence s22(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    const Complex s22c = 2.0 * fx[k] / big_g[k] - 1.0;
-    const Complex den = (1.0 - t22[k]) * ki + (1.0 + t22[k]) * kz;
-    const Complex f = (2.0 / den) * kz;
-    s22[k] = (s22c + 1.0) / f - 1.0;
+  std::vector<size_t>& points = w.result_points;
+  const bool on_grid = fa.size() > 2 && findFixtureGridPoints(grid, fa, points);
+  if (!on_grid) {
+    points.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) points[k] = static_cast<size_t>(k);
   }
-  PelzoParameterMatrix corrected = m2;
-  setTwoPort(corrected, k11, s21, s21, s22);
-  renormalizeFixtureImpedance(corrected, zt_est, z0);
-  corrected.interpolate(fa);
-  result = corrected;
-  result_copy = corrected;
+  std::vector<double> re(4 * points.size()), im(re.size());
+  reportFixtureRenormalization(zt_est, z0);
+  for (size_t p = 0; p < points.size(); ++p) {
+    const size_t k = points[p];
+    const Complex s22c = 2.0 * fx[k] / big_g[k] - 1.0;
+    const Complex den = (1.0 - t_s22[k]) * ki + (1.0 + t_s22[k]) * kz;
+    const Complex f = (2.0 / den) * kz;
+    const Complex corrected[4] = {k11[k], s21[k], s21[k], (s22c + 1.0) / f - 1.0};
+    Complex values[4];
+    renormalizeFixtureBlock(corrected, gt, values);
+    for (int e = 0; e < 4; ++e) {
+      re[4 * p + e] = values[e].real();
+      im[4 * p + e] = values[e].imag();
+    }
+  }
+  if (on_grid) {
+    // As after any resampling, a real network is real at 0 Hz.
+    if (fa.front() == 0.0)
+      std::fill(im.begin(), im.begin() + 4, 0.0);
+    total.setFreq(fa, 0);
+    total.setReIm(std::move(re), std::move(im));
+  } else {
+    total.setFreq(grid, 0);
+    total.setReIm(std::move(re), std::move(im));
+    total.interpolate(fa);
+  }
+  result = total;
+  result_copy = std::move(total);
 }
 
 }  // namespace Core

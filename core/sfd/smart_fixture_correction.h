@@ -7,7 +7,28 @@
 
 #include "libraries/sparameters/parameter_matrix.h"
 
+#include <memory>
+
 namespace Core {
+
+// The working buffers of smartFixtureCorrectrion. A caller that corrects
+// several fixtures in turn keeps one, so that the buffers (some thirty
+// sequences of the extended band, ten times the total's) are allocated by the
+// first correction only and reused, as long as the grid stays the same size.
+// One workspace per thread.
+class FixtureCorrectionWorkspace {
+ public:
+  FixtureCorrectionWorkspace();
+  ~FixtureCorrectionWorkspace();
+  FixtureCorrectionWorkspace(const FixtureCorrectionWorkspace&) = delete;
+  FixtureCorrectionWorkspace& operator=(const FixtureCorrectionWorkspace&) = delete;
+
+  struct Buffers;
+  Buffers& buffers() { return *buffers_; }
+
+ private:
+  std::unique_ptr<Buffers> buffers_;
+};
 
 // `total`'s S11 is the total structure's reflection at the fixture's outer
 // port, and its frequency points become the result's; `two_x_thru` is the
@@ -18,5 +39,11 @@ namespace Core {
 void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix two_x_thru,
                              PelzoParameterMatrix& result, PelzoParameterMatrix& result_copy,
                              const ImpedanceValue& reference);
+
+// The same on the caller's buffers.
+void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix two_x_thru,
+                             PelzoParameterMatrix& result, PelzoParameterMatrix& result_copy,
+                             const ImpedanceValue& reference,
+                             FixtureCorrectionWorkspace& workspace);
 
 }  // namespace Core

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 std::mutex& fftwPlannerMutex() {
@@ -78,4 +80,39 @@ bool realFftBackward(const std::complex<double>* in, double* out, std::uint64_t 
   const double scale = 1.0 / static_cast<double>(n);
   for (std::uint64_t i = 0; i < n; ++i) out[i] = real.data[i] * scale;
   return true;
+}
+
+RealFftWorkspace::RealFftWorkspace(std::uint64_t n)
+    : n_(n),
+      forward_plan_(realPlan(n, true)),
+      backward_plan_(realPlan(n, false)),
+      samples_(nullptr),
+      spectrum_(nullptr) {
+  if (forward_plan_ == nullptr || backward_plan_ == nullptr)
+    throw std::length_error("No real FFT plan for this length.");
+  samples_ = fftw_alloc_real(n);
+  // fftw_complex is laid out as std::complex<double>, as FFTW documents.
+  spectrum_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(n / 2 + 1));
+  if (samples_ == nullptr || spectrum_ == nullptr) {
+    fftw_free(samples_);
+    fftw_free(spectrum_);
+    throw std::bad_alloc();
+  }
+}
+
+RealFftWorkspace::~RealFftWorkspace() {
+  fftw_free(samples_);
+  fftw_free(spectrum_);
+}
+
+void RealFftWorkspace::forward() {
+  fftw_execute_dft_r2c(static_cast<fftw_plan>(forward_plan_), samples_,
+                       reinterpret_cast<fftw_complex*>(spectrum_));
+}
+
+void RealFftWorkspace::backward() {
+  fftw_execute_dft_c2r(static_cast<fftw_plan>(backward_plan_),
+                       reinterpret_cast<fftw_complex*>(spectrum_), samples_);
+  const double scale = 1.0 / static_cast<double>(n_);
+  for (std::uint64_t i = 0; i < n_; ++i) samples_[i] *= scale;
 }

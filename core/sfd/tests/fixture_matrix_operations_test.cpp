@@ -128,6 +128,19 @@ TEST(FixtureRenormalization, MatchedThruAndEqualImpedances) {
     EXPECT_NEAR(std::abs(unequal.getComplex(1, 0, p) - 0.72 * value(1, 0, f) / 0.81), 0.0, 1e-14);
   }
 
+  // A port that matches the new impedance's reflection exactly (1 - g S22 = 0) is refused,
+  // and the matrix is left as it was.
+  PelzoParameterMatrix singular =
+      twoPort([](int r, int c, double) { return r == c ? Complex(r == 1 ? -19.0 : 0.1) : 0.5; });
+  const PelzoParameterMatrix before = singular;
+  try {
+    Core::renormalizeFixtureImpedance(singular, 50.0, 45.0);  // g = -1/19
+    ADD_FAILURE() << "not refused";
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "Cannot calculate inverse complex matrix.");
+  }
+  EXPECT_EQ(singular.getReValues(), before.getReValues());
+
   // A zero transmission has no phase: both become 0.
   PelzoParameterMatrix open = twoPort([](int r, int c, double) { return r == c ? 0.5 : 0.0; });
   Core::renormalizeFixtureImpedance(open, 50.0, 45.0);
@@ -204,6 +217,49 @@ TEST(FixtureS21Correction, ExactTwoXThruGivesTheHalfBack) {
   Core::correctFixtureS21(*thru, left2, right2);
   for (pelzo_uint64 p = 0; p < 50; ++p)
     EXPECT_NEAR(std::abs(left2.getComplex(1, 0, p) - half.getComplex(1, 0, p)), 0.0, 1e-12);
+}
+
+// Points of the matrix's own grid take its values as they stand (what a resampling between the
+// same points gives, to rounding); any other grid is resampled.
+TEST(FixtureResampling, OwnPointsAsTheyStandOthersInterpolated) {
+  orim_test::LineSpec spec;
+  spec.impedance = 55.0;
+  spec.delay_s = 150e-12;
+  spec.loss_sqrt = 1e-6;
+  const PelzoParameterMatrix line =
+      orim_test::makeLine(spec, orim_test::linearFreqs(0.0, 1e8, 201));
+  struct Case {
+    const char* name;
+    std::vector<double> grid;
+    bool own_points;
+  };
+  std::vector<double> every_third, shifted;
+  for (int k = 0; k <= 200; k += 3) every_third.push_back(k * 1e8);
+  for (int k = 0; k < 200; ++k) shifted.push_back((k + 0.5) * 1e8);
+  const Case cases[] = {{"every third point from 0 Hz", every_third, true},
+                        {"halfway between the points", shifted, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PelzoParameterMatrix taken = line;
+    Core::resampleFixtureOnto(taken, c.grid);
+    PelzoParameterMatrix interpolated = line;
+    interpolated.interpolate(c.grid);
+    ASSERT_EQ(taken.getFreqValues(0), c.grid);
+    for (size_t k = 0; k < c.grid.size(); ++k) {
+      for (int e = 0; e < 4; ++e) {
+        const Complex value = taken.getComplex(e / 2, e % 2, k);
+        if (c.own_points && k > 0) {
+          EXPECT_EQ(value, line.getComplex(e / 2, e % 2, 3 * k));
+        }
+        EXPECT_NEAR(std::abs(value - interpolated.getComplex(e / 2, e % 2, k)), 0.0,
+                    c.own_points ? 1e-14 : 0.0);
+      }
+    }
+    // Real at 0 Hz, as after any resampling.
+    if (c.own_points) {
+      EXPECT_EQ(taken.getIm(0, 1, 0), 0.0);
+    }
+  }
 }
 
 TEST(FixtureTimeResponse, FlatSpectrumIntegratesToAStep) {

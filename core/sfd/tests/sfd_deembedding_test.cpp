@@ -233,6 +233,31 @@ TEST(SfdAutoCorrection, CorrectsTowardsTheFixtureInsideTheTotal) {
   EXPECT_LT(corrected, uncorrected);
 }
 
+// A workspace kept over corrections of different grids gives what a fresh one gives.
+TEST(SfdAutoCorrection, AKeptWorkspaceChangesNoResult) {
+  const Networks& n = networks();
+  const std::vector<double> coarse = orim_test::linearFreqs(2e7, 2e7, 1000);
+  const PelzoParameterMatrix total = n.total;
+  const PelzoParameterMatrix thru = n.thru;
+  PelzoParameterMatrix coarse_total = n.total;
+  coarse_total.interpolate(coarse);
+  PelzoParameterMatrix coarse_thru = n.thru;
+  coarse_thru.interpolate(coarse);
+  using Pair = std::pair<const PelzoParameterMatrix*, const PelzoParameterMatrix*>;
+  const ImpedanceValue reference(50.0, Ohm);
+  FixtureCorrectionWorkspace workspace;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [t, x] : {Pair(&total, &thru), Pair(&coarse_total, &coarse_thru)}) {
+      PelzoParameterMatrix fresh, fresh_copy, kept, kept_copy;
+      smartFixtureCorrectrion(*t, *x, fresh, fresh_copy, reference);
+      smartFixtureCorrectrion(*t, *x, kept, kept_copy, reference, workspace);
+      EXPECT_EQ(kept.getFreqValues(0), t->getFreqValues(0));
+      EXPECT_EQ(kept.getReValues(), fresh.getReValues());
+      EXPECT_EQ(kept.getImValues(), fresh.getImValues());
+    }
+  }
+}
+
 TEST(SfdRefusals, MessagesInCheckOrderAndBlocksLeftAsTheyWere) {
   const Networks& n = networks();
   PelzoParameterMatrix mixed = orim_test::uncoupledPair(n.total, n.total, false);
