@@ -101,7 +101,9 @@ PreparedThru prepareThru(PelzoParameterMatrix& s, bool extend_low_bands, const c
   prepared.working = s;
   const std::vector<double>& e = prepared.extended_freqs;
   const double step = (e.back() - e.front()) / double(e.size() - 1);
-  prepared.working.interpolate(uniformFromDc(step, roundHalfUp(e.back() / step)));
+  // The uniform grid from 0 Hz holds the extended points themselves when the
+  // standard starts one step above 0 Hz: only its 0 Hz point is resampled then.
+  resampleFixtureOnto(prepared.working, uniformFromDc(step, roundHalfUp(e.back() / step)));
   return prepared;
 }
 
@@ -194,7 +196,9 @@ void calculateS2pFixtureCharacterization(PelzoParameterMatrix& standard,
   x.makeTimeAxis();
   const double sigma = pulseSigma(thru.extended_freqs.back());
   const double reference_ohm = reference_impedance.ohms();
-  x.impedance_profile_ = realParts(impedanceProfile(k, sigma, reference_ohm));
+  // The input's profile again after the run, unless an ideal line goes in front of it.
+  const std::vector<Complex> input_profile_plain = impedanceProfile(k, sigma, reference_ohm);
+  x.impedance_profile_ = realParts(input_profile_plain);
   if (reflection_run)
     x.run();
   else
@@ -219,18 +223,16 @@ void calculateS2pFixtureCharacterization(PelzoParameterMatrix& standard,
   }
   result.time_axis_ = x.time_axis_;
 
-  PelzoParameterMatrix left_display = left;
-  PelzoParameterMatrix right_display = right;
-  PelzoParameterMatrix input_display = k;
+  // The profiles as displayed: with the ideal line in front when there is one.
   const double line_delay = seconds(ideal_line_delay);
-  if (ideal_line) {
-    left_display = addIdealLine(left_display, reference_ohm, line_delay);
-    right_display = addIdealLine(right_display, reference_ohm, line_delay);
-    input_display = addIdealLine(input_display, reference_ohm, line_delay);
-  }
-  std::vector<Complex> left_profile = impedanceProfile(left_display, sigma, reference_ohm);
-  std::vector<Complex> right_profile = impedanceProfile(right_display, sigma, reference_ohm);
-  std::vector<Complex> input_profile = impedanceProfile(input_display, sigma, reference_ohm);
+  auto displayProfile = [&](const PelzoParameterMatrix& matrix) {
+    if (!ideal_line)
+      return impedanceProfile(matrix, sigma, reference_ohm);
+    return impedanceProfile(addIdealLine(matrix, reference_ohm, line_delay), sigma, reference_ohm);
+  };
+  std::vector<Complex> left_profile = displayProfile(left);
+  std::vector<Complex> right_profile = displayProfile(right);
+  std::vector<Complex> input_profile = ideal_line ? displayProfile(k) : input_profile_plain;
 
   const double window_end = 12.0 * x.delay_ + (ideal_line ? 2.0 * line_delay : 0.0);
   size_t keep = result.time_axis_.empty() ? 0 : result.time_axis_.size() - 1;

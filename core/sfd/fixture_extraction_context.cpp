@@ -267,12 +267,17 @@ void FixtureExtractionContext::calculateQualityMetrics(int side) {
   const PelzoParameterMatrix& fixture = side == 1 ? left_fixture_ : right_fixture_;
   std::vector<double>& ratio = side == 1 ? left_reflection_ratio_ : right_reflection_ratio_;
   std::vector<double>& product = side == 1 ? left_reflection_product_ : right_reflection_product_;
-  for (pelzo_uint64 k = 0; k < input_.getNumFreqs(); ++k) {
+  const pelzo_uint64 points = input_.getNumFreqs();
+  ratio.reserve(ratio.size() + points);
+  product.reserve(product.size() + points);
+  for (pelzo_uint64 k = 0; k < points; ++k) {
     const Complex a = input_.getComplex(0, 0, k);
     const Complex b = input_.getComplex(1, 0, k);
     const Complex f = fixture.getComplex(0, 0, k);
-    ratio.push_back(std::abs(f) / std::abs(a - f));
-    product.push_back(std::abs(f) * std::abs(a - f) / std::abs(b));
+    const double own = plainMagnitude(f);
+    const double rest = plainMagnitude(a - f);
+    ratio.push_back(own / rest);
+    product.push_back(own * rest / plainMagnitude(b));
   }
 }
 
@@ -354,10 +359,14 @@ void FixtureExtractionContext::runTimeGated() {
                                      forward(late2), forward(trans)};
   const size_t nf = input_.getNumFreqs();
   for (std::vector<Complex>& spectrum : spectra) spectrum[nf - 1].imag(spectrum[nf - 2].imag());
+  // Each bin divided by the pulse and the late parts by the transmission: one
+  // reciprocal per divisor and bin, the quotients as products.
   for (size_t k = 0; k < nf; ++k) {
-    for (std::vector<Complex>& spectrum : spectra) spectrum[k] /= gaussian_spectrum_[k];
-    spectra[2][k] /= spectra[4][k];
-    spectra[3][k] /= spectra[4][k];
+    const Complex pulse = plainQuotient(1.0, gaussian_spectrum_[k]);
+    for (std::vector<Complex>& spectrum : spectra) spectrum[k] *= pulse;
+    const Complex transmission = plainQuotient(1.0, spectra[4][k]);
+    spectra[2][k] *= transmission;
+    spectra[3][k] *= transmission;
   }
   std::vector<Complex> s21(nf);
   Complex previous = 0.0;

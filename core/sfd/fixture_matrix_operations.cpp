@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Core {
 
@@ -20,7 +21,7 @@ const char kSource[] = "core/sfd/fixture_matrix_operations";
 // The root with non-negative real part; for a negative real number (imaginary
 // part exactly 0) the one with positive imaginary part.
 Complex principalRoot(Complex lambda) {
-  const double magnitude = std::abs(lambda);
+  const double magnitude = plainMagnitude(lambda);
   const double a = lambda.real();
   const double re = std::sqrt(std::max(0.0, (magnitude + a) / 2.0));
   const double im = std::sqrt(std::max(0.0, (magnitude - a) / 2.0));
@@ -126,7 +127,7 @@ void complexMatrixSquareRoot(int n, const Complex* A, const Complex* reference, 
       return;
     }
     // Sign order -1 then +1: the positive root only when strictly nearer.
-    out[0] = std::abs(root - reference[0]) < std::abs(-root - reference[0]) ? root : -root;
+    out[0] = std::norm(root - reference[0]) < std::norm(-root - reference[0]) ? root : -root;
     return;
   }
   if (n == 2 && squareRoot2x2(A, reference, out, first_point))
@@ -212,7 +213,7 @@ Renormalized renormalizedBlock(const Complex* s, double g) {
   if (det == 0.0 || !std::isfinite(det.real()) || !std::isfinite(det.imag()) ||
       !std::isfinite(s[2].real()) || !std::isfinite(s[2].imag()))
     checked(false, "Cannot calculate inverse complex matrix.");
-  const Complex r = 1.0 / det;
+  const Complex r = plainQuotient(1.0, det);
   const Complex c = g * s[2] * r;
   return {s[0] + s[1] * c, s[1] * r, s[2] + (s[3] - g) * c, (s[3] - g) * r};
 }
@@ -225,13 +226,13 @@ void renormalizeFixtureBlock(const Complex* s, double g, Complex* out) {
   out[1] = 0.0;
   out[2] = 0.0;
   out[3] = x.x22;
-  const double m12 = std::abs(x.x12);
-  const double m21 = std::abs(x.x21);
+  const double m12 = plainMagnitude(x.x12);
+  const double m21 = plainMagnitude(x.x21);
   // A zero transmission has no phase: both stay 0 rather than 0/0.
   if (m12 > 0.0 && m21 > 0.0) {
     const double mean = std::sqrt(m12 * m21);
-    out[1] = mean * x.x12 / m12;
-    out[2] = mean * x.x21 / m21;
+    out[1] = (mean / m12) * x.x12;
+    out[2] = (mean / m21) * x.x21;
   }
 }
 
@@ -263,8 +264,11 @@ void correctFixtureS21(const PelzoParameterMatrix& two_x_thru, PelzoParameterMat
   Complex previous = 0.0;
   for (pelzo_uint64 p = 0; p < points; ++p) {
     const Complex t = two_x_thru.getComplex(1, 0, p);
-    const double limit = 6.0 * std::abs(t) > 0.9 ? 0.9 : 6.0 * std::abs(t);
-    auto clamp = [limit](Complex q) { return limit > std::abs(q) ? q : q * limit / std::abs(q); };
+    const double limit = 6.0 * plainMagnitude(t) > 0.9 ? 0.9 : 6.0 * plainMagnitude(t);
+    auto clamp = [limit](Complex q) {
+      const double magnitude = plainMagnitude(q);
+      return limit > magnitude ? q : q * (limit / magnitude);
+    };
     TwoPort l = twoPortAt(left, p);
     TwoPort r = twoPortAt(right, p);
     const Complex root = followedRoot(t * (1.0 - clamp(l.s22) * clamp(r.s22)), previous, p == 0);
@@ -326,24 +330,37 @@ void calculateFixtureTimeResponse(int n_freq, int n_time, const std::vector<Comp
   for (int k = 0; k < n_time; ++k) out[k] = samples[k];
 }
 
-bool findFixtureGridPoints(const std::vector<double>& own, const std::vector<double>& grid,
-                           std::vector<size_t>& source) {
-  source.resize(grid.size());
+namespace {
+
+constexpr size_t kNoOwnPoint = std::numeric_limits<size_t>::max();
+
+// For every point of `grid` the index of the point of `own` it is (to 1e-12 of
+// the larger top frequency), or kNoOwnPoint; both ascending.
+std::vector<size_t> ownPointsOf(const std::vector<double>& own, const std::vector<double>& grid) {
+  std::vector<size_t> source(grid.size(), kNoOwnPoint);
   if (own.empty() || grid.empty())
-    return false;
+    return source;
   const double tolerance = 1e-12 * std::max(own.back(), grid.back());
   for (size_t k = 0, j = 0; k < grid.size(); ++k) {
     while (j < own.size() && own[j] < grid[k] - tolerance) ++j;
-    if (j == own.size() || std::abs(own[j] - grid[k]) > tolerance)
-      return false;
-    source[k] = j;
+    if (j < own.size() && std::abs(own[j] - grid[k]) <= tolerance)
+      source[k] = j;
   }
-  return true;
+  return source;
+}
+
+}  // namespace
+
+bool findFixtureGridPoints(const std::vector<double>& own, const std::vector<double>& grid,
+                           std::vector<size_t>& source) {
+  source = ownPointsOf(own, grid);
+  return !grid.empty() && std::find(source.begin(), source.end(), kNoOwnPoint) == source.end();
 }
 
 void resampleFixtureOnto(PelzoParameterMatrix& matrix, const std::vector<double>& grid) {
-  std::vector<size_t> source;
-  if (grid.size() <= 2 || !findFixtureGridPoints(matrix.getFreqValues(0), grid, source)) {
+  const std::vector<size_t> source = ownPointsOf(matrix.getFreqValues(0), grid);
+  const size_t others = static_cast<size_t>(std::count(source.begin(), source.end(), kNoOwnPoint));
+  if (grid.size() <= 2 || others == grid.size()) {
     matrix.interpolate(grid);
     return;
   }
@@ -351,11 +368,39 @@ void resampleFixtureOnto(PelzoParameterMatrix& matrix, const std::vector<double>
   const std::vector<double> re = matrix.getReValues();
   const std::vector<double> im = matrix.getImValues();
   std::vector<double> new_re(elements * grid.size()), new_im(new_re.size());
-  for (size_t k = 0; k < grid.size(); ++k) {
-    std::copy_n(re.begin() + static_cast<std::ptrdiff_t>(elements * source[k]), elements,
+  auto take = [&](size_t k, const std::vector<double>& from_re, const std::vector<double>& from_im,
+                  size_t point) {
+    std::copy_n(from_re.begin() + static_cast<std::ptrdiff_t>(elements * point), elements,
                 new_re.begin() + static_cast<std::ptrdiff_t>(elements * k));
-    std::copy_n(im.begin() + static_cast<std::ptrdiff_t>(elements * source[k]), elements,
+    std::copy_n(from_im.begin() + static_cast<std::ptrdiff_t>(elements * point), elements,
                 new_im.begin() + static_cast<std::ptrdiff_t>(elements * k));
+  };
+  for (size_t k = 0; k < grid.size(); ++k)
+    if (source[k] != kNoOwnPoint)
+      take(k, re, im, source[k]);
+  if (others > 0) {
+    // The other points (a 0 Hz point before the first, say) as the resampling
+    // gives them: its value at a point does not depend on the other points
+    // asked for. It takes at least three, so a few own points may come along.
+    std::vector<size_t> asked;
+    size_t padding = others < 3 ? 3 - others : 0;
+    for (size_t k = 0; k < grid.size(); ++k) {
+      if (source[k] == kNoOwnPoint) {
+        asked.push_back(k);
+      } else if (padding > 0) {
+        asked.push_back(k);
+        --padding;
+      }
+    }
+    std::vector<double> points(asked.size());
+    for (size_t i = 0; i < asked.size(); ++i) points[i] = grid[asked[i]];
+    PelzoParameterMatrix resampled = matrix;
+    resampled.interpolate(points);
+    const std::vector<double> resampled_re = resampled.getReValues();
+    const std::vector<double> resampled_im = resampled.getImValues();
+    for (size_t i = 0; i < asked.size(); ++i)
+      if (source[asked[i]] == kNoOwnPoint)
+        take(asked[i], resampled_re, resampled_im, i);
   }
   if (grid.front() == 0.0)
     std::fill(new_im.begin(), new_im.begin() + static_cast<std::ptrdiff_t>(elements), 0.0);

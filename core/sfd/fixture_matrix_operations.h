@@ -12,10 +12,26 @@
 
 #include "libraries/sparameters/parameter_matrix.h"
 
+#include <cmath>
 #include <complex>
 #include <vector>
 
 namespace Core {
+
+// a / b and |a| without the guards of the library's complex division and
+// hypot for infinite, tiny or huge operands, which the fixture quantities
+// (finite, far from the limits of double) never need; they differ from the
+// guarded forms by rounding only and cost a fraction in the loops over every
+// point of an extended band.
+inline std::complex<double> plainQuotient(std::complex<double> a, std::complex<double> b) {
+  const double d = b.real() * b.real() + b.imag() * b.imag();
+  return {(a.real() * b.real() + a.imag() * b.imag()) / d,
+          (a.imag() * b.real() - a.real() * b.imag()) / d};
+}
+
+inline double plainMagnitude(std::complex<double> a) {
+  return std::sqrt(a.real() * a.real() + a.imag() * a.imag());
+}
 
 // A square root C of A (C * C = A) written to `out`. At the first point of a
 // sweep (`first_point`) the principal root for n = 1 and the root with every
@@ -75,11 +91,12 @@ void integrateFixtureTimeResponse(const double* samples, int n_time, double dt, 
 bool findFixtureGridPoints(const std::vector<double>& own, const std::vector<double>& grid,
                            std::vector<size_t>& source);
 
-// Resamples a fixture onto `grid` (hertz). When every point of the grid is one
-// of the matrix's own points (to 1e-12 of the top frequency), the values at
-// those points are taken as they are: resampling between the same points would
-// cost two delay rotations of every value and change nothing but the rounding.
-// As after any resampling, a real network is real at 0 Hz.
+// Resamples a fixture onto `grid` (hertz). Points of the grid that are the
+// matrix's own points (to 1e-12 of the top frequency) take the values there as
+// they are: resampling between the same points would cost two delay rotations
+// of every value and change nothing but the rounding. The other points (such
+// as a 0 Hz point before the first) are resampled. As after any resampling, a
+// real network is real at 0 Hz.
 void resampleFixtureOnto(PelzoParameterMatrix& matrix, const std::vector<double>& grid);
 
 }  // namespace Core

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -220,44 +221,56 @@ TEST(FixtureS21Correction, ExactTwoXThruGivesTheHalfBack) {
 }
 
 // Points of the matrix's own grid take its values as they stand (what a resampling between the
-// same points gives, to rounding); any other grid is resampled.
+// same points gives, to rounding); the other points are resampled, bit for bit as a resampling
+// onto the whole grid gives them.
 TEST(FixtureResampling, OwnPointsAsTheyStandOthersInterpolated) {
   orim_test::LineSpec spec;
   spec.impedance = 55.0;
   spec.delay_s = 150e-12;
   spec.loss_sqrt = 1e-6;
-  const PelzoParameterMatrix line =
-      orim_test::makeLine(spec, orim_test::linearFreqs(0.0, 1e8, 201));
   struct Case {
     const char* name;
+    double first_hz;  // of the line's own points, 1e8 apart, up to 20 GHz
     std::vector<double> grid;
-    bool own_points;
+    std::vector<bool> own;  // per grid point
   };
-  std::vector<double> every_third, shifted;
-  for (int k = 0; k <= 200; k += 3) every_third.push_back(k * 1e8);
-  for (int k = 0; k < 200; ++k) shifted.push_back((k + 0.5) * 1e8);
-  const Case cases[] = {{"every third point from 0 Hz", every_third, true},
-                        {"halfway between the points", shifted, false}};
+  std::vector<Case> cases(3);
+  cases[0] = {"every third point from 0 Hz", 0.0, {}, {}};
+  for (int k = 0; k <= 200; k += 3) cases[0].grid.push_back(k * 1e8);
+  cases[0].own.assign(cases[0].grid.size(), true);
+  cases[1] = {"halfway between the points", 0.0, {}, {}};
+  for (int k = 0; k < 200; ++k) cases[1].grid.push_back((k + 0.5) * 1e8);
+  cases[1].own.assign(cases[1].grid.size(), false);
+  cases[2] = {"0 Hz before the first point", 1e8, {}, {}};
+  for (int k = 0; k <= 200; ++k) cases[2].grid.push_back(k * 1e8);
+  cases[2].own.assign(cases[2].grid.size(), true);
+  cases[2].own[0] = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const int points = c.first_hz == 0.0 ? 201 : 200;
+    const PelzoParameterMatrix line =
+        orim_test::makeLine(spec, orim_test::linearFreqs(c.first_hz, 1e8, points));
+    const std::vector<double> own = line.getFreqValues(0);
     PelzoParameterMatrix taken = line;
     Core::resampleFixtureOnto(taken, c.grid);
     PelzoParameterMatrix interpolated = line;
     interpolated.interpolate(c.grid);
     ASSERT_EQ(taken.getFreqValues(0), c.grid);
     for (size_t k = 0; k < c.grid.size(); ++k) {
+      const size_t at =
+          static_cast<size_t>(std::find(own.begin(), own.end(), c.grid[k]) - own.begin());
       for (int e = 0; e < 4; ++e) {
         const Complex value = taken.getComplex(e / 2, e % 2, k);
-        if (c.own_points && k > 0) {
-          EXPECT_EQ(value, line.getComplex(e / 2, e % 2, 3 * k));
+        const Complex resampled = interpolated.getComplex(e / 2, e % 2, k);
+        if (!c.own[k]) {
+          EXPECT_EQ(value, resampled);
+        } else {
+          // Real at 0 Hz, as after any resampling.
+          EXPECT_EQ(value, c.grid[k] == 0.0 ? Complex(line.getRe(e / 2, e % 2, at), 0.0)
+                                            : line.getComplex(e / 2, e % 2, at));
+          EXPECT_NEAR(std::abs(value - resampled), 0.0, 1e-14);
         }
-        EXPECT_NEAR(std::abs(value - interpolated.getComplex(e / 2, e % 2, k)), 0.0,
-                    c.own_points ? 1e-14 : 0.0);
       }
-    }
-    // Real at 0 Hz, as after any resampling.
-    if (c.own_points) {
-      EXPECT_EQ(taken.getIm(0, 1, 0), 0.0);
     }
   }
 }
