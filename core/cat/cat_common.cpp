@@ -1,9 +1,12 @@
 #include "core/cat/cat_common.h"
 
 #include "core/cat/cat_common_p.h"
+#include "libraries/sparameters/complex_representation.h"
+#include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/safe_data_stream.h"
+#include "libraries/support/units.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -277,6 +280,23 @@ PortNetworkPtr getMaxFextOrNext(const QList<PortNetworkPtr>& networks) {
   return result;
 }
 
+namespace {
+
+// The power sum of SDD21 curves in dB, point by point over the first `points`; -200 dB where
+// the sum vanishes.
+std::vector<double> powerSumDb(const std::vector<std::vector<double>>& sdd21s, size_t points) {
+  std::vector<double> sums(points, 0.0);
+  for (const std::vector<double>& sdd21 : sdd21s)
+    for (size_t i = 0; i < points; ++i) sums[i] += std::pow(10.0, sdd21[i] / 10.0);
+  std::vector<double> totals(points);
+  const double zero_band = 4.0 * std::numeric_limits<double>::denorm_min();
+  for (size_t i = 0; i < points; ++i)
+    totals[i] = std::abs(sums[i]) <= zero_band ? -200.0 : 10.0 * std::log10(sums[i]);
+  return totals;
+}
+
+}  // namespace
+
 PortNetworkPtr getTotalFextOrNext(const QList<PortNetworkPtr>& networks) {
   if (networks.isEmpty())
     return PortNetworkPtr();
@@ -286,19 +306,61 @@ PortNetworkPtr getTotalFextOrNext(const QList<PortNetworkPtr>& networks) {
   PelzoParameterMatrix total = networks.first()->getMatrix();
   total.convertDataFormat(FormatDbAngle);
   const size_t points = total.getNumFreqs();
-  std::vector<double> sums(points, 0.0);
-  for (const PortNetworkPtr& pn : networks) {
-    const std::vector<double> sdd21 = pn->getMatrix().getDb(1, 0);
-    for (size_t i = 0; i < points; ++i) sums[i] += std::pow(10.0, sdd21[i] / 10.0);
-  }
-  std::vector<double> totals(points);
-  const double zero_band = 4.0 * std::numeric_limits<double>::denorm_min();
-  for (size_t i = 0; i < points; ++i)
-    totals[i] = std::abs(sums[i]) <= zero_band ? -200.0 : 10.0 * std::log10(sums[i]);
+  std::vector<std::vector<double>> sdd21s;
+  for (const PortNetworkPtr& pn : networks) sdd21s.push_back(pn->getMatrix().getDb(1, 0));
+  std::vector<double> totals = powerSumDb(sdd21s, points);
   total.setNumPorts(1);
   total.setDataVectors(std::move(totals), std::vector<double>(points, 0.0));
   result->setMatrix(std::move(total), true);
   return result;
+}
+
+bool catTotalFextOrNextDb(const QList<PortNetworkPtr>& networks, int port_order,
+                          std::vector<double>& freqs_mhz, std::vector<double>& total_db) {
+  if (networks.isEmpty())
+    return false;
+  // SDD21 of each stored aggressor, where every one gives it without a converted copy; the
+  // checks are those of the aggregation of the copies, on the same frequency points.
+  std::vector<std::vector<double>> sdd21s;
+  bool direct = true;
+  for (const PortNetworkPtr& pn : networks) {
+    std::vector<std::vector<double>> db;
+    direct = pn && pn->getMatrix().isValid() && catDifferentialDb(pn, port_order, {{1, 0}}, db);
+    if (!direct)
+      break;
+    sdd21s.push_back(std::move(db[0]));
+  }
+  if (!direct) {
+    const PortNetworkPtr total = getTotalFextOrNext(differentials(networks, port_order));
+    if (!total)
+      return false;
+    freqs_mhz = total->getMatrix().getFreqValues(FrequencyMHz);
+    total_db = total->getMatrix().getDb(0, 0);
+    return true;
+  }
+  const std::vector<double> first_freqs = networks.first()->getMatrix().getFreqValues(0);
+  for (const PortNetworkPtr& pn : networks)
+    catCheckSameFrequencyPoints(first_freqs, pn->getMatrix().getFreqValues(0));
+  freqs_mhz = networks.first()->getMatrix().getFreqValues(FrequencyMHz);
+  total_db = powerSumDb(sdd21s, first_freqs.size());
+  return true;
+}
+
+bool catDifferentialDb(const PortNetworkPtr& network, int port_order,
+                       const std::vector<std::pair<size_t, size_t>>& elements,
+                       std::vector<std::vector<double>>& db) {
+  std::vector<std::vector<std::complex<double>>> values;
+  if (!network->getDefaultDifferentialElements(port_order, elements, values))
+    return false;
+  db.assign(elements.size(), std::vector<double>());
+  for (size_t e = 0; e < elements.size(); ++e) {
+    db[e].resize(values[e].size());
+    // The dB value getDb gives of a converted matrix's real/imaginary element.
+    for (size_t i = 0; i < values[e].size(); ++i)
+      db[e][i] = convertComplexMagnitude(ComplexReIm, values[e][i].real(), values[e][i].imag(),
+                                         ComplexDbDegrees);
+  }
+  return true;
 }
 
 // ---- Folder grouping --------------------------------------------------------------------

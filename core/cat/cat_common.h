@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class SafeDataStream;
 
@@ -103,6 +104,11 @@ class CatPortNetworkSystem : public DataStreamRawEncodable {
 PortNetworkPtr getMaxFextOrNext(const QList<PortNetworkPtr>& networks);
 // 1-port power sum of SDD21 over differential aggressors; null for an empty list.
 PortNetworkPtr getTotalFextOrNext(const QList<PortNetworkPtr>& networks);
+// The curve of getTotalFextOrNext over the differential copies (port_order) of stored
+// aggressors: its frequencies in MHz and its dB values, equal to the last bit, read from the
+// stored networks without converting copies where they allow it. False for an empty list.
+bool catTotalFextOrNextDb(const QList<PortNetworkPtr>& networks, int port_order,
+                          std::vector<double>& freqs_mhz, std::vector<double>& total_db);
 
 // The .s4p files of a folder, then those of each subfolder, down to seven levels below.
 QStringList catListS4pFiles(const QString& folder, int depth);

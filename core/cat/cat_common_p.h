@@ -1,11 +1,14 @@
 #pragma once
 // Helpers shared by the compliance core's files.
 
+#include "core/port_network/port_network.h"
 #include "libraries/support/errors.h"
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <complex>
+#include <utility>
 #include <vector>
 
 namespace Core {
@@ -18,6 +21,14 @@ inline QString catTr(const char* text) {
 // first aggressor's, in count or, beyond 1e-9 of its top frequency, in value.
 void catCheckSameFrequencyPoints(const std::vector<double>& first,
                                  const std::vector<double>& freqs);
+
+// The dB curves of `elements` (row, column) of a network after setPortOrder(port_order) and the
+// default differential conversion, the values getDb gives of the converted copy to the last bit,
+// read from the stored matrix without converting a copy; false where only a converted copy
+// gives them.
+bool catDifferentialDb(const PortNetworkPtr& network, int port_order,
+                       const std::vector<std::pair<size_t, size_t>>& elements,
+                       std::vector<std::vector<double>>& db);
 
 }  // namespace Core
 

@@ -1,7 +1,6 @@
 #include "core/cat/cat_next_fext.h"
 
 #include "core/cat/cat_common_p.h"
-#include "libraries/sparameters/complex_representation.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/csv.h"
 #include "libraries/support/errors.h"
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -316,26 +314,6 @@ CatNextFextModeAlgorithm::~CatNextFextModeAlgorithm() = default;
 
 namespace {
 
-// The value in dB that getDb gives of a converted matrix's real/imaginary element.
-double elementDb(const std::complex<double>& value) {
-  return convertComplexMagnitude(ComplexReIm, value.real(), value.imag(), ComplexDbDegrees);
-}
-
-// The dB curves of `elements` of a network after the default differential conversion, read
-// without converting a clone; false where only a converted clone gives them.
-bool differentialDb(const PortNetworkPtr& network, int port_order,
-                    const std::vector<Element>& elements, std::vector<std::vector<double>>& db) {
-  std::vector<std::vector<std::complex<double>>> values;
-  if (!network->getDefaultDifferentialElements(port_order, elements, values))
-    return false;
-  db.assign(elements.size(), std::vector<double>());
-  for (size_t e = 0; e < elements.size(); ++e) {
-    db[e].resize(values[e].size());
-    for (size_t i = 0; i < values[e].size(); ++i) db[e][i] = elementDb(values[e][i]);
-  }
-  return true;
-}
-
 bool curveFromNetwork(const PortNetworkPtr& pn, qint32 criterion, PelzoParameterMatrix& matrix,
                       std::vector<double>& curve) {
   PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
@@ -348,11 +326,7 @@ bool curveFromNetwork(const PortNetworkPtr& pn, qint32 criterion, PelzoParameter
   return true;
 }
 
-// A criterion's dB curve over its frequencies in hertz.
-struct Curve {
-  std::vector<double> frequencies;
-  std::vector<double> values;
-};
+using Curve = CatNextFextCriterionCurve;
 
 // The curves of one check. The check reads a handful of mixed-mode components of the THRU and
 // SDD21 of every aggressor, so it takes just those components from the stored networks instead
@@ -397,7 +371,8 @@ class CheckCurves {
   bool thruRead() {
     if (!thru_tried_) {
       thru_tried_ = true;
-      thru_ok_ = differentialDb(pn_system_.thru_pn, settings_.port_order, thru_elements_, thru_db_);
+      thru_ok_ =
+          catDifferentialDb(pn_system_.thru_pn, settings_.port_order, thru_elements_, thru_db_);
       if (thru_ok_)
         thru_frequencies_ = pn_system_.thru_pn->getMatrix().getFreqValues(0);
     }
@@ -436,7 +411,7 @@ class CheckCurves {
     std::vector<std::vector<double>> sdd21s;
     for (const PortNetworkPtr& pn : networks) {
       std::vector<std::vector<double>> db;
-      if (!differentialDb(pn, settings_.port_order, {{1, 0}}, db))
+      if (!catDifferentialDb(pn, settings_.port_order, {{1, 0}}, db))
         return false;
       sdd21s.push_back(std::move(db[0]));
     }
@@ -543,19 +518,25 @@ bool CatNextFextModeAlgorithm::checkMatrixAgainstCurve(
 }
 
 CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& pn_system,
-                                                  const CatNextFextModeSettings& settings) const {
+                                                  const CatNextFextModeSettings& settings,
+                                                  CatNextFextCriterionCurves* tested) const {
   PELZO_HARD_ASSERT(pn_system.thru_pn && pn_system.thru_pn->getMatrix().isValid());
   for (const QList<PortNetworkPtr>* list : {&pn_system.next_pns, &pn_system.fext_pns})
     for (const PortNetworkPtr& pn : *list) PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
   const std::vector<qint32> criteria = getCriteria();
   CheckCurves curves(*this, pn_system, settings, criteria);
+  if (tested)
+    tested->clear();
   CatNextFextSingleModeResult mode_result;
   for (qint32 c : criteria) {
     Curve curve;
     if (!curves.get(c, curve))
       continue;  // no such aggressors
     CatNextFextSingleCriterionResult criterion_result;
-    if (!checkCurve(c, curve, settings, criterion_result))
+    const bool limited = checkCurve(c, curve, settings, criterion_result);
+    if (tested && !tested->contains(c))
+      tested->insert(c, std::move(curve));
+    if (!limited)
       continue;
     if (!mode_result.criteria.contains(c))
       mode_result.criteria.insert(c, criterion_result);

@@ -135,6 +135,14 @@ bool catNextFextGetCriterionLimits(qint32 criterion, const std::vector<double>& 
                                    std::vector<double>& cr_magn_db, size_t& freq_start_index,
                                    size_t& freq_end_index);
 
+// A criterion's measured dB curve over its frequencies in hertz.
+struct CatNextFextCriterionCurve {
+  std::vector<double> frequencies;
+  std::vector<double> values;
+};
+
+using CatNextFextCriterionCurves = QHash<qint32, CatNextFextCriterionCurve>;
+
 class CatNextFextModeAlgorithm {
  public:
   virtual ~CatNextFextModeAlgorithm();
@@ -142,8 +150,12 @@ class CatNextFextModeAlgorithm {
   // Criterion ids in check order.
   virtual std::vector<qint32> getCriteria() const = 0;
 
+  // `curves`, when given, is emptied and receives the curve of every criterion the check could
+  // test (the values getMatrixCurveForCriterion gives), so that plots need not convert the
+  // networks again.
   CatNextFextResult check(const CatPortNetworkSystem& pn_system,
-                          const CatNextFextModeSettings& settings) const;
+                          const CatNextFextModeSettings& settings,
+                          CatNextFextCriterionCurves* curves = nullptr) const;
   bool checkMatrixAgainstCurve(qint32 criterion, const CatPortNetworkSystem& pn_system,
                                const CatNextFextModeSettings& settings,
                                CatNextFextSingleCriterionResult& result) const;

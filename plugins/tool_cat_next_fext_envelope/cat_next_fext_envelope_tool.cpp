@@ -448,15 +448,21 @@ void CatNextFextEnvelopeTool::renderPlots(const Core::CatPortNetworkSystemPtr& s
       Core::catCreateNextFextModeAlgorithm(settings.mode);
   if (!algorithm)
     return;
+  // The check hands out the curves it tested: the plots draw them without converting the
+  // networks again.
   Core::CatNextFextResult result;
+  Core::CatNextFextCriterionCurves measured;
   if (system)
-    result = algorithm->check(*system, settings);
+    result = algorithm->check(*system, settings, &measured);
   renderNextFextTotalsPlot(totals_plot_.data(), totals_curves_, tr("TotalNEXT / TotalFEXT"), false,
                            system, settings.port_order);
-  for (qint32 criterion : algorithm->getCriteria())
+  for (qint32 criterion : algorithm->getCriteria()) {
+    const auto curve = measured.constFind(criterion);
     renderNextFextCriterionPlot(criterion_plots_.value(criterion).data(),
-                                criterion_curves_[criterion], false, system, algorithm, criterion,
-                                settings, result.getCriterionResult(settings.mode, criterion));
+                                criterion_curves_[criterion], false, system, criterion, settings,
+                                result.getCriterionResult(settings.mode, criterion),
+                                curve != measured.constEnd() ? &*curve : nullptr);
+  }
 }
 
 void CatNextFextEnvelopeTool::renderResultPlots() {

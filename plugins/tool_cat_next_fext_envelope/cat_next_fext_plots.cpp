@@ -62,39 +62,48 @@ void renderNextFextTotalsPlot(PlotWidget* plot, CatNextFextCurveSettings& curves
                               const Core::CatPortNetworkSystemPtr& system, int port_order) {
   if (plot == nullptr)
     return;
-  PortNetworkPtr total_next;
-  PortNetworkPtr total_fext;
+  struct Total {
+    const char* name = nullptr;
+    bool present = false;
+    std::vector<double> freqs_mhz;
+    std::vector<double> db;
+  };
+  Total totals[2];
+  totals[0].name = "TotalNEXT";
+  totals[1].name = "TotalFEXT";
   if (system) {
-    total_next = Core::getTotalFextOrNext(system->getNextDiffs(port_order));
-    total_fext = Core::getTotalFextOrNext(system->getFextDiffs(port_order));
+    totals[0].present =
+        Core::catTotalFextOrNextDb(system->next_pns, port_order, totals[0].freqs_mhz, totals[0].db);
+    totals[1].present =
+        Core::catTotalFextOrNextDb(system->fext_pns, port_order, totals[1].freqs_mhz, totals[1].db);
   }
   renderWithRetry(plot, [&] {
     plot->clear();
     plot->getSettings()->plot_title_text_ = withThruName(title, with_thru_name, system);
-    if (!total_next && !total_fext)
+    if (!totals[0].present && !totals[1].present)
       return;
     ensureCurveSettings(plot, curves, 2);
     int entry = 0;
-    for (const auto& total :
-         {std::make_pair(total_next, "TotalNEXT"), std::make_pair(total_fext, "TotalFEXT")}) {
-      if (!total.first)
+    for (const Total& total : totals) {
+      if (!total.present)
         continue;
       CurveQwtPlotCurve* curve =
-          plot->addCurve(QString::fromLatin1(total.second), QwtPlot::yLeft, curves[entry++]);
-      const PelzoParameterMatrix& matrix = total.first->getMatrix();
-      setCurveSamples(curve, matrix.getFreqValues(FrequencyMHz), matrix.getDb(0, 0));
+          plot->addCurve(QString::fromLatin1(total.name), QwtPlot::yLeft, curves[entry++]);
+      setCurveSamples(curve, total.freqs_mhz, total.db);
     }
     setAxisTitles(plot);
   });
 }
 
-void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves,
-                                 bool with_thru_name, const Core::CatPortNetworkSystemPtr& system,
-                                 const Core::CatNextFextModeAlgorithmPtr& algorithm,
-                                 qint32 criterion, const Core::CatNextFextModeSettings& settings,
-                                 const Core::CatNextFextSingleCriterionResult& result) {
-  if (plot == nullptr)
-    return;
+namespace {
+
+// The criterion plot of `measured` over the THRU's frequencies; without a THRU (has_thru false)
+// the titled, empty plot.
+void renderCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves, bool with_thru_name,
+                         const Core::CatPortNetworkSystemPtr& system, bool has_thru,
+                         qint32 criterion, const Core::CatNextFextModeSettings& settings,
+                         const Core::CatNextFextSingleCriterionResult& result,
+                         const std::vector<double>& measured) {
   QString title = Core::catNextFextCriterionDisplayNames(criterion);
   if (result.passed.has_value())
     title += QStringLiteral(" (%1)").arg(*result.passed ? tr("Passed") : tr("Not Passed"));
@@ -102,16 +111,11 @@ void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& cur
 
   // Everything that can throw is computed before the plot changes.
   std::vector<double> freqs_mhz;
-  std::vector<double> measured;
   std::vector<double> limit_freqs;
   std::vector<double> limits;
-  const bool has_thru = system && system->thru_pn && algorithm;
   if (has_thru) {
     const PelzoParameterMatrix& thru = system->thru_pn->getMatrix();
     freqs_mhz = thru.getFreqValues(FrequencyMHz);
-    PelzoParameterMatrix matrix;
-    if (!algorithm->getMatrixCurveForCriterion(criterion, *system, settings, matrix, measured))
-      measured.clear();
     size_t first = 0;
     size_t last = 0;
     if (!Core::catNextFextGetCriterionLimits(criterion, thru.getFreqValues(FrequencyHz), settings,
@@ -180,4 +184,35 @@ void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& cur
     curves[3]->setThickness(4);
     setAxisTitles(plot);
   });
+}
+
+}  // namespace
+
+void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves,
+                                 bool with_thru_name, const Core::CatPortNetworkSystemPtr& system,
+                                 const Core::CatNextFextModeAlgorithmPtr& algorithm,
+                                 qint32 criterion, const Core::CatNextFextModeSettings& settings,
+                                 const Core::CatNextFextSingleCriterionResult& result) {
+  if (plot == nullptr)
+    return;
+  std::vector<double> measured;
+  const bool has_thru = system && system->thru_pn && algorithm;
+  if (has_thru) {
+    PelzoParameterMatrix matrix;
+    if (!algorithm->getMatrixCurveForCriterion(criterion, *system, settings, matrix, measured))
+      measured.clear();
+  }
+  renderCriterionPlot(plot, curves, with_thru_name, system, has_thru, criterion, settings, result,
+                      measured);
+}
+
+void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves,
+                                 bool with_thru_name, const Core::CatPortNetworkSystemPtr& system,
+                                 qint32 criterion, const Core::CatNextFextModeSettings& settings,
+                                 const Core::CatNextFextSingleCriterionResult& result,
+                                 const Core::CatNextFextCriterionCurve* measured) {
+  if (plot == nullptr)
+    return;
+  renderCriterionPlot(plot, curves, with_thru_name, system, system && system->thru_pn, criterion,
+                      settings, result, measured ? measured->values : std::vector<double>());
 }

@@ -29,3 +29,11 @@ void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& cur
                                  const Core::CatNextFextModeAlgorithmPtr& algorithm,
                                  qint32 criterion, const Core::CatNextFextModeSettings& settings,
                                  const Core::CatNextFextSingleCriterionResult& result);
+
+// The same plot of a curve the check already gave (Core::CatNextFextModeAlgorithm::check with
+// curves); null for a criterion it could not test (Max NEXT without NEXT aggressors).
+void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves,
+                                 bool with_thru_name, const Core::CatPortNetworkSystemPtr& system,
+                                 qint32 criterion, const Core::CatNextFextModeSettings& settings,
+                                 const Core::CatNextFextSingleCriterionResult& result,
+                                 const Core::CatNextFextCriterionCurve* measured);

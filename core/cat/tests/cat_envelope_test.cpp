@@ -8,6 +8,7 @@
 #include "core/cat/tests/cat_test_networks.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
+#include "libraries/support/units.h"
 #include "testing/log_capture.h"
 
 #include <QFile>
@@ -325,6 +326,80 @@ TEST(CatNextFextTest, CheckEqualsTheWholeNetworkConversions) {
   const CatNextFextModeAlgorithmPtr passive = catCreateNextFextModeAlgorithm(0);
   try {
     passive->check(shifted, passive->getDefaultSettings());
+    ADD_FAILURE() << "no error";
+  } catch (const ELogicError& error) {
+    EXPECT_STREQ(error.what(), "FEXT or NEXT matrices must have the same frequency points.");
+  }
+}
+
+// The curves the check hands out for plotting, and the totals read from the stored aggressors,
+// are those of the whole-network conversions to the last bit, also where an aggressor stored
+// mixed-mode sends the reading through converted copies.
+TEST(CatNextFextTest, CheckCurvesAndTotalsEqualTheWholeNetworkConversions) {
+  const std::vector<double> f = orim_test::linearFreqs(50e6, 17.5e6, 300);
+  auto stored = [&](double level_db, double phase, DataFormat format, bool mixed) {
+    PortNetworkPtr network = cat_test::mixedNetwork(f, wobbling(level_db, phase));
+    if (!mixed)
+      network = cat_test::singleEnded(network);
+    PelzoParameterMatrix matrix = network->getMatrix();
+    matrix.convertDataFormat(format);
+    network->setMatrix(std::move(matrix), true);
+    return network;
+  };
+  CatPortNetworkSystem system;
+  system.thru_pn = stored(-12.0, 0.0, FormatDbAngle, false);
+  system.next_pns = {stored(-28.0, 0.0, FormatReIm, false),
+                     stored(-27.0, 1.3, FormatMagnAngle, false)};
+  system.fext_pns = {stored(-27.0, 0.7, FormatReIm, false), stored(-29.0, 2.1, FormatReIm, true)};
+  for (const qint32 mode : {0, 1}) {
+    const CatNextFextModeAlgorithmPtr algorithm = catCreateNextFextModeAlgorithm(mode);
+    for (const int order :
+         {int(PortNetwork::PortOrderOddEven), int(PortNetwork::PortOrderSequential)}) {
+      CatNextFextModeSettings settings = algorithm->getDefaultSettings();
+      settings.port_order = order;
+      CatNextFextCriterionCurves curves;
+      curves.insert(-1, {});  // emptied first
+      algorithm->check(system, settings, &curves);
+      EXPECT_EQ(curves.size(), int(algorithm->getCriteria().size())) << mode;
+      for (const qint32 c : algorithm->getCriteria()) {
+        PelzoParameterMatrix matrix;
+        std::vector<double> expected;
+        ASSERT_TRUE(algorithm->getMatrixCurveForCriterion(c, system, settings, matrix, expected));
+        EXPECT_EQ(curves.value(c).values, expected) << mode << " " << order << " " << c;
+        EXPECT_EQ(curves.value(c).frequencies, matrix.getFreqValues(0)) << c;
+      }
+    }
+  }
+  for (const int order :
+       {int(PortNetwork::PortOrderOddEven), int(PortNetwork::PortOrderSequential)}) {
+    for (const bool next : {true, false}) {
+      const PortNetworkPtr expected =
+          getTotalFextOrNext(next ? system.getNextDiffs(order) : system.getFextDiffs(order));
+      std::vector<double> mhz;
+      std::vector<double> db;
+      ASSERT_TRUE(catTotalFextOrNextDb(next ? system.next_pns : system.fext_pns, order, mhz, db));
+      EXPECT_EQ(db, expected->getMatrix().getDb(0, 0)) << order << " " << next;
+      EXPECT_EQ(mhz, expected->getMatrix().getFreqValues(FrequencyMHz));
+    }
+  }
+
+  // Without aggressors: no Max NEXT curve and no total.
+  system.next_pns.clear();
+  const CatNextFextModeAlgorithmPtr passive = catCreateNextFextModeAlgorithm(0);
+  CatNextFextCriterionCurves curves;
+  passive->check(system, passive->getDefaultSettings(), &curves);
+  EXPECT_FALSE(curves.contains(CatNextFextMaxNext));
+  EXPECT_TRUE(curves.contains(CatNextFextMaxFext));
+  std::vector<double> mhz;
+  std::vector<double> db;
+  EXPECT_FALSE(catTotalFextOrNextDb(system.next_pns, 0, mhz, db));
+
+  // Aggressors on other frequencies are refused as the aggregation of the copies refuses them.
+  system.next_pns = {stored(-28.0, 0.0, FormatReIm, false),
+                     cat_test::singleEnded(cat_test::mixedNetwork(
+                         orim_test::linearFreqs(60e6, 17.5e6, 300), wobbling(-28.0, 0.0)))};
+  try {
+    catTotalFextOrNextDb(system.next_pns, 0, mhz, db);
     ADD_FAILURE() << "no error";
   } catch (const ELogicError& error) {
     EXPECT_STREQ(error.what(), "FEXT or NEXT matrices must have the same frequency points.");
