@@ -160,13 +160,16 @@ class ElementSweep {
   }
 
  private:
+  // Neighbouring elements (offsets o, o + 1, ...), the usual block of a gate on every element.
   static bool isContiguous(const std::vector<size_t>& offsets) {
     for (size_t j = 0; j < offsets.size(); ++j)
-      if (offsets[j] != j)
+      if (offsets[j] != offsets[0] + j)
         return false;
     return true;
   }
 
+  // The same operations per element in both forms; neighbouring elements run as vectors (the
+  // elements are independent, and each keeps its own order of operations).
   template <bool kContiguous, class Gate>
   void stepOn(size_t k, bool first, Gate gate) {
     double* row = data_ + stride_ * k;
@@ -175,12 +178,30 @@ class ElementSweep {
     double* y_prev = y_prev_.data();
     double* g_prev = g_prev_.data();
     double* r_prev = r_prev_.data();
+    const double half_dt = half_dt_;
+    const double two_over_dt = two_over_dt_;
+    if (kContiguous) {
+      double* cells = row + (count_ > 0 ? offsets[0] : 0);
+#pragma omp simd
+      for (size_t j = 0; j < count_; ++j) {
+        const double x = cells[j];
+        const double y = first ? x : (prev_x[j] + x) * half_dt + y_prev[j];
+        const double g = gate(y, j);
+        const double r = first ? g : two_over_dt * (g - g_prev[j]) - r_prev[j];
+        cells[j] = r;
+        prev_x[j] = x;
+        y_prev[j] = y;
+        g_prev[j] = g;
+        r_prev[j] = r;
+      }
+      return;
+    }
     for (size_t j = 0; j < count_; ++j) {
-      double& cell = row[kContiguous ? j : offsets[j]];
+      double& cell = row[offsets[j]];
       const double x = cell;
-      const double y = first ? x : (prev_x[j] + x) * half_dt_ + y_prev[j];
+      const double y = first ? x : (prev_x[j] + x) * half_dt + y_prev[j];
       const double g = gate(y, j);
-      const double r = first ? g : two_over_dt_ * (g - g_prev[j]) - r_prev[j];
+      const double r = first ? g : two_over_dt * (g - g_prev[j]) - r_prev[j];
       cell = r;
       prev_x[j] = x;
       y_prev[j] = y;

@@ -113,39 +113,51 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
   const int from = pass.from;
   const std::vector<size_t>& source = pass.source;
   const std::vector<TransformRow>& rows = pass.rows;
-  const std::vector<double>& first = matrix.getFirstValues();
-  const std::vector<double>& second = matrix.getSecondValues();
   PelzoParameterMatrix::PortDefinitionMappings kept(mappings);
 
-  // X is read through the port renumbering and converted to real/imaginary
-  // values on the way in.
-  std::vector<double> re(block * points);
-  std::vector<double> im(block * points);
+  // X is read through the port renumbering and converted to real/imaginary values on the way
+  // into the thread's scratch; a point's results are written only after its whole block was
+  // read, so the transform runs in the matrix's own storage instead of a fresh copy of it.
+  std::vector<double> re;
+  std::vector<double> im;
+  matrix.swapDataVectors(re, im);
   const bool parallel = block * points >= SParametersParallel::kParallelValues;
-  SParametersParallel::firstFailure(
-      static_cast<long long>(points), parallel, kPointChunk,
-      [block]() { return std::vector<double>(2 * block); },
-      [&](long long point, std::vector<double>& x) {
-        const size_t base = block * static_cast<size_t>(point);
-        double* x_re = x.data();
-        double* x_im = x.data() + block;
-        for (size_t a = 0; a < n; ++a) {
-          for (size_t b = 0; b < n; ++b) {
-            const size_t i = base + source[b] + n * source[a];
-            convertComplexRepresentation(from, first[i], second[i], ComplexReIm, x_re[b + n * a],
-                                         x_im[b + n * a]);
+  try {
+    SParametersParallel::firstFailure(
+        static_cast<long long>(points), parallel, kPointChunk,
+        [block]() { return std::vector<double>(2 * block); },
+        [&](long long point, std::vector<double>& x) {
+          const size_t base = block * static_cast<size_t>(point);
+          double* x_re = x.data();
+          double* x_im = x.data() + block;
+          for (size_t a = 0; a < n; ++a) {
+            for (size_t b = 0; b < n; ++b) {
+              const size_t i = base + source[b] + n * source[a];
+              if (from == ComplexReIm) {
+                x_re[b + n * a] = re[i];
+                x_im[b + n * a] = im[i];
+              } else {
+                convertComplexRepresentation(from, re[i], im[i], ComplexReIm, x_re[b + n * a],
+                                             x_im[b + n * a]);
+              }
+            }
           }
-        }
-        const auto read = [&](size_t a, size_t b, double& value_re, double& value_im) {
-          value_re = x_re[b + n * a];
-          value_im = x_im[b + n * a];
-        };
-        for (size_t r = 0; r < n; ++r) {
-          for (size_t j = 0; j < n; ++j)
-            transformedElement(rows[r], rows[j], read, re[base + j + n * r], im[base + j + n * r]);
-        }
-        return true;
-      });
+          const auto read = [&](size_t a, size_t b, double& value_re, double& value_im) {
+            value_re = x_re[b + n * a];
+            value_im = x_im[b + n * a];
+          };
+          for (size_t r = 0; r < n; ++r) {
+            for (size_t j = 0; j < n; ++j)
+              transformedElement(rows[r], rows[j], read, re[base + j + n * r],
+                                 im[base + j + n * r]);
+          }
+          return true;
+        });
+  } catch (...) {
+    // Only a thread's scratch can fail, before any point changed.
+    matrix.swapDataVectors(re, im);
+    throw;
+  }
   matrix.setReIm(std::move(re), std::move(im));
   matrix.setPortDefinitionType(PortDefinitionHybrid);
   matrix.setPortDefinitionMappings(std::move(kept));

@@ -398,40 +398,52 @@ void PelzoParameterMatrix::extrapolate(double fraction) {
             "Extrapolation by a fraction of %1 needs too many frequency points.")
             .arg(fraction));
 
-  // One allocation for all new points instead of repeated growth of the whole matrix: the
-  // values are copied once, straight into storage that already holds room for the new points.
-  const size_t grown =
-      elements * (freq_.size() + static_cast<size_t>(std::max(new_points, 0.0)) + 1);
-  std::vector<double> re, im;
-  re.reserve(grown);
-  im.reserve(grown);
-  getReImValues(re, im);
   std::vector<double> freq = freq_;
-  PELZO_HARD_ASSERT(re.size() >= elements * freq.size() && im.size() >= elements * freq.size());
-  re.resize(elements * freq.size());
-  im.resize(re.size());
-  re.reserve(grown);
-  im.reserve(grown);
   freq.reserve(freq.size() + static_cast<size_t>(std::max(new_points, 0.0)) + 1);
-  for (double c = last + step; c < target; c += step) {
-    const size_t p = freq.size();
-    freq.push_back(c);
-    for (size_t e = 0; e < elements; ++e) {
-      const std::complex<double> z1(re[e + elements * (p - 1)], im[e + elements * (p - 1)]);
-      const std::complex<double> z2(re[e + elements * (p - 2)], im[e + elements * (p - 2)]);
-      std::complex<double> next;
-      if (z1 == 0.0) {
-        next = 0.0;  // nothing to continue
-      } else if (z2 == 0.0) {
-        next = z1;  // no phase step known: hold the last value
-      } else {
-        const std::complex<double> direction = z1 * z1 / z2;
-        next = std::abs(z1) * direction / std::abs(direction);
-      }
-      re.push_back(next.real());
-      im.push_back(next.imag());
-    }
-  }
+  for (double c = last + step; c < target; c += step) freq.push_back(c);
+  const size_t old_points = freq_.size();
+  const size_t points = freq.size();
+
+  // One allocation for all points instead of repeated growth of the whole matrix: the values
+  // are copied once, straight into storage that already holds room for the new points.
+  std::vector<double> re, im;
+  re.reserve(elements * points);
+  im.reserve(elements * points);
+  getReImValues(re, im);
+  PELZO_HARD_ASSERT(re.size() >= elements * old_points && im.size() >= elements * old_points);
+  re.resize(elements * old_points);
+  im.resize(re.size());
+  re.resize(elements * points);
+  im.resize(re.size());
+  // Each element continues from its own last two values, so the elements are independent:
+  // blocks of neighbouring elements go to the threads, each running over all new points.
+  constexpr size_t kElementsPerBlock = 16;
+  const size_t blocks = (elements + kElementsPerBlock - 1) / kElementsPerBlock;
+  SParametersParallel::firstFailure(
+      static_cast<long long>(blocks), elements * (points - old_points) >= kParallelValues, 1,
+      []() { return 0; },
+      [&](long long block, int) {
+        const size_t first = kElementsPerBlock * static_cast<size_t>(block);
+        const size_t end = std::min(elements, first + kElementsPerBlock);
+        for (size_t p = old_points; p < points; ++p) {
+          for (size_t e = first; e < end; ++e) {
+            const std::complex<double> z1(re[e + elements * (p - 1)], im[e + elements * (p - 1)]);
+            const std::complex<double> z2(re[e + elements * (p - 2)], im[e + elements * (p - 2)]);
+            std::complex<double> next;
+            if (z1 == 0.0) {
+              next = 0.0;  // nothing to continue
+            } else if (z2 == 0.0) {
+              next = z1;  // no phase step known: hold the last value
+            } else {
+              const std::complex<double> direction = z1 * z1 / z2;
+              next = std::abs(z1) * direction / std::abs(direction);
+            }
+            re[e + elements * p] = next.real();
+            im[e + elements * p] = next.imag();
+          }
+        }
+        return true;
+      });
   freq_ = std::move(freq);
   setReIm(std::move(re), std::move(im));
 }

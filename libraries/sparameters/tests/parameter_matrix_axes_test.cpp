@@ -228,6 +228,34 @@ TEST(ParameterMatrixAxes, Extrapolate) {
   EXPECT_NEAR(std::abs(line.getComplex(1, 0, f.size() - 1) - lineValue(1, 0, f.back() * 1e9)), 0.0,
               1e-9);
 
+  // A 6-port large enough to take the threads continues every element as that element alone
+  // does, to the last bit: also one that ends in zero and one whose last step starts from zero.
+  PelzoParameterMatrix six = orim_test::randomNetwork(6, 3000, 11, 0.9, 0.01);
+  std::vector<double> re = six.getFirstValues();
+  std::vector<double> im = six.getSecondValues();
+  const size_t last = 36 * (six.getNumFreqs() - 1);
+  re[last + 7] = im[last + 7] = 0.0;
+  re[last - 36 + 20] = im[last - 36 + 20] = 0.0;
+  six.setReIm(re, im);
+  PelzoParameterMatrix grown = six;
+  grown.extrapolate(0.25);
+  ASSERT_GT(grown.getNumFreqs(), six.getNumFreqs() + 700);
+  for (int e = 0; e < 36; ++e) {
+    PelzoParameterMatrix alone;
+    alone.setNumPorts(1);
+    alone.setFreq(six.getFreq(), six.getFreqUnit());
+    std::vector<double> alone_re, alone_im;
+    for (size_t p = 0; p < six.getNumFreqs(); ++p) {
+      alone_re.push_back(re[size_t(e) + 36 * p]);
+      alone_im.push_back(im[size_t(e) + 36 * p]);
+    }
+    alone.setReIm(alone_re, alone_im);
+    alone.extrapolate(0.25);
+    ASSERT_EQ(alone.getNumFreqs(), grown.getNumFreqs());
+    for (size_t p = six.getNumFreqs(); p < grown.getNumFreqs(); ++p)
+      ASSERT_EQ(grown.getComplex(e / 6, e % 6, p), alone.getComplex(0, 0, p)) << e << " " << p;
+  }
+
   PelzoParameterMatrix falling;
   falling.setNumPorts(1);
   falling.setFreq({2.0, 1.0}, 3);
