@@ -168,8 +168,9 @@ class ElementSweep {
     return true;
   }
 
-  // The same operations per element in both forms; neighbouring elements run as vectors (the
-  // elements are independent, and each keeps its own order of operations).
+  // The same operations per element in every form; after the first time point, neighbouring
+  // elements run as vectors (the elements are independent, and each keeps its own order of
+  // operations).
   template <bool kContiguous, class Gate>
   void stepOn(size_t k, bool first, Gate gate) {
     double* row = data_ + stride_ * k;
@@ -180,14 +181,15 @@ class ElementSweep {
     double* r_prev = r_prev_.data();
     const double half_dt = half_dt_;
     const double two_over_dt = two_over_dt_;
-    if (kContiguous) {
-      double* cells = row + (count_ > 0 ? offsets[0] : 0);
+    const size_t base = kContiguous && count_ > 0 ? offsets[0] : 0;
+    if (kContiguous && !first) {
+      double* cells = row + base;
 #pragma omp simd
       for (size_t j = 0; j < count_; ++j) {
         const double x = cells[j];
-        const double y = first ? x : (prev_x[j] + x) * half_dt + y_prev[j];
+        const double y = (prev_x[j] + x) * half_dt + y_prev[j];
         const double g = gate(y, j);
-        const double r = first ? g : two_over_dt * (g - g_prev[j]) - r_prev[j];
+        const double r = two_over_dt * (g - g_prev[j]) - r_prev[j];
         cells[j] = r;
         prev_x[j] = x;
         y_prev[j] = y;
@@ -197,7 +199,7 @@ class ElementSweep {
       return;
     }
     for (size_t j = 0; j < count_; ++j) {
-      double& cell = row[offsets[j]];
+      double& cell = row[kContiguous ? base + j : offsets[j]];
       const double x = cell;
       const double y = first ? x : (prev_x[j] + x) * half_dt + y_prev[j];
       const double g = gate(y, j);
