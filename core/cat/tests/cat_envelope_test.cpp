@@ -253,6 +253,18 @@ cat_test::Element wobbling(double level_db, double phase) {
   };
 }
 
+// A network stored in `format`, mixed-mode when `mixed`, else single-ended.
+PortNetworkPtr storedNetwork(const std::vector<double>& f, const cat_test::Element& element,
+                             DataFormat format, bool mixed) {
+  PortNetworkPtr network = cat_test::mixedNetwork(f, element);
+  if (!mixed)
+    network = cat_test::singleEnded(network);
+  PelzoParameterMatrix matrix = network->getMatrix();
+  matrix.convertDataFormat(format);
+  network->setMatrix(std::move(matrix), true);
+  return network;
+}
+
 // The check, criterion by criterion, through converted clones of the whole networks.
 CatNextFextResult checkThroughClones(const CatNextFextModeAlgorithm& algorithm,
                                      const CatPortNetworkSystem& system,
@@ -276,13 +288,7 @@ CatNextFextResult checkThroughClones(const CatNextFextModeAlgorithm& algorithm,
 TEST(CatNextFextTest, CheckEqualsTheWholeNetworkConversions) {
   const std::vector<double> f = orim_test::linearFreqs(50e6, 17.5e6, 400);  // 50 MHz - 7 GHz
   auto stored = [&](const cat_test::Element& element, DataFormat format, bool mixed) {
-    PortNetworkPtr network = cat_test::mixedNetwork(f, element);
-    if (!mixed)
-      network = cat_test::singleEnded(network);
-    PelzoParameterMatrix matrix = network->getMatrix();
-    matrix.convertDataFormat(format);
-    network->setMatrix(std::move(matrix), true);
-    return network;
+    return storedNetwork(f, element, format, mixed);
   };
   CatPortNetworkSystem system;
   system.thru_pn = stored(wobbling(-12.0, 0.0), FormatDbAngle, false);
@@ -338,13 +344,7 @@ TEST(CatNextFextTest, CheckEqualsTheWholeNetworkConversions) {
 TEST(CatNextFextTest, CheckCurvesAndTotalsEqualTheWholeNetworkConversions) {
   const std::vector<double> f = orim_test::linearFreqs(50e6, 17.5e6, 300);
   auto stored = [&](double level_db, double phase, DataFormat format, bool mixed) {
-    PortNetworkPtr network = cat_test::mixedNetwork(f, wobbling(level_db, phase));
-    if (!mixed)
-      network = cat_test::singleEnded(network);
-    PelzoParameterMatrix matrix = network->getMatrix();
-    matrix.convertDataFormat(format);
-    network->setMatrix(std::move(matrix), true);
-    return network;
+    return storedNetwork(f, wobbling(level_db, phase), format, mixed);
   };
   CatPortNetworkSystem system;
   system.thru_pn = stored(-12.0, 0.0, FormatDbAngle, false);
