@@ -36,9 +36,9 @@ class Spectra {
   Spectra(RealFftWorkspace& fft, int bins) : bins_(bins), samples_(2 * bins - 2), fft_(fft) {}
   int samples() const { return samples_; }
 
-  // The forward transform of x kept on [from, to), 0 elsewhere, divided by
-  // `divisor` point by point (no division when divisor is null).
-  void gatedSpectrum(const std::vector<double>& x, long from, double to, const Sequence* divisor,
+  // The forward transform of x kept on [from, to), 0 elsewhere, times `scale`
+  // point by point (the reciprocal of a divisor; none when null).
+  void gatedSpectrum(const std::vector<double>& x, long from, double to, const Sequence* scale,
                      Sequence& out) {
     double* samples = fft_.samples();
     std::fill(samples, samples + samples_, 0.0);
@@ -46,10 +46,10 @@ class Spectra {
     fft_.forward();
     const Complex* spectrum = fft_.spectrum();
     out.resize(static_cast<size_t>(bins_));
-    if (divisor == nullptr) {
+    if (scale == nullptr) {
       std::copy(spectrum, spectrum + bins_, out.begin());
     } else {
-      for (int k = 0; k < bins_; ++k) out[k] = spectrum[k] / (*divisor)[k];
+      for (int k = 0; k < bins_; ++k) out[k] = spectrum[k] * (*scale)[k];
     }
   }
 
@@ -109,7 +109,7 @@ struct FixtureCorrectionWorkspace::Buffers {
   std::vector<double> grid;
   std::vector<size_t> result_points;
   // Spectra of the extended grid.
-  Sequence b11, b12, b21, b22, a11, pulse, h11, r1, r2, q21, s21, k11;
+  Sequence b11, b12, b21, b22, a11, pulse, per_pulse, h11, r1, r2, q21, s21, k11;
   Sequence h_s11, h_s22, t_s11, t_s22, impulse;
   // Responses of the time axis.
   std::vector<double> t, g, x11, x22, x21, response, zb, za, u1, u2, u3, corr;
@@ -209,13 +209,18 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
 
   // The half from the 2x-thru: r1 and r2 the quotients q11 / q21 and q22 / q21.
   Sequence &h11 = w.h11, &r1 = w.r1, &r2 = w.r2, &q21 = w.q21;
-  spectra.gatedSpectrum(w.x11, 0, d1, &big_g, h11);
-  spectra.gatedSpectrum(w.x11, d1 - 1, 2.5 * d1, &big_g, r1);
-  spectra.gatedSpectrum(w.x22, d1 - 1, 2.5 * d1, &big_g, r2);
-  spectra.gatedSpectrum(w.x21, 0, 2.0 * d1, &big_g, q21);
+  // Spectra are divided by the pulse's: one reciprocal per bin, then products.
+  Sequence& per_pulse = w.per_pulse;
+  per_pulse.resize(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) per_pulse[k] = plainQuotient(1.0, big_g[k]);
+  spectra.gatedSpectrum(w.x11, 0, d1, &per_pulse, h11);
+  spectra.gatedSpectrum(w.x11, d1 - 1, 2.5 * d1, &per_pulse, r1);
+  spectra.gatedSpectrum(w.x22, d1 - 1, 2.5 * d1, &per_pulse, r2);
+  spectra.gatedSpectrum(w.x21, 0, 2.0 * d1, &per_pulse, q21);
   for (int k = 0; k < n; ++k) {
-    r1[k] /= q21[k];
-    r2[k] /= q21[k];
+    const Complex per_q21 = plainQuotient(1.0, q21[k]);
+    r1[k] *= per_q21;
+    r2[k] *= per_q21;
   }
   Sequence& s21 = w.s21;
   s21.resize(static_cast<size_t>(n));
@@ -228,7 +233,7 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
   // The outer reflection as the total structure shows it.
   Sequence& k11 = w.k11;
   spectra.pulseResponse(a11, big_g, w.response);
-  spectra.gatedSpectrum(w.response, 0, d1, &big_g, k11);
+  spectra.gatedSpectrum(w.response, 0, d1, &per_pulse, k11);
 
   // The impedance profiles of the 2x-thru (zb) and of the total (za).
   std::vector<double>&zb = w.zb, &za = w.za;
@@ -373,10 +378,10 @@ void smartFixtureCorrectrion(PelzoParameterMatrix total, PelzoParameterMatrix tw
   reportFixtureRenormalization(zt_est, z0);
   for (size_t p = 0; p < points.size(); ++p) {
     const size_t k = points[p];
-    const Complex s22c = 2.0 * fx[k] / big_g[k] - 1.0;
+    const Complex s22c = 2.0 * fx[k] * per_pulse[k] - 1.0;
     const Complex den = (1.0 - t_s22[k]) * ki + (1.0 + t_s22[k]) * kz;
-    const Complex f = (2.0 / den) * kz;
-    const Complex corrected[4] = {k11[k], s21[k], s21[k], (s22c + 1.0) / f - 1.0};
+    const Complex f = plainQuotient(2.0, den) * kz;
+    const Complex corrected[4] = {k11[k], s21[k], s21[k], plainQuotient(s22c + 1.0, f) - 1.0};
     Complex values[4];
     renormalizeFixtureBlock(corrected, gt, values);
     for (int e = 0; e < 4; ++e) {
