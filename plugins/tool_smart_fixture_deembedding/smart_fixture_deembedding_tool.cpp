@@ -532,4 +532,3 @@ QSharedPointer<ComponentPlotData> SmartFixtureDeembeddingTool::plotToolGetResult
   data->setSourcePortNetwork(result_pn_info_.block->clone());
   return data;
 }
-
