@@ -4,7 +4,6 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/matrix_operations/matrix_components.h"
-#include "ide/public/ide_application_interface.h"
 #include "ide/public/ide_window_interface.h"
 #include "ide/public/tool_list_interface.h"
 #include "ide/public/tool_list_interface_smart_menu_helper.h"
@@ -20,6 +19,7 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_material_characterization/material_characterization_working_folder.h"
 #include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_material_characterization/material_characterization_jobs.h"
@@ -33,7 +33,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -79,15 +78,9 @@ bool hasElement(const PortNetworkPtr& pn, int row, int column) {
 // ---- Working folder -------------------------------------------------------------------------
 
 bool MaterialCharacterizationWidget::prepareImlcTmpDir(const QString& error_title) {
-  // A fresh, unpredictable folder per run that only this user may enter: IMLCRun reads and
-  // writes its decks and results there, and the system temporary folder is shared.
-  const IdeApplicationInterface* application = IdeApplicationInterface::instance();
-  const QString instance = application ? application->getInstanceId() : QString();
-  imlc_tmp_dir_ = QDir::cleanPath(QDir::tempPath()) + QStringLiteral("/orim-temp-") + instance +
-                  QStringLiteral("-") +
-                  QString::number(QRandomGenerator::system()->generate64(), 16);
-  removeMaterialCharacterizationTempDir(imlc_tmp_dir_, QString());
-  if (makePrivateMaterialCharacterizationTempDir(imlc_tmp_dir_).isEmpty())
+  QString error;
+  imlc_tmp_dir_ = createMaterialCharacterizationWorkingFolder(error);
+  if (error.isEmpty())
     return true;
   modalQuestions().critical(this, error_title,
                             tr("Could not create temporary directory \"%1\", cannot continue.")
@@ -112,12 +105,7 @@ QByteArray MaterialCharacterizationWidget::readImlcTable(const QString& file_nam
 }
 
 void MaterialCharacterizationWidget::removeImlcTmpDir() {
-  removeMaterialCharacterizationTempDir(imlc_tmp_dir_, QString());
-  // The folder is the page's own: what IMLCRun left besides its known files goes too, unless
-  // the user keeps temporary folders for inspection.
-  if (materialCharacterizationBoolSetting(ImlcSettings::kRemoveTmpDir, true) &&
-      !imlc_tmp_dir_.isEmpty())
-    QDir(imlc_tmp_dir_).removeRecursively();
+  removeMaterialCharacterizationWorkingFolder(imlc_tmp_dir_);
 }
 
 // ---- Calculation ----------------------------------------------------------------------------
