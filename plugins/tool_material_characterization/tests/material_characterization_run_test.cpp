@@ -33,6 +33,7 @@
 #include <qwt_plot_curve.h>
 #include <qwt_symbol.h>
 
+#include "testing/component_plot_stand_in.h"
 #include "testing/event_loop.h"
 #include "testing/log_capture.h"
 #include "testing/tool_list_test_window.h"
@@ -79,41 +80,6 @@ QByteArray readAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// A stand-in Component Plot tool that keeps what it is handed.
-class DummyPlotTool : public ComponentPlotInterface {
- public:
-  QString getId() const override { return QStringLiteral("component_plot"); }
-  QString getTitle(bool, bool) const override { return QStringLiteral("Plot"); }
-  QIcon getIcon() const override { return QIcon(); }
-  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
-  QPointer<QWidget> run() override {
-    setToolWidget(new QLabel(QStringLiteral("plot")));
-    return getToolWidget();
-  }
-  void saveUiState(QString) override {}
-  void restoreUiState(QString) override {}
-  bool acceptDrop(QDropEvent*, bool) override { return false; }
-  QList<PublicMenuAction> getPublicMenuActions() const override {
-    return {PublicMenuAction{0, QStringLiteral("Open in Plot Tool")}};
-  }
-  void handlePublicAction(int, ComponentPlotDataPtr plot_data) override {
-    received().append(plot_data);
-  }
-  QString addPlotData(ComponentPlotDataPtr, bool) override { return QString(); }
-  void selectFile(int) override {}
-  int getFileCount() const override { return 0; }
-  void setPlotComponentType(int) override {}
-  void setXAxisLogScale(bool) override {}
-  void setYAxisLogScale(bool) override {}
-  void setFrequencyUnit(int) override {}
-  static QList<ComponentPlotDataPtr>& received() {
-    static QList<ComponentPlotDataPtr> list;
-    return list;
-  }
-};
 
 class MaterialCharacterizationRunTest : public orim_test::SolverSessionTest {
  protected:
@@ -544,13 +510,8 @@ TEST_F(MaterialCharacterizationRunTest, AScriptErrorLeavesNoResults) {
 }
 
 TEST_F(MaterialCharacterizationRunTest, PlotMenusHandClonesOfTheNetworks) {
-  static const bool registered = [] {
-    ToolBase::registerTool(QStringLiteral("component_plot"),
-                           [] { return ToolBasePtr(new DummyPlotTool()); });
-    return true;
-  }();
-  (void)registered;
-  DummyPlotTool::received().clear();
+  orim_test::StandInPlotTool::registerOnce();
+  orim_test::StandInPlotTool::received().clear();
   material_characterization_test::plugin();
   AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
   window_ = std::make_unique<orim_test::ToolListTestWindow>();
@@ -592,10 +553,11 @@ TEST_F(MaterialCharacterizationRunTest, PlotMenusHandClonesOfTheNetworks) {
     QMenu* menu = b.button->menu();
     ASSERT_NE(menu, nullptr);
     ASSERT_FALSE(menu->actions().isEmpty());
-    DummyPlotTool::received().clear();
+    orim_test::StandInPlotTool::received().clear();
     menu->actions().last()->trigger();
-    ASSERT_EQ(DummyPlotTool::received().size(), 1);
-    const PortNetworkPtr sent = DummyPlotTool::received()[0]->getSourcePortNetwork();
+    ASSERT_EQ(orim_test::StandInPlotTool::received().size(), 1);
+    const PortNetworkPtr sent =
+        orim_test::StandInPlotTool::received()[0].second->getSourcePortNetwork();
     ASSERT_TRUE(sent);
     EXPECT_NE(sent.data(), b.network.data());
     EXPECT_EQ(sent->getMatrix(), b.network->getMatrix());
