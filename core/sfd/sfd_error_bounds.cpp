@@ -21,6 +21,7 @@
 #include <complex>
 #include <exception>
 #include <limits>
+#include <memory>
 
 namespace Core {
 
@@ -29,16 +30,22 @@ using SfdDetail::trSfd;
 
 namespace SfdDetail {
 
+namespace {
+
+// The update rule of one element.
+inline void updateBound(double j, double& upper, double& lower, double cap) {
+  if (j > upper)
+    upper = j > cap ? cap : j;
+  if (lower > j)
+    lower = j;
+}
+
+}  // namespace
+
 void updateBounds(const std::vector<double>& magnitudes, std::vector<double>& upper,
                   std::vector<double>& lower, double cap) {
   const size_t count = std::min({magnitudes.size(), upper.size(), lower.size()});
-  for (size_t i = 0; i < count; ++i) {
-    const double j = magnitudes[i];
-    if (j > upper[i])
-      upper[i] = j > cap ? cap : j;
-    if (lower[i] > j)
-      lower[i] = j;
-  }
+  for (size_t i = 0; i < count; ++i) updateBound(magnitudes[i], upper[i], lower[i], cap);
 }
 
 }  // namespace SfdDetail
@@ -122,10 +129,11 @@ struct ErrorSource {
   int fixture = 0;
   int r = 0;
   int o = 1;
-  PelzoParameterMatrix block;  // the varied form: single-ended, or mixed mode
-  PelzoParameterMatrix thru;   // its 2x-thru in the same form
-  std::vector<double> re, im;  // of `block`
-  std::vector<double> tier2;   // relative error per point
+  PelzoParameterMatrix block;            // the varied form: single-ended, or mixed mode
+  PelzoParameterMatrix thru;             // its 2x-thru in the same form
+  std::vector<double> re, im;            // of `block`
+  std::vector<double> thru_re, thru_im;  // of `thru`
+  std::vector<double> tier2;             // relative error per point
 };
 
 struct Variation {
@@ -134,36 +142,104 @@ struct Variation {
   int h = 0;       // point shift of the drift pass
 };
 
-// The varied values of one source (real and imaginary, in the block's form);
-// points where the derived inner reflection reaches magnitude 1 go to `marks`.
-void vary(const ErrorSource& source, const Variation& v, const std::vector<double>& tier1,
-          int drift_points, bool modal, std::vector<double>& re, std::vector<double>& im,
-          std::vector<size_t>* marks) {
-  re = source.re;
-  im = source.im;
-  const size_t n = static_cast<size_t>(source.block.getNumPorts());
+// The mixed-mode transform of a sequential 4-port (pairs (1, 2) and (3, 4)):
+// row m of M, at most two entries, in the order D1, D2, C1, C2.
+struct ModeRow {
+  size_t col[2];
+  double value[2];
+};
+constexpr double kHalfRoot = 0.7071067811865476;
+constexpr ModeRow kModeRows[4] = {{{0, 1}, {kHalfRoot, -kHalfRoot}},
+                                  {{2, 3}, {kHalfRoot, -kHalfRoot}},
+                                  {{0, 1}, {kHalfRoot, kHalfRoot}},
+                                  {{2, 3}, {kHalfRoot, kHalfRoot}}};
+
+// Y = M X M^T of one point (the default differential conversion, summed in
+// its order).
+void toMixedMode(const double* x_re, const double* x_im, double* y_re, double* y_im) {
+  for (size_t r = 0; r < 4; ++r)
+    for (size_t j = 0; j < 4; ++j) {
+      double sum_re = 0.0, sum_im = 0.0;
+      for (size_t b = 0; b < 2; ++b) {
+        const size_t c = kModeRows[j].col[b];
+        double t_re = 0.0, t_im = 0.0;
+        for (size_t a = 0; a < 2; ++a) {
+          const size_t at = c + 4 * kModeRows[r].col[a];
+          t_re += kModeRows[r].value[a] * x_re[at];
+          t_im += kModeRows[r].value[a] * x_im[at];
+        }
+        sum_re += t_re * kModeRows[j].value[b];
+        sum_im += t_im * kModeRows[j].value[b];
+      }
+      y_re[j + 4 * r] = sum_re;
+      y_im[j + 4 * r] = sum_im;
+    }
+}
+
+// X = M^T Y M of one point, in place (M is orthogonal): the single-ended
+// form of a mixed-mode point.
+void toSingleEnded(double* re, double* im) {
+  double y_re[16], y_im[16];
+  std::copy(re, re + 16, y_re);
+  std::copy(im, im + 16, y_im);
+  for (size_t a = 0; a < 4; ++a)
+    for (size_t b = 0; b < 4; ++b) {
+      double sum_re = 0.0, sum_im = 0.0;
+      for (size_t r = 0; r < 4; ++r)
+        for (size_t ra = 0; ra < 2; ++ra) {
+          if (kModeRows[r].col[ra] != a)
+            continue;
+          for (size_t j = 0; j < 4; ++j)
+            for (size_t jb = 0; jb < 2; ++jb) {
+              if (kModeRows[j].col[jb] != b)
+                continue;
+              const double m = kModeRows[r].value[ra] * kModeRows[j].value[jb];
+              sum_re += m * y_re[j + 4 * r];
+              sum_im += m * y_im[j + 4 * r];
+            }
+        }
+      re[b + 4 * a] = sum_re;
+      im[b + 4 * a] = sum_im;
+    }
+}
+
+// One source under one variation at point k, single-ended, into re/im (one
+// point, n x n): the outer reflection moved by its error, the inner
+// reflection and the transmission derived from the 2x-thru, modal mode
+// conversion removed. Points the drift pass does not reach keep the block's
+// values. True where the derived inner reflection reaches magnitude 1.
+bool varyPoint(const ErrorSource& source, const Variation& v, const std::vector<double>& tier1,
+               int drift_points, bool modal, size_t k, double* re, double* im) {
+  const size_t n = modal ? 4 : 2;
+  const size_t nn = n * n;
   const size_t points = source.block.getNumFreqs();
-  size_t begin = 0, end = points;
+  std::copy(source.re.begin() + nn * k, source.re.begin() + nn * (k + 1), re);
+  std::copy(source.im.begin() + nn * k, source.im.begin() + nn * (k + 1), im);
+  bool saturated = false;
+  bool reached = true;
   if (v.h != 0) {
     const size_t d = static_cast<size_t>(drift_points);
-    begin = 2 * d >= points ? 0 : d;
-    end = 2 * d >= points ? 0 : points - d;
+    reached = 2 * d < points && k >= d && k < points - d;
   }
-  const size_t r = static_cast<size_t>(source.r), o = static_cast<size_t>(source.o);
-  const Complex turn(std::cos(v.theta), std::sin(v.theta));
-  auto at = [n](size_t row, size_t col, size_t p) { return col + n * (row + n * p); };
-  for (size_t k = begin; k < end; ++k) {
+  if (reached) {
+    const size_t r = static_cast<size_t>(source.r), o = static_cast<size_t>(source.o);
     const size_t shifted = static_cast<size_t>(static_cast<long long>(k) + v.h);
     const size_t q = modal && v.h != 0 ? k : shifted;
-    const Complex s_rr(source.re[at(r, r, shifted)], source.im[at(r, r, shifted)]);
+    auto at = [n](size_t row, size_t col) { return col + n * row; };
+    const size_t rr = at(r, r) + nn * shifted;
+    const Complex s_rr(source.re[rr], source.im[rr]);
     const double m = std::abs(s_rr) * (source.tier2[q] + tier1[q]) * v.g;
-    const Complex varied = s_rr + m * turn;
-    const Complex t_or = source.thru.getComplex(o, r, k);
-    const Complex w = (source.thru.getComplex(r, r, k) - varied) / t_or;
+    const Complex varied = s_rr + m * Complex(std::cos(v.theta), std::sin(v.theta));
+    auto thru = [&](size_t row, size_t col) {
+      const size_t i = at(row, col) + nn * k;
+      return Complex(source.thru_re[i], source.thru_im[i]);
+    };
+    const Complex t_or = thru(o, r);
+    const Complex w = (thru(r, r) - varied) / t_or;
     const Complex transmission = std::sqrt(t_or - t_or * w * w);
     auto set = [&](size_t row, size_t col, Complex value) {
-      re[at(row, col, k)] = value.real();
-      im[at(row, col, k)] = value.imag();
+      re[at(row, col)] = value.real();
+      im[at(row, col)] = value.imag();
     };
     set(r, r, varied);
     set(o, o, w);
@@ -174,21 +250,11 @@ void vary(const ErrorSource& source, const Variation& v, const std::vector<doubl
         for (size_t col = 0; col < 4; ++col)
           if ((row < 2) != (col < 2))
             set(row, col, 0.0);
-    if (marks && std::abs(w) >= 1.0)
-      marks->push_back(k);
+    saturated = std::abs(w) >= 1.0;
   }
-}
-
-// The single-ended block matrix of a variation.
-PelzoParameterMatrix variedBlock(const ErrorSource& source, std::vector<double> re,
-                                 std::vector<double> im, bool modal) {
-  PelzoParameterMatrix matrix = source.block;
-  matrix.setReIm(std::move(re), std::move(im));
-  if (modal) {
-    matrix.setPortDefinitionType(PortDefinitionHybrid);
-    matrix.convertToSingleEnded();
-  }
-  return matrix;
+  if (modal)
+    toSingleEnded(re, im);
+  return saturated;
 }
 
 // Puts the prepared matrices of the varied fixtures back on every way out.
@@ -220,15 +286,141 @@ struct ErrorCase {
   int v2 = -1;
   double cap = kNoCap;
   bool first_of_v1 = true;
-  bool progress = false;
 };
 
-void markPoint(std::vector<double>& upper, std::vector<double>& lower, size_t point,
-               size_t elements, double saturated) {
-  for (size_t e = elements * point; e < elements * (point + 1) && e < upper.size(); ++e) {
-    upper[e] = saturated;
-    lower[e] = kSaturatedLower;
+// What the cases read at every point: the total, the fixture on each side
+// (a source's variation, or a fixed block), the sources and variations.
+struct CaseInputs {
+  bool modal = false;
+  size_t ports = 2;
+  int drift_points = 0;
+  double saturated = 20.0;
+  const double* total_re = nullptr;
+  const double* total_im = nullptr;
+  // Per side (0 left, 1 right): used at all, the source that varies it (-1:
+  // the fixed block below).
+  bool used[2] = {false, false};
+  int source[2] = {-1, -1};
+  const double* fixed_re[2] = {nullptr, nullptr};
+  const double* fixed_im[2] = {nullptr, nullptr};
+  const std::vector<ErrorSource>* sources = nullptr;
+  const std::vector<Variation>* variations = nullptr;
+  const std::vector<double>* tier1 = nullptr;
+  const std::vector<ErrorCase>* cases = nullptr;
+};
+
+// The buffers of one thread, sized once: every source under every variation
+// at the current point, the total without its right fixture per variation of
+// that side, one device point.
+struct CaseWorkspace {
+  explicit CaseWorkspace(const CaseInputs& in)
+      : nn(in.ports * in.ports),
+        variations(in.variations->size()),
+        varied_re(in.sources->size() * variations * nn),
+        varied_im(varied_re.size()),
+        saturated(in.sources->size() * variations),
+        without_right_re((in.source[1] >= 0 ? variations : 1) * nn),
+        without_right_im(without_right_re.size()),
+        device_re(nn),
+        device_im(nn),
+        mixed_re(nn),
+        mixed_im(nn),
+        steps(static_cast<pelzo_int32>(in.ports)) {}
+  size_t at(size_t source, size_t variation) const {
+    return (source * variations + variation) * nn;
   }
+  size_t nn, variations;
+  std::vector<double> varied_re, varied_im;
+  std::vector<char> saturated;
+  std::vector<double> without_right_re, without_right_im;
+  std::vector<double> device_re, device_im, mixed_re, mixed_im;
+  PelzoPointDeembedding steps;
+};
+
+// |re + i im| without the cost of hypot, which guards against overflow and
+// underflow of the squares: where those could happen it takes over.
+inline double magnitude(double re, double im) {
+  const double squares = re * re + im * im;
+  if (squares > 1e-290 && squares < 1e290)
+    return std::sqrt(squares);
+  return std::hypot(re, im);
+}
+
+// Every case at point k, in case order, into the bounds of that point; false
+// where a de-embedding step is singular. Each point is independent of the
+// others, so the bounds are the same however the points are shared out.
+bool boundsAtPoint(const CaseInputs& in, CaseWorkspace& ws, size_t k, double* upper,
+                   double* lower) {
+  const size_t nn = ws.nn;
+  const std::vector<ErrorSource>& sources = *in.sources;
+  for (size_t s = 0; s < sources.size(); ++s)
+    for (size_t v = 0; v < ws.variations; ++v)
+      ws.saturated[s * ws.variations + v] =
+          varyPoint(sources[s], (*in.variations)[v], *in.tier1, in.drift_points, in.modal, k,
+                    ws.varied_re.data() + ws.at(s, v), ws.varied_im.data() + ws.at(s, v));
+  const double* total_re = in.total_re + nn * k;
+  const double* total_im = in.total_im + nn * k;
+  auto fixture = [&](int side, size_t variation, const double*& re, const double*& im) {
+    if (in.source[side] < 0) {
+      re = in.fixed_re[side] + nn * k;
+      im = in.fixed_im[side] + nn * k;
+    } else {
+      re = ws.varied_re.data() + ws.at(static_cast<size_t>(in.source[side]), variation);
+      im = ws.varied_im.data() + ws.at(static_cast<size_t>(in.source[side]), variation);
+    }
+  };
+  // The right fixture comes off first, as in a centre de-embedding; it
+  // depends on one source at most, so once per variation of that source.
+  if (in.used[1]) {
+    const size_t keys = in.source[1] >= 0 ? ws.variations : 1;
+    for (size_t key = 0; key < keys; ++key) {
+      const double *re = nullptr, *im = nullptr;
+      fixture(1, key, re, im);
+      if (!ws.steps.left(total_re, total_im, re, im, ws.without_right_re.data() + nn * key,
+                         ws.without_right_im.data() + nn * key))
+        return false;
+    }
+  }
+  auto variationOf = [](const ErrorCase& c, int source) {
+    return static_cast<size_t>(source == 0 ? c.v1 : c.v2);
+  };
+  auto mark = [&](size_t source, int variation) {
+    if (!ws.saturated[source * ws.variations + static_cast<size_t>(variation)])
+      return;
+    std::fill(upper, upper + nn, in.saturated);
+    std::fill(lower, lower + nn, kSaturatedLower);
+  };
+  for (const ErrorCase& c : *in.cases) {
+    const double* t_re = total_re;
+    const double* t_im = total_im;
+    if (in.used[1]) {
+      const size_t key = in.source[1] >= 0 ? variationOf(c, in.source[1]) : 0;
+      t_re = ws.without_right_re.data() + nn * key;
+      t_im = ws.without_right_im.data() + nn * key;
+    }
+    const double* d_re = t_re;
+    const double* d_im = t_im;
+    if (in.used[0]) {
+      const double *re = nullptr, *im = nullptr;
+      fixture(0, in.source[0] >= 0 ? variationOf(c, in.source[0]) : 0, re, im);
+      if (!ws.steps.right(t_re, t_im, re, im, ws.device_re.data(), ws.device_im.data()))
+        return false;
+      d_re = ws.device_re.data();
+      d_im = ws.device_im.data();
+    }
+    if (in.modal) {
+      toMixedMode(d_re, d_im, ws.mixed_re.data(), ws.mixed_im.data());
+      d_re = ws.mixed_re.data();
+      d_im = ws.mixed_im.data();
+    }
+    if (c.first_of_v1)
+      mark(0, c.v1);
+    if (c.v2 >= 0)
+      mark(1, c.v2);
+    for (size_t e = 0; e < nn; ++e)
+      SfdDetail::updateBound(magnitude(d_re[e], d_im[e]), upper[e], lower[e], c.cap);
+  }
+  return true;
 }
 
 void errorBounds(const PelzoParameterMatrix& total, const SmartFixtureDeembeddingSettings& settings,
@@ -330,6 +522,9 @@ void errorBounds(const PelzoParameterMatrix& total, const SmartFixtureDeembeddin
   }
 
   std::vector<ErrorSource> error_sources;
+  // With more than two entries only the first varies.
+  if (sources.size() > 2)
+    sources.resize(1);
   for (const qint32 x : sources) {
     ErrorSource source;
     source.fixture = x;
@@ -424,100 +619,92 @@ void errorBounds(const PelzoParameterMatrix& total, const SmartFixtureDeembeddin
       for (int a = 0; a < angles; ++a) variations.push_back({a * form.angleStep(), 1.0, h});
   const bool two = error_sources.size() == 2;
   std::vector<ErrorCase> cases;
-  auto addPass = [&](int from, int to, double single_cap, bool progress) {
+  auto addPass = [&](int from, int to, double single_cap) {
     for (int v1 = from; v1 < to; ++v1) {
       if (!two) {
-        cases.push_back({v1, -1, single_cap, true, progress});
+        cases.push_back({v1, -1, single_cap, true});
         continue;
       }
-      for (int v2 = from; v2 < to; ++v2)
-        cases.push_back({v1, v2, kNoCap, v2 == from, progress && v2 == from});
+      for (int v2 = from; v2 < to; ++v2) cases.push_back({v1, v2, kNoCap, v2 == from});
     }
   };
-  addPass(0, main_count, form.mainPassCap(), true);
-  addPass(main_count, static_cast<int>(variations.size()), form.driftPassCap(), false);
+  addPass(0, main_count, form.mainPassCap());
+  addPass(main_count, static_cast<int>(variations.size()), form.driftPassCap());
 
-  // Saturation marks depend on the variation alone.
-  std::vector<std::vector<size_t>> first_marks(variations.size()), second_marks;
-  {
-    std::vector<double> re, im;
-    for (size_t v = 0; v < variations.size(); ++v)
-      vary(first, variations[v], tier1, drift_points, form.modal, re, im, &first_marks[v]);
-    if (two) {
-      second_marks.resize(variations.size());
-      for (size_t v = 0; v < variations.size(); ++v)
-        vary(error_sources[1], variations[v], tier1, drift_points, form.modal, re, im,
-             &second_marks[v]);
-    }
+  // The fixture on each side: the last port entry of a side names it (as
+  // the side's cascade takes it); a source varies it, the second over the
+  // first when both name one fixture.
+  CaseInputs in;
+  in.modal = form.modal;
+  in.ports = static_cast<size_t>(form.ports());
+  in.drift_points = drift_points;
+  in.saturated = form.saturatedUpper();
+  in.sources = &error_sources;
+  in.variations = &variations;
+  in.tier1 = &tier1;
+  in.cases = &cases;
+  int side_fixture[2] = {-1, -1};
+  for (const SmartTotalStructurePortInfo& info : infos)
+    if (info.getFixtureIndex() >= 0)
+      side_fixture[SfdDetail::placedLeft(info.port_, form.ports(), n) ? 0 : 1] =
+          info.getFixtureIndex();
+  PelzoParameterMatrix fixed[2];
+  for (int side = 0; side < 2; ++side) {
+    const int f = side_fixture[side];
+    if (f < 0)
+      continue;
+    in.used[side] = true;
+    for (int s = static_cast<int>(error_sources.size()) - 1; s >= 0 && in.source[side] < 0; --s)
+      if (error_sources[static_cast<size_t>(s)].fixture == f)
+        in.source[side] = s;
+    if (in.source[side] >= 0)
+      continue;
+    fixed[side] = working[f].getBlock()->getMatrix();
+    fixed[side].convertToSingleEnded();
+    fixed[side].convertDataFormat(FormatReIm);
+    in.fixed_re[side] = fixed[side].getFirstValues().data();
+    in.fixed_im[side] = fixed[side].getSecondValues().data();
   }
+  for (ErrorSource& source : error_sources) {
+    source.thru_re = source.thru.getReValues();
+    source.thru_im = source.thru.getImValues();
+  }
+  PelzoParameterMatrix total_values = grid_total;
+  total_values.convertToSingleEnded();
+  total_values.convertDataFormat(FormatReIm);
+  in.total_re = total_values.getFirstValues().data();
+  in.total_im = total_values.getSecondValues().data();
 
-  // The cases are de-embedded in parallel on private copies of the varied
-  // fixtures; their magnitudes then enter the bounds in case order, so the
-  // bounds are the same on any number of threads.
-  const size_t elements = static_cast<size_t>(form.ports()) * form.ports();
-  const size_t batch = std::max<size_t>(8, 4 * static_cast<size_t>(omp_get_max_threads()));
-  std::vector<std::vector<double>> magnitudes(std::min(batch, cases.size()));
-  int progress_steps = 0;
-  for (size_t start = 0; start < cases.size(); start += batch) {
-    const long long count = static_cast<long long>(std::min(batch, cases.size() - start));
-    std::atomic<bool> failed(false);
-    std::exception_ptr error;
-#pragma omp parallel
-    {
-      // Read through at(): operator[] would detach the shared list.
-      QVector<SmartFixture> local = working;
-      for (const ErrorSource& source : error_sources)
-        local[source.fixture].block_ = working.at(source.fixture).getBlock()->clone();
-      PortNetwork local_scratch;
-      local_scratch.setName(QStringLiteral("result_pn_diff"));
-      int cached_v1 = -1;
-      PelzoParameterMatrix first_block;
-      std::vector<double> re, im;
-#pragma omp for schedule(dynamic, 1)
-      for (long long i = 0; i < count; ++i) {
-        if (failed.load())
-          continue;
-        try {
-          const ErrorCase& c = cases[start + static_cast<size_t>(i)];
-          if (c.v1 != cached_v1) {
-            vary(first, variations[c.v1], tier1, drift_points, form.modal, re, im, nullptr);
-            first_block = variedBlock(first, std::move(re), std::move(im), form.modal);
-            cached_v1 = c.v1;
-          }
-          local[first.fixture].getBlock()->setMatrix(first_block, true);
-          if (c.v2 >= 0) {
-            const ErrorSource& second = error_sources[1];
-            vary(second, variations[c.v2], tier1, drift_points, form.modal, re, im, nullptr);
-            local[second.fixture].getBlock()->setMatrix(
-                variedBlock(second, std::move(re), std::move(im), form.modal), true);
-          }
-          PelzoParameterMatrix device = SfdDetail::deembedSequential(local, infos, grid_total);
-          if (form.modal)
-            device = mixedMode(device, local_scratch);
-          magnitudes[static_cast<size_t>(i)] = device.getMagnValues();
-        } catch (...) {
-          failed.store(true);
-#pragma omp critical
-          error = std::current_exception();
-        }
-      }
+  // The points are shared out over the threads, each point running every
+  // case in case order into its own bounds: the same bounds on any number of
+  // threads, no matrix copied per case. The points go in as many runs as
+  // there are progress steps.
+  std::vector<std::unique_ptr<CaseWorkspace>> workspaces(
+      static_cast<size_t>(std::max(1, omp_get_max_threads())));
+  for (std::unique_ptr<CaseWorkspace>& workspace : workspaces)
+    workspace.reset(new CaseWorkspace(in));
+  const size_t elements = in.ports * in.ports;
+  // The result holds the bounds: points beyond it have none.
+  const size_t bounded = std::min(points, upper.size() / elements);
+  const int steps = 3 * angles;
+  for (int step = 0; step < steps; ++step) {
+    const long long from = static_cast<long long>(bounded * static_cast<size_t>(step) / steps);
+    const long long to = static_cast<long long>(bounded * static_cast<size_t>(step + 1) / steps);
+    std::atomic<bool> singular(false);
+#pragma omp parallel for schedule(dynamic, 4) if (to - from > 1)
+    for (long long k = from; k < to; ++k) {
+      if (singular.load(std::memory_order_relaxed))
+        continue;
+      const size_t thread = static_cast<size_t>(omp_get_thread_num());
+      const size_t point = static_cast<size_t>(k);
+      if (!boundsAtPoint(in, *workspaces[thread % workspaces.size()], point,
+                         upper.data() + elements * point, lower.data() + elements * point))
+        singular.store(true);
     }
-    if (error)
-      std::rethrow_exception(error);
-    for (long long i = 0; i < count; ++i) {
-      const ErrorCase& c = cases[start + static_cast<size_t>(i)];
-      if (c.progress)
-        setGlobalProgress(ProgressState::Value,
-                          static_cast<double>(++progress_steps) / (3.0 * angles), true,
-                          QStringLiteral("%p%"));
-      if (c.first_of_v1)
-        for (const size_t k : first_marks[c.v1])
-          markPoint(upper, lower, k, elements, form.saturatedUpper());
-      if (c.v2 >= 0)
-        for (const size_t k : second_marks[c.v2])
-          markPoint(upper, lower, k, elements, form.saturatedUpper());
-      SfdDetail::updateBounds(magnitudes[static_cast<size_t>(i)], upper, lower, c.cap);
-    }
+    if (singular.load())
+      throwLogicError(trSfd("Error performing de-embedding."), form.function, kSfdSource, __LINE__);
+    setGlobalProgress(ProgressState::Value, static_cast<double>(step + 1) / steps, true,
+                      QStringLiteral("%p%"));
   }
 }
 

@@ -202,6 +202,41 @@ class BlockAlgebra {
   std::vector<Block> scratch_;
 };
 
+// The four n x n blocks of one point of a 2n-port stored row by row, real
+// and imaginary parts apart.
+void loadBlocks(int N, const double* re, const double* im, Blocks& out) {
+  const int n = N / 2;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const size_t k = size_t(r) * n + c;
+      const size_t top = size_t(r) * N + c;
+      const size_t bottom = size_t(r + n) * N + c;
+      out.b11[k] = pelzo_complex(re[top], im[top]);
+      out.b12[k] = pelzo_complex(re[top + n], im[top + n]);
+      out.b21[k] = pelzo_complex(re[bottom], im[bottom]);
+      out.b22[k] = pelzo_complex(re[bottom + n], im[bottom + n]);
+    }
+}
+
+// The inverse of loadBlocks.
+void storeBlocks(int N, const Blocks& blocks, double* re, double* im) {
+  const int n = N / 2;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) {
+      const size_t k = size_t(r) * n + c;
+      const size_t top = size_t(r) * N + c;
+      const size_t bottom = size_t(r + n) * N + c;
+      re[top] = blocks.b11[k].real();
+      im[top] = blocks.b11[k].imag();
+      re[top + n] = blocks.b12[k].real();
+      im[top + n] = blocks.b12[k].imag();
+      re[bottom] = blocks.b21[k].real();
+      im[bottom] = blocks.b21[k].imag();
+      re[bottom + n] = blocks.b22[k].real();
+      im[bottom + n] = blocks.b22[k].imag();
+    }
+}
+
 // A single-ended real/imaginary view of a matrix: the matrix itself when it
 // already is one, else a converted copy.
 class SingleEnded {
@@ -214,19 +249,8 @@ class SingleEnded {
   // The four blocks of point p (the sizes were checked before).
   void load(pelzo_uint64 p, Blocks& out) const {
     const int N = matrix_->getNumPorts();
-    const int n = N / 2;
-    const double* re = matrix_->getFirstValues().data() + size_t(N) * N * p;
-    const double* im = matrix_->getSecondValues().data() + size_t(N) * N * p;
-    for (int r = 0; r < n; ++r)
-      for (int c = 0; c < n; ++c) {
-        const size_t k = size_t(r) * n + c;
-        const size_t top = size_t(r) * N + c;
-        const size_t bottom = size_t(r + n) * N + c;
-        out.b11[k] = pelzo_complex(re[top], im[top]);
-        out.b12[k] = pelzo_complex(re[top + n], im[top + n]);
-        out.b21[k] = pelzo_complex(re[bottom], im[bottom]);
-        out.b22[k] = pelzo_complex(re[bottom + n], im[bottom + n]);
-      }
+    loadBlocks(N, matrix_->getFirstValues().data() + size_t(N) * N * p,
+               matrix_->getSecondValues().data() + size_t(N) * N * p, out);
   }
 
  private:
@@ -279,23 +303,7 @@ PelzoParameterMatrix* twoSided(const PelzoParameterMatrix& first,
         b.load(p, s.y);
         if (!step(s.algebra, s.x, s.y, s.out))
           return false;
-        const Blocks& out = s.out;
-        double* pr = re.data() + nn * p;
-        double* pi = im.data() + nn * p;
-        for (int r = 0; r < n; ++r)
-          for (int c = 0; c < n; ++c) {
-            const size_t k = size_t(r) * n + c;
-            const size_t top = size_t(r) * N + c;
-            const size_t bottom = size_t(r + n) * N + c;
-            pr[top] = out.b11[k].real();
-            pi[top] = out.b11[k].imag();
-            pr[top + n] = out.b12[k].real();
-            pi[top + n] = out.b12[k].imag();
-            pr[bottom] = out.b21[k].real();
-            pi[bottom] = out.b21[k].imag();
-            pr[bottom + n] = out.b22[k].real();
-            pi[bottom + n] = out.b22[k].imag();
-          }
+        storeBlocks(N, s.out, re.data() + nn * p, im.data() + nn * p);
         return true;
       });
   if (failed >= 0) {
@@ -533,4 +541,44 @@ PelzoParameterMatrix* pelzoSequentialDeembedding(const PelzoParameterMatrix* tot
     return pelzoCenterDeembedding(total, before.get(), after.get());
   }
   PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+}
+
+struct PelzoPointDeembedding::State {
+  explicit State(int ports)
+      : N(ports), algebra(ports / 2), x(ports / 2), y(ports / 2), out(ports / 2) {}
+
+  // One step on one point, through the blocks the whole-matrix loop uses.
+  bool run(bool (*step)(BlockAlgebra&, const Blocks&, const Blocks&, Blocks&),
+           const double* total_re, const double* total_im, const double* fixture_re,
+           const double* fixture_im, double* device_re, double* device_im) {
+    loadBlocks(N, total_re, total_im, x);
+    loadBlocks(N, fixture_re, fixture_im, y);
+    if (!step(algebra, x, y, out))
+      return false;
+    storeBlocks(N, out, device_re, device_im);
+    return true;
+  }
+
+  int N;
+  BlockAlgebra algebra;
+  Blocks x, y, out;
+};
+
+PelzoPointDeembedding::PelzoPointDeembedding(pelzo_int32 ports) {
+  PELZO_HARD_ASSERT(ports >= 2 && ports % 2 == 0);
+  state_.reset(new State(ports));
+}
+
+PelzoPointDeembedding::~PelzoPointDeembedding() = default;
+
+bool PelzoPointDeembedding::right(const double* total_re, const double* total_im,
+                                  const double* fixture_re, const double* fixture_im,
+                                  double* device_re, double* device_im) {
+  return state_->run(rightStep, total_re, total_im, fixture_re, fixture_im, device_re, device_im);
+}
+
+bool PelzoPointDeembedding::left(const double* total_re, const double* total_im,
+                                 const double* fixture_re, const double* fixture_im,
+                                 double* device_re, double* device_im) {
+  return state_->run(leftStep, total_re, total_im, fixture_re, fixture_im, device_re, device_im);
 }

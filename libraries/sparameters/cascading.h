@@ -16,6 +16,8 @@
 
 #include "libraries/sparameters/parameter_matrix.h"
 
+#include <memory>
+
 // A cascaded with B.
 PelzoParameterMatrix* pelzoCascadeTwoParameterMatrices(const PelzoParameterMatrix* first,
                                                        const PelzoParameterMatrix* second);
@@ -43,3 +45,33 @@ PelzoParameterMatrix* pelzoCenterDeembedding(const PelzoParameterMatrix* total,
 PelzoParameterMatrix* pelzoSequentialDeembedding(const PelzoParameterMatrix* total,
                                                  const PelzoParameterMatrix* const* fixtures,
                                                  pelzo_int32 count, pelzo_int32 position);
+
+// The left and right de-embedding of one point, for callers that de-embed
+// many variants of the same networks point by point (the error cases of a
+// de-embedding with error bounds) and would otherwise copy whole matrices
+// per variant. A point is given in the storage layout of a single-ended
+// real/imaginary matrix: element (r, c) of a 2n-port at c + 2n r, real and
+// imaginary parts apart. The values are those of pelzoLeftDeembedding and
+// pelzoRightDeembedding at that point, to the last bit; the buffers are sized
+// once, so a step allocates nothing. One object per thread.
+class PelzoPointDeembedding {
+ public:
+  explicit PelzoPointDeembedding(pelzo_int32 ports);
+  ~PelzoPointDeembedding();
+  PelzoPointDeembedding(const PelzoPointDeembedding&) = delete;
+  PelzoPointDeembedding& operator=(const PelzoPointDeembedding&) = delete;
+
+  // D with total = fixture cascaded with D; false where the step is singular
+  // (the device values are then undefined). The device may not alias the
+  // inputs.
+  bool right(const double* total_re, const double* total_im, const double* fixture_re,
+             const double* fixture_im, double* device_re, double* device_im);
+
+  // D with total = D cascaded with fixture, as above.
+  bool left(const double* total_re, const double* total_im, const double* fixture_re,
+            const double* fixture_im, double* device_re, double* device_im);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

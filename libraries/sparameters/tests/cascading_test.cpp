@@ -165,6 +165,42 @@ TEST(Cascading, DeembeddingRecoversDevice) {
   }
 }
 
+// One point at a time gives the whole-matrix de-embeddings to the last bit,
+// and fails where they fail: a fixture that does not transmit.
+TEST(Cascading, PointDeembeddingMatchesTheWholeMatrix) {
+  for (int N : {2, 4, 8}) {
+    SCOPED_TRACE(N);
+    const PelzoParameterMatrix total = randomTwoSided(N, 90 + N);
+    const PelzoParameterMatrix fixture = randomTwoSided(N, 100 + N);
+    const Ptr right(pelzoRightDeembedding(&total, &fixture));
+    const Ptr left(pelzoLeftDeembedding(&total, &fixture));
+    ASSERT_TRUE(right && left);
+    const std::vector<double> t_re = total.getReValues(), t_im = total.getImValues();
+    const std::vector<double> f_re = fixture.getReValues(), f_im = fixture.getImValues();
+    const size_t nn = size_t(N) * N;
+    PelzoPointDeembedding steps(N);
+    std::vector<double> re(nn), im(nn);
+    for (size_t p = 0; p < size_t(kPoints); ++p) {
+      const size_t at = nn * p;
+      for (const auto& [whole, is_right] :
+           {std::make_pair(right.get(), true), std::make_pair(left.get(), false)}) {
+        const bool done =
+            is_right ? steps.right(&t_re[at], &t_im[at], &f_re[at], &f_im[at], re.data(), im.data())
+                     : steps.left(&t_re[at], &t_im[at], &f_re[at], &f_im[at], re.data(), im.data());
+        ASSERT_TRUE(done) << p;
+        const std::vector<double> whole_re = whole->getReValues(), whole_im = whole->getImValues();
+        EXPECT_EQ(re, std::vector<double>(whole_re.begin() + at, whole_re.begin() + at + nn)) << p;
+        EXPECT_EQ(im, std::vector<double>(whole_im.begin() + at, whole_im.begin() + at + nn)) << p;
+      }
+    }
+    const std::vector<double> opaque(nn, 0.0);
+    EXPECT_FALSE(
+        steps.right(t_re.data(), t_im.data(), opaque.data(), opaque.data(), re.data(), im.data()));
+    EXPECT_FALSE(
+        steps.left(t_re.data(), t_im.data(), opaque.data(), opaque.data(), re.data(), im.data()));
+  }
+}
+
 // Fixtures whose transmission crosses the ports (ports 1..n to 2n..n+1)
 // have no usable diagonal: their inverses need row exchanges.
 TEST(Cascading, DeembeddingThroughCrossedFixture) {
