@@ -158,6 +158,60 @@ std::vector<size_t> firstEqualElements(const std::vector<double>& re, const std:
   return first_of;
 }
 
+// The linear delay of every element (flat index), from the slope of its
+// unwrapped phase between the first and the last point; 0 where there is no
+// slope to take out.
+std::vector<double> measureDelays(const std::vector<double>& re, const std::vector<double>& im,
+                                  size_t elements, size_t points, const std::vector<double>& f) {
+  std::vector<double> delays(elements, 0.0);
+  if (points == 0 || elements == 0)
+    return delays;
+  const bool parallel = elements * points >= kParallelValues;
+  // Two passes, each balanced over the threads: the phases point by point,
+  // the slope of each element's unwrapped phase (in groups of elements that
+  // share a cache line per point). The phase buffer is left uninitialised: the threads write it
+  // first, in parallel.
+  // Elements equal to an earlier one (a reciprocal pair, zero terms) take
+  // its delay; only the first of each is measured.
+  const std::vector<size_t> first_of = firstEqualElements(re, im, elements, points);
+  const std::unique_ptr<double[]> phase(new double[elements * points]);
+  SParametersParallel::firstFailure(
+      static_cast<long long>(points), parallel, 64, []() { return 0; },
+      [&](long long point, int) {
+        const size_t base = elements * static_cast<size_t>(point);
+        for (size_t e = 0; e < elements; ++e)
+          if (first_of[e] == e)
+            phase[base + e] = std::atan2(im[base + e], re[base + e]);
+        return true;
+      });
+  const size_t groups = (elements + kElementGroup - 1) / kElementGroup;
+  struct Scratch {
+    explicit Scratch(size_t points) : row(points), unwrapped(points) {}
+    std::vector<double> row, unwrapped;
+  };
+  SParametersParallel::firstFailure(
+      static_cast<long long>(groups), parallel, 1, [points]() { return Scratch(points); },
+      [&](long long group, Scratch& s) {
+        const size_t e0 = static_cast<size_t>(group) * kElementGroup;
+        const size_t count = std::min(kElementGroup, elements - e0);
+        for (size_t j = 0; j < count; ++j) {
+          if (first_of[e0 + j] != e0 + j)
+            continue;
+          for (size_t p = 0; p < points; ++p) s.row[p] = phase[e0 + j + elements * p];
+          unwrapPhase(static_cast<int>(points), s.row.data(), s.unwrapped.data());
+          double tau = std::fabs((s.unwrapped[points - 1] - s.unwrapped[0]) /
+                                 (f[points - 1] - f[0]) / kTwoPi);
+          // A grid of one frequency (or a NaN value) has no slope to take out.
+          if (!std::isfinite(tau))
+            tau = 0.0;
+          delays[e0 + j] = tau;
+        }
+        return true;
+      });
+  for (size_t e = 0; e < elements; ++e) delays[e] = delays[first_of[e]];
+  return delays;
+}
+
 }  // namespace
 
 void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
@@ -175,55 +229,10 @@ void PelzoParameterMatrix::removeComponentDelays(std::vector<double>& delays) {
   checkElementRange(re, im, elements, elements, points, [](size_t) { return true; });
   PELZO_HARD_ASSERT(re.size() == im.size());
   const std::vector<double> f = getFreqValues(0);
-  delays.assign(elements, 0.0);
+  delays = measureDelays(re, im, elements, points, f);
 
-  if (points > 0 && elements > 0) {
-    const bool parallel = elements * points >= kParallelValues;
-    // Three passes, each balanced over the threads: the phases point by
-    // point, the slope of each element's unwrapped phase (in groups of
-    // elements that share a cache line per point), the rotation point by
-    // point. The phase buffer is left uninitialised: the threads write it
-    // first, in parallel.
-    // Elements equal to an earlier one (a reciprocal pair, zero terms) take
-    // its delay; only the first of each is measured.
-    const std::vector<size_t> first_of = firstEqualElements(re, im, elements, points);
-    const std::unique_ptr<double[]> phase(new double[elements * points]);
-    SParametersParallel::firstFailure(
-        static_cast<long long>(points), parallel, 64, []() { return 0; },
-        [&](long long point, int) {
-          const size_t base = elements * static_cast<size_t>(point);
-          for (size_t e = 0; e < elements; ++e)
-            if (first_of[e] == e)
-              phase[base + e] = std::atan2(im[base + e], re[base + e]);
-          return true;
-        });
-    const size_t groups = (elements + kElementGroup - 1) / kElementGroup;
-    struct Scratch {
-      explicit Scratch(size_t points) : row(points), unwrapped(points) {}
-      std::vector<double> row, unwrapped;
-    };
-    SParametersParallel::firstFailure(
-        static_cast<long long>(groups), parallel, 1, [points]() { return Scratch(points); },
-        [&](long long group, Scratch& s) {
-          const size_t e0 = static_cast<size_t>(group) * kElementGroup;
-          const size_t count = std::min(kElementGroup, elements - e0);
-          for (size_t j = 0; j < count; ++j) {
-            if (first_of[e0 + j] != e0 + j)
-              continue;
-            for (size_t p = 0; p < points; ++p) s.row[p] = phase[e0 + j + elements * p];
-            unwrapPhase(static_cast<int>(points), s.row.data(), s.unwrapped.data());
-            double tau = std::fabs((s.unwrapped[points - 1] - s.unwrapped[0]) /
-                                   (f[points - 1] - f[0]) / kTwoPi);
-            // A grid of one frequency (or a NaN value) has no slope to take out.
-            if (!std::isfinite(tau))
-              tau = 0.0;
-            delays[e0 + j] = tau;
-          }
-          return true;
-        });
-    for (size_t e = 0; e < elements; ++e) delays[e] = delays[first_of[e]];
-    rotatePoints(re, im, elements, elements, f, delays, 1.0, parallel);
-  }
+  if (points > 0 && elements > 0)
+    rotatePoints(re, im, elements, elements, f, delays, 1.0, elements * points >= kParallelValues);
   if (converted)
     setReIm(std::move(converted_re), std::move(converted_im));
 }
@@ -270,18 +279,23 @@ void PelzoParameterMatrix::interpolate(const std::vector<double>& new_freq_hz) {
     return;
   }
 
-  std::vector<double> delays;
-  removeComponentDelays(delays);
-
   const size_t n = static_cast<size_t>(num_ports_);
   const size_t elements = n * n;
   const std::vector<double> f = getFreqValues(0);
   const size_t last = f.size() - 1;
-  // Both vectors hold elements values per point after the delay removal.
-  PELZO_HARD_ASSERT(re_magn_db_.size() >= elements * f.size() &&
-                    imag_angle_.size() >= elements * f.size());
-  const std::vector<double>& re = re_magn_db_;
-  const std::vector<double>& im = imag_angle_;
+  // Values in another format are converted once; real/imaginary values are
+  // read where they are.
+  const bool converted = data_format_ != FormatReIm;
+  std::vector<double> converted_re, converted_im;
+  if (converted)
+    getReImValues(converted_re, converted_im);
+  const std::vector<double>& source_re = converted ? converted_re : re_magn_db_;
+  const std::vector<double>& source_im = converted ? converted_im : imag_angle_;
+  checkElementRange(source_re, source_im, elements, elements, f.size(),
+                    [](size_t) { return true; });
+  PELZO_HARD_ASSERT(source_re.size() >= elements * f.size() &&
+                    source_im.size() >= elements * f.size());
+  const std::vector<double> delays = measureDelays(source_re, source_im, elements, f.size(), f);
 
   // The bracketing source points of every target point, found in one walk
   // over both grids; the points are then interpolated independently.
@@ -301,6 +315,31 @@ void PelzoParameterMatrix::interpolate(const std::vector<double>& new_freq_hz) {
     lo_of[k] = lo;
     hi_of[k] = hi;
   }
+
+  // Only the source points a target point reads lose their delay: each
+  // point's rotation depends on its own frequency alone, so a few points out
+  // of a dense source grid come out as the rotation of all of them would
+  // give them. They are gathered in source order and the brackets renamed.
+  std::vector<char> read(f.size(), 0);
+  for (size_t k = 0; k < new_freq_hz.size(); ++k) read[lo_of[k]] = read[hi_of[k]] = 1;
+  std::vector<size_t> slot_of(f.size(), 0);
+  std::vector<double> used_f, re, im;
+  for (size_t p = 0; p < f.size(); ++p) {
+    if (!read[p])
+      continue;
+    slot_of[p] = used_f.size();
+    used_f.push_back(f[p]);
+    const auto first = static_cast<std::ptrdiff_t>(elements * p);
+    const auto end = first + static_cast<std::ptrdiff_t>(elements);
+    re.insert(re.end(), source_re.begin() + first, source_re.begin() + end);
+    im.insert(im.end(), source_im.begin() + first, source_im.begin() + end);
+  }
+  for (size_t k = 0; k < new_freq_hz.size(); ++k) {
+    lo_of[k] = slot_of[lo_of[k]];
+    hi_of[k] = slot_of[hi_of[k]];
+  }
+  if (elements > 0)
+    rotatePoints(re, im, elements, elements, used_f, delays, 1.0, re.size() >= kParallelValues);
 
   std::vector<double> new_re(elements * new_freq_hz.size());
   std::vector<double> new_im(new_re.size());
@@ -323,7 +362,7 @@ void PelzoParameterMatrix::interpolate(const std::vector<double>& new_freq_hz) {
         const double* re_hi = re.data() + elements * hi;
         const double* im_hi = im.data() + elements * hi;
         const double v = new_freq_hz[k];
-        const double w = (v - f[lo]) / (f[hi] - f[lo]);
+        const double w = (v - used_f[lo]) / (used_f[hi] - used_f[lo]);
         for (size_t e = 0; e < elements; ++e) {
           const double r = re_lo[e] + w * (re_hi[e] - re_lo[e]);
           const double i = im_lo[e] + w * (im_hi[e] - im_lo[e]);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -145,6 +146,27 @@ TEST(ParameterMatrixAxes, InterpolateLargeMatrixOnThreads) {
           ASSERT_NEAR(std::abs(four.getComplex(r, c, p) - value(r, c, fine[p])), 0.0, 1e-9)
               << format << r << c << " " << p;
   }
+}
+
+// A resampled point does not depend on the other points asked for: a few
+// points out of a dense source (only the source points around them lose
+// their delay) equal, bit for bit, the same points of a resampling that
+// reads every source point, including points below, at and above the ends.
+TEST(ParameterMatrixAxes, InterpolateFewPointsEqualsDenseResampling) {
+  const PelzoParameterMatrix m = lineMatrix(linearFreqs(1.0, 0.004, 2251));  // 1..10 GHz
+  std::vector<double> dense = linearFreqs(0.0, 2e6, 5501);                   // 0..11 GHz
+  std::vector<size_t> at = {1, 1234, 1235};
+  for (size_t k = 0; k < dense.size(); k += 250) at.push_back(k);
+  std::sort(at.begin(), at.end());
+  std::vector<double> few;
+  for (size_t k : at) few.push_back(dense[k]);
+  PelzoParameterMatrix all = m, some = m;
+  all.interpolate(dense);
+  some.interpolate(few);
+  ASSERT_EQ(some.getNumFreqs(), few.size());
+  for (size_t k = 0; k < few.size(); ++k)
+    for (size_t e = 0; e < 4; ++e)
+      ASSERT_EQ(some.getComplex(e + 4 * k), all.getComplex(e + 4 * at[k])) << k << " " << e;
 }
 
 // Resampling onto the matrix's own grid gives back its values exactly (not
