@@ -39,10 +39,30 @@ struct TwoPort {
   Complex s11, s12, s21, s22;
 };
 
-TwoPort twoPortAt(const PelzoParameterMatrix& matrix, pelzo_uint64 point) {
-  return {matrix.getComplex(0, 0, point), matrix.getComplex(0, 1, point),
-          matrix.getComplex(1, 0, point), matrix.getComplex(1, 1, point)};
-}
+// Reads the leading 2 x 2 block of every point from one real/imaginary copy
+// of the values (converted as getComplex converts them) instead of one
+// format-checked element at a time.
+class TwoPortReader {
+ public:
+  explicit TwoPortReader(const PelzoParameterMatrix& matrix)
+      : n_(static_cast<size_t>(std::max(matrix.getNumPorts(), 0))),
+        points_(matrix.getNumFreqs()),
+        re_(matrix.getReValues()),
+        im_(matrix.getImValues()) {
+    PELZO_HARD_ASSERT(n_ >= 2 && re_.size() >= n_ * n_ * points_ && im_.size() >= re_.size());
+  }
+  TwoPort at(pelzo_uint64 point) const {
+    PELZO_HARD_ASSERT(point < points_);
+    const size_t base = n_ * n_ * static_cast<size_t>(point);
+    return {value(base), value(base + 1), value(base + n_), value(base + n_ + 1)};
+  }
+
+ private:
+  Complex value(size_t i) const { return {re_[i], im_[i]}; }
+  size_t n_;
+  pelzo_uint64 points_;
+  std::vector<double> re_, im_;
+};
 
 // Writes one 2 x 2 block per point as real/imaginary components.
 class TwoPortWriter {
@@ -246,9 +266,10 @@ void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, 
   reportFixtureRenormalization(from_ohm, to_ohm);
   const double g = (to_ohm - from_ohm) / (to_ohm + from_ohm);
   const pelzo_uint64 points = matrix.getNumFreqs();
+  const TwoPortReader in(matrix);
   TwoPortWriter writer(points);
   for (pelzo_uint64 p = 0; p < points; ++p) {
-    const TwoPort s = twoPortAt(matrix, p);
+    const TwoPort s = in.at(p);
     const Complex block[4] = {s.s11, s.s12, s.s21, s.s22};
     Complex x[4];
     renormalizeFixtureBlock(block, g, x);
@@ -260,17 +281,18 @@ void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, 
 void correctFixtureS21(const PelzoParameterMatrix& two_x_thru, PelzoParameterMatrix& left,
                        PelzoParameterMatrix& right) {
   const pelzo_uint64 points = two_x_thru.getNumFreqs();
+  const TwoPortReader total(two_x_thru), left_in(left), right_in(right);
   TwoPortWriter left_out(points), right_out(points);
   Complex previous = 0.0;
   for (pelzo_uint64 p = 0; p < points; ++p) {
-    const Complex t = two_x_thru.getComplex(1, 0, p);
+    const Complex t = total.at(p).s21;
     const double limit = 6.0 * plainMagnitude(t) > 0.9 ? 0.9 : 6.0 * plainMagnitude(t);
     auto clamp = [limit](Complex q) {
       const double magnitude = plainMagnitude(q);
       return limit > magnitude ? q : q * (limit / magnitude);
     };
-    TwoPort l = twoPortAt(left, p);
-    TwoPort r = twoPortAt(right, p);
+    TwoPort l = left_in.at(p);
+    TwoPort r = right_in.at(p);
     const Complex root = followedRoot(t * (1.0 - clamp(l.s22) * clamp(r.s22)), previous, p == 0);
     l.s12 = l.s21 = r.s12 = r.s21 = root;
     left_out.set(p, l);
@@ -283,13 +305,14 @@ void correctFixtureS21(const PelzoParameterMatrix& two_x_thru, PelzoParameterMat
 void correctFixtureS21AndS22(const PelzoParameterMatrix& two_x_thru, PelzoParameterMatrix& left,
                              PelzoParameterMatrix& right) {
   const pelzo_uint64 points = two_x_thru.getNumFreqs();
+  const TwoPortReader total_in(two_x_thru), left_in(left), right_in(right);
   TwoPortWriter left_out(points), right_out(points);
   Complex previous = 0.0;
   for (pelzo_uint64 p = 0; p < points; ++p) {
-    const TwoPort total = twoPortAt(two_x_thru, p);
+    const TwoPort total = total_in.at(p);
     const Complex t = total.s21;
-    TwoPort l = twoPortAt(left, p);
-    TwoPort r = twoPortAt(right, p);
+    TwoPort l = left_in.at(p);
+    TwoPort r = right_in.at(p);
     const Complex q_left = (total.s11 - l.s11) / t;
     const Complex q_right = (total.s22 - r.s11) / t;
     const Complex root = followedRoot(t * (1.0 - q_right * q_left), previous, p == 0);
