@@ -415,6 +415,29 @@ void PelzoParameterMatrix::interpolate(const FrequencyValue& start, const Freque
 // At most this many complex values after extrapolation (4 GiB of doubles).
 constexpr double kMaxExtrapolatedValues = double(1 << 28);
 
+namespace {
+
+// z1 at its own magnitude, turned on by the phase step from z2 to z1: the
+// direction of z1^2 / z2, which is that of u = z1^2 conj(z2) without the
+// complex division, and plain square roots instead of hypot. Where a square
+// would leave the normal range, the guarded complex forms take over.
+std::complex<double> continuedValue(std::complex<double> z1, std::complex<double> z2) {
+  const double a = z1.real() * z1.real() - z1.imag() * z1.imag();
+  const double b = 2.0 * z1.real() * z1.imag();
+  const double ur = a * z2.real() + b * z2.imag();
+  const double ui = b * z2.real() - a * z2.imag();
+  const double u = std::sqrt(ur * ur + ui * ui);
+  const double z1_norm = z1.real() * z1.real() + z1.imag() * z1.imag();
+  if (u >= 1e-150 && u <= 1e150 && z1_norm >= 1e-300 && z1_norm <= 1e300) {
+    const double scale = std::sqrt(z1_norm) / u;
+    return {ur * scale, ui * scale};
+  }
+  const std::complex<double> direction = z1 * z1 / z2;
+  return std::abs(z1) * direction / std::abs(direction);
+}
+
+}  // namespace
+
 void PelzoParameterMatrix::extrapolate(double fraction) {
   PELZO_HARD_ASSERT(getNumFreqs() >= 2);
   PELZO_HARD_ASSERT(getParameterType() != ParameterTime);
@@ -474,8 +497,7 @@ void PelzoParameterMatrix::extrapolate(double fraction) {
             } else if (z2 == 0.0) {
               next = z1;  // no phase step known: hold the last value
             } else {
-              const std::complex<double> direction = z1 * z1 / z2;
-              next = std::abs(z1) * direction / std::abs(direction);
+              next = continuedValue(z1, z2);
             }
             re[e + elements * p] = next.real();
             im[e + elements * p] = next.imag();

@@ -250,6 +250,19 @@ TEST(ParameterMatrixAxes, Extrapolate) {
   EXPECT_NEAR(std::abs(line.getComplex(1, 0, f.size() - 1) - lineValue(1, 0, f.back() * 1e9)), 0.0,
               1e-9);
 
+  // Values whose products leave the normal range (a deep notch, a huge gain) still
+  // continue at their magnitude with the last phase step.
+  for (double size : {1e-100, 1e100}) {
+    PelzoParameterMatrix tiny;
+    tiny.setNumPorts(1);
+    tiny.setFreq({1.0, 2.0}, 3);
+    tiny.setReIm({size, 0.0}, {0.0, size});
+    tiny.extrapolate(1.25);
+    ASSERT_EQ(tiny.getNumFreqs(), 4u) << size;
+    EXPECT_NEAR(std::abs(tiny.getComplex(0, 0, 2) / size - cd(-1.0, 0.0)), 0.0, 1e-15) << size;
+    EXPECT_NEAR(std::abs(tiny.getComplex(0, 0, 3) / size - cd(0.0, -1.0)), 0.0, 1e-15) << size;
+  }
+
   // A 6-port large enough to take the threads continues every element as that element alone
   // does, to the last bit: also one that ends in zero and one whose last step starts from zero.
   PelzoParameterMatrix six = orim_test::randomNetwork(6, 3000, 11, 0.9, 0.01);
