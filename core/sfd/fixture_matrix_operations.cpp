@@ -417,10 +417,10 @@ void resampleFixtureOnto(PelzoParameterMatrix& matrix, const std::vector<double>
     }
     std::vector<double> points(asked.size());
     for (size_t i = 0; i < asked.size(); ++i) points[i] = grid[asked[i]];
-    PelzoParameterMatrix resampled = matrix;
-    resampled.interpolate(points);
-    const std::vector<double> resampled_re = resampled.getReValues();
-    const std::vector<double> resampled_im = resampled.getImValues();
+    // The own values are taken already: the matrix itself can be resampled.
+    matrix.interpolate(points);
+    const std::vector<double> resampled_re = matrix.getReValues();
+    const std::vector<double> resampled_im = matrix.getImValues();
     for (size_t i = 0; i < asked.size(); ++i)
       if (source[asked[i]] == kNoOwnPoint)
         take(asked[i], resampled_re, resampled_im, i);
