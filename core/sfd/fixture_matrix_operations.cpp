@@ -39,17 +39,24 @@ struct TwoPort {
   Complex s11, s12, s21, s22;
 };
 
-// Reads the leading 2 x 2 block of every point from one real/imaginary copy
-// of the values (converted as getComplex converts them) instead of one
-// format-checked element at a time.
+// Reads the leading 2 x 2 block of every point straight from the stored
+// real/imaginary values, or from one copy converted as getComplex converts,
+// instead of one format-checked element at a time. The matrix must not
+// change while the reader is in use.
 class TwoPortReader {
  public:
   explicit TwoPortReader(const PelzoParameterMatrix& matrix)
-      : n_(static_cast<size_t>(std::max(matrix.getNumPorts(), 0))),
-        points_(matrix.getNumFreqs()),
-        re_(matrix.getReValues()),
-        im_(matrix.getImValues()) {
-    PELZO_HARD_ASSERT(n_ >= 2 && re_.size() >= n_ * n_ * points_ && im_.size() >= re_.size());
+      : n_(static_cast<size_t>(std::max(matrix.getNumPorts(), 0))), points_(matrix.getNumFreqs()) {
+    const bool stored = matrix.getDataFormat() == FormatReIm;
+    if (!stored) {
+      converted_re_ = matrix.getReValues();
+      converted_im_ = matrix.getImValues();
+    }
+    const std::vector<double>& re = stored ? matrix.getFirstValues() : converted_re_;
+    const std::vector<double>& im = stored ? matrix.getSecondValues() : converted_im_;
+    PELZO_HARD_ASSERT(n_ >= 2 && re.size() >= n_ * n_ * points_ && im.size() >= re.size());
+    re_ = re.data();
+    im_ = im.data();
   }
   TwoPort at(pelzo_uint64 point) const {
     PELZO_HARD_ASSERT(point < points_);
@@ -61,7 +68,9 @@ class TwoPortReader {
   Complex value(size_t i) const { return {re_[i], im_[i]}; }
   size_t n_;
   pelzo_uint64 points_;
-  std::vector<double> re_, im_;
+  std::vector<double> converted_re_, converted_im_;
+  const double* re_ = nullptr;
+  const double* im_ = nullptr;
 };
 
 // Writes one 2 x 2 block per point as real/imaginary components.
