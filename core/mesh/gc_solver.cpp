@@ -94,10 +94,7 @@ bool GcBoundaryTriangle::gcOpenBoundaryTerm() {
   const GcComplex coefficient = -triangle.relativePermittivity() * openBoundaryFactor(pa, pb);
   if (!std::isfinite(coefficient.real()) || !std::isfinite(coefficient.imag()))
     return false;
-  openBoundaryMatrix[0] = coefficient / 3.0;
-  openBoundaryMatrix[1] = coefficient / 6.0;
-  openBoundaryMatrix[2] = coefficient / 6.0;
-  openBoundaryMatrix[3] = coefficient / 3.0;
+  setOpenBoundaryMatrix(openBoundaryMatrix, coefficient);
   return true;
 }
 
@@ -119,15 +116,7 @@ void GcSolver::gcSolve(double lengthFactor, const QVector<double>& points,
     throwMeshError(tr("The length unit of the cross-section is invalid."), kSolveFunction);
 
   const int n = pointCount(points);
-  nodes_.clear();
-  nodes_.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    GcNode node;
-    node.number = i + 1;
-    node.x = points[2 * i] * lengthFactor;
-    node.y = points[2 * i + 1] * lengthFactor;
-    nodes_.append(node);
-  }
+  setNodesFromPoints(points, n, lengthFactor, nodes_);
   triangles_.clear();
   boundary_.clear();
   gcBuildModel(edges, triangles, regionTable, segmentKinds, frequency);

@@ -79,7 +79,7 @@ bool LextBoundaryTriangle::lextOpenBoundaryTerm() {
   const double d = -openBoundaryFactor(pa, pb) / triangle.relativePermeability;
   if (!std::isfinite(d))
     return false;
-  openBoundaryMatrix = {d / 3.0, d / 6.0, d / 6.0, d / 3.0};
+  setOpenBoundaryMatrix(openBoundaryMatrix, d);
   return true;
 }
 

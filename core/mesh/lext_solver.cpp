@@ -53,15 +53,7 @@ void LextSolver::lextSolve(double lengthFactor, const QVector<double>& points,
     throwMeshError(tr("The length unit of the cross-section is invalid."), kSolveFunction);
 
   const int n = pointCount(points);
-  nodes_.clear();
-  nodes_.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    LextNode node;
-    node.number = i + 1;
-    node.x = points[2 * i] * lengthFactor;
-    node.y = points[2 * i + 1] * lengthFactor;
-    nodes_.append(node);
-  }
+  setNodesFromPoints(points, n, lengthFactor, nodes_);
   triangles_.clear();
   boundary_.clear();
   lextAssembleElements(edges, triangles, regionTable, segmentKinds);

@@ -106,10 +106,7 @@ bool RlBoundaryTriangle::rlOpenBoundaryTerm() {
   const double d = -openBoundaryFactor(pa, pb) / (triangle.muR * kRlVacuumPermeability);
   if (!std::isfinite(d))
     return false;
-  openBoundaryMatrix[0] = d / 3.0;
-  openBoundaryMatrix[1] = d / 6.0;
-  openBoundaryMatrix[2] = d / 6.0;
-  openBoundaryMatrix[3] = d / 3.0;
+  setOpenBoundaryMatrix(openBoundaryMatrix, d);
   return true;
 }
 
@@ -125,15 +122,7 @@ void RlSolver::rlSolve(double lengthFactor, const QVector<double>& points,
   if (!(lengthFactor > 0.0) || !std::isfinite(lengthFactor))
     throwMeshError(tr("The length unit of the cross-section is invalid."), kSolveFunction);
   const int n = pointCount(points);
-  nodes_.clear();
-  nodes_.reserve(n);
-  for (int i = 0; i < n; ++i) {
-    RlNode node;
-    node.number = i + 1;
-    node.x = points[2 * i] * lengthFactor;
-    node.y = points[2 * i + 1] * lengthFactor;
-    nodes_.append(node);
-  }
+  setNodesFromPoints(points, n, lengthFactor, nodes_);
   triangles_.clear();
   boundary_.clear();
   conductors_.clear();

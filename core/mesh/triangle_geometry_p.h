@@ -4,6 +4,8 @@
 // for counter-clockwise corners, never made positive) and the length of side i, the side
 // opposite corner i.
 
+#include <QVector>
+
 #include <cmath>
 
 namespace Core {
@@ -44,6 +46,32 @@ double openBoundaryFactor(const Node& pa, const Node& pb) {
   const double nx = (pb.y - pa.y) / h;
   const double ny = -(pb.x - pa.x) / h;
   return (nx * mx + ny * my) * h / (rho * rho * std::log(rho));
+}
+
+// The 2 x 2 row-major matrix of the open-boundary term on one side, from its coefficient d:
+// the consistent line mass of a linear side, d/3 on the diagonal and d/6 off it.
+template <class Matrix, class Value>
+void setOpenBoundaryMatrix(Matrix& m, Value d) {
+  m[0] = d / 3.0;
+  m[1] = d / 6.0;
+  m[2] = d / 6.0;
+  m[3] = d / 3.0;
+}
+
+// The solver's nodes from the mesher's points (x, y pairs in the cross-section's unit), numbered
+// from 1 and scaled to metres.
+template <class Node>
+void setNodesFromPoints(const QVector<double>& points, int n, double lengthFactor,
+                        QVector<Node>& nodes) {
+  nodes.clear();
+  nodes.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    Node node;
+    node.number = i + 1;
+    node.x = points[2 * i] * lengthFactor;
+    node.y = points[2 * i + 1] * lengthFactor;
+    nodes.append(node);
+  }
 }
 
 }  // namespace Mesh
