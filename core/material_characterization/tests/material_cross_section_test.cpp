@@ -305,10 +305,12 @@ TEST(MaterialCrossSection, ExtractionFindsTheModelsLaminate) {
   settings.mode_ = Core::MaterialCharacterizationMode::Single;
   MaterialCharacterizationResult extracted;
   Core::materialCharacterizationCalculateDkDf(smooth->getMatrix(), settings, extracted);
-  // The model's own phase gives an effective Dk of 3.98 at 1 GHz (internal inductance
-  // included) falling to 3.81 at 20 GHz, 0.4 % under the laminate's 3.83 there; the extraction
-  // reports 3.81 (-2.2 %) and Df 0.010.
-  EXPECT_NEAR(extracted.dk_ / 3.9, 1.0, 0.03) << extracted.dk_;
+  // Two shortfalls add up. The inductance solve stops refining at its 1 % tolerance, and as
+  // the magnetostatic energy converges from below the model's external inductance is about 1 %
+  // low: (L - R / omega) C c0^2 is 0.988 to 0.991 times the laminate's eps' over the band, and
+  // reaches it as the tolerance is tightened. The raw Dk from (beta - alpha) lies about Df under
+  // the laminate by design. The extraction reports 3.81 (-2.2 %) and Df 0.010.
+  EXPECT_NEAR(extracted.dk_ / 3.9, 1.0, 0.025) << extracted.dk_;
   EXPECT_NEAR(extracted.df_, 0.01, 0.002);
 
   settings.mode_ = Core::MaterialCharacterizationMode::Dual;
