@@ -320,6 +320,12 @@ void UsbCableTool::updateWidgetStates() {
     all_tdr = all_tdr && mixed_mode_input_pns_.value(file_type);
   }
   ui_->calculate_tdr_button->setEnabled(any_tdr && all_tdr);
+
+  // The exports write the result: without one they are disabled, so that a click is not
+  // silently ignored.
+  const bool has_result = !result_.isNull();
+  ui_->export_report_table_button->setEnabled(has_result);
+  ui_->export_full_report_button->setEnabled(has_result);
 }
 
 // ---- Inputs --------------------------------------------------------------------------------
@@ -635,6 +641,11 @@ void UsbCableTool::onExportFullReportClicked() {
 
 // ---- Calculation and TDR jobs -------------------------------------------------------------
 
+void UsbCableTool::setResult(const QSharedPointer<Core::UsbCableResult>& result) {
+  result_ = result;
+  updateWidgetStates();
+}
+
 void UsbCableTool::updateSettingsFromUi() {
   settings_->setComplianceType(ui_->compliance_type_combo->currentData().toInt());
 }
@@ -662,9 +673,11 @@ void UsbCableTool::onCalculateClicked() {
                            ? calculate_job_->executeCalculateUsb31TypeC(input_s12p_pn_, settings_)
                            : calculate_job_->executeCalculateUsb31TypeC(
                                  QMap<int, PortNetworkPtr>(input_pns_), settings_);
-  // The views keep the previous result until a new one is drawn.
-  if (started)
+  // The views keep the previous result until a new one is drawn; the exports wait for it.
+  if (started) {
     result_.reset();
+    updateWidgetStates();
+  }
 }
 
 void UsbCableTool::onCalculateJobFinished(bool all_ok) {

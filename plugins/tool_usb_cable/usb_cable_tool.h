@@ -69,7 +69,8 @@ class UsbCableTool : public ToolBase {
   PortNetworkPtr mixedModeInputS12pPn() const { return mixed_mode_input_s12p_pn_; }
   QSharedPointer<Core::UsbCableSettings> settings() const { return settings_; }
   QSharedPointer<Core::UsbCableResult> result() const { return result_; }
-  void setResult(const QSharedPointer<Core::UsbCableResult>& result) { result_ = result; }
+  // As a calculation leaves it, the export buttons following (the views are not redrawn).
+  void setResult(const QSharedPointer<Core::UsbCableResult>& result);
   QSharedPointer<PlotWidget> inputPlot() const { return input_plot_; }
   QSharedPointer<PlotWidget> tdrPlot() const { return tdr_plot_; }
   QSharedPointer<PlotWidget> resultPlot() const { return result_plot_; }

@@ -174,6 +174,19 @@ TEST_F(UsbCableToolRunTest, CalculateSendsTheFileSetAndFillsTheReportTable) {
   EXPECT_FALSE(tool_->resultPlot()->getCurves().empty());
   const QMap<QString, QString> passing = verdicts();
 
+  // The exports of the result: both offered, and the table written is the result's.
+  EXPECT_TRUE(ui_->export_report_table_button->isEnabled());
+  EXPECT_TRUE(ui_->export_full_report_button->isEnabled());
+  const QString csv = folder_.filePath("report_table.csv");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::saveFile(csv));
+    QTest::mouseClick(ui_->export_report_table_button, Qt::LeftButton);
+  }
+  QFile csv_file(csv);
+  ASSERT_TRUE(csv_file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(csv_file.readAll(), tool_->result()->getReportTableCsv(*tool_->settings()).toUtf8());
+
   // A one-point network: the script fails in the solver, the job still ends with success and
   // the shown table stays.
   auto one_point = PortNetworkPtr::create();
@@ -193,6 +206,9 @@ TEST_F(UsbCableToolRunTest, CalculateSendsTheFileSetAndFillsTheReportTable) {
       << outputs_.join('|').toStdString();
   EXPECT_FALSE(tool_->result());
   EXPECT_EQ(verdicts(), passing);
+  // The table still shows the earlier verdicts, but there is no result to export.
+  EXPECT_FALSE(ui_->export_report_table_button->isEnabled());
+  EXPECT_FALSE(ui_->export_full_report_button->isEnabled());
 
   // The solver dies during the run: nothing changes.
   tool_->setFileInput(

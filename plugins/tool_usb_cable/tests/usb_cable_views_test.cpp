@@ -17,8 +17,10 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -169,6 +171,72 @@ TEST_F(UsbCableViewsTest, ResultTypeRefillsItsInputsAndTheTableFollowsTheResult)
   EXPECT_EQ(tool_->reportTableModel()->rowCount(), 0);
 }
 
+TEST_F(UsbCableViewsTest, ResultsTabActionsWaitForAResult) {
+  const struct {
+    QPushButton* button;
+    const char* text;
+    const char* proposed;
+  } buttons[] = {{ui_->export_report_table_button, "Export Report Table...", "report_table"},
+                 {ui_->export_full_report_button, "Export Full Report...", "USB Cable Report"}};
+  // The entries of the result plot's menu that hand out what is drawn.
+  const QStringList plot_entries = {"Export Data to CSV...", "Copy Image to Clipboard",
+                                    "Save Image As", "Print Image..."};
+  // Disabled, a click asks nothing and says nothing; enabled, it asks for the file (cancelled
+  // here, which writes nothing and says nothing). The plot's entries follow what it draws.
+  const auto expectActions = [&](const char* state, bool enabled, bool drawn) {
+    for (const auto& b : buttons) {
+      EXPECT_EQ(b.button->text(), b.text);
+      EXPECT_EQ(b.button->isEnabled(), enabled) << state << ": " << b.text;
+      orim_test::AnsweredQuestions answers;
+      if (enabled)
+        answers.answer(Answer::cancel(orim_test::QuestionKind::SaveFile));
+      orim_test::LogCapture log;
+      orim_test::MessageLog messages;
+      QTest::mouseClick(b.button, Qt::LeftButton);
+      ASSERT_EQ(answers.asked().size(), enabled ? 1u : 0u) << state << ": " << b.text;
+      if (enabled) {
+        EXPECT_TRUE(answers.asked()[0].start.endsWith(b.proposed)) << state << ": " << b.text;
+      }
+      EXPECT_EQ(log.text(), "") << state << ": " << b.text;
+      EXPECT_TRUE(messages.lines.isEmpty()) << state << ": " << b.text;
+    }
+    const QSharedPointer<QMenu> menu = tool_->resultPlot()->createContextMenu();
+    for (const QString& text : plot_entries) {
+      QAction* action = nullptr;
+      for (QAction* candidate : menu->actions())
+        if (candidate->text() == text)
+          action = candidate;
+      ASSERT_NE(action, nullptr) << text.toStdString();
+      EXPECT_EQ(action->isEnabled(), drawn) << state << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir_.path()).isEmpty()) << state;
+  };
+
+  expectActions("before any calculation", false, false);
+  tool_->setResult(cableResult());
+  tool_->renderResultPlot(false);
+  expectActions("with a result", true, true);
+  // A calculation whose script sent no result: the plot keeps the earlier curves.
+  tool_->setResult({});
+  expectActions("after a calculation without result", false, true);
+  tool_->setResult(cableResult());
+  {
+    // New inputs drop the result.
+    QDir().mkpath(dir_.filePath("inputs"));
+    orim_test::writeUsbCableFiles(
+        {orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(20),
+                                 Core::PortNetwork::PortOrderOddEven)
+             .first()},
+        dir_.filePath("inputs"));
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::openFile(dir_.filePath("inputs/N1_Tx(L)_Tx(R).s4p")));
+    rowWidget<QPushButton>(*tool_, "file_browse_button_", 0)->click();
+    ASSERT_TRUE(tool_->inputPns().contains(0));
+    QDir(dir_.filePath("inputs")).removeRecursively();
+  }
+  expectActions("after new inputs", false, false);
+}
+
 TEST_F(UsbCableViewsTest, ReportTableExport) {
   const QString blocker = dir_.filePath("blocker");
   {
@@ -176,10 +244,10 @@ TEST_F(UsbCableViewsTest, ReportTableExport) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   {
-    // Without a result: the soft assertion and no dialog.
+    // Called without a result (the button is disabled then): the soft assertion, no dialog.
     orim_test::AnsweredQuestions answers;
     orim_test::LogCapture log;
-    ui_->export_report_table_button->click();
+    tool_->onExportReportTableClicked();
     EXPECT_TRUE(log.contains("result_")) << log.text();
   }
   tool_->setResult(cableResult());
