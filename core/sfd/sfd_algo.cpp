@@ -344,8 +344,19 @@ void sfdDeembed(const PelzoParameterMatrix& total, SmartFixtureDeembeddingSettin
   settings.setFixtures(fixtures);
 }
 
-PortNetworkPtr sfdRemoveDCModes(const PortNetworkPtr& block, bool port_order_odd_even) {
+void sfdCheckRemoveDCModes(const PortNetworkPtr& block, bool port_order_odd_even) {
   PELZO_HARD_ASSERT(block);
+  const int ports = block->getMatrix().getNumPorts();
+  if (port_order_odd_even && ports != 4)
+    refuse(trSfd("Removing the mode conversion in odd/even port order needs a 4-port network "
+                 "(one differential pair); \"%1\" has %2 ports.")
+               .arg(block->getName())
+               .arg(ports),
+           "Core::sfdRemoveDCModes", __LINE__);
+}
+
+PortNetworkPtr sfdRemoveDCModes(const PortNetworkPtr& block, bool port_order_odd_even) {
+  sfdCheckRemoveDCModes(block, port_order_odd_even);
   PelzoParameterMatrix matrix = block->getMatrix();
   std::vector<double> re = matrix.getReValues();
   std::vector<double> im = matrix.getImValues();

@@ -50,8 +50,15 @@ void sfdCascadeFixtureBlocks(QVector<SmartFixture> fixtures,
 
 // A copy of `block` without the couplings between the two halves of its port
 // list (the mode conversion of a mixed-mode matrix), single-ended, in odd/even
-// order (ports 2 and 3 exchanged, code 0) or sequential (code 1).
+// order (ports 2 and 3 exchanged, code 0) or sequential (code 1). Refuses what
+// sfdCheckRemoveDCModes refuses, before anything is done.
 PortNetworkPtr sfdRemoveDCModes(const PortNetworkPtr& block, bool port_order_odd_even);
+
+// Refuses (ERuntimeError) a block that sfdRemoveDCModes cannot give back in
+// the asked order: odd/even order is made by exchanging ports 2 and 3, so it
+// takes a 4-port (one differential pair) only. Sequential order takes any
+// port count. Callers that prepare the block first check the source with it.
+void sfdCheckRemoveDCModes(const PortNetworkPtr& block, bool port_order_odd_even);
 
 // One "1x Short_Open" fixture from a paired short and open: the open's
 // reflections on the first ports, the short's on the second, no transmission.

@@ -4,12 +4,14 @@
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/smart_fixture_correction.h"
+#include "libraries/support/errors.h"
 
 #include "testing/log_capture.h"
 #include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -380,6 +382,76 @@ TEST(SfdRefusals, MessagesInCheckOrderAndBlocksLeftAsTheyWere) {
       }
       EXPECT_TRUE(settings.fixtures_[0].getBlock()->getMatrix() == before);
     }
+  }
+}
+
+// Matched, uncoupled ideal lines in pairs (lines 1 and 2, 3 and 4, ...), each line of its own
+// delay: the skew within a pair is the only mode conversion. Without it a pair's two lines
+// carry the same transmission, the mean of theirs, and nothing crosses between them.
+TEST(SfdModes, RemovingTheModeConversionOfSkewedPairsInEachPortOrder) {
+  struct Case {
+    const char* name;
+    int lines;
+    int port_order;
+    bool odd_even;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"one pair, odd/even", 2, PortNetwork::PortOrderOddEven, true, false},
+      {"one pair, sequential", 2, PortNetwork::PortOrderSequential, false, false},
+      {"two pairs, sequential", 4, PortNetwork::PortOrderSequential, false, false},
+      {"three pairs, sequential", 6, PortNetwork::PortOrderSequential, false, false},
+      {"two pairs, odd/even", 4, PortNetwork::PortOrderOddEven, true, true},
+      {"three pairs, odd/even", 6, PortNetwork::PortOrderOddEven, true, true},
+      {"one line, odd/even", 1, PortNetwork::PortOrderOddEven, true, true},
+  };
+  const std::vector<double> freqs = orim_test::linearFreqs(1e8, 1e8, 40);
+  auto transmission = [](int line, double f) {
+    return std::polar(1.0, -2.0 * M_PI * f * (100e-12 + 13e-12 * line));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = 2 * c.lines;
+    // The two ends of every line in the given port order.
+    std::vector<int> line_of(static_cast<size_t>(n));
+    for (int port = 0; port < n; ++port)
+      line_of[port] = c.port_order == PortNetwork::PortOrderOddEven ? port / 2 : port % c.lines;
+    auto joined = [&](int a, int b) { return a != b && line_of[a] == line_of[b]; };
+    const PelzoParameterMatrix lines =
+        orim_test::makeMatrix(n, freqs, [&](int r, int col, double f) {
+          return joined(r, col) ? transmission(line_of[r], f) : Complex(0.0);
+        });
+    // As the one-call de-embedding prepares its modal total.
+    PortNetworkPtr mixed = network(lines, c.port_order, QStringLiteral("lines"));
+    mixed->convertMatrixToDifferentialWithDefaultMapping(true);
+    if (c.refused) {
+      try {
+        sfdRemoveDCModes(mixed, c.odd_even);
+        ADD_FAILURE() << "not refused";
+      } catch (const ERuntimeError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QString("Removing the mode conversion in odd/even port order needs a 4-port "
+                          "network (one differential pair); \"lines\" has %1 ports.")
+                      .arg(n));
+      }
+      continue;
+    }
+    const PortNetworkPtr cleaned = sfdRemoveDCModes(mixed, c.odd_even);
+    EXPECT_EQ(cleaned->getName(), "lines");
+    EXPECT_EQ(cleaned->getPortOrder(), c.port_order);
+    ASSERT_EQ(cleaned->getNumPorts(), n);
+    EXPECT_EQ(cleaned->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
+    double worst = 0.0;
+    for (pelzo_uint64 p = 0; p < freqs.size(); ++p)
+      for (int r = 0; r < n; ++r)
+        for (int col = 0; col < n; ++col) {
+          const int pair = line_of[r] / 2;
+          const Complex mean =
+              (transmission(2 * pair, freqs[p]) + transmission(2 * pair + 1, freqs[p])) / 2.0;
+          const Complex expected = joined(r, col) ? mean : Complex(0.0);
+          worst = std::max(worst, std::abs(cleaned->getMatrix().getComplex(r, col, p) - expected));
+        }
+    EXPECT_LT(worst, 1e-14);
   }
 }
 
