@@ -12,6 +12,27 @@
 
 #include <exception>
 
+namespace {
+
+// The modal de-embedding works on the total without its mode conversion, back on the total's
+// own ports. A total the removal cannot give back in the settings' port order is refused
+// before the mixed-mode copy is made, in the removal's own words. The copy takes the default
+// pairing of the total made sequential, from which the removal returns the ports in sequential
+// (or, for a 4-port, odd/even) order; the plots' copy (makeTotalStructureDifferentialBlock)
+// puts the near and far ends of a pair next to each other for 8 and 12 ports, and the removal
+// would hand that renumbering on to the job. Null for a missing total or fewer than 4 ports.
+PortNetworkPtr modalInput(const PortNetworkPtr& total, bool odd_even) {
+  if (!total || total->getNumPorts() < 4)
+    return PortNetworkPtr();
+  Core::sfdCheckRemoveDCModes(total, odd_even);
+  PortNetworkPtr mixed = total->clone();
+  mixed->convertMatrixToDifferentialWithDefaultMapping(true);
+  mixed->setName(total->getName(Core::PortNetwork::NameWithoutExt) + QStringLiteral("_diff"));
+  return Core::sfdRemoveDCModes(mixed, odd_even);
+}
+
+}  // namespace
+
 bool SmartFixtureDeembeddingTool::calculateSfdResult() {
   job_serializer_ = std::make_unique<SolverJobSerializer>();
   job_serializer_->funcs.append([this] { return runSfdSolver(); });
@@ -30,11 +51,8 @@ bool SmartFixtureDeembeddingTool::runSfdSolver() {
   prepareSensitivityFixtureGroups(used_fixtures);
   PortNetworkPtr input = total_block_info_.block;
   if (ui_ && ui_->modal_deembedding_checkbox->isChecked()) {
-    // The modal de-embedding works on the mixed-mode total without its mode conversion.
     try {
-      const PortNetworkPtr differential = makeTotalStructureDifferentialBlock(input);
-      input = differential ? Core::sfdRemoveDCModes(differential, settings.getPortOrder() == 0)
-                           : PortNetworkPtr();
+      input = modalInput(input, settings.getPortOrder() == 0);
     } catch (const std::exception& e) {
       emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
       return false;
