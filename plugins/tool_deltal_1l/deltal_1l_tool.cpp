@@ -270,13 +270,13 @@ bool DeltaL1LTool::calculateTdr() {
   for (const QString& dut : dock_->getDutNames()) networks += dock_->getDutNetworks(dut);
   job_.reset(new DeltaL1LTimeParametersJob());
   connect(job_.get(), &SolverJob::jobFinished, this, &DeltaL1LTool::onCalculateTdrJobFinished);
-  return job_->execute(networks);
+  return job_->executeCalculateTimeParameters(networks.toList());
 }
 
 void DeltaL1LTool::onCalculateTdrJobFinished(bool all_ok) {
   if (!all_ok || !job_ || !dock_)
     return;
-  QVector<PortNetworkPtr> received = job_->results_;
+  QVector<PortNetworkPtr> received = job_->results_.toVector();
   int sent = 0;
   for (const QString& dut : dock_->getDutNames()) sent += dock_->getDutNetworks(dut).size();
   // A script error still ends the job with its marker: what came back must be
