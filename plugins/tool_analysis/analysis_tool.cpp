@@ -20,10 +20,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGridLayout>
 #include <QMimeData>
-#include <QScrollArea>
-#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -62,7 +59,6 @@ void guarded(F&& body) {
 AnalysisTool::AnalysisTool() = default;
 
 AnalysisTool::~AnalysisTool() {
-  restored_plot_.clear();
   clearPlots();
   eye_results_.clear();
   eye_job_.reset();
@@ -259,40 +255,8 @@ void AnalysisTool::showPlots() {
         showEyePlots();
         break;
     }
-    for (const QSharedPointer<PlotWidget>& plot : qAsConst(plots_)) {
-      plot->createMaximizeButton();
-      connect(plot.data(), &PlotWidget::maximizeToggled, this,
-              &AnalysisTool::onPlotMaximizeButtonToggled);
-    }
+    plot_maximizer_.addMaximizeButtons(plots_, ui_->plots_container_layout);
   });
 }
 
 void AnalysisTool::updateWidgetStates() {}
-
-void AnalysisTool::onPlotMaximizeButtonToggled(bool maximize) {
-  auto* plot = qobject_cast<PlotWidget*>(sender());
-  if (!plot || !ui_)
-    return;
-  QWidget* own = plot->getWidget();
-  QGridLayout* layout = ui_->plots_container_layout;
-  for (int i = 0; i < layout->count(); ++i) {
-    QWidget* widget = layout->itemAt(i)->widget();
-    if (widget && widget != own)
-      widget->setVisible(!maximize);
-  }
-  if (!maximize) {
-    restored_plot_ = own;
-    QTimer::singleShot(0, this, &AnalysisTool::scrollToRestoredPlot);
-  }
-}
-
-void AnalysisTool::scrollToRestoredPlot() {
-  if (!restored_plot_ || !restored_plot_->parentWidget())
-    return;
-  // Every scroll area up the chain, so that nested ones all bring the plot into view.
-  for (QWidget* ancestor = restored_plot_->parentWidget()->parentWidget(); ancestor;
-       ancestor = ancestor->parentWidget()) {
-    if (auto* area = qobject_cast<QScrollArea*>(ancestor))
-      area->ensureWidgetVisible(restored_plot_, 50, 50);
-  }
-}

@@ -8,6 +8,7 @@
 #include "core/eye_analysis/eye_analysis_records.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
 #include "ide/public/tool_base.h"
+#include "plugin_tools/plot/plot_grid.h"
 #include "plugins/tool_analysis/analysis_dock_widget.h"
 
 #include <QPointer>
@@ -67,8 +68,6 @@ class AnalysisTool : public ToolBase {
   void onTimeCalculationJobFinished(bool all_ok);
   bool onEyeCalculationRequested();
   void onEyeCalculationJobFinished(bool all_ok);
-  void onPlotMaximizeButtonToggled(bool maximize);
-  void scrollToRestoredPlot();
   void clearResults();
   void showPlots();
   void updateWidgetStates();
@@ -89,5 +88,5 @@ class AnalysisTool : public ToolBase {
   std::unique_ptr<EyeAnalysisCalculateEyeJob> eye_job_;
   QVector<QSharedPointer<Core::EyeAnalysisResult>> eye_results_;
   QVector<QSharedPointer<PlotWidget>> plots_;
-  QPointer<QWidget> restored_plot_;
+  PlotGridMaximizer plot_maximizer_;
 };

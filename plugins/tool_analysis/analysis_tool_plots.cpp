@@ -5,6 +5,7 @@
 #include "libraries/support/units.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_grid.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_matrix_widget.h"
@@ -49,15 +50,8 @@ double inPicoseconds(const TimeValue& value) {
 }  // namespace
 
 void AnalysisTool::clearPlots() {
-  if (ui_) {
-    QGridLayout* layout = ui_->plots_container_layout;
-    while (layout->count() > 0) {
-      QLayoutItem* item = layout->takeAt(0);
-      if (item->widget())
-        item->widget()->hide();
-      delete item;
-    }
-  }
+  if (ui_)
+    clearPlotGrid(ui_->plots_container_layout);
   plots_.clear();
 }
 

@@ -20,9 +20,7 @@
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QMimeData>
-#include <QScrollArea>
 #include <QSize>
-#include <QTimer>
 
 #include <exception>
 
@@ -159,12 +157,7 @@ void ParameterComparisonTool::showPlots() {
   if (!ui_ || !dock_widget_)
     return;
   QGridLayout* layout = ui_->plots_container_layout;
-  while (layout->count() > 0) {
-    QLayoutItem* item = layout->takeAt(0);
-    if (item->widget())
-      item->widget()->hide();
-    delete item;
-  }
+  clearPlotGrid(layout);
   plots_.clear();
 
   const PortNetworkPtr a = dock_widget_->getInputPn1();
@@ -192,35 +185,5 @@ void ParameterComparisonTool::showPlots() {
     plots_.append(plot);
     ++position;
   }
-  for (const QSharedPointer<PlotWidget>& plot : qAsConst(plots_)) {
-    plot->createMaximizeButton();
-    connect(plot.data(), &PlotWidget::maximizeToggled, this,
-            &ParameterComparisonTool::onPlotMaximizeButtonToggled);
-  }
-}
-
-void ParameterComparisonTool::onPlotMaximizeButtonToggled(bool maximize) {
-  auto* plot = qobject_cast<PlotWidget*>(sender());
-  if (!plot || !ui_)
-    return;
-  QWidget* own = plot->getWidget();
-  QGridLayout* layout = ui_->plots_container_layout;
-  for (int i = 0; i < layout->count(); ++i) {
-    QWidget* widget = layout->itemAt(i)->widget();
-    if (widget && widget != own)
-      widget->setVisible(!maximize);
-  }
-  if (!maximize) {
-    restored_plot_ = own;
-    QTimer::singleShot(0, this, &ParameterComparisonTool::scrollToRestoredPlot);
-  }
-}
-
-void ParameterComparisonTool::scrollToRestoredPlot() {
-  if (!restored_plot_ || !restored_plot_->parentWidget())
-    return;
-  for (QWidget* ancestor = restored_plot_->parentWidget()->parentWidget(); ancestor;
-       ancestor = ancestor->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(ancestor))
-      area->ensureWidgetVisible(restored_plot_, 50, 50);
+  plot_maximizer_.addMaximizeButtons(plots_, layout);
 }

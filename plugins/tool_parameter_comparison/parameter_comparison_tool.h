@@ -4,6 +4,7 @@
 // of a dock that all instances share. Everything runs on the GUI thread; no solver job.
 
 #include "ide/public/tool_base.h"
+#include "plugin_tools/plot/plot_grid.h"
 #include "plugins/tool_parameter_comparison/parameter_comparison_dock_widget.h"
 
 #include <QPointer>
@@ -51,12 +52,10 @@ class ParameterComparisonTool : public ToolBase {
 
  public slots:
   void showPlots();
-  void onPlotMaximizeButtonToggled(bool maximize);
-  void scrollToRestoredPlot();
 
  private:
   std::unique_ptr<Ui::ParameterComparisonWidget> ui_;
   QPointer<ParameterComparisonDockWidget> dock_widget_;
   QVector<QSharedPointer<PlotWidget>> plots_;
-  QPointer<QWidget> restored_plot_;
+  PlotGridMaximizer plot_maximizer_;
 };
