@@ -1,13 +1,20 @@
 #include "plugin_tools/port_network_drops.h"
 
 #include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 #include "libraries/support_widgets/modal_questions.h"
+#include "platform/error_report.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QEvent>
 #include <QMimeData>
+#include <QObject>
 #include <QStringList>
+
+#include <exception>
 
 namespace {
 
@@ -49,6 +56,53 @@ bool acceptPortNetworkDrop(const QMimeData* data, bool perform, const QPointer<Q
           QMessageBox::Close, QMessageBox::NoButton);
   }
   return !accepted.isEmpty() || !refused.isEmpty();
+}
+
+bool acceptUncheckedBlockDrop(const QMimeData* data, bool perform, const QPointer<QWidget>& parent,
+                              NetworkDropTakes takes,
+                              const std::function<PortNetworkChecker()>& make_checker,
+                              const std::function<void(const QList<PortNetworkPtr>&)>& add) {
+  if (data == nullptr)
+    return false;
+  const bool one = takes == NetworkDropTakes::One;
+  if (data->hasUrls()) {
+    const QStringList paths = touchstoneFilesOfUrls(data);
+    if (one ? paths.size() != 1 : paths.isEmpty())
+      return false;
+    if (perform) {
+      const QList<PortNetworkPtr> loaded =
+          loadTouchstoneFiles(paths, parent, make_checker(), QString());
+      if (!loaded.isEmpty())
+        add(loaded);
+    }
+    return true;
+  }
+  if (!data->hasFormat(QString::fromLatin1(kPortNetworkBlocksMimeType)))
+    return false;
+  const QList<PortNetworkPtr> blocks = decodePortNetworkBlocksMimeData(data);
+  if (blocks.isEmpty())
+    return false;
+  if (perform)
+    add(one ? blocks.mid(0, 1) : blocks);
+  return true;
+}
+
+bool isToolPageDrop(const ToolBase& tool, const QObject* watched, const QEvent* event) {
+  return watched && watched == tool.getToolWidget().data() &&
+         (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop);
+}
+
+bool takeToolPageDrop(ToolBase& tool, QEvent* event) {
+  bool taken = false;
+  try {
+    taken = tool.acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+  } catch (...) {
+    emitMessageOutput(MessageLevel::Error, QObject::tr("Unknown error."));
+  }
+  event->setAccepted(taken);
+  return taken;
 }
 
 void handOverPortNetwork(int action, const PortNetworkPtr& block, const QPointer<QWidget>& parent,

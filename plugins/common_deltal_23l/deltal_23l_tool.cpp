@@ -1,13 +1,10 @@
 #include "plugins/common_deltal_23l/deltal_23l_tool.h"
 
 #include "libraries/support/errors.h"
-#include "libraries/support/log.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/theme_icons.h"
-#include "platform/error_report.h"
-#include "plugin_tools/port_network_tools.h"
+#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/shared_tool_dock.h"
-#include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/common_deltal/deltal_preferences_dialog.h"
 #include "plugins/common_deltal_23l/deltal_23l_dock_widget.h"
 #include "plugins/common_deltal_23l/deltal_23l_jobs.h"
@@ -18,9 +15,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFrame>
-#include <QMimeData>
 
-#include <exception>
 #include <map>
 #include <string>
 
@@ -136,44 +131,20 @@ void DeltaL23LTool::restoreUiState(QString prefix) {
 }
 
 bool DeltaL23LTool::eventFilter(QObject* watched, QEvent* event) {
-  if (watched && watched == getToolWidget().data() &&
-      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-    bool taken = false;
-    try {
-      taken = acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
-    } catch (const std::exception& e) {
-      emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
-    }
-    event->setAccepted(taken);
-    return taken;
-  }
+  if (isToolPageDrop(*this, watched, event))
+    return takeToolPageDrop(*this, event);
   return ToolBase::eventFilter(watched, event);
 }
 
 bool DeltaL23LTool::acceptDrop(QDropEvent* event, bool perform) {
-  const QMimeData* data = event ? event->mimeData() : nullptr;
-  if (!data || !dock_)
+  if (!event || !dock_)
     return false;
-  if (data->hasUrls()) {
-    const QStringList paths = touchstoneFilesOfUrls(data);
-    if (paths.size() != 1)
-      return false;
-    if (perform) {
-      const QList<PortNetworkPtr> loaded =
-          loadTouchstoneFiles(paths, getToolWidget(), dock_->createTraceChecker(1), QString());
-      if (loaded.size() == 1)
-        dock_->setTraceNetwork(1, loaded.first());
-    }
-    return true;
-  }
-  if (!data->hasFormat(QString::fromLatin1(kPortNetworkBlocksMimeType)))
-    return false;
-  const QList<PortNetworkPtr> blocks = decodePortNetworkBlocksMimeData(data);
-  if (blocks.isEmpty())
-    return false;
-  if (perform)
-    dock_->setTraceNetwork(1, blocks.first());
-  return true;
+  return acceptUncheckedBlockDrop(
+      event->mimeData(), perform, getToolWidget(), NetworkDropTakes::One,
+      [this] { return dock_->createTraceChecker(1); },
+      [this](const QList<PortNetworkPtr>& networks) {
+        dock_->setTraceNetwork(1, networks.first());
+      });
 }
 
 bool DeltaL23LTool::supportsAction(ToolActionType action) const {

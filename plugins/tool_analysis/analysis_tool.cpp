@@ -8,20 +8,16 @@
 #include "libraries/support_widgets/theme_icons.h"
 #include "platform/error_report.h"
 #include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/port_network_matrix_widget.h"
-#include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/shared_tool_dock.h"
-#include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/common_tdr_tdt/tdr_tdt_job.h"
 #include "plugins/tool_analysis/analysis_dock_widget.h"
 #include "plugins/tool_analysis/eye_analysis_calculate_eye_job.h"
 #include "ui_analysis_tool.h"
 
 #include <QDockWidget>
-#include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 
 #include <algorithm>
 #include <exception>
@@ -149,42 +145,18 @@ void AnalysisTool::restoreUiState(QString prefix) {
 }
 
 bool AnalysisTool::eventFilter(QObject* watched, QEvent* event) {
-  if (watched && watched == getToolWidget().data() &&
-      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-    const bool taken = guarded(
-        [&] { return acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop); },
-        false);
-    event->setAccepted(taken);
-    return taken;
-  }
+  if (isToolPageDrop(*this, watched, event))
+    return takeToolPageDrop(*this, event);
   return ToolBase::eventFilter(watched, event);
 }
 
 bool AnalysisTool::acceptDrop(QDropEvent* event, bool perform) {
-  const QMimeData* data = event ? event->mimeData() : nullptr;
-  if (!data || !dock_widget_)
+  if (!event || !dock_widget_)
     return false;
-  if (data->hasUrls()) {
-    const QStringList paths = touchstoneFilesOfUrls(data);
-    if (paths.isEmpty())
-      return false;
-    if (perform) {
-      const QList<PortNetworkPtr> loaded = loadTouchstoneFiles(
-          paths, getToolWidget(), dock_widget_->createPortNetworkChecker(), QString());
-      if (!loaded.isEmpty())
-        dock_widget_->addPortNetworks(loaded);
-    }
-    return true;
-  }
-  if (data->hasFormat(QString::fromLatin1(kPortNetworkBlocksMimeType))) {
-    const QList<PortNetworkPtr> blocks = decodePortNetworkBlocksMimeData(data);
-    if (blocks.isEmpty())
-      return false;
-    if (perform)
-      dock_widget_->addPortNetworks(blocks);
-    return true;
-  }
-  return false;
+  return acceptUncheckedBlockDrop(
+      event->mimeData(), perform, getToolWidget(), NetworkDropTakes::All,
+      [this] { return dock_widget_->createPortNetworkChecker(); },
+      [this](const QList<PortNetworkPtr>& networks) { dock_widget_->addPortNetworks(networks); });
 }
 
 bool AnalysisTool::onTimeCalculationRequested() {

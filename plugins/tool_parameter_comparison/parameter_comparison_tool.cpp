@@ -7,10 +7,9 @@
 #include "libraries/support_widgets/theme_icons.h"
 #include "platform/error_report.h"
 #include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/port_network_matrix_widget.h"
-#include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/shared_tool_dock.h"
-#include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/tool_parameter_comparison/parameter_comparison_dock_widget.h"
 #include "plugins/tool_parameter_comparison/parameter_comparison_report.h"
 #include "ui_parameter_comparison_dock_widget.h"
@@ -19,7 +18,6 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QGridLayout>
-#include <QMimeData>
 #include <QSize>
 
 #include <exception>
@@ -113,44 +111,20 @@ void ParameterComparisonTool::restoreUiState(QString prefix) {
 }
 
 bool ParameterComparisonTool::eventFilter(QObject* watched, QEvent* event) {
-  if (watched && watched == getToolWidget().data() &&
-      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-    bool taken = false;
-    try {
-      taken = acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
-    } catch (const std::exception& e) {
-      emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
-    }
-    event->setAccepted(taken);
-    return taken;
-  }
+  if (isToolPageDrop(*this, watched, event))
+    return takeToolPageDrop(*this, event);
   return ToolBase::eventFilter(watched, event);
 }
 
 bool ParameterComparisonTool::acceptDrop(QDropEvent* event, bool perform) {
-  const QMimeData* data = event ? event->mimeData() : nullptr;
-  if (!data || !dock_widget_)
+  if (!event || !dock_widget_)
     return false;
-  if (data->hasUrls()) {
-    const QStringList paths = touchstoneFilesOfUrls(data);
-    if (paths.size() != 1)
-      return false;
-    if (perform) {
-      const QList<PortNetworkPtr> loaded = loadTouchstoneFiles(
-          paths, getToolWidget(), dock_widget_->createPortNetworkChecker(1), QString());
-      if (loaded.size() == 1)
-        dock_widget_->setInputPn(1, loaded.first());
-    }
-    return true;
-  }
-  if (!data->hasFormat(QString::fromLatin1(kPortNetworkBlocksMimeType)))
-    return false;
-  const QList<PortNetworkPtr> blocks = decodePortNetworkBlocksMimeData(data);
-  if (blocks.isEmpty())
-    return false;
-  if (perform)
-    dock_widget_->setInputPn(1, blocks.first());
-  return true;
+  return acceptUncheckedBlockDrop(
+      event->mimeData(), perform, getToolWidget(), NetworkDropTakes::One,
+      [this] { return dock_widget_->createPortNetworkChecker(1); },
+      [this](const QList<PortNetworkPtr>& networks) {
+        dock_widget_->setInputPn(1, networks.first());
+      });
 }
 
 void ParameterComparisonTool::showPlots() {
