@@ -13,6 +13,7 @@
 
 #include <QDir>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -43,9 +44,22 @@ LengthValue inches(double value) {
       ::hardAssertFailed(name ".value(0)", __PRETTY_FUNCTION__, __FILE__, __LINE__); \
   } while (false)
 
-void throwIfError(const QString& error, const QString& message) {
+// A writer's error, in a message with the file as %1 and the error as %2.
+void throwIfWriteError(const QString& error, const QString& message, const QString& file) {
   if (!error.isEmpty())
-    PELZO_THROW_RUNTIME_ERROR(message.arg(error));
+    PELZO_THROW_RUNTIME_ERROR(message.arg(QDir::toNativeSeparators(file), error));
+}
+
+// Builds one plot with the stored look under kPrefix + key_suffix and writes it as an image.
+void savePlotImage(
+    const QString& key_suffix, const QString& png_file, int width_px, int height_px, int dpi,
+    const std::function<void(const QSharedPointer<PlotWidget>&, DeltaLCurveSettingsList&)>& build) {
+  QSharedPointer<PlotWidget> plot(new PlotWidget(kPrefix + key_suffix));
+  plot->setFlags(PlotWidget::kFlagCurves);
+  DeltaLCurveSettingsList looks;
+  build(plot, looks);
+  const bool status = deltaLSavePlotImage(*plot, png_file, width_px, height_px, dpi);
+  PELZO_HARD_ASSERT(status);
 }
 
 Core::PortNetworkPtr deltaL2L(ScriptPortNetwork* total, ScriptPortNetwork* thru) {
@@ -152,11 +166,11 @@ void ScriptDeltaLNamespace::savePdfReport(QString file, QList<ScriptPortNetwork*
         PELZO_HARD_ASSERT(!result_pns.empty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
         deltaLRequireWidgetApplication();
-        throwIfError(deltaL23LSavePdfReport(kPrefix, file, inputs, results, networksOf(time_pns),
-                                            freq_points_ghz, inches(trace1_len_inch),
-                                            inches(trace2_len_inch), inches(trace3_len_inch)),
-                     tr("Error saving report to \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(file), QStringLiteral("%1")));
+        throwIfWriteError(
+            deltaL23LSavePdfReport(kPrefix, file, inputs, results, networksOf(time_pns),
+                                   freq_points_ghz, inches(trace1_len_inch),
+                                   inches(trace2_len_inch), inches(trace3_len_inch)),
+            tr("Error saving report to \"%1\": %2"), file);
       });
 }
 
@@ -174,11 +188,10 @@ void ScriptDeltaLNamespace::saveUncertaintyPlotData(QString file,
         PELZO_HARD_ASSERT(!result_pns.empty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
         deltaLRequireWidgetApplication();
-        throwIfError(deltaL23LSaveUncertaintyPlotData(
-                         kPrefix, file, results, freq_points_ghz, inches(trace1_len_inch),
-                         inches(trace2_len_inch), inches(trace3_len_inch), mode),
-                     tr("Error saving report to \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(file), QStringLiteral("%1")));
+        throwIfWriteError(deltaL23LSaveUncertaintyPlotData(
+                              kPrefix, file, results, freq_points_ghz, inches(trace1_len_inch),
+                              inches(trace2_len_inch), inches(trace3_len_inch), mode),
+                          tr("Error saving report to \"%1\": %2"), file);
       });
 }
 
@@ -196,11 +209,10 @@ void ScriptDeltaLNamespace::saveInsertionLossPlotData(QString file,
         PELZO_HARD_ASSERT(!result_pns.empty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
         deltaLRequireWidgetApplication();
-        throwIfError(
+        throwIfWriteError(
             deltaL23LSaveInsertionLossPlotData(kPrefix, file, results, inches(trace1_len_inch),
                                                inches(trace2_len_inch), inches(trace3_len_inch)),
-            tr("Error saving insertion loss plot data to \"%1\": %2")
-                .arg(QDir::toNativeSeparators(file), QStringLiteral("%1")));
+            tr("Error saving insertion loss plot data to \"%1\": %2"), file);
       });
 }
 
@@ -219,15 +231,12 @@ void ScriptDeltaLNamespace::saveUncertaintyPlot(QString png_file,
         PELZO_HARD_ASSERT(!result_pns.isEmpty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
         deltaLRequireWidgetApplication();
-        QSharedPointer<PlotWidget> plot(
-            new PlotWidget(kPrefix + QStringLiteral("/uncertainty_plot")));
-        plot->setFlags(PlotWidget::kFlagCurves);
-        DeltaLCurveSettingsList looks;
-        deltaL23LBuildUncertaintyPlot(plot, results, freq_points_ghz, FrequencyGHz,
-                                      inches(trace1_len_inch), inches(trace2_len_inch),
-                                      inches(trace3_len_inch), mode, looks, false);
-        const bool status = deltaLSavePlotImage(*plot, png_file, width_px, height_px, dpi);
-        PELZO_HARD_ASSERT(status);
+        savePlotImage(QStringLiteral("/uncertainty_plot"), png_file, width_px, height_px, dpi,
+                      [&](const QSharedPointer<PlotWidget>& plot, DeltaLCurveSettingsList& looks) {
+                        deltaL23LBuildUncertaintyPlot(
+                            plot, results, freq_points_ghz, FrequencyGHz, inches(trace1_len_inch),
+                            inches(trace2_len_inch), inches(trace3_len_inch), mode, looks, false);
+                      });
       });
 }
 
@@ -245,15 +254,12 @@ void ScriptDeltaLNamespace::saveInsertionLossPlot(QString png_file,
         PELZO_HARD_ASSERT(!result_pns.isEmpty());
         DELTAL_ASSERT_FIRST(results, "result_pns");
         deltaLRequireWidgetApplication();
-        QSharedPointer<PlotWidget> plot(
-            new PlotWidget(kPrefix + QStringLiteral("/insertion_loss_plot")));
-        plot->setFlags(PlotWidget::kFlagCurves);
-        DeltaLCurveSettingsList looks;
-        deltaL23LBuildInsertionLossPlot(plot, results, inches(trace1_len_inch),
-                                        inches(trace2_len_inch), inches(trace3_len_inch), looks,
-                                        false);
-        const bool status = deltaLSavePlotImage(*plot, png_file, width_px, height_px, dpi);
-        PELZO_HARD_ASSERT(status);
+        savePlotImage(QStringLiteral("/insertion_loss_plot"), png_file, width_px, height_px, dpi,
+                      [&](const QSharedPointer<PlotWidget>& plot, DeltaLCurveSettingsList& looks) {
+                        deltaL23LBuildInsertionLossPlot(plot, results, inches(trace1_len_inch),
+                                                        inches(trace2_len_inch),
+                                                        inches(trace3_len_inch), looks, false);
+                      });
       });
 }
 
