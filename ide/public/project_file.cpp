@@ -3,9 +3,9 @@
 #include "ide/public/project.h"
 
 #include "ide/public/project_property_base.h"
+#include "ide/public/project_xml_file_p.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
-#include "libraries/support/regular_file.h"
 #include "platform/qt_locked_file.h"
 
 #include <QCoreApplication>
@@ -17,27 +17,13 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <cerrno>
-#include <cstring>
+using ProjectXmlFile::isVersion1;
+using ProjectXmlFile::processPendingEvents;
+using ProjectXmlFile::readerPosition;
 
 namespace {
 
 constexpr qint64 kMaxProjectFileSize = 100LL * 1024 * 1024;
-
-QString readerPosition(const QXmlStreamReader& xml) {
-  return QStringLiteral(" (line %1, col %2).").arg(xml.lineNumber()).arg(xml.columnNumber());
-}
-
-// The integer before the first point is 1 ("1", "1.0", "1.9").
-bool isVersion1(const QStringRef& version) {
-  bool ok = false;
-  const int major = version.toString().split(QLatin1Char('.')).value(0).toInt(&ok);
-  return ok && major == 1;
-}
-
-void processPendingEvents() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 }  // namespace
 
@@ -83,15 +69,9 @@ QString Project::saveToFile(const QString& path, bool take_lock, bool lock_requi
     return tr("Cannot save project file: ") + file.errorString();
   const QString previous_file = project_file_;
   project_file_ = path;
-  const QByteArray bytes = saveToUtf8();
-  const qint64 written = file.write(bytes);
-  const int write_errno = errno;
-  if (written != bytes.size() || !file.commit()) {
+  const QString error = ProjectXmlFile::writeAndCommit(file, saveToUtf8());
+  if (!error.isEmpty()) {
     project_file_ = previous_file;
-    const QString error = file.error() == QFileDevice::NoError || written != bytes.size()
-                              ? QString::fromLocal8Bit(std::strerror(write_errno))
-                              : file.errorString();
-    file.cancelWriting();
     return tr("Cannot save project file: ") + error;
   }
 
@@ -121,11 +101,8 @@ QString Project::saveToFile(const QString& path, bool take_lock, bool lock_requi
 QByteArray Project::saveToUtf8() {
   QByteArray bytes;
   QXmlStreamWriter xml(&bytes);
-  xml.setAutoFormatting(true);
-  xml.setAutoFormattingIndent(-1);
-  xml.writeStartDocument();
-  xml.writeDTD(QStringLiteral("<!DOCTYPE PelzoProject>"));
-  xml.writeComment(QStringLiteral("PELZO project file"));
+  ProjectXmlFile::writeStart(xml, QStringLiteral("PelzoProject"),
+                             QStringLiteral("PELZO project file"));
   xml.writeStartElement(QStringLiteral("project"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
   xml.writeAttribute(QStringLiteral("name"), name_);
@@ -157,21 +134,14 @@ QString Project::loadFromFile(const QString& path, bool take_lock, QStringList& 
   if (!known_extension)
     return tr("The specified file is not a %1 project file.")
         .arg(QCoreApplication::applicationName());
-  const QString too_large =
-      tr("The specified file exceeds the maximum allowed size of %1 MiB.").arg(100);
-  if (info.size() > kMaxProjectFileSize)
-    return too_large;
-  // Bounded, and never blocking on a FIFO or device in the file's place; a
-  // file that grew past the bound since the size test is refused too.
   QByteArray bytes;
-  bool open_failed = false;
-  const QString read_error = readRegularFile(path, bytes, kMaxProjectFileSize, &open_failed);
-  if (open_failed)
-    return tr("Cannot open project file: ") + read_error;
+  const QString read_error = ProjectXmlFile::readBounded(
+      path, kMaxProjectFileSize,
+      {tr("The specified file exceeds the maximum allowed size of %1 MiB.").arg(100),
+       tr("Cannot open project file: "), tr("Cannot read project file: ")},
+      bytes);
   if (!read_error.isEmpty())
-    return QFileInfo(path).size() > kMaxProjectFileSize
-               ? too_large
-               : tr("Cannot read project file: ") + read_error;
+    return read_error;
   if (take_lock && !lock(path))
     return tr("Cannot load project file: ") + tr("Cannot obtain file lock.");
   project_file_ = path;
@@ -180,13 +150,7 @@ QString Project::loadFromFile(const QString& path, bool take_lock, QStringList& 
 
 QString Project::loadProjectFromUtf8(const QByteArray& bytes, QStringList& failed_tasks) {
   QXmlStreamReader xml(bytes);
-  QString dtd;
-  while (!xml.atEnd()) {
-    if (xml.readNext() == QXmlStreamReader::DTD) {
-      dtd = xml.dtdName().toString();
-      break;
-    }
-  }
+  const QString dtd = ProjectXmlFile::readDtdName(xml);
   if (dtd != QLatin1String("PelzoProject")) {
     logWarning("While loading project file: DTD mismatch, expecting \"PelzoProject\", found \"" +
                dtd + "\".");

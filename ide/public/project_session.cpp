@@ -3,9 +3,9 @@
 #include "ide/public/ide_window_interface.h"
 #include "ide/public/project.h"
 #include "ide/public/project_property_base.h"
+#include "ide/public/project_xml_file_p.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
-#include "libraries/support/regular_file.h"
 #include "libraries/support_widgets/unique_names.h"
 
 #include <QCoreApplication>
@@ -14,20 +14,13 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <cerrno>
-#include <cstring>
+using ProjectXmlFile::isVersion1;
+using ProjectXmlFile::processPendingEvents;
+using ProjectXmlFile::readerPosition;
 
 namespace {
 
 constexpr qint64 kMaxSessionFileSize = 100LL * 1024 * 1024;
-
-QString readerPosition(const QXmlStreamReader& xml) {
-  return QStringLiteral(" (line %1, col %2).").arg(xml.lineNumber()).arg(xml.columnNumber());
-}
-
-void processPendingEvents() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 quint64 parseHexId(const QStringRef& text) {
   bool ok = false;
@@ -46,11 +39,8 @@ QString Project::saveSession() {
   logInfo("Saving session for project \"" + name_ + "\".");
   QByteArray bytes;
   QXmlStreamWriter xml(&bytes);
-  xml.setAutoFormatting(true);
-  xml.setAutoFormattingIndent(-1);
-  xml.writeStartDocument();
-  xml.writeDTD(QStringLiteral("<!DOCTYPE PelzoProjectSession>"));
-  xml.writeComment(QStringLiteral("PELZO project session file"));
+  ProjectXmlFile::writeStart(xml, QStringLiteral("PelzoProjectSession"),
+                             QStringLiteral("PELZO project session file"));
   xml.writeStartElement(QStringLiteral("projectSession"));
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
   xml.writeAttribute(QStringLiteral("name"), name_);
@@ -79,15 +69,9 @@ QString Project::saveSession() {
   // before anything is renamed over the target.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
     return tr("Cannot save project session file: ") + file.errorString();
-  const qint64 written = file.write(bytes);
-  const int write_errno = errno;
-  if (written != bytes.size() || !file.commit()) {
-    const QString error = file.error() == QFileDevice::NoError || written != bytes.size()
-                              ? QString::fromLocal8Bit(std::strerror(write_errno))
-                              : file.errorString();
-    file.cancelWriting();
+  const QString error = ProjectXmlFile::writeAndCommit(file, bytes);
+  if (!error.isEmpty())
     return tr("Cannot save project session file: ") + error;
-  }
   return QString();
 }
 
@@ -101,27 +85,17 @@ QString Project::loadSession() {
   const QFileInfo info(path);
   if (!info.exists())
     return tr("The specified file doesn't exist.");
-  const QString too_large = tr("The specified file exceeds the maximum allowed size.");
-  if (info.size() > kMaxSessionFileSize)
-    return too_large;
   QByteArray bytes;
-  bool open_failed = false;
-  const QString read_error = readRegularFile(path, bytes, kMaxSessionFileSize, &open_failed);
-  if (open_failed)
-    return tr("Cannot open project session file: ") + read_error;
+  const QString read_error = ProjectXmlFile::readBounded(
+      path, kMaxSessionFileSize,
+      {tr("The specified file exceeds the maximum allowed size."),
+       tr("Cannot open project session file: "), tr("Cannot read project session file: ")},
+      bytes);
   if (!read_error.isEmpty())
-    return QFileInfo(path).size() > kMaxSessionFileSize
-               ? too_large
-               : tr("Cannot read project session file: ") + read_error;
+    return read_error;
 
   QXmlStreamReader xml(bytes);
-  QString dtd;
-  while (!xml.atEnd()) {
-    if (xml.readNext() == QXmlStreamReader::DTD) {
-      dtd = xml.dtdName().toString();
-      break;
-    }
-  }
+  const QString dtd = ProjectXmlFile::readDtdName(xml);
   if (dtd != QLatin1String("PelzoProjectSession")) {
     logWarning(
         "While loading project session file: DTD mismatch, expecting \"PelzoProjectSession\", "
@@ -133,14 +107,8 @@ QString Project::loadSession() {
   const QString prefix = QString::fromUtf8(PELZO_FUNCTION_PREFIX);
   if (!xml.hasError() && xml.readNextStartElement()) {
     processPendingEvents();
-    bool version_ok = false;
-    const int major = xml.attributes()
-                          .value(QStringLiteral("version"))
-                          .toString()
-                          .split(QLatin1Char('.'))
-                          .value(0)
-                          .toInt(&version_ok);
-    if (xml.name() != QLatin1String("projectSession") || !version_ok || major != 1) {
+    if (xml.name() != QLatin1String("projectSession") ||
+        !isVersion1(xml.attributes().value(QStringLiteral("version")))) {
       xml.raiseError(tr("The file is not a %1 project session version 1.0 file.")
                          .arg(QCoreApplication::applicationName()));
     } else {
