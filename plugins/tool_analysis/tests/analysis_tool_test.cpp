@@ -11,6 +11,7 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugins/tool_analysis/tests/analysis_tool_test_page.h"
+#include "testing/page_only_tool.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
@@ -46,21 +47,7 @@ using analysis_test::openTool;
 using analysis_test::window;
 
 // A tool of another type, to switch to.
-class OtherTool : public ToolBase {
- public:
-  QString getId() const override { return "other"; }
-  QString getTitle(bool, bool) const override { return "Other"; }
-  QIcon getIcon() const override { return QIcon(); }
-  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
-  QPointer<QWidget> run() override {
-    setToolWidget(new QWidget());
-    return getToolWidget();
-  }
-  void saveUiState(QString) override {}
-  void restoreUiState(QString) override {}
-};
+using OtherTool = orim_test::PageOnlyTool;
 
 PortNetworkPtr line(const QString& name, double first_hz = 1e7, int ports = 2) {
   PortNetworkPtr pn(new Core::PortNetwork());

@@ -14,24 +14,14 @@
 namespace analysis_test {
 
 inline PluginToolAnalysis& plugin() {
-  static PluginToolAnalysis instance;
-  static const bool initialised = instance.init();
-  EXPECT_TRUE(initialised);
-  return instance;
+  return orim_test::initialisedPlugin<PluginToolAnalysis>();
 }
 
 using AnalysisTestWindow = orim_test::DockTestWindow;
 
 // The window of the test program: made once, as the shared dock is once per process.
 inline AnalysisTestWindow& window() {
-  static AnalysisTestWindow* instance = [] {
-    plugin();
-    auto* w = new AnalysisTestWindow();
-    plugin().setupWindow(w);
-    w->resize(1400, 900);
-    return w;
-  }();
-  return *instance;
+  return orim_test::pluginDockWindow<PluginToolAnalysis>();
 }
 
 // An instance opened by the window's tool list.

@@ -40,21 +40,11 @@ using orim_test::Answer;
 using orim_test::JobResult;
 
 PluginToolDeltaL1L& plugin() {
-  static PluginToolDeltaL1L instance;
-  static const bool initialised = instance.init();
-  EXPECT_TRUE(initialised);
-  return instance;
+  return orim_test::initialisedPlugin<PluginToolDeltaL1L>();
 }
 
 orim_test::DockTestWindow& window() {
-  static orim_test::DockTestWindow* instance = [] {
-    plugin();
-    auto* w = new orim_test::DockTestWindow();
-    plugin().setupWindow(w);
-    w->resize(1400, 900);
-    return w;
-  }();
-  return *instance;
+  return orim_test::pluginDockWindow<PluginToolDeltaL1L>();
 }
 
 // A 4-port measurement of the closed-form pair (odd/even ports), or a

@@ -17,6 +17,7 @@
 #include "plugins/tool_parameter_comparison/plugin_tool_parameter_comparison.h"
 #include "testing/dock_test_window.h"
 #include "testing/log_capture.h"
+#include "testing/page_only_tool.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
@@ -49,39 +50,11 @@ namespace {
 
 using orim_test::Answer;
 
-PluginToolParameterComparison& plugin() {
-  static PluginToolParameterComparison instance;
-  static const bool initialised = instance.init();
-  EXPECT_TRUE(initialised);
-  return instance;
-}
-
 orim_test::DockTestWindow& window() {
-  static orim_test::DockTestWindow* instance = [] {
-    plugin();
-    auto* w = new orim_test::DockTestWindow();
-    plugin().setupWindow(w);
-    w->resize(1400, 900);
-    return w;
-  }();
-  return *instance;
+  return orim_test::pluginDockWindow<PluginToolParameterComparison>();
 }
 
-class OtherTool : public ToolBase {
- public:
-  QString getId() const override { return "other"; }
-  QString getTitle(bool, bool) const override { return "Other"; }
-  QIcon getIcon() const override { return QIcon(); }
-  void onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  void onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) override {}
-  bool ownsWidget(QPointer<QWidget> widget) const override { return widget == getToolWidget(); }
-  QPointer<QWidget> run() override {
-    setToolWidget(new QWidget());
-    return getToolWidget();
-  }
-  void saveUiState(QString) override {}
-  void restoreUiState(QString) override {}
-};
+using OtherTool = orim_test::PageOnlyTool;
 
 // An n-port whose element (r, c) is value(r, c, f), on `points` points from 1 GHz in steps.
 PortNetworkPtr network(int ports, const QString& name,
