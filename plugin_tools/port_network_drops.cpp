@@ -58,6 +58,17 @@ bool acceptPortNetworkDrop(const QMimeData* data, bool perform, const QPointer<Q
   return !accepted.isEmpty() || !refused.isEmpty();
 }
 
+bool checkPortNetworkOrWarn(PortNetworkChecker checker, const PortNetworkPtr& pn, QWidget* parent) {
+  const QString error = checker.check(pn);
+  if (error.isEmpty())
+    return true;
+  modalQuestions().warning(parent, tr("Could not Load Matrix"),
+                           tr("The following matrix could not be loaded:\n") +
+                               QStringLiteral("%1: %2").arg(pn->getName(), error),
+                           QMessageBox::Close);
+  return false;
+}
+
 bool acceptUncheckedBlockDrop(const QMimeData* data, bool perform, const QPointer<QWidget>& parent,
                               NetworkDropTakes takes,
                               const std::function<PortNetworkChecker()>& make_checker,

@@ -32,6 +32,10 @@ bool acceptPortNetworkDrop(const QMimeData* data, bool perform, const QPointer<Q
                            const std::function<PortNetworkChecker()>& make_checker,
                            const std::function<void(const QList<PortNetworkPtr>&)>& add);
 
+// Whether the checker takes a network the page is given on its own; a refusal shows in one
+// "Could not Load Matrix" box that names the network.
+bool checkPortNetworkOrWarn(PortNetworkChecker checker, const PortNetworkPtr& pn, QWidget* parent);
+
 // How many networks a page takes from one drop.
 enum class NetworkDropTakes {
   // Exactly one dropped Touchstone file, or the first of the dropped blocks.

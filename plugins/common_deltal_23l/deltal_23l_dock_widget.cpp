@@ -7,9 +7,9 @@
 #include "libraries/support/log.h"
 #include "libraries/support/units.h"
 #include "libraries/support_widgets/gui_scaling.h"
-#include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "platform/error_report.h"
+#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
 
@@ -145,15 +145,8 @@ PortNetworkChecker DeltaL23LDockWidget::createTraceChecker(int trace) const {
 void DeltaL23LDockWidget::setTraceNetwork(int trace, const PortNetworkPtr& pn) {
   if (!pn)
     return;
-  PortNetworkChecker checker = createTraceChecker(trace);
-  const QString error = checker.check(pn);
-  if (!error.isEmpty()) {
-    modalQuestions().warning(this, tr("Could not Load Matrix"),
-                             tr("The following matrix could not be loaded:\n") +
-                                 QStringLiteral("%1: %2").arg(pn->getName(), error),
-                             QMessageBox::Close);
+  if (!checkPortNetworkOrWarn(createTraceChecker(trace), pn, this))
     return;
-  }
   traceSlot(trace) = pn;
   if (pn->getName().isEmpty())
     pn->setName(QFileInfo(pn->getMatrixFile()).fileName());

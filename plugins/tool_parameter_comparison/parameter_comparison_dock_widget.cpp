@@ -9,6 +9,7 @@
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
 #include "platform/error_report.h"
+#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/tool_parameter_comparison/parameter_comparison_report.h"
@@ -95,15 +96,8 @@ PortNetworkChecker ParameterComparisonDockWidget::createPortNetworkChecker(int w
 void ParameterComparisonDockWidget::setInputPn(int which, const PortNetworkPtr& pn) {
   if (!pn)
     return;
-  PortNetworkChecker checker = createPortNetworkChecker(which);
-  const QString error = checker.check(pn);
-  if (!error.isEmpty()) {
-    modalQuestions().warning(this, tr("Could not Load Matrix"),
-                             tr("The following matrix could not be loaded:\n") +
-                                 QStringLiteral("%1: %2").arg(pn->getName(), error),
-                             QMessageBox::Close);
+  if (!checkPortNetworkOrWarn(createPortNetworkChecker(which), pn, this))
     return;
-  }
   if (pn->getName().isEmpty())
     pn->setName(QFileInfo(pn->getMatrixFile()).fileName());
   const bool first_input1 = which == 1 && !input1_;
