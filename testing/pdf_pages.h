@@ -19,6 +19,16 @@ inline QString programOutput(const QString& program, const QStringList& argument
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// Standard output of a poppler tool run to a good end (60 s at most), or "<tool failed>" for
+// a tool that failed, hung or is missing, so that the check after it names the tool.
+inline QString poppler(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    return QStringLiteral("<%1 failed>").arg(tool);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 inline QString pdfInfo(const QString& pdf) {
   return programOutput(QStringLiteral("pdfinfo"), {pdf});
 }

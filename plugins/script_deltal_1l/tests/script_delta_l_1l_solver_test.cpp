@@ -2,15 +2,17 @@
 // folders, the example over the generated DUT tree with its tables, plots and
 // report, and the script errors.
 #include "testing/orim_process.h"
+#include "testing/pdf_pages.h"
 
 #include <QFile>
 #include <QImageReader>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using orim_test::poppler;
 
 const QString kDutTree = QStringLiteral(ORIM_SOURCE_DIR "/testing/data/deltal_1l");
 
@@ -51,14 +53,6 @@ class DeltaL1LSolverRun : public orim_test::OrimProcessTest {
     const int code = run(args);
     output_ = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
     return code;
-  }
-
-  QString poppler(const QString& tool, const QStringList& args) {
-    QProcess process;
-    process.start(tool, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-      return QStringLiteral("<%1 failed>").arg(tool);
-    return QString::fromUtf8(process.readAllStandardOutput());
   }
 
   QString output_;

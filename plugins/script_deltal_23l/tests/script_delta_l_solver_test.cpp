@@ -3,15 +3,17 @@
 // through the poppler tools, and the script errors.
 #include "testing/delta_l_traces.h"
 #include "testing/orim_process.h"
+#include "testing/pdf_pages.h"
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using orim_test::poppler;
 
 const QString kExamples = QStringLiteral(ORIM_SOURCE_DIR "/examples");
 
@@ -27,14 +29,6 @@ class DeltaLSolverRun : public orim_test::OrimProcessTest {
     const int code = run(args);
     output_ = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
     return code;
-  }
-
-  QString poppler(const QString& tool, const QStringList& args) {
-    QProcess process;
-    process.start(tool, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-      return QStringLiteral("<%1 failed>").arg(tool);
-    return QString::fromUtf8(process.readAllStandardOutput());
   }
 
   // The lines of a table the example printed after its title.

@@ -2,9 +2,9 @@
 // of generated coupon files: the CSV row by row and the PDF through the
 // poppler tools.
 #include "testing/orim_process.h"
+#include "testing/pdf_pages.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 #include <functional>
 
 namespace {
+
+using orim_test::poppler;
 
 using Complex = std::complex<double>;
 
@@ -95,15 +97,6 @@ class TdtReportRun : public orim_test::OrimProcessTest {
     const int code = run(args);
     output_ = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
     return code;
-  }
-
-  // Standard output of a poppler tool on the report.
-  QString poppler(const QString& tool, const QStringList& args) {
-    QProcess process;
-    process.start(tool, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-      return QStringLiteral("<%1 failed>").arg(tool);
-    return QString::fromUtf8(process.readAllStandardOutput());
   }
 
   QString output_;
