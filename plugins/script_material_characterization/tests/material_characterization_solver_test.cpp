@@ -69,62 +69,15 @@ TEST_F(MaterialCharacterizationExampleRun, ModelsFromImlcrun) {
             QStringList({QString::fromLatin1(fake_imlcrun::kCallLog)}));
 }
 
-// The calculation job's script: inputs under 1 to 6, the DUT back under 1, the result under 2,
-// the smooth and rough models under 3 and 4, the status under -1.
-const char kCalculationScript[] = R"js(
-	var total_structure = getDataPortNetwork(1);
-	var use_block_2x_thru = getDataBool(2);
-	var block_2x_thru = null;
-	if (use_block_2x_thru) {
-		block_2x_thru = getDataPortNetwork(3);
-	}
-	var tmp_dir = getDataString(4);
-	var settings = getDataMaterialCharacterizationSettings(5);
-	var use_imlcrun = getDataBool(6);
-
-	var input_pn = null;
-
-	if (use_block_2x_thru) {
-		var dut_block = MaterialCharacterization.deembed(total_structure, block_2x_thru, settings);
-		sendDataPortNetwork(dut_block, 1);  // send single-ended, it is better for exporting and plotting.
-
-		if (dut_block.getNumPorts() >= 4) {
-			dut_block.convertToDifferentialWithDefaultMapping();
-		}
-		input_pn = dut_block;
-
-	} else {
-		input_pn = total_structure;
-	}
-
-	var result = MaterialCharacterization.calculateDkDf(input_pn, settings);  // This throws on error
-
-	if (settings.getInputStackUpEnabled()) {
-		var smooth_block = null;
-		if (use_imlcrun) {
-			smooth_block = MaterialCharacterization.runImlcBinarySmooth(tmp_dir, settings, result);  // This throws on error
-		} else {
-			smooth_block = MaterialCharacterization.calculateSmoothMatrix(settings, result);  // This throws on error
-		}
-		if (smooth_block) {
-			sendDataPortNetwork(smooth_block, 3);
-		}
-		MaterialCharacterization.calculateRoughnessLevel(input_pn, smooth_block, settings, result);  // This throws on error
-
-		var rough_block = null;
-		if (use_imlcrun) {
-			rough_block = MaterialCharacterization.runImlcBinaryRough(tmp_dir, settings, result);  // This throws on error
-		} else {
-			rough_block = MaterialCharacterization.calculateRoughMatrix(settings, result);  // This throws on error
-		}
-		if (rough_block) {
-			sendDataPortNetwork(rough_block, 4);
-		}
-	}
-	sendDataMaterialCharacterizationResult(result, 2);
-
-	status = true;
-)js";
+// The calculation job's script as the Material Characterization tool's job tests hold it:
+// inputs under 1 to 6, the DUT back under 1, the result under 2, the smooth and rough models
+// under 3 and 4, the status under -1.
+QString calculationScript() {
+  QFile file(QStringLiteral(ORIM_SOURCE_DIR
+                            "/plugins/tool_material_characterization/tests/golden/calculate.js"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+  return QString::fromUtf8(file.readAll());
+}
 
 class CalculationJob : public SolverJob {
  public:
@@ -139,7 +92,7 @@ class CalculationJob : public SolverJob {
     comm->sendDataAuto(tmp_dir, 4);
     comm->sendDataAuto(settings, 5);
     comm->sendDataAuto(use_imlcrun, 6);
-    return comm->sendScript(QString::fromUtf8(kCalculationScript));
+    return comm->sendScript(calculationScript());
   }
 
   QList<qint32> ids;
