@@ -1,5 +1,6 @@
 #include "core/material_characterization/eul_fext.h"
 
+#include "core/material_characterization/material_characterization_records_p.h"
 #include "core/material_characterization/material_characterization_xml_p.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
@@ -22,14 +23,6 @@ const char kRootElement[] = "eulFextSettings";
 
 QString fileTitle() {
   return QCoreApplication::translate("EulFext", "EUL FEXT settings");
-}
-
-bool sameLength(const LengthValue& a, const LengthValue& b) {
-  return a.value == b.value && a.unit == b.unit;
-}
-
-bool sameTime(const TimeValue& a, const TimeValue& b) {
-  return a.value == b.value && a.unit == b.unit;
 }
 
 // The eleven lengths between the THRU port order and the conductivity, in stream order.
@@ -164,16 +157,18 @@ QString EulFextSettings::saveToXmlFile(const QString& file_name) const {
 }
 
 bool EulFextSettings::operator==(const EulFextSettings& o) const {
+  using MaterialRecords::sameQuantity;
   const auto mine = streamLengths(*this);
   const auto theirs = streamLengths(o);
   for (size_t i = 0; i < mine.size(); ++i)
-    if (!sameLength(*mine[i], *theirs[i]))
+    if (!sameQuantity(*mine[i], *theirs[i]))
       return false;
   return thruIsDifferential_ == o.thruIsDifferential_ && thruCalcSource_ == o.thruCalcSource_ &&
          thruPortOrder_ == o.thruPortOrder_ && copperConductivity_ == o.copperConductivity_ &&
          eulIsDifferential_ == o.eulIsDifferential_ && eulCalcSource_ == o.eulCalcSource_ &&
-         eulPortOrder_ == o.eulPortOrder_ && sameLength(eulLength_, o.eulLength_) &&
-         sameTime(eulRiseTime_, o.eulRiseTime_) && sameTime(eulWindowWidth_, o.eulWindowWidth_);
+         eulPortOrder_ == o.eulPortOrder_ && sameQuantity(eulLength_, o.eulLength_) &&
+         sameQuantity(eulRiseTime_, o.eulRiseTime_) &&
+         sameQuantity(eulWindowWidth_, o.eulWindowWidth_);
 }
 
 QString loadEulFextSettingsFile(EulFextSettings& settings, const QString& file_name) {
@@ -191,9 +186,8 @@ QString loadEulFextSettingsFile(EulFextSettings& settings, const QString& file_n
 
 SafeDataStream& EulFextResult::encode(SafeDataStream& stream) const {
   stream << kVersion << dkPrepregVector_ << dkCoreVector_ << dfVector_ << dkPrepregAt1GHz_
-         << dkCoreAt1GHz_ << dfAt1GHz_ << roughnessLevel_.has_value();
-  if (roughnessLevel_)
-    stream << *roughnessLevel_;
+         << dkCoreAt1GHz_ << dfAt1GHz_;
+  MaterialRecords::writeOptionalNumber(stream, roughnessLevel_);
   stream << fextTimeNs_ << measuredFextMv_ << simulatedFextMv_ << smoothTabData_ << roughTabData_;
   return stream;
 }
@@ -206,15 +200,7 @@ SafeDataStream& EulFextResult::unserialize(SafeDataStream& stream) {
     return stream;
   stream >> dkPrepregVector_ >> dkCoreVector_ >> dfVector_ >> dkPrepregAt1GHz_ >> dkCoreAt1GHz_ >>
       dfAt1GHz_;
-  bool has_level = false;
-  stream >> has_level;
-  if (has_level) {
-    double level = 0.0;
-    stream >> level;
-    roughnessLevel_ = level;
-  } else {
-    roughnessLevel_.reset();
-  }
+  MaterialRecords::readOptionalNumber(stream, roughnessLevel_);
   stream >> fextTimeNs_ >> measuredFextMv_ >> simulatedFextMv_ >> smoothTabData_ >> roughTabData_;
   return stream;
 }

@@ -2,6 +2,7 @@
 
 #include "core/material_characterization/imlc_deck_p.h"
 #include "core/material_characterization/material_characterization_common.h"
+#include "core/material_characterization/material_characterization_records_p.h"
 #include "core/material_characterization/material_characterization_xml_p.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
@@ -13,14 +14,6 @@
 namespace Core {
 
 namespace {
-
-bool sameLength(const LengthValue& a, const LengthValue& b) {
-  return a.value == b.value && a.unit == b.unit;
-}
-
-bool sameFrequency(const FrequencyValue& a, const FrequencyValue& b) {
-  return a.value == b.value && a.unit == b.unit;
-}
 
 bool sameRlgc(const Mesh::RlgcData& a, const Mesh::RlgcData& b) {
   return a.modified == b.modified && a.secondaryFlag == b.secondaryFlag &&
@@ -176,25 +169,25 @@ QString MaterialCharacterizationSettings::saveToXmlFile(const QString& file_name
 }
 
 bool MaterialCharacterizationSettings::operator==(const MaterialCharacterizationSettings& o) const {
+  using MaterialRecords::sameQuantity;
   return algorithm_ == o.algorithm_ && mode_ == o.mode_ && calcSource_ == o.calcSource_ &&
          fixtureAutocorrection_ == o.fixtureAutocorrection_ && portOrder_ == o.portOrder_ &&
-         sameFrequency(truncationFreq_, o.truncationFreq_) &&
-         sameLength(dutLength_, o.dutLength_) && inputStackUpEnabled_ == o.inputStackUpEnabled_ &&
+         sameQuantity(truncationFreq_, o.truncationFreq_) &&
+         sameQuantity(dutLength_, o.dutLength_) && inputStackUpEnabled_ == o.inputStackUpEnabled_ &&
          traceIsDifferential_ == o.traceIsDifferential_ &&
-         sameLength(traceLongWidth_, o.traceLongWidth_) &&
-         sameLength(traceShortWidth_, o.traceShortWidth_) &&
-         sameLength(traceThickness_, o.traceThickness_) &&
-         sameLength(traceSpacing_, o.traceSpacing_) && sameLength(aboveHeight_, o.aboveHeight_) &&
-         sameLength(belowHeight_, o.belowHeight_) && copperConductivity_ == o.copperConductivity_;
+         sameQuantity(traceLongWidth_, o.traceLongWidth_) &&
+         sameQuantity(traceShortWidth_, o.traceShortWidth_) &&
+         sameQuantity(traceThickness_, o.traceThickness_) &&
+         sameQuantity(traceSpacing_, o.traceSpacing_) &&
+         sameQuantity(aboveHeight_, o.aboveHeight_) && sameQuantity(belowHeight_, o.belowHeight_) &&
+         copperConductivity_ == o.copperConductivity_;
 }
 
 // ---- MaterialCharacterizationResult --------------------------------------------------------
 
 SafeDataStream& MaterialCharacterizationResult::encode(SafeDataStream& stream) const {
-  stream << kVersion << dkVector_ << dfVector_ << dk_ << df_ << suggestedCutFreq_
-         << roughnessLevel_.has_value();
-  if (roughnessLevel_)
-    stream << *roughnessLevel_;
+  stream << kVersion << dkVector_ << dfVector_ << dk_ << df_ << suggestedCutFreq_;
+  MaterialRecords::writeOptionalNumber(stream, roughnessLevel_);
   stream << smoothRlgcData_.has_value();
   if (smoothRlgcData_)
     smoothRlgcData_->encode(stream);
@@ -208,15 +201,7 @@ SafeDataStream& MaterialCharacterizationResult::unserialize(SafeDataStream& stre
   if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
     return stream;
   stream >> dkVector_ >> dfVector_ >> dk_ >> df_ >> suggestedCutFreq_;
-  bool has_level = false;
-  stream >> has_level;
-  if (has_level) {
-    double level = 0.0;
-    stream >> level;
-    roughnessLevel_ = level;
-  } else {
-    roughnessLevel_.reset();
-  }
+  MaterialRecords::readOptionalNumber(stream, roughnessLevel_);
   bool has_rlgc = false;
   stream >> has_rlgc;
   if (has_rlgc) {
@@ -240,7 +225,7 @@ bool MaterialCharacterizationResult::operator==(const MaterialCharacterizationRe
   if (smoothRlgcData_ && !sameRlgc(*smoothRlgcData_, *o.smoothRlgcData_))
     return false;
   return dkVector_ == o.dkVector_ && dfVector_ == o.dfVector_ && dk_ == o.dk_ && df_ == o.df_ &&
-         sameFrequency(suggestedCutFreq_, o.suggestedCutFreq_) &&
+         MaterialRecords::sameQuantity(suggestedCutFreq_, o.suggestedCutFreq_) &&
          roughnessLevel_ == o.roughnessLevel_;
 }
 
