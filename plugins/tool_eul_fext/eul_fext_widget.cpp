@@ -14,6 +14,7 @@
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_checker.h"
 #include "plugin_tools/port_network_matrix_widget.h"
+#include "plugins/common_material_characterization/material_characterization_page_inputs.h"
 #include "ui_eul_fext_widget.h"
 
 #include <QDir>
@@ -286,16 +287,6 @@ PortNetworkChecker EulFextWidget::createInputChecker(int slot, bool any_trace_ty
   return PortNetworkChecker({}, {}, counts, 0);
 }
 
-void EulFextWidget::nameAfterFile(const PortNetworkPtr& pn) {
-  if (pn && pn->getName().isEmpty())
-    pn->setName(QFileInfo(pn->getMatrixFile()).fileName());
-}
-
-void EulFextWidget::showInput(QLineEdit* edit, const PortNetworkPtr& pn) {
-  edit->setText(pn ? pn->getName() : QString());
-  edit->setToolTip(pn ? QDir::toNativeSeparators(pn->getMatrixFile()) : QString());
-}
-
 namespace {
 
 // A loaded network sets its structure's trace type, and for 4 ports its port order.
@@ -323,9 +314,9 @@ QString EulFextWidget::setThruTotalStructurePn(const PortNetworkPtr& pn, bool ch
     if (!error.isEmpty())
       return error;
   }
-  nameAfterFile(pn);
+  nameMaterialInputAfterFile(pn);
   input_thru_pn1_ = pn;
-  showInput(ui_->thru_input_pn1_lineedit, pn);
+  showMaterialInput(ui_->thru_input_pn1_lineedit, pn);
   followTraceType(pn, ui_->thru_trace_type_se_radio, ui_->thru_trace_type_diff_radio,
                   ui_->thru_input_pn_port_order_combo);
   if (pn && input_thru_pn2_pn_ && input_thru_pn2_pn_->getNumPorts() != pn->getNumPorts())
@@ -343,9 +334,9 @@ QString EulFextWidget::setThruDutPn(const PortNetworkPtr& pn, bool check) {
       return error;
   }
   setThru2xThruPn(PortNetworkPtr(), false, false);
-  nameAfterFile(pn);
+  nameMaterialInputAfterFile(pn);
   input_thru_pn1_ = pn;
-  showInput(ui_->thru_input_pn1_lineedit, pn);
+  showMaterialInput(ui_->thru_input_pn1_lineedit, pn);
   followTraceType(pn, ui_->thru_trace_type_se_radio, ui_->thru_trace_type_diff_radio,
                   ui_->thru_input_pn_port_order_combo);
   clearResults();
@@ -362,9 +353,9 @@ QString EulFextWidget::setThru2xThruPn(const PortNetworkPtr& pn, bool check, boo
     if (!error.isEmpty())
       return error;
   }
-  nameAfterFile(pn);
+  nameMaterialInputAfterFile(pn);
   input_thru_pn2_pn_ = pn;
-  showInput(ui_->thru_input_pn2_lineedit, pn);
+  showMaterialInput(ui_->thru_input_pn2_lineedit, pn);
   clearResults();
   return QString();
 }
@@ -377,9 +368,9 @@ QString EulFextWidget::setEulTotalStructurePn(const PortNetworkPtr& pn, bool che
     if (!error.isEmpty())
       return error;
   }
-  nameAfterFile(pn);
+  nameMaterialInputAfterFile(pn);
   input_eul_pn1_ = pn;
-  showInput(ui_->eul_input_pn1_lineedit, pn);
+  showMaterialInput(ui_->eul_input_pn1_lineedit, pn);
   followTraceType(pn, ui_->eul_trace_type_se_radio, ui_->eul_trace_type_diff_radio,
                   ui_->eul_input_pn_port_order_combo);
   if (pn && input_eul_pn2_pn_ && input_eul_pn2_pn_->getNumPorts() != pn->getNumPorts())
@@ -397,9 +388,9 @@ QString EulFextWidget::setEulDutPn(const PortNetworkPtr& pn, bool check) {
       return error;
   }
   setEul2xThruPn(PortNetworkPtr(), false, false);
-  nameAfterFile(pn);
+  nameMaterialInputAfterFile(pn);
   input_eul_pn1_ = pn;
-  showInput(ui_->eul_input_pn1_lineedit, pn);
+  showMaterialInput(ui_->eul_input_pn1_lineedit, pn);
   followTraceType(pn, ui_->eul_trace_type_se_radio, ui_->eul_trace_type_diff_radio,
                   ui_->eul_input_pn_port_order_combo);
   clearResults();
@@ -416,9 +407,9 @@ QString EulFextWidget::setEul2xThruPn(const PortNetworkPtr& pn, bool check, bool
     if (!error.isEmpty())
       return error;
   }
-  nameAfterFile(pn);
+  nameMaterialInputAfterFile(pn);
   input_eul_pn2_pn_ = pn;
-  showInput(ui_->eul_input_pn2_lineedit, pn);
+  showMaterialInput(ui_->eul_input_pn2_lineedit, pn);
   clearResults();
   return QString();
 }
@@ -590,54 +581,30 @@ void EulFextWidget::refreshResults() {
   renderDkdfPlot(false);
 }
 
-namespace {
-
-// A deep copy, with the port order given (else the network's own) and converted leniently to
-// mixed mode when asked; null without the network or when the conversion fails, whose reason
-// goes to the message output.
-PortNetworkPtr preparedCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
-                            bool to_mixed_mode) {
-  if (!pn)
-    return PortNetworkPtr();
-  try {
-    PortNetworkPtr copy = pn->clone();
-    if (port_order)
-      copy->setPortOrder(*port_order);
-    if (to_mixed_mode)
-      copy->convertMatrixToDifferentialWithDefaultMapping(true);
-    return copy;
-  } catch (const std::exception& e) {
-    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
-    return PortNetworkPtr();
-  }
-}
-
-}  // namespace
-
 PortNetworkPtr EulFextWidget::cloneThruInputPn1(bool to_mixed_mode) const {
-  return preparedCopy(input_thru_pn1_, ui_->thru_input_pn_port_order_combo->currentData().toInt(),
-                      to_mixed_mode);
+  return preparedMaterialInputCopy(
+      input_thru_pn1_, ui_->thru_input_pn_port_order_combo->currentData().toInt(), to_mixed_mode);
 }
 
 PortNetworkPtr EulFextWidget::cloneThruDutPn() const {
-  return preparedCopy(result_thru_dut_pn_, std::nullopt, true);
+  return preparedMaterialInputCopy(result_thru_dut_pn_, std::nullopt, true);
 }
 
 PortNetworkPtr EulFextWidget::cloneThruInputPn2() const {
   if (!ui_->thru_calc_from_dut_fixtures_radio->isChecked())
     return PortNetworkPtr();
-  return preparedCopy(input_thru_pn2_pn_,
-                      ui_->thru_input_pn_port_order_combo->currentData().toInt(), false);
+  return preparedMaterialInputCopy(
+      input_thru_pn2_pn_, ui_->thru_input_pn_port_order_combo->currentData().toInt(), false);
 }
 
 PortNetworkPtr EulFextWidget::cloneEulInputPn1() const {
-  return preparedCopy(input_eul_pn1_, ui_->eul_input_pn_port_order_combo->currentData().toInt(),
-                      false);
+  return preparedMaterialInputCopy(
+      input_eul_pn1_, ui_->eul_input_pn_port_order_combo->currentData().toInt(), false);
 }
 
 PortNetworkPtr EulFextWidget::cloneEulInputPn2() const {
   if (!ui_->eul_calc_from_dut_fixtures_radio->isChecked())
     return PortNetworkPtr();
-  return preparedCopy(input_eul_pn2_pn_, ui_->eul_input_pn_port_order_combo->currentData().toInt(),
-                      false);
+  return preparedMaterialInputCopy(
+      input_eul_pn2_pn_, ui_->eul_input_pn_port_order_combo->currentData().toInt(), false);
 }

@@ -164,10 +164,6 @@ class EulFextWidget : public QWidget {
   // Label text and row visibility of one structure's option (2-line structure or DUT).
   void showThruOption(bool two_line);
   void showEulOption(bool two_line);
-  // Shows a network's name in its line edit, with its file as tool tip.
-  static void showInput(QLineEdit* edit, const PortNetworkPtr& pn);
-  // The network's empty name becomes its file name.
-  static void nameAfterFile(const PortNetworkPtr& pn);
   // The calls that bring labels, rows and enabled states in line after a programmatic change.
   void refreshDependentControls();
 

@@ -16,6 +16,7 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_material_characterization/material_characterization_page_inputs.h"
 #include "plugins/tool_material_characterization/material_characterization_jobs.h"
 #include "ui_material_characterization_widget.h"
 
@@ -35,18 +36,6 @@ constexpr double kSmallestPositive = 2.220446049250313e-16;
 constexpr double kLargest = std::numeric_limits<double>::max();
 
 const char kImagesFolder[] = "tool_material_characterization_images:";
-
-// Shows a network's name in its line edit, with its file as tool tip.
-void showInput(QLineEdit* edit, const PortNetworkPtr& pn) {
-  edit->setText(pn ? pn->getName() : QString());
-  edit->setToolTip(pn ? QDir::toNativeSeparators(pn->getMatrixFile()) : QString());
-}
-
-// The network's empty name becomes its file name.
-void nameAfterFile(const PortNetworkPtr& pn) {
-  if (pn && pn->getName().isEmpty())
-    pn->setName(QFileInfo(pn->getMatrixFile()).fileName());
-}
 
 // Text that does not read as a number counts as 0.
 double numberOf(const QString& text) {
@@ -272,8 +261,8 @@ QString MaterialCharacterizationWidget::setInputPn1(const PortNetworkPtr& pn, bo
       return error;
   }
   input_pn1_ = pn;
-  nameAfterFile(pn);
-  showInput(ui_->input_pn1_lineedit, pn);
+  nameMaterialInputAfterFile(pn);
+  showMaterialInput(ui_->input_pn1_lineedit, pn);
   if (pn && pn->getNumPorts() >= 4) {
     const int index = ui_->input_pn_port_order_combo->findData(pn->getPortOrder());
     if (index >= 0)
@@ -301,8 +290,8 @@ QString MaterialCharacterizationWidget::setInputPn2(const PortNetworkPtr& pn, bo
       return error;
   }
   input_pn2_ = pn;
-  nameAfterFile(pn);
-  showInput(ui_->input_pn2_lineedit, pn);
+  nameMaterialInputAfterFile(pn);
+  showMaterialInput(ui_->input_pn2_lineedit, pn);
   clearResults();
   updateWidgetStates();
   renderInputPlot(false);
@@ -553,37 +542,16 @@ void MaterialCharacterizationWidget::refreshResults() {
   renderDkdfPlot(false);
 }
 
-namespace {
-
-// A copy in the port order chosen on the page, optionally in mixed mode; null (reported) when
-// copying or converting fails.
-PortNetworkPtr cloneInput(const PortNetworkPtr& pn, int port_order, bool to_mixed_mode) {
-  if (!pn)
-    return {};
-  try {
-    PortNetworkPtr copy = pn->clone();
-    copy->setPortOrder(port_order);
-    if (to_mixed_mode)
-      copy->convertMatrixToDifferentialWithDefaultMapping(true);
-    return copy;
-  } catch (const std::exception& e) {
-    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
-    return {};
-  }
-}
-
-}  // namespace
-
 PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn1(bool to_mixed_mode) const {
-  return cloneInput(input_pn1_, ui_->input_pn_port_order_combo->currentData().toInt(),
-                    to_mixed_mode);
+  return preparedMaterialInputCopy(
+      input_pn1_, ui_->input_pn_port_order_combo->currentData().toInt(), to_mixed_mode);
 }
 
 PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn2(bool to_mixed_mode) const {
   if (!ui_->calc_from_dut_fixtures->isChecked())
     return {};
-  return cloneInput(input_pn2_, ui_->input_pn_port_order_combo->currentData().toInt(),
-                    to_mixed_mode);
+  return preparedMaterialInputCopy(
+      input_pn2_, ui_->input_pn_port_order_combo->currentData().toInt(), to_mixed_mode);
 }
 
 PortNetworkPtr MaterialCharacterizationWidget::cloneDutBlock() const {

@@ -1,0 +1,37 @@
+#include "plugins/common_material_characterization/material_characterization_page_inputs.h"
+
+#include "libraries/support/log.h"
+#include "platform/error_report.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <exception>
+
+void nameMaterialInputAfterFile(const PortNetworkPtr& pn) {
+  if (pn && pn->getName().isEmpty())
+    pn->setName(QFileInfo(pn->getMatrixFile()).fileName());
+}
+
+void showMaterialInput(QLineEdit* edit, const PortNetworkPtr& pn) {
+  edit->setText(pn ? pn->getName() : QString());
+  edit->setToolTip(pn ? QDir::toNativeSeparators(pn->getMatrixFile()) : QString());
+}
+
+PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
+                                         bool to_mixed_mode) {
+  if (!pn)
+    return PortNetworkPtr();
+  try {
+    PortNetworkPtr copy = pn->clone();
+    if (port_order)
+      copy->setPortOrder(*port_order);
+    if (to_mixed_mode)
+      copy->convertMatrixToDifferentialWithDefaultMapping(true);
+    return copy;
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    return PortNetworkPtr();
+  }
+}

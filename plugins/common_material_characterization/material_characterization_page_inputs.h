@@ -1,0 +1,21 @@
+#pragma once
+// The measured networks of both material pages: how a taken network is named and shown, and
+// the copies the jobs and plots get, so that no job or plot changes the page's own network.
+
+#include "core/port_network/port_network.h"
+
+#include <optional>
+
+class QLineEdit;
+
+// The network's empty name becomes its file name.
+void nameMaterialInputAfterFile(const PortNetworkPtr& pn);
+
+// Shows a network's name in its line edit, with its file as tool tip; both empty without one.
+void showMaterialInput(QLineEdit* edit, const PortNetworkPtr& pn);
+
+// A deep copy with the port order given (else the network's own), converted leniently to mixed
+// mode when asked; null without the network or when copying or converting fails, whose reason
+// goes to the message output.
+PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
+                                         bool to_mixed_mode);
