@@ -40,8 +40,6 @@ namespace {
 
 const char kSmoothTable[] = "/smooth_imlc.tab";
 const char kRoughTable[] = "/rough_imlc.tab";
-// The smooth model's deck: a level so low that the sphere count is about 0.
-constexpr double kSmoothRoughnessLevel = -14.5;
 
 bool useImlcrun() {
   return materialCharacterizationBoolSetting(ImlcSettings::kUseImlcrun, false);
@@ -262,7 +260,7 @@ void MaterialCharacterizationWidget::onExportSmoothImpClicked() {
               settings_prefix_ + QStringLiteral("/import_export"), impFilter(),
               QStringLiteral(".imp"), [this] {
                 return Core::fillMaterialCharacterizationImlcDeck(*settings_, *result_,
-                                                                  kSmoothRoughnessLevel)
+                                                                  Core::kSmoothRoughnessLevel)
                     .toUtf8();
               });
 }
