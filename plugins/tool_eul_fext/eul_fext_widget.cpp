@@ -9,19 +9,16 @@
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
-#include "platform/error_report.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_checker.h"
 #include "plugin_tools/port_network_matrix_widget.h"
+#include "plugins/common_material_characterization/material_characterization_page_controls.h"
 #include "plugins/common_material_characterization/material_characterization_page_inputs.h"
 #include "ui_eul_fext_widget.h"
 
-#include <QDir>
 #include <QDoubleValidator>
 #include <QEvent>
-#include <QFileInfo>
-#include <QSignalBlocker>
 
 #include <limits>
 #include <optional>
@@ -122,20 +119,9 @@ void EulFextWidget::buildValidatorsAndCombos() {
                           ui_->result_df_lineedit, ui_->result_roughness_level_lineedit})
     edit->setValidator(createCLocaleDoubleValidator(-kLargest, kLargest, edit));
 
-  for (QComboBox* combo :
-       {ui_->thru_input_pn_port_order_combo, ui_->eul_input_pn_port_order_combo}) {
-    combo->addItem(tr("1->2, 3->4, ... , 2N-1->2N"), int(Core::PortNetwork::PortOrderOddEven));
-    combo->addItem(tr("1->N+1, 2->N+2, ... , N->2N"), int(Core::PortNetwork::PortOrderSequential));
-  }
-
-  QComboBox* copper = ui_->thru_copper_conductivity_combo;
-  const QString room = QString::number(4.7e7, 'e', 2);
-  const QString ideal = QString::number(5.8e7, 'e', 2);
-  copper->addItem(tr("%1 (Room temp.)").arg(room), room);
-  copper->addItem(tr("%1 (Ideal copper)").arg(ideal), ideal);
-  copper->addItem(tr("Custom"), QString());
-  copper->setCompleter(nullptr);
-  copper->lineEdit()->setValidator(createCLocaleDoubleValidator(0.0, kLargest, copper));
+  for (QComboBox* combo : {ui_->thru_input_pn_port_order_combo, ui_->eul_input_pn_port_order_combo})
+    addMaterialPortOrderItems(combo);
+  setUpCopperConductivityCombo(ui_->thru_copper_conductivity_combo);
 
   for (QComboBox* combo : {ui_->eul_rise_time_unit_combo, ui_->eul_window_width_unit_combo})
     for (int unit : timeUnitComboValues())
@@ -415,9 +401,7 @@ QString EulFextWidget::setEul2xThruPn(const PortNetworkPtr& pn, bool check, bool
 }
 
 void EulFextWidget::onCopperConductivityActivated(int index) {
-  if (index >= 0)
-    ui_->thru_copper_conductivity_combo->setEditText(
-        ui_->thru_copper_conductivity_combo->itemData(index).toString());
+  applyCopperConductivityPreset(ui_->thru_copper_conductivity_combo, index);
 }
 
 void EulFextWidget::onUnitsChanged() {
@@ -553,17 +537,8 @@ void EulFextWidget::refreshResults() {
   ui_->result_eul_dut_pn_label->setText(result_eul_dut_pn_ ? tr("EUL DUT calculated")
                                                            : tr("EUL DUT not calculated yet"));
 
-  {
-    // One comparison render after the picker is rebuilt, not one per button change.
-    const QSignalBlocker blocker(plot_button_matrix_);
-    if (result_rough_pn_) {
-      plot_button_matrix_->setTabNames({tr("Magnitude"), tr("Phase")});
-      plot_button_matrix_->reloadTabWidgetMatrices(result_rough_pn_);
-      plot_button_matrix_->setButtonChecked(0, 1, 0, true);
-    } else {
-      plot_button_matrix_->clearMatrices();
-    }
-  }
+  // One comparison render after the picker is rebuilt, not one per button change.
+  showModelElementsInPicker(plot_button_matrix_, result_rough_pn_);
 
   for (QLineEdit* edit : {ui_->result_dk_prepreg_lineedit, ui_->result_dk_core_lineedit,
                           ui_->result_df_lineedit, ui_->result_roughness_level_lineedit})

@@ -4,36 +4,19 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
+#include "plugins/common_material_characterization/material_characterization_page_controls.h"
 #include "plugins/common_material_characterization/material_characterization_settings_files.h"
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
 #include "ui_eul_fext_widget.h"
 
 #include <QDir>
-#include <QLocale>
 
 #include <functional>
 
 namespace {
 
-// Text that does not read as a number counts as 0.
-double fieldNumber(const QLineEdit* edit) {
-  bool ok = false;
-  const double value = QLocale::c().toDouble(edit->text(), &ok);
-  return ok ? value : 0.0;
-}
-
-void selectData(QComboBox* combo, int data) {
-  const int index = combo->findData(data);
-  if (index >= 0)
-    combo->setCurrentIndex(index);
-}
-
 int comboUnit(const QComboBox* combo) {
   return combo->currentData().toInt();
-}
-
-QString copperText(double conductivity) {
-  return QString::number(conductivity, 'e', 2);
 }
 
 QString lengthText(const LengthValue& value, const QComboBox* unit_combo) {
@@ -47,7 +30,7 @@ void EulFextWidget::uiToSettings() {
   const LengthUnit dut_unit = LengthUnit(comboUnit(ui_->thru_dut_length_unit_combo));
   const LengthUnit stackup = LengthUnit(comboUnit(ui_->thru_stackup_length_unit_combo));
   const auto length = [](const QLineEdit* edit, LengthUnit unit) {
-    return LengthValue{fieldNumber(edit), unit};
+    return LengthValue{materialFieldNumber(edit->text()), unit};
   };
   s.thruIsDifferential_ = ui_->thru_trace_type_diff_radio->isChecked();
   s.thruCalcSource_ = ui_->thru_calc_from_dut_radio->isChecked()
@@ -61,19 +44,16 @@ void EulFextWidget::uiToSettings() {
   s.prepregHeight_ = length(ui_->thru_prepreg_height_lineedit, stackup);
   s.coreHeight_ = length(ui_->thru_core_height_lineedit, stackup);
   s.traceThickness_ = length(ui_->thru_trace_thickness_lineedit, stackup);
-  bool ok = false;
-  const double copper =
-      QLocale::c().toDouble(ui_->thru_copper_conductivity_combo->currentText(), &ok);
-  s.copperConductivity_ = ok ? copper : 0.0;
+  s.copperConductivity_ = materialFieldNumber(ui_->thru_copper_conductivity_combo->currentText());
   s.eulIsDifferential_ = ui_->eul_trace_type_diff_radio->isChecked();
   s.eulCalcSource_ = ui_->eul_calc_from_dut_radio->isChecked()
                          ? Core::CalculationSource::Dut
                          : Core::CalculationSource::DutAndFixtures;
   s.eulPortOrder_ = Core::PortOrder(ui_->eul_input_pn_port_order_combo->currentData().toInt());
   s.eulLength_ = length(ui_->eul_length_lineedit, dut_unit);
-  s.eulRiseTime_ = {fieldNumber(ui_->eul_rise_time_lineedit),
+  s.eulRiseTime_ = {materialFieldNumber(ui_->eul_rise_time_lineedit->text()),
                     TimeUnit(comboUnit(ui_->eul_rise_time_unit_combo))};
-  s.eulWindowWidth_ = {fieldNumber(ui_->eul_window_width_lineedit),
+  s.eulWindowWidth_ = {materialFieldNumber(ui_->eul_window_width_lineedit->text()),
                        TimeUnit(comboUnit(ui_->eul_window_width_unit_combo))};
   s.eulTraceLongWidth_ = length(ui_->eul_trace_long_width_lineedit, stackup);
   s.eulTraceShortWidth_ = length(ui_->eul_trace_short_width_lineedit, stackup);
@@ -95,12 +75,12 @@ void EulFextWidget::settingsToUi(const Core::EulFextSettings& s) {
        : ui_->eul_calc_from_dut_radio)
       ->setChecked(true);
 
-  selectData(ui_->thru_dut_length_unit_combo, s.thruDutLength_.unit);
-  selectData(ui_->thru_stackup_length_unit_combo, s.thruTraceLongWidth_.unit);
-  selectData(ui_->thru_input_pn_port_order_combo, s.thruPortOrder_);
-  selectData(ui_->eul_input_pn_port_order_combo, s.eulPortOrder_);
-  selectData(ui_->eul_rise_time_unit_combo, s.eulRiseTime_.unit);
-  selectData(ui_->eul_window_width_unit_combo, s.eulWindowWidth_.unit);
+  selectMaterialComboData(ui_->thru_dut_length_unit_combo, s.thruDutLength_.unit);
+  selectMaterialComboData(ui_->thru_stackup_length_unit_combo, s.thruTraceLongWidth_.unit);
+  selectMaterialComboData(ui_->thru_input_pn_port_order_combo, s.thruPortOrder_);
+  selectMaterialComboData(ui_->eul_input_pn_port_order_combo, s.eulPortOrder_);
+  selectMaterialComboData(ui_->eul_rise_time_unit_combo, s.eulRiseTime_.unit);
+  selectMaterialComboData(ui_->eul_window_width_unit_combo, s.eulWindowWidth_.unit);
 
   QComboBox* dut = ui_->thru_dut_length_unit_combo;
   QComboBox* stackup = ui_->thru_stackup_length_unit_combo;
@@ -120,7 +100,7 @@ void EulFextWidget::settingsToUi(const Core::EulFextSettings& s) {
   for (const auto& [edit, value] : stackup_fields) edit->setText(lengthText(*value, stackup));
   ui_->eul_rise_time_lineedit->setText(numberToRoundTripString(s.eulRiseTime_.value));
   ui_->eul_window_width_lineedit->setText(numberToRoundTripString(s.eulWindowWidth_.value));
-  ui_->thru_copper_conductivity_combo->setEditText(copperText(s.copperConductivity_));
+  ui_->thru_copper_conductivity_combo->setEditText(copperConductivityText(s.copperConductivity_));
 
   refreshDependentControls();
 }
@@ -199,18 +179,20 @@ void EulFextWidget::restoreUiState(QString prefix) {
     restore(
         key,
         [combo, fallback](const QVariant& value) {
-          selectData(combo, Core::PortNetwork::parsePortOrderName(value.toString(), fallback));
+          selectMaterialComboData(
+              combo, Core::PortNetwork::parsePortOrderName(value.toString(), fallback));
         },
-        [combo, fallback] { selectData(combo, fallback); });
+        [combo, fallback] { selectMaterialComboData(combo, fallback); });
   };
   const auto unit = [&restore](const char* key, QComboBox* combo, int fallback, bool time) {
     restore(
         key,
         [combo, fallback, time](const QVariant& value) {
-          selectData(combo, time ? EnumBase<Time>::fromStorableName(value.toString(), fallback)
-                                 : EnumBase<Length>::fromStorableName(value.toString(), fallback));
+          selectMaterialComboData(
+              combo, time ? EnumBase<Time>::fromStorableName(value.toString(), fallback)
+                          : EnumBase<Length>::fromStorableName(value.toString(), fallback));
         },
-        [combo, fallback] { selectData(combo, fallback); });
+        [combo, fallback] { selectMaterialComboData(combo, fallback); });
   };
   const auto text = [&restore](const char* key, QLineEdit* edit,
                                const std::function<QString()>& fallback) {
@@ -252,7 +234,7 @@ void EulFextWidget::restoreUiState(QString prefix) {
   length("/thru_trace_thickness_lineedit", ui_->thru_trace_thickness_lineedit,
          defaults.traceThickness_, stackup_unit);
   text("/thru_copper_conductivity_combo", ui_->thru_copper_conductivity_combo->lineEdit(),
-       [&defaults] { return copperText(defaults.copperConductivity_); });
+       [&defaults] { return copperConductivityText(defaults.copperConductivity_); });
   radio(
       "/eul_trace_type_radiogroup", ui_->eul_trace_type_radiogroup,
       defaults.eulIsDifferential_ ? ui_->eul_trace_type_diff_radio : ui_->eul_trace_type_se_radio);

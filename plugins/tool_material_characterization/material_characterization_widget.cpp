@@ -10,23 +10,19 @@
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
-#include "platform/error_report.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_checker.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_material_characterization/material_characterization_page_controls.h"
 #include "plugins/common_material_characterization/material_characterization_page_inputs.h"
 #include "plugins/tool_material_characterization/material_characterization_jobs.h"
 #include "ui_material_characterization_widget.h"
 
-#include <QDir>
 #include <QDropEvent>
-#include <QFileInfo>
-#include <QLocale>
 #include <QMimeData>
 
-#include <exception>
 #include <limits>
 
 namespace {
@@ -36,13 +32,6 @@ constexpr double kSmallestPositive = 2.220446049250313e-16;
 constexpr double kLargest = std::numeric_limits<double>::max();
 
 const char kImagesFolder[] = "tool_material_characterization_images:";
-
-// Text that does not read as a number counts as 0.
-double numberOf(const QString& text) {
-  bool ok = false;
-  const double value = QLocale::c().toDouble(text, &ok);
-  return ok ? value : 0.0;
-}
 
 }  // namespace
 
@@ -123,19 +112,8 @@ void MaterialCharacterizationWidget::buildCombosAndValidators() {
   for (QLineEdit* edit : {ui_->dk_lineedit, ui_->df_lineedit, ui_->roughness_level_lineedit})
     edit->setValidator(createCLocaleDoubleValidator(-kLargest, kLargest, edit));
 
-  QComboBox* port_order = ui_->input_pn_port_order_combo;
-  port_order->addItem(tr("1->2, 3->4, ... , 2N-1->2N"), int(Core::PortNetwork::PortOrderOddEven));
-  port_order->addItem(tr("1->N+1, 2->N+2, ... , N->2N"),
-                      int(Core::PortNetwork::PortOrderSequential));
-
-  QComboBox* copper = ui_->copper_conductivity_combo;
-  const QString room = QString::number(4.7e7, 'e', 2);
-  const QString ideal = QString::number(5.8e7, 'e', 2);
-  copper->addItem(tr("%1 (Room temp.)").arg(room), room);
-  copper->addItem(tr("%1 (Ideal copper)").arg(ideal), ideal);
-  copper->addItem(tr("Custom"), QString());
-  copper->setCompleter(nullptr);
-  copper->lineEdit()->setValidator(createCLocaleDoubleValidator(0.0, kLargest, copper));
+  addMaterialPortOrderItems(ui_->input_pn_port_order_combo);
+  setUpCopperConductivityCombo(ui_->copper_conductivity_combo);
 
   ui_->algorithm_combo->addItem(tr("Standard"),
                                 int(Core::MaterialCharacterizationAlgorithm::Standard));
@@ -408,9 +386,7 @@ void MaterialCharacterizationWidget::onTraceTypeRadioToggled() {
 }
 
 void MaterialCharacterizationWidget::onCopperConductivityActivated(int index) {
-  if (index >= 0)
-    ui_->copper_conductivity_combo->setEditText(
-        ui_->copper_conductivity_combo->itemData(index).toString());
+  applyCopperConductivityPreset(ui_->copper_conductivity_combo, index);
 }
 
 void MaterialCharacterizationWidget::onStackupLengthUnitChanged() {
@@ -424,8 +400,8 @@ void MaterialCharacterizationWidget::onStackupLengthUnitChanged() {
 }
 
 void MaterialCharacterizationWidget::onTraceWidthUpdate() {
-  const double long_width = numberOf(ui_->trace_long_width_lineedit->text());
-  const double short_width = numberOf(ui_->trace_short_width_lineedit->text());
+  const double long_width = materialFieldNumber(ui_->trace_long_width_lineedit->text());
+  const double short_width = materialFieldNumber(ui_->trace_short_width_lineedit->text());
   ui_->etch_factor_lineedit->setText(QString::number((long_width - short_width) * 0.5, 'g', 3));
 }
 
@@ -516,17 +492,8 @@ void MaterialCharacterizationWidget::refreshResults() {
   ui_->rough_block_label->setText(rough_block_ ? tr("Rough matrix calculated") : none);
   ui_->dut_result_block_label->setText(dut_block_ ? tr("DUT calculated") : none);
 
-  {
-    // Rebuilding the picker toggles its buttons; one drawing follows below.
-    const QSignalBlocker blocker(plot_button_matrix_);
-    if (rough_block_) {
-      plot_button_matrix_->setTabNames({tr("Magnitude"), tr("Phase")});
-      plot_button_matrix_->reloadTabWidgetMatrices(rough_block_);
-      plot_button_matrix_->setButtonChecked(0, 1, 0, true);
-    } else {
-      plot_button_matrix_->clearMatrices();
-    }
-  }
+  // Rebuilding the picker toggles its buttons; one drawing follows below.
+  showModelElementsInPicker(plot_button_matrix_, rough_block_);
 
   if (result_) {
     ui_->dk_lineedit->setText(QString::number(result_->dk_, 'g', 6));

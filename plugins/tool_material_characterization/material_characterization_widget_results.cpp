@@ -19,6 +19,7 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_material_characterization/material_characterization_page_controls.h"
 #include "plugins/common_material_characterization/material_characterization_working_folder.h"
 #include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
@@ -31,7 +32,6 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFile>
-#include <QLocale>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -43,12 +43,6 @@ const char kRoughTable[] = "/rough_imlc.tab";
 
 bool useImlcrun() {
   return materialCharacterizationBoolSetting(ImlcSettings::kUseImlcrun, false);
-}
-
-double numberOf(const QString& text) {
-  bool ok = false;
-  const double value = QLocale::c().toDouble(text, &ok);
-  return ok ? value : 0.0;
 }
 
 QString componentName(const PelzoParameterMatrix& m, int row, int column) {
@@ -159,9 +153,9 @@ void MaterialCharacterizationWidget::onRecalculateRoughBlockButtonClicked() {
   if (!PELZO_SOFT_ASSERT(result_))
     return;
   uiToSettings();
-  result_->dk_ = numberOf(ui_->dk_lineedit->text());
-  result_->df_ = numberOf(ui_->df_lineedit->text());
-  result_->roughnessLevel_ = numberOf(ui_->roughness_level_lineedit->text());
+  result_->dk_ = materialFieldNumber(ui_->dk_lineedit->text());
+  result_->df_ = materialFieldNumber(ui_->df_lineedit->text());
+  result_->roughnessLevel_ = materialFieldNumber(ui_->roughness_level_lineedit->text());
   const bool imlcrun = useImlcrun();
   if (imlcrun && !prepareImlcTmpDir(tr("Error Calculating Rough S-Parameter Matrix")))
     return;

@@ -5,11 +5,10 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
+#include "plugins/common_material_characterization/material_characterization_page_controls.h"
 #include "plugins/common_material_characterization/material_characterization_settings_files.h"
 #include "plugins/tool_material_characterization/material_characterization_widget.h"
 #include "ui_material_characterization_widget.h"
-
-#include <QLocale>
 
 #include <functional>
 
@@ -18,25 +17,8 @@ namespace {
 using Core::MaterialCharacterizationAlgorithm;
 using Core::MaterialCharacterizationMode;
 
-// Text that does not read as a number counts as 0.
-double fieldNumber(const QString& text) {
-  bool ok = false;
-  const double value = QLocale::c().toDouble(text, &ok);
-  return ok ? value : 0.0;
-}
-
-void selectData(QComboBox* combo, int data) {
-  const int index = combo->findData(data);
-  if (index >= 0)
-    combo->setCurrentIndex(index);
-}
-
 int comboData(const QComboBox* combo) {
   return combo->currentData().toInt();
-}
-
-QString copperText(double conductivity) {
-  return QString::number(conductivity, 'e', 2);
 }
 
 // A length of the stack-up shown in the unit of the unit combo.
@@ -56,14 +38,14 @@ void MaterialCharacterizationWidget::uiToSettings() {
                                                   : Core::CalculationSource::DutAndFixtures;
   s.fixtureAutocorrection_ = ui_->fixture_autocorrection_checkbox->isChecked();
   s.portOrder_ = Core::PortOrder(comboData(ui_->input_pn_port_order_combo));
-  s.truncationFreq_ = {fieldNumber(ui_->truncation_freq_lineedit->text()),
+  s.truncationFreq_ = {materialFieldNumber(ui_->truncation_freq_lineedit->text()),
                        FrequencyUnit(comboData(ui_->truncation_freq_unit_combo))};
-  s.dutLength_ = {fieldNumber(ui_->dut_length_lineedit->text()),
+  s.dutLength_ = {materialFieldNumber(ui_->dut_length_lineedit->text()),
                   LengthUnit(comboData(ui_->dut_length_unit_combo))};
   s.inputStackUpEnabled_ = ui_->input_stack_up_groupbox->isChecked();
   const LengthUnit stackup = LengthUnit(comboData(ui_->stackup_length_unit_combo));
   const auto length = [stackup](const QLineEdit* edit) {
-    return LengthValue{fieldNumber(edit->text()), stackup};
+    return LengthValue{materialFieldNumber(edit->text()), stackup};
   };
   s.traceLongWidth_ = length(ui_->trace_long_width_lineedit);
   s.traceShortWidth_ = length(ui_->trace_short_width_lineedit);
@@ -71,11 +53,11 @@ void MaterialCharacterizationWidget::uiToSettings() {
   s.traceSpacing_ = length(ui_->trace_spacing_lineedit);
   s.aboveHeight_ = length(ui_->above_height_lineedit);
   s.belowHeight_ = length(ui_->below_height_lineedit);
-  s.copperConductivity_ = fieldNumber(ui_->copper_conductivity_combo->currentText());
+  s.copperConductivity_ = materialFieldNumber(ui_->copper_conductivity_combo->currentText());
 }
 
 void MaterialCharacterizationWidget::settingsToUi(const Core::MaterialCharacterizationSettings& s) {
-  selectData(ui_->algorithm_combo, int(s.algorithm_));
+  selectMaterialComboData(ui_->algorithm_combo, int(s.algorithm_));
   (s.traceIsDifferential_ ? ui_->trace_type_diff_radio : ui_->trace_type_se_radio)
       ->setChecked(true);
   (s.mode_ == MaterialCharacterizationMode::Single ? ui_->mode_single_radio : ui_->mode_dual_radio)
@@ -83,11 +65,11 @@ void MaterialCharacterizationWidget::settingsToUi(const Core::MaterialCharacteri
   (s.calcSource_ == Core::CalculationSource::Dut ? ui_->calc_from_dut : ui_->calc_from_dut_fixtures)
       ->setChecked(true);
   ui_->fixture_autocorrection_checkbox->setChecked(s.fixtureAutocorrection_);
-  selectData(ui_->input_pn_port_order_combo, s.portOrder_);
+  selectMaterialComboData(ui_->input_pn_port_order_combo, s.portOrder_);
   ui_->truncation_freq_lineedit->setText(numberToRoundTripString(s.truncationFreq_.value));
-  selectData(ui_->truncation_freq_unit_combo, s.truncationFreq_.unit);
+  selectMaterialComboData(ui_->truncation_freq_unit_combo, s.truncationFreq_.unit);
   ui_->dut_length_lineedit->setText(numberToRoundTripString(s.dutLength_.value));
-  selectData(ui_->dut_length_unit_combo, s.dutLength_.unit);
+  selectMaterialComboData(ui_->dut_length_unit_combo, s.dutLength_.unit);
   ui_->input_stack_up_groupbox->setChecked(s.inputStackUpEnabled_);
 
   onTraceTypeRadioToggled();
@@ -99,7 +81,7 @@ void MaterialCharacterizationWidget::settingsToUi(const Core::MaterialCharacteri
 
   // One unit for the stack-up: the short width's; the other fields are converted into it.
   const LengthUnit unit = s.traceShortWidth_.unit;
-  selectData(ui_->stackup_length_unit_combo, unit);
+  selectMaterialComboData(ui_->stackup_length_unit_combo, unit);
   const std::pair<QLineEdit*, const LengthValue*> fields[] = {
       {ui_->trace_short_width_lineedit, &s.traceShortWidth_},
       {ui_->trace_long_width_lineedit, &s.traceLongWidth_},
@@ -110,7 +92,7 @@ void MaterialCharacterizationWidget::settingsToUi(const Core::MaterialCharacteri
   for (const auto& [edit, value] : fields)
     edit->setText(numberToRoundTripString(value->valueIn(unit)));
   onStackupLengthUnitChanged();
-  ui_->copper_conductivity_combo->setEditText(copperText(s.copperConductivity_));
+  ui_->copper_conductivity_combo->setEditText(copperConductivityText(s.copperConductivity_));
 }
 
 // ---- UI state -------------------------------------------------------------------------------
@@ -172,22 +154,23 @@ void MaterialCharacterizationWidget::restoreUiState(QString prefix) {
     edit->setText(value.isValid() ? value.toString() : fallback);
   };
 
-  selectData(ui_->algorithm_combo, int(Core::parseMaterialCharacterizationAlgorithm(
-                                       stored("/algorithm_combo").toString(),
-                                       MaterialCharacterizationAlgorithm::Standard)));
+  selectMaterialComboData(ui_->algorithm_combo, int(Core::parseMaterialCharacterizationAlgorithm(
+                                                    stored("/algorithm_combo").toString(),
+                                                    MaterialCharacterizationAlgorithm::Standard)));
   check("/mode_single_radio", ui_->mode_single_radio, false);
   check("/mode_dual_radio", ui_->mode_dual_radio, true);
   check("/calc_from_dut_fixtures", ui_->calc_from_dut_fixtures, false);
   check("/calc_from_dut", ui_->calc_from_dut, true);
-  selectData(ui_->input_pn_port_order_combo,
-             Core::PortNetwork::parsePortOrderName(stored("/input_pn_port_order_combo").toString(),
-                                                   Core::PortNetwork::PortOrderOddEven));
+  selectMaterialComboData(
+      ui_->input_pn_port_order_combo,
+      Core::PortNetwork::parsePortOrderName(stored("/input_pn_port_order_combo").toString(),
+                                            Core::PortNetwork::PortOrderOddEven));
   text("/truncation_freq_lineedit", ui_->truncation_freq_lineedit, QStringLiteral("20"));
-  selectData(ui_->truncation_freq_unit_combo,
-             EnumBase<Frequency>::fromStorableName(stored("/truncation_freq_unit_combo").toString(),
-                                                   FrequencyGHz));
+  selectMaterialComboData(ui_->truncation_freq_unit_combo,
+                          EnumBase<Frequency>::fromStorableName(
+                              stored("/truncation_freq_unit_combo").toString(), FrequencyGHz));
   text("/dut_length_lineedit", ui_->dut_length_lineedit, QStringLiteral("10"));
-  selectData(
+  selectMaterialComboData(
       ui_->dut_length_unit_combo,
       EnumBase<Length>::fromStorableName(stored("/dut_length_unit_combo").toString(), LengthIn));
   check("/input_stack_up_groupbox", ui_->input_stack_up_groupbox, true);
@@ -195,7 +178,7 @@ void MaterialCharacterizationWidget::restoreUiState(QString prefix) {
   check("/trace_type_diff_radio", ui_->trace_type_diff_radio, false);
   const LengthUnit unit = LengthUnit(EnumBase<Length>::fromStorableName(
       stored("/stackup_length_unit_combo").toString(), LengthMil));
-  selectData(ui_->stackup_length_unit_combo, unit);
+  selectMaterialComboData(ui_->stackup_length_unit_combo, unit);
   text("/trace_short_width_lineedit", ui_->trace_short_width_lineedit, mils(10, unit));
   text("/trace_long_width_lineedit", ui_->trace_long_width_lineedit, mils(10, unit));
   text("/trace_thickness_lineedit", ui_->trace_thickness_lineedit, mils(2, unit));
@@ -204,7 +187,7 @@ void MaterialCharacterizationWidget::restoreUiState(QString prefix) {
   text("/below_height_lineedit", ui_->below_height_lineedit, mils(4, unit));
   const QVariant copper = stored("/copper_conductivity_combo");
   ui_->copper_conductivity_combo->setEditText(copper.isValid() ? copper.toString()
-                                                               : copperText(4.7e7));
+                                                               : copperConductivityText(4.7e7));
 
   if (ui_->mode_single_radio->isChecked())
     ui_->input_stack_up_groupbox->setChecked(true);

@@ -1,0 +1,68 @@
+#include "plugins/common_material_characterization/material_characterization_page_controls.h"
+
+#include "libraries/support_widgets/widget_helpers.h"
+#include "plugin_tools/port_network_matrix_widget.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSignalBlocker>
+
+#include <limits>
+
+namespace {
+
+QString tr(const char* text) {
+  return QCoreApplication::translate("MaterialCharacterizationPageControls", text);
+}
+
+}  // namespace
+
+double materialFieldNumber(const QString& text) {
+  bool ok = false;
+  const double value = QLocale::c().toDouble(text, &ok);
+  return ok ? value : 0.0;
+}
+
+void selectMaterialComboData(QComboBox* combo, int data) {
+  const int index = combo->findData(data);
+  if (index >= 0)
+    combo->setCurrentIndex(index);
+}
+
+void addMaterialPortOrderItems(QComboBox* combo) {
+  combo->addItem(tr("1->2, 3->4, ... , 2N-1->2N"), int(Core::PortNetwork::PortOrderOddEven));
+  combo->addItem(tr("1->N+1, 2->N+2, ... , N->2N"), int(Core::PortNetwork::PortOrderSequential));
+}
+
+void setUpCopperConductivityCombo(QComboBox* combo) {
+  const QString room = copperConductivityText(4.7e7);
+  const QString ideal = copperConductivityText(5.8e7);
+  combo->addItem(tr("%1 (Room temp.)").arg(room), room);
+  combo->addItem(tr("%1 (Ideal copper)").arg(ideal), ideal);
+  combo->addItem(tr("Custom"), QString());
+  combo->setCompleter(nullptr);
+  combo->lineEdit()->setValidator(
+      createCLocaleDoubleValidator(0.0, std::numeric_limits<double>::max(), combo));
+}
+
+void applyCopperConductivityPreset(QComboBox* combo, int index) {
+  if (index >= 0)
+    combo->setEditText(combo->itemData(index).toString());
+}
+
+QString copperConductivityText(double conductivity) {
+  return QString::number(conductivity, 'e', 2);
+}
+
+void showModelElementsInPicker(PortNetworkMatrixWidget* picker, const PortNetworkPtr& rough_model) {
+  const QSignalBlocker blocker(picker);
+  if (rough_model) {
+    picker->setTabNames({tr("Magnitude"), tr("Phase")});
+    picker->reloadTabWidgetMatrices(rough_model);
+    picker->setButtonChecked(0, 1, 0, true);
+  } else {
+    picker->clearMatrices();
+  }
+}
