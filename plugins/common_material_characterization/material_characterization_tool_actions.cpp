@@ -40,3 +40,19 @@ bool configureMaterialCharacterization(const QString& settings_prefix, QWidget* 
     application->restartSolverSystem();
   return true;
 }
+
+bool confirmMaterialRestoreDefaults(QWidget* parent) {
+  const QMessageBox::StandardButton answer = modalQuestions().question(
+      parent, QCoreApplication::translate("MaterialCharacterizationTools", "Restore Defaults"),
+      QCoreApplication::translate("MaterialCharacterizationTools",
+                                  "Do you wish to restore defaults?"),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+  return answer == QMessageBox::Yes;
+}
+
+void showMaterialSetMatrixError(QWidget* parent, const QString& error) {
+  if (!error.isEmpty())
+    modalQuestions().critical(parent,
+                              QCoreApplication::translate("QObject", "Error Setting Matrix"), error,
+                              QMessageBox::Close);
+}

@@ -1,13 +1,11 @@
 #include "plugins/tool_eul_fext/eul_fext_tool.h"
 
 #include "libraries/support/errors.h"
-#include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "plugins/common_material_characterization/material_characterization_tool_actions.h"
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 std::unique_ptr<QList<QPointer<QAction>>> EulFextTool::widgets_;
@@ -126,10 +124,7 @@ void EulFextTool::handlePublicAction(int action, PortNetworkPtr pn) {
       PELZO_SOFT_ASSERT(0);
       return;
   }
-  if (!error.isEmpty())
-    modalQuestions().critical(widget_,
-                              QCoreApplication::translate("QObject", "Error Setting Matrix"), error,
-                              QMessageBox::Close);
+  showMaterialSetMatrixError(widget_, error);
 }
 
 void EulFextTool::checkPreferencesValidityStartup() {
@@ -153,13 +148,7 @@ void EulFextTool::handleActionExportSettings() {
 }
 
 void EulFextTool::handleActionRestoreDefaults() {
-  if (!widget_)
-    return;
-  const QMessageBox::StandardButton answer = modalQuestions().question(
-      widget_, QCoreApplication::translate("EulFextWidget", "Restore Defaults"),
-      QCoreApplication::translate("EulFextWidget", "Do you wish to restore defaults?"),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-  if (answer == QMessageBox::Yes)
+  if (widget_ && confirmMaterialRestoreDefaults(widget_))
     widget_->settingsToUi(Core::EulFextSettings());
 }
 

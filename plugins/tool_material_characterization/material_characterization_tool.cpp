@@ -2,13 +2,11 @@
 
 #include "core/material_characterization/material_characterization.h"
 #include "libraries/support/errors.h"
-#include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "plugins/common_material_characterization/material_characterization_tool_actions.h"
 #include "plugins/tool_material_characterization/material_characterization_widget.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 std::unique_ptr<QList<QPointer<QAction>>> MaterialCharacterizationTool::widgets_;
@@ -110,10 +108,7 @@ void MaterialCharacterizationTool::handlePublicAction(int action, PortNetworkPtr
     return;
   }
   const QString error = setInputPn1(block, true);
-  if (!error.isEmpty())
-    modalQuestions().critical(widget_,
-                              QCoreApplication::translate("QObject", "Error Setting Matrix"), error,
-                              QMessageBox::Close);
+  showMaterialSetMatrixError(widget_, error);
 }
 
 QString MaterialCharacterizationTool::setInputPn1(PortNetworkPtr pn, bool check) {
@@ -145,14 +140,7 @@ void MaterialCharacterizationTool::handleActionExportSettings() {
 }
 
 void MaterialCharacterizationTool::handleActionRestoreDefaults() {
-  if (!widget_)
-    return;
-  const QMessageBox::StandardButton answer = modalQuestions().question(
-      widget_, QCoreApplication::translate("MaterialCharacterizationWidget", "Restore Defaults"),
-      QCoreApplication::translate("MaterialCharacterizationWidget",
-                                  "Do you wish to restore defaults?"),
-      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-  if (answer == QMessageBox::Yes)
+  if (widget_ && confirmMaterialRestoreDefaults(widget_))
     widget_->settingsToUi(Core::MaterialCharacterizationSettings());
 }
 
