@@ -4,6 +4,7 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "plugin_tools/plot/plot_widget.h"
+#include "plugins/common_material_characterization/tests/material_settings_file_answers.h"
 #include "plugins/tool_eul_fext/eul_fext_tool.h"
 #include "plugins/tool_eul_fext/tests/eul_fext_test_page.h"
 #include "ui_eul_fext_widget.h"
@@ -84,16 +85,7 @@ class EulFextWidgetTest : public orim_test::WidgetTest {
 
   // A settings file written through the export with the page as it stands.
   QString exportTo(const QString& name) {
-    const QString path = dir_.filePath(name);
-    orim_test::AnsweredQuestions answers;
-    answers.answer(Answer::saveFile(path));
-    page_->exportSettings();
-    EXPECT_EQ(answers.asked().size(), 1u);
-    if (!answers.asked().empty()) {
-      EXPECT_EQ(answers.asked()[0].title, "Export to File");
-      EXPECT_EQ(answers.asked()[0].filter, "XML Files (*.xml);;All Files (*)");
-    }
-    return path;
+    return material_settings_test::exportThroughDialog(page_, dir_.filePath(name));
   }
   void importFrom(const QString& path, orim_test::AnsweredQuestions& answers) {
     answers.answer(Answer::openFile(path));

@@ -5,6 +5,7 @@
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
+#include "plugins/common_material_characterization/tests/material_settings_file_answers.h"
 #include "plugins/tool_material_characterization/tests/material_characterization_test_page.h"
 #include "ui_material_characterization_widget.h"
 
@@ -74,16 +75,7 @@ class MaterialCharacterizationWidgetTest : public orim_test::WidgetTest {
   }
   // A settings file written through the export with the page as it stands.
   QString exportTo(const QString& name) {
-    const QString path = dir_.filePath(name);
-    orim_test::AnsweredQuestions answers;
-    answers.answer(Answer::saveFile(path));
-    page_->exportSettings();
-    EXPECT_EQ(answers.asked().size(), 1u);
-    if (!answers.asked().empty()) {
-      EXPECT_EQ(answers.asked()[0].title, "Export to File");
-      EXPECT_EQ(answers.asked()[0].filter, "XML Files (*.xml);;All Files (*)");
-    }
-    return path;
+    return material_settings_test::exportThroughDialog(page_, dir_.filePath(name));
   }
   void importFrom(const QString& path) {
     orim_test::AnsweredQuestions answers;
