@@ -114,73 +114,65 @@ void identityPlus(int order, double alpha, double beta, const pelzo_complex* x,
       out[r * order + c] = beta * x[r * order + c] + (r == c ? alpha : 0.0);
 }
 
-// T11 = S21^-1, T12 = -S21^-1 S22, T21 = S11 S21^-1, T22 = S12 - S11 S21^-1 S22.
+// S and T are one relation read two ways. From the blocks P, Q, R and W of
+// the input, with X = R^-1 (R is inverted in place), it gives X, -X W, P X
+// and Q - P X W:
+//   S to T: (P, Q, R, W) = (S11, S12, S21, S22) and
+//           (T11, T12, T21, T22) = (X, -X W, P X, Q - P X W);
+//   T to S: (P, Q, R, W) = (T21, T22, T11, T12) and
+//           (S11, S12, S21, S22) = (P X, Q - P X W, X, -X W).
+// Inline in both: the 2-port conversions run it once a point.
+inline __attribute__((always_inline)) bool sOrTRelation(int n, const pelzo_complex* p,
+                                                        const pelzo_complex* q, pelzo_complex* r,
+                                                        const pelzo_complex* w,
+                                                        pelzo_complex* minus_xw, pelzo_complex* px,
+                                                        pelzo_complex* q_minus_pxw, Workspace& ws) {
+  if (!invert(n, r, ws))
+    return false;
+  multiply(n, r, w, minus_xw);
+  multiply(n, p, r, px);
+  multiply(n, px, w, q_minus_pxw);
+  for (int i = 0; i < n * n; ++i) {
+    minus_xw[i] = -minus_xw[i];
+    q_minus_pxw[i] = q[i] - q_minus_pxw[i];
+  }
+  return true;
+}
+
 bool sToT(const pelzo_complex* s, pelzo_complex* t, Workspace& ws) {
-  const int n = ws.n;
-  pelzo_complex *s11 = ws.a.data(), *s12 = ws.b.data(), *s21 = ws.c.data(), *s22 = ws.d.data();
-  pelzo_complex *t12 = ws.e.data(), *t21 = ws.f.data(), *t22 = ws.g.data();
-  splitBlocks(ws.N, s, ws.a, ws.b, ws.c, ws.d);
-  if (!invert(n, s21, ws))  // s21 now holds T11
+  splitBlocks(ws.N, s, ws.a, ws.b, ws.c, ws.d);  // s11 s12 s21 s22
+  if (!sOrTRelation(ws.n, ws.a.data(), ws.b.data(), ws.c.data(), ws.d.data(), ws.e.data(),
+                    ws.f.data(), ws.g.data(), ws))
     return false;
-  multiply(n, s21, s22, t12);
-  multiply(n, s11, s21, t21);
-  multiply(n, t21, s22, t22);
-  for (int i = 0; i < n * n; ++i) {
-    t12[i] = -t12[i];
-    t22[i] = s12[i] - t22[i];
-  }
-  joinBlocks(ws.N, ws.c, ws.e, ws.f, ws.g, t);  // s21 t12 t21 t22
+  joinBlocks(ws.N, ws.c, ws.e, ws.f, ws.g, t);  // t11 (in s21's place) t12 t21 t22
   return true;
 }
 
-// S11 = T21 T11^-1, S12 = T22 - T21 T11^-1 T12, S21 = T11^-1, S22 = -T11^-1 T12.
 bool tToS(const pelzo_complex* t, pelzo_complex* s, Workspace& ws) {
-  const int n = ws.n;
-  pelzo_complex *t11 = ws.a.data(), *t12 = ws.b.data(), *t21 = ws.c.data(), *t22 = ws.d.data();
-  pelzo_complex *s11 = ws.e.data(), *s12 = ws.f.data(), *s22 = ws.g.data();
-  splitBlocks(ws.N, t, ws.a, ws.b, ws.c, ws.d);
-  if (!invert(n, t11, ws))  // t11 now holds S21
+  splitBlocks(ws.N, t, ws.a, ws.b, ws.c, ws.d);  // t11 t12 t21 t22
+  if (!sOrTRelation(ws.n, ws.c.data(), ws.d.data(), ws.a.data(), ws.b.data(), ws.g.data(),
+                    ws.e.data(), ws.f.data(), ws))
     return false;
-  multiply(n, t21, t11, s11);
-  multiply(n, s11, t12, s12);
-  multiply(n, t11, t12, s22);
-  for (int i = 0; i < n * n; ++i) {
-    s12[i] = t22[i] - s12[i];
-    s22[i] = -s22[i];
-  }
-  joinBlocks(ws.N, ws.e, ws.f, ws.a, ws.g, s);  // s11 s12 t11 s22
+  joinBlocks(ws.N, ws.e, ws.f, ws.a, ws.g, s);  // s11 s12 s21 (in t11's place) s22
   return true;
 }
 
-// A = Z11 Z21^-1, B = Z11 Z21^-1 Z22 - Z12, C = Z21^-1, D = Z21^-1 Z22.
-bool zToAbcd(const pelzo_complex* z, pelzo_complex* out, Workspace& ws) {
+// Z to ABCD and ABCD to Z are one map, the same in both directions:
+//   A = Z11 Z21^-1, B = Z11 Z21^-1 Z22 - Z12, C = Z21^-1, D = Z21^-1 Z22;
+//   Z11 = A C^-1,   Z12 = A C^-1 D - B,       Z21 = C^-1,  Z22 = C^-1 D.
+// False when the third block (Z21 or C) is singular as kSingularRcond says.
+bool zAbcdExchange(const pelzo_complex* in, pelzo_complex* out, Workspace& ws) {
   const int n = ws.n;
-  pelzo_complex *z11 = ws.a.data(), *z12 = ws.b.data(), *z21 = ws.c.data(), *z22 = ws.d.data();
-  pelzo_complex *A = ws.e.data(), *B = ws.f.data(), *D = ws.g.data();
-  splitBlocks(ws.N, z, ws.a, ws.b, ws.c, ws.d);
-  if (!invert(n, z21, ws, kSingularRcond))  // z21 now holds C
+  pelzo_complex *p11 = ws.a.data(), *p12 = ws.b.data(), *p21 = ws.c.data(), *p22 = ws.d.data();
+  pelzo_complex *q11 = ws.e.data(), *q12 = ws.f.data(), *q22 = ws.g.data();
+  splitBlocks(ws.N, in, ws.a, ws.b, ws.c, ws.d);
+  if (!invert(n, p21, ws, kSingularRcond))  // p21 now holds the output's third block
     return false;
-  multiply(n, z11, z21, A);
-  multiply(n, A, z22, B);
-  multiply(n, z21, z22, D);
-  for (int i = 0; i < n * n; ++i) B[i] -= z12[i];
-  joinBlocks(ws.N, ws.e, ws.f, ws.c, ws.g, out);  // A B z21 D
-  return true;
-}
-
-// Z11 = A C^-1, Z12 = A C^-1 D - B, Z21 = C^-1, Z22 = C^-1 D.
-bool abcdToZ(const pelzo_complex* abcd, pelzo_complex* z, Workspace& ws) {
-  const int n = ws.n;
-  pelzo_complex *A = ws.a.data(), *B = ws.b.data(), *C = ws.c.data(), *D = ws.d.data();
-  pelzo_complex *z11 = ws.e.data(), *z12 = ws.f.data(), *z22 = ws.g.data();
-  splitBlocks(ws.N, abcd, ws.a, ws.b, ws.c, ws.d);
-  if (!invert(n, C, ws, kSingularRcond))  // C now holds Z21
-    return false;
-  multiply(n, A, C, z11);
-  multiply(n, z11, D, z12);
-  multiply(n, C, D, z22);
-  for (int i = 0; i < n * n; ++i) z12[i] -= B[i];
-  joinBlocks(ws.N, ws.e, ws.f, ws.c, ws.g, z);  // z11 z12 C z22
+  multiply(n, p11, p21, q11);
+  multiply(n, q11, p22, q12);
+  multiply(n, p21, p22, q22);
+  for (int i = 0; i < n * n; ++i) q12[i] -= p12[i];
+  joinBlocks(ws.N, ws.e, ws.f, ws.c, ws.g, out);
   return true;
 }
 
@@ -231,7 +223,7 @@ bool sToAbcdThroughZ(const pelzo_complex* in, pelzo_complex* out, double z0, Wor
   identityPlus(N, 1.0, 1.0, in, out);  // I + S
   multiply(N, x, out, y);
   complexMatrixScaleInPlace(N, N, y, z0);
-  return zToAbcd(y, out, ws);
+  return zAbcdExchange(y, out, ws);
 }
 
 // S through Z (needs C^-1), then S = (Z/z0 - I)(Z/z0 + I)^-1; false when C
@@ -239,7 +231,7 @@ bool sToAbcdThroughZ(const pelzo_complex* in, pelzo_complex* out, double z0, Wor
 bool abcdToSThroughZ(const pelzo_complex* in, pelzo_complex* out, double z0, Workspace& ws,
                      pelzo_complex* x, pelzo_complex* y) {
   const int N = ws.N;
-  if (!abcdToZ(in, x, ws))
+  if (!zAbcdExchange(in, x, ws))  // Z
     return false;
   identityPlus(N, 1.0, 1.0 / z0, x, y);  // z + I
   if (!invert(N, y, ws, kSingularRcond))
