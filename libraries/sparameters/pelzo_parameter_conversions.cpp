@@ -38,6 +38,13 @@ bool finite(pelzo_complex z) {
   return std::isfinite(z.real()) && std::isfinite(z.imag());
 }
 
+bool allFinite(int count, const pelzo_complex* m) {
+  for (int i = 0; i < count; ++i)
+    if (!finite(m[i]))
+      return false;
+  return true;
+}
+
 double oneNorm(int order, const pelzo_complex* m) {
   double norm = 0.0;
   for (int c = 0; c < order; ++c) {
@@ -73,7 +80,7 @@ bool invert(int order, pelzo_complex* m, Workspace& ws, double min_rcond = 0.0) 
     m[1] = -m[1] / det;
     m[2] = -m[2] / det;
     m[3] = a / det;
-    if (!(finite(m[0]) && finite(m[1]) && finite(m[2]) && finite(m[3])))
+    if (!allFinite(4, m))
       return false;
     return min_rcond <= 0.0 || 1.0 / (norm * oneNorm(2, m)) >= min_rcond;
   }
@@ -83,10 +90,7 @@ bool invert(int order, pelzo_complex* m, Workspace& ws, double min_rcond = 0.0) 
     return false;
   if (min_rcond > 0.0 && !(rcond >= min_rcond))
     return false;
-  for (int i = 0; i < order * order; ++i)
-    if (!finite(m[i]))
-      return false;
-  return true;
+  return allFinite(order * order, m);
 }
 
 // A matrix the Z route between S and ABCD inverts counts as singular below
@@ -251,16 +255,30 @@ double rcond2(pelzo_complex a, pelzo_complex b, pelzo_complex c, pelzo_complex d
   return std::abs(det) / (norm * inverseNorm);
 }
 
+// The inverse [i11 i12; i21 i22] of the 2 x 2 matrix [a b; c d]; false when
+// it is singular as kSingularRcond says. One division: they dominate the
+// scalar 2-port routes, which run it once a point and want it inline.
+inline __attribute__((always_inline)) bool conditionedInverse2(
+    pelzo_complex a, pelzo_complex b, pelzo_complex c, pelzo_complex d, pelzo_complex& i11,
+    pelzo_complex& i12, pelzo_complex& i21, pelzo_complex& i22) {
+  const pelzo_complex det = a * d - b * c;
+  if (det == 0.0 || !(rcond2(a, b, c, d, det) >= kSingularRcond))
+    return false;
+  const pelzo_complex r = 1.0 / det;
+  i11 = d * r;
+  i12 = -b * r;
+  i21 = -c * r;
+  i22 = a * r;
+  return true;
+}
+
 // The Z route of a 2-port in scalars, as sToAbcdThroughZ computes it for
 // any port count: the block machinery costs more than the arithmetic here.
 bool twoPortSToAbcdThroughZ(const pelzo_complex* s, pelzo_complex* out, double z0) {
   // (I - S)^-1 = [1 - S22, S12; S21, 1 - S11] / det.
-  const pelzo_complex a = 1.0 - s[0], b = -s[1], c = -s[2], d = 1.0 - s[3];
-  const pelzo_complex det = a * d - b * c;
-  if (det == 0.0 || !(rcond2(a, b, c, d, det) >= kSingularRcond))
+  pelzo_complex i11, i12, i21, i22;
+  if (!conditionedInverse2(1.0 - s[0], -s[1], -s[2], 1.0 - s[3], i11, i12, i21, i22))
     return false;
-  const pelzo_complex r = 1.0 / det;  // one division: they dominate here
-  const pelzo_complex i11 = d * r, i12 = -b * r, i21 = -c * r, i22 = a * r;
   // Z = z0 (I - S)^-1 (I + S).
   const pelzo_complex p11 = 1.0 + s[0], p12 = s[1], p21 = s[2], p22 = 1.0 + s[3];
   const pelzo_complex z11 = z0 * (i11 * p11 + i12 * p21), z12 = z0 * (i11 * p12 + i12 * p22);
@@ -272,10 +290,7 @@ bool twoPortSToAbcdThroughZ(const pelzo_complex* s, pelzo_complex* out, double z
   out[1] = z11 * C * z22 - z12;  // B
   out[2] = C;
   out[3] = C * z22;  // D
-  for (int i = 0; i < 4; ++i)
-    if (!finite(out[i]))
-      return false;
-  return true;
+  return allFinite(4, out);
 }
 
 bool twoPortAbcdToSThroughZ(const pelzo_complex* abcd, pelzo_complex* out, double z0) {
@@ -286,21 +301,15 @@ bool twoPortAbcdToSThroughZ(const pelzo_complex* abcd, pelzo_complex* out, doubl
   const pelzo_complex z21 = 1.0 / (C * z0), z11 = A * z21, z22 = D * z21;
   const pelzo_complex z12 = A * D * z21 - B / z0;
   // S = (z - I)(z + I)^-1.
-  const pelzo_complex a = z11 + 1.0, b = z12, c = z21, d = z22 + 1.0;
-  const pelzo_complex det = a * d - b * c;
-  if (det == 0.0 || !(rcond2(a, b, c, d, det) >= kSingularRcond))
+  pelzo_complex i11, i12, i21, i22;
+  if (!conditionedInverse2(z11 + 1.0, z12, z21, z22 + 1.0, i11, i12, i21, i22))
     return false;
-  const pelzo_complex r = 1.0 / det;
-  const pelzo_complex i11 = d * r, i12 = -b * r, i21 = -c * r, i22 = a * r;
   const pelzo_complex m11 = z11 - 1.0, m12 = z12, m21 = z21, m22 = z22 - 1.0;
   out[0] = m11 * i11 + m12 * i21;
   out[1] = m11 * i12 + m12 * i22;
   out[2] = m21 * i11 + m22 * i21;
   out[3] = m21 * i12 + m22 * i22;
-  for (int i = 0; i < 4; ++i)
-    if (!finite(out[i]))
-      return false;
-  return true;
+  return allFinite(4, out);
 }
 
 // S to ABCD: through Z, or through T when there is no Z (a thru, a series
