@@ -237,6 +237,30 @@ void storeBlocks(int N, const Blocks& blocks, double* re, double* im) {
     }
 }
 
+// A step (blocks of the first and the second network into result blocks;
+// false on a singular step) on one point of two 2n-ports, in the storage
+// layout of a single-ended real/imaginary matrix, with buffers kept over all
+// points. One object per thread.
+struct PointStepper {
+  explicit PointStepper(int ports)
+      : N(ports), algebra(ports / 2), x(ports / 2), y(ports / 2), out(ports / 2) {}
+
+  template <typename Step>
+  bool run(Step step, const double* first_re, const double* first_im, const double* second_re,
+           const double* second_im, double* result_re, double* result_im) {
+    loadBlocks(N, first_re, first_im, x);
+    loadBlocks(N, second_re, second_im, y);
+    if (!step(algebra, x, y, out))
+      return false;
+    storeBlocks(N, out, result_re, result_im);
+    return true;
+  }
+
+  int N;
+  BlockAlgebra algebra;
+  Blocks x, y, out;
+};
+
 // A single-ended real/imaginary view of a matrix: the matrix itself when it
 // already is one, else a converted copy.
 class SingleEnded {
@@ -245,13 +269,6 @@ class SingleEnded {
     matrix_ = &singleEndedReIm(matrix, copy_);
   }
   const PelzoParameterMatrix& get() const { return *matrix_; }
-
-  // The four blocks of point p (the sizes were checked before).
-  void load(pelzo_uint64 p, Blocks& out) const {
-    const int N = matrix_->getNumPorts();
-    loadBlocks(N, matrix_->getFirstValues().data() + size_t(N) * N * p,
-               matrix_->getSecondValues().data() + size_t(N) * N * p, out);
-  }
 
  private:
   const PelzoParameterMatrix* matrix_;
@@ -275,7 +292,6 @@ PelzoParameterMatrix* twoSided(const PelzoParameterMatrix& first,
   const SingleEnded b(second);
   PELZO_HARD_ASSERT(holdsAllPoints(a.get()) && holdsAllPoints(b.get()));
   const int N = a.get().getNumPorts();
-  const int n = N / 2;
   const pelzo_uint64 points = a.get().getNumFreqs();
   const size_t nn = size_t(N) * N;
   // The result is a copy of the first matrix whose values are all
@@ -289,22 +305,15 @@ PelzoParameterMatrix* twoSided(const PelzoParameterMatrix& first,
   // its own (no BLAS or LAPACK call: nothing nests or waits on a shared
   // pool). The first singular point fails the whole matrix, reported once,
   // here.
-  struct Scratch {
-    explicit Scratch(int n) : algebra(n), x(n), y(n), out(n) {}
-    BlockAlgebra algebra;
-    Blocks x, y, out;
-  };
+  const double *a_re = a.get().getFirstValues().data(), *a_im = a.get().getSecondValues().data();
+  const double *b_re = b.get().getFirstValues().data(), *b_im = b.get().getSecondValues().data();
   const long long failed = SParametersParallel::firstFailure(
       static_cast<long long>(points), points > 1 && nn * points >= 4096, 16,
-      [n]() { return Scratch(n); },
-      [&](long long point, Scratch& s) {
-        const pelzo_uint64 p = pelzo_uint64(point);
-        a.load(p, s.x);
-        b.load(p, s.y);
-        if (!step(s.algebra, s.x, s.y, s.out))
-          return false;
-        storeBlocks(N, s.out, re.data() + nn * p, im.data() + nn * p);
-        return true;
+      [N]() { return PointStepper(N); },
+      [&](long long point, PointStepper& stepper) {
+        const size_t at = nn * size_t(point);
+        return stepper.run(step, a_re + at, a_im + at, b_re + at, b_im + at, re.data() + at,
+                           im.data() + at);
       });
   if (failed >= 0) {
     pelzoComputationFailure(kSingular, function, kPelzoAlgoSource, line);
@@ -335,6 +344,21 @@ bool checkPair(const PelzoParameterMatrix* first, const PelzoParameterMatrix* se
     return false;
   }
   return true;
+}
+
+// The frame of the two-sided functions: the argument checks, then `step` at
+// every point; failures are reported as `function` with the texts of
+// checkPair after `prefix`.
+template <typename Step>
+PelzoParameterMatrix* checkedTwoSided(const PelzoParameterMatrix* first,
+                                      const PelzoParameterMatrix* second, const char* prefix,
+                                      const char* function, Step step) {
+  if (!checkPair(first, second, prefix, function, __LINE__))
+    return nullptr;
+  try {
+    return twoSided(*first, *second, function, __LINE__, step);
+  }
+  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
 }
 
 // C = A cascaded with B at one point.
@@ -450,13 +474,8 @@ bool leftStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
 
 PelzoParameterMatrix* pelzoCascadeTwoParameterMatrices(const PelzoParameterMatrix* first,
                                                        const PelzoParameterMatrix* second) {
-  const char* function = "pelzoCascadeTwoParameterMatrices";
-  if (!checkPair(first, second, "Error cascading: ", function, __LINE__))
-    return nullptr;
-  try {
-    return twoSided(*first, *second, function, __LINE__, cascadeStep);
-  }
-  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+  return checkedTwoSided(first, second, "Error cascading: ", "pelzoCascadeTwoParameterMatrices",
+                         cascadeStep);
 }
 
 PelzoParameterMatrix* pelzoCascadeParameterMatrixSequence(
@@ -486,24 +505,14 @@ PelzoParameterMatrix* pelzoCascadeParameterMatrixSequence(
 
 PelzoParameterMatrix* pelzoRightDeembedding(const PelzoParameterMatrix* total,
                                             const PelzoParameterMatrix* fixture) {
-  const char* function = "pelzoRightDeembedding";
-  if (!checkPair(total, fixture, "Error performing right de-embedding: ", function, __LINE__))
-    return nullptr;
-  try {
-    return twoSided(*total, *fixture, function, __LINE__, rightStep);
-  }
-  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+  return checkedTwoSided(
+      total, fixture, "Error performing right de-embedding: ", "pelzoRightDeembedding", rightStep);
 }
 
 PelzoParameterMatrix* pelzoLeftDeembedding(const PelzoParameterMatrix* total,
                                            const PelzoParameterMatrix* fixture) {
-  const char* function = "pelzoLeftDeembedding";
-  if (!checkPair(total, fixture, "Error performing left de-embedding: ", function, __LINE__))
-    return nullptr;
-  try {
-    return twoSided(*total, *fixture, function, __LINE__, leftStep);
-  }
-  PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
+  return checkedTwoSided(total, fixture,
+                         "Error performing left de-embedding: ", "pelzoLeftDeembedding", leftStep);
 }
 
 PelzoParameterMatrix* pelzoCenterDeembedding(const PelzoParameterMatrix* total,
@@ -543,25 +552,10 @@ PelzoParameterMatrix* pelzoSequentialDeembedding(const PelzoParameterMatrix* tot
   PELZO_CATCH_STD(function, kPelzoAlgoSource, nullptr)
 }
 
-struct PelzoPointDeembedding::State {
-  explicit State(int ports)
-      : N(ports), algebra(ports / 2), x(ports / 2), y(ports / 2), out(ports / 2) {}
-
-  // One step on one point, through the blocks the whole-matrix loop uses.
-  bool run(bool (*step)(BlockAlgebra&, const Blocks&, const Blocks&, Blocks&),
-           const double* total_re, const double* total_im, const double* fixture_re,
-           const double* fixture_im, double* device_re, double* device_im) {
-    loadBlocks(N, total_re, total_im, x);
-    loadBlocks(N, fixture_re, fixture_im, y);
-    if (!step(algebra, x, y, out))
-      return false;
-    storeBlocks(N, out, device_re, device_im);
-    return true;
-  }
-
-  int N;
-  BlockAlgebra algebra;
-  Blocks x, y, out;
+// The stepper of the whole-matrix loop, so that a point gets the same values
+// either way.
+struct PelzoPointDeembedding::State : PointStepper {
+  using PointStepper::PointStepper;
 };
 
 PelzoPointDeembedding::PelzoPointDeembedding(pelzo_int32 ports) {
