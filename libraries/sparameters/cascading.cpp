@@ -389,23 +389,38 @@ bool cascadeStep(BlockAlgebra& k, const Blocks& A, const Blocks& B, Blocks& C) {
   return true;
 }
 
-// D from T = F cascaded with D.
-bool rightStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
-  Block &f12i = k.scratch(0), &f21i = k.scratch(1), &x = k.scratch(2), &s = k.scratch(3),
-        &t = k.scratch(4), &kk = k.scratch(5), &w = k.scratch(6), &i_minus = k.scratch(7);
-  if (!k.inverse(F.b12, f12i) || !k.inverse(F.b21, f21i))
-    return false;
-  // X = F12^-1 (T11 - F11) F21^-1 = D11 (I - F22 D11)^-1; D11 = X (I + F22 X)^-1
-  // stays regular when D11 = 0 (a matched device).
-  s = T.b11;
-  for (size_t i = 0; i < s.size(); ++i) s[i] -= F.b11[i];
-  k.gemm(f12i, s, t);
-  k.gemm(t, f21i, x);
-  k.gemm(F.b22, x, t);
+// The first step of both de-embeddings: the device's reflection D_near on
+// the fixture's side, from the total's reflection T_near on that side, the
+// fixture's reflections F_near (outward) and F_inner (toward the device) and
+// the inverses of its transmissions, `before` and `after`, in the order the
+// formula takes them. X = before (T_near - F_near) after equals
+// D_near (I - F_inner D_near)^-1; D_near = X (I + F_inner X)^-1 stays regular
+// when D_near = 0 (a matched device). Works in scratch blocks 2, 3, 4 and 6.
+bool deviceReflection(BlockAlgebra& k, const Block& t_near, const Block& f_near,
+                      const Block& f_inner, const Block& before, const Block& after,
+                      Block& d_near) {
+  Block &x = k.scratch(2), &s = k.scratch(3), &t = k.scratch(4), &w = k.scratch(6);
+  s = t_near;
+  for (size_t i = 0; i < s.size(); ++i) s[i] -= f_near[i];
+  k.gemm(before, s, t);
+  k.gemm(t, after, x);
+  k.gemm(f_inner, x, t);
   k.identityPlus(t, 1.0, s);
   if (!k.inverse(s, w))
     return false;
-  k.gemm(x, w, D.b11);
+  k.gemm(x, w, d_near);
+  return true;
+}
+
+// D from T = F cascaded with D.
+bool rightStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
+  Block &f12i = k.scratch(0), &f21i = k.scratch(1), &s = k.scratch(3), &t = k.scratch(4),
+        &kk = k.scratch(5), &w = k.scratch(6), &i_minus = k.scratch(7);
+  if (!k.inverse(F.b12, f12i) || !k.inverse(F.b21, f21i))
+    return false;
+  // D11 from X = F12^-1 (T11 - F11) F21^-1.
+  if (!deviceReflection(k, T.b11, F.b11, F.b22, f12i, f21i, D.b11))
+    return false;
   // K = (I - F22 D11)^-1
   k.gemm(F.b22, D.b11, t);
   k.identityPlus(t, -1.0, i_minus);  // I - F22 D11
@@ -432,20 +447,13 @@ bool rightStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
 
 // D from T = D cascaded with F.
 bool leftStep(BlockAlgebra& k, const Blocks& T, const Blocks& F, Blocks& D) {
-  Block &f12i = k.scratch(0), &f21i = k.scratch(1), &y = k.scratch(2), &s = k.scratch(3),
-        &t = k.scratch(4), &kk = k.scratch(5), &w = k.scratch(6), &i_minus = k.scratch(7);
+  Block &f12i = k.scratch(0), &f21i = k.scratch(1), &s = k.scratch(3), &t = k.scratch(4),
+        &kk = k.scratch(5), &w = k.scratch(6), &i_minus = k.scratch(7);
   if (!k.inverse(F.b12, f12i) || !k.inverse(F.b21, f21i))
     return false;
-  // Y = F21^-1 (T22 - F22) F12^-1 = (I - D22 F11)^-1 D22; D22 = Y (I + F11 Y)^-1.
-  s = T.b22;
-  for (size_t i = 0; i < s.size(); ++i) s[i] -= F.b22[i];
-  k.gemm(f21i, s, t);
-  k.gemm(t, f12i, y);
-  k.gemm(F.b11, y, t);
-  k.identityPlus(t, 1.0, s);
-  if (!k.inverse(s, w))
+  // D22 from Y = F21^-1 (T22 - F22) F12^-1 = (I - D22 F11)^-1 D22.
+  if (!deviceReflection(k, T.b22, F.b22, F.b11, f21i, f12i, D.b22))
     return false;
-  k.gemm(y, w, D.b22);
   // K = (I - D22 F11)^-1
   k.gemm(D.b22, F.b11, t);
   k.identityPlus(t, -1.0, i_minus);
