@@ -12,177 +12,159 @@
 
 namespace {
 
-// Each script is its header, one line per input that reads the input (and
-// its message), then its body.
+// Each script reads its settings, then its inputs into input_pns (and, for the
+// per-input operations, each input's progress message into input_msgs), then
+// runs its step. A per-input step works on input_pns[i] inside a loop that
+// reports a failing input's error in the output pane and goes on with the
+// next input; an operation over the whole list runs its step once. Both then
+// report the success message, send their results and set the status.
+
 // ConvertParameterType
-const char kConvertParameterTypeHeader[] = R"js(var parameter_type = getDataString(1);
+const char kConvertParameterTypeSettings[] = R"js(var parameter_type = getDataString(1);
 var success_msg = getDataString(2);
-var input_pns = [];
-var input_msgs = [];
 )js";
-const char kConvertParameterTypeBody[] = R"js(for (var i = 0; i < input_pns.length; ++i) {
-	try {
-		Out.info(input_msgs[i]);
-		// This will throw and will not send the result block on error
+const char kConvertParameterTypeStep[] =
+    R"js(		// This will throw and will not send the result block on error
 		input_pns[i].convertParameterType(parameter_type);
-		Out.info(success_msg);
-		sendDataPortNetwork(input_pns[i], i);
-	}
-	catch(ex) {
-		Out.error(ex);
-	}
-}
-status = true;
 )js";
 
 // ConvertPortDefinitions
-const char kConvertPortDefinitionsHeader[] = R"js(var source_port_order = getDataInt32Array(1);
+const char kConvertPortDefinitionsSettings[] = R"js(var source_port_order = getDataInt32Array(1);
 var mappings = getDataVariant(2);
 var success_msg = getDataString(3);
-var input_pns = [];
-var input_msgs = [];
 )js";
-const char kConvertPortDefinitionsBody[] = R"js(for (var i = 0; i < input_pns.length; ++i) {
-	try {
-		Out.info(input_msgs[i]);
-		// This will throw and will not send the result block on error
+const char kConvertPortDefinitionsStep[] =
+    R"js(		// This will throw and will not send the result block on error
 		if (source_port_order.length != 0) {
 			input_pns[i].reducePorts(source_port_order);
 		}
 		input_pns[i].convertPortDefinitionType(mappings);
-		Out.info(success_msg);
-		sendDataPortNetwork(input_pns[i], i);
-	}
-	catch(ex) {
-		Out.error(ex);
-	}
-}
-status = true;
 )js";
 
 // ReorderPorts
-const char kReorderPortsHeader[] = R"js(var source_port_order = getDataInt32Array(1);
+const char kReorderPortsSettings[] = R"js(var source_port_order = getDataInt32Array(1);
 var success_msg = getDataString(2);
-var input_pns = [];
-var input_msgs = [];
 )js";
-const char kReorderPortsBody[] = R"js(for (var i = 0; i < input_pns.length; ++i) {
-	try {
-		Out.info(input_msgs[i]);
-		input_pns[i].reorderPorts(source_port_order);
-		Out.info(success_msg);
-		sendDataPortNetwork(input_pns[i], i);
-	}
-	catch(ex) {
-		Out.error(ex);
-	}
-}
-status = true;
+const char kReorderPortsStep[] = R"js(		input_pns[i].reorderPorts(source_port_order);
 )js";
 
 // Interpolate
-const char kInterpolateHeader[] = R"js(var start_freq = getDataDouble(1);
+const char kInterpolateSettings[] = R"js(var start_freq = getDataDouble(1);
 var stop_freq = getDataDouble(2);
 var num_freqs = getDataInt32(3);
 var scale = getDataString(4);
 var success_msg = getDataString(5);
-var input_pns = [];
-var input_msgs = [];
 )js";
-const char kInterpolateBody[] = R"js(for (var i = 0; i < input_pns.length; ++i) {
-	try {
-		Out.info(input_msgs[i]);
-		input_pns[i].interpolateMatrix(start_freq, stop_freq, num_freqs, scale);
-		Out.info(success_msg);
-		sendDataPortNetwork(input_pns[i], i);
-	}
-	catch(ex) {
-		Out.error(ex);
-	}
-}
-status = true;
+const char kInterpolateStep[] =
+    R"js(		input_pns[i].interpolateMatrix(start_freq, stop_freq, num_freqs, scale);
 )js";
 
 // Cascade
-const char kCascadeHeader[] = R"js(var success_msg = getDataString(1);
-var input_pns = [];
+const char kCascadeSettings[] = R"js(var success_msg = getDataString(1);
 )js";
-const char kCascadeBody[] = R"js(var cascaded_pn = Common.cascadePortNetworks(input_pns);
-Out.info(success_msg);
-sendDataPortNetwork(cascaded_pn, 0);
-status = true;
+const char kCascadeStep[] = R"js(var cascaded_pn = Common.cascadePortNetworks(input_pns);
+)js";
+const char kCascadeSend[] = R"js(sendDataPortNetwork(cascaded_pn, 0);
 )js";
 
 // ExtractSubmatrices
-const char kExtractSubmatricesHeader[] = R"js(var odd_even = getDataBool(1);
+const char kExtractSubmatricesSettings[] = R"js(var odd_even = getDataBool(1);
 var success_msg = getDataString(2);
-var input_pns = [];
-var input_msgs = [];
 )js";
-const char kExtractSubmatricesBody[] = R"js(for (var i = 0; i < input_pns.length; ++i) {
-	try {
-		Out.info(input_msgs[i]);
-		var extracted_pns = Common.extractSubmatrices(input_pns[i], odd_even);
-		Out.info(success_msg);
-		for (var j = 0; j < 2; ++j) {
+const char kExtractSubmatricesStep[] =
+    R"js(		var extracted_pns = Common.extractSubmatrices(input_pns[i], odd_even);
+)js";
+const char kExtractSubmatricesSend[] = R"js(		for (var j = 0; j < 2; ++j) {
 			sendDataPortNetwork(extracted_pns[j], i*2+j);
 		}
-	}
-	catch(ex) {
-		Out.error(ex);
-	}
-}
-status = true;
 )js";
 
 // Combine
-const char kCombineHeader[] = R"js(var use_user_freqs = getDataBool(1);
+const char kCombineSettings[] = R"js(var use_user_freqs = getDataBool(1);
 var freq_sweeper = getDataVariant(2);
 var success_msg = getDataString(3);
-var input_pns = [];
 )js";
-const char kCombineBody[] =
+const char kCombineStep[] =
     R"js(var combined_pn = Common.combineMatrices(input_pns, use_user_freqs, freq_sweeper);
-Out.info(success_msg);
-sendDataPortNetwork(combined_pn, 0);
-status = true;
+)js";
+const char kCombineSend[] = R"js(sendDataPortNetwork(combined_pn, 0);
+)js";
+
+// What every per-input operation sends: the input it changed in place.
+const char kSendChangedInput[] = R"js(		sendDataPortNetwork(input_pns[i], i);
 )js";
 
 struct ScriptShape {
-  const char* header;
-  const char* body;
+  const char* settings;
+  const char* step;
+  const char* send;
   int first_input_id;  // data id of the first input's network
-  bool messages;       // whether each input's message follows its network
+  bool per_input;      // a loop over the inputs, each with its message after its network
 };
 
 ScriptShape shapeOf(NetworkParameterJob::Operation operation) {
   switch (operation) {
     case NetworkParameterJob::ConvertParameterType:
-      return {kConvertParameterTypeHeader, kConvertParameterTypeBody, 4, true};
+      return {kConvertParameterTypeSettings, kConvertParameterTypeStep, kSendChangedInput, 4, true};
     case NetworkParameterJob::ConvertPortDefinitions:
-      return {kConvertPortDefinitionsHeader, kConvertPortDefinitionsBody, 4, true};
+      return {kConvertPortDefinitionsSettings, kConvertPortDefinitionsStep, kSendChangedInput, 4,
+              true};
     case NetworkParameterJob::ReorderPorts:
-      return {kReorderPortsHeader, kReorderPortsBody, 3, true};
+      return {kReorderPortsSettings, kReorderPortsStep, kSendChangedInput, 3, true};
     case NetworkParameterJob::Interpolate:
-      return {kInterpolateHeader, kInterpolateBody, 6, true};
+      return {kInterpolateSettings, kInterpolateStep, kSendChangedInput, 6, true};
     case NetworkParameterJob::Cascade:
-      return {kCascadeHeader, kCascadeBody, 2, false};
+      return {kCascadeSettings, kCascadeStep, kCascadeSend, 2, false};
     case NetworkParameterJob::ExtractSubmatrices:
-      return {kExtractSubmatricesHeader, kExtractSubmatricesBody, 3, true};
+      return {kExtractSubmatricesSettings, kExtractSubmatricesStep, kExtractSubmatricesSend, 3,
+              true};
     case NetworkParameterJob::Combine:
-      return {kCombineHeader, kCombineBody, 4, false};
+      return {kCombineSettings, kCombineStep, kCombineSend, 4, false};
   }
-  return {"", "", 0, false};
+  return {"", "", "", 0, false};
+}
+
+QString header(const ScriptShape& shape) {
+  QString text = QLatin1String(shape.settings) + QLatin1String("var input_pns = [];\n");
+  if (shape.per_input)
+    text += QLatin1String("var input_msgs = [];\n");
+  return text;
+}
+
+// The frame of a per-input step: a failing input reports its error and the
+// loop goes on with the next.
+const char kLoopHead[] = R"js(for (var i = 0; i < input_pns.length; ++i) {
+	try {
+		Out.info(input_msgs[i]);
+)js";
+const char kLoopSuccess[] = R"js(		Out.info(success_msg);
+)js";
+const char kLoopTail[] = R"js(	}
+	catch(ex) {
+		Out.error(ex);
+	}
+}
+)js";
+
+QString body(const ScriptShape& shape) {
+  QString text;
+  if (shape.per_input)
+    text = QLatin1String(kLoopHead) + QLatin1String(shape.step) + QLatin1String(kLoopSuccess) +
+           QLatin1String(shape.send) + QLatin1String(kLoopTail);
+  else
+    text = QLatin1String(shape.step) + QLatin1String("Out.info(success_msg);\n") +
+           QLatin1String(shape.send);
+  return text + QLatin1String("status = true;\n");
 }
 
 int networkId(const ScriptShape& shape, int input) {
-  return shape.first_input_id + (shape.messages ? 2 * input : input);
+  return shape.first_input_id + (shape.per_input ? 2 * input : input);
 }
 
 QString inputLines(const ScriptShape& shape, int input) {
   const int id = networkId(shape, input);
   QString lines = QStringLiteral("input_pns[input_pns.length] = getDataPortNetwork(%1)\n").arg(id);
-  if (shape.messages)
+  if (shape.per_input)
     lines += QStringLiteral("input_msgs[input_msgs.length] = getDataString(%1)\n").arg(id + 1);
   return lines;
 }
@@ -219,10 +201,9 @@ NetworkParameterJob::~NetworkParameterJob() = default;
 
 QString NetworkParameterJob::script(Operation operation, int input_count) {
   const ScriptShape shape = shapeOf(operation);
-  QString text = QString::fromLatin1(shape.header);
+  QString text = header(shape);
   for (int i = 0; i < input_count; ++i) text += inputLines(shape, i);
-  text += QString::fromLatin1(shape.body);
-  return text;
+  return text + body(shape);
 }
 
 namespace {
@@ -236,7 +217,7 @@ bool sendInputsAndScript(LocalMessageComm& comm, NetworkParameterJob::Operation 
   for (int i = 0; i < inputs.size(); ++i) {
     const int id = networkId(shape, i);
     comm.sendDataAuto(inputs[i], id);
-    if (shape.messages)
+    if (shape.per_input)
       comm.sendDataAuto(message(inputs[i]), id + 1);
   }
   return comm.sendScript(NetworkParameterJob::script(operation, inputs.size()));
