@@ -1,7 +1,7 @@
 #include "core/mesh/gc_solver.h"
 
 #include "core/mesh/index_lists.h"
-#include "core/mesh/mesh_refinement.h"
+#include "core/mesh/solver_passes_p.h"
 #include "core/mesh/triangle_geometry_p.h"
 #include "core/mesh/triangle_sides.h"
 
@@ -98,22 +98,16 @@ bool GcBoundaryTriangle::gcOpenBoundaryTerm() {
   return true;
 }
 
-void GcSolver::refreshVertices(GcTriangle& triangle) const {
-  for (GcNode& vertex : triangle.vertices) vertex = nodes_[vertex.number - 1];
-}
-
 void GcSolver::gcSolve(double lengthFactor, const QVector<double>& points,
                        const QVector<double>& edges, const QVector<qint32>& triangles,
                        const QVector<double>& regionTable, const QVector<qint32>& segmentKinds,
                        double tolerance, double frequency, QVector<qint32>& selected,
                        QVector<double>& c, QVector<double>& g, QVector<double>& potentials,
                        QVector<double>& ex, QVector<double>& ey, bool noFieldOutput) {
-  const qint32 largest_kind =
-      segmentKinds.isEmpty() ? 0 : *std::max_element(segmentKinds.begin(), segmentKinds.end());
+  const qint32 largest_kind = largestSegmentKind(segmentKinds);
   if (largest_kind - 2 <= 0)
     throwMeshError(tr("The cross-section has no signal conductor."), kSolveFunction);
-  if (!(lengthFactor > 0.0) || !std::isfinite(lengthFactor))
-    throwMeshError(tr("The length unit of the cross-section is invalid."), kSolveFunction);
+  checkLengthFactor(lengthFactor, kSolveFunction);
 
   const int n = pointCount(points);
   setNodesFromPoints(points, n, lengthFactor, nodes_);
@@ -135,8 +129,7 @@ void GcSolver::gcSolve(double lengthFactor, const QVector<double>& points,
     g[k] = diagonal[k].imag() * -omega;
     gcMarkTriangles(k, tolerance, selected);
   }
-  std::sort(selected.begin(), selected.end());
-  selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+  sortWithoutRepeats(selected);
 
   int p = count;
   for (int j = 0; j + 1 < count; ++j)
@@ -160,52 +153,26 @@ void GcSolver::gcSolve(double lengthFactor, const QVector<double>& points,
 void GcSolver::gcBuildModel(const QVector<double>& edges, const QVector<qint32>& triangles,
                             const QVector<double>& regionTable, const QVector<qint32>& segmentKinds,
                             double frequency) {
-  conductorCount_ = *std::max_element(segmentKinds.begin(), segmentKinds.end()) - 2;
-  const int count = triangleCount(triangles);
-  const int regions = regionTable.size() / 6;
-  triangles_.reserve(count);
-  for (int t = 0; t < count; ++t) {
-    const qint32* column = triangles.constData() + kTriangleRows * t;
-    GcTriangle triangle;
-    for (int i = 0; i < 3; ++i) {
-      if (column[i] < 0 || column[i] >= nodes_.size())
-        throwMeshError(tr("The mesh names a point that is not part of it."), kSolveFunction);
-      triangle.vertices[i] = nodes_[column[i]];
-    }
-    const qint32 label = column[3];
-    if (label < 1 || label > regions)
-      throwMeshError(tr("The region table has no row for region %1.").arg(label), kSolveFunction);
-    const double* row = regionTable.constData() + 6 * (label - 1);
-    const double eps_r = row[1];
-    const double tan_delta = row[2];
-    const double sigma = row[4];
-    triangle.permittivity[0] = eps_r;
-    // A frequency that is not a number counts as not 0.
-    triangle.permittivity[1] =
-        frequency != 0.0
-            ? -eps_r * tan_delta - sigma / (2.0 * kPi * frequency * kGcVacuumPermittivity)
-            : -eps_r * tan_delta;
-    triangles_.append(triangle);
-  }
-  for (const ConditionedTriangle& record :
-       conditionedTriangles(edges, triangles, segmentKinds, kSolveFunction)) {
-    GcBoundaryTriangle boundary;
-    boundary.triangle = triangles_[record.triangle];
-    boundary.localVertex = record.localVertex;
-    boundary.kind = record.kind;
-    boundary_.append(boundary);
-  }
+  conductorCount_ = largestSegmentKind(segmentKinds) - 2;
+  readMeshTriangles(triangles, regionTable, nodes_, kSolveFunction, triangles_,
+                    [frequency](GcTriangle& triangle, const double* row) {
+                      const double eps_r = row[1];
+                      const double tan_delta = row[2];
+                      const double sigma = row[4];
+                      triangle.permittivity[0] = eps_r;
+                      // A frequency that is not a number counts as not 0.
+                      triangle.permittivity[1] =
+                          frequency != 0.0 ? -eps_r * tan_delta - sigma / (2.0 * kPi * frequency *
+                                                                           kGcVacuumPermittivity)
+                                           : -eps_r * tan_delta;
+                    });
+  appendConditionedTriangles(edges, triangles, segmentKinds, kSolveFunction, triangles_, boundary_);
   for (GcTriangle& triangle : triangles_) triangle.gcElementMatrix();
   twinSide_ = twinSides(triangles);
 }
 
 void GcSolver::gcAssembleMatrix() {
-  matrix_ = SymmetricRows<GcComplex>();
-  for (const GcTriangle& t : triangles_)
-    for (int i = 0; i < 3; ++i)
-      for (int j = i; j < 3; ++j)
-        matrix_.add(t.vertices[i].number - 1, t.vertices[j].number - 1, t.elementMatrix[3 * i + j]);
-  matrix_.finish(nodes_.size());
+  assembleElementMatrices(matrix_, triangles_, nodes_.size());
 }
 
 void GcSolver::gcApplyBoundaryConditions() {
@@ -229,45 +196,28 @@ void GcSolver::gcSparseSolve() {
   const int status = solveSymmetricSystem(matrix_, conductorCount_, rhs_, solution);
   if (status != 0)
     throwMeshError(tr("The sparse solver failed with error code %1.").arg(status), kSolveFunction);
-  const int n = nodes_.size();
-  for (int k = 0; k < conductorCount_; ++k)
-    for (int i = 0; i < n; ++i) nodes_[i].potentials.append(solution[k * n + i]);
+  appendNodeSolutions(nodes_, solution, conductorCount_, nodes_.size());
 }
 
 GcComplex GcSolver::gcPairEnergy(int i, int j) {
-  GcComplex w;
-  for (GcTriangle& t : triangles_) {
+  return sumOverTriangles<GcComplex>(triangles_, nodes_, [&](GcTriangle& t) {
     t.ex.resize(conductorCount_);
     t.ey.resize(conductorCount_);
-    refreshVertices(t);
-    w += t.gcTriangleEnergy(i, j);
-  }
-  return w;
+    return t.gcTriangleEnergy(i, j);
+  });
 }
 
 void GcSolver::gcMarkTriangles(int k, double tolerance, QVector<qint32>& selected) {
-  for (GcTriangle& t : triangles_) {
-    refreshVertices(t);
-    t.gcEdgeFluxes(k);
-  }
-  QVector<double> indicators;
-  indicators.reserve(triangles_.size());
+  const QVector<double> indicators = fluxJumpIndicators(
+      triangles_, nodes_, twinSide_, &GcTriangle::edgeFluxes,
+      [k](GcTriangle& t) { t.gcEdgeFluxes(k); },
+      [](GcTriangle& t, const double jump[3]) {
+        t.gcErrorIndicator(jump[0], jump[1], jump[2], GcComplex());
+      });
   double largest_eps = 0.0;
-  for (int t = 0; t < triangles_.size(); ++t) {
-    double jump[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < 3; ++i) {
-      const qint32 twin = twinSide_[3 * t + i];
-      if (twin >= 0)
-        jump[i] = std::abs(triangles_[t].edgeFluxes[i] + triangles_[twin / 3].edgeFluxes[twin % 3]);
-    }
-    triangles_[t].gcErrorIndicator(jump[0], jump[1], jump[2], GcComplex());
-    indicators.append(triangles_[t].errorIndicator);
-    largest_eps = std::max(largest_eps, std::abs(triangles_[t].relativePermittivity()));
-  }
-  double largest_potential = 0.0;
-  for (const GcNode& node : nodes_)
-    largest_potential = std::max(largest_potential, std::abs(node.potentials[k]));
-  selectAboveThreshold(indicators, largest_eps * largest_potential * tolerance, selected);
+  for (const GcTriangle& t : triangles_)
+    largest_eps = std::max(largest_eps, std::abs(t.relativePermittivity()));
+  selectAboveThreshold(indicators, largest_eps * largestPotential(nodes_, k) * tolerance, selected);
 }
 
 void gcFilterMinEdge(const QVector<qint32>& triangles, const QVector<double>& points,
@@ -299,34 +249,18 @@ void GcSolver::gcSolveAdaptive(double lengthFactor, const QVector<MeshSegment>& 
                                QVector<double>& edges, QVector<double>& points, QVector<double>& c,
                                QVector<double>& g, int iterationLimit, bool adaptive,
                                QVector<qint32>& selected, bool noFieldOutput, double minEdge) {
-  DecomposedGeometry geometry;
-  segmentsToDecomposedGeometry(segments, geometry);
-  int pass = 1;
-  loadMeshArrays(points, edges, triangles, pointList, edgeList, triangleList);
-  gcSolve(lengthFactor, points, edges, triangles, regionTable, segmentKinds, tolerance, frequency,
-          selected, c, g, potentials, ex, ey, noFieldOutput);
-  if (!adaptive)
-    return;
-  if (minEdge > 0.0)
-    gcFilterMinEdge(triangles, points, selected, minEdge);
-  while (!selected.isEmpty() && pass < iterationLimit) {
-    ++pass;
-    QVector<double> new_points, new_edges;
-    QVector<qint32> new_triangles;
-    refineMesh(geometry, points, edges, triangles, selected, 't', 'l', new_points, new_edges,
-               new_triangles);
-    points = new_points;
-    edges = new_edges;
-    triangles = new_triangles;
-    selected.clear();
-    potentials.clear();
-    ex.clear();
-    ey.clear();
-    gcSolve(lengthFactor, points, edges, triangles, regionTable, segmentKinds, tolerance, frequency,
-            selected, c, g, potentials, ex, ey, noFieldOutput);
-    if (minEdge > 0.0)
-      gcFilterMinEdge(triangles, points, selected, minEdge);
-  }
+  runAdaptivePasses(
+      segments, pointList, edgeList, triangleList, points, edges, triangles, selected,
+      iterationLimit, adaptive, minEdge,
+      [&] {
+        gcSolve(lengthFactor, points, edges, triangles, regionTable, segmentKinds, tolerance,
+                frequency, selected, c, g, potentials, ex, ey, noFieldOutput);
+      },
+      [&] {
+        potentials.clear();
+        ex.clear();
+        ey.clear();
+      });
 }
 
 }  // namespace Mesh

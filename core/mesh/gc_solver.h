@@ -113,7 +113,6 @@ class GcSolver {
   void gcApplyBoundaryConditions();
   void gcSparseSolve();
   GcComplex gcPairEnergy(int i, int j);
-  void refreshVertices(GcTriangle& triangle) const;
 
   QVector<GcTriangle> triangles_;
   QVector<GcBoundaryTriangle> boundary_;

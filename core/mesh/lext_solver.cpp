@@ -1,8 +1,7 @@
 #include "core/mesh/lext_solver.h"
 
-#include "core/mesh/gc_solver.h"
 #include "core/mesh/index_lists.h"
-#include "core/mesh/mesh_refinement.h"
+#include "core/mesh/solver_passes_p.h"
 #include "core/mesh/triangle_geometry_p.h"
 #include "core/mesh/triangle_sides.h"
 #include "libraries/math/dense_kernels.h"
@@ -35,22 +34,16 @@ int packedIndex(int i, int j) {
 
 }  // namespace
 
-void LextSolver::refreshVertices(LextTriangle& triangle) const {
-  for (LextNode& vertex : triangle.vertices) vertex = nodes_[vertex.number - 1];
-}
-
 void LextSolver::lextSolve(double lengthFactor, const QVector<double>& points,
                            const QVector<double>& edges, const QVector<qint32>& triangles,
                            const QVector<double>& regionTable, const QVector<qint32>& segmentKinds,
                            double tolerance, double /*frequency*/, QVector<qint32>& marked,
                            QVector<double>& inductance, QVector<double>& potentials,
                            QVector<double>& bx, QVector<double>& by, bool noFieldOutput) {
-  const qint32 largest_kind =
-      segmentKinds.isEmpty() ? 0 : *std::max_element(segmentKinds.begin(), segmentKinds.end());
+  const qint32 largest_kind = largestSegmentKind(segmentKinds);
   if (largest_kind < 3)
     throwMeshError(tr("The cross-section has no signal conductor."), kSolveFunction);
-  if (!(lengthFactor > 0.0) || !std::isfinite(lengthFactor))
-    throwMeshError(tr("The length unit of the cross-section is invalid."), kSolveFunction);
+  checkLengthFactor(lengthFactor, kSolveFunction);
 
   const int n = pointCount(points);
   setNodesFromPoints(points, n, lengthFactor, nodes_);
@@ -68,8 +61,7 @@ void LextSolver::lextSolve(double lengthFactor, const QVector<double>& points,
     w[packedIndex(j, j)] = 2.0 * lextEnergySum(j, j);
     lextMarkTriangles(j, tolerance, marked);
   }
-  std::sort(marked.begin(), marked.end());
-  marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+  sortWithoutRepeats(marked);
   for (int k = 1; k < count; ++k)
     for (int l = 0; l < k; ++l)
       w[packedIndex(l, k)] =
@@ -103,33 +95,12 @@ void LextSolver::lextAssembleElements(const QVector<double>& edges,
                                       const QVector<qint32>& triangles,
                                       const QVector<double>& regionTable,
                                       const QVector<qint32>& segmentKinds) {
-  conductorCount_ = *std::max_element(segmentKinds.begin(), segmentKinds.end()) - 2;
-  const int count = triangleCount(triangles);
-  const int regions = regionTable.size() / 6;
-  triangles_.reserve(count);
-  for (int t = 0; t < count; ++t) {
-    const qint32* column = triangles.constData() + kTriangleRows * t;
-    LextTriangle triangle;
-    for (int i = 0; i < 3; ++i) {
-      if (column[i] < 0 || column[i] >= nodes_.size())
-        throwMeshError(tr("The mesh names a point that is not part of it."), kSolveFunction);
-      triangle.vertices[i] = nodes_[column[i]];
-    }
-    const qint32 label = column[3];
-    if (label < 1 || label > regions)
-      throwMeshError(tr("The region table has no row for region %1.").arg(label), kSolveFunction);
-    triangle.relativePermeability = regionTable[6 * (label - 1) + 3];
-    triangles_.append(triangle);
-  }
-  for (const ConditionedTriangle& record :
-       conditionedTriangles(edges, triangles, segmentKinds, kSolveFunction)) {
-    LextBoundaryTriangle boundary;
-    boundary.triangle = triangles_[record.triangle];
-    boundary.localVertex = record.localVertex;
-    boundary.kind = record.kind;
-    boundary.outputPosition = record.triangle;
-    boundary_.append(boundary);
-  }
+  conductorCount_ = largestSegmentKind(segmentKinds) - 2;
+  readMeshTriangles(
+      triangles, regionTable, nodes_, kSolveFunction, triangles_,
+      [](LextTriangle& triangle, const double* row) { triangle.relativePermeability = row[3]; });
+  appendConditionedTriangles(edges, triangles, segmentKinds, kSolveFunction, triangles_, boundary_,
+                             &LextBoundaryTriangle::outputPosition);
   // The Laplace element with reluctivity 1/μr; μ0 enters the energies.
   for (LextTriangle& t : triangles_) {
     double b[3], c[3];
@@ -144,12 +115,7 @@ void LextSolver::lextAssembleElements(const QVector<double>& edges,
 }
 
 void LextSolver::lextAssembleGlobalMatrix() {
-  matrix_ = SymmetricRows<double>();
-  for (const LextTriangle& t : triangles_)
-    for (int m = 0; m < 3; ++m)
-      for (int k = m; k < 3; ++k)
-        matrix_.add(t.vertices[m].number - 1, t.vertices[k].number - 1, t.elementMatrix[3 * m + k]);
-  matrix_.finish(nodes_.size());
+  assembleElementMatrices(matrix_, triangles_, nodes_.size());
 }
 
 void LextSolver::lextApplyBoundaryConditions() {
@@ -173,47 +139,27 @@ void LextSolver::lextSparseSolve() {
   if (status != 0)
     throwMeshError(tr("The external-inductance solve failed with status %1.").arg(status),
                    kSolveFunction);
-  const int n = nodes_.size();
-  for (int k = 0; k < conductorCount_; ++k)
-    for (int i = 0; i < n; ++i) nodes_[i].potentials.append(solution[k * n + i]);
+  appendNodeSolutions(nodes_, solution, conductorCount_, nodes_.size());
 }
 
 double LextSolver::lextEnergySum(int i, int j) {
-  double sum = 0.0;
-  for (LextTriangle& t : triangles_) {
+  return sumOverTriangles<double>(triangles_, nodes_, [&](LextTriangle& t) {
     t.bx.resize(conductorCount_);
     t.by.resize(conductorCount_);
-    refreshVertices(t);
-    sum += t.lextTriangleEnergy(i, j);
-  }
-  return sum;
+    return t.lextTriangleEnergy(i, j);
+  });
 }
 
 void LextSolver::lextMarkTriangles(int j, double tolerance, QVector<qint32>& marked) {
-  for (LextTriangle& t : triangles_) {
-    refreshVertices(t);
-    t.lextEdgeFluxes(j);
-  }
-  QVector<double> indicators;
-  indicators.reserve(triangles_.size());
+  const QVector<double> indicators = fluxJumpIndicators(
+      triangles_, nodes_, twinSide_, &LextTriangle::edgeValues,
+      [j](LextTriangle& t) { t.lextEdgeFluxes(j); },
+      [](LextTriangle& t, const double jumps[3]) { t.lextErrorIndicator(jumps, 0.0); });
   double largest_reluctivity = 0.0;
-  for (int t = 0; t < triangles_.size(); ++t) {
-    double jumps[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < 3; ++i) {
-      const qint32 twin = twinSide_[3 * t + i];
-      if (twin >= 0)
-        jumps[i] =
-            std::fabs(triangles_[t].edgeValues[i] + triangles_[twin / 3].edgeValues[twin % 3]);
-    }
-    triangles_[t].lextErrorIndicator(jumps, 0.0);
-    indicators.append(triangles_[t].errorIndicator);
-    largest_reluctivity =
-        std::max(largest_reluctivity, std::fabs(1.0 / triangles_[t].relativePermeability));
-  }
-  double largest_potential = 0.0;
-  for (const LextNode& node : nodes_)
-    largest_potential = std::max(largest_potential, std::fabs(node.potentials[j]));
-  selectAboveThreshold(indicators, tolerance * largest_reluctivity * largest_potential, marked);
+  for (const LextTriangle& t : triangles_)
+    largest_reluctivity = std::max(largest_reluctivity, std::fabs(1.0 / t.relativePermeability));
+  selectAboveThreshold(indicators, tolerance * largest_reluctivity * largestPotential(nodes_, j),
+                       marked);
 }
 
 void LextSolver::lextSurfaceCurrents(QVector<double>& surfaceCurrents) {
@@ -226,7 +172,7 @@ void LextSolver::lextSurfaceCurrents(QVector<double>& surfaceCurrents) {
       record.triangle.bx.resize(conductorCount_);
       record.triangle.by.resize(conductorCount_);
       record.tangentialField.resize(conductorCount_);
-      refreshVertices(record.triangle);
+      refreshCorners(record.triangle, nodes_);
       record.lextTangentialField(i);
       surfaceCurrents[i * t_count + record.outputPosition] = record.tangentialField[i];
     }
@@ -240,41 +186,21 @@ void LextSolver::lextSolveAdaptive(
     QVector<double>& surfaceCurrents, QVector<qint32>& triangles, QVector<double>& edges,
     QVector<double>& points, QVector<double>& inductance, int iterationLimit, bool refine,
     QVector<qint32>& marked, bool noFieldOutput, double minSide) {
-  DecomposedGeometry geometry;
-  segmentsToDecomposedGeometry(segments, geometry);
-  loadMeshArrays(points, edges, triangles, pointList, edgeList, triangleList);
-  auto pass = [&] {
-    lextSolve(lengthFactor, points, edges, triangles, regionTable, segmentKinds, tolerance,
-              frequency, marked, inductance, potentials, bx, by, noFieldOutput);
-    lextSurfaceCurrents(surfaceCurrents);
-    if (minSide > 0.0)
-      gcFilterMinEdge(triangles, points, marked, minSide);
-  };
-  lextSolve(lengthFactor, points, edges, triangles, regionTable, segmentKinds, tolerance, frequency,
-            marked, inductance, potentials, bx, by, noFieldOutput);
-  lextSurfaceCurrents(surfaceCurrents);
-  if (!refine)
-    return;
-  if (minSide > 0.0)
-    gcFilterMinEdge(triangles, points, marked, minSide);
-  int counter = 1;
-  while (!marked.isEmpty() && counter < iterationLimit) {
-    ++counter;
-    QVector<double> new_points, new_edges;
-    QVector<qint32> new_triangles;
-    refineMesh(geometry, points, edges, triangles, marked, 't', 'l', new_points, new_edges,
-               new_triangles);
-    points = new_points;
-    edges = new_edges;
-    triangles = new_triangles;
-    marked.clear();
-    potentials.clear();
-    bx.clear();
-    by.clear();
-    surfaceCurrents.clear();
-    inductance.clear();
-    pass();
-  }
+  runAdaptivePasses(
+      segments, pointList, edgeList, triangleList, points, edges, triangles, marked, iterationLimit,
+      refine, minSide,
+      [&] {
+        lextSolve(lengthFactor, points, edges, triangles, regionTable, segmentKinds, tolerance,
+                  frequency, marked, inductance, potentials, bx, by, noFieldOutput);
+        lextSurfaceCurrents(surfaceCurrents);
+      },
+      [&] {
+        potentials.clear();
+        bx.clear();
+        by.clear();
+        surfaceCurrents.clear();
+        inductance.clear();
+      });
 }
 
 }  // namespace Mesh

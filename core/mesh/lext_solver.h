@@ -69,7 +69,6 @@ class LextSolver {
   void lextSparseSolve();
   double lextEnergySum(int i, int j);
   void lextMarkTriangles(int j, double tolerance, QVector<qint32>& marked);
-  void refreshVertices(LextTriangle& triangle) const;
 
   QVector<LextTriangle> triangles_;
   QVector<LextNode> nodes_;

@@ -1,9 +1,8 @@
 #include "core/mesh/rl_solver.h"
 
-#include "core/mesh/gc_solver.h"
 #include "core/mesh/index_lists.h"
-#include "core/mesh/mesh_refinement.h"
 #include "core/mesh/solver_output.h"
+#include "core/mesh/solver_passes_p.h"
 #include "core/mesh/triangle_geometry_p.h"
 #include "core/mesh/triangle_sides.h"
 
@@ -110,17 +109,12 @@ bool RlBoundaryTriangle::rlOpenBoundaryTerm() {
   return true;
 }
 
-void RlSolver::refreshVertices(RlTriangle& triangle) const {
-  for (RlNode& vertex : triangle.vertices) vertex = nodes_[vertex.number - 1];
-}
-
 void RlSolver::rlSolve(double lengthFactor, const QVector<double>& points,
                        const QVector<double>& edges, const QVector<qint32>& triangles,
                        const QVector<double>& regionTable, const QVector<qint32>& segmentKinds,
                        double tolerance, double frequency, QVector<qint32>& marked,
                        QVector<double>& r, QVector<double>& l, const QVector<double>& lext) {
-  if (!(lengthFactor > 0.0) || !std::isfinite(lengthFactor))
-    throwMeshError(tr("The length unit of the cross-section is invalid."), kSolveFunction);
+  checkLengthFactor(lengthFactor, kSolveFunction);
   const int n = pointCount(points);
   setNodesFromPoints(points, n, lengthFactor, nodes_);
   triangles_.clear();
@@ -159,8 +153,7 @@ void RlSolver::rlSolve(double lengthFactor, const QVector<double>& points,
     l[l_index(e, e)] = 2.0 * rlPairEnergy(e, e);
     rlMarkTriangles(e, tolerance, marked, frequency);
   }
-  std::sort(marked.begin(), marked.end());
-  marked.erase(std::unique(marked.begin(), marked.end()), marked.end());
+  sortWithoutRepeats(marked);
   for (int a = 0; a < count; ++a)
     for (int b = a + 1; b < count; ++b)
       l[l_index(a, b)] = (2.0 * rlPairEnergy(a, b) - l[l_index(a, a)] - l[l_index(b, b)]) * 0.5;
@@ -170,45 +163,23 @@ void RlSolver::rlBuildModel(const QVector<double>& edges, const QVector<qint32>&
                             const QVector<double>& regionTable, const QVector<qint32>& segmentKinds,
                             double frequency) {
   const double omega = kTwoPi * frequency;
-  const int count = triangleCount(triangles);
-  const int regions = regionTable.size() / 6;
-  triangles_.reserve(count);
-  for (int t = 0; t < count; ++t) {
-    const qint32* column = triangles.constData() + kTriangleRows * t;
-    RlTriangle triangle;
-    for (int i = 0; i < 3; ++i) {
-      if (column[i] < 0 || column[i] >= nodes_.size())
-        throwMeshError(tr("The mesh names a point that is not part of it."), kSolveFunction);
-      triangle.vertices[i] = nodes_[column[i]];
-    }
-    const qint32 label = column[3];
-    if (label < 1 || label > regions)
-      throwMeshError(tr("The region table has no row for region %1.").arg(label), kSolveFunction);
-    const double* row = regionTable.constData() + 6 * (label - 1);
-    const double conductor = std::trunc(row[5]);
-    triangle.conductor = std::isfinite(conductor) && conductor >= 0.0
-                             ? static_cast<qint32>(std::min(conductor, 1e6))
-                             : -1;
-    if (triangle.conductor >= 0) {
-      const double eps = kRlVacuumPermittivity * row[1];
-      triangle.sigma = RlComplex(row[4] + omega * eps * row[2], omega * eps);
-      if (conductors_.size() < triangle.conductor + 1)
-        conductors_.resize(triangle.conductor + 1);
-    }
-    triangle.muR = row[3];
-    triangles_.append(triangle);
-  }
-  for (const ConditionedTriangle& record :
-       conditionedTriangles(edges, triangles, segmentKinds, kSolveFunction)) {
-    RlBoundaryTriangle boundary;
-    boundary.triangle = triangles_[record.triangle];
-    boundary.localVertex = record.localVertex;
-    boundary.kind = record.kind;
-    boundary.index = record.triangle;
-    boundary_.append(boundary);
-  }
-  const qint32 largest_kind =
-      segmentKinds.isEmpty() ? 0 : *std::max_element(segmentKinds.begin(), segmentKinds.end());
+  readMeshTriangles(triangles, regionTable, nodes_, kSolveFunction, triangles_,
+                    [&](RlTriangle& triangle, const double* row) {
+                      const double conductor = std::trunc(row[5]);
+                      triangle.conductor = std::isfinite(conductor) && conductor >= 0.0
+                                               ? static_cast<qint32>(std::min(conductor, 1e6))
+                                               : -1;
+                      if (triangle.conductor >= 0) {
+                        const double eps = kRlVacuumPermittivity * row[1];
+                        triangle.sigma = RlComplex(row[4] + omega * eps * row[2], omega * eps);
+                        if (conductors_.size() < triangle.conductor + 1)
+                          conductors_.resize(triangle.conductor + 1);
+                      }
+                      triangle.muR = row[3];
+                    });
+  appendConditionedTriangles(edges, triangles, segmentKinds, kSolveFunction, triangles_, boundary_,
+                             &RlBoundaryTriangle::index);
+  const qint32 largest_kind = largestSegmentKind(segmentKinds);
   if (conductors_.size() < largest_kind - 1)
     conductors_.resize(largest_kind - 1);
   conductorCount_ = conductors_.size() - 1;
@@ -328,8 +299,7 @@ void RlSolver::rlSparseSolve(double frequency) {
     throwMeshError(tr("The sparse solver failed with error code %1.").arg(status), kSolveFunction);
   const int n = nodes_.size();
   const int dimension = matrix_.size();
-  for (int e = 0; e < count; ++e)
-    for (int i = 0; i < n; ++i) nodes_[i].potentials.append(solution[i + dimension * e]);
+  appendNodeSolutions(nodes_, solution, count, dimension);
 
   sources_.fill(RlComplex(), (count + 1) * count);
   if (frequency != 0.0) {
@@ -355,44 +325,28 @@ void RlSolver::rlSparseSolve(double frequency) {
 }
 
 double RlSolver::rlPairEnergy(int a, int b) {
-  double w = 0.0;
-  for (RlTriangle& t : triangles_) {
+  return sumOverTriangles<double>(triangles_, nodes_, [&](RlTriangle& t) {
     t.bx.resize(conductorCount_);
     t.by.resize(conductorCount_);
-    refreshVertices(t);
     if (a == b)
       t.rlTriangleFluxDensity(a);
-    w += t.rlTriangleEnergy(a, b);
-  }
-  return w;
+    return t.rlTriangleEnergy(a, b);
+  });
 }
 
 void RlSolver::rlMarkTriangles(int e, double tolerance, QVector<qint32>& marked, double frequency) {
-  for (RlTriangle& t : triangles_) {
-    refreshVertices(t);
-    t.rlEdgeFluxes(e);
-  }
-  QVector<double> indicators;
-  indicators.reserve(triangles_.size());
+  const QVector<double> indicators = fluxJumpIndicators(
+      triangles_, nodes_, twinSide_, &RlTriangle::edgeFluxes,
+      [e](RlTriangle& t) { t.rlEdgeFluxes(e); },
+      [&](RlTriangle& t, const double jumps[3]) {
+        const RlComplex js = t.conductor >= 0 ? sourceDensity(t.conductor, e) : 0.0;
+        t.rlErrorIndicator(jumps, js, frequency, e);
+      });
   double largest_nu = 0.0;
-  for (int t = 0; t < triangles_.size(); ++t) {
-    RlTriangle& triangle = triangles_[t];
-    double jumps[3] = {0.0, 0.0, 0.0};
-    for (int i = 0; i < 3; ++i) {
-      const qint32 twin = twinSide_[3 * t + i];
-      if (twin >= 0)
-        jumps[i] = std::abs(triangle.edgeFluxes[i] + triangles_[twin / 3].edgeFluxes[twin % 3]);
-    }
-    const RlComplex js = triangle.conductor >= 0 ? sourceDensity(triangle.conductor, e) : 0.0;
-    triangle.rlErrorIndicator(jumps, js, frequency, e);
-    indicators.append(triangle.errorIndicator);
-    largest_nu = std::max(largest_nu, std::fabs(1.0 / triangle.muR));
-  }
-  double largest_potential = 0.0;
-  for (const RlNode& node : nodes_)
-    largest_potential = std::max(largest_potential, std::abs(node.potentials[e]));
+  for (const RlTriangle& t : triangles_) largest_nu = std::max(largest_nu, std::fabs(1.0 / t.muR));
   selectAboveThreshold(indicators,
-                       largest_nu / kRlVacuumPermeability * largest_potential * tolerance, marked);
+                       largest_nu / kRlVacuumPermeability * largestPotential(nodes_, e) * tolerance,
+                       marked);
 }
 
 void RlSolver::rlFieldOutputs(QVector<double>& potentials, QVector<double>& bx,
@@ -400,7 +354,7 @@ void RlSolver::rlFieldOutputs(QVector<double>& potentials, QVector<double>& bx,
   const int count = conductorCount_;
   for (int e = 0; e < count; ++e)
     for (RlTriangle& t : triangles_) {
-      refreshVertices(t);
+      refreshCorners(t, nodes_);
       t.bx.resize(count);
       t.by.resize(count);
       t.rlTriangleFluxDensity(e);
@@ -440,39 +394,23 @@ void RlSolver::rlSolveAdaptive(
     QVector<qint32>& marked, QVector<double>& r, QVector<double>& l, QVector<double>& potentials,
     QVector<double>& bx, QVector<double>& by, QVector<double>& jz, int iterationLimit,
     bool adaptive, double minEdge, bool fieldsOff, const QVector<double>& lext) {
-  DecomposedGeometry geometry;
-  segmentsToDecomposedGeometry(segments, geometry);
-  loadMeshArrays(points, edges, triangles, pointList, edgeList, triangleList);
-  auto pass = [&]() {
-    rlSolve(lengthFactor, points, edges, triangles, regionTable, segmentKinds, tolerance, frequency,
-            marked, r, l, lext);
-    if (!fieldsOff) {
-      rlFieldOutputs(potentials, bx, by);
-      rlCurrentDensity(jz, frequency);
-    }
-  };
-  pass();
-  if (!adaptive)
-    return;
-  if (minEdge > 0.0)
-    gcFilterMinEdge(triangles, points, marked, minEdge);
-  for (int counter = 1; !marked.isEmpty() && counter < iterationLimit; ++counter) {
-    QVector<double> new_points, new_edges;
-    QVector<qint32> new_triangles;
-    refineMesh(geometry, points, edges, triangles, marked, 't', 'l', new_points, new_edges,
-               new_triangles);
-    points = new_points;
-    edges = new_edges;
-    triangles = new_triangles;
-    marked.clear();
-    potentials.clear();
-    bx.clear();
-    by.clear();
-    jz.clear();
-    pass();
-    if (minEdge > 0.0)
-      gcFilterMinEdge(triangles, points, marked, minEdge);
-  }
+  runAdaptivePasses(
+      segments, pointList, edgeList, triangleList, points, edges, triangles, marked, iterationLimit,
+      adaptive, minEdge,
+      [&] {
+        rlSolve(lengthFactor, points, edges, triangles, regionTable, segmentKinds, tolerance,
+                frequency, marked, r, l, lext);
+        if (!fieldsOff) {
+          rlFieldOutputs(potentials, bx, by);
+          rlCurrentDensity(jz, frequency);
+        }
+      },
+      [&] {
+        potentials.clear();
+        bx.clear();
+        by.clear();
+        jz.clear();
+      });
 }
 
 void RlSolver::rlSolveAdaptive(double lengthFactor, const QVector<MeshSegment>& segments,

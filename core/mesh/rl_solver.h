@@ -155,7 +155,6 @@ class RlSolver {
   void rlMarkTriangles(int e, double tolerance, QVector<qint32>& marked, double frequency);
   void rlFieldOutputs(QVector<double>& potentials, QVector<double>& bx, QVector<double>& by);
   void rlCurrentDensity(QVector<double>& jz, double frequency);
-  void refreshVertices(RlTriangle& triangle) const;
 
   QVector<RlNode> nodes_;
   QVector<RlTriangle> triangles_;

@@ -1,0 +1,174 @@
+#pragma once
+// The steps the three field solvers (capacitance and conductance, external inductance,
+// resistance and inductance) take alike over their own node and triangle records: reading the
+// mesh's triangles with their region rows, the boundary records of the conditioned triangles,
+// sums over the triangles, the error indicators from the flux jumps across interior sides and
+// the adaptive loop of passes. The records differ in their value type (real or complex) and in
+// the physics they carry, which the callers hand in; the helpers keep the order of the
+// triangles and of every sum, so each solver's numbers stay what its own loops gave.
+//
+// A node record has `number` (point number + 1), `x`, `y` and `potentials` (one per
+// excitation); a triangle record has `vertices[3]` (node copies) and `errorIndicator`; a
+// boundary record has `triangle`, `localVertex` and `kind`.
+
+#include "core/mesh/mesh_arrays.h"
+#include "core/mesh/mesh_records.h"
+#include "core/mesh/symmetric_system.h"
+#include "core/mesh/triangle_sides.h"
+
+#include <QPointF>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace Core {
+namespace Mesh {
+
+// Fails with "The mesh names a point that is not part of it." unless `point` (a corner column of
+// the triangle list, from 0) names one of the solver's `nodeCount` nodes.
+void checkCornerPoint(qint32 point, int nodeCount, const char* function);
+// The six doubles of the region-table row of triangle label `label`; fails with "The region
+// table has no row for region %1." when the table has none.
+const double* regionRow(const QVector<double>& regionTable, qint32 label, const char* function);
+
+// The largest segment kind, 0 for none: a signal conductor k has kind 3 + k.
+qint32 largestSegmentKind(const QVector<qint32>& segmentKinds);
+// Fails with "The length unit of the cross-section is invalid." unless the factor to metres is
+// positive and finite.
+void checkLengthFactor(double lengthFactor, const char* function);
+
+// Copies the solver's current nodes (with their potentials) into the triangle's corners.
+template <class Triangle, class Node>
+void refreshCorners(Triangle& triangle, const QVector<Node>& nodes) {
+  for (auto& vertex : triangle.vertices) vertex = nodes[vertex.number - 1];
+}
+
+// One record per triangle of the mesh arrays, in their order: the corners from `nodes`, then
+// `fill(record, row)` with the triangle's region-table row.
+template <class Triangle, class Node, class Fill>
+void readMeshTriangles(const QVector<qint32>& triangles, const QVector<double>& regionTable,
+                       const QVector<Node>& nodes, const char* function, QVector<Triangle>& records,
+                       Fill fill) {
+  const int count = triangleCount(triangles);
+  records.reserve(count);
+  for (int t = 0; t < count; ++t) {
+    const qint32* column = triangles.constData() + kTriangleRows * t;
+    Triangle triangle;
+    for (int i = 0; i < 3; ++i) {
+      checkCornerPoint(column[i], nodes.size(), function);
+      triangle.vertices[i] = nodes[column[i]];
+    }
+    fill(triangle, regionRow(regionTable, column[3], function));
+    records.append(triangle);
+  }
+}
+
+// The boundary records of the conditioned triangles (triangle_sides.h), each with a copy of its
+// triangle record; `number`, when given, receives the triangle's number.
+template <class Boundary, class Triangle>
+void appendConditionedTriangles(const QVector<double>& edges, const QVector<qint32>& triangles,
+                                const QVector<qint32>& segmentKinds, const char* function,
+                                const QVector<Triangle>& records, QVector<Boundary>& boundary,
+                                qint32 Boundary::*number = nullptr) {
+  for (const ConditionedTriangle& record :
+       conditionedTriangles(edges, triangles, segmentKinds, function)) {
+    Boundary entry;
+    entry.triangle = records[record.triangle];
+    entry.localVertex = record.localVertex;
+    entry.kind = record.kind;
+    if (number != nullptr)
+      entry.*number = record.triangle;
+    boundary.append(entry);
+  }
+}
+
+// The sum of `term(triangle)` over the triangles in their order, each with refreshed corners.
+template <class Value, class Triangle, class Node, class Term>
+Value sumOverTriangles(QVector<Triangle>& triangles, const QVector<Node>& nodes, Term term) {
+  Value sum = Value();
+  for (Triangle& t : triangles) {
+    refreshCorners(t, nodes);
+    sum += term(t);
+  }
+  return sum;
+}
+
+// The error indicator of every triangle, in their order: `fluxes(triangle)` stores the normal
+// fluxes of its sides in `sideFlux` (each triangle with refreshed corners), and
+// `indicate(triangle, jumps)` sets its `errorIndicator` from the jumps |f_i + f_twin| across its
+// sides (0 on the border of the mesh; `twinSide` as triangle_sides.h gives it).
+template <class Triangle, class Node, class Value, class Fluxes, class Indicate>
+QVector<double> fluxJumpIndicators(QVector<Triangle>& triangles, const QVector<Node>& nodes,
+                                   const QVector<qint32>& twinSide, Value (Triangle::*sideFlux)[3],
+                                   Fluxes fluxes, Indicate indicate) {
+  for (Triangle& t : triangles) {
+    refreshCorners(t, nodes);
+    fluxes(t);
+  }
+  QVector<double> indicators;
+  indicators.reserve(triangles.size());
+  for (int t = 0; t < triangles.size(); ++t) {
+    Triangle& triangle = triangles[t];
+    double jumps[3] = {0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+      const qint32 twin = twinSide[3 * t + i];
+      if (twin >= 0)
+        jumps[i] = std::abs((triangle.*sideFlux)[i] + (triangles[twin / 3].*sideFlux)[twin % 3]);
+    }
+    indicate(triangle, jumps);
+    indicators.append(triangle.errorIndicator);
+  }
+  return indicators;
+}
+
+// The global matrix of the triangles' 3 x 3 element matrices (`elementMatrix`, row-major) over
+// `nodeCount` nodes, each triangle's upper triangle in turn.
+template <class Value, class Triangle>
+void assembleElementMatrices(SymmetricRows<Value>& matrix, const QVector<Triangle>& triangles,
+                             int nodeCount) {
+  matrix = SymmetricRows<Value>();
+  for (const Triangle& t : triangles)
+    for (int i = 0; i < 3; ++i)
+      for (int j = i; j < 3; ++j)
+        matrix.add(t.vertices[i].number - 1, t.vertices[j].number - 1, t.elementMatrix[3 * i + j]);
+  matrix.finish(nodeCount);
+}
+
+// Appends to every node's potentials its entry of each excitation's solution, excitation after
+// excitation; excitation e's solution starts at e · stride.
+template <class Node, class Value>
+void appendNodeSolutions(QVector<Node>& nodes, const QVector<Value>& solution, int count,
+                         int stride) {
+  const int n = nodes.size();
+  for (int e = 0; e < count; ++e)
+    for (int i = 0; i < n; ++i) nodes[i].potentials.append(solution[i + stride * e]);
+}
+
+// The largest magnitude of excitation k's potential over the nodes.
+template <class Node>
+double largestPotential(const QVector<Node>& nodes, int k) {
+  double largest = 0.0;
+  for (const Node& node : nodes) largest = std::max(largest, std::abs(node.potentials[k]));
+  return largest;
+}
+
+// Sorts the marked triangles and drops the repeats (a triangle marked by several excitations).
+void sortWithoutRepeats(QVector<qint32>& marked);
+
+// The adaptive loop: loads the stored mesh into the three arrays and runs `pass`. With
+// `adaptive`, the marked triangles with a side not longer than `minEdge` (in the geometry's
+// unit) are dropped when it is positive, and while triangles stay marked and fewer than
+// `iterationLimit` passes have run, the marked ones are refined, the marks emptied,
+// `clearOutputs` empties the last pass's outputs, and `pass` runs again (the marks filtered
+// likewise). Without `adaptive` the single pass keeps its marks unfiltered.
+void runAdaptivePasses(const QVector<MeshSegment>& segments, const QVector<QPointF>& pointList,
+                       const QVector<MeshEdge>& edgeList, const QVector<MeshTriangle>& triangleList,
+                       QVector<double>& points, QVector<double>& edges, QVector<qint32>& triangles,
+                       QVector<qint32>& marked, int iterationLimit, bool adaptive, double minEdge,
+                       const std::function<void()>& pass,
+                       const std::function<void()>& clearOutputs);
+
+}  // namespace Mesh
+}  // namespace Core
