@@ -5,10 +5,17 @@
 
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Core {
 namespace Mesh {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+}  // namespace
 
 void SegmentLists::line(const QPointF& start, const QPointF& end, qint32 left, qint32 right,
                         qint32 kind) {
@@ -24,6 +31,55 @@ void SegmentLists::polyline(std::initializer_list<QPointF> points, qint32 left, 
       line(*previous, p, left, right, kind);
     previous = &p;
   }
+}
+
+TraceRow traceRowOf(const MeshGeom& geometry, const LengthValue& w, const LengthValue& t,
+                    const LengthValue& d, const LengthValue& dl, const LengthValue& pw,
+                    double teta) {
+  const LengthUnit u = geometry.resultsLengthUnit;
+  TraceRow row;
+  row.x0 = geometry.pointX;
+  row.y0 = geometry.pointY;
+  row.w = w.valueIn(u);
+  row.t = t.valueIn(u);
+  row.d = d.valueIn(u);
+  row.dl = dl.valueIn(u);
+  row.pw = pw.valueIn(u);
+  row.pt = geometry.planeThickness.valueIn(u);
+  row.halfWidth = row.pw / 2;
+  row.slope = std::tan(teta * kPi / 180 - kPi / 2);
+  row.flank = row.t * row.slope;
+  row.n = geometry.n;
+  return row;
+}
+
+void lengthRange(double pw, double pt, std::initializer_list<NamedLength> others,
+                 NamedLength& smallest, NamedLength& largest) {
+  largest = {pw, "Plane-Width-(Pw)"};
+  smallest = largest;
+  if (pt > largest.value)
+    largest = {pt, "Insulator-thickness-(Pt)"};
+  if (pt < smallest.value && pt > 0)
+    smallest = {pt, "Insulator-thickness-(Pt)"};
+  for (const NamedLength& item : others) {
+    if (item.value > largest.value)
+      largest = item;
+    if (item.value < smallest.value)
+      smallest = item;
+  }
+}
+
+SkinLayers skinLayersOf(const MeshGeom& geometry, double w, double t) {
+  const double base = 0.1 * std::min(w, t);
+  const double conductor = skinDepthIn(geometry.conductorMaterial, geometry.skinDepthFrequency,
+                                       geometry.resultsLengthUnit);
+  const double plane =
+      skinDepthIn(geometry.planeMaterial, geometry.skinDepthFrequency, geometry.resultsLengthUnit);
+  SkinLayers layers;
+  layers.surface = std::max(base, conductor);
+  layers.nearTrace = std::max(base, 10 * conductor);
+  layers.nearPlane = std::max(base, 10 * plane);
+  return layers;
 }
 
 bool isCentredPair(int n, double pw, double dl, double d) {

@@ -26,38 +26,21 @@ QString tr(const char* text) {
   return QCoreApplication::translate("Core::Mesh::Microstrip", text);
 }
 
-constexpr double kPi = 3.14159265358979323846;
-
-// The dimensions in the geometry's length unit.
-struct Dimensions {
-  double x0, y0, L, w, t, h, d, dl, air, pw, sh, pt, T, S, U;
-  int n;
-  double centre(int i) const { return x0 - L + d + i * dl; }
-  double bottomLeft(int i) const { return centre(i) - U - S; }
-  double bottomRight(int i) const { return centre(i) + U + S; }
-  double topLeft(int i) const { return centre(i) - U; }
-  double topRight(int i) const { return centre(i) + U; }
+// The dimensions in the geometry's length unit: the row of traces, the dielectric height, the
+// air height and the surface-finish thickness.
+struct Dimensions : TraceRow {
+  double h = 0.0;
+  double air = 0.0;
+  double sh = 0.0;
 };
 
 Dimensions dimensionsOf(const Microstrip& m) {
   const LengthUnit u = m.resultsLengthUnit;
   Dimensions g;
-  g.x0 = m.pointX;
-  g.y0 = m.pointY;
-  g.w = m.w.valueIn(u);
-  g.t = m.t.valueIn(u);
+  static_cast<TraceRow&>(g) = traceRowOf(m, m.w, m.t, m.d, m.dl, m.PW, m.teta);
   g.h = m.h.valueIn(u);
-  g.d = m.d.valueIn(u);
-  g.dl = m.dl.valueIn(u);
   g.air = m.airH.valueIn(u);
-  g.pw = m.PW.valueIn(u);
   g.sh = m.SurfaceH.valueIn(u);
-  g.pt = m.planeThickness.valueIn(u);
-  g.L = g.pw / 2;
-  g.T = std::tan(m.teta * kPi / 180 - kPi / 2);
-  g.S = g.t * g.T;
-  g.U = g.w / 2;
-  g.n = m.n;
   return g;
 }
 
@@ -65,12 +48,12 @@ Dimensions dimensionsOf(const Microstrip& m) {
 // the traces, then B backwards lifted by `sh` (trace corners also moved outwards by `sh`).
 QPolygonF coatingOutline(const Dimensions& g) {
   QPolygonF bottom;
-  bottom << QPointF(g.x0 - g.L, g.y0);
+  bottom << QPointF(g.x0 - g.halfWidth, g.y0);
   for (int i = 0; i < g.n; ++i) {
     bottom << QPointF(g.bottomLeft(i), g.y0) << QPointF(g.topLeft(i), g.y0 + g.t)
            << QPointF(g.topRight(i), g.y0 + g.t) << QPointF(g.bottomRight(i), g.y0);
   }
-  bottom << QPointF(g.x0 + g.L, g.y0);
+  bottom << QPointF(g.x0 + g.halfWidth, g.y0);
   QPolygonF outline = bottom;
   const int m = bottom.size();
   for (int k = m - 1; k >= 0; --k) {
@@ -100,26 +83,14 @@ void Microstrip::updateParameters() {
 
 bool Microstrip::checkGeometry() {
   const Dimensions g = dimensionsOf(*this);
-  struct Named {
-    double value;
-    const char* label;
-  };
-  Named largest{g.pw, "Plane-Width-(Pw)"};
-  Named smallest = largest;
-  if (g.pt > g.pw)
-    largest = {g.pt, "Insulator-thickness-(Pt)"};
-  if (g.pt > 0 && g.pt < g.pw)
-    smallest = {g.pt, "Insulator-thickness-(Pt)"};
-  for (const Named& item : {Named{g.h, "Dielectric-height-(h)"}, Named{g.w, "Trace-width-(w)"},
-                            Named{g.t, "Trace-thickness-(t)"}}) {
-    if (item.value > largest.value)
-      largest = item;
-    if (item.value < smallest.value)
-      smallest = item;
-  }
+  NamedLength smallest, largest;
+  lengthRange(
+      g.pw, g.pt,
+      {{g.h, "Dielectric-height-(h)"}, {g.w, "Trace-width-(w)"}, {g.t, "Trace-thickness-(t)"}},
+      smallest, largest);
   if (finishSurface && smallest.value > g.sh)
     smallest = {g.sh, "Surface-Height"};
-  const double wb = g.w + 2 * g.t * g.T;
+  const double wb = g.w + 2 * g.t * g.slope;
   const double scale = largest.value;
   const QString unsupported = tr("Such geometry is not supported.") + QLatin1Char(' ');
   if (!(smallest.value > 0)) {
@@ -175,9 +146,9 @@ bool Microstrip::checkSweepingParameters(const LengthValue& conductor_size, cons
   const Dimensions g = dimensionsOf(*this);
   const double W = conductor_size.valueIn(resultsLengthUnit);
   const double S = trace_space.valueIn(resultsLengthUnit);
-  if (!single_ended && !(S > W + 2 * g.t * g.T))
+  if (!single_ended && !(S > W + 2 * g.t * g.slope))
     return false;
-  if (!(g.d > g.t * g.T + W / 2))
+  if (!(g.d > g.t * g.slope + W / 2))
     return false;
   if (!single_ended && !isCentredPair(g.n, g.pw, S, g.d))
     return false;
@@ -187,7 +158,7 @@ bool Microstrip::checkSweepingParameters(const LengthValue& conductor_size, cons
 void Microstrip::createSegments() {
   updateParameters();
   const Dimensions g = dimensionsOf(*this);
-  const double x0 = g.x0, y0 = g.y0, L = g.L, t = g.t, h = g.h, T = g.T, w = g.w;
+  const double x0 = g.x0, y0 = g.y0, L = g.halfWidth, t = g.t, h = g.h, T = g.slope, w = g.w;
   const int n = g.n;
 
   const qint32 coating = g.sh > 0 ? 101 : 1;
@@ -222,12 +193,10 @@ void Microstrip::createSegments() {
 
   // Skin-depth grading.
   const double smallest = std::min(w, t);
-  const double base = 0.1 * smallest;
-  const double delta_c = skinDepthIn(conductorMaterial, skinDepthFrequency, resultsLengthUnit);
-  const double delta_p = skinDepthIn(planeMaterial, skinDepthFrequency, resultsLengthUnit);
-  double gs = std::max(base, delta_c);
-  double gl = std::max(base, 10 * delta_c);
-  double gp = std::max(base, 10 * delta_p);
+  const SkinLayers layers = skinLayersOf(*this, w, t);
+  double gs = layers.surface;
+  double gl = layers.nearTrace;
+  double gp = layers.nearPlane;
   if (gl + gp >= h) {
     gl = h / 3;
     gp = h / 3;

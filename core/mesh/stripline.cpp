@@ -26,31 +26,17 @@ QString tr(const char* text) {
   return QCoreApplication::translate("Core::Mesh::Stripline", text);
 }
 
-constexpr double kPi = 3.14159265358979323846;
-
-// The dimensions in the geometry's length unit.
-struct Dimensions {
-  double x0, y0, a, w, t, h1, h2, d, dl, pw, pt, k, e;
-  int n;
+// The dimensions in the geometry's length unit: the row of traces and the two layer heights.
+struct Dimensions : TraceRow {
+  double h1 = 0.0;
+  double h2 = 0.0;
 };
 
 Dimensions dimensionsOf(const Stripline& s) {
-  const LengthUnit u = s.resultsLengthUnit;
   Dimensions m;
-  m.x0 = s.pointX;
-  m.y0 = s.pointY;
-  m.w = s.w.valueIn(u);
-  m.t = s.t.valueIn(u);
-  m.h1 = s.h1.valueIn(u);
-  m.h2 = s.h2.valueIn(u);
-  m.d = s.d.valueIn(u);
-  m.dl = s.dl.valueIn(u);
-  m.pw = s.PW.valueIn(u);
-  m.pt = s.planeThickness.valueIn(u);
-  m.a = m.pw / 2;
-  m.k = std::tan(s.teta * kPi / 180 - kPi / 2);
-  m.e = m.t * m.k;
-  m.n = s.n;
+  static_cast<TraceRow&>(m) = traceRowOf(s, s.w, s.t, s.d, s.dl, s.PW, s.teta);
+  m.h1 = s.h1.valueIn(s.resultsLengthUnit);
+  m.h2 = s.h2.valueIn(s.resultsLengthUnit);
   return m;
 }
 
@@ -82,24 +68,14 @@ void Stripline::updateParameters() {
 
 bool Stripline::checkGeometry() {
   const Dimensions m = dimensionsOf(*this);
-  const double bottom_width = m.w + 2 * m.e;
-  struct Named {
-    double value;
-    const char* label;
-  };
-  Named largest{m.pw, "Plane-Width-(Pw)"};
-  Named smallest = largest;
-  if (m.pt > largest.value)
-    largest = {m.pt, "Insulator-thickness-(Pt)"};
-  if (m.pt < smallest.value && m.pt > 0)
-    smallest = {m.pt, "Insulator-thickness-(Pt)"};
-  for (const Named& item : {Named{m.h1, "Prepreg-height-(h1)"}, Named{m.h2, "Core-height-(h2)"},
-                            Named{m.w, "Trace-width-(w)"}, Named{m.t, "Trace-thickness-(t)"}}) {
-    if (item.value > largest.value)
-      largest = item;
-    if (item.value < smallest.value)
-      smallest = item;
-  }
+  const double bottom_width = m.w + 2 * m.flank;
+  NamedLength smallest, largest;
+  lengthRange(m.pw, m.pt,
+              {{m.h1, "Prepreg-height-(h1)"},
+               {m.h2, "Core-height-(h2)"},
+               {m.w, "Trace-width-(w)"},
+               {m.t, "Trace-thickness-(t)"}},
+              smallest, largest);
   const QString unsupported = tr("Such geometry is not supported.") + QLatin1Char(' ');
   if (!(smallest.value > 0)) {
     reportGeometryError(
@@ -149,9 +125,9 @@ bool Stripline::checkSweepingParameters(const LengthValue& conductor_size, const
   const Dimensions m = dimensionsOf(*this);
   const double w_sweep = conductor_size.valueIn(resultsLengthUnit);
   const double dl_sweep = trace_space.valueIn(resultsLengthUnit);
-  if (!single_ended && dl_sweep <= w_sweep + 2 * m.e)
+  if (!single_ended && dl_sweep <= w_sweep + 2 * m.flank)
     return false;
-  if (m.d <= m.e + w_sweep / 2)
+  if (m.d <= m.flank + w_sweep / 2)
     return false;
   if (!single_ended && !isCentredPair(m.n, m.pw, dl_sweep, m.d))
     return false;
@@ -161,13 +137,11 @@ bool Stripline::checkSweepingParameters(const LengthValue& conductor_size, const
 QVector<RegionDesc> Stripline::buildRegions() const {
   const Dimensions m = dimensionsOf(*this);
   QVector<RegionDesc> list;
-  for (int i = 0; i < m.n; ++i) {
-    const double c = m.x0 - m.a + m.d + i * m.dl;
+  for (int i = 0; i < m.n; ++i)
     list << polygonRegion(conductorMaterial, i + 1, RegionType::Conductor,
-                          rectangle(c - m.w / 2 - m.e, c + m.w / 2 + m.e, m.y0, m.y0 + m.t));
-  }
-  const double left = m.x0 - m.a;
-  const double right = m.x0 + m.a;
+                          rectangle(m.bottomLeft(i), m.bottomRight(i), m.y0, m.y0 + m.t));
+  const double left = m.x0 - m.halfWidth;
+  const double right = m.x0 + m.halfWidth;
   list << polygonRegion(planeMaterial, m.n + 1, RegionType::Ground,
                         rectangle(left, right, m.y0 + m.h1, m.y0 + m.h1 + m.pt));
   list << polygonRegion(coreMaterial, m.n + 2, RegionType::Dielectric,
@@ -182,18 +156,16 @@ QVector<RegionDesc> Stripline::buildRegions() const {
 void Stripline::createSegments() {
   updateParameters();
   const Dimensions m = dimensionsOf(*this);
-  const double x0 = m.x0, y0 = m.y0, a = m.a, w = m.w, t = m.t, h1 = m.h1, h2 = m.h2;
-  const double k = m.k, e = m.e;
+  const double x0 = m.x0, y0 = m.y0, a = m.halfWidth, w = m.w, t = m.t, h1 = m.h1, h2 = m.h2;
+  const double k = m.slope, e = m.flank;
   const int n = m.n;
 
   // Layer sizes.
   const double smallest = std::min(w, t);
-  const double u = 0.1 * smallest;
-  const double delta_t = skinDepthIn(conductorMaterial, skinDepthFrequency, resultsLengthUnit);
-  const double delta_p = skinDepthIn(planeMaterial, skinDepthFrequency, resultsLengthUnit);
-  double S = std::max(u, delta_t);
-  double V = std::max(u, 10 * delta_t);
-  double W = std::max(u, 10 * delta_p);
+  const SkinLayers layers = skinLayersOf(*this, w, t);
+  double S = layers.surface;
+  double V = layers.nearTrace;
+  double W = layers.nearPlane;
   if (V + W >= h1) {
     V = h1 / 3;
     W = h1 / 3;
@@ -230,8 +202,6 @@ void Stripline::createSegments() {
   const double right = x0 + a;
   const double top = y0 + h1;
   const double bottom = y0 - h2;
-  auto xl = [&](int i) { return left + m.d + i * m.dl - w / 2 - e; };
-  auto xr = [&](int i) { return left + m.d + i * m.dl + w / 2 + e; };
 
   SegmentLists s;
   // Outer boundary and plane surfaces (s1 to s6).
@@ -255,7 +225,7 @@ void Stripline::createSegments() {
   s.line({right, bottom}, {left, bottom}, bottom_label, 100, plane_kind);
 
   // The layer interface left of the first trace (s7, s8).
-  const double first_left = n > 0 ? xl(0) : right;
+  const double first_left = n > 0 ? m.bottomLeft(0) : right;
   s.line({left, y0}, {first_left - V, y0}, 101, 100, 0);
   if (enhanced)
     s.line({first_left - V, y0}, {first_left, y0}, 101, 100, 0);
@@ -263,15 +233,15 @@ void Stripline::createSegments() {
   // The traces (s9).
   QVector<ConductorLabel> labels;
   for (int i = 0; i < n; ++i) {
-    const double l = xl(i);
-    const double r = xr(i);
-    const double c = left + m.d + i * m.dl;
+    const double l = m.bottomLeft(i);
+    const double r = m.bottomRight(i);
+    const double c = m.centre(i);
     const qint32 ti = inside(i);
     const qint32 ki = surface(i);
     s.line({l, y0}, {r, y0}, ti, 100, ki);
     labels.append(ConductorLabel{QString::number(i + 1), c, y0 + t / 2});
     if (i < n - 1) {
-      const double next = xl(i + 1);
+      const double next = m.bottomLeft(i + 1);
       if (enhanced)
         s.line({r, y0}, {r + V, y0}, 101, 100, 0);
       s.line({r + V, y0}, {next - V, y0}, 101, 100, 0);
@@ -301,7 +271,7 @@ void Stripline::createSegments() {
   }
 
   // The layer interface right of the last trace (s10, s11).
-  const double last_right = n > 0 ? xr(n - 1) : left;
+  const double last_right = n > 0 ? m.bottomRight(n - 1) : left;
   if (enhanced)
     s.line({last_right, y0}, {last_right + V, y0}, 101, 100, 0);
   s.line({last_right + V, y0}, {right, y0}, 101, 100, 0);
