@@ -1,5 +1,6 @@
 #include "core/mesh/cross_section_parts_p.h"
 
+#include "core/material_ext/material_ext.h"
 #include "libraries/support/log.h"
 #include "libraries/support/text_helpers.h"
 
@@ -107,6 +108,16 @@ void reportGeometryError(const QString& text) {
 void writeLengthAttributes(QXmlStreamWriter& xml, const QString& name, const LengthValue& value) {
   xml.writeAttribute(name, numberToRoundTripString(value.value));
   xml.writeAttribute(name + QStringLiteral("Unit"), EnumBase<Length>::getStorableName(value.unit));
+}
+
+void writeGeometryMaterial(QXmlStreamWriter& xml, const PelzoMaterial& material,
+                           const QString& geomType, bool library_materials) {
+  MaterialWriteOptions options;
+  options.mode =
+      library_materials ? MaterialWriteOptions::LibraryReference : MaterialWriteOptions::Inline;
+  options.extraAttributes.insert(QStringLiteral("geomType"), geomType);
+  PelzoMaterial copy = material;
+  MaterialExt(copy).serialize(xml, options);
 }
 
 LengthValue readLengthAttributes(const QXmlStreamAttributes& attributes, const QString& name) {

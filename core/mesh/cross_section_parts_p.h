@@ -1,9 +1,9 @@
 #pragma once
 // Pieces the template cross-sections (stripline, microstrip, coaxial cable) share: the list of
 // one-segment lists they hand to MeshGeom::setSegments, their region records, the skin depth in
-// the geometry's unit and their length attributes; and what the stripline and the microstrip
-// share of their row of traces: its dimensions, the range of the dimensions a geometry check
-// compares, and the sizes of the skin-depth layers.
+// the geometry's unit, their length attributes and material children; and what the stripline and
+// the microstrip share of their row of traces: its dimensions, the range of the dimensions a
+// geometry check compares, and the sizes of the skin-depth layers.
 
 #include "core/mesh/meshgeom.h"
 
@@ -92,6 +92,11 @@ double skinDepthIn(const PelzoMaterial& material, double frequency_hz, LengthUni
 
 // A user error of a geometry check (message level error).
 void reportGeometryError(const QString& text);
+
+// A "material" child with the attribute geomType = `geomType`: a library reference with
+// `library_materials`, else the material inline.
+void writeGeometryMaterial(QXmlStreamWriter& xml, const PelzoMaterial& material,
+                           const QString& geomType, bool library_materials);
 
 // "<name>" with the round-trip number and "<name>Unit" with the unit's storable name.
 void writeLengthAttributes(QXmlStreamWriter& xml, const QString& name, const LengthValue& value);

@@ -4,6 +4,7 @@
 #include "core/mesh/meshgeom.h"
 
 #include "core/material_ext/material_ext.h"
+#include "core/mesh/cross_section_parts_p.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
 
@@ -128,14 +129,8 @@ void MeshGeom::unserializeCommonInput(QXmlStreamReader& xml, bool has_trace_spac
 void MeshGeom::serializeMaterials(QXmlStreamWriter& xml, bool library_materials) const {
   const PelzoMaterial* materials[] = {&airMaterial, &dielectricMaterial, &conductorMaterial,
                                       &planeMaterial};
-  for (int i = 0; i < 4; ++i) {
-    MaterialWriteOptions options;
-    options.mode =
-        library_materials ? MaterialWriteOptions::LibraryReference : MaterialWriteOptions::Inline;
-    options.extraAttributes.insert(QStringLiteral("geomType"), QLatin1String(kMaterialTypes[i]));
-    PelzoMaterial copy = *materials[i];
-    MaterialExt(copy).serialize(xml, options);
-  }
+  for (int i = 0; i < 4; ++i)
+    writeGeometryMaterial(xml, *materials[i], QLatin1String(kMaterialTypes[i]), library_materials);
 }
 
 bool MeshGeom::unserializeMaterials(QXmlStreamReader& xml, const QString& base_folder) {

@@ -322,12 +322,7 @@ void Microstrip::serializeInput(QXmlStreamWriter& xml, bool library_materials) c
   xml.writeAttribute(QStringLiteral("finishSurface"),
                      finishSurface ? QStringLiteral("1") : QStringLiteral("0"));
   serializeMaterials(xml, library_materials);
-  MaterialWriteOptions options;
-  options.mode =
-      library_materials ? MaterialWriteOptions::LibraryReference : MaterialWriteOptions::Inline;
-  options.extraAttributes.insert(QStringLiteral("geomType"), QStringLiteral("surface"));
-  PelzoMaterial surface = surfaceMaterial;
-  MaterialExt(surface).serialize(xml, options);
+  writeGeometryMaterial(xml, surfaceMaterial, QStringLiteral("surface"), library_materials);
   xml.writeEndElement();
 }
 

@@ -300,12 +300,7 @@ void Stripline::serializeInput(QXmlStreamWriter& xml, bool library_materials) co
   for (int i = 0; i < 8; ++i) writeLengthAttributes(xml, QLatin1String(names[i]), *values[i]);
   xml.writeAttribute(QStringLiteral("teta"), numberToRoundTripString(teta));
   serializeMaterials(xml, library_materials);
-  MaterialWriteOptions options;
-  options.mode =
-      library_materials ? MaterialWriteOptions::LibraryReference : MaterialWriteOptions::Inline;
-  options.extraAttributes.insert(QStringLiteral("geomType"), QStringLiteral("core"));
-  PelzoMaterial core = coreMaterial;
-  MaterialExt(core).serialize(xml, options);
+  writeGeometryMaterial(xml, coreMaterial, QStringLiteral("core"), library_materials);
   xml.writeEndElement();
 }
 
