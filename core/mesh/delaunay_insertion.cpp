@@ -1,5 +1,7 @@
 #include "core/mesh/delaunay_insertion_p.h"
 
+#include "core/mesh/circle_cells_p.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -37,14 +39,17 @@ void circumcircle(const double* points, const qint32* corners, double* circle) {
 class CircleGrid {
  public:
   CircleGrid(double x0, double y0, double x1, double y1, int cells_per_side, double threshold)
-      : x0_(x0), y0_(y0), side_(cells_per_side), threshold_(threshold) {
-    cell_w_ = (x1 - x0) / side_;
-    cell_h_ = (y1 - y0) / side_;
-    if (!(cell_w_ > 0.0))
-      cell_w_ = 1.0;
-    if (!(cell_h_ > 0.0))
-      cell_h_ = 1.0;
-    cells_.resize(size_t(side_) * size_t(side_));
+      : threshold_(threshold) {
+    index_.x0 = x0;
+    index_.y0 = y0;
+    index_.side = cells_per_side;
+    index_.cellWidth = (x1 - x0) / index_.side;
+    index_.cellHeight = (y1 - y0) / index_.side;
+    if (!(index_.cellWidth > 0.0))
+      index_.cellWidth = 1.0;
+    if (!(index_.cellHeight > 0.0))
+      index_.cellHeight = 1.0;
+    cells_.resize(size_t(index_.side) * size_t(index_.side));
   }
 
   void add(int slot, const double* circle) {
@@ -57,24 +62,16 @@ class CircleGrid {
     // A circle that is not finite never holds a point.
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(reach))
       return;
-    const int i0 = cellX(cx - reach);
-    const int i1 = cellX(cx + reach);
-    const int k0 = cellY(cy - reach);
-    const int k1 = cellY(cy + reach);
-    if (double(i1 - i0 + 1) * double(k1 - k0 + 1) > kLargeCells) {
+    if (!index_.forEachCell(cx, cy, reach, [&](size_t cell) {
+          cells_[cell].push_back({slot, stamp});
+        }))
       large_.push_back({slot, stamp});
-      return;
-    }
-    for (int k = k0; k <= k1; ++k) {
-      for (int i = i0; i <= i1; ++i)
-        cells_[size_t(k) * size_t(side_) + size_t(i)].push_back({slot, stamp});
-    }
   }
 
   // The targets of every live circle registered where (x, y) lies, stale entries dropped.
   template <class Visit>
   void candidates(double x, double y, Visit visit) {
-    scan(cells_[size_t(cellY(y)) * size_t(side_) + size_t(cellX(x))], visit);
+    scan(cells_[index_.cell(x, y)], visit);
     scan(large_, visit);
   }
 
@@ -83,15 +80,6 @@ class CircleGrid {
     int slot;
     unsigned stamp;
   };
-  static constexpr double kLargeCells = 64.0;
-
-  int cellX(double x) const { return clampCell(std::floor((x - x0_) / cell_w_)); }
-  int cellY(double y) const { return clampCell(std::floor((y - y0_) / cell_h_)); }
-  int clampCell(double c) const {
-    if (!(c > 0.0))
-      return 0;
-    return c >= side_ - 1 ? side_ - 1 : int(c);
-  }
 
   template <class Visit>
   void scan(std::vector<Entry>& list, Visit visit) {
@@ -105,12 +93,8 @@ class CircleGrid {
     list.resize(kept);
   }
 
-  double x0_;
-  double y0_;
-  int side_;
+  CircleCells index_;
   double threshold_;
-  double cell_w_ = 1.0;
-  double cell_h_ = 1.0;
   std::vector<std::vector<Entry>> cells_;
   std::vector<Entry> large_;
   std::vector<unsigned> stamps_;

@@ -3,6 +3,7 @@
 
 #include "core/mesh/boundary_evaluation.h"
 #include "core/mesh/boundary_recovery.h"
+#include "core/mesh/circle_cells_p.h"
 #include "core/mesh/delaunay_insertion.h"
 #include "core/mesh/edge_point_distribution.h"
 #include "core/mesh/mesh_smoothing.h"
@@ -70,16 +71,18 @@ int internalTrianglesLast(QVector<qint32>& triangles, QVector<double>& circles,
 class ChosenCircles {
  public:
   ChosenCircles(double x0, double y0, double x1, double y1, int expected, double tolerance)
-      : x0_(x0), y0_(y0), tolerance_(tolerance) {
-    side_ = std::max(1, std::min(2048, int(std::ceil(std::sqrt(double(expected))))));
-    cell_w_ = std::max((x1 - x0) / side_, std::numeric_limits<double>::min());
-    cell_h_ = std::max((y1 - y0) / side_, std::numeric_limits<double>::min());
-    cells_.resize(size_t(side_) * size_t(side_));
+      : tolerance_(tolerance) {
+    index_.x0 = x0;
+    index_.y0 = y0;
+    index_.side = std::max(1, std::min(2048, int(std::ceil(std::sqrt(double(expected))))));
+    index_.cellWidth = std::max((x1 - x0) / index_.side, std::numeric_limits<double>::min());
+    index_.cellHeight = std::max((y1 - y0) / index_.side, std::numeric_limits<double>::min());
+    cells_.resize(size_t(index_.side) * size_t(index_.side));
   }
 
   // Whether the centre (x, y) lies in (or within the tolerance of) a chosen circle.
   bool covers(double x, double y) const {
-    for (const int c : cells_[size_t(cellY(y)) * size_t(side_) + size_t(cellX(x))]) {
+    for (const int c : cells_[index_.cell(x, y)]) {
       if (hit(c, x, y))
         return true;
     }
@@ -94,17 +97,10 @@ class ChosenCircles {
     const int id = int(circles_.size() / 3);
     circles_.insert(circles_.end(), circle, circle + 3);
     const double reach = std::sqrt(circle[2] * circle[2] + std::max(tolerance_, 0.0));
-    const int i0 = cellX(circle[0] - reach);
-    const int i1 = cellX(circle[0] + reach);
-    const int k0 = cellY(circle[1] - reach);
-    const int k1 = cellY(circle[1] + reach);
-    if (!std::isfinite(reach) || double(i1 - i0 + 1) * double(k1 - k0 + 1) > 64.0) {
+    if (!std::isfinite(reach) || !index_.forEachCell(circle[0], circle[1], reach, [&](size_t cell) {
+          cells_[cell].push_back(id);
+        }))
       large_.push_back(id);
-      return;
-    }
-    for (int k = k0; k <= k1; ++k) {
-      for (int i = i0; i <= i1; ++i) cells_[size_t(k) * size_t(side_) + size_t(i)].push_back(id);
-    }
   }
 
  private:
@@ -114,20 +110,9 @@ class ChosenCircles {
     const double dy = y - c[1];
     return dx * dx + dy * dy - c[2] * c[2] <= tolerance_;
   }
-  int cellX(double x) const { return clampCell(std::floor((x - x0_) / cell_w_)); }
-  int cellY(double y) const { return clampCell(std::floor((y - y0_) / cell_h_)); }
-  int clampCell(double c) const {
-    if (!(c > 0.0))
-      return 0;
-    return c >= side_ - 1 ? side_ - 1 : int(c);
-  }
 
-  double x0_;
-  double y0_;
+  CircleCells index_;
   double tolerance_;
-  int side_ = 1;
-  double cell_w_ = 1.0;
-  double cell_h_ = 1.0;
   std::vector<double> circles_;
   std::vector<std::vector<int>> cells_;
   std::vector<int> large_;
