@@ -68,6 +68,23 @@ QPolygonF coatingOutline(const Dimensions& g) {
   return outline;
 }
 
+// The length attributes of the XML form, in their order.
+struct LengthAttribute {
+  const char* name;
+  LengthValue Microstrip::*value;
+};
+const LengthAttribute kLengthAttributes[] = {
+    {"w", &Microstrip::w},
+    {"t", &Microstrip::t},
+    {"h", &Microstrip::h},
+    {"d", &Microstrip::d},
+    {"dl", &Microstrip::dl},
+    {"airH", &Microstrip::airH},
+    {"PT", &Microstrip::planeThickness},
+    {"PW", &Microstrip::PW},
+    {"SurfaceH", &Microstrip::SurfaceH},
+};
+
 }  // namespace
 
 Microstrip::~Microstrip() = default;
@@ -315,9 +332,8 @@ void Microstrip::serializeInput(QXmlStreamWriter& xml, bool library_materials) c
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
   xml.writeAttribute(QStringLiteral("type"), QStringLiteral("microstrip"));
   serializeCommonInput(xml);
-  const LengthValue* values[] = {&w, &t, &h, &d, &dl, &airH, &planeThickness, &PW, &SurfaceH};
-  const char* const names[] = {"w", "t", "h", "d", "dl", "airH", "PT", "PW", "SurfaceH"};
-  for (int i = 0; i < 9; ++i) writeLengthAttributes(xml, QLatin1String(names[i]), *values[i]);
+  for (const LengthAttribute& a : kLengthAttributes)
+    writeLengthAttributes(xml, QLatin1String(a.name), this->*a.value);
   xml.writeAttribute(QStringLiteral("teta"), numberToRoundTripString(teta));
   xml.writeAttribute(QStringLiteral("finishSurface"),
                      finishSurface ? QStringLiteral("1") : QStringLiteral("0"));
@@ -331,10 +347,8 @@ void Microstrip::unserializeInput(QXmlStreamReader& xml, const QString& base_fol
   PELZO_SOFT_ASSERT(xml.attributes().value(QStringLiteral("type")) == QStringLiteral("microstrip"));
   unserializeCommonInput(xml, true);
   const QXmlStreamAttributes attributes = xml.attributes();
-  LengthValue* values[] = {&w, &t, &h, &d, &dl, &airH, &planeThickness, &PW, &SurfaceH};
-  const char* const names[] = {"w", "t", "h", "d", "dl", "airH", "PT", "PW", "SurfaceH"};
-  for (int i = 0; i < 9; ++i)
-    *values[i] = readLengthAttributes(attributes, QLatin1String(names[i]));
+  for (const LengthAttribute& a : kLengthAttributes)
+    this->*a.value = readLengthAttributes(attributes, QLatin1String(a.name));
   teta = attributes.value(QLatin1String("teta")).toDouble();
   if (attributes.hasAttribute(QLatin1String("finishSurface")))
     finishSurface = attributes.value(QLatin1String("finishSurface")).toInt() != 0;

@@ -47,6 +47,22 @@ QPolygonF rectangle(double left, double right, double bottom, double top) {
   return p;
 }
 
+// The length attributes of the XML form, in their order.
+struct LengthAttribute {
+  const char* name;
+  LengthValue Stripline::*value;
+};
+const LengthAttribute kLengthAttributes[] = {
+    {"w", &Stripline::w},
+    {"t", &Stripline::t},
+    {"h1", &Stripline::h1},
+    {"h2", &Stripline::h2},
+    {"d", &Stripline::d},
+    {"dl", &Stripline::dl},
+    {"PT", &Stripline::planeThickness},
+    {"PW", &Stripline::PW},
+};
+
 }  // namespace
 
 Stripline::~Stripline() = default;
@@ -295,9 +311,8 @@ void Stripline::serializeInput(QXmlStreamWriter& xml, bool library_materials) co
   xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
   xml.writeAttribute(QStringLiteral("type"), QStringLiteral("stripline"));
   serializeCommonInput(xml);
-  const LengthValue* values[] = {&w, &t, &h1, &h2, &d, &dl, &planeThickness, &PW};
-  const char* const names[] = {"w", "t", "h1", "h2", "d", "dl", "PT", "PW"};
-  for (int i = 0; i < 8; ++i) writeLengthAttributes(xml, QLatin1String(names[i]), *values[i]);
+  for (const LengthAttribute& a : kLengthAttributes)
+    writeLengthAttributes(xml, QLatin1String(a.name), this->*a.value);
   xml.writeAttribute(QStringLiteral("teta"), numberToRoundTripString(teta));
   serializeMaterials(xml, library_materials);
   writeGeometryMaterial(xml, coreMaterial, QStringLiteral("core"), library_materials);
@@ -309,10 +324,8 @@ void Stripline::unserializeInput(QXmlStreamReader& xml, const QString& base_fold
   PELZO_SOFT_ASSERT(xml.attributes().value(QLatin1String("type")) == QStringLiteral("stripline"));
   unserializeCommonInput(xml, true);
   const QXmlStreamAttributes attributes = xml.attributes();
-  LengthValue* values[] = {&w, &t, &h1, &h2, &d, &dl, &planeThickness, &PW};
-  const char* const names[] = {"w", "t", "h1", "h2", "d", "dl", "PT", "PW"};
-  for (int i = 0; i < 8; ++i)
-    *values[i] = readLengthAttributes(attributes, QLatin1String(names[i]));
+  for (const LengthAttribute& a : kLengthAttributes)
+    this->*a.value = readLengthAttributes(attributes, QLatin1String(a.name));
   teta = attributes.value(QLatin1String("teta")).toDouble();
   updateParameters();
   while (xml.readNextStartElement()) {
