@@ -4,7 +4,8 @@
 //
 // Data ids to the solver: 1 the settings, 2 the number of systems n, i + 3 system i. The result
 // of system i comes back under i (a system whose calculation failed leaves its slot null and
-// prints its error), the script's status under -1. The scripts themselves stay with the jobs.
+// prints its error), the script's status under -1. catSystemListScript() is the script side of
+// that exchange; each job names only what it reads, calls and sends.
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
@@ -15,6 +16,12 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+
+// The script that reads the settings with getData<settings_type>(1) and the systems, calls
+// `<calculation>(system, settings)` on each of them with progress, and sends each result with
+// sendData<result_type>(result, i); a system that throws prints its error and is skipped.
+QString catSystemListScript(const QString& settings_type, const QString& calculation,
+                            const QString& result_type);
 
 template <class Settings, class Result>
 class CatSystemListJob : public SolverJob {
