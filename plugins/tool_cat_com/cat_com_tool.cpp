@@ -1,9 +1,6 @@
 #include "plugins/tool_cat_com/cat_com_tool.h"
 
 #include "core/cat/cat_meta_types.h"
-#include "ide/public/ide_window_interface.h"
-#include "ide/public/tool_list_interface.h"
-#include "ide/public/tool_list_interface_smart_menu_helper.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
@@ -18,7 +15,6 @@
 #include "plugins/common_cat/cat_add_port_network_system_dialog.h"
 #include "plugins/common_pcr/pcr_quality_cells.h"
 #include "plugins/common_plot/public/component_plot_data.h"
-#include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_cat_com/cat_com_calculate_job.h"
 #include "plugins/tool_cat_com/cat_com_parameter_edit_delegate.h"
 #include "ui_cat_com_tool.h"
@@ -77,14 +73,6 @@ QIcon CatComTool::getIcon() const {
                          QStringLiteral("align-vertical-center"));
 }
 
-QStringList CatComTool::getCategories() const {
-  return {tr("Channel Assessment")};
-}
-
-int CatComTool::getToolGroup() const {
-  return Applications;
-}
-
 void CatComTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {
   if (!widgets_)
     return;
@@ -98,16 +86,6 @@ void CatComTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {
     return;
   const QList<QPointer<QAction>> actions = *widgets_;
   restoreActionShortcuts(actions);
-}
-
-bool CatComTool::ownsWidget(QPointer<QWidget> widget) const {
-  return widget.data() == getToolWidget().data();
-}
-
-QString CatComTool::keyPrefix(const QString& prefix) const {
-  if (!prefix.isEmpty())
-    return prefix;
-  return getTypeId().isEmpty() ? getId() : getTypeId();
 }
 
 QPointer<QWidget> CatComTool::run() {
@@ -183,11 +161,7 @@ QPointer<QWidget> CatComTool::run() {
           &CatComTool::onExportReportTableClicked);
   connect(ui_->calculate_button, &QPushButton::clicked, this, &CatComTool::onCalculateClicked);
 
-  if (IdeWindowInterface* window = getWindow()) {
-    if (ToolListInterface* list = window->getToolList())
-      list->connectSignal(SIGNAL(toolListChanged()), this, SLOT(reloadToolMenus()),
-                          Qt::QueuedConnection);
-  }
+  reloadToolMenusOnToolListChange();
 
   reloadToolMenus();
   updateWidgetStates();
@@ -209,18 +183,6 @@ void CatComTool::restoreUiState(QString prefix) {
   const QString key = keyPrefix(prefix) + kSplitterKey;
   if (AppSettings::valueExists(key))
     ui_->input_files_tab_splitter->restoreState(AppSettings::getValue(key).toByteArray());
-}
-
-bool CatComTool::eventFilter(QObject* watched, QEvent* event) {
-  const bool own_widget = watched && watched == getToolWidget().data();
-  if (own_widget && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-    auto* drop = static_cast<QDropEvent*>(event);
-    const bool accepted = acceptDrop(drop, event->type() == QEvent::Drop);
-    drop->setAccepted(accepted);
-    if (accepted)
-      return true;
-  }
-  return ToolBase::eventFilter(watched, event);
 }
 
 bool CatComTool::acceptDrop(QDropEvent* event, bool perform) {
@@ -533,25 +495,12 @@ void CatComTool::renderIcrPlot(bool clear) {
 // The plot button.
 
 void CatComTool::reloadToolMenus() {
-  IdeWindowInterface* window = getWindow();
-  ToolListInterface* list = window != nullptr ? window->getToolList() : nullptr;
-  if (list == nullptr || !ui_)
-    return;
-  const QPointer<CatComTool> self(this);
-  plot_menu_ = toolListInterfaceSmartMenu<ComponentPlotInterface>(
-      list, QStringLiteral("component_plot"), [self](int action) {
-        return self ? self->plotToolGetInputPnData(action) : QSharedPointer<ComponentPlotData>();
-      });
-  ui_->input_file_plot_button->setMenu(plot_menu_.data());
+  if (ui_)
+    reloadComponentPlotMenu(ui_->input_file_plot_button, plot_menu_);
 }
 
 QSharedPointer<ComponentPlotData> CatComTool::plotToolGetInputPnData(int) const {
   if (!PELZO_SOFT_ASSERT(system_list_ && system_list_->hasSelection()))
     return QSharedPointer<ComponentPlotData>();
-  const PortNetworkPtr pn = system_list_->selectedNetwork();
-  if (!PELZO_SOFT_ASSERT(pn))
-    return QSharedPointer<ComponentPlotData>();
-  auto data = QSharedPointer<ComponentPlotData>::create();
-  data->setSourcePortNetwork(pn->clone());
-  return data;
+  return clonedPlotData(system_list_->selectedNetwork());
 }

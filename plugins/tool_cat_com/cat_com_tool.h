@@ -6,8 +6,8 @@
 #include "core/cat/cat_com_result.h"
 #include "core/cat/cat_com_settings.h"
 #include "core/cat/cat_common.h"
-#include "ide/public/tool_base.h"
 #include "plugins/common_cat/cat_system_list.h"
+#include "plugins/common_cat/cat_tool_base.h"
 #include "plugins/tool_cat_com/cat_com_result_plots.h"
 
 #include <QAction>
@@ -27,7 +27,7 @@ namespace Ui {
 class CatComWidget;
 }
 
-class CatComTool : public ToolBase {
+class CatComTool : public CatToolBase {
   Q_OBJECT
  public:
   static constexpr char kId[] = "com";
@@ -42,17 +42,13 @@ class CatComTool : public ToolBase {
   QString getId() const override;
   QString getTitle(bool full, bool escape_ampersands) const override;
   QIcon getIcon() const override;
-  QStringList getCategories() const override;
-  int getToolGroup() const override;
   void onToolDeactivated(ToolBaseWeakPtr next_tool, IdeWindowInterface* window) override;
   void onToolActivated(ToolBaseWeakPtr previous_tool, IdeWindowInterface* window) override;
-  bool ownsWidget(QPointer<QWidget> widget) const override;
   QPointer<QWidget> run() override;
   void saveUiState(QString prefix) override;
   void restoreUiState(QString prefix) override;
   // Folders only: each dropped folder's systems are listed.
   bool acceptDrop(QDropEvent* event, bool perform) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   void addEntryToInputList(const Core::CatPortNetworkSystemPtr& system);
   void loadSystemsFromDirectories(const QStringList& folders);
@@ -64,7 +60,7 @@ class CatComTool : public ToolBase {
   void clearResults();
   void reloadParameterTable();
   // The selected row's network (the THRU, or the selected aggressor), cloned for a plot tool.
-  QSharedPointer<ComponentPlotData> plotToolGetInputPnData(int) const;
+  QSharedPointer<ComponentPlotData> plotToolGetInputPnData(int) const override;
 
   // For tests that drive the page.
   Ui::CatComWidget* ui() const { return ui_.get(); }
@@ -89,7 +85,7 @@ class CatComTool : public ToolBase {
   void showSelectedEntry();
   void onInputTableViewSelectionChanged();
   void updateWidgetStates();
-  void reloadToolMenus();
+  void reloadToolMenus() override;
   void renderBathtubPlot(bool clear = false);
   void renderIldPlot(bool clear = false);
   void renderFilPlot(bool clear = false);
@@ -104,7 +100,6 @@ class CatComTool : public ToolBase {
     CatComCurveSettings curves;
   };
 
-  QString keyPrefix(const QString& prefix = QString()) const;
   void renderPlot(CatComPlotKind kind, bool clear);
   void showResultReport(const Core::CatComResultPtr& result);
 

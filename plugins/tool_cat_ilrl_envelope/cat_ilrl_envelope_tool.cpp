@@ -2,9 +2,6 @@
 
 #include "core/cat/cat_meta_types.h"
 #include "core/pcr/pcr_meta_types.h"
-#include "ide/public/ide_window_interface.h"
-#include "ide/public/tool_list_interface.h"
-#include "ide/public/tool_list_interface_smart_menu_helper.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -26,7 +23,6 @@
 #include "plugins/common_pcr/pcr_calculation_settings_dialog.h"
 #include "plugins/common_pcr/pcr_quality_cells.h"
 #include "plugins/common_plot/public/component_plot_data.h"
-#include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_cat_ilrl_envelope/cat_ilrl_criterion_names.h"
 #include "plugins/tool_cat_ilrl_envelope/cat_ilrl_envelope_job.h"
 #include "plugins/tool_cat_ilrl_envelope/cat_ilrl_report.h"
@@ -99,27 +95,9 @@ QIcon CatILRLEnvelopeTool::getIcon() const {
   return createMultiIcon(QStringLiteral("common_cat_icons:"), QStringLiteral("mail-mark-unread"));
 }
 
-QStringList CatILRLEnvelopeTool::getCategories() const {
-  return {tr("Channel Assessment")};
-}
-
-int CatILRLEnvelopeTool::getToolGroup() const {
-  return Applications;
-}
-
 void CatILRLEnvelopeTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
 
 void CatILRLEnvelopeTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
-bool CatILRLEnvelopeTool::ownsWidget(QPointer<QWidget> widget) const {
-  return widget.data() == getToolWidget().data();
-}
-
-QString CatILRLEnvelopeTool::keyPrefix(const QString& prefix) const {
-  if (!prefix.isEmpty())
-    return prefix;
-  return getTypeId().isEmpty() ? getId() : getTypeId();
-}
 
 QPointer<QWidget> CatILRLEnvelopeTool::run() {
   auto* widget = new QWidget();
@@ -218,11 +196,7 @@ QPointer<QWidget> CatILRLEnvelopeTool::run() {
   ui_->input_plots_splitter->setStretchFactor(0, 0);
   ui_->input_plots_splitter->setStretchFactor(1, 1);
 
-  if (IdeWindowInterface* window = getWindow()) {
-    if (ToolListInterface* list = window->getToolList())
-      list->connectSignal(SIGNAL(toolListChanged()), this, SLOT(reloadToolMenus()),
-                          Qt::QueuedConnection);
-  }
+  reloadToolMenusOnToolListChange();
   reloadToolMenus();
   updateWidgetStates();
   onPcrCheckToggled();
@@ -272,18 +246,6 @@ void CatILRLEnvelopeTool::restoreUiState(QString prefix) {
   ui_->check_pcr_checkbox->setChecked(stored(kCheckPcrKey).toBool());
   applyCriterionDefaults(false);
   renderResultPlots();
-}
-
-bool CatILRLEnvelopeTool::eventFilter(QObject* watched, QEvent* event) {
-  const bool own_widget = watched && watched == getToolWidget().data();
-  if (own_widget && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-    auto* drop = static_cast<QDropEvent*>(event);
-    const bool accepted = acceptDrop(drop, event->type() == QEvent::Drop);
-    drop->setAccepted(accepted);
-    if (accepted)
-      return true;
-  }
-  return ToolBase::eventFilter(watched, event);
 }
 
 bool CatILRLEnvelopeTool::acceptDrop(QDropEvent* event, bool perform) {
@@ -702,16 +664,8 @@ void CatILRLEnvelopeTool::onSavePdfReportActionTriggered() {
 }
 
 void CatILRLEnvelopeTool::reloadToolMenus() {
-  IdeWindowInterface* window = getWindow();
-  ToolListInterface* list = window != nullptr ? window->getToolList() : nullptr;
-  if (list == nullptr || !ui_)
-    return;
-  const QPointer<CatILRLEnvelopeTool> self(this);
-  plot_tool_menu_ = toolListInterfaceSmartMenu<ComponentPlotInterface>(
-      list, QStringLiteral("component_plot"), [self](int action) {
-        return self ? self->plotToolGetInputPnData(action) : QSharedPointer<ComponentPlotData>();
-      });
-  ui_->input_file_plot_button->setMenu(plot_tool_menu_.data());
+  if (ui_)
+    reloadComponentPlotMenu(ui_->input_file_plot_button, plot_tool_menu_);
 }
 
 QSharedPointer<ComponentPlotData> CatILRLEnvelopeTool::plotToolGetInputPnData(int) const {
@@ -720,9 +674,5 @@ QSharedPointer<ComponentPlotData> CatILRLEnvelopeTool::plotToolGetInputPnData(in
   if (!PELZO_SOFT_ASSERT(!selected.isEmpty()))
     return QSharedPointer<ComponentPlotData>();
   const PortNetworkPtr pn = selected.first().data(kNetworkRole).value<PortNetworkPtr>();
-  if (!PELZO_SOFT_ASSERT(pn))
-    return QSharedPointer<ComponentPlotData>();
-  auto data = QSharedPointer<ComponentPlotData>::create();
-  data->setSourcePortNetwork(pn->clone());
-  return data;
+  return clonedPlotData(pn);
 }

@@ -8,7 +8,7 @@
 #include "core/cat/cat_ilrl.h"
 #include "core/pcr/pcr.h"
 #include "core/port_network/port_network.h"
-#include "ide/public/tool_base.h"
+#include "plugins/common_cat/cat_tool_base.h"
 #include "plugins/tool_cat_ilrl_envelope/cat_ilrl_plots.h"
 
 #include <QList>
@@ -31,7 +31,7 @@ namespace Ui {
 class CatILRLEnvelopeWidget;
 }
 
-class CatILRLEnvelopeTool : public ToolBase {
+class CatILRLEnvelopeTool : public CatToolBase {
   Q_OBJECT
  public:
   static constexpr char kId[] = "cat_ilrl_envelope";
@@ -54,17 +54,13 @@ class CatILRLEnvelopeTool : public ToolBase {
   QString getId() const override;
   QString getTitle(bool full, bool escape_ampersands) const override;
   QIcon getIcon() const override;
-  QStringList getCategories() const override;
-  int getToolGroup() const override;
   void onToolDeactivated(ToolBaseWeakPtr next_tool, IdeWindowInterface* window) override;
   void onToolActivated(ToolBaseWeakPtr previous_tool, IdeWindowInterface* window) override;
-  bool ownsWidget(QPointer<QWidget> widget) const override;
   QPointer<QWidget> run() override;
   void saveUiState(QString prefix) override;
   void restoreUiState(QString prefix) override;
   // Touchstone files and dragged network blocks.
   bool acceptDrop(QDropEvent* event, bool perform) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // Refuses listed files and names, and anything but valid 4-ports.
   PortNetworkChecker createPortNetworkChecker() const;
@@ -78,7 +74,7 @@ class CatILRLEnvelopeTool : public ToolBase {
   Core::CatILRLCriterionSettings criterionSettings() const;
   void updateResultRows(const QList<int>& rows);
   void updateAllResultRows();
-  QSharedPointer<ComponentPlotData> plotToolGetInputPnData(int) const;
+  QSharedPointer<ComponentPlotData> plotToolGetInputPnData(int) const override;
 
   // For tests that drive the page.
   Ui::CatILRLEnvelopeWidget* ui() const { return ui_.get(); }
@@ -108,10 +104,9 @@ class CatILRLEnvelopeTool : public ToolBase {
   void onSavePdfReportActionTriggered();
   void renderResultPlots();
   void updateWidgetStates();
-  void reloadToolMenus();
+  void reloadToolMenus() override;
 
  private:
-  QString keyPrefix(const QString& prefix = QString()) const;
   int currentCriterion() const;
   int currentPortOrder() const;
   bool pcrChecked() const;

@@ -1,9 +1,6 @@
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_tool.h"
 
 #include "core/cat/cat_meta_types.h"
-#include "ide/public/ide_window_interface.h"
-#include "ide/public/tool_list_interface.h"
-#include "ide/public/tool_list_interface_smart_menu_helper.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -19,7 +16,6 @@
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugins/common_cat/cat_add_port_network_system_dialog.h"
 #include "plugins/common_plot/public/component_plot_data.h"
-#include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_job.h"
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_report.h"
 #include "ui_cat_next_fext_envelope_tool.h"
@@ -80,27 +76,9 @@ QIcon CatNextFextEnvelopeTool::getIcon() const {
   return createMultiIcon(QStringLiteral("common_cat_icons:"), QStringLiteral("mail-mark-unread"));
 }
 
-QStringList CatNextFextEnvelopeTool::getCategories() const {
-  return {tr("Channel Assessment")};
-}
-
-int CatNextFextEnvelopeTool::getToolGroup() const {
-  return Applications;
-}
-
 void CatNextFextEnvelopeTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
 
 void CatNextFextEnvelopeTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
-bool CatNextFextEnvelopeTool::ownsWidget(QPointer<QWidget> widget) const {
-  return widget.data() == getToolWidget().data();
-}
-
-QString CatNextFextEnvelopeTool::keyPrefix(const QString& prefix) const {
-  if (!prefix.isEmpty())
-    return prefix;
-  return getTypeId().isEmpty() ? getId() : getTypeId();
-}
 
 QPointer<QWidget> CatNextFextEnvelopeTool::run() {
   auto* widget = new QWidget();
@@ -188,11 +166,7 @@ QPointer<QWidget> CatNextFextEnvelopeTool::run() {
   ui_->input_plots_splitter->setStretchFactor(1, 1);
   ui_->plots_tabwidget->setCurrentWidget(ui_->total_plot_tab);
 
-  if (IdeWindowInterface* window = getWindow()) {
-    if (ToolListInterface* list = window->getToolList())
-      list->connectSignal(SIGNAL(toolListChanged()), this, SLOT(reloadToolMenus()),
-                          Qt::QueuedConnection);
-  }
+  reloadToolMenusOnToolListChange();
   reloadToolMenus();
   updateWidgetStates();
   renderResultPlots();
@@ -234,18 +208,6 @@ void CatNextFextEnvelopeTool::restoreUiState(QString prefix) {
   selectComboData(ui_->envelope_mode_combo, mode_value);
   updateModeDependentWidgets();
   updateWidgetStates();
-}
-
-bool CatNextFextEnvelopeTool::eventFilter(QObject* watched, QEvent* event) {
-  const bool own_widget = watched && watched == getToolWidget().data();
-  if (own_widget && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-    auto* drop = static_cast<QDropEvent*>(event);
-    const bool accepted = acceptDrop(drop, event->type() == QEvent::Drop);
-    drop->setAccepted(accepted);
-    if (accepted)
-      return true;
-  }
-  return ToolBase::eventFilter(watched, event);
 }
 
 bool CatNextFextEnvelopeTool::acceptDrop(QDropEvent* event, bool perform) {
@@ -534,25 +496,12 @@ void CatNextFextEnvelopeTool::onSavePdfReportActionTriggered() {
 }
 
 void CatNextFextEnvelopeTool::reloadToolMenus() {
-  IdeWindowInterface* window = getWindow();
-  ToolListInterface* list = window != nullptr ? window->getToolList() : nullptr;
-  if (list == nullptr || !ui_)
-    return;
-  const QPointer<CatNextFextEnvelopeTool> self(this);
-  plot_menu_ = toolListInterfaceSmartMenu<ComponentPlotInterface>(
-      list, QStringLiteral("component_plot"), [self](int action) {
-        return self ? self->plotToolGetInputPnData(action) : QSharedPointer<ComponentPlotData>();
-      });
-  ui_->input_file_plot_button->setMenu(plot_menu_.data());
+  if (ui_)
+    reloadComponentPlotMenu(ui_->input_file_plot_button, plot_menu_);
 }
 
 QSharedPointer<ComponentPlotData> CatNextFextEnvelopeTool::plotToolGetInputPnData(int) const {
   if (!PELZO_SOFT_ASSERT(system_list_ && system_list_->hasSelection()))
     return QSharedPointer<ComponentPlotData>();
-  const PortNetworkPtr pn = system_list_->selectedNetwork();
-  if (!PELZO_SOFT_ASSERT(pn))
-    return QSharedPointer<ComponentPlotData>();
-  auto data = QSharedPointer<ComponentPlotData>::create();
-  data->setSourcePortNetwork(pn->clone());
-  return data;
+  return clonedPlotData(system_list_->selectedNetwork());
 }

@@ -6,8 +6,8 @@
 
 #include "core/cat/cat_common.h"
 #include "core/cat/cat_next_fext.h"
-#include "ide/public/tool_base.h"
 #include "plugins/common_cat/cat_system_list.h"
+#include "plugins/common_cat/cat_tool_base.h"
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_plots.h"
 
 #include <QHash>
@@ -28,7 +28,7 @@ namespace Ui {
 class CatNextFextEnvelopeWidget;
 }
 
-class CatNextFextEnvelopeTool : public ToolBase {
+class CatNextFextEnvelopeTool : public CatToolBase {
   Q_OBJECT
  public:
   static constexpr char kId[] = "cat_next_fext_envelope";
@@ -46,17 +46,13 @@ class CatNextFextEnvelopeTool : public ToolBase {
   QString getId() const override;
   QString getTitle(bool full, bool escape_ampersands) const override;
   QIcon getIcon() const override;
-  QStringList getCategories() const override;
-  int getToolGroup() const override;
   void onToolDeactivated(ToolBaseWeakPtr next_tool, IdeWindowInterface* window) override;
   void onToolActivated(ToolBaseWeakPtr previous_tool, IdeWindowInterface* window) override;
-  bool ownsWidget(QPointer<QWidget> widget) const override;
   QPointer<QWidget> run() override;
   void saveUiState(QString prefix) override;
   void restoreUiState(QString prefix) override;
   // Folders only: each dropped folder's systems are listed.
   bool acceptDrop(QDropEvent* event, bool perform) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   void addEntryToInputList(const Core::CatPortNetworkSystemPtr& system);
   void loadSystemsFromDirectories(const QStringList& folders);
@@ -67,7 +63,7 @@ class CatNextFextEnvelopeTool : public ToolBase {
   void updateAllInputRows();
   // The mode's built-in settings with the page's port order and mode.
   Core::CatNextFextModeSettings checkSettings() const;
-  QSharedPointer<ComponentPlotData> plotToolGetInputPnData(int) const;
+  QSharedPointer<ComponentPlotData> plotToolGetInputPnData(int) const override;
 
   // For tests that drive the page.
   Ui::CatNextFextEnvelopeWidget* ui() const { return ui_.get(); }
@@ -93,10 +89,9 @@ class CatNextFextEnvelopeTool : public ToolBase {
   void onSavePdfReportActionTriggered();
   void renderResultPlots();
   void updateWidgetStates();
-  void reloadToolMenus();
+  void reloadToolMenus() override;
 
  private:
-  QString keyPrefix(const QString& prefix = QString()) const;
   int currentMode() const;
   void clearResults();
   // The rows' systems and results in row order, for the reports.
