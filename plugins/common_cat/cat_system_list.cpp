@@ -11,7 +11,6 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTreeView>
 #include <QUrl>
@@ -92,6 +91,13 @@ QList<Core::CatPortNetworkSystemPtr> CatSystemList::systems() const {
   QList<Core::CatPortNetworkSystemPtr> list;
   for (int row = 0; row < model_->rowCount(); ++row) list.append(system(row));
   return list;
+}
+
+int CatSystemList::rowOf(const Core::CatPortNetworkSystemPtr& wanted) const {
+  for (int row = 0; row < model_->rowCount(); ++row)
+    if (system(row) == wanted)
+      return row;
+  return -1;
 }
 
 bool CatSystemList::hasSelection() const {
@@ -184,11 +190,14 @@ QStringList CatSystemList::droppedFolders(const QMimeData* data) {
   return folders;
 }
 
-bool CatSystemList::acceptFolderDrop(QDropEvent* event, bool perform, QWidget* parent) {
+bool CatSystemList::acceptFolderDrop(QDropEvent* event, bool perform,
+                                     const std::function<void(const QStringList&)>& load) {
+  if (event == nullptr)
+    return false;
   const QStringList folders = droppedFolders(event->mimeData());
   if (folders.isEmpty())
     return false;
   if (perform)
-    loadSystemsFromDirectories(folders, parent);
+    load(folders);
   return true;
 }

@@ -186,14 +186,10 @@ void CatComTool::restoreUiState(QString prefix) {
 }
 
 bool CatComTool::acceptDrop(QDropEvent* event, bool perform) {
-  if (!event || !system_list_)
-    return false;
-  const QStringList folders = CatSystemList::droppedFolders(event->mimeData());
-  if (folders.isEmpty())
-    return false;
-  if (perform)
-    loadSystemsFromDirectories(folders);
-  return true;
+  return system_list_ &&
+         CatSystemList::acceptFolderDrop(event, perform, [this](const QStringList& folders) {
+           loadSystemsFromDirectories(folders);
+         });
 }
 
 void CatComTool::addEntryToInputList(const Core::CatPortNetworkSystemPtr& system) {
@@ -255,10 +251,9 @@ void CatComTool::onInputTableViewSelectionChanged() {
 }
 
 Core::CatComResultPtr CatComTool::getSelectedResult() const {
-  const int row = system_list_ ? system_list_->selectedSystemRow() : -1;
-  if (row < 0)
+  if (!system_list_)
     return Core::CatComResultPtr();
-  return input_model_.item(row, 0)->data(CatSystemList::kResultRole).value<Core::CatComResultPtr>();
+  return system_list_->result<Core::CatComResult>(system_list_->selectedSystemRow());
 }
 
 void CatComTool::updateInputRows(const QList<int>& rows) {
@@ -267,8 +262,7 @@ void CatComTool::updateInputRows(const QList<int>& rows) {
     if (first == nullptr)
       continue;
     system_list_->updateNameCells(row);
-    const bool calculated =
-        !first->data(CatSystemList::kResultRole).value<Core::CatComResultPtr>().isNull();
+    const bool calculated = !system_list_->result<Core::CatComResult>(row).isNull();
     if (QStandardItem* flag = input_model_.item(row, 1))
       flag->setText(calculated ? tr("Yes") : tr("No"));
   }
@@ -281,9 +275,7 @@ void CatComTool::updateAllInputRows() {
 }
 
 void CatComTool::clearResults() {
-  for (int row = 0; row < input_model_.rowCount(); ++row)
-    input_model_.item(row, 0)->setData(QVariant::fromValue(Core::CatComResultPtr()),
-                                       CatSystemList::kResultRole);
+  system_list_->clearResults<Core::CatComResult>();
   if (ui_)
     ui_->main_tabwidget->setCurrentWidget(ui_->settings_tab);
   updateAllInputRows();
@@ -393,22 +385,12 @@ void CatComTool::onCalculateJobFinished(bool) {
   if (!job_)
     return;
   ui_->input_files_treeview->setUpdatesEnabled(false);
-  const QList<Core::CatComResultPtr>& results = job_->results_;
-  for (int i = 0; i < results.size() && i < job_systems_.size(); ++i) {
-    // Each result goes to the row that still holds the system it was computed for.
-    for (int row = 0; row < input_model_.rowCount(); ++row) {
-      if (system_list_->system(row) == job_systems_[i]) {
-        input_model_.item(row, 0)->setData(QVariant::fromValue(results[i]),
-                                           CatSystemList::kResultRole);
-        break;
-      }
-    }
-  }
+  system_list_->storeResults(job_systems_, job_->results_);
   updateAllInputRows();
   resizeTreeColumnsToContents(ui_->input_files_treeview);
   ui_->input_files_treeview->setUpdatesEnabled(true);
   showSelectedEntry();
-  if (!results.isEmpty())
+  if (!job_->results_.isEmpty())
     ui_->main_tabwidget->setCurrentWidget(ui_->report_tab);
   updateWidgetStates();
 }

@@ -211,14 +211,10 @@ void CatNextFextEnvelopeTool::restoreUiState(QString prefix) {
 }
 
 bool CatNextFextEnvelopeTool::acceptDrop(QDropEvent* event, bool perform) {
-  if (!event || !system_list_)
-    return false;
-  const QStringList folders = CatSystemList::droppedFolders(event->mimeData());
-  if (folders.isEmpty())
-    return false;
-  if (perform)
-    loadSystemsFromDirectories(folders);
-  return true;
+  return system_list_ &&
+         CatSystemList::acceptFolderDrop(event, perform, [this](const QStringList& folders) {
+           loadSystemsFromDirectories(folders);
+         });
 }
 
 int CatNextFextEnvelopeTool::currentMode() const {
@@ -306,9 +302,7 @@ void CatNextFextEnvelopeTool::onClearInputFileListClicked() {
 }
 
 void CatNextFextEnvelopeTool::clearResults() {
-  for (int row = 0; row < input_model_.rowCount(); ++row)
-    input_model_.item(row, 0)->setData(QVariant::fromValue(Core::CatNextFextResultPtr()),
-                                       CatSystemList::kResultRole);
+  system_list_->clearResults<Core::CatNextFextResult>();
 }
 
 void CatNextFextEnvelopeTool::onCalculateClicked() {
@@ -325,17 +319,7 @@ void CatNextFextEnvelopeTool::onCalculateJobFinished(bool) {
   if (!job_)
     return;
   ui_->input_files_treeview->setUpdatesEnabled(false);
-  const QList<Core::CatNextFextResultPtr>& results = job_->results_;
-  for (int i = 0; i < results.size() && i < job_systems_.size(); ++i) {
-    // Each result goes to the row that still holds the system it was computed for.
-    for (int row = 0; row < input_model_.rowCount(); ++row) {
-      if (system_list_->system(row) == job_systems_[i]) {
-        input_model_.item(row, 0)->setData(QVariant::fromValue(results[i]),
-                                           CatSystemList::kResultRole);
-        break;
-      }
-    }
-  }
+  system_list_->storeResults(job_systems_, job_->results_);
   updateAllInputRows();
   resizeTreeColumnsToContents(ui_->input_files_treeview);
   ui_->input_files_treeview->setUpdatesEnabled(true);
@@ -363,10 +347,7 @@ void CatNextFextEnvelopeTool::updateWidgetStates() {
   const bool any = input_model_.rowCount() > 0;
   bool any_result = false;
   for (int row = 0; row < input_model_.rowCount() && !any_result; ++row)
-    any_result = !input_model_.item(row, 0)
-                      ->data(CatSystemList::kResultRole)
-                      .value<Core::CatNextFextResultPtr>()
-                      .isNull();
+    any_result = !system_list_->result<Core::CatNextFextResult>(row).isNull();
   ui_->input_file_remove_button->setEnabled(selected);
   ui_->input_file_plot_button->setEnabled(selected);
   ui_->input_file_remove_all_button->setEnabled(any);
@@ -382,8 +363,7 @@ void CatNextFextEnvelopeTool::updateInputRows(const QList<int>& rows) {
     if (first == nullptr)
       continue;
     system_list_->updateNameCells(row);
-    const Core::CatNextFextResultPtr result =
-        first->data(CatSystemList::kResultRole).value<Core::CatNextFextResultPtr>();
+    const Core::CatNextFextResultPtr result = system_list_->result<Core::CatNextFextResult>(row);
     const Core::CatNextFextSingleModeResult mode_result = result && result->modes.contains(mode)
                                                               ? result->modes.value(mode)
                                                               : Core::CatNextFextSingleModeResult();
@@ -449,9 +429,7 @@ void CatNextFextEnvelopeTool::collectRows(QList<Core::CatPortNetworkSystemPtr>& 
     if (!system)
       continue;
     systems.append(system);
-    results.append(input_model_.item(row, 0)
-                       ->data(CatSystemList::kResultRole)
-                       .value<Core::CatNextFextResultPtr>());
+    results.append(system_list_->result<Core::CatNextFextResult>(row));
   }
 }
 
