@@ -210,10 +210,7 @@ void CatILRLEnvelopeTool::saveUiState(QString prefix) {
     return;
   const QString p = keyPrefix(prefix);
   AppSettings::setValue(p + kSplitterKey, ui_->input_plots_splitter->saveState());
-  const int order = currentPortOrder();
-  AppSettings::setValue(p + kPortOrderKey, order == 0   ? QStringLiteral("oddEven")
-                                           : order == 1 ? QStringLiteral("sequential")
-                                                        : QString());
+  AppSettings::setValue(p + kPortOrderKey, Core::PortNetwork::getPortOrderName(currentPortOrder()));
   AppSettings::setValue(p + kCriterionKey, catILRLCriterionNames(currentCriterion()));
   AppSettings::setValue(p + kA1Key, ui_->coefficient_a1_lineedit->text());
   AppSettings::setValue(p + kA2Key, ui_->coefficient_a2_lineedit->text());

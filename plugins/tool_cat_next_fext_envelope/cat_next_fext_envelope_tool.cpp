@@ -179,10 +179,8 @@ void CatNextFextEnvelopeTool::saveUiState(QString prefix) {
     return;
   const QString p = keyPrefix(prefix);
   AppSettings::setValue(p + kSplitterKey, ui_->input_plots_splitter->saveState());
-  const int order = ui_->port_order_combo->currentData().toInt();
-  AppSettings::setValue(p + kPortOrderKey, order == 0   ? QStringLiteral("oddEven")
-                                           : order == 1 ? QStringLiteral("sequential")
-                                                        : QString());
+  AppSettings::setValue(p + kPortOrderKey, Core::PortNetwork::getPortOrderName(
+                                               ui_->port_order_combo->currentData().toInt()));
   AppSettings::setValue(p + kModeKey, Core::catNextFextModeNames(currentMode()));
 }
 
@@ -197,8 +195,8 @@ void CatNextFextEnvelopeTool::restoreUiState(QString prefix) {
   const QVariant splitter = stored(kSplitterKey);
   if (splitter.isValid())
     ui_->input_plots_splitter->restoreState(splitter.toByteArray());
-  const QString order = stored(kPortOrderKey).toString();
-  selectComboData(ui_->port_order_combo, order == QStringLiteral("sequential") ? 1 : 0);
+  selectComboData(ui_->port_order_combo,
+                  Core::PortNetwork::parsePortOrderName(stored(kPortOrderKey).toString(), 0));
   const QString mode = stored(kModeKey).toString();
   int mode_value = 0;
   for (qint32 m = Core::CatNextFextPassiveTxRxConnection; m <= Core::CatNextFextActiveCableAssembly;
