@@ -7,6 +7,7 @@
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
+#include "plugins/common_cat/cat_verdict_bars.h"
 
 #include <QCoreApplication>
 
@@ -74,59 +75,18 @@ void renderILRLResultPlot(bool il, PlotWidget* plot, CatILRLCurveSettings& curve
     ensureCurveSettings(plot, curves);
     const double f_lo = *std::min_element(freqs_mhz.begin(), freqs_mhz.end());
     const double f_hi = *std::max_element(freqs_mhz.begin(), freqs_mhz.end());
-    // Only finite values set the bar height: an exactly matched port reads -inf dB.
-    double y_lo = std::numeric_limits<double>::max();
-    double y_hi = -y_lo;
-    auto widen = [&y_lo, &y_hi](const std::vector<double>& values) {
-      for (double v : values) {
-        if (!std::isfinite(v))
-          continue;
-        y_lo = std::min(y_lo, v);
-        y_hi = std::max(y_hi, v);
-      }
-    };
+    CatDrawnValueRange drawn;
     CurveQwtPlotCurve* curve = plot->addCurve(
         il ? QStringLiteral("SDD21") : QStringLiteral("SDD11"), QwtPlot::yLeft, curves[0]);
     setCurveSamples(curve, freqs_mhz, measured);
-    widen(measured);
-    const int v = has_limit ? 2 : 1;
+    drawn.widen(measured);
     if (has_limit) {
       CurveQwtPlotCurve* line = plot->addCurve(tr("Criterion"), QwtPlot::yLeft, curves[1]);
       setCurveSamples(line, limit.frequencies, limit.limits);
-      widen(limit.limits);
+      drawn.widen(limit.limits);
     }
-    if (has_limit && checked) {
-      if (y_lo > y_hi) {
-        y_lo = 0.0;
-        y_hi = 0.0;
-      }
-      double y = y_lo - (y_hi - y_lo) / 20.0;
-      if (std::abs(y_hi - y_lo) < std::numeric_limits<double>::epsilon())
-        y -= 1.0;
-      auto bar = [&](const QString& name, int entry, double a, double b, bool legend) {
-        CurveQwtPlotCurve* segment = plot->addCurve(name, QwtPlot::yLeft, curves[entry], false);
-        setCurveSamples(segment, std::vector<double>{a, b}, std::vector<double>{y, y});
-        if (!legend)
-          segment->setItemAttribute(QwtPlotItem::Legend, false);
-        segment->attach(plot->getQwtPlot());
-        // Read now, so the look set below is what the render applies to every bar.
-        curves[entry]->readSettings(segment);
-      };
-      for (int k = 0; k <= ranges.size(); ++k) {
-        const double a = k == 0 ? f_lo : ranges[k - 1].stop_freq_ * 1e-6;
-        const double b = k < ranges.size() ? ranges[k].start_freq_ * 1e-6 : f_hi;
-        bar(tr("Conformance"), v, a, b, k == 0);
-        if (k < ranges.size())
-          bar(tr("Violation"), v + 1, ranges[k].start_freq_ * 1e-6, ranges[k].stop_freq_ * 1e-6,
-              k == 0);
-      }
-      curves[v]->setCurveColor(QStringLiteral("#00FF00"));
-      curves[v]->setColorsSet(true);
-      curves[v]->setThickness(1);
-      curves[v + 1]->setCurveColor(QStringLiteral("#FF00FF"));
-      curves[v + 1]->setColorsSet(true);
-      curves[v + 1]->setThickness(4);
-    }
+    if (has_limit && checked)
+      catDrawVerdictBars(plot, curves[2], curves[3], ranges, f_lo, f_hi, drawn.barLevel());
     plot->getSettings()->setDefaultAxisTitleText(QwtPlot::xBottom, tr("Frequency (MHz)"));
     plot->getSettings()->setDefaultAxisTitleText(QwtPlot::yLeft, tr("Magnitude (dB)"));
     if (plot->render(false))

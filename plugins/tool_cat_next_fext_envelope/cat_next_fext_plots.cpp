@@ -7,6 +7,7 @@
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
+#include "plugins/common_cat/cat_verdict_bars.h"
 
 #include <QCoreApplication>
 
@@ -133,55 +134,18 @@ void renderCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves, boo
       return;
     const double f_lo = *std::min_element(freqs_mhz.begin(), freqs_mhz.end());
     const double f_hi = *std::max_element(freqs_mhz.begin(), freqs_mhz.end());
-    double y_lo = std::numeric_limits<double>::max();
-    double y_hi = -y_lo;
-    auto widen = [&y_lo, &y_hi](const std::vector<double>& values) {
-      for (double v : values) {
-        if (!std::isfinite(v))
-          continue;
-        y_lo = std::min(y_lo, v);
-        y_hi = std::max(y_hi, v);
-      }
-    };
+    CatDrawnValueRange drawn;
     ensureCurveSettings(plot, curves, 4);
 
     CurveQwtPlotCurve* curve = plot->addCurve(Core::catNextFextCriterionDisplayNames(criterion),
                                               QwtPlot::yLeft, curves[0]);
     setCurveSamples(curve, freqs_mhz, measured);
-    widen(measured);
+    drawn.widen(measured);
     CurveQwtPlotCurve* limit = plot->addCurve(tr("Criterion"), QwtPlot::yLeft, curves[1]);
     setCurveSamples(limit, limit_freqs, limits);
-    widen(limits);
-    if (y_lo > y_hi) {  // nothing finite drawn: the bars go to 0 dB
-      y_lo = 0.0;
-      y_hi = 0.0;
-    }
-    double level = y_lo - (y_hi - y_lo) / 20.0;
-    if (std::abs(y_hi - y_lo) < std::numeric_limits<double>::epsilon())
-      level -= 1.0;
-
-    const Core::CatFailRanges& ranges = result.fail_ranges;
-    auto bar = [&](const QString& name, int entry, double a, double b, bool first) {
-      CurveQwtPlotCurve* segment = plot->addCurve(name, QwtPlot::yLeft, curves[entry], false);
-      setCurveSamples(segment, std::vector<double>{a, b}, std::vector<double>{level, level});
-      if (!first)
-        segment->setItemAttribute(QwtPlotItem::Legend, false);
-      segment->attach(plot->getQwtPlot());
-      curves[entry]->readSettings(segment);
-    };
-    for (int i = 0; i <= ranges.size(); ++i) {
-      const double a = i == 0 ? f_lo : ranges[i - 1].stop_freq_ * 1e-6;
-      const double b = i < ranges.size() ? ranges[i].start_freq_ * 1e-6 : f_hi;
-      bar(tr("Conformance"), 2, a, b, i == 0);
-      if (i < ranges.size())
-        bar(tr("Violation"), 3, ranges[i].start_freq_ * 1e-6, ranges[i].stop_freq_ * 1e-6, i == 0);
-    }
-    curves[2]->setCurveColor(QStringLiteral("#00FF00"));
-    curves[2]->setColorsSet(true);
-    curves[2]->setThickness(1);
-    curves[3]->setCurveColor(QStringLiteral("#FF00FF"));
-    curves[3]->setColorsSet(true);
-    curves[3]->setThickness(4);
+    drawn.widen(limits);
+    catDrawVerdictBars(plot, curves[2], curves[3], result.fail_ranges, f_lo, f_hi,
+                       drawn.barLevel());
     setAxisTitles(plot);
   });
 }
