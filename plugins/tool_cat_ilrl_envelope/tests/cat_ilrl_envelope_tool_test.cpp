@@ -27,6 +27,7 @@
 #include "testing/log_capture.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/pdf_pages.h"
+#include "testing/widgets/plot_widget_curves.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <qwt_legend.h>
@@ -39,19 +40,13 @@ namespace {
 
 using cat_ilrl_test::pair;
 using orim_test::Answer;
+using orim_test::curvesTitled;
 using orim_test::hasInk;
+using orim_test::legendLabels;
 using orim_test::pdfPageCount;
 using orim_test::pdfPageImages;
 using orim_test::programOutput;
 using T = CatILRLEnvelopeTool;
-
-QList<const QwtPlotCurve*> curvesTitled(const PlotWidget* plot, const QString& title) {
-  QList<const QwtPlotCurve*> list;
-  for (const PlotCurveEntry& entry : plot->getCurves())
-    if (entry.first->title().text() == title)
-      list << entry.first;
-  return list;
-}
 
 QStringList titles(const PlotWidget* plot) {
   QStringList list;
@@ -61,31 +56,15 @@ QStringList titles(const PlotWidget* plot) {
   return list;
 }
 
-QStringList legendLabels(const PlotWidget* plot) {
-  // The labels of curves a redraw removed go with the next event loop turn.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QStringList labels;
-  if (auto* legend = qobject_cast<QwtLegend*>(plot->getQwtPlot()->legend()))
-    for (const QwtLegendLabel* label : legend->contentsWidget()->findChildren<QwtLegendLabel*>())
-      labels << label->text().text();
-  return labels;
-}
-
 class CatILRLToolTest : public orim_test::WidgetTest {
  protected:
   void SetUp() override {
     registerCoreMetaTypes();
     orim_test::initTestSettings();
     AppSettings::remove("cat_ilrl_envelope");
-    connection_ = QObject::connect(&MessageOutputRegisterer::instance(),
-                                   &MessageOutputRegisterer::messageReceived,
-                                   [this](MessageLevel::Type, QString text) { output_ << text; });
     open();
   }
-  void TearDown() override {
-    QObject::disconnect(connection_);
-    AppSettings::remove("cat_ilrl_envelope");
-  }
+  void TearDown() override { AppSettings::remove("cat_ilrl_envelope"); }
   void open() {
     cat_ilrl_test::openPage(tool_, page_);
     page_->resize(1200, 900);
@@ -125,8 +104,6 @@ class CatILRLToolTest : public orim_test::WidgetTest {
   QTemporaryDir folder_;
   QSharedPointer<T> tool_;
   QPointer<QWidget> page_;
-  QStringList output_;
-  QMetaObject::Connection connection_;
 };
 
 TEST_F(CatILRLToolTest, PluginAndTitles) {

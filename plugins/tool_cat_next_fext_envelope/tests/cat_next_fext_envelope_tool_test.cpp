@@ -27,6 +27,7 @@
 #include "testing/log_capture.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/pdf_pages.h"
+#include "testing/widgets/plot_widget_curves.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <qwt_legend.h>
@@ -39,6 +40,8 @@ namespace {
 
 using cat_next_fext_test::system;
 using orim_test::Answer;
+using orim_test::curvesTitled;
+using orim_test::legendLabels;
 using T = CatNextFextEnvelopeTool;
 
 QStringList tabTitles(const QTabWidget* tabs) {
@@ -54,38 +57,14 @@ QVector<QPointF> points(const QwtPlotCurve* curve) {
   return list;
 }
 
-QList<const QwtPlotCurve*> curvesTitled(const PlotWidget* plot, const QString& title) {
-  QList<const QwtPlotCurve*> list;
-  for (const PlotCurveEntry& entry : plot->getCurves())
-    if (entry.first->title().text() == title)
-      list << entry.first;
-  return list;
-}
-
-QStringList legendLabels(const PlotWidget* plot) {
-  // The labels of curves a redraw removed go with the next event loop turn.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QStringList labels;
-  if (auto* legend = qobject_cast<QwtLegend*>(plot->getQwtPlot()->legend()))
-    for (const QwtLegendLabel* label : legend->contentsWidget()->findChildren<QwtLegendLabel*>())
-      labels << label->text().text();
-  return labels;
-}
-
 class CatNextFextToolTest : public orim_test::WidgetTest {
  protected:
   void SetUp() override {
     registerCoreMetaTypes();
     orim_test::initTestSettings();
     AppSettings::remove("cat_next_fext_envelope");
-    connection_ = QObject::connect(&MessageOutputRegisterer::instance(),
-                                   &MessageOutputRegisterer::messageReceived,
-                                   [this](MessageLevel::Type, QString text) { output_ << text; });
   }
-  void TearDown() override {
-    QObject::disconnect(connection_);
-    AppSettings::remove("cat_next_fext_envelope");
-  }
+  void TearDown() override { AppSettings::remove("cat_next_fext_envelope"); }
   void open(bool restore = true) { cat_next_fext_test::openPage(tool_, page_, restore); }
   Ui::CatNextFextEnvelopeWidget* ui() { return tool_->ui(); }
   QStandardItemModel* list() { return tool_->inputModel(); }
@@ -120,8 +99,7 @@ class CatNextFextToolTest : public orim_test::WidgetTest {
   QTemporaryDir folder_;
   QSharedPointer<T> tool_;
   QPointer<QWidget> page_;
-  QStringList output_;
-  QMetaObject::Connection connection_;
+  orim_test::MessageLog messages_;
 };
 
 TEST_F(CatNextFextToolTest, ThePluginRegistersTheToolAndSetsUpTheIconsOnce) {
@@ -281,7 +259,7 @@ TEST_F(CatNextFextToolTest, ASystemThatCannotBeCheckedLeavesThePlotsEmpty) {
   EXPECT_TRUE(page_);
   EXPECT_TRUE(tool_->totalsPlot()->getCurves().empty());
   EXPECT_TRUE(tool_->criterionPlot(Core::CatNextFextSdd22)->getCurves().empty());
-  EXPECT_FALSE(output_.isEmpty());
+  EXPECT_FALSE(messages_.lines.isEmpty());
 }
 
 TEST_F(CatNextFextToolTest, TheCsvReportIsTheCoreExport) {
