@@ -23,6 +23,7 @@
 #include <qwt_scale_engine.h>
 
 #include "testing/event_loop.h"
+#include "testing/solver_session/job_chunks.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
@@ -199,13 +200,8 @@ TEST_F(CatComToolRunTest, AnUndecodableChunkEndsTheJobAndKeepsTheWorkbench) {
   CatComCalculateJob* job = tool_->job();
   ASSERT_NE(job, nullptr);
   JobResult finished(*job);
-  auto feed = [job](const LocalMessagePtr& received) {
-    QMetaObject::invokeMethod(job, "dispatchMessage", Qt::DirectConnection,
-                              Q_ARG(LocalMessagePtr, received));
-  };
-  feed(LocalMessage::createFromData(
-      DataChunkMessage::create(Core::CatComResult(), 7)->toParcel().mid(8)));
-  feed(LocalMessage::createFromData(DataChunkMessage::create(true, 0)->toParcel().mid(8)));
+  orim_test::feedChunk(*job, Core::CatComResult(), 7);
+  orim_test::feedChunk(*job, true, 0);
   ASSERT_TRUE(finished.wait(120000)) << solverFiles().toStdString();
   EXPECT_FALSE(finished.all_ok());
   EXPECT_TRUE(logText().contains("unexpected data id 7")) << logText().toStdString();

@@ -7,6 +7,7 @@
 #include "core/pcr/pcr_algo.h"
 #include "core/pcr/pcr_meta_types.h"
 #include "testing/event_loop.h"
+#include "testing/solver_session/job_chunks.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/stream_test_support.h"
 #include "testing/synthetic_networks.h"
@@ -78,16 +79,6 @@ class CatILRLEnvelopeJobTest : public orim_test::SolverSessionTest {
                        if (m && m->getType() == LocalMessage::DataChunk)
                          sent_ids_ << m.staticCast<DataChunkMessage>()->getDataId();
                      });
-  }
-
-  // Hands a chunk to the job as if the solver had sent it.
-  template <class T>
-  static void feed(CatILRLEnvelopeJob& job, const T& value, int id) {
-    const LocalMessagePtr received =
-        LocalMessage::createFromData(DataChunkMessage::create(value, id)->toParcel().mid(8));
-    ASSERT_TRUE(received);
-    QMetaObject::invokeMethod(&job, "dispatchMessage", Qt::DirectConnection,
-                              Q_ARG(LocalMessagePtr, received));
   }
 
   int errorLines() const {
@@ -236,8 +227,8 @@ TEST_F(CatILRLEnvelopeJobTest, UnexpectedAndUndecodableChunks) {
     CatILRLEnvelopeJob job;
     JobResult finished(job);
     ASSERT_TRUE(job.execute(networks_, zeroLength(), false, quickPcr()));
-    feed(job, Core::CatILRLResult(), 9);
-    feed(job, Core::CatILRLResult(), -3);
+    orim_test::feedChunk(job, Core::CatILRLResult(), 9);
+    orim_test::feedChunk(job, Core::CatILRLResult(), -3);
     ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
     EXPECT_TRUE(finished.all_ok());
     EXPECT_EQ(job.results_.size(), 3);
@@ -249,7 +240,7 @@ TEST_F(CatILRLEnvelopeJobTest, UnexpectedAndUndecodableChunks) {
   CatILRLEnvelopeJob job;
   JobResult finished(job);
   ASSERT_TRUE(job.execute(networks_, zeroLength(), false, quickPcr()));
-  feed(job, true, 0);  // no result record under a result's id
+  orim_test::feedChunk(job, true, 0);  // no result record under a result's id
   ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
   EXPECT_FALSE(finished.all_ok());
   EXPECT_FALSE(job.results_[0]);

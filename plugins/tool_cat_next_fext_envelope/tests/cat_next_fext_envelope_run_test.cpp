@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "testing/event_loop.h"
+#include "testing/solver_session/job_chunks.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/widgets/widget_test_env.h"
 
@@ -87,14 +88,9 @@ TEST_F(CatNextFextRunTest, BadChunksEndTheJobAndKeepTheWorkbench) {
   CatNextFextEnvelopeJob* job = tool_->job();
   ASSERT_NE(job, nullptr);
   JobResult finished(*job);
-  auto feed = [job](const LocalMessagePtr& received) {
-    QMetaObject::invokeMethod(job, "dispatchMessage", Qt::DirectConnection,
-                              Q_ARG(LocalMessagePtr, received));
-  };
   // An id past the three systems, then a result slot with a chunk that is no result.
-  feed(LocalMessage::createFromData(
-      DataChunkMessage::create(Core::CatNextFextResult(), 7)->toParcel().mid(8)));
-  feed(LocalMessage::createFromData(DataChunkMessage::create(true, 0)->toParcel().mid(8)));
+  orim_test::feedChunk(*job, Core::CatNextFextResult(), 7);
+  orim_test::feedChunk(*job, true, 0);
   ASSERT_TRUE(finished.wait(120000)) << solverFiles().toStdString();
   EXPECT_FALSE(finished.all_ok());
   EXPECT_TRUE(logText().contains("unexpected data id 7")) << logText().toStdString();

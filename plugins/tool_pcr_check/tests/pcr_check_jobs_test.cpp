@@ -4,6 +4,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "core/pcr/pcr_meta_types.h"
 #include "testing/event_loop.h"
+#include "testing/solver_session/job_chunks.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/synthetic_networks.h"
 
@@ -40,16 +41,6 @@ class PcrCheckAllJobTest : public orim_test::SolverSessionTest {
   void SetUp() override {
     SolverSessionTest::SetUp();
     Core::registerPcrMetaTypes();
-  }
-
-  // Hands a chunk to the job as if the solver had sent it.
-  template <class T>
-  static void feed(PcrCheckAllJob& job, const T& value, int id) {
-    const LocalMessagePtr received =
-        LocalMessage::createFromData(DataChunkMessage::create(value, id)->toParcel().mid(8));
-    ASSERT_TRUE(received);
-    QMetaObject::invokeMethod(&job, "dispatchMessage", Qt::DirectConnection,
-                              Q_ARG(LocalMessagePtr, received));
   }
 
   int errorLines() const {
@@ -104,8 +95,8 @@ TEST_F(PcrCheckAllJobTest, ResultsUnderUnknownIdsAreDropped) {
   PcrCheckAllJob job;
   JobResult finished(job);
   ASSERT_TRUE(job.execute({line("a")}, quickSettings()));
-  feed(job, Core::PcrCheckInfo(), 1);
-  feed(job, Core::PcrCheckInfo(), -2);
+  orim_test::feedChunk(job, Core::PcrCheckInfo(), 1);
+  orim_test::feedChunk(job, Core::PcrCheckInfo(), -2);
   EXPECT_FALSE(job.results_[0]);
   ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
   EXPECT_TRUE(finished.all_ok());
@@ -122,7 +113,7 @@ TEST_F(PcrCheckAllJobTest, FedChunks) {
     PcrCheckAllJob job;
     JobResult finished(job);
     ASSERT_TRUE(job.execute({line("a")}, quickSettings()));
-    feed(job, qint32(7), 0);
+    orim_test::feedChunk(job, qint32(7), 0);
     ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
     EXPECT_FALSE(finished.all_ok());
     EXPECT_FALSE(job.results_[0]);
@@ -133,7 +124,7 @@ TEST_F(PcrCheckAllJobTest, FedChunks) {
     PcrCheckAllJob job;
     JobResult finished(job);
     ASSERT_TRUE(job.execute({line("b")}, quickSettings()));
-    feed(job, false, -1);
+    orim_test::feedChunk(job, false, -1);
     ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
     EXPECT_TRUE(finished.all_ok());
     EXPECT_FALSE(job.scriptSucceeded());

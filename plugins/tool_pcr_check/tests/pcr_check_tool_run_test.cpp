@@ -18,6 +18,7 @@
 
 #include "testing/event_loop.h"
 #include "testing/log_capture.h"
+#include "testing/solver_session/job_chunks.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
@@ -294,11 +295,7 @@ TEST_F(PcrCheckToolRunTest, FailedNetworksAndAFalseEndMarker) {
   ASSERT_TRUE(tool_->onCheckAllClicked());
   PcrCheckAllJob* job = tool_->checkJob();
   JobResult finished(*job);
-  const LocalMessagePtr marker =
-      LocalMessage::createFromData(DataChunkMessage::create(false, -1)->toParcel().mid(8));
-  ASSERT_TRUE(marker);
-  QMetaObject::invokeMethod(job, "dispatchMessage", Qt::DirectConnection,
-                            Q_ARG(LocalMessagePtr, marker));
+  orim_test::feedChunk(*job, false, -1);
   ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
   EXPECT_TRUE(finished.all_ok());
   EXPECT_FALSE(job->scriptSucceeded());
