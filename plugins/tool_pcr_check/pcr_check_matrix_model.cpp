@@ -63,6 +63,10 @@ PortNetworkPtr PcrCheckMatrixModel::networkAt(int row) const {
   return file != nullptr ? file->data(kNetworkRole).value<PortNetworkPtr>() : PortNetworkPtr();
 }
 
+QModelIndex PcrCheckMatrixModel::fileIndex(const QModelIndex& index) {
+  return index.sibling(index.row(), kFileColumn);
+}
+
 QStringList PcrCheckMatrixModel::mimeTypes() const {
   return {QString::fromLatin1(kPortNetworkBlocksMimeType)};
 }

@@ -46,6 +46,9 @@ class PcrCheckMatrixModel : public QStandardItemModel {
   static QList<QStandardItem*> createRow(const PortNetworkPtr& pn);
   // The network of a row (null outside the list).
   PortNetworkPtr networkAt(int row) const;
+  // The file cell of the index's row, which holds the row's data (the editors of the other
+  // cells read and write there).
+  static QModelIndex fileIndex(const QModelIndex& index);
 
   QStringList mimeTypes() const override;
   QMimeData* mimeData(const QModelIndexList& indexes) const override;

@@ -4,14 +4,6 @@
 
 #include <QComboBox>
 
-namespace {
-
-QModelIndex fileIndex(const QModelIndex& index) {
-  return index.sibling(index.row(), PcrCheckMatrixModel::kFileColumn);
-}
-
-}  // namespace
-
 PcrPortOrderComboBoxDelegate::PcrPortOrderComboBoxDelegate(QObject* parent)
     : ComboBoxDelegate(parent, Qt::UserRole) {}
 
@@ -20,8 +12,9 @@ PcrPortOrderComboBoxDelegate::~PcrPortOrderComboBoxDelegate() = default;
 void PcrPortOrderComboBoxDelegate::fillComboBox(QComboBox* combo, const QModelIndex& index) const {
   combo->addItem(tr("1->2, ... , 2N-1->2N"), int(Core::PortNetwork::PortOrderOddEven));
   combo->addItem(tr("1->N+1, ... , N->2N"), int(Core::PortNetwork::PortOrderSequential));
-  const PortNetworkPtr pn =
-      fileIndex(index).data(PcrCheckMatrixModel::kNetworkRole).value<PortNetworkPtr>();
+  const PortNetworkPtr pn = PcrCheckMatrixModel::fileIndex(index)
+                                .data(PcrCheckMatrixModel::kNetworkRole)
+                                .value<PortNetworkPtr>();
   if (!pn.isNull())
     combo->setCurrentIndex(combo->findData(pn->getPortOrder()));
 }
@@ -30,7 +23,7 @@ void PcrPortOrderComboBoxDelegate::storeComboValue(QComboBox* combo, QAbstractIt
                                                    const QModelIndex& index) const {
   const int order = combo->currentData().toInt();
   model->setData(index, pcrPortOrderText(order), Qt::DisplayRole);
-  const QModelIndex file = fileIndex(index);
+  const QModelIndex file = PcrCheckMatrixModel::fileIndex(index);
   const PortNetworkPtr pn = file.data(PcrCheckMatrixModel::kNetworkRole).value<PortNetworkPtr>();
   if (pn.isNull())
     return;

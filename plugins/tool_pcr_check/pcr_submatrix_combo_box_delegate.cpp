@@ -4,21 +4,13 @@
 
 #include <QComboBox>
 
-namespace {
-
-QModelIndex fileIndex(const QModelIndex& index) {
-  return index.sibling(index.row(), PcrCheckMatrixModel::kFileColumn);
-}
-
-}  // namespace
-
 PcrSubmatrixComboBoxDelegate::PcrSubmatrixComboBoxDelegate(QObject* parent)
     : ComboBoxDelegate(parent, Qt::UserRole) {}
 
 PcrSubmatrixComboBoxDelegate::~PcrSubmatrixComboBoxDelegate() = default;
 
 void PcrSubmatrixComboBoxDelegate::fillComboBox(QComboBox* combo, const QModelIndex& index) const {
-  const QModelIndex file = fileIndex(index);
+  const QModelIndex file = PcrCheckMatrixModel::fileIndex(index);
   const PortNetworkPtr pn = file.data(PcrCheckMatrixModel::kNetworkRole).value<PortNetworkPtr>();
   combo->addItem(tr("Total"), -1);
   for (int submatrix = 0; submatrix < 4; ++submatrix)
@@ -29,7 +21,7 @@ void PcrSubmatrixComboBoxDelegate::fillComboBox(QComboBox* combo, const QModelIn
 void PcrSubmatrixComboBoxDelegate::storeComboValue(QComboBox* combo, QAbstractItemModel* model,
                                                    const QModelIndex& index) const {
   const int submatrix = combo->currentData().toInt();
-  const QModelIndex file = fileIndex(index);
+  const QModelIndex file = PcrCheckMatrixModel::fileIndex(index);
   const PortNetworkPtr pn = file.data(PcrCheckMatrixModel::kNetworkRole).value<PortNetworkPtr>();
   model->setData(index, pcrSubmatrixText(pn, submatrix), Qt::DisplayRole);
   model->setData(file, submatrix, PcrCheckMatrixModel::kSubmatrixRole);
