@@ -1,5 +1,7 @@
 #include "plugins/common_cat/cat_pdf_report_writer.h"
 
+#include "platform/error_report.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +9,11 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
+
+#include <exception>
 
 namespace {
 
@@ -68,4 +74,45 @@ QString CatPdfReportWriter::finish() {
   const QString reason = file_.errorString();
   file_.close();
   return ok ? QString() : saveError(reason);
+}
+
+QString CatPdfReportWriter::writeInParts(const QString& file_name, int count, int per_part,
+                                         const std::function<bool(int)>& shown,
+                                         const PartBuilder& build) {
+  CatPdfReportWriter writer(file_name);
+  const QString error = writer.open();
+  if (!error.isEmpty())
+    return error;
+  try {
+    // The heading always gets its part; each further part holds a few shown items.
+    int first = 0;
+    bool heading = true;
+    while (heading || first < count) {
+      int last = first;
+      int included = 0;
+      while (last < count && included < per_part) {
+        if (shown(last))
+          ++included;
+        ++last;
+      }
+      if (heading || included > 0)
+        writer.print(build(writer.device(), first, last, heading));
+      heading = false;
+      first = last;
+    }
+  } catch (const std::exception& exception) {
+    writer.finish();
+    return QString::fromStdString(getExceptionMessages(exception));
+  }
+  return writer.finish();
+}
+
+void catInsertReportHeading(QTextCursor& cursor, const QString& title) {
+  QTextCharFormat heading;
+  QFont font = cursor.document()->defaultFont();
+  font.setPointSize(16);
+  font.setBold(true);
+  heading.setFont(font);
+  cursor.insertText(title + QStringLiteral("\n\n"), heading);
+  cursor.setCharFormat(QTextCharFormat());
 }

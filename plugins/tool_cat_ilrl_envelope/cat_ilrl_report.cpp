@@ -1,7 +1,6 @@
 #include "plugins/tool_cat_ilrl_envelope/cat_ilrl_report.h"
 
 #include "libraries/support/errors.h"
-#include "platform/error_report.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/report_documents.h"
 #include "plugins/common_cat/cat_pdf_report_writer.h"
@@ -9,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QPagedPaintDevice>
-#include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -33,15 +31,8 @@ QSharedPointer<QTextDocument> buildPdfReport(QPagedPaintDevice* device,
                                              int first, int last, bool with_title) {
   const QSharedPointer<QTextDocument> document = createReportDocument(device);
   QTextCursor cursor(document.data());
-  if (with_title) {
-    QTextCharFormat format;
-    QFont font = document->defaultFont();
-    font.setPointSize(16);
-    font.setBold(true);
-    format.setFont(font);
-    cursor.insertText(tr("IL / RL Report") + QStringLiteral("\n\n"), format);
-    cursor.setCharFormat(QTextCharFormat());
-  }
+  if (with_title)
+    catInsertReportHeading(cursor, tr("IL / RL Report"));
   const Core::CatILRLCriterionAlgorithmPtr algorithm =
       Core::catCreateILRLCriterionAlgorithm(settings.type);
   for (int i = first; i < last && i < networks.size() && i < results.size(); ++i) {
@@ -70,30 +61,11 @@ QString exportILRLResultsToPdf(const QString& file_name, const QString& settings
                                const QList<Core::CatILRLResultPtr>& results) {
   if (!PELZO_SOFT_ASSERT(networks.size() == results.size()))
     return QCoreApplication::translate("QObject", "Internal error");
-  CatPdfReportWriter writer(file_name);
-  const QString error = writer.open();
-  if (!error.isEmpty())
-    return error;
-  try {
-    int first = 0;
-    bool title = true;
-    while (title || first < networks.size()) {
-      int last = first;
-      int included = 0;
-      while (last < networks.size() && included < kNetworksPerPart) {
-        if (networks[last] && results[last])
-          ++included;
-        ++last;
-      }
-      if (title || included > 0)
-        writer.print(buildPdfReport(writer.device(), settings_prefix, networks, settings, results,
-                                    first, last, title));
-      title = false;
-      first = last;
-    }
-  } catch (const std::exception& exception) {
-    writer.finish();
-    return QString::fromStdString(getExceptionMessages(exception));
-  }
-  return writer.finish();
+  return CatPdfReportWriter::writeInParts(
+      file_name, networks.size(), kNetworksPerPart,
+      [&](int i) { return networks[i] && results[i]; },
+      [&](QPagedPaintDevice* device, int first, int last, bool with_title) {
+        return buildPdfReport(device, settings_prefix, networks, settings, results, first, last,
+                              with_title);
+      });
 }

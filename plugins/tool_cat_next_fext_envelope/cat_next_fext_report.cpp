@@ -1,7 +1,6 @@
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_report.h"
 
 #include "libraries/support/errors.h"
-#include "platform/error_report.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/report_documents.h"
 #include "plugins/common_cat/cat_pdf_report_writer.h"
@@ -9,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QPagedPaintDevice>
-#include <QPdfWriter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -38,15 +36,8 @@ QSharedPointer<QTextDocument> buildNextFextReportDocument(
     int first, int last, bool with_heading) {
   const QSharedPointer<QTextDocument> document = createReportDocument(device);
   QTextCursor cursor(document.data());
-  if (with_heading) {
-    QTextCharFormat heading;
-    QFont font = document->defaultFont();
-    font.setPointSize(16);
-    font.setBold(true);
-    heading.setFont(font);
-    cursor.insertText(tr("NEXT / FEXT Report") + QStringLiteral("\n\n"), heading);
-    cursor.setCharFormat(QTextCharFormat());
-  }
+  if (with_heading)
+    catInsertReportHeading(cursor, tr("NEXT / FEXT Report"));
   const Core::CatNextFextModeAlgorithmPtr algorithm =
       Core::catCreateNextFextModeAlgorithm(settings.mode);
   for (int i = first; i < last && i < systems.size() && i < results.size(); ++i) {
@@ -81,31 +72,10 @@ QString exportNextFextResultsToPdf(const QString& file_name, const QString& sett
                                    const QList<Core::CatNextFextResultPtr>& results) {
   if (!PELZO_SOFT_ASSERT(systems.size() == results.size()))
     return QCoreApplication::translate("QObject", "Internal error");
-  CatPdfReportWriter writer(file_name);
-  QString error = writer.open();
-  if (!error.isEmpty())
-    return error;
-  try {
-    // The heading always gets its part; each further part holds a few checked systems.
-    int first = 0;
-    bool heading = true;
-    while (heading || first < systems.size()) {
-      int last = first;
-      int included = 0;
-      while (last < systems.size() && included < kSystemsPerPart) {
-        if (systems[last] && results[last])
-          ++included;
-        ++last;
-      }
-      if (heading || included > 0)
-        writer.print(buildNextFextReportDocument(writer.device(), settings_prefix, systems,
-                                                 settings, results, first, last, heading));
-      heading = false;
-      first = last;
-    }
-  } catch (const std::exception& exception) {
-    writer.finish();
-    return QString::fromStdString(getExceptionMessages(exception));
-  }
-  return writer.finish();
+  return CatPdfReportWriter::writeInParts(
+      file_name, systems.size(), kSystemsPerPart, [&](int i) { return systems[i] && results[i]; },
+      [&](QPagedPaintDevice* device, int first, int last, bool with_heading) {
+        return buildNextFextReportDocument(device, settings_prefix, systems, settings, results,
+                                           first, last, with_heading);
+      });
 }
