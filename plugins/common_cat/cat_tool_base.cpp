@@ -4,6 +4,8 @@
 #include "ide/public/tool_list_interface.h"
 #include "ide/public/tool_list_interface_smart_menu_helper.h"
 #include "libraries/support/errors.h"
+#include "libraries/support_widgets/modal_questions.h"
+#include "libraries/support_widgets/save_dialog.h"
 #include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 
@@ -68,4 +70,19 @@ QSharedPointer<ComponentPlotData> CatToolBase::clonedPlotData(const PortNetworkP
   auto data = QSharedPointer<ComponentPlotData>::create();
   data->setSourcePortNetwork(pn->clone());
   return data;
+}
+
+QString CatToolBase::askReportFile(ReportFile kind, const QString& name) const {
+  const bool pdf = kind == PdfReportFile;
+  return showSaveDialog(getToolWidget(), tr("Export to File"), name,
+                        keyPrefix() + QStringLiteral("/import_export"),
+                        {pdf ? tr("PDF Files") + QStringLiteral(" (*.pdf)")
+                             : tr("CSV Files") + QStringLiteral(" (*.csv)"),
+                         tr("All Files") + QStringLiteral(" (*)")},
+                        {pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv"), QString()});
+}
+
+void CatToolBase::showReportExportError(const QString& error) const {
+  if (!error.isEmpty())
+    modalQuestions().critical(getToolWidget(), tr("Cannot Export to File"), error, QMessageBox::Ok);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the compliance tool pages share as workbench tools: their place in the tool list (the
 // "Channel Assessment" applications), their one page widget, the prefix of their settings
-// keys, drags onto the page handed to acceptDrop(), and the plot button's menu that hands the
-// selected network to a component-plot tool.
+// keys, drags onto the page handed to acceptDrop(), the plot button's menu that hands the
+// selected network to a component-plot tool, and the questions around saving a report.
 
 #include "core/port_network/port_network.h"
 #include "ide/public/tool_base.h"
@@ -46,4 +46,12 @@ class CatToolBase : public ToolBase {
   void reloadComponentPlotMenu(QPushButton* button, QSharedPointer<QMenu>& menu);
   // The plot data of a clone of `pn`; null, with a soft assertion, for a null network.
   static QSharedPointer<ComponentPlotData> clonedPlotData(const PortNetworkPtr& pn);
+
+  enum ReportFile { CsvReportFile, PdfReportFile };
+  // Asks where to save a report, proposed as `name` in the folder last used for the tool's
+  // imports and exports; "" when the user cancels.
+  QString askReportFile(ReportFile kind, const QString& name) const;
+  // A report that could not be written: "Cannot Export to File" with the reason; nothing for
+  // an empty one.
+  void showReportExportError(const QString& error) const;
 };

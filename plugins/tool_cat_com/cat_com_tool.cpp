@@ -437,11 +437,7 @@ void CatComTool::onExportReportTableClicked() {
   const Core::CatComResultPtr result = getSelectedResult();
   if (!PELZO_SOFT_ASSERT(result))
     return;
-  const QString path = showSaveDialog(
-      getToolWidget(), tr("Export to File"), tr("com_report", "filename"),
-      keyPrefix() + kImportExportKey,
-      {tr("CSV Files") + QStringLiteral(" (*.csv)"), tr("All Files") + QStringLiteral(" (*)")},
-      {QStringLiteral(".csv"), QString()});
+  const QString path = askReportFile(CsvReportFile, tr("com_report", "filename"));
   if (path.isEmpty())
     return;
   OverrideCursorGuard cursor;

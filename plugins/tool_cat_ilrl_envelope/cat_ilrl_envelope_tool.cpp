@@ -9,7 +9,6 @@
 #include "libraries/support/units.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
-#include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
@@ -47,7 +46,6 @@ const char kA1Key[] = "/coefficient_a1_lineedit";
 const char kA2Key[] = "/coefficient_a2_lineedit";
 const char kA3Key[] = "/coefficient_a3_lineedit";
 const char kCheckPcrKey[] = "/check_pcr_checkbox";
-const char kImportExportKey[] = "/import_export";
 const char kDialogPathKey[] = "/import_export/dialog_path";
 const char kFilePathProperty[] = "file_path";
 
@@ -608,11 +606,7 @@ void CatILRLEnvelopeTool::renderResultPlots() {
 void CatILRLEnvelopeTool::onSaveCsvReportActionTriggered() {
   if (!PELZO_SOFT_ASSERT(input_model_.rowCount() > 0))
     return;
-  const QString path = showSaveDialog(
-      getToolWidget(), tr("Export to File"), tr("IL RL Report", "filename"),
-      keyPrefix() + kImportExportKey,
-      {tr("CSV Files") + QStringLiteral(" (*.csv)"), tr("All Files") + QStringLiteral(" (*)")},
-      {QStringLiteral(".csv"), QString()});
+  const QString path = askReportFile(CsvReportFile, tr("IL RL Report", "filename"));
   if (path.isEmpty())
     return;
   OverrideCursorGuard cursor;
@@ -628,16 +622,11 @@ void CatILRLEnvelopeTool::onSaveCsvReportActionTriggered() {
   const QString error =
       Core::catILRLExportResultsToCsv(path, networks, results, pcrChecked(), pcr_results);
   cursor.restore();
-  if (!error.isEmpty())
-    modalQuestions().critical(getToolWidget(), tr("Cannot Export to File"), error, QMessageBox::Ok);
+  showReportExportError(error);
 }
 
 void CatILRLEnvelopeTool::onSavePdfReportActionTriggered() {
-  const QString path = showSaveDialog(
-      getToolWidget(), tr("Export to File"), tr("IL RL Report", "filename"),
-      keyPrefix() + kImportExportKey,
-      {tr("PDF Files") + QStringLiteral(" (*.pdf)"), tr("All Files") + QStringLiteral(" (*)")},
-      {QStringLiteral(".pdf"), QString()});
+  const QString path = askReportFile(PdfReportFile, tr("IL RL Report", "filename"));
   if (path.isEmpty())
     return;
   OverrideCursorGuard cursor;
@@ -656,8 +645,7 @@ void CatILRLEnvelopeTool::onSavePdfReportActionTriggered() {
   }
   const QString error = exportILRLResultsToPdf(path, keyPrefix(), networks, settings, results);
   cursor.restore();
-  if (!error.isEmpty())
-    modalQuestions().critical(getToolWidget(), tr("Cannot Export to File"), error, QMessageBox::Ok);
+  showReportExportError(error);
 }
 
 void CatILRLEnvelopeTool::reloadToolMenus() {

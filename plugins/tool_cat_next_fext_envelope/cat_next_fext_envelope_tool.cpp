@@ -6,8 +6,6 @@
 #include "libraries/support/log.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support_widgets/gui_scaling.h"
-#include "libraries/support_widgets/modal_questions.h"
-#include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
@@ -29,7 +27,6 @@ namespace {
 const char kSplitterKey[] = "/input_plots_splitter";
 const char kPortOrderKey[] = "/port_order_combo";
 const char kModeKey[] = "/envelope_mode_combo";
-const char kImportExportKey[] = "/import_export";
 
 // The class-wide window parts of the tool: none so far.
 struct CatNextFextWindowWidgets {};
@@ -434,11 +431,7 @@ void CatNextFextEnvelopeTool::collectRows(QList<Core::CatPortNetworkSystemPtr>& 
 void CatNextFextEnvelopeTool::onSaveCsvReportActionTriggered() {
   if (!PELZO_SOFT_ASSERT(input_model_.rowCount() > 0))
     return;
-  const QString path = showSaveDialog(
-      getToolWidget(), tr("Export to File"), tr("NEXT FEXT Report", "filename"),
-      keyPrefix() + kImportExportKey,
-      {tr("CSV Files") + QStringLiteral(" (*.csv)"), tr("All Files") + QStringLiteral(" (*)")},
-      {QStringLiteral(".csv"), QString()});
+  const QString path = askReportFile(CsvReportFile, tr("NEXT FEXT Report", "filename"));
   if (path.isEmpty())
     return;
   OverrideCursorGuard cursor;
@@ -448,16 +441,11 @@ void CatNextFextEnvelopeTool::onSaveCsvReportActionTriggered() {
   const QString error =
       Core::catNextFextExportResultsToCsv(path, systems, checkSettings(), results);
   cursor.restore();
-  if (!error.isEmpty())
-    modalQuestions().critical(getToolWidget(), tr("Cannot Export to File"), error, QMessageBox::Ok);
+  showReportExportError(error);
 }
 
 void CatNextFextEnvelopeTool::onSavePdfReportActionTriggered() {
-  const QString path = showSaveDialog(
-      getToolWidget(), tr("Export to File"), tr("NEXT FEXT Report", "filename"),
-      keyPrefix() + kImportExportKey,
-      {tr("PDF Files") + QStringLiteral(" (*.pdf)"), tr("All Files") + QStringLiteral(" (*)")},
-      {QStringLiteral(".pdf"), QString()});
+  const QString path = askReportFile(PdfReportFile, tr("NEXT FEXT Report", "filename"));
   if (path.isEmpty())
     return;
   OverrideCursorGuard cursor;
@@ -467,8 +455,7 @@ void CatNextFextEnvelopeTool::onSavePdfReportActionTriggered() {
   const QString error =
       exportNextFextResultsToPdf(path, keyPrefix(), systems, checkSettings(), results);
   cursor.restore();
-  if (!error.isEmpty())
-    modalQuestions().critical(getToolWidget(), tr("Cannot Export to File"), error, QMessageBox::Ok);
+  showReportExportError(error);
 }
 
 void CatNextFextEnvelopeTool::reloadToolMenus() {
