@@ -21,6 +21,10 @@ int CatToolBase::getToolGroup() const {
   return Applications;
 }
 
+void CatToolBase::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
+
+void CatToolBase::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
+
 bool CatToolBase::ownsWidget(QPointer<QWidget> widget) const {
   return widget.data() == getToolWidget().data();
 }

@@ -21,6 +21,9 @@ class CatToolBase : public ToolBase {
  public:
   QStringList getCategories() const override;
   int getToolGroup() const override;
+  // No window actions to give up or take over, unless a tool has some.
+  void onToolDeactivated(ToolBaseWeakPtr next_tool, IdeWindowInterface* window) override;
+  void onToolActivated(ToolBaseWeakPtr previous_tool, IdeWindowInterface* window) override;
   // Only the page itself.
   bool ownsWidget(QPointer<QWidget> widget) const override;
   // A drag-enter or drop on the page that acceptDrop() takes ends there; any other event goes

@@ -93,10 +93,6 @@ QIcon CatILRLEnvelopeTool::getIcon() const {
   return createMultiIcon(QStringLiteral("common_cat_icons:"), QStringLiteral("mail-mark-unread"));
 }
 
-void CatILRLEnvelopeTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
-void CatILRLEnvelopeTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
 QPointer<QWidget> CatILRLEnvelopeTool::run() {
   auto* widget = new QWidget();
   ui_ = std::make_unique<Ui::CatILRLEnvelopeWidget>();

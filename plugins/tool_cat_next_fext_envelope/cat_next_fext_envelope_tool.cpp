@@ -73,10 +73,6 @@ QIcon CatNextFextEnvelopeTool::getIcon() const {
   return createMultiIcon(QStringLiteral("common_cat_icons:"), QStringLiteral("mail-mark-unread"));
 }
 
-void CatNextFextEnvelopeTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
-void CatNextFextEnvelopeTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
 QPointer<QWidget> CatNextFextEnvelopeTool::run() {
   auto* widget = new QWidget();
   ui_ = std::make_unique<Ui::CatNextFextEnvelopeWidget>();

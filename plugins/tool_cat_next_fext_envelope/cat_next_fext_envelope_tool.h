@@ -46,8 +46,6 @@ class CatNextFextEnvelopeTool : public CatToolBase {
   QString getId() const override;
   QString getTitle(bool full, bool escape_ampersands) const override;
   QIcon getIcon() const override;
-  void onToolDeactivated(ToolBaseWeakPtr next_tool, IdeWindowInterface* window) override;
-  void onToolActivated(ToolBaseWeakPtr previous_tool, IdeWindowInterface* window) override;
   QPointer<QWidget> run() override;
   void saveUiState(QString prefix) override;
   void restoreUiState(QString prefix) override;
