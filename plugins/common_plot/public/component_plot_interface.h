@@ -1,31 +1,9 @@
 #pragma once
-// What the Component Plot tool (tool type "component_plot") offers other tools: it takes the
-// plot data they hand over through its public action, and lets a caller that fills it (the
-// plot-information import, a tool restoring its state) set the file selection, the component
-// type, the axis scales and the frequency unit. The setters change widgets or state only; the
-// caller re-renders when it needs to.
+// What the Component Plot tool (tool type "component_plot") offers other tools: the
+// operations of every plot tool; its component types are the PlotComponentType values.
 
-#include "ide/public/tool_base.h"
-#include "plugins/common_plot/public/component_plot_data.h"
+#include "plugins/common_plot/public/plot_tool_interface.h"
 
-#include <QString>
-
-class ComponentPlotInterface : public ToolBase {
+class ComponentPlotInterface : public PlotToolInterface {
   Q_OBJECT
- public:
-  // Shows the data as the new last, selected file; null data or an action other than 0 is
-  // refused with a soft assertion and shows nothing.
-  virtual void handlePublicAction(int action, ComponentPlotDataPtr plot_data) = 0;
-  // Appends the data to the file list; with check, data bound to a network must pass the
-  // tool's input check. Returns the reason of a refusal, else an empty text.
-  virtual QString addPlotData(ComponentPlotDataPtr plot_data, bool check) = 0;
-  // Makes the file row current (nothing for a row the list does not have).
-  virtual void selectFile(int row) = 0;
-  virtual int getFileCount() const = 0;
-  // One of PlotComponentType.
-  virtual void setPlotComponentType(int type) = 0;
-  virtual void setXAxisLogScale(bool log) = 0;
-  virtual void setYAxisLogScale(bool log) = 0;
-  // A FrequencyUnit code (0 Hz .. 3 GHz).
-  virtual void setFrequencyUnit(int unit) = 0;
 };
