@@ -3,11 +3,9 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
-#include "libraries/support/units.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/save_dialog.h"
-#include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
@@ -16,7 +14,6 @@
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/plot/plot_xml_data.h"
-#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/common_plot/plot_tool_inputs.h"
 #include "plugins/common_plot/plot_tool_tools.h"
@@ -26,13 +23,9 @@
 #include "ui_component_plot_tool.h"
 
 #include <QAbstractItemDelegate>
-#include <QActionGroup>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSet>
-#include <QTimer>
 
 #include <qwt_plot.h>
 #include <qwt_text.h>
@@ -42,12 +35,7 @@
 
 namespace {
 
-const char kDiffModePortOrderKey[] = "/diff_mode_port_order";
-const char kFrequencyUnitKey[] = "/frequency_unit";
-const char kSplitterKey[] = "/plot_controls_splitter_state";
 const char kComponentTypeKey[] = "/plot_component_type";
-const char kXAxisKey[] = "/x_axis_radiogroup";
-const char kYAxisKey[] = "/y_axis_radiogroup";
 const char kDialogPathKey[] = "/import_export/dialog_path";
 
 // What all Component Plot tools share: nothing so far, but made only once.
@@ -93,7 +81,6 @@ void withWaitCursor(F&& render) {
 ComponentPlotTool::ComponentPlotTool() = default;
 
 ComponentPlotTool::~ComponentPlotTool() {
-  delete frequency_units_menu_;
   delete file_list_menu_;
 }
 
@@ -114,26 +101,8 @@ QString ComponentPlotTool::getTitle(bool full, bool escape_ampersands) const {
   return title;
 }
 
-QIcon ComponentPlotTool::getIcon() const {
-  return createMultiIcon(QStringLiteral("ide_icons:"), QStringLiteral("office-chart-line"));
-}
-
-void ComponentPlotTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
-void ComponentPlotTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
-bool ComponentPlotTool::ownsWidget(QPointer<QWidget> widget) const {
-  return widget && widget.data() == getToolWidget().data();
-}
-
 QList<ToolBase::PublicMenuAction> ComponentPlotTool::getPublicMenuActions() const {
   return {PublicMenuAction{0, tr("Open in Plot Tool")}};
-}
-
-QString ComponentPlotTool::prefixOrKey(const QString& prefix) const {
-  if (!prefix.isEmpty())
-    return prefix;
-  return getTypeId().isEmpty() ? getId() : getTypeId();
 }
 
 int ComponentPlotTool::currentComponentType() const {
@@ -147,35 +116,17 @@ QPointer<QWidget> ComponentPlotTool::run() {
   ui_ = std::make_unique<Ui::ComponentPlotWidget>();
   ui_->setupUi(page);
   applyDpiScaling(page);
+  setUpPage(page, PlotToolWidgets::of(*ui_), QSize(300, 300));
 
-  setButtonIcon(ui_->add_file_button, QStringLiteral("archive-insert"));
-  setButtonIcon(ui_->remove_file_button, QStringLiteral("archive-remove"));
-  setButtonIcon(ui_->remove_all_files_button, QStringLiteral("edit-clear"));
-  setButtonIcon(ui_->import_plot_info_button, QStringLiteral("document-import"));
-  setButtonIcon(ui_->export_plot_info_button, QStringLiteral("document-export"));
   setButtonIcon(ui_->add_component_button, QStringLiteral("arrow-right"));
   setButtonIcon(ui_->remove_component_button, QStringLiteral("arrow-left"));
   setButtonIcon(ui_->remove_all_components_button, QStringLiteral("arrow-left-double"));
   setButtonIcon(ui_->plot_execute_button, QStringLiteral("office-chart-line"));
-  for (QPushButton* button :
-       {ui_->add_file_button, ui_->remove_file_button, ui_->remove_all_files_button,
-        ui_->import_plot_info_button, ui_->export_plot_info_button})
-    ensureMinimumButtonIconSize(button);
-  appendShortcutToToolTip(ui_->add_file_button);
-  appendShortcutToToolTip(ui_->remove_file_button);
-  ui_->plots_stacked_widget->setCurrentWidget(ui_->plot_container_widget);
   ui_->file_components_search_lineedit->setPlaceholderText(tr("Search"));
-
-  const QString type_id = getTypeId().isEmpty() ? getId() : getTypeId();
-  plot_widget_.reset(new PlotWidget(type_id + QStringLiteral("/main_plot")));
-  plot_widget_->setFlags(PlotWidget::kFlagCurves);
-  plot_widget_->getWidget()->setSizeAtLeast(QSize(300, 300));
-  ui_->plot_container_layout->addWidget(plot_widget_->getWidget());
-  connect(plot_widget_.data(), &PlotWidget::contextMenuCreated, this,
-          &ComponentPlotTool::onPlotContextMenuCreated);
   connect(plot_widget_.data(), &PlotWidget::curveVisibilityChanged, this,
           &ComponentPlotTool::onPlotCurveVisibilityChanged);
 
+  const QString type_id = getTypeId().isEmpty() ? getId() : getTypeId();
   smith_chart_widget_.reset(new PlotWidget(type_id + QStringLiteral("/smith_chart")));
   smith_chart_widget_->setFlags(PlotWidget::kFlagCurves);
   smith_chart_widget_->getWidget()->setSizeAtLeast(QSize(300, 300));
@@ -185,31 +136,17 @@ QPointer<QWidget> ComponentPlotTool::run() {
   smith_chart_widget_->getSettings()->setGridEnabled(false);
   smith_chart_widget_->getSettings()->setBuiltInCurveSymbolSize(2);
 
-  ui_->file_list_view->setModel(&file_model_);
   ui_->file_components_list_view->setModel(&file_components_model_);
   ui_->plot_list_view->setModel(&plot_model_);
   ui_->file_list_view->setSelectionMode(QAbstractItemView::SingleSelection);
   ui_->file_list_view->setContextMenuPolicy(Qt::CustomContextMenu);
   ui_->plot_list_view->setContextMenuPolicy(Qt::CustomContextMenu);
-  ui_->plot_controls_splitter->setSizes({1, 16777215});
-  ui_->plot_controls_splitter->setStretchFactor(0, 0);
-  ui_->plot_controls_splitter->setStretchFactor(1, 1);
-  page->setAcceptDrops(true);
-  page->installEventFilter(this);
 
   connect(ui_->add_file_button, &QPushButton::clicked, this, &ComponentPlotTool::onAddFileClicked);
-  connect(ui_->remove_file_button, &QPushButton::clicked, this,
-          &ComponentPlotTool::onRemoveFileClicked);
-  connect(ui_->remove_all_files_button, &QPushButton::clicked, this,
-          &ComponentPlotTool::onRemoveAllFilesClicked);
   connect(ui_->import_plot_info_button, &QPushButton::clicked, this,
           &ComponentPlotTool::onImportPlotInfoClicked);
   connect(ui_->export_plot_info_button, &QPushButton::clicked, this,
           &ComponentPlotTool::onExportPlotInfoClicked);
-  connect(&file_model_, &QAbstractItemModel::rowsInserted, this,
-          &ComponentPlotTool::onFileListChanged);
-  connect(&file_model_, &QAbstractItemModel::rowsRemoved, this,
-          &ComponentPlotTool::onFileListChanged);
   connect(ui_->file_list_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &ComponentPlotTool::onFileListSelectionChanged);
   connect(ui_->file_list_view, &QWidget::customContextMenuRequested, this,
@@ -251,11 +188,8 @@ QPointer<QWidget> ComponentPlotTool::run() {
           &ComponentPlotTool::onPlotComponentTypeChanged);
   connect(ui_->diff_mode_checkbox, &QCheckBox::toggled, this,
           &ComponentPlotTool::onDiffModeCheckboxToggled);
-  ui_->diff_mode_port_order_combo->addItem(tr("1→2, 3→4, ..., 2N-1→2N"), 0);
-  ui_->diff_mode_port_order_combo->addItem(tr("1→N+1, 2→N+2, ... , N→2N"), 1);
   connect(ui_->diff_mode_port_order_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &ComponentPlotTool::onDiffModePortOrderComboChanged);
-  ui_->diff_mode_port_order_combo->setEnabled(false);
   connect(ui_->x_axis_radiogroup, &QButtonGroup::idClicked, this,
           &ComponentPlotTool::onXAxisScaleToggled);
   connect(ui_->y_axis_radiogroup, &QButtonGroup::idClicked, this,
@@ -274,127 +208,22 @@ QPointer<QWidget> ComponentPlotTool::run() {
 }
 
 void ComponentPlotTool::saveUiState(QString prefix) {
-  if (!ui_)
-    return;
-  const QString p = prefixOrKey(prefix);
-  AppSettings::setValue(
-      p + kDiffModePortOrderKey,
-      Core::PortNetwork::getPortOrderName(ui_->diff_mode_port_order_combo->currentData().toInt()));
-  AppSettings::setValue(p + kFrequencyUnitKey,
-                        EnumBase<Frequency>::getStorableName(frequency_unit_));
-  AppSettings::setValue(p + kSplitterKey, ui_->plot_controls_splitter->saveState());
-  AppSettings::setValue(p + kComponentTypeKey, currentComponentType());
-  AppSettings::setValue(p + kXAxisKey, ui_->x_axis_radiogroup->checkedId());
-  AppSettings::setValue(p + kYAxisKey, ui_->y_axis_radiogroup->checkedId());
+  if (ui_)
+    saveViewState(prefixOrKey(prefix), kComponentTypeKey, currentComponentType());
 }
 
 void ComponentPlotTool::restoreUiState(QString prefix) {
   if (!ui_)
     return;
-  const QString p = prefixOrKey(prefix);
-  const auto stored = [&p](const char* key) {
-    return AppSettings::valueExists(p + key) ? AppSettings::getValue(p + key) : QVariant();
-  };
-  const QVariant port_order = stored(kDiffModePortOrderKey);
-  const int order = Core::PortNetwork::parsePortOrderName(
-      port_order.isValid() ? port_order.toString() : QStringLiteral("oddEven"), 1);
-  const int order_index = ui_->diff_mode_port_order_combo->findData(order);
-  if (order_index >= 0)
-    ui_->diff_mode_port_order_combo->setCurrentIndex(order_index);
-  frequency_unit_ = EnumBase<Frequency>::fromStorableName(stored(kFrequencyUnitKey).toString(), 3);
-  const QVariant splitter = stored(kSplitterKey);
-  if (splitter.isValid())
-    ui_->plot_controls_splitter->restoreState(splitter.toByteArray());
-  const QVariant type = stored(kComponentTypeKey);
-  setPlotComponentType(type.isValid() ? type.toInt() : int(PlotComponentMagnPhase));
-  for (const auto& group : {std::make_pair(ui_->x_axis_radiogroup, kXAxisKey),
-                            std::make_pair(ui_->y_axis_radiogroup, kYAxisKey)}) {
-    if (QAbstractButton* button = group.first->button(stored(group.second).toInt()))
-      button->setChecked(true);
-  }
+  restoreViewState(prefixOrKey(prefix), kComponentTypeKey);
   onPlotComponentTypeChanged();
-  plot_widget_->setAxisLogScale(QwtPlot::xBottom, ui_->x_axis_log_plot_radio->isChecked());
-  withWaitCursor([this] { renderPlot(); });
+  onXAxisScaleToggled();
   onYAxisScaleToggled();
-}
-
-bool ComponentPlotTool::acceptDrop(QDropEvent* event, bool perform) {
-  return acceptPortNetworkDrop(
-      event->mimeData(), perform, getToolWidget(), [this] { return createPortNetworkChecker(); },
-      [this](const QList<PortNetworkPtr>& pns) {
-        if (!pns.isEmpty())
-          addPortNetworks(pns);
-      });
-}
-
-bool ComponentPlotTool::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == getToolWidget().data() &&
-      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-    const bool accepted =
-        acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
-    event->setAccepted(accepted);
-    return accepted;
-  }
-  return ComponentPlotInterface::eventFilter(watched, event);
-}
-
-void ComponentPlotTool::handlePublicAction(int action, ComponentPlotDataPtr plot_data) {
-  if (!PELZO_SOFT_ASSERT(plot_data))
-    return;
-  if (action != 0) {
-    PELZO_SOFT_ASSERT(0);
-    return;
-  }
-  const QString error = addPlotData(plot_data, true);
-  if (!error.isEmpty()) {
-    modalQuestions().critical(getToolWidget().data(), tr("Error Adding Plot Data"), error,
-                              QMessageBox::Close);
-    return;
-  }
-  selectFile(getFileCount() - 1);
-}
-
-QString ComponentPlotTool::addPlotData(ComponentPlotDataPtr plot_data, bool check) {
-  if (!PELZO_SOFT_ASSERT(plot_data))
-    return tr("Internal error");
-  if (check && plot_data->getSourcePortNetwork()) {
-    const QString error = createPortNetworkChecker().check(plot_data->getSourcePortNetwork());
-    if (!error.isEmpty())
-      return error;
-  }
-  file_model_.appendRow(ComponentPlotFileModel::createItem(plot_data));
-  return QString();
-}
-
-void ComponentPlotTool::selectFile(int row) {
-  if (!ui_ || row < 0 || row >= file_model_.rowCount())
-    return;
-  const QModelIndex index = file_model_.index(row, 0);
-  ui_->file_list_view->scrollTo(index);
-  ui_->file_list_view->setCurrentIndex(index);
-}
-
-int ComponentPlotTool::getFileCount() const {
-  return file_model_.rowCount();
 }
 
 void ComponentPlotTool::setPlotComponentType(int type) {
   if (ui_)
     ui_->component_type_combo->setCurrentIndex(ui_->component_type_combo->findData(type));
-}
-
-void ComponentPlotTool::setXAxisLogScale(bool log) {
-  if (ui_)
-    (log ? ui_->x_axis_log_plot_radio : ui_->x_axis_linear_plot_radio)->setChecked(true);
-}
-
-void ComponentPlotTool::setYAxisLogScale(bool log) {
-  if (ui_)
-    (log ? ui_->y_axis_log_plot_radio : ui_->y_axis_linear_plot_radio)->setChecked(true);
-}
-
-void ComponentPlotTool::setFrequencyUnit(int unit) {
-  frequency_unit_ = unit;
 }
 
 void ComponentPlotTool::addPlotDataList(const QList<ComponentPlotDataPtr>& data_list) {
@@ -409,33 +238,11 @@ void ComponentPlotTool::addPlotDataList(const QList<ComponentPlotDataPtr>& data_
   showRefusedMatrices(getToolWidget().data(), refused);
 }
 
-void ComponentPlotTool::addPortNetworks(const QList<PortNetworkPtr>& pns) {
-  const int first_new = file_model_.rowCount();
-  for (const PortNetworkPtr& pn : pns) {
-    auto data = ComponentPlotDataPtr::create();
-    data->setSourcePortNetwork(pn);
-    addPlotData(data, false);
-  }
-  selectFile(first_new);
-}
-
-PortNetworkChecker ComponentPlotTool::createPortNetworkChecker() const {
-  return ui_ ? createPlotFileChecker(file_model_) : PortNetworkChecker();
-}
-
 void ComponentPlotTool::onAddFileClicked() {
   const QList<ComponentPlotDataPtr> loaded =
       loadPlotDataFiles(getToolWidget(), prefixOrKey(QString()) + kDialogPathKey);
   if (!loaded.isEmpty())
     addPlotDataList(loaded);
-}
-
-void ComponentPlotTool::onRemoveFileClicked() {
-  removeRows(ui_->file_list_view, file_model_, selectedRows(ui_->file_list_view));
-}
-
-void ComponentPlotTool::onRemoveAllFilesClicked() {
-  file_model_.removeRows(0, file_model_.rowCount());
 }
 
 void ComponentPlotTool::onImportPlotInfoClicked() {
@@ -469,10 +276,8 @@ void ComponentPlotTool::onImportPlotInfoClicked() {
   const int order_index = ui_->diff_mode_port_order_combo->findData(view.port_order);
   if (order_index >= 0)
     ui_->diff_mode_port_order_combo->setCurrentIndex(order_index);
-  plot_widget_->setAxisLogScale(QwtPlot::xBottom, ui_->x_axis_log_plot_radio->isChecked());
-  const bool y_log = ui_->y_axis_log_plot_radio->isChecked();
-  plot_widget_->setAxisLogScale(QwtPlot::yLeft, y_log);
-  plot_widget_->setAxisLogScale(QwtPlot::yRight, y_log);
+  applyXAxisScale();
+  applyYAxisScale();
 
   const ComponentPlotDataPtr data = plotInfoData(QFileInfo(path).fileName(), xml.getCurves(), view);
   onRemoveAllComponentsClicked();
@@ -612,13 +417,6 @@ void ComponentPlotTool::onFileListSelectionChanged() {
   }
   ui_->component_type_area->setEnabled(!data || data->isPortNetworkData());
   filterFileComponents();
-}
-
-void ComponentPlotTool::onFileListChanged() {
-  if (!ui_)
-    return;
-  ui_->remove_all_files_button->setEnabled(file_model_.rowCount() > 0);
-  setToolTipText(plotFileListToolTip(file_model_));
 }
 
 void ComponentPlotTool::onFileListContextMenuRequested(QPoint point) {
@@ -836,14 +634,12 @@ void ComponentPlotTool::onDiffModePortOrderComboChanged() {
 }
 
 void ComponentPlotTool::onXAxisScaleToggled() {
-  plot_widget_->setAxisLogScale(QwtPlot::xBottom, ui_->x_axis_log_plot_radio->isChecked());
+  applyXAxisScale();
   withWaitCursor([this] { renderPlot(); });
 }
 
 void ComponentPlotTool::onYAxisScaleToggled() {
-  const bool log = ui_->y_axis_log_plot_radio->isChecked();
-  plot_widget_->setAxisLogScale(QwtPlot::yLeft, log);
-  plot_widget_->setAxisLogScale(QwtPlot::yRight, log);
+  applyYAxisScale();
   withWaitCursor([this] { renderPlot(); });
 }
 
@@ -860,25 +656,6 @@ bool ComponentPlotTool::isXAxisUnitSwitchAllowed() const {
       return false;
   }
   return true;
-}
-
-void ComponentPlotTool::onPlotContextMenuCreated(QMenu* menu, bool /*plot_empty*/) {
-  if (!PELZO_SOFT_ASSERT(menu))
-    return;
-  menu->addSeparator();
-  addFrequencyUnitMenu(getToolWidget(), frequency_unit_, frequency_units_group_,
-                       frequency_units_menu_);
-  connect(frequency_units_group_.data(), &QActionGroup::triggered, this,
-          &ComponentPlotTool::onFreqUnitsActionTriggered, Qt::UniqueConnection);
-  menu->addMenu(frequency_units_menu_);
-  frequency_units_menu_->menuAction()->setEnabled(isXAxisUnitSwitchAllowed());
-}
-
-void ComponentPlotTool::onFreqUnitsActionTriggered(QAction* action) {
-  if (action == nullptr)
-    return;
-  frequency_unit_ = action->data().toInt();
-  QTimer::singleShot(0, this, &ComponentPlotTool::renderPlot);
 }
 
 void ComponentPlotTool::onPlotCurveVisibilityChanged(QwtPlotCurve* curve) {

@@ -6,8 +6,7 @@
 // frequency or as a Smith chart. Rendering rebuilds the plot from the plot list; check boxes
 // only show or hide the rendered curves.
 
-#include "plugin_tools/port_network_checker.h"
-#include "plugins/common_plot/component_plot_file_model.h"
+#include "plugins/common_plot/plot_tool_base.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 
 #include <QPointer>
@@ -19,7 +18,6 @@
 
 class PlotWidget;
 class QAction;
-class QActionGroup;
 class QMenu;
 class QwtPlotCurve;
 
@@ -27,7 +25,7 @@ namespace Ui {
 class ComponentPlotWidget;
 }
 
-class ComponentPlotTool : public ComponentPlotInterface {
+class ComponentPlotTool : public PlotToolBase<ComponentPlotInterface> {
   Q_OBJECT
  public:
   static constexpr char kId[] = "component_plot";
@@ -50,65 +48,37 @@ class ComponentPlotTool : public ComponentPlotInterface {
 
   QString getId() const override;
   QString getTitle(bool full, bool escape_ampersands) const override;
-  QIcon getIcon() const override;
-  void onToolDeactivated(ToolBaseWeakPtr next_tool, IdeWindowInterface* window) override;
-  void onToolActivated(ToolBaseWeakPtr previous_tool, IdeWindowInterface* window) override;
-  bool ownsWidget(QPointer<QWidget> widget) const override;
   QPointer<QWidget> run() override;
   void saveUiState(QString prefix) override;
   void restoreUiState(QString prefix) override;
-  bool acceptDrop(QDropEvent* event, bool perform) override;
   QList<PublicMenuAction> getPublicMenuActions() const override;
 
-  void handlePublicAction(int action, ComponentPlotDataPtr plot_data) override;
-  QString addPlotData(ComponentPlotDataPtr plot_data, bool check) override;
-  void selectFile(int row) override;
-  int getFileCount() const override;
   void setPlotComponentType(int type) override;
-  void setXAxisLogScale(bool log) override;
-  void setYAxisLogScale(bool log) override;
-  void setFrequencyUnit(int unit) override;
 
   // Adds the data that passes the input check and names the refused data in one warning;
   // selects the first new row.
   void addPlotDataList(const QList<ComponentPlotDataPtr>& data_list);
-  // Adds the networks unchecked (the caller checked them) and selects the first new row.
-  void addPortNetworks(const QList<PortNetworkPtr>& pns);
-  // Refuses names and files already listed and networks without a valid matrix.
-  PortNetworkChecker createPortNetworkChecker() const;
   // Appends the available component of the row to the plot list unless its label is listed.
   void addComponentToPlotList(int row);
   QVector<ComponentPlotDataPtr> collectPlotData() const;
   // Shows or hides the rendered cartesian curves by the rows' check states.
   void updateCurveVisibility();
-  // Whether every plotted component's x axis may be shown in another frequency unit.
-  bool isXAxisUnitSwitchAllowed() const;
-
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool isXAxisUnitSwitchAllowed() const override;
 
   // The page's parts, for tests that drive the page.
   Ui::ComponentPlotWidget* ui() const { return ui_.get(); }
-  QSharedPointer<PlotWidget> plotWidget() const { return plot_widget_; }
   QSharedPointer<PlotWidget> smithChartWidget() const { return smith_chart_widget_; }
-  ComponentPlotFileModel* fileModel() { return &file_model_; }
   QStandardItemModel* componentsModel() { return &file_components_model_; }
   QStandardItemModel* plotModel() { return &plot_model_; }
-  int frequencyUnit() const { return frequency_unit_; }
   QVector<ComponentPlotDataPtr> plotData() const { return plot_data_; }
-  QMenu* frequencyUnitsMenu() const { return frequency_units_menu_; }
 
  public slots:
-  void renderPlot();
+  void renderPlot() override;
   void onPlotCurveVisibilityChanged(QwtPlotCurve* curve);
-  void onPlotContextMenuCreated(QMenu* menu, bool plot_empty);
-  void onFreqUnitsActionTriggered(QAction* action);
   void onAddFileClicked();
-  void onRemoveFileClicked();
-  void onRemoveAllFilesClicked();
   void onImportPlotInfoClicked();
   void onExportPlotInfoClicked();
   void onFileListSelectionChanged();
-  void onFileListChanged();
   void onFileListContextMenuRequested(QPoint point);
   void onActionSourceRenameTriggered();
   void onFileListEditorCommit();
@@ -133,19 +103,13 @@ class ComponentPlotTool : public ComponentPlotInterface {
   void onPlotExecuteClicked();
 
  private:
-  QString prefixOrKey(const QString& prefix) const;
   int currentComponentType() const;
   void renderCartesianRows(int type, bool x_linear, bool y_linear);
   void renderSmithRows();
 
   std::unique_ptr<Ui::ComponentPlotWidget> ui_;
-  QSharedPointer<PlotWidget> plot_widget_;
   QSharedPointer<PlotWidget> smith_chart_widget_;
-  int frequency_unit_ = 3;  // gigahertz
-  QMenu* frequency_units_menu_ = nullptr;
-  QPointer<QActionGroup> frequency_units_group_;
   QVector<ComponentPlotDataPtr> plot_data_;
-  ComponentPlotFileModel file_model_;
   QMenu* file_list_menu_ = nullptr;
   QPointer<QAction> rename_action_;
   QStandardItemModel file_components_model_;

@@ -1,45 +1,30 @@
 #include "plugins/tool_matrix_plot/matrix_plot_tool.h"
 
-#include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
-#include "libraries/support/units.h"
 #include "libraries/support_widgets/gui_scaling.h"
-#include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/shared_actions.h"
-#include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
-#include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
-#include "plugins/common_plot/plot_tool_inputs.h"
 #include "plugins/common_plot/plot_tool_tools.h"
 #include "ui_matrix_plot_tool.h"
 
-#include <QActionGroup>
-#include <QDropEvent>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
-#include <QTimer>
 
 #include <qwt_plot.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
-const char kDiffModePortOrderKey[] = "/diff_mode_port_order";
-const char kFrequencyUnitKey[] = "/frequency_unit";
-const char kSplitterKey[] = "/plot_controls_splitter_state";
 const char kMatrixTypeKey[] = "/plot_matrix_type";
-const char kXAxisKey[] = "/x_axis_radiogroup";
-const char kYAxisKey[] = "/y_axis_radiogroup";
 const char kDialogPathKey[] = "/import_export/dialog_path";
 const char kComponentNumberProperty[] = "component_number";
 
@@ -58,9 +43,7 @@ void clearGrid(QGridLayout* layout) {
 
 MatrixPlotTool::MatrixPlotTool() = default;
 
-MatrixPlotTool::~MatrixPlotTool() {
-  delete frequency_units_menu_;
-}
+MatrixPlotTool::~MatrixPlotTool() = default;
 
 void MatrixPlotTool::setupWindow(IdeWindowInterface* /*window*/) {
   if (!PELZO_SOFT_ASSERT(!widgets_))
@@ -79,26 +62,8 @@ QString MatrixPlotTool::getTitle(bool full, bool escape_ampersands) const {
   return title;
 }
 
-QIcon MatrixPlotTool::getIcon() const {
-  return createMultiIcon(QStringLiteral("ide_icons:"), QStringLiteral("office-chart-line"));
-}
-
-void MatrixPlotTool::onToolDeactivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
-void MatrixPlotTool::onToolActivated(ToolBaseWeakPtr, IdeWindowInterface*) {}
-
-bool MatrixPlotTool::ownsWidget(QPointer<QWidget> widget) const {
-  return widget && widget.data() == getToolWidget().data();
-}
-
 QList<ToolBase::PublicMenuAction> MatrixPlotTool::getPublicMenuActions() const {
   return {PublicMenuAction{0, tr("Open in Matrix Plot Tool")}};
-}
-
-QString MatrixPlotTool::prefixOrKey(const QString& prefix) const {
-  if (!prefix.isEmpty())
-    return prefix;
-  return getTypeId().isEmpty() ? getId() : getTypeId();
 }
 
 QPointer<QWidget> MatrixPlotTool::run() {
@@ -106,49 +71,15 @@ QPointer<QWidget> MatrixPlotTool::run() {
   ui_ = std::make_unique<Ui::MatrixPlotWidget>();
   ui_->setupUi(page);
   applyDpiScaling(page);
-
-  setButtonIcon(ui_->add_file_button, QStringLiteral("archive-insert"));
-  setButtonIcon(ui_->remove_file_button, QStringLiteral("archive-remove"));
-  setButtonIcon(ui_->remove_all_files_button, QStringLiteral("edit-clear"));
-  setButtonIcon(ui_->import_plot_info_button, QStringLiteral("document-import"));
-  setButtonIcon(ui_->export_plot_info_button, QStringLiteral("document-export"));
-  for (QPushButton* button :
-       {ui_->add_file_button, ui_->remove_file_button, ui_->remove_all_files_button,
-        ui_->import_plot_info_button, ui_->export_plot_info_button})
-    ensureMinimumButtonIconSize(button);
-  appendShortcutToToolTip(ui_->add_file_button);
-  appendShortcutToToolTip(ui_->remove_file_button);
-  ui_->plots_stacked_widget->setCurrentWidget(ui_->plot_container_widget);
+  setUpPage(page, PlotToolWidgets::of(*ui_), QSize(0, 300));
   ui_->components_tabwidget->setCurrentWidget(ui_->components_real_magn_tab);
-
-  const QString type_id = getTypeId().isEmpty() ? getId() : getTypeId();
-  plot_widget_.reset(new PlotWidget(type_id + QStringLiteral("/main_plot")));
-  plot_widget_->setFlags(PlotWidget::kFlagCurves);
-  plot_widget_->getWidget()->setSizeAtLeast(QSize(0, 300));
-  ui_->plot_container_layout->addWidget(plot_widget_->getWidget());
-  connect(plot_widget_.data(), &PlotWidget::contextMenuCreated, this,
-          &MatrixPlotTool::onPlotContextMenuCreated);
   connect(plot_widget_.data(), &PlotWidget::curveVisibilityChanged, this,
           &MatrixPlotTool::onPlotCurveVisibilityChanged);
 
-  ui_->file_list_view->setModel(&file_model_);
-  ui_->plot_controls_splitter->setSizes({1, 16777215});
-  ui_->plot_controls_splitter->setStretchFactor(0, 0);
-  ui_->plot_controls_splitter->setStretchFactor(1, 1);
-  page->setAcceptDrops(true);
-  page->installEventFilter(this);
-
   connect(ui_->add_file_button, &QPushButton::clicked, this, &MatrixPlotTool::onAddFileClicked);
-  connect(ui_->remove_file_button, &QPushButton::clicked, this,
-          &MatrixPlotTool::onRemoveFileClicked);
-  connect(ui_->remove_all_files_button, &QPushButton::clicked, this,
-          &MatrixPlotTool::onRemoveAllFilesClicked);
   // This tool reads and writes no plot-information files.
   ui_->import_plot_info_button->hide();
   ui_->export_plot_info_button->hide();
-  connect(&file_model_, &QAbstractItemModel::rowsInserted, this,
-          &MatrixPlotTool::onFileListChanged);
-  connect(&file_model_, &QAbstractItemModel::rowsRemoved, this, &MatrixPlotTool::onFileListChanged);
   connect(ui_->file_list_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &MatrixPlotTool::onFileListSelectionChanged);
 
@@ -166,11 +97,8 @@ QPointer<QWidget> MatrixPlotTool::run() {
           &MatrixPlotTool::onPlotComponentRadioToggled);
   connect(ui_->diff_mode_checkbox, &QCheckBox::toggled, this,
           &MatrixPlotTool::onDiffModeCheckboxToggled);
-  ui_->diff_mode_port_order_combo->addItem(tr("1→2, 3→4, ..., 2N-1→2N"), 0);
-  ui_->diff_mode_port_order_combo->addItem(tr("1→N+1, 2→N+2, ... , N→2N"), 1);
   connect(ui_->diff_mode_port_order_combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &MatrixPlotTool::onDiffModePortOrderComboChanged);
-  ui_->diff_mode_port_order_combo->setEnabled(false);
   connect(ui_->x_axis_radiogroup, &QButtonGroup::idClicked, this,
           &MatrixPlotTool::onXAxisScaleToggled);
   connect(ui_->y_axis_radiogroup, &QButtonGroup::idClicked, this,
@@ -185,113 +113,17 @@ QPointer<QWidget> MatrixPlotTool::run() {
 }
 
 void MatrixPlotTool::saveUiState(QString prefix) {
-  if (!ui_)
-    return;
-  const QString p = prefixOrKey(prefix);
-  AppSettings::setValue(
-      p + kDiffModePortOrderKey,
-      Core::PortNetwork::getPortOrderName(ui_->diff_mode_port_order_combo->currentData().toInt()));
-  AppSettings::setValue(p + kFrequencyUnitKey,
-                        EnumBase<Frequency>::getStorableName(frequency_unit_));
-  AppSettings::setValue(p + kSplitterKey, ui_->plot_controls_splitter->saveState());
-  AppSettings::setValue(p + kMatrixTypeKey, getSelectedPlotComponentType());
-  AppSettings::setValue(p + kXAxisKey, ui_->x_axis_radiogroup->checkedId());
-  AppSettings::setValue(p + kYAxisKey, ui_->y_axis_radiogroup->checkedId());
+  if (ui_)
+    saveViewState(prefixOrKey(prefix), kMatrixTypeKey, getSelectedPlotComponentType());
 }
 
 void MatrixPlotTool::restoreUiState(QString prefix) {
   if (!ui_)
     return;
-  const QString p = prefixOrKey(prefix);
-  const auto stored = [&p](const char* key) {
-    return AppSettings::valueExists(p + key) ? AppSettings::getValue(p + key) : QVariant();
-  };
-  const QVariant port_order = stored(kDiffModePortOrderKey);
-  const int order = Core::PortNetwork::parsePortOrderName(
-      port_order.isValid() ? port_order.toString() : QStringLiteral("oddEven"), 1);
-  const int order_index = ui_->diff_mode_port_order_combo->findData(order);
-  if (order_index >= 0)
-    ui_->diff_mode_port_order_combo->setCurrentIndex(order_index);
-  frequency_unit_ = EnumBase<Frequency>::fromStorableName(stored(kFrequencyUnitKey).toString(), 3);
-  const QVariant splitter = stored(kSplitterKey);
-  if (splitter.isValid())
-    ui_->plot_controls_splitter->restoreState(splitter.toByteArray());
-  const QVariant type = stored(kMatrixTypeKey);
-  setPlotComponentType(type.isValid() ? type.toInt() : int(PlotComponentMagnPhase));
-  for (const auto& group : {std::make_pair(ui_->x_axis_radiogroup, kXAxisKey),
-                            std::make_pair(ui_->y_axis_radiogroup, kYAxisKey)}) {
-    if (QAbstractButton* button = group.first->button(stored(group.second).toInt()))
-      button->setChecked(true);
-  }
+  restoreViewState(prefixOrKey(prefix), kMatrixTypeKey);
   onPlotComponentRadioToggled();
-  plot_widget_->setAxisLogScale(QwtPlot::xBottom, !ui_->x_axis_linear_plot_radio->isChecked());
-  renderPlot();
-  const bool y_log = ui_->y_axis_log_plot_radio->isChecked();
-  plot_widget_->setAxisLogScale(QwtPlot::yLeft, y_log);
-  plot_widget_->setAxisLogScale(QwtPlot::yRight, y_log);
-  renderPlot();
-}
-
-bool MatrixPlotTool::acceptDrop(QDropEvent* event, bool perform) {
-  return acceptPortNetworkDrop(
-      event->mimeData(), perform, getToolWidget(), [this] { return createPortNetworkChecker(); },
-      [this](const QList<PortNetworkPtr>& pns) {
-        if (!pns.isEmpty())
-          addPortNetworks(pns);
-      });
-}
-
-bool MatrixPlotTool::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == getToolWidget().data() &&
-      (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
-    const bool accepted =
-        acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
-    event->setAccepted(accepted);
-    return accepted;
-  }
-  return MatrixPlotInterface::eventFilter(watched, event);
-}
-
-void MatrixPlotTool::handlePublicAction(int action, ComponentPlotDataPtr plot_data) {
-  if (!PELZO_SOFT_ASSERT(plot_data))
-    return;
-  if (action != 0) {
-    PELZO_SOFT_ASSERT(0);
-    return;
-  }
-  const QString error = addPlotData(plot_data, true);
-  if (!error.isEmpty()) {
-    modalQuestions().critical(getToolWidget().data(), tr("Error Adding Plot Data"), error,
-                              QMessageBox::Close);
-    return;
-  }
-  selectFile(getFileCount() - 1);
-}
-
-QString MatrixPlotTool::addPlotData(ComponentPlotDataPtr plot_data, bool check) {
-  if (!PELZO_SOFT_ASSERT(plot_data))
-    return tr("Internal error");
-  if (check && plot_data->getSourcePortNetwork()) {
-    const QString error = createPortNetworkChecker().check(plot_data->getSourcePortNetwork());
-    if (!error.isEmpty())
-      return error;
-  }
-  file_model_.appendRow(ComponentPlotFileModel::createItem(plot_data));
-  return QString();
-}
-
-void MatrixPlotTool::selectFile(int row) {
-  if (!ui_)
-    return;
-  const QModelIndex index = file_model_.index(row, 0);
-  if (!index.isValid())
-    return;
-  ui_->file_list_view->scrollTo(index);
-  ui_->file_list_view->setCurrentIndex(index);
-}
-
-int MatrixPlotTool::getFileCount() const {
-  return file_model_.rowCount();
+  onXAxisScaleToggled();
+  onYAxisScaleToggled();
 }
 
 void MatrixPlotTool::setPlotComponentType(int type) {
@@ -311,20 +143,6 @@ void MatrixPlotTool::setPlotComponentType(int type) {
   }
 }
 
-void MatrixPlotTool::setXAxisLogScale(bool log) {
-  if (ui_)
-    (log ? ui_->x_axis_log_plot_radio : ui_->x_axis_linear_plot_radio)->setChecked(true);
-}
-
-void MatrixPlotTool::setYAxisLogScale(bool log) {
-  if (ui_)
-    (log ? ui_->y_axis_log_plot_radio : ui_->y_axis_linear_plot_radio)->setChecked(true);
-}
-
-void MatrixPlotTool::setFrequencyUnit(int unit) {
-  frequency_unit_ = unit;
-}
-
 ComponentPlotDataPtr MatrixPlotTool::getSelectedSourceData() const {
   if (!ui_)
     return ComponentPlotDataPtr();
@@ -335,22 +153,6 @@ ComponentPlotDataPtr MatrixPlotTool::getSelectedSourceData() const {
       rows.first().data(ComponentPlotFileModel::kDataRole).value<ComponentPlotDataPtr>();
   PELZO_SOFT_ASSERT(data);
   return data;
-}
-
-PortNetworkChecker MatrixPlotTool::createPortNetworkChecker() const {
-  return ui_ ? createPlotFileChecker(file_model_) : PortNetworkChecker();
-}
-
-void MatrixPlotTool::addPortNetworks(const QList<PortNetworkPtr>& pns) {
-  const int first_new = file_model_.rowCount();
-  ui_->file_list_view->setUpdatesEnabled(false);
-  for (const PortNetworkPtr& pn : pns) {
-    auto data = ComponentPlotDataPtr::create();
-    data->setSourcePortNetwork(pn);
-    addPlotData(data, false);
-  }
-  selectFile(first_new);
-  ui_->file_list_view->setUpdatesEnabled(true);
 }
 
 int MatrixPlotTool::getSelectedPlotComponentType() const {
@@ -368,27 +170,6 @@ void MatrixPlotTool::onAddFileClicked() {
                                     createPortNetworkChecker(), true, QString());
   if (!pns.isEmpty())
     addPortNetworks(pns);
-}
-
-void MatrixPlotTool::onRemoveFileClicked() {
-  QList<int> rows;
-  for (const QModelIndex& index : ui_->file_list_view->selectionModel()->selectedRows(0))
-    rows.append(index.row());
-  std::sort(rows.begin(), rows.end(), std::greater<int>());
-  ui_->file_list_view->setUpdatesEnabled(false);
-  for (int row : rows) file_model_.removeRow(row);
-  ui_->file_list_view->setUpdatesEnabled(true);
-}
-
-void MatrixPlotTool::onRemoveAllFilesClicked() {
-  file_model_.removeRows(0, file_model_.rowCount());
-}
-
-void MatrixPlotTool::onFileListChanged() {
-  if (!ui_)
-    return;
-  ui_->remove_all_files_button->setEnabled(file_model_.rowCount() > 0);
-  setToolTipText(plotFileListToolTip(file_model_));
 }
 
 void MatrixPlotTool::onFileListSelectionChanged() {
@@ -523,14 +304,12 @@ void MatrixPlotTool::onDiffModePortOrderComboChanged() {
 }
 
 void MatrixPlotTool::onXAxisScaleToggled() {
-  plot_widget_->setAxisLogScale(QwtPlot::xBottom, !ui_->x_axis_linear_plot_radio->isChecked());
+  applyXAxisScale();
   renderPlot();
 }
 
 void MatrixPlotTool::onYAxisScaleToggled() {
-  const bool log = ui_->y_axis_log_plot_radio->isChecked();
-  plot_widget_->setAxisLogScale(QwtPlot::yLeft, log);
-  plot_widget_->setAxisLogScale(QwtPlot::yRight, log);
+  applyYAxisScale();
   renderPlot();
 }
 
@@ -588,24 +367,9 @@ void MatrixPlotTool::onPlotCurveVisibilityChanged(QwtPlotCurve* curve) {
   }
 }
 
-void MatrixPlotTool::onPlotContextMenuCreated(QMenu* menu, bool /*plot_empty*/) {
-  if (!PELZO_SOFT_ASSERT(menu))
-    return;
-  menu->addSeparator();
-  addFrequencyUnitMenu(getToolWidget(), frequency_unit_, frequency_units_group_,
-                       frequency_units_menu_);
-  connect(frequency_units_group_.data(), &QActionGroup::triggered, this,
-          &MatrixPlotTool::onFreqUnitsActionTriggered, Qt::UniqueConnection);
-  menu->addMenu(frequency_units_menu_);
+bool MatrixPlotTool::isXAxisUnitSwitchAllowed() const {
   bool allowed = plot_widget_->hasPlotItems();
   for (const MatrixPlotEntry& entry : entries_)
     allowed = allowed && entry.data->hasFrequencyXValues(entry.component_number);
-  frequency_units_menu_->menuAction()->setEnabled(allowed);
-}
-
-void MatrixPlotTool::onFreqUnitsActionTriggered(QAction* action) {
-  if (action == nullptr)
-    return;
-  frequency_unit_ = action->data().toInt();
-  QTimer::singleShot(0, this, &MatrixPlotTool::renderPlot);
+  return allowed;
 }
