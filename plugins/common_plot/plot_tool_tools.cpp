@@ -1,5 +1,6 @@
 #include "plugins/common_plot/plot_tool_tools.h"
 
+#include "core/matrix_operations/matrix_components.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
@@ -7,6 +8,8 @@
 #include "plugin_tools/plot/plot_widget.h"
 
 #include <QCoreApplication>
+
+#include <qwt_plot.h>
 
 #include <bitset>
 
@@ -119,4 +122,9 @@ void setComponentPlotAxisTitles(const QSharedPointer<PlotWidget>& plot,
       settings.plot_title_text_.clear();
       break;
   }
+}
+
+int componentValueAxis(int value_type) {
+  return value_type == Core::ComponentAngle || value_type == Core::ComponentIm ? QwtPlot::yRight
+                                                                               : QwtPlot::yLeft;
 }

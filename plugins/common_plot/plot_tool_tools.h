@@ -1,6 +1,6 @@
 #pragma once
 // What the plot tools share beyond the plotted data: the default axis titles and plot title of
-// a component plot.
+// a component plot, and the value axis a component's curve goes on.
 
 #include "plugins/common_plot/public/component_plot_data.h"
 
@@ -18,3 +18,7 @@ class PlotWidget;
 void setComponentPlotAxisTitles(const QSharedPointer<PlotWidget>& plot,
                                 const QList<ComponentPlotDataPtr>& data, int frequency_unit,
                                 bool magnitude_phase, bool x_linear, bool y_linear, int plot_type);
+
+// The value axis of a component in the value type (a Core::MatrixComponentValue): phases and
+// imaginary parts go on the right axis (QwtPlot::yRight), magnitudes and real parts on the left.
+int componentValueAxis(int value_type);

@@ -751,7 +751,7 @@ void ComponentPlotTool::renderCartesianRows(int type, bool x_linear, bool y_line
     const int component = item->data(kComponentRole).toInt();
     const QString name = data->getFullComponentName(component, type);
     const int value_type = data->getComponentValueType(component, type == PlotComponentRealImag);
-    const int y_axis = value_type == 2 || value_type == 8 ? QwtPlot::yRight : QwtPlot::yLeft;
+    const int y_axis = componentValueAxis(value_type);
     const QVector<QPointF> points = data->getComponentPoints(
         frequency_unit_, component, type, value_type, x_linear ? 0 : 1, y_linear ? 0 : 1);
     if (points.size() == 1) {

@@ -18,8 +18,6 @@
 #include <QRadioButton>
 #include <QTabBar>
 
-#include <qwt_plot.h>
-
 #include <algorithm>
 
 namespace {
@@ -337,7 +335,7 @@ void MatrixPlotTool::renderPlot() {
         entry.curve_settings->name() == entry.data->getFullComponentName(number, other_type))
       entry.curve_settings->setName(name);
     const int value_type = entry.data->getComponentValueType(number, type == PlotComponentRealImag);
-    const int y_axis = value_type == 2 || value_type == 8 ? QwtPlot::yRight : QwtPlot::yLeft;
+    const int y_axis = componentValueAxis(value_type);
     CurveQwtPlotCurve* curve = plot_widget_->addCurve(name, y_axis, entry.curve_settings);
     curve->setSamples(entry.data->getComponentPoints(frequency_unit_, number, type, value_type,
                                                      x_linear ? 0 : 1, y_linear ? 0 : 1));
