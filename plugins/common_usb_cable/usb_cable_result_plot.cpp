@@ -1,20 +1,15 @@
 #include "plugins/common_usb_cable/usb_cable_result_plot.h"
 
 #include "core/usb_cable/usb_cable.h"
-#include "libraries/support/text_helpers.h"
-#include "libraries/support_widgets/gui_scaling.h"
-#include "libraries/support_widgets/sized_frame.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
-#include "plugin_tools/plot/marker_plot_item.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
+#include "plugin_tools/plot/point_marker.h"
 
 #include <QCoreApplication>
 
 #include <qwt_plot.h>
-#include <qwt_symbol.h>
-#include <qwt_text.h>
 
 namespace {
 
@@ -149,24 +144,6 @@ PlotSpec plotSpec(int result_data_type) {
   }
 }
 
-// A star above the point, labelled with the point's value. The outline takes the colour text of
-// the last curve's settings, which automatic colours leave empty: black.
-void addValueMarker(PlotWidget& plot, const MarkerSpec& spec, const QPointF& point,
-                    const PlotCurveSettings& last_curve) {
-  MarkerPlotItem* marker = plot.addMarker(QwtPlot::yLeft);
-  marker->setLineStyle(QwtPlotMarker::NoLine);
-  QwtText label(QString::fromLatin1(spec.format).arg(point.y(), 0, 'g', 6));
-  label.setFont(plot.getWidget()->font());
-  label.setBackgroundBrush(QBrush(colorFromRgbaString(QStringLiteral("#FFFFFFB0"))));
-  marker->setLabel(label);
-  marker->setLabelAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  const int size = dpiScaled(plot.getSettings()->getCurveDefaultSymbolSize());
-  marker->setSymbol(new QwtSymbol(QwtSymbol::Star1, Qt::NoBrush,
-                                  QPen(colorFromRgbaString(last_curve.curveColor())),
-                                  QSize(size, size)));
-  marker->setValue(point);
-}
-
 }  // namespace
 
 void renderUsbCableResultPlot(const QSharedPointer<PlotWidget>& plot, int result_data_type,
@@ -189,8 +166,13 @@ void renderUsbCableResultPlot(const QSharedPointer<PlotWidget>& plot, int result
     CurveQwtPlotCurve* curve = plot->addCurve(tr(c.title), QwtPlot::yLeft, looks.last());
     setCurveSamples(curve, ((*result).*c.x)(file_type), ((*result).*c.y)(file_type));
   }
-  for (const MarkerSpec& m : spec.markers)
-    addValueMarker(*plot, m, ((*result).*m.point)(file_type), *looks.last());
+  // A star above each point, labelled with the point's value. The outline takes the colour
+  // text of the last curve's settings, which automatic colours leave empty: black.
+  for (const MarkerSpec& m : spec.markers) {
+    const QPointF point = ((*result).*m.point)(file_type);
+    addPointMarker(*plot, QString::fromLatin1(m.format).arg(point.y(), 0, 'g', 6), point,
+                   QwtPlot::yLeft, looks.last()->curveColor());
+  }
   if (spec.bottom != nullptr) {
     plot->getSettings()->setDefaultAxisTitleText(QwtPlot::xBottom, tr(spec.bottom));
     plot->getSettings()->setDefaultAxisTitleText(QwtPlot::yLeft, tr(spec.left));

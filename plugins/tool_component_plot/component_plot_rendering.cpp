@@ -1,22 +1,15 @@
 #include "plugins/tool_component_plot/component_plot_rendering.h"
 
-#include "libraries/support/text_helpers.h"
-#include "libraries/support_widgets/gui_scaling.h"
-#include "libraries/support_widgets/sized_frame.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
-#include "plugin_tools/plot/marker_plot_item.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 
-#include <QBrush>
-#include <QPen>
 #include <QRectF>
 
 #include <qwt_plot.h>
 #include <qwt_plot_svgitem.h>
 #include <qwt_symbol.h>
-#include <qwt_text.h>
 
 QString smithChartGridFile() {
   return QStringLiteral("tool_component_plot_images:/smith_chart_grid.svg");
@@ -48,20 +41,4 @@ CurveQwtPlotCurve* addSmithChartCurve(PlotWidget& chart, const ComponentPlotData
   settings->setColorsSet(true);
   settings->setSymbolStyle(QwtSymbol::Rect);
   return curve;
-}
-
-MarkerPlotItem* addSinglePointMarker(PlotWidget& plot, const QString& name, const QPointF& point,
-                                     int y_axis, const PlotCurveSettings& settings) {
-  MarkerPlotItem* marker = plot.addMarker(y_axis);
-  QwtText label(name);
-  label.setFont(plot.getWidget()->font());
-  label.setBackgroundBrush(QBrush(colorFromRgbaString(QStringLiteral("#FFFFFFB0"))));
-  marker->setLabel(label);
-  marker->setLabelAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  const int size = dpiScaled(plot.getSettings()->getCurveDefaultSymbolSize());
-  marker->setSymbol(new QwtSymbol(QwtSymbol::Star1, Qt::NoBrush,
-                                  QPen(colorFromRgbaString(settings.curveColor())),
-                                  QSize(size, size)));
-  marker->setValue(point);
-  return marker;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The drawing pieces of the Component Plot tool's render that are not plain curves: the Smith
-// chart's grid picture and reflection curves, and the star marker that stands for a component
-// with a single point.
+// chart's grid picture and reflection curves.
 //
 // Smith chart coordinates: a reflection coefficient G lies at (430 Re G, 430 Im G); the grid
 // picture fills the square from -512 to 512, its outer circle (|G| = 1) has radius 430.
@@ -13,8 +12,6 @@
 #include <QString>
 
 class CurveQwtPlotCurve;
-class MarkerPlotItem;
-class PlotCurveSettings;
 class PlotWidget;
 
 constexpr double kSmithChartRadius = 430.0;
@@ -30,8 +27,3 @@ void addSmithChartGrid(PlotWidget& chart);
 // curve settings: square symbols in the curve's colour at the chart's symbol size.
 CurveQwtPlotCurve* addSmithChartCurve(PlotWidget& chart, const ComponentPlotData& data,
                                       int component, const QString& name);
-
-// A star at the point with the name above it on a white, partly transparent label, in the colour
-// of the curve settings.
-MarkerPlotItem* addSinglePointMarker(PlotWidget& plot, const QString& name, const QPointF& point,
-                                     int y_axis, const PlotCurveSettings& settings);

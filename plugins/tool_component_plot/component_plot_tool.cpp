@@ -14,6 +14,7 @@
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/plot/plot_xml_data.h"
+#include "plugin_tools/plot/point_marker.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
 #include "plugins/common_plot/plot_tool_inputs.h"
 #include "plugins/common_plot/plot_tool_tools.h"
@@ -755,7 +756,7 @@ void ComponentPlotTool::renderCartesianRows(int type, bool x_linear, bool y_line
     const QVector<QPointF> points = data->getComponentPoints(
         frequency_unit_, component, type, value_type, x_linear ? 0 : 1, y_linear ? 0 : 1);
     if (points.size() == 1) {
-      addSinglePointMarker(*plot_widget_, name, points.first(), y_axis, *settings);
+      addPointMarker(*plot_widget_, name, points.first(), y_axis, settings->curveColor());
       item->setData(0, kCurveNumberRole);
       continue;
     }
