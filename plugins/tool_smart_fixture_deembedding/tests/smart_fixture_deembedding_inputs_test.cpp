@@ -7,6 +7,7 @@
 #include "libraries/support/app_settings.h"
 #include "plugins/tool_smart_fixture_deembedding/plugin_tool_smart_fixture_deembedding.h"
 #include "plugins/tool_smart_fixture_deembedding/sfd_combo_box_delegates.h"
+#include "plugins/tool_smart_fixture_deembedding/tests/sfd_page_test.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
@@ -45,31 +46,8 @@ std::complex<double> numbered(int row, int col) {
   return std::complex<double>(10 * (row + 1) + col + 1, 0.5);
 }
 
-class SfdInputsTest : public orim_test::WidgetTest {
+class SfdInputsTest : public sfd_test::PageTest {
  protected:
-  void SetUp() override {
-    registerCoreMetaTypes();
-    orim_test::initTestSettings();
-    static PluginToolSmartFixtureDeembedding plugin;
-    static const bool ready = plugin.init();
-    ASSERT_TRUE(ready);
-    AppSettings::remove(Tool::kId);
-    ASSERT_TRUE(dir_.isValid());
-    tool_ = ToolBase::create(Tool::kId).dynamicCast<Tool>();
-    top_ = tool_->run();
-  }
-  void TearDown() override {
-    delete top_.data();
-    tool_.reset();
-    AppSettings::remove(Tool::kId);
-  }
-  Ui_SmartFixtureDeembeddingWidget* ui() const { return tool_->ui(); }
-
-  QString write(const QString& name, const PortNetworkPtr& pn) {
-    const QString path = dir_.filePath(name);
-    EXPECT_EQ(pn->saveMatrixToTouchstone(path, false, 0), "");
-    return path;
-  }
   // Leaves Start for Load DUT with Fixtures with the structure type given.
   void leaveStart(QRadioButton* type) {
     type->click();
@@ -99,10 +77,6 @@ class SfdInputsTest : public orim_test::WidgetTest {
     model->setData(model->index(row, 1), type, Qt::UserRole);
     tool_->onFixtureThruFixtureTypeComboChanged();
   }
-
-  QTemporaryDir dir_;
-  QSharedPointer<Tool> tool_;
-  QPointer<QWidget> top_;
 };
 
 TEST(SfdPortOrderDetection, ComparesTheThroughCandidatesAtTheFirstPoint) {

@@ -12,6 +12,7 @@
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugins/tool_smart_fixture_deembedding/plugin_tool_smart_fixture_deembedding.h"
 #include "plugins/tool_smart_fixture_deembedding/sfd_quality_components.h"
+#include "plugins/tool_smart_fixture_deembedding/tests/sfd_page_test.h"
 #include "testing/event_loop.h"
 #include "testing/fixture_example_networks.h"
 #include "testing/log_capture.h"
@@ -113,32 +114,10 @@ QStringList titles(const PlotWidget& plot) {
   return out;
 }
 
-class SfdPlotsTest : public orim_test::WidgetTest {
+class SfdPlotsTest : public sfd_test::PageTest {
  protected:
-  void SetUp() override {
-    registerCoreMetaTypes();
-    orim_test::initTestSettings();
-    static PluginToolSmartFixtureDeembedding plugin;
-    static const bool ready = plugin.init();
-    ASSERT_TRUE(ready);
-    AppSettings::remove(Tool::kId);
-    ASSERT_TRUE(dir_.isValid());
-    tool_ = ToolBase::create(Tool::kId).dynamicCast<Tool>();
-    top_ = tool_->run();
-  }
-  void TearDown() override {
-    delete top_.data();
-    tool_.reset();
-    AppSettings::remove(Tool::kId);
-  }
-  Ui_SmartFixtureDeembeddingWidget* ui() const { return tool_->ui(); }
   PlotWidget& plot(int index) const { return *tool_->plot(index); }
 
-  QString write(const QString& name, const PortNetworkPtr& pn) {
-    const QString path = dir_.filePath(name);
-    EXPECT_EQ(pn->saveMatrixToTouchstone(path, false, 0), "");
-    return path;
-  }
   // Chooses the structure type and loads the total structure through Browse.
   void loadTotal(QRadioButton* type, const QString& file, const PortNetworkPtr& pn) {
     type->click();
@@ -191,10 +170,6 @@ class SfdPlotsTest : public orim_test::WidgetTest {
       combo->setCurrentIndex(combo->findData(fixtures[i]));
     }
   }
-
-  QTemporaryDir dir_;
-  QSharedPointer<Tool> tool_;
-  QPointer<QWidget> top_;
 };
 
 // ---- Fixture tables ------------------------------------------------------------------------
