@@ -72,6 +72,18 @@ QString number(double value) {
   return formatTdtReportNumber(value);
 }
 
+// A board group's names and statistics, in the order of the summary table's columns and of the
+// group page's rows.
+QStringList groupStatistics(const TdtReportGroupData& g) {
+  return {g.manufacturer,
+          g.material,
+          g.coupon,
+          number(g.maximum),
+          number(g.minimum),
+          number(g.average),
+          number(g.standard_deviation)};
+}
+
 // Round tick steps of 1, 2 or 5 times a power of ten, about six per axis.
 double tickStep(double span) {
   if (!(span > 0.0))
@@ -260,13 +272,7 @@ QSharedPointer<QTextDocument> createTdtReportDocument(QPagedPaintDevice* device,
     for (int c = 0; c < headers.size(); ++c) setCell(table, 0, c, headers[c], true);
     row = 1;
     for (const TdtReportGroupData& g : groups) {
-      const QStringList cells{g.manufacturer,
-                              g.material,
-                              g.coupon,
-                              number(g.maximum),
-                              number(g.minimum),
-                              number(g.average),
-                              number(g.standard_deviation)};
+      const QStringList cells = groupStatistics(g);
       for (int c = 0; c < cells.size(); ++c) setCell(table, row, c, cells[c], false);
       ++row;
     }
@@ -283,13 +289,7 @@ QSharedPointer<QTextDocument> createTdtReportDocument(QPagedPaintDevice* device,
     QTextTable* table = cursor.insertTable(7, 2, format);
     const QStringList labels{tr("Manufacturer"), tr("Material"), tr("Coupon"),        tr("Maximum"),
                              tr("Minimum"),      tr("Average"),  tr("Std. Deviation")};
-    const QStringList values{g.manufacturer,
-                             g.material,
-                             g.coupon,
-                             number(g.maximum),
-                             number(g.minimum),
-                             number(g.average),
-                             number(g.standard_deviation)};
+    const QStringList values = groupStatistics(g);
     for (int r = 0; r < 7; ++r) {
       setCell(table, r, 0, labels[r], true);
       setCell(table, r, 1, values[r], false);
