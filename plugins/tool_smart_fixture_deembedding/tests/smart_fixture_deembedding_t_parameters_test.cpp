@@ -7,6 +7,8 @@
 
 #include "plugins/tool_smart_fixture_deembedding/tests/sfd_wizard_solver_test.h"
 
+#include <signal.h>
+
 #include <functional>
 
 namespace {
@@ -154,6 +156,8 @@ TEST_F(SfdTParametersTest, AFailed2xSessionKeepsTheEarlierTimeParameters) {
   const PortNetworkPtr earlier = tool_->fixtures2x()[0].time_block_;
   settle();
   const int plots = tool_->plotStParametersCalls();
+  // Held stopped, the solver cannot finish the job before it dies, however loaded the machine.
+  ASSERT_EQ(::kill(pid_t(solverPid()), SIGSTOP), 0);
   ASSERT_TRUE(tool_->calculate2xTParameters());
   killSolver();
   ASSERT_TRUE(waitConnected());
