@@ -166,6 +166,15 @@ SafeDataStream& writeEncodablePortNetwork(SafeDataStream& stream, const PortNetw
 // since the payload that follows cannot be skipped.
 SafeDataStream& readEncodablePortNetwork(SafeDataStream& stream, PortNetworkPtr& network);
 
+// The stream form of a record whose only content is one network: its version, then the pointer
+// form. Reading checks the stream and the version first and sets `network` only when the whole
+// record was read, so a bad stream leaves the record as it was.
+SafeDataStream& writeVersionedPortNetwork(SafeDataStream& stream, qint32 version,
+                                          const PortNetworkPtr& network);
+SafeDataStream& readVersionedPortNetwork(SafeDataStream& stream, const char* function,
+                                         qint32 version, PortNetworkPtr& network);
+qint64 encodedSizeOfVersionedPortNetwork(const PortNetworkPtr& network);
+
 }  // namespace Core
 
 using PortNetworkPtr = Core::PortNetworkPtr;

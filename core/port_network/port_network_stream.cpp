@@ -6,6 +6,7 @@
 #include "libraries/support/byte_string.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
+#include "libraries/support/stream_record_checks.h"
 
 #include <memory>
 
@@ -105,6 +106,29 @@ SafeDataStream& readEncodablePortNetwork(SafeDataStream& stream, PortNetworkPtr&
   }
   obj->unserialize(stream);
   return stream;
+}
+
+SafeDataStream& writeVersionedPortNetwork(SafeDataStream& stream, qint32 version,
+                                          const PortNetworkPtr& network) {
+  *stream.stream_ << version;
+  return writeEncodablePortNetwork(stream, network);
+}
+
+SafeDataStream& readVersionedPortNetwork(SafeDataStream& stream, const char* function,
+                                         qint32 version, PortNetworkPtr& network) {
+  if (!checkStreamStatusForRead(stream, function))
+    return stream;
+  if (!readStreamVersion(stream, function, version, version))
+    return stream;
+  PortNetworkPtr read;
+  readEncodablePortNetwork(stream, read);
+  if (stream.ok())
+    network = read;
+  return stream;
+}
+
+qint64 encodedSizeOfVersionedPortNetwork(const PortNetworkPtr& network) {
+  return 4 + encodedSizeOfEncodablePointer(network);
 }
 
 }  // namespace Core

@@ -193,26 +193,15 @@ SafeDataStream& readSnpToSmpInputMap(SafeDataStream& stream, SnpToSmp::InputMap&
 }
 
 SafeDataStream& SnpToSmpResult::encode(SafeDataStream& stream) const {
-  *stream.stream_ << kVersion;
-  writeEncodablePortNetwork(stream, output16_);
-  return stream;
+  return writeVersionedPortNetwork(stream, kVersion, output16_);
 }
 
 SafeDataStream& SnpToSmpResult::unserialize(SafeDataStream& stream) {
-  static const char kFunction[] = "Core::SnpToSmpResult::unserialize";
-  if (!checkStreamStatusForRead(stream, kFunction))
-    return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
-    return stream;
-  PortNetworkPtr network;
-  readEncodablePortNetwork(stream, network);
-  if (stream.ok())
-    output16_ = network;
-  return stream;
+  return readVersionedPortNetwork(stream, "Core::SnpToSmpResult::unserialize", kVersion, output16_);
 }
 
 qint64 SnpToSmpResult::encodedSize() const {
-  return 4 + encodedSizeOfEncodablePointer(output16_);
+  return encodedSizeOfVersionedPortNetwork(output16_);
 }
 
 }  // namespace Core

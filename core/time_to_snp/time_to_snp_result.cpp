@@ -5,26 +5,16 @@
 namespace Core {
 
 SafeDataStream& TimeToSnpResult::encode(SafeDataStream& stream) const {
-  *stream.stream_ << kVersion;
-  writeEncodablePortNetwork(stream, freq_domain_pn_);
-  return stream;
+  return writeVersionedPortNetwork(stream, kVersion, freq_domain_pn_);
 }
 
 SafeDataStream& TimeToSnpResult::unserialize(SafeDataStream& stream) {
-  static const char kFunction[] = "Core::TimeToSnpResult::unserialize";
-  if (!checkStreamStatusForRead(stream, kFunction))
-    return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
-    return stream;
-  PortNetworkPtr network;
-  readEncodablePortNetwork(stream, network);
-  if (stream.ok())
-    freq_domain_pn_ = network;
-  return stream;
+  return readVersionedPortNetwork(stream, "Core::TimeToSnpResult::unserialize", kVersion,
+                                  freq_domain_pn_);
 }
 
 qint64 TimeToSnpResult::encodedSize() const {
-  return 4 + encodedSizeOfEncodablePointer(freq_domain_pn_);
+  return encodedSizeOfVersionedPortNetwork(freq_domain_pn_);
 }
 
 }  // namespace Core
