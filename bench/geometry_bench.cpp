@@ -4,6 +4,7 @@
 //   build/bench/orim_bench --benchmark_filter=GeometryRemesh
 
 #include "core/mesh/stripline.h"
+#include "testing/cross_sections.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,18 +13,7 @@
 namespace {
 
 Core::Mesh::Stripline rlStripline() {
-  Core::Mesh::Stripline s;
-  const auto mil = [](double v) { return LengthValue{v, LengthMil}; };
-  s.n = 2;
-  s.w = mil(5);
-  s.t = mil(1.4);
-  s.h1 = mil(10);
-  s.h2 = mil(10);
-  s.d = mil(20);
-  s.dl = mil(15);
-  s.PW = mil(55);
-  s.planeThickness = mil(1);
-  s.teta = 90;
+  Core::Mesh::Stripline s = cross_section_test::striplinePair();
   s.solverKind = 2;
   s.enhancedMesh = true;
   s.referenceLength = s.t;

@@ -139,6 +139,23 @@ CrossSection microstrip(double w, double t, double h, double box, const Material
   return cs;
 }
 
+Core::Mesh::Stripline striplinePair() {
+  const auto mil = [](double v) { return LengthValue{v, LengthMil}; };
+  Core::Mesh::Stripline s;
+  s.n = 2;
+  s.w = mil(5);
+  s.t = mil(1.4);
+  s.h1 = mil(10);
+  s.h2 = mil(10);
+  s.d = mil(20);
+  s.dl = mil(15);
+  s.PW = mil(55);
+  s.planeThickness = mil(1);
+  s.teta = 90;
+  s.solverKind = 0;
+  return s;
+}
+
 Core::Mesh::Stripline copperStripline(int solverKind) {
   Core::Mesh::Stripline s;
   s.n = 1;

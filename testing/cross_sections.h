@@ -66,6 +66,10 @@ CrossSection stripline(double w, double t, double b, double planeWidth, const Ma
 CrossSection microstrip(double w, double t, double h, double box, const Material& substrate,
                         double maxEdge, bool groundedBox = false);
 
+// Two 5 x 1.4 mil rectangular traces 15 mil apart, centred between 1 mil planes (d = 20 mil,
+// PW = dl + 2d = 55 mil), h1 = h2 = 10 mil, with default materials, solverKind 0 and no mesh.
+Core::Mesh::Stripline striplinePair();
+
 // A single 5 mil stripline (t = 1.4 mil, h1 = h2 = 10 mil, plane width 55 mil, 1 mil planes) in
 // εr = 3.5 with copper trace and planes, remeshed for `solverKind` (2 meshes the metal with skin
 // layers for 10 GHz, 0 leaves it bare).

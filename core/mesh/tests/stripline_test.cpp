@@ -4,6 +4,7 @@
 #include "core/mesh/stripline.h"
 #include "core/mesh/tests/geometry_test_support.h"
 #include "libraries/support/safe_data_stream.h"
+#include "testing/cross_sections.h"
 #include "testing/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -23,22 +24,7 @@ LengthValue mil(double value) {
   return {value, LengthMil};
 }
 
-// Two 5 x 1.4 mil traces, centred: PW = dl + 2d.
-Stripline pair() {
-  Stripline s;
-  s.n = 2;
-  s.w = mil(5);
-  s.t = mil(1.4);
-  s.h1 = mil(10);
-  s.h2 = mil(10);
-  s.d = mil(20);
-  s.dl = mil(15);
-  s.PW = mil(55);
-  s.planeThickness = mil(1);
-  s.teta = 90;
-  s.solverKind = 0;
-  return s;
-}
+using cross_section_test::striplinePair;
 
 PelzoMaterial copper() {
   PelzoMaterial m;
@@ -94,7 +80,7 @@ TEST(StriplineChecks, MessagesInTheirOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Stripline s = pair();
+    Stripline s = striplinePair();
     c.change(s);
     bool valid = false;
     const QStringList messages = orim_test::collectMessages([&] { valid = s.checkGeometry(); });
@@ -104,7 +90,7 @@ TEST(StriplineChecks, MessagesInTheirOrder) {
 }
 
 TEST(StriplineChecks, SymmetryAndSweepCombinations) {
-  Stripline s = pair();
+  Stripline s = striplinePair();
   s.updateParameters();
   EXPECT_TRUE(s.symmetric);
   s.PW = mil(55 + 0.002 * 20);
@@ -114,7 +100,7 @@ TEST(StriplineChecks, SymmetryAndSweepCombinations) {
   s.updateParameters();
   EXPECT_TRUE(s.symmetric);
 
-  s = pair();
+  s = striplinePair();
   EXPECT_FALSE(s.checkSweepingParameters(mil(5), mil(10), mil(5), false));
   EXPECT_TRUE(s.checkSweepingParameters(mil(5), mil(10), mil(5), true));
   EXPECT_TRUE(s.checkSweepingParameters(mil(5), mil(10), mil(15), false));
@@ -133,7 +119,7 @@ void expectSegment(const MeshSegment& s, const MeshSegment& e) {
 }
 
 TEST(StriplineSegments, TwoTracesWithoutLayers) {
-  Stripline s = pair();
+  Stripline s = striplinePair();
   s.createSegments();
   // {x1, x2, y1, y2, left, right, kind}
   const MeshSegment expected[] = {
@@ -194,7 +180,7 @@ TEST(StriplineSegments, SkinDepthLayers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Stripline s = pair();
+    Stripline s = striplinePair();
     s.conductorMaterial = copper();
     s.planeMaterial = copper();
     s.enhancedMesh = true;
@@ -216,14 +202,14 @@ TEST(StriplineSegments, SkinDepthLayers) {
   }
 
   // Off, the same materials give no layer lines and the same messages.
-  Stripline plain = pair();
+  Stripline plain = striplinePair();
   plain.conductorMaterial = copper();
   plain.createSegments();
   EXPECT_EQ(plain.segments.size(), 17);
 }
 
 TEST(StriplineSegments, MeshedTracesAndPlanes) {
-  Stripline s = pair();
+  Stripline s = striplinePair();
   s.solverKind = 2;
   s.enhancedMesh = true;
   s.conductorMaterial = copper();
@@ -258,7 +244,7 @@ TEST(StriplineSegments, MeshedTracesAndPlanes) {
 }
 
 TEST(StriplineSegments, LabelsAndRegions) {
-  Stripline s = pair();
+  Stripline s = striplinePair();
   s.n = 3;
   s.PW = mil(70);
   s.teta = 60;  // bottom narrower than the top
@@ -302,7 +288,7 @@ QByteArray encoded(const MeshGeom& g) {
 TEST(StriplineStream, SizeRoundTripAndVersion) {
   EXPECT_EQ(Stripline().encodedSize(), 1806);
   EXPECT_EQ(encoded(Stripline()).size(), 1806);
-  Stripline original = pair();
+  Stripline original = striplinePair();
   original.coreMaterial.name = "core";
   original.coreMaterial.epsilon.value = 3.3;
   original.createSegments();
@@ -340,7 +326,7 @@ Stripline readXml(const QString& text) {
 }
 
 TEST(StriplineInput, RoundTripAndDefaults) {
-  Stripline original = pair();
+  Stripline original = striplinePair();
   original.w = {0.125, LengthMm};
   original.h2 = {3.5, LengthUm};
   original.PW = {0.06, LengthIn};
@@ -388,7 +374,7 @@ TEST(StriplineInput, RoundTripAndDefaults) {
 }
 
 TEST(StriplineMesh, MeshesEndToEnd) {
-  Stripline s = pair();
+  Stripline s = striplinePair();
   s.solverKind = 2;
   s.enhancedMesh = true;
   s.teta = 80;
