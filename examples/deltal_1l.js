@@ -8,7 +8,7 @@
 //       testing/data/deltal_1l /tmp/deltal_1l
 
 var folder = Cli.getArgument(1);
-var out = Cli.getArgument(2);
+var out = Cli.getArgumentCount() >= 2 ? Cli.getArgument(2) : "";
 var traceInches = 5;
 var report = [4, 8, 12.89, 16, 28];
 

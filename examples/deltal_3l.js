@@ -8,7 +8,7 @@
 //   ./run.sh --solver examples/deltal_3l.js examples /tmp/deltal_3l
 
 var folder = Cli.getArgument(1);
-var out = Cli.getArgument(2);
+var out = Cli.getArgumentCount() >= 2 ? Cli.getArgument(2) : "";
 var lengths = [10, 5, 2];
 var traces = [];
 for (var i = 0; i < lengths.length; ++i)

@@ -115,6 +115,15 @@ TEST_F(DeltaL1LSolverRun, LoadingFoldersAndSubFolders) {
     EXPECT_TRUE(output_.contains(QString::fromUtf8(text))) << text << "\n" << output_.toStdString();
 }
 
+// Without the output folder the example prints its tables and writes nothing.
+TEST_F(DeltaL1LSolverRun, ExampleWithoutAnOutputFolderPrintsTheTables) {
+  ASSERT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/deltal_1l.js", kDutTree}), 0)
+      << readFile("stderr_solver.txt").toStdString() << pipe_output_.toStdString();
+  output_ = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+  EXPECT_TRUE(output_.contains("DUTs: DUT_A, DUT_B")) << output_.toStdString();
+  EXPECT_TRUE(output_.contains("\"\",\"DUT_A\",,,,")) << output_.toStdString();
+}
+
 TEST_F(DeltaL1LSolverRun, ExampleWritesTablesPlotsAndTheReport) {
   ASSERT_EQ(run({"--solver", ORIM_SOURCE_DIR "/examples/deltal_1l.js", kDutTree, path("out")}), 0)
       << readFile("stderr_solver.txt").toStdString() << pipe_output_.toStdString();

@@ -59,6 +59,17 @@ const char kHeader[] =
     "  catch (e) { Out.important(name + ': ' + e.message); }\n"
     "}\n";
 
+// Without the output folder the example prints its tables and writes nothing, also without
+// the widget application.
+TEST_F(DeltaLSolverRun, ExampleWithoutAnOutputFolderPrintsTheTables) {
+  ASSERT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/deltal_3l.js", kExamples}), 0)
+      << readFile("stderr_solver.txt").toStdString() << pipe_output_.toStdString();
+  output_ = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+  EXPECT_EQ(tableAfter("Trace table:\n").size(), 4) << output_.toStdString();
+  EXPECT_EQ(tableAfter("Frequency table:\n").size(), 21) << output_.toStdString();
+  EXPECT_FALSE(output_.contains("Written to")) << output_.toStdString();
+}
+
 TEST_F(DeltaLSolverRun, ExampleWritesTablesPlotsAndTheReport) {
   ASSERT_EQ(run({"--solver", ORIM_SOURCE_DIR "/examples/deltal_3l.js", kExamples, path("out/new")}),
             0)
