@@ -38,7 +38,12 @@ in per-unit-length form, on 25 MHz .. 20 GHz, odd/even ports (trace a 1-2, trace
 each mode has Z = R (1 + j) + j omega L with R = k sqrt(f) and Y = j omega C0 eps(omega) / Dk,
 L = z sqrt(Dk) / c and C0 = sqrt(Dk) / (c z) (c = 2.99792e8 m/s), eps the Djordjevic-Sarkar
 dielectric of Dk 3.9 and Df 0.01 at 1 GHz with corners at 1 Hz and 1 THz, odd mode 50 ohm and
-even mode 60 ohm at 1 GHz.
+even mode 60 ohm at 1 GHz; mc_line.s2p is its odd mode alone, a single-ended 50 ohm line.
+
+time_to_snp_line.csv holds the TDR and TDT steps of a 60 ohm line for Time to S-Parameters,
+snp_to_smp/ the twelve 4-ports of two lanes for S4P to S16P, usb_cable_pass/ and
+usb_cable_fail/ the fifteen files of a USB Type-C cable that passes and of one that fails (the
+models are described where they are written).
 
   tools/make_example_networks.py [output folder] [DUT tree folder]
 
@@ -264,6 +269,176 @@ def mc_pair(freq_hz):
     return m
 
 
+def mc_line(freq_hz):
+    """The odd mode of mc_pair alone: one 50 ohm stripline of 10 in, single-ended."""
+    r, t = mc_mode(freq_hz, 50.0)
+    return [[r, t], [t, r]]
+
+
+# The Time to S-Parameters waveforms: a 0.25 V step with a raised-cosine edge of 30 ps (from
+# 200 ps) through a matched 50 ohm lead of 600 ps into a 60 ohm lossless line of 200 ps that ends
+# in 50 ohm, sampled every 10 ps for 10 ns; the lead keeps the first reflection after the first
+# 100 samples, which the tool takes for the incident step. The line's reflected and transmitted
+# steps are sums of delayed copies of the incident one,
+#   S11 = G (1 - P^2) / (1 - G^2 P^2) = G - (1 - G^2) sum_m G^(2m-1) P^(2m),
+#   S21 = (1 - G^2) sum_n G^(2n) P^(2n+1),
+# times the lead's delay (twice for S11, once for S21), so |S11| peaks at 2G / (1 + G^2)
+# (-14.88 dB) where P^2 = -1 (1.25 GHz, 3.75 GHz, ...) and vanishes where P^2 = 1 (2.5 GHz,
+# 5 GHz, ...), and |S21| goes between 1 and (1 - G^2) / (1 + G^2) (-0.144 dB).
+TTS_DT = 10e-12
+TTS_SAMPLES = 1001
+TTS_EDGE_START = 200e-12
+TTS_EDGE = 30e-12
+TTS_LEVEL = 0.25
+TTS_LEAD_TAU = 600e-12
+TTS_LINE_Z = 60.0
+TTS_LINE_TAU = 200e-12
+
+
+def tts_edge(t):
+    """The incident step: 0 before its edge, a raised cosine of TTS_EDGE, then TTS_LEVEL."""
+    x = (t - TTS_EDGE_START) / TTS_EDGE
+    if x <= 0:
+        return 0.0
+    if x >= 1:
+        return TTS_LEVEL
+    return TTS_LEVEL * 0.5 * (1 - math.cos(math.pi * x))
+
+
+def write_time_to_snp_csv(path):
+    g = (TTS_LINE_Z - Z0) / (TTS_LINE_Z + Z0)
+    with open(path, "w", newline="\n") as out:
+        for j in range(TTS_SAMPLES):
+            t = j * TTS_DT
+            back = t - 2 * TTS_LEAD_TAU
+            tdr = tts_edge(t) + g * tts_edge(back)
+            for m in range(1, 12):
+                tdr -= (1 - g * g) * g ** (2 * m - 1) * tts_edge(back - 2 * m * TTS_LINE_TAU)
+            tdt = 0.0
+            for n in range(12):
+                tdt += (1 - g * g) * g ** (2 * n) * tts_edge(
+                    t - TTS_LEAD_TAU - (2 * n + 1) * TTS_LINE_TAU)
+            out.write("%s,%s,%s\n" % (number(t, 12), number(tdr, 12), number(tdt, 12)))
+
+
+# The S4P to S16P set: two lanes (TX0/RX0 and TX1/RX1 pairs, four pairs in all), each pair the
+# lossy coupled pair of coupled_pair.s4p; pairs couple with NEXT = x (1 - P^2) and
+# FEXT = -x s t P (P the pair's mean through, x = 0.01, t = 50 ps), 100 MHz .. 20 GHz. The files
+# carry the sequential order: a pair's near lines on ports 1, 2 and its far lines on 3, 4; a
+# coupling file has the aggressor pair's lines on ports 1, 2 and the victim's on 3, 4.
+S16P_FREQS_GHZ = [0.1 * i for i in range(1, 201)]
+S16P_COUPLING = 0.01
+S16P_FEXT_T = 50e-12
+S16P_LANE_FILES = ("IL_TX0", "IL_RX0", "IL_TX1", "IL_RX1")
+S16P_NEXT_FILES = ("NEXT_TX0_RX0", "NEXT_TX0_RX1", "NEXT_TX1_RX0", "NEXT_TX1_RX1")
+S16P_FEXT_FILES = ("FEXT_TX0_RX1", "FEXT_TX1_RX0", "FEXT_RX0_TX1", "FEXT_RX1_TX0")
+
+
+def s16p_coupling(far_end):
+    def model(freq_hz):
+        pair = coupled_pair(freq_hz)
+        a, through = pair[0][0], pair[2][0]
+        s = 2j * math.pi * freq_hz
+        if far_end:
+            x = -S16P_COUPLING * s * S16P_FEXT_T * through
+        else:
+            x = S16P_COUPLING * (1 - through * through)
+        m = [[0j] * 4 for _ in range(4)]
+        for i in range(4):
+            m[i][i] = a
+        for r in (0, 1):
+            for c in (2, 3):
+                m[r][c] = m[c][r] = x
+        return m
+    return model
+
+
+def write_snp_to_smp_set(folder):
+    os.makedirs(folder, exist_ok=True)
+    for name in S16P_LANE_FILES:
+        write(os.path.join(folder, name + ".s4p"), coupled_pair,
+              "S4P to S16P lane %s: the lossy coupled pair of coupled_pair.s4p" % name[3:],
+              S16P_FREQS_GHZ, 7)
+    for names, far_end, what in ((S16P_NEXT_FILES, False, "NEXT x (1 - P^2)"),
+                                 (S16P_FEXT_FILES, True, "FEXT -x s t P")):
+        for name in names:
+            write(os.path.join(folder, name + ".s4p"), s16p_coupling(far_end),
+                  "S4P to S16P coupling %s: %s, x = %g, t = %g s" %
+                  (name, what, S16P_COUPLING, S16P_FEXT_T), S16P_FREQS_GHZ, 7)
+
+
+# The USB Type-C cable folders: the fifteen 4-ports of a Type-C to Type-C cable, each built in
+# mixed mode (D1 = near pair, D2 = far pair, C1, C2): a through SDD21 = SCC21 = T(f),
+# reflections SDD11 = SDD22 = r, conversions (D1, C2) = c12 and (D2, C1) = c21. The SuperSpeed
+# pairs (N1, N2) follow IL(f) = -(a sqrt(f) + b f) dB (f in GHz, IL(5 GHz) = -5.5 dB) with a 1 %
+# ripple and 1 ns of delay; the D+/D- pair (N3) is flat, the crosstalk files flat. The passing
+# cable: a = 1.5, r and conversions -30 dB, NEXT -50 dB, D+/D- -0.5 dB; the failing one 1.25
+# times the loss (-6.875 dB at 5 GHz), NEXT -37 dB, D+/D- -1.2 dB and (D2, C1) -18 dB.
+# Single-ended in the order "1->2, 3->4" (lines 1-2 and 3-4; near pair 1, 3), 100 MHz .. 20 GHz.
+USB_FILE_TYPES = ("N1_Tx(L)_Tx(R)", "N2_Rx(L)_Rx(R)", "N3_DD(L)_DD(R)", "N4_Tx(L)_Rx(L)",
+                  "N5_Tx(R)_Rx(R)", "N6_Tx(L)_DD(L)", "N7_Rx(L)_DD(L)", "N8_Tx(R)_DD(R)",
+                  "N9_Rx(R)_DD(R)", "N10_Tx(L)_Rx(R)", "N11_Tx(R)_Rx(L)", "N12_Tx(R)_DD(L)",
+                  "N13_Rx(R)_DD(L)", "N14_Tx(L)_DD(R)", "N15_Rx(L)_DD(R)")
+USB_FREQS_GHZ = [0.1 * i for i in range(1, 201)]
+
+
+def db(value):
+    return 10 ** (value / 20.0)
+
+
+def usb_law(scale):
+    a = 1.5 * scale
+    b = (5.5 - 1.5 * math.sqrt(5.0)) / 5.0 * scale
+
+    def through(ghz):
+        magnitude = db(-(a * math.sqrt(ghz) + b * ghz)) * (1 + 0.01 * math.sin(2 * math.pi * ghz / 1.3))
+        return cmath.rect(magnitude, -2 * math.pi * ghz * 1.0)
+    return through
+
+
+def usb_cable(failing):
+    law = usb_law(1.25 if failing else 1.0)
+    flat = lambda value: (lambda ghz: complex(db(value)))
+    files = [dict(through=flat(-50.0), r=0.0, c12=0.0, c21=0.0) for _ in range(15)]
+    for pair in (0, 1):
+        files[pair] = dict(through=law, r=db(-30.0), c12=db(-30.0),
+                           c21=db(-18.0 if failing else -30.0))
+    files[2]["through"] = flat(-1.2 if failing else -0.5)
+    files[3]["through"] = files[4]["through"] = flat(-37.0 if failing else -50.0)
+    return files
+
+
+def usb_single_ended(values):
+    """The single-ended 4-port (order 1->2, 3->4) of one file's mixed-mode values."""
+    def model(freq_hz):
+        t = values["through"](freq_hz * 1e-9)
+        mm = [[0j] * 4 for _ in range(4)]  # D1, D2, C1, C2
+        mm[1][0] = mm[0][1] = mm[3][2] = mm[2][3] = t
+        mm[0][0] = mm[1][1] = values["r"]
+        mm[0][3] = mm[3][0] = values["c12"]
+        mm[1][2] = mm[2][1] = values["c21"]
+        # Pair k's lines p, n are single-ended ports 2k, 2k + 1 of the adjacent order:
+        # d = (p - n) / sqrt(2), c = (p + n) / sqrt(2); S = M^T Smm M for the orthogonal M.
+        h = 1 / math.sqrt(2)
+        m = [[0.0] * 4 for _ in range(4)]
+        for k in (0, 1):
+            m[k][2 * k], m[k][2 * k + 1] = h, -h
+            m[2 + k][2 * k], m[2 + k][2 * k + 1] = h, h
+        se = [[sum(m[i][r] * mm[i][j] * m[j][c] for i in range(4) for j in range(4))
+               for c in range(4)] for r in range(4)]
+        order = (0, 2, 1, 3)  # adjacent pairs to the order 1->2, 3->4
+        return [[se[order[r]][order[c]] for c in range(4)] for r in range(4)]
+    return model
+
+
+def write_usb_cable(folder, failing):
+    os.makedirs(folder, exist_ok=True)
+    for name, values in zip(USB_FILE_TYPES, usb_cable(failing)):
+        write(os.path.join(folder, name + ".s4p"), usb_single_ended(values),
+              "USB Type-C %s cable, file %s" % ("failing" if failing else "passing", name),
+              USB_FREQS_GHZ, 7)
+
+
 def block_matrix(near, through):
     h = len(near)
     n = 2 * h
@@ -277,11 +452,11 @@ def block_matrix(near, through):
     return m
 
 
-def number(x):
-    return "%.10g" % x
+def number(x, digits=10):
+    return "%.*g" % (digits, x)
 
 
-def write(path, model, description, freqs_ghz=FREQS_GHZ):
+def write(path, model, description, freqs_ghz=FREQS_GHZ, digits=10):
     first = model(freqs_ghz[0] * 1e9)
     n = len(first)
     with open(path, "w", newline="\n") as out:
@@ -289,18 +464,20 @@ def write(path, model, description, freqs_ghz=FREQS_GHZ):
         out.write("# GHz S RI R 50\n")
         for f in freqs_ghz:
             m = model(f * 1e9)
-            out.write(number(f))
+            out.write(number(f, max(digits, 10)))
             if n <= 2:
                 for c in range(n):
                     for r in range(n):
-                        out.write(" %s %s" % (number(m[r][c].real), number(m[r][c].imag)))
+                        out.write(" %s %s" % (number(m[r][c].real, digits),
+                                              number(m[r][c].imag, digits)))
                 out.write("\n")
                 continue
             for r in range(n):
                 for c in range(n):
                     if c > 0 and c % 4 == 0:
                         out.write("\n")
-                    out.write(" %s %s" % (number(m[r][c].real), number(m[r][c].imag)))
+                    out.write(" %s %s" % (number(m[r][c].real, digits),
+                                          number(m[r][c].imag, digits)))
                 out.write("\n")
 
 
@@ -326,6 +503,13 @@ def main():
     write(os.path.join(folder, "mc_pair.s4p"), mc_pair,
           "Material characterization pair: 10 in stripline, Dk 3.9 and Df 0.01 at 1 GHz, "
           "odd mode 50 ohm, even mode 60 ohm, odd/even ports", MC_FREQS_GHZ)
+    write(os.path.join(folder, "mc_line.s2p"), mc_line,
+          "Material characterization line: 10 in of 50 ohm stripline, Dk 3.9 and Df 0.01 at "
+          "1 GHz, single-ended", MC_FREQS_GHZ)
+    write_time_to_snp_csv(os.path.join(folder, "time_to_snp_line.csv"))
+    write_snp_to_smp_set(os.path.join(folder, "snp_to_smp"))
+    write_usb_cable(os.path.join(folder, "usb_cable_pass"), False)
+    write_usb_cable(os.path.join(folder, "usb_cable_fail"), True)
     write_dut_tree(sys.argv[2] if len(sys.argv) > 2 else os.path.join("testing", "data",
                                                                          "deltal_1l"))
 

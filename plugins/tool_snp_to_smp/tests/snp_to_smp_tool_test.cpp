@@ -386,4 +386,45 @@ TEST_F(SnpToSmpToolTest, ExportDragAndUiState) {
   EXPECT_TRUE(tool_->result());
 }
 
+// The shipped two-lane set with the page's default settings: each pair the lossy coupled pair of
+// the examples (even mode 56 ohm 210 ps, odd mode 44 ohm 208 ps, loss factors 2.5e-6 and
+// 3e-6), coupled to the others by NEXT x (1 - P^2) and FEXT -x s t P, x = 0.01, t = 50 ps.
+TEST_F(SnpToSmpToolTest, TheExampleSetWithTheDefaultSettings) {
+  loadFolder(QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp"));
+  ASSERT_TRUE(ui()->calculate_button->isEnabled());
+  ui()->calculate_button->click();
+  ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
+  const PelzoParameterMatrix& m = tool_->result()->getOutput16()->getMatrix();
+  ASSERT_EQ(m.getNumPorts(), 16u);
+  ASSERT_EQ(m.getNumFreqs(), 200u);
+  using Complex = std::complex<double>;
+  auto line = [](double hz, double z, double tau, double k, Complex* reflection) {
+    const Complex s(0.0, 2 * M_PI * hz);
+    const Complex p = std::exp(-s * tau - k * std::sqrt(s));
+    const double g = (z - 50.0) / (z + 50.0);
+    *reflection = g * (1.0 - p * p) / (1.0 - g * g * p * p);
+    return p * (1.0 - g * g) / (1.0 - g * g * p * p);
+  };
+  double worst = 0.0;
+  for (size_t p = 0; p < m.getNumFreqs(); ++p) {
+    const double hz = m.getFreq()[p];
+    Complex even_r, odd_r;
+    const Complex even_t = line(hz, 56.0, 210e-12, 2.5e-6, &even_r);
+    const Complex odd_t = line(hz, 44.0, 208e-12, 3e-6, &odd_r);
+    const Complex through = (even_t + odd_t) / 2.0;
+    const Complex next = 0.01 * (1.0 - through * through);
+    const Complex fext = -0.01 * Complex(0.0, 2 * M_PI * hz) * 50e-12 * through;
+    // TX0 runs 1, 2 -> 9, 10 and RX0 3, 4 -> 11, 12; TX1 5, 6 -> 13, 14.
+    const struct {
+      int row, col;
+      Complex value;
+    } elements[] = {{9, 1, through},  {10, 1, (even_t - odd_t) / 2.0},
+                    {11, 3, through}, {1, 1, (even_r + odd_r) / 2.0},
+                    {3, 1, next},     {13, 3, fext}};
+    for (const auto& e : elements)
+      worst = std::max(worst, std::abs(m.getComplex(e.row - 1, e.col - 1, p) - e.value));
+  }
+  EXPECT_LT(worst, 1e-5);
+}
+
 }  // namespace

@@ -197,4 +197,42 @@ TEST_F(TimeToSnpRunTest, ALostSolverFailsTheCalculation) {
   EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."));
 }
 
+// The shipped example with the page's own settings: a 60 ohm line of 200 ps behind a matched
+// lead, whose |S11| peaks at 2G / (1 + G^2) where its round trip is half a period and vanishes
+// where it is a whole one, with |S21| at (1 - G^2) / (1 + G^2) and 1 there.
+TEST_F(TimeToSnpRunTest, TheExampleLineWithTheDefaultSettings) {
+  ASSERT_TRUE(startSolver());
+  tool_ = ToolBase::create("time_to_snp").dynamicCast<TimeToSnpTool>();
+  ASSERT_TRUE(tool_);
+  ASSERT_TRUE(tool_->run());
+  page_ = tool_->page();
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFile(ORIM_SOURCE_DIR "/examples/time_to_snp_line.csv"));
+    page_->ui()->input_csv_browse_button->click();
+  }
+  ASSERT_EQ(page_->settings()->getTime().size(), 1001);
+  page_->ui()->calculate_button->click();
+  ASSERT_TRUE(page_->job());
+  JobResult finished(*page_->job());
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result() && page_->result()->getFreqDomainPn());
+  const PelzoParameterMatrix& m = page_->result()->getFreqDomainPn()->getMatrix();
+  // Up to the waveform's Nyquist frequency (50 GHz) in steps of 50 MHz.
+  ASSERT_EQ(m.getNumFreqs(), 999u);
+  EXPECT_NEAR(m.getFreq().back(), 49.95e9, 1e3);
+  const double g = 10.0 / 110.0;
+  const struct {
+    double ghz, s11, s21;
+  } points[] = {{1.25, 2 * g / (1 + g * g), (1 - g * g) / (1 + g * g)},
+                {2.5, 0.0, 1.0},
+                {3.75, 2 * g / (1 + g * g), (1 - g * g) / (1 + g * g)}};
+  for (const auto& point : points) {
+    const size_t p = size_t(std::lround(point.ghz / 0.05)) - 1;
+    ASSERT_NEAR(m.getFreq()[p], point.ghz * 1e9, 1e3);
+    EXPECT_NEAR(std::abs(m.getComplex(0, 0, p)), point.s11, 2e-3) << point.ghz;
+    EXPECT_NEAR(std::abs(m.getComplex(1, 0, p)), point.s21, 2e-3) << point.ghz;
+  }
+}
+
 }  // namespace

@@ -442,4 +442,55 @@ TEST_F(UsbCableToolRunTest, TdrChainFailures) {
   EXPECT_EQ(sent_.scripts.size(), 1);
 }
 
+// The two example folders with the page's default settings: each file is the synthetic cable's
+// closed form on 200 points in the default port order, the passing cable passes every row with
+// its loss law's -5.5 dB at 5 GHz, and the failing one fails the rows its faults break.
+TEST_F(UsbCableToolRunTest, TheExampleCablesWithTheDefaultSettings) {
+  ASSERT_TRUE(start());
+  const struct {
+    const char* folder;
+    orim_test::UsbCableValues values;
+    double il_at_5_ghz;
+    QStringList failing;
+  } cables[] = {
+      {"usb_cable_pass", orim_test::usbCableA(), orim_test::usbCableLawA().lossDb(5.0), {}},
+      {"usb_cable_fail",
+       orim_test::usbCableB(),
+       orim_test::usbCableLawB().lossDb(5.0),
+       {"ILfit@2.5GHz, dB", "ILfit@5.0GHz, dB", "ILfit@10.0GHz, dB", "INEXT, dB",
+        "D+/D- IL@50MHz, dB", "SCD12/SCD21, dB"}},
+  };
+  for (const auto& cable : cables) {
+    SCOPED_TRACE(cable.folder);
+    usb_cable_test::loadFolder(*tool_, QStringLiteral(ORIM_SOURCE_DIR "/examples/") + cable.folder);
+    ASSERT_EQ(tool_->inputPns().size(), 15);
+    const QVector<PortNetworkPtr> expected = orim_test::makeUsbCable(
+        cable.values, orim_test::usbCableFrequencies(200), Core::PortNetwork::PortOrderOddEven);
+    for (int file_type = 0; file_type < 15; ++file_type) {
+      const PelzoParameterMatrix& loaded = tool_->inputPns().value(file_type)->getMatrix();
+      const PelzoParameterMatrix& model = expected[file_type]->getMatrix();
+      ASSERT_EQ(loaded.getNumFreqs(), 200u) << file_type;
+      double worst = 0.0;
+      for (size_t p = 0; p < 200; ++p)
+        for (size_t r = 0; r < 4; ++r)
+          for (size_t c = 0; c < 4; ++c)
+            worst =
+                std::max(worst, std::abs(loaded.getComplex(r, c, p) - model.getComplex(r, c, p)));
+      EXPECT_LT(worst, 1e-6) << Core::UsbCable::getFileTypeName(file_type).toStdString();
+    }
+    ASSERT_TRUE(ui_->calculate_button->isEnabled());
+    ASSERT_TRUE(waitConnected());
+    bool all_ok = false;
+    ASSERT_TRUE(calculate(&all_ok)) << solverFiles().toStdString();
+    EXPECT_TRUE(all_ok);
+    const QMap<QString, QString> rows = verdicts();
+    ASSERT_EQ(rows.size(), 12);
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+      EXPECT_EQ(it.value(), cable.failing.contains(it.key()) ? "Fail" : "Pass")
+          << it.key().toStdString();
+    ASSERT_TRUE(tool_->result());
+    EXPECT_NEAR(tool_->result()->getIlFitAtNyquist(0).y(), cable.il_at_5_ghz, 0.1);
+  }
+}
+
 }  // namespace
