@@ -20,5 +20,8 @@ QString catCsvValidateNumbers(const QByteArray& line, const QByteArray& separato
 
 // The most values a growing table may hold.
 constexpr qint64 kCatCsvMaxValues = qint64(1) << 27;
+// The longest line read (line feed excluded): a table of numbers has no use for more, and a
+// file of one endless line is refused in words.
+constexpr int kCatCsvMaxLineLength = 1 << 20;
 
 }  // namespace Core

@@ -39,6 +39,20 @@ void checkTimeAxis(const QVector<double>& time, int n) {
   }
 }
 
+// A NaN or infinite sample would make every S-parameter NaN.
+void checkSamples(const QVector<double>& samples, const QString& message) {
+  for (int j = 0; j < samples.size(); ++j)
+    if (!std::isfinite(samples[j]))
+      PELZO_THROW_RUNTIME_ERROR(message.arg(j + 1));
+}
+
+// Finite samples near the largest double still overflow in the sums of the transform.
+void checkSpectrum(const std::vector<std::complex<double>>& spectrum, const QString& message) {
+  for (const std::complex<double>& value : spectrum)
+    if (!std::isfinite(value.real()) || !std::isfinite(value.imag()))
+      PELZO_THROW_RUNTIME_ERROR(message);
+}
+
 void realFft(const std::vector<double>& in, std::vector<std::complex<double>>& out) {
   out.assign(in.size() / 2 + 1, std::complex<double>());
   int err = 0;
@@ -108,6 +122,8 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
             .arg(tdr.size())
             .arg(tdt.size())
             .arg(time.size()));
+  checkSamples(tdr, tr("TDR sample %1 is not a finite number."));
+  checkSamples(tdt, tr("TDT sample %1 is not a finite number."));
   const double stop = stopFrequencyHz(settings.getStopFrequency());
 
   QVector<double> incident = tdr;
@@ -121,6 +137,10 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   timeToSnpTransformWaveform(time, incident, stop, frequencies, inc_spectrum);
   timeToSnpTransformWaveform(time, tdr, stop, frequencies, tdr_spectrum);
   timeToSnpTransformWaveform(time, tdt, stop, frequencies, tdt_spectrum);
+  const QString too_large = tr("The %1 waveform is too large to convert: its spectrum overflows.");
+  checkSpectrum(inc_spectrum, too_large.arg(QStringLiteral("TDR")));
+  checkSpectrum(tdr_spectrum, too_large.arg(QStringLiteral("TDR")));
+  checkSpectrum(tdt_spectrum, too_large.arg(QStringLiteral("TDT")));
 
   const size_t points = frequencies.size();
   std::vector<double> re(4 * points);

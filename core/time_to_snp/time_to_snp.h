@@ -34,8 +34,9 @@ void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<doubl
                                 std::vector<std::complex<double>>& values);
 
 // Replaces the result's network with the new two-port "frequency" network (S, 50 ohm, Hz).
-// Throws as timeToSnpTransformWaveform, and for TDR or TDT lengths other than the time
-// vector's; the result is then unchanged.
+// Throws as timeToSnpTransformWaveform, for TDR or TDT lengths other than the time vector's,
+// for a sample that is NaN or infinite and for samples so large that a spectrum overflows;
+// the result is then unchanged.
 void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* result);
 
 }  // namespace Core

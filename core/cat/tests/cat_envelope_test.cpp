@@ -529,6 +529,10 @@ TEST(CatCsvTableTest, Cases) {
   QByteArray wide = QByteArray("1\n").repeated(70000) + QByteArray("1,").repeated(2500) + "1\n";
   CatCsvTable table;
   EXPECT_EQ(catCsvLoadTable(wide, -1, table, ","), "Line 70001 of CSV contains too many values.");
+  // Lines are bounded in length before their cells are read, also when the table grows.
+  const QByteArray endless = "1,2\n" + QByteArray(kCatCsvMaxLineLength + 1, ' ') + "3\n4,5\n";
+  EXPECT_EQ(catCsvLoadTable(endless, -1, table, ","),
+            "Line 2 of CSV is too long (more than 1048576 characters).");
 }
 
 TEST(CatMetaTypesTest, RegistersOnce) {

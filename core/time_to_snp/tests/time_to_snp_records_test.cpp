@@ -1,11 +1,15 @@
 // The waveform CSV reader, the binary forms of the two records and their meta-types.
+#include "core/cat/cat_csv_table.h"
 #include "core/startup/core_meta_types.h"
+#include "core/time_to_snp/time_to_snp.h"
 #include "core/time_to_snp/time_to_snp_csv.h"
 #include "core/time_to_snp/time_to_snp_meta_types.h"
 #include "core/time_to_snp/time_to_snp_result.h"
 #include "core/time_to_snp/time_to_snp_settings.h"
+#include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
 #include "testing/log_capture.h"
+#include "testing/report_capture.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -132,6 +137,65 @@ TEST_F(TimeToSnpCsvTest, StopFrequencyAndTimeFollowTheSamples) {
   EXPECT_EQ(settings.getStopFrequency().unit, FrequencyMHz);
   EXPECT_NEAR(settings.getStopTime().value, 20.0, 1e-12);
   EXPECT_EQ(settings.getStopTime().unit, TimeNs);
+}
+
+// What the reader keeps as NaN (a missing column, a blank cell) or reads as a number too large
+// for the transform reaches the conversion, which refuses it instead of giving NaN S-parameters.
+TEST_F(TimeToSnpCsvTest, NonFiniteSamplesOfAFileAreRefusedByTheConversion) {
+  const auto file = [](const std::function<QByteArray(int)>& line) {
+    QByteArray contents;
+    for (int j = 0; j < 801; ++j) contents += line(j) + "\n";
+    return contents;
+  };
+  const auto time = [](int j) { return QByteArray::number(j * 1e-11, 'g', 17); };
+  const auto level = [](int j) { return QByteArray(j >= 1 ? "0.25" : "0"); };
+  const auto sample = [&](int j, int at, const QByteArray& tdr, const QByteArray& tdt) {
+    return time(j) + "," + (j == at ? tdr : level(j)) + "," + (j == at ? tdt : level(j));
+  };
+  struct Case {
+    const char* name;
+    QByteArray contents;
+    std::string cause;
+  };
+  const Case cases[] = {
+      {"no TDT column", file([&](int j) { return time(j) + "," + level(j); }),
+       "TDT sample 1 is not a finite number."},
+      {"blank TDR cell", file([&](int j) { return sample(j, 4, "", "0.25"); }),
+       "TDR sample 5 is not a finite number."},
+      {"NaN TDT", file([&](int j) { return sample(j, 9, "0.25", "NaN"); }),
+       "TDT sample 10 is not a finite number."},
+      {"Inf TDR", file([&](int j) { return sample(j, 800, "Inf", "0.25"); }),
+       "TDR sample 801 is not a finite number."},
+      {"1e308 TDT", file([&](int j) { return sample(j, 400, "0.25", "1e308"); }),
+       "The TDT waveform is too large to convert: its spectrum overflows."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeToSnpSettings settings;
+    ASSERT_EQ(Core::timeToSnpLoadInputCsv(settings, write(c.contents)), "");
+    ASSERT_EQ(settings.getTime().size(), 801);
+    TimeToSnpResult result;
+    orim_test::ReportCapture reports;
+    EXPECT_THROW(Core::timeToSnpCalculate(settings, &result), ERuntimeError);
+    EXPECT_FALSE(result.getFreqDomainPn());
+    ASSERT_EQ(reports.reports().size(), 1u);
+    EXPECT_NE(reports.reports()[0].find(c.cause), std::string::npos) << reports.reports()[0];
+  }
+}
+
+// A line is read in place, field by field; one beyond a sane length is refused by its number.
+TEST_F(TimeToSnpCsvTest, AnOverlongLineIsRefusedByItsNumber) {
+  QByteArray wide = "2e-11,0.25,0";
+  while (wide.size() <= Core::kCatCsvMaxLineLength) wide += ",0.25";
+  TimeToSnpSettings settings = marked();
+  EXPECT_EQ(Core::timeToSnpLoadInputCsv(settings, write("0,0,0\n\n1e-11,0.25,0\n" + wide + "\n")),
+            "Line 4 of CSV is too long (more than 1048576 characters).");
+  EXPECT_TRUE(sameSettings(settings, marked()));
+  // At the limit the line is read; its fields past the third are ignored.
+  wide.truncate(Core::kCatCsvMaxLineLength);
+  wide.truncate(wide.lastIndexOf(','));
+  ASSERT_EQ(Core::timeToSnpLoadInputCsv(settings, write("0,0,0\n1e-11,0.25,0\n" + wide)), "");
+  EXPECT_TRUE(sameValues(settings.getTdr(), {0, 0.25, 0.25}));
 }
 
 TEST_F(TimeToSnpCsvTest, UnopenableFileReturnsItsErrorText) {

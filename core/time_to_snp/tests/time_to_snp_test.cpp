@@ -194,7 +194,25 @@ TEST(TimeToSnpCalculate, RefusedInputKeepsTheResult) {
   QVector<double> down = timeAxis(801);
   std::reverse(down.begin(), down.end());
   descending.setTime(down);
+  const auto with = [&](int index, double value) {
+    QVector<double> v = step;
+    v[index] = value;
+    return v;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
+      {"NaN TDR sample", settingsFor(801, with(4, nan), step), "TDR sample 5 is not a finite"},
+      {"infinite TDT sample", settingsFor(801, step, with(800, inf)),
+       "TDT sample 801 is not a finite"},
+      {"minus infinite TDR sample", settingsFor(801, with(0, -inf), step),
+       "TDR sample 1 is not a finite"},
+      // Finite, but the transform's sums overflow.
+      {"1e308 TDR step",
+       settingsFor(801, wave(801, [](int j) { return j >= 1 ? 1e308 : 0.0; }), step),
+       "The TDR waveform is too large to convert"},
+      {"1e308 TDT step",
+       settingsFor(801, step, wave(801, [](int j) { return j >= 1 ? 1e308 : 0.0; })),
+       "The TDT waveform is too large to convert"},
       {"one sample", settingsFor(1, {0.25}, {0.25}), "at least two samples"},
       {"time shorter than TDR", short_time, "as many samples as the time vector"},
       {"NaN time", nan_time, "not a finite number"},

@@ -180,6 +180,17 @@ TEST_F(TimeToSnpRunTest, CalculateExportAndFailures) {
       << user_messages_.join("\n").toStdString();
   EXPECT_EQ(curveTitles(page_->resultPlot()), QStringList({"S11", "S21"}));
   EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
+
+  // A file without its TDT column reads as NaN samples, which the conversion refuses instead of
+  // showing NaN S-parameters as a result.
+  openAndLoad(time_to_snp_test::waveformCsv(801, false));
+  user_messages_.clear();
+  ASSERT_TRUE(calculate());
+  EXPECT_FALSE(page_->result());
+  EXPECT_FALSE(page_->job()->scriptStatus());
+  EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."))
+      << user_messages_.join("\n").toStdString();
+  EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
 }
 
 TEST_F(TimeToSnpRunTest, ALostSolverFailsTheCalculation) {
