@@ -18,6 +18,7 @@ namespace {
 constexpr double kCutGhz = 12.5;
 constexpr double kDdCutGhz = 0.4;
 constexpr double kIddxtCutGhz = 1.2;
+constexpr int kSingleNetworkPorts = 12;
 
 using Vector = UsbCableVector;
 
@@ -266,6 +267,12 @@ void usbCableCalculate31TypeC(const QVector<PortNetworkPtr>& networks,
   const int type = settings.getComplianceType();
   if (!UsbCable::numFilesValidForComplianceType(type, networks.size()))
     fail(QObject::tr("Invalid number of matrices supplied."), __LINE__);
+  // A single network is the whole cable in one file; the element positions read from it are
+  // those of its 12 ports, and any other count reads unrelated elements.
+  if (networks.size() == 1 && networks[0]->getNumPorts() != kSingleNetworkPorts)
+    fail(QObject::tr("The single network must have 12 ports (it has %1).")
+             .arg(networks[0]->getNumPorts()),
+         __LINE__);
 
   if (type != UsbCable::kLowSpeedComplianceType) {
     checkGrid(networks);

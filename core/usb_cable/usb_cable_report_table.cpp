@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace Core {
@@ -20,6 +21,17 @@ QString number(double value) {
 
 QString verdict(bool pass) {
   return pass ? QObject::tr("Pass") : QObject::tr("Fail");
+}
+
+// A value or limit that is NaN or infinite was not computed from fit input (a file of the
+// wrong port order, a matrix of zeros): the row says so and does not pass.
+QString notComputed() {
+  return QObject::tr("Could not be computed");
+}
+
+QVector<QString> notComputedRow(const char* label, double limit) {
+  return {QObject::tr(label), notComputed(), std::isfinite(limit) ? number(limit) : notComputed(),
+          verdict(false)};
 }
 
 bool anyPresent(const UsbCablePointTable& table, std::initializer_list<int> keys) {
@@ -38,6 +50,9 @@ enum class Bound { kAbove, kBelow };
 QVector<QString> fixedLimitRow(const char* label, const UsbCablePointTable& table,
                                std::initializer_list<int> keys, bool take_min, double limit,
                                Bound bound) {
+  for (int key : keys)
+    if (!std::isfinite(y(table, key)))
+      return notComputedRow(label, limit);
   double value = y(table, *keys.begin());
   for (int key : keys)
     value = take_min ? std::min(value, y(table, key)) : std::max(value, y(table, key));
@@ -59,6 +74,8 @@ QVector<QString> pairLimitRow(const char* label, const UsbCablePointTable& value
       continue;
     const double value = values.value(pair).y();
     const double limit = pass_values.value(pair).y();
+    if (!std::isfinite(value) || !std::isfinite(limit))
+      return notComputedRow(label, limit);
     pass = pass && value < limit;
     if (!any || value > worst_value || (value == worst_value && limit < worst_limit)) {
       worst_value = value;
@@ -66,8 +83,11 @@ QVector<QString> pairLimitRow(const char* label, const UsbCablePointTable& value
     }
     any = true;
   }
-  if (!any)
+  if (!any) {
     worst_limit = pass_values.value(0).y();
+    if (!std::isfinite(worst_limit))
+      return notComputedRow(label, worst_limit);
+  }
   return {QObject::tr(label), number(worst_value), number(worst_limit), verdict(any && pass)};
 }
 

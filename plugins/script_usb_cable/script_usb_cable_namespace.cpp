@@ -4,6 +4,7 @@
 #include "core/usb_cable/usb_cable_algo.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/regular_file.h"
 #include "plugins/script_usb_cable/script_usb_cable_records.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
@@ -23,7 +24,10 @@ QList<ScriptPortNetwork*> ScriptUsbCableNamespace::loadPortNetworksFromDirectory
     PELZO_HARD_ASSERT(settings && settings->getData());
     const QVector<int> file_types =
         Core::UsbCable::getAllFileTypes(settings->getData()->getComplianceType());
-    const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    // Entries that are no regular file (a FIFO, a folder) are listed too, so that one named
+    // like a required file is reported as what it is.
+    const QStringList files = QDir(dir).entryList(
+        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     QMap<int, QString> found;
     for (int type : file_types) {
       const QRegularExpression pattern(
@@ -40,17 +44,25 @@ QList<ScriptPortNetwork*> ScriptUsbCableNamespace::loadPortNetworksFromDirectory
     }
     if (file_types.isEmpty())
       PELZO_THROW_LOGIC_ERROR(tr("The chosen directory does not contain any compatible files."));
-    QList<ScriptPortNetwork*> networks;
+    QVector<Core::PortNetworkPtr> loaded;
     for (auto it = found.cbegin(); it != found.cend(); ++it) {
       const QString path = dir + QLatin1Char('/') + it.value();
+      // Every file type needs its network: leaving one out would shift the later ones into the
+      // places of other file types.
+      const QString kind = nonRegularFileKind(path);
+      if (!kind.isEmpty())
+        PELZO_THROW_RUNTIME_ERROR(
+            tr("\"%1\" is %2, not a Touchstone file.").arg(QDir::toNativeSeparators(path), kind));
       auto network = Core::PortNetworkPtr::create();
-      if (!network->loadMatrixFromTouchstone(path).isEmpty()) {
-        emitMessageOutput(MessageLevel::Warning,
-                          tr("Error loading \"%1\"").arg(QDir::toNativeSeparators(path)));
-        continue;
-      }
-      networks.append(new ScriptPortNetwork(network));
+      const QString error = network->loadMatrixFromTouchstone(path);
+      if (!error.isEmpty())
+        PELZO_THROW_RUNTIME_ERROR(
+            tr("Error loading \"%1\": %2").arg(QDir::toNativeSeparators(path), error));
+      loaded.append(network);
     }
+    QList<ScriptPortNetwork*> networks;
+    for (const Core::PortNetworkPtr& network : loaded)
+      networks.append(new ScriptPortNetwork(network));
     return networks;
   });
 }

@@ -15,7 +15,8 @@ class ScriptUsbCableNamespace : public QObject, public QScriptable {
   Q_OBJECT
  public:
   // The files "<file type name>.s4p" (any letter case) of the settings' compliance type, in
-  // file-type order; a file that does not load is left out with a warning.
+  // file-type order, one per file type; a file that does not load, or a FIFO or folder under
+  // a file's name, fails the load and is named.
   Q_INVOKABLE QList<ScriptPortNetwork*> loadPortNetworksFromDirectory(
       QString dir, ScriptUsbCableSettings* settings);
   // Fifteen networks in file-type order, or one 12-port network; they come back mixed mode.

@@ -240,6 +240,15 @@ TEST(UsbCableCalculation, Errors) {
   const QVector<PortNetworkPtr> short_tx =
       orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(360, 9.0),
                               PortNetwork::PortOrderSequential);
+  const auto ports = [&](int count) {
+    auto network = PortNetworkPtr::create();
+    network->setMatrix(orim_test::makeMatrix(count, freqs,
+                                             [](int r, int c, double) {
+                                               return std::complex<double>(r == c ? 0.1 : 0.5, 0);
+                                             }),
+                       true);
+    return network;
+  };
   QVector<PortNetworkPtr> two_grids = cable();
   two_grids[7] =
       orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(401),
@@ -258,6 +267,9 @@ TEST(UsbCableCalculation, Errors) {
       {"one point", with_point, 1, "Empty or invalid matrix supplied."},
       {"TX pair to 9 GHz", short_tx, 0, "The matrix \"N1_Tx(L)_Tx(R)\" does not reach 10 GHz."},
       {"two grids", two_grids, 0, "The matrices do not share one frequency grid."},
+      {"one 4-port", {cable()[0]}, 0, "The single network must have 12 ports (it has 4)."},
+      {"one 8-port", {ports(8)}, 1, "The single network must have 12 ports (it has 8)."},
+      {"one 16-port", {ports(16)}, 2, "The single network must have 12 ports (it has 16)."},
   };
   for (const Case& c : cases) {
     orim_test::ReportCapture reports;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using Core::UsbCableReportTable;
@@ -139,6 +140,19 @@ TEST(UsbCableReportTable, Verdicts) {
        "Pass"},
       {"IDDXT at limit", 2, point(&UsbCableResult::setIddxt, 8, -28.5), "IDDXT", "-28.5", "-28.5",
        "Fail"},
+      // Values that are not numbers are never shown beside a verdict.
+      {"IL NaN in one pair", 0, il2g5(std::nan(""), -3.0), "ILfit@2.5GHz, dB",
+       "Could not be computed", "-4", "Fail"},
+      {"IMR NaN pass value", 0, imr(std::nan(""), -27), "IMR, dB", "Could not be computed",
+       "Could not be computed", "Fail"},
+      {"IRL infinite value", 1,
+       [](UsbCableResult& r) {
+         r.setIrlValue(1, {-4, INFINITY});
+         r.setIrlPassValue(1, {-4, -17.3});
+       },
+       "IRL, dB", "Could not be computed", "-17.3", "Fail"},
+      {"conversion minus infinity", 0, conversion(-INFINITY), "SCD12/SCD21, dB",
+       "Could not be computed", "-20", "Fail"},
       {"small number", 0, point(&UsbCableResult::setUsb2IlAt100M, 2, 0.0000123),
        "D+/D- IL@100MHz, dB", "1.23e-05", "-1.43", "Pass"},
       {"large number", 0, point(&UsbCableResult::setUsb2IlAt200M, 2, 1234567),

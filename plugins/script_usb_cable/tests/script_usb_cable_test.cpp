@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ScriptUsbCableTest : public orim_test::ScriptPluginTest<PluginScriptUsbCable> {
@@ -81,15 +83,8 @@ TEST_F(ScriptUsbCableTest, Errors) {
             "loadPortNetworksFromDirectory: The chosen directory does not contain any compatible "
             "files.");
 
-  // A broken file is left out with a warning; fourteen networks are refused.
-  QFile broken(cable_ + "/N9_RX(R)_DD(R).S4P");
-  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-  broken.write("not a touchstone file\n");
-  broken.close();
-  orim_test::MessageLog messages;
-  eval("var pns = UsbCable.loadPortNetworksFromDirectory(dir, s);");
-  EXPECT_EQ(messages.lines,
-            QStringList{"Error loading \"" + QDir::toNativeSeparators(broken.fileName()) + "\""});
+  // Fourteen networks are refused.
+  eval("var pns = UsbCable.loadPortNetworksFromDirectory(dir, s); pns.pop();");
   EXPECT_EQ(eval("pns.length").toInt32(), 14);
   struct Case {
     const char* script;
@@ -115,6 +110,26 @@ TEST_F(ScriptUsbCableTest, Errors) {
       {"UsbCableSettings()", "The specified object can be called with \"new\" only."},
   };
   for (const Case& c : cases) EXPECT_EQ(errorOf(c.script), c.error) << c.script;
+}
+
+// A file that does not load, or a FIFO under a file's name, fails the whole load and names the
+// file: a shorter list would shift every later file into the place of another file type.
+TEST_F(ScriptUsbCableTest, AFileThatDoesNotLoadFailsTheLoad) {
+  orim_test::ReportCapture reports;
+  const QString path = cable_ + "/N9_RX(R)_DD(R).S4P";
+  const QString native = QDir::toNativeSeparators(path);
+  QFile broken(path);
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  broken.write("not a touchstone file\n");
+  broken.close();
+  const QString load = "UsbCable.loadPortNetworksFromDirectory(dir, s)";
+  EXPECT_TRUE(
+      errorOf(load).startsWith("loadPortNetworksFromDirectory: Error loading \"" + native + "\": "))
+      << errorOf(load).toStdString();
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  EXPECT_EQ(errorOf(load), "loadPortNetworksFromDirectory: \"" + native +
+                               "\" is a FIFO (named pipe), not a Touchstone file.");
 }
 
 TEST_F(ScriptUsbCableTest, SavesReportAndPlotFiles) {
