@@ -3,14 +3,15 @@
 #include "app/process_entry.h"
 #include "common/application/application.h"
 #include "ide/ide_application.h"
+#include "libraries/math/parallel_threads.h"
 #include "libraries/support/log.h"
 #include "platform/stack_trace.h"
+#include "solver/script_runner.h"
 #include "solver/solver_application.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include <omp.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -30,8 +31,8 @@ std::atomic<bool> g_main_started{false};
 // count, while the libraries load, before main: under an address-space limit
 // on a machine with many CPUs it never got past loading, and the need grew
 // with the CPU count. The program's getenv comes first for every library, so
-// while they load an unset OMP_NUM_THREADS reads as 1; main then gives OpenMP
-// its usual thread count back. Otherwise it is the C library's lookup.
+// while they load an unset OMP_NUM_THREADS reads as 1; the entry then sets the
+// count that fits the address space. Otherwise it is the C library's lookup.
 extern "C" char* getenv(const char* name) {
   if (environ == nullptr)
     return nullptr;
@@ -78,6 +79,8 @@ void reportIncompatibleQt(int& argc, char** argv, bool workbench, const QString&
 
 int runMain(int& argc, char** argv) {
   const EntryOptions options = scanEntryOptions(argc, argv);
+  // Before any parallel work; the solver keeps room for a script engine.
+  ParallelThreads::limitParallelThreads(options.solver ? kScriptEngineAddressSpace : 0);
 
   const char* stdout_name = options.solver ? "stdout_solver.txt" : "stdout_ide.txt";
   const char* stderr_name = options.solver ? "stderr_solver.txt" : "stderr_ide.txt";
@@ -119,8 +122,6 @@ int runMain(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
   g_main_started.store(true);
-  if (std::getenv("OMP_NUM_THREADS") == nullptr)
-    omp_set_num_threads(omp_get_num_procs());
   installFatalSignalHandlers();
   try {
     return runMain(argc, argv);

@@ -35,12 +35,11 @@ namespace {
 // when it is made and crashes when it cannot. Probing the reservation first
 // turns that into an out-of-memory error the callers report.
 QScriptEngine* newScriptEngine() {
-  constexpr size_t kEngineReservation = (size_t(2) << 30) + (size_t(64) << 20);
-  void* probe = ::mmap(nullptr, kEngineReservation, PROT_NONE,
+  void* probe = ::mmap(nullptr, kScriptEngineAddressSpace, PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (probe == MAP_FAILED)
     throw std::bad_alloc();
-  ::munmap(probe, kEngineReservation);
+  ::munmap(probe, kScriptEngineAddressSpace);
   return new QScriptEngine;
 }
 

@@ -24,6 +24,10 @@ class QScriptEngineDebugger;
 // The largest script the solver runs (command line and workbench jobs alike).
 constexpr qint64 kMaxScriptBytes = 64 * 1024 * 1024;
 
+// Address space a script engine reserves for its generated code while it
+// lives: one engine exists during every script run.
+constexpr quint64 kScriptEngineAddressSpace = (quint64(2) << 30) + (quint64(64) << 20);
+
 class ScriptRunner : public QObject {
   Q_OBJECT
  public:

@@ -12,23 +12,29 @@ namespace orim_test {
 
 namespace {
 
-// A process whose files cannot grow past a limit; the disposition of an
-// ignored signal and the limit both outlive the exec.
+// A process under resource limits; the limits and the disposition of an
+// ignored signal outlive the exec.
 class LimitedProcess : public QProcess {
  public:
-  explicit LimitedProcess(qint64 file_size_limit) : file_size_limit_(file_size_limit) {}
+  LimitedProcess(qint64 file_size_limit, qint64 address_space_limit)
+      : file_size_limit_(file_size_limit), address_space_limit_(address_space_limit) {}
 
  protected:
   void setupChildProcess() override {
-    if (file_size_limit_ <= 0)
-      return;
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{rlim_t(file_size_limit_), rlim_t(file_size_limit_)};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    if (file_size_limit_ > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{rlim_t(file_size_limit_), rlim_t(file_size_limit_)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (address_space_limit_ > 0) {
+      const rlimit limit{rlim_t(address_space_limit_), rlim_t(address_space_limit_)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
   }
 
  private:
   qint64 file_size_limit_;
+  qint64 address_space_limit_;
 };
 
 }  // namespace
@@ -85,7 +91,7 @@ std::unique_ptr<QProcess> OrimProcessTest::start(const QStringList& arguments) {
 
 int OrimProcessTest::run(const QStringList& arguments, const QProcessEnvironment& extra,
                          bool headless) {
-  LimitedProcess process(file_size_limit_);
+  LimitedProcess process(file_size_limit_, address_space_limit_);
   process.setProcessEnvironment(environment(extra, headless));
   process.setWorkingDirectory(folder_.path());
   process.start(QStringLiteral(ORIM_BINARY), arguments);

@@ -48,6 +48,8 @@ class OrimProcessTest : public ::testing::Test {
   // When not 0, run() starts orim with no file able to grow past this many
   // bytes and SIGXFSZ ignored: its saves meet a disk that is full.
   qint64 file_size_limit_ = 0;
+  // When not 0, run() starts orim with this address-space limit (ulimit -v).
+  qint64 address_space_limit_ = 0;
 };
 
 }  // namespace orim_test

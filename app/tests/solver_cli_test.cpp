@@ -143,6 +143,29 @@ TEST_F(OrimRun, AddressSpaceLimitsEndWithAMessageOrARun) {
   }
 }
 
+// An analysis under an address-space limit (ulimit -v) runs on the threads
+// that fit beside it and gives its result, on a machine with any CPU count;
+// below what the solver needs at all it says so.
+TEST_F(OrimRun, AnAnalysisUnderAnAddressSpaceLimitGivesItsResult) {
+  write("deltal_2l.js",
+        "var t = [10, 5].map(function(l) {\n"
+        "  return loadBlockFromFile('" ORIM_SOURCE_DIR
+        "/examples/line_' + l + 'in.s4p'); });\n"
+        "var r = DeltaL.calculateDeltaL2L(t[0], t[1]);\n"
+        "Out.important(DeltaL.getTraceReportTableCsv([r], 10, 5, 0));\n"
+        "0;\n");
+  run_timeout_ms_ = 20000;
+  address_space_limit_ = 4000000000;
+  EXPECT_EQ(run({"--solver", "-g", "deltal_2l.js"}), 0);
+  EXPECT_TRUE(read("stderr_solver.txt").contains("\"L1-L2\",10,5,5"))
+      << read("stderr_solver.txt").toStdString();
+
+  address_space_limit_ = 2000000000;
+  EXPECT_EQ(run({"--solver", "-g", "deltal_2l.js"}), 1);
+  EXPECT_TRUE(read("stderr_solver.txt").contains("[ERROR]: Solver process ran out of memory."))
+      << read("stderr_solver.txt").toStdString();
+}
+
 TEST_F(OrimRun, ExampleScriptsRun) {
   EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/reflection.js"}), 0);
   EXPECT_TRUE(read("stderr_solver.txt").contains("Z = 150 ohm: gamma = 0.5\n"));

@@ -1,5 +1,7 @@
 #include "libraries/math/sparse_symmetric_solver.h"
 
+#include "libraries/math/parallel_threads.h"
+
 #include <suitesparse/umfpack.h>
 
 #include <omp.h>
@@ -23,11 +25,12 @@ void umfpackControl(double* control) {
   control[UMFPACK_STRATEGY] = UMFPACK_STRATEGY_SYMMETRIC;
 }
 
-// Runs the OpenBLAS calls of the calling thread on `threads` threads while it lives.
+// Runs the OpenBLAS calls of the calling thread on `threads` threads while it lives, never on
+// more than the process's parallel work may use.
 class BlasThreads {
  public:
   explicit BlasThreads(int threads) : saved_(omp_get_max_threads()) {
-    omp_set_num_threads(std::max(1, threads));
+    omp_set_num_threads(std::clamp(threads, 1, ParallelThreads::parallelThreadCount()));
   }
   ~BlasThreads() { omp_set_num_threads(saved_); }
   BlasThreads(const BlasThreads&) = delete;

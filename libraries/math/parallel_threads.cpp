@@ -1,0 +1,76 @@
+#include "libraries/math/parallel_threads.h"
+
+#include <cblas.h>
+#include <omp.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ParallelThreads {
+
+namespace {
+
+std::atomic<int> g_thread_count{0};
+
+// Address space the process holds now (its virtual size); 0 when unknown.
+std::uint64_t addressSpaceInUse() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr)
+    return 0;
+  unsigned long long pages = 0;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  return read && page_size > 0 ? pages * std::uint64_t(page_size) : 0;
+}
+
+std::uint64_t addressSpaceLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return 0;
+  return std::max<std::uint64_t>(limit.rlim_cur, 1);
+}
+
+}  // namespace
+
+int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
+                               std::uint64_t reserved_later, int processors) {
+  const int wanted = std::max(processors, 1);
+  if (limit == 0)
+    return wanted;
+  const std::uint64_t held = in_use + reserved_later;
+  if (held >= limit)
+    return 1;
+  const std::uint64_t fitting = (limit - held) / 2 / kAddressSpacePerThread;
+  return int(std::clamp<std::uint64_t>(fitting, 1, std::uint64_t(wanted)));
+}
+
+int threadsFittingAddressSpace(std::uint64_t reserved_later) {
+  return threadsFittingAddressSpace(addressSpaceLimit(), addressSpaceInUse(), reserved_later,
+                                    omp_get_num_procs());
+}
+
+void limitParallelThreads(std::uint64_t reserved_later) {
+  // A count the user chose is kept: the libraries made their buffers for it
+  // while they loaded.
+  if (std::getenv("OMP_NUM_THREADS") != nullptr) {
+    g_thread_count.store(std::max(omp_get_max_threads(), 1));
+    return;
+  }
+  const int threads = threadsFittingAddressSpace(reserved_later);
+  omp_set_num_threads(threads);
+  openblas_set_num_threads(threads);
+  g_thread_count.store(threads);
+}
+
+int parallelThreadCount() {
+  const int threads = g_thread_count.load();
+  return threads > 0 ? threads : std::max(omp_get_num_procs(), 1);
+}
+
+}  // namespace ParallelThreads

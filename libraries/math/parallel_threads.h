@@ -1,0 +1,45 @@
+#pragma once
+// How many threads the process's parallel work may use: the OpenMP loops and
+// the threaded BLAS and LAPACK calls alike.
+//
+// Threads cost address space. OpenBLAS keeps a work buffer of 128 MiB for
+// every thread of its count, made for all of them as soon as the count is
+// set, and an OpenMP worker adds its stack and a malloc arena. Under an
+// address-space limit (ulimit -v on batch systems and shared workstations) a
+// count as large as the CPU count leaves no room, and OpenBLAS retries a
+// failed buffer reservation for ever. The count is therefore bounded by what
+// the limit leaves.
+//
+// Every parallel region of ours runs with at most parallelThreadCount()
+// threads: code that picks a count of its own (a num_threads clause, a
+// solver's thread setting) takes the smaller of the two.
+
+#include <cstdint>
+
+namespace ParallelThreads {
+
+// Address space one thread of the parallel work may take: the OpenBLAS
+// buffer, a malloc arena and a stack.
+constexpr std::uint64_t kAddressSpacePerThread = std::uint64_t(200) << 20;
+
+// The rule: `processors` threads, bounded so that they take at most half of
+// the address space the limit leaves beside what the process holds
+// (`in_use`) and what it will reserve later (`reserved_later`); at least 1.
+// A `limit` of 0 means no limit.
+int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
+                               std::uint64_t reserved_later, int processors);
+
+// The rule for this process now: its address-space limit (RLIMIT_AS), the
+// address space it holds and the CPUs it may run on.
+int threadsFittingAddressSpace(std::uint64_t reserved_later);
+
+// Sets the process's thread count (OpenMP's and OpenBLAS's) to the rule's,
+// or to the user's OMP_NUM_THREADS when set, and keeps it as
+// parallelThreadCount(). Called once at start-up, before any parallel work;
+// `reserved_later` is address space the process will reserve beside it.
+void limitParallelThreads(std::uint64_t reserved_later);
+
+// The bound set by limitParallelThreads (the CPU count before it ran).
+int parallelThreadCount();
+
+}  // namespace ParallelThreads

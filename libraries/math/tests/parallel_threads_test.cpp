@@ -1,0 +1,47 @@
+// How many threads fit an address-space limit.
+
+#include "libraries/math/parallel_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using ParallelThreads::kAddressSpacePerThread;
+using ParallelThreads::threadsFittingAddressSpace;
+
+constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
+constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+
+TEST(ParallelThreads, ThreadsTakeAtMostHalfOfWhatTheLimitLeaves) {
+  struct Case {
+    const char* name;
+    std::uint64_t limit;
+    std::uint64_t in_use;
+    std::uint64_t reserved_later;
+    int processors;
+    int threads;
+  };
+  const Case cases[] = {
+      {"no limit", 0, 3 * kGiB, 2 * kGiB, 15, 15},
+      {"no limit, no CPU count", 0, 0, 0, 0, 1},
+      {"ample limit", 64 * kGiB, 300 * kMiB, 2 * kGiB, 15, 15},
+      // ulimit -v 4 GB beside a script engine: three threads, about 1 GB for the data.
+      {"4 GB beside a script engine", 4000000000, 280 * kMiB, 2 * kGiB + 64 * kMiB, 15, 3},
+      {"4 GB, nothing held", 4000000000, 0, 0, 15, 9},
+      {"exactly one thread's share", 2 * kAddressSpacePerThread, 0, 0, 8, 1},
+      {"just under two threads' share", 4 * kAddressSpacePerThread - 1, 0, 0, 8, 1},
+      {"two threads' share", 4 * kAddressSpacePerThread, 0, 0, 8, 2},
+      {"fewer CPUs than fit", 8 * kGiB, 0, 0, 2, 2},
+      {"2 GB beside a script engine", 2000000000, 280 * kMiB, 2 * kGiB + 64 * kMiB, 15, 1},
+      {"limit below what is held", kGiB, 2 * kGiB, 0, 15, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(threadsFittingAddressSpace(c.limit, c.in_use, c.reserved_later, c.processors),
+              c.threads)
+        << c.name;
+  }
+}
+
+}  // namespace
