@@ -17,6 +17,7 @@
 #include "libraries/support/text_helpers.h"
 #include "libraries/support_widgets/gui_metrics_report.h"
 #include "libraries/support_widgets/unique_names.h"
+#include "libraries/support_widgets/wheel_focus_guard.h"
 #include "platform/os_info.h"
 
 #include <QDir>
@@ -143,6 +144,8 @@ void IdeApplication::start() {
   logDump(QStringLiteral("Application style: ") +
           QString::fromLatin1(QApplication::style()->metaObject()->className()));
   applyStyleSheet();
+  // Before the first window: the guard sets the focus policy of widgets as they are polished.
+  WheelFocusGuard::install();
   FacilityBase::createAll();
 
   solver_runner_ = std::make_unique<SolverRunner>(first_instance_);

@@ -11,6 +11,7 @@
 #include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
+#include "libraries/support_widgets/wheel_focus_guard.h"
 #include "plugin_tools/plot/curve_qwt_plot.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
 #include "plugin_tools/plot/curve_qwt_scale_draw.h"
@@ -160,6 +161,9 @@ PlotWidget::PlotWidget(const QString& settings_prefix) : settings_prefix_(settin
       makeSelectionPicker(plot_->canvas(), Qt::cyan, Qt::ControlModifier | Qt::ShiftModifier);
   connect(unselect_picker_, qOverload<const QRectF&>(&QwtPlotPicker::selected), this,
           &PlotWidget::onRectangleUnselect);
+  // Qwt's pickers give the canvas the wheel focus; in a page that scrolls, the wheel zooms
+  // only a plot that the user has clicked.
+  WheelFocusGuard::requireFocusForWheel(plot_);
 
   grid_ = new QwtPlotGrid();
   grid_->enableXMin(true);

@@ -1,8 +1,12 @@
+#include "libraries/support_widgets/wheel_focus_guard.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
 #include "plugin_tools/plot/plot_zoomer.h"
 #include "plugin_tools/plot/tests/plot_test_fixture.h"
 
 #include <QContextMenuEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <qwt_plot_canvas.h>
@@ -11,6 +15,8 @@
 #include <qwt_scale_widget.h>
 
 #include <cstdio>
+
+#include "testing/widgets/wheel_turns.h"
 
 namespace {
 
@@ -74,6 +80,45 @@ TEST_F(PlotCanvasTest, WheelTurnsBecomeWholeSteps) {
   wheel(-130);  // one step back, -10 left over
   EXPECT_NEAR(bottomWidth(), full / 4, about(full / 4));
   EXPECT_EQ(plot->pendingWheelDelta(), -10);
+}
+
+// On a page that scrolls, the wheel over a plot scrolls the page until the plot has the focus;
+// a click on the canvas gives it, and then the wheel zooms again.
+TEST_F(PlotCanvasTest, OnAScrolledPageTheWheelZoomsOnlyAClickedPlot) {
+  WheelFocusGuard::install();
+  QScrollArea page;
+  auto* content = new QWidget();
+  auto* layout = new QVBoxLayout(content);
+  layout->addWidget(plot_->getWidget());
+  plot_->getWidget()->show();  // shown before as a window of its own, hidden by the move
+  layout->addSpacing(1500);
+  page.setWidget(content);
+  page.setWidgetResizable(true);
+  page.resize(700, 500);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  plot_->getWidget()->setMinimumHeight(350);
+  // The layout of the moved plot.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return canvas()->height() > 100; }, 2000));
+  EXPECT_EQ(canvas()->focusPolicy(), Qt::StrongFocus);
+  page.setFocus();  // the window gave the first widget of its focus chain the focus
+  const double full = bottomWidth();
+  orim_test::turnWheel(canvas(), canvas()->rect().center(), -120);
+  orim_test::turnWheel(canvas(), canvas()->rect().center(), -120);
+  QCoreApplication::processEvents();  // a zoom replots on the next turn of the loop
+  EXPECT_EQ(bottomWidth(), full);
+  EXPECT_GT(page.verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(canvas()->hasFocus());
+
+  page.verticalScrollBar()->setValue(0);
+  QTest::mouseClick(canvas(), Qt::LeftButton, Qt::NoModifier, canvas()->rect().center());
+  ASSERT_TRUE(plot_->getWidget()->isAncestorOf(page.focusWidget()));
+  orim_test::turnWheel(canvas(), canvas()->rect().center(), 120);
+  QCoreApplication::processEvents();
+  EXPECT_LT(bottomWidth(), full * 0.6);
+  EXPECT_EQ(page.verticalScrollBar()->value(), 0);
+  layout->removeWidget(plot_->getWidget());
+  plot_->getWidget()->setParent(nullptr);
 }
 
 TEST_F(PlotCanvasTest, RightClickWithShiftOrCtrlRequestsNoMenu) {

@@ -5,15 +5,19 @@
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/log.h"
+#include "libraries/support_widgets/wheel_focus_guard.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugins/common_tdr_tdt/common_tdr_tdt.h"
 #include "plugins/common_tdr_tdt/tdr_tdt_block_items.h"
 #include "plugins/common_tdr_tdt/tdr_tdt_block_view.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
+#include "testing/widgets/wheel_turns.h"
 #include "testing/widgets/widget_test_env.h"
 #include "ui_analysis_dock_widget.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItem>
 #include <QTest>
@@ -463,6 +467,32 @@ TEST_F(AnalysisDockWidgetTest, EyePageIsAlwaysDifferentialAndReadsItsFields) {
   EXPECT_EQ(s->data_rate_.value, 28.0);
   EXPECT_EQ(s->data_rate_.unit, DataRateGbps);
   EXPECT_EQ(s->bits_, 7);
+}
+
+// The panel is taller than the window: the wheel that scrolls it changes no unit it passes
+// over, unless the user has clicked that control.
+TEST_F(AnalysisDockWidgetTest, TheWheelScrollsThePanelPastItsControls) {
+  // Installed as the workbench installs it, before the panel's widgets are polished.
+  WheelFocusGuard::install();
+  dock_.reset(new AnalysisDockWidget(kPrefix));
+  setMode(AnalysisDockWidget::TimeDomain);
+  QComboBox* unit = ui()->time_delay1_unit_combo;
+  unit->setCurrentIndex(unit->findText("ns"));
+  dock_->resize(420, 300);
+  dock_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dock_.get()));
+  QScrollBar* bar = ui()->scrollArea->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0) << "the panel must scroll for this test";
+  ui()->scrollArea->ensureWidgetVisible(unit);
+  const int scrolled = bar->value();
+  orim_test::turnWheel(unit, unit->rect().center(), scrolled < bar->maximum() ? -120 : 120);
+  EXPECT_EQ(unit->currentText(), "ns");
+  EXPECT_NE(bar->value(), scrolled);
+
+  ui()->scrollArea->ensureWidgetVisible(unit);
+  unit->setFocus();
+  orim_test::turnWheel(unit, unit->rect().center(), -120);
+  EXPECT_NE(unit->currentText(), "ns") << "a focused combo box takes the wheel";
 }
 
 }  // namespace
