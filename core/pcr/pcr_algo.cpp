@@ -24,18 +24,22 @@ constexpr std::uint64_t kMaxGridPoints = std::uint64_t(1) << 24;
 constexpr std::uint64_t kMaxGridValues = std::uint64_t(1) << 28;
 
 // The input checks that keep the calculation's loops finite and its pulses
-// defined.
-void refuseUnusableInput(const PortNetwork& network, const PcrImpl::RealVector& f,
-                         const PcrSettings& settings) {
+// defined: first those of the network alone, then those of the settings on it.
+QString unusableNetworkReason(const PortNetwork& network, const PcrImpl::RealVector& f) {
   const int N = network.getNumPorts();
   if (N < 1 || network.getMatrix().getNumPorts() != N)
-    PCR_THROW_RUNTIME_ERROR(tr("The PCR check needs a network with ports."));
+    return tr("The PCR check needs a network with ports.");
   if (f.size() < 3)
-    PCR_THROW_RUNTIME_ERROR(tr("The PCR check needs at least 3 frequency points."));
+    return tr("The PCR check needs at least 3 frequency points.");
   for (size_t i = 1; i < f.size(); ++i)
     if (!(f[i] > f[i - 1]) || !std::isfinite(f[i]) || !std::isfinite(f[0]) || f[0] < 0.0)
-      PCR_THROW_RUNTIME_ERROR(tr("The frequency points of the network must ascend."));
+      return tr("The frequency points of the network must ascend.");
+  return QString();
+}
 
+void refuseUnusableSettings(const PortNetwork& network, const PcrImpl::RealVector& f,
+                            const PcrSettings& settings) {
+  const int N = network.getNumPorts();
   const double rate = settings.dataRateBitsPerSecond();
   const double rise = settings.rise_time_;
   if (!(std::isfinite(rate) && rate > 0.0))
@@ -161,11 +165,20 @@ void logTable(const char* header, const PcrCommonInfo& info) {
 
 }  // namespace
 
+void pcrRefuseUnusableSettings(const PortNetwork& network, const PcrSettings& settings) {
+  const PcrImpl::RealVector f = network.getMatrix().getFreqValues(FrequencyHz);
+  if (unusableNetworkReason(network, f).isEmpty())
+    refuseUnusableSettings(network, f, settings);
+}
+
 void pcrCalculateAll(PortNetworkPtr input_pn, const PcrSettings& settings, PcrCheckInfo& info) {
   PCR_HARD_ASSERT(input_pn);
   const PelzoParameterMatrix matrix = input_pn->getMatrix();
   const PcrImpl::RealVector f = matrix.getFreqValues(FrequencyHz);
-  refuseUnusableInput(*input_pn, f, settings);
+  const QString unusable = unusableNetworkReason(*input_pn, f);
+  if (!unusable.isEmpty())
+    PCR_THROW_RUNTIME_ERROR(unusable);
+  refuseUnusableSettings(*input_pn, f, settings);
 
   emitMessageOutput(MessageLevel::Important,
                     QStringLiteral("\n") + tr("Checking matrix: \"%1\"").arg(input_pn->getName()));

@@ -19,4 +19,10 @@ namespace Core {
 // written when the check completes.
 void pcrCalculateAll(PortNetworkPtr input_pn, const PcrSettings& settings, PcrCheckInfo& info);
 
+// The settings checks of pcrCalculateAll on one network, for a caller that refuses a whole run
+// before anything is sent: throws the same ERuntimeError for the rate, the rise time, the
+// samples per UI and the time grid. A network refused for its own points or ports passes here;
+// pcrCalculateAll refuses it.
+void pcrRefuseUnusableSettings(const PortNetwork& network, const PcrSettings& settings);
+
 }  // namespace Core

@@ -1,8 +1,10 @@
 #include "plugins/tool_cat_com/cat_com_tool.h"
 
+#include "core/cat/cat_com_working_records.h"
 #include "core/cat/cat_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
@@ -11,6 +13,7 @@
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
+#include "platform/error_report.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugins/common_cat/cat_add_port_network_system_dialog.h"
 #include "plugins/common_pcr/pcr_quality_cells.h"
@@ -374,6 +377,16 @@ void CatComTool::onExportParamsClicked() {
 // The calculation.
 
 void CatComTool::onCalculateClicked() {
+  // A table that the calculation refuses fails every system alike in the solver. Refused
+  // here, before anything is cleared, the results of the last run stay and the user reads why.
+  try {
+    Core::catComReadParameters(*settings_);
+  } catch (const std::exception& e) {
+    emitMessageOutput(
+        MessageLevel::Error,
+        tr("Calculation not started: %1").arg(QString::fromStdString(getExceptionMessages(e))));
+    return;
+  }
   clearResults();
   job_systems_ = system_list_->systems();
   job_ = std::make_unique<CatComCalculateJob>();

@@ -1,5 +1,6 @@
 #include "plugins/tool_pcr_check/pcr_check_tool.h"
 
+#include "core/pcr/pcr_algo.h"
 #include "ide/public/ide_application_interface.h"
 #include "ide/public/ide_window_interface.h"
 #include "ide/public/tool_list_interface.h"
@@ -618,11 +619,26 @@ PortNetworkPtr PcrCheckTool::prepareRowForCheck(int row, PcrMatrixSettingsPtr& s
 
 bool PcrCheckTool::startCheck(const QList<PortNetworkPtr>& pns,
                               const QList<PcrMatrixSettingsPtr>& settings, bool selected_only) {
+  const Core::PcrSettings calculation = getCalculationSettings();
+  // Settings that the check refuses fail every network alike in the solver, and each row would
+  // come back Undetermined. Refused here, before anything is sent, the rows keep their results.
+  for (const PortNetworkPtr& pn : pns) {
+    if (!pn)
+      continue;
+    try {
+      Core::pcrRefuseUnusableSettings(*pn, calculation);
+    } catch (const std::exception& e) {
+      emitMessageOutput(MessageLevel::Error,
+                        tr("Check not started for \"%1\": %2")
+                            .arg(pn->getName(), QString::fromStdString(getExceptionMessages(e))));
+      return false;
+    }
+  }
   check_job_ = std::make_unique<PcrCheckAllJob>();
   connect(check_job_.get(), &SolverJob::jobFinished, this, &PcrCheckTool::onCheckAllJobFinished);
   check_selected_only_ = selected_only;
   check_settings_ = settings;
-  return check_job_->execute(pns, getCalculationSettings());
+  return check_job_->execute(pns, calculation);
 }
 
 bool PcrCheckTool::onCheckSelectedClicked() {

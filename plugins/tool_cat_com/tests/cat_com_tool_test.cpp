@@ -5,6 +5,7 @@
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/csv.h"
+#include "libraries/support/log.h"
 #include "plugins/tool_cat_com/tests/cat_com_test_page.h"
 #include "ui_cat_com_tool.h"
 
@@ -251,6 +252,30 @@ TEST_F(CatComToolTest, EditsAreParsedByKindAndClearTheResults) {
     QLocale::setDefault(saved);
   }
   EXPECT_EQ(tool_->settings()->getParameterValue<double>("f_b"), 1.5);
+}
+
+// A table that the calculation refuses starts no job: the results of the last run stay, with
+// their tabs, and the output pane says which parameter is wrong.
+TEST_F(CatComToolTest, ARefusedCalculationKeepsTheResults) {
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::directory(systemsFolder()));
+  QTest::mouseClick(ui()->input_folder_add_button, Qt::LeftButton);
+  fakeResult();
+  tool_->showSelectedEntry();
+  ui()->main_tabwidget->setCurrentWidget(ui()->report_tab);
+  tool_->settings()->setParameterValueString("f_b", "0");
+  QStringList messages;
+  const QMetaObject::Connection connection = QObject::connect(
+      &MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
+      [&messages](MessageLevel::Type, QString text) { messages << text; });
+  QTest::mouseClick(ui()->calculate_button, Qt::LeftButton);
+  QObject::disconnect(connection);
+  EXPECT_EQ(tool_->job(), nullptr);
+  EXPECT_EQ(list()->index(0, 1).data().toString(), "Yes");
+  EXPECT_TRUE(ui()->main_tabwidget->isTabEnabled(ui()->main_tabwidget->indexOf(ui()->report_tab)));
+  EXPECT_EQ(ui()->main_tabwidget->currentWidget(), ui()->report_tab);
+  EXPECT_EQ(messages.join('|'),
+            "Calculation not started: Invalid COM parameter \"f_b\": the value must be above 0.");
 }
 
 TEST_F(CatComToolTest, ExportAndImportOfTheTable) {

@@ -310,6 +310,44 @@ TEST_F(PcrCheckToolRunTest, FailedNetworksAndAFalseEndMarker) {
       Core::pcrDisplayName(kept->passivity_info_.getQualityLevel(Core::pcrLoadQualityRanges())));
 }
 
+// Settings that the check refuses for every network start no run: the rows keep the results
+// of the last check, and the output pane says why. A run that starts still replaces them.
+TEST_F(PcrCheckToolRunTest, ARefusedCheckKeepsTheLastResults) {
+  ASSERT_TRUE(startSolver());
+  ASSERT_EQ(
+      tool_->addMatricesToInputPnList({lines("reciprocal"), lines("one way", 0.8, 0.5)}, true), "");
+  ASSERT_TRUE(pressAndWait(ui()->check_all_button));
+  const Core::PcrCheckInfoPtr kept[2] = {info(0), info(1)};
+  ASSERT_TRUE(kept[0] && kept[1]);
+  QStringList cells;
+  for (int row = 0; row < 2; ++row)
+    for (int t = 0; t < 3; ++t) cells << cell(row, M::kPassivityColumn + t);
+  EXPECT_FALSE(cells.contains("Undetermined")) << cells.join('|').toStdString();
+
+  // 1 024 samples per UI at 10 Tbps: a time grid of 10^8 points on the 50 MHz step.
+  ui()->data_rate_lineedit->setText("10000");
+  ui()->samples_per_ui_spinbox->setValue(1024);
+  tool_->selectInputRow(1);
+  for (QPushButton* button : {ui()->check_all_button, ui()->check_selected_button}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    user_messages_.clear();
+    EXPECT_FALSE(pressAndWait(button)) << "no run starts";
+    EXPECT_TRUE(user_messages_.join('|').contains("Check not started for \""))
+        << user_messages_.join('|').toStdString();
+    EXPECT_TRUE(user_messages_.join('|').contains("The PCR time grid would need"));
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(info(row), kept[row]) << row;
+    QStringList now;
+    for (int row = 0; row < 2; ++row)
+      for (int t = 0; t < 3; ++t) now << cell(row, M::kPassivityColumn + t);
+    EXPECT_EQ(now, cells);
+  }
+
+  ui()->data_rate_lineedit->setText("1");
+  ui()->samples_per_ui_spinbox->setValue(8);
+  ASSERT_TRUE(pressAndWait(ui()->check_all_button));
+  EXPECT_NE(info(0), kept[0]);
+}
+
 TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
   ASSERT_TRUE(startSolver());
   ASSERT_EQ(tool_->addToInputPnList(lines("thru", 1.2), true), "");
