@@ -64,6 +64,9 @@ void addBathtubCurves(PlotWidget* plot, const Core::CatComResult& result,
     if (lists[0].isEmpty())
       continue;
     const QSharedPointer<PlotCurveSettings>& settings = curves[entry++];
+    // The entries go to the drawn groups in turn, so an entry serves another group when a
+    // result lacks one that the last had: it takes the group's title as it takes its colour.
+    settings->setName(group.title);
     CurveQwtPlotCurve* branch1 = plot->addCurve(group.title, QwtPlot::yLeft, settings);
     setCurveSamples(branch1, lists[1], lists[0]);
     settings->readSettings(branch1);

@@ -6,6 +6,7 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support/csv.h"
 #include "libraries/support/log.h"
+#include "plugin_tools/plot/plot_widget.h"
 #include "plugins/tool_cat_com/tests/cat_com_test_page.h"
 #include "ui_cat_com_tool.h"
 
@@ -19,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <qwt_legend.h>
+#include <qwt_legend_label.h>
+#include <qwt_plot_curve.h>
 
 #include "testing/log_capture.h"
 #include "testing/widgets/answered_questions.h"
@@ -276,6 +281,81 @@ TEST_F(CatComToolTest, ARefusedCalculationKeepsTheResults) {
   EXPECT_EQ(ui()->main_tabwidget->currentWidget(), ui()->report_tab);
   EXPECT_EQ(messages.join('|'),
             "Calculation not started: Invalid COM parameter \"f_b\": the value must be above 0.");
+}
+
+// The bathtub legend names each drawn group once, in the group's colour, whatever the
+// previously selected system drew: a system with crosstalk aggressors draws all five groups,
+// one without draws three.
+TEST_F(CatComToolTest, TheBathtubLegendFollowsTheSelectedSystem) {
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::directory(systemsFolder()));
+  QTest::mouseClick(ui()->input_folder_add_button, Qt::LeftButton);
+  ASSERT_EQ(list()->rowCount(), 2);
+  const auto group = [](double scale) {
+    Core::CatComBathtub bathtub;
+    bathtub.lists[0] = {1e-12, 1e-6, 1e-2};
+    bathtub.lists[1] = {-0.02 * scale, -0.01 * scale, 0.0};
+    bathtub.lists[2] = {1e-2, 1e-6, 1e-12};
+    bathtub.lists[3] = {0.0, 0.01 * scale, 0.02 * scale};
+    return bathtub;
+  };
+  auto with_aggressors = Core::CatComResultPtr::create();
+  with_aggressors->bathtub_isi_ = group(1);
+  with_aggressors->bathtub_xtalk_ = group(2);
+  with_aggressors->bathtub_isi_xtalk_ = group(3);
+  with_aggressors->bathtub_jitter_noise_ = group(4);
+  with_aggressors->bathtub_total_noise_ = group(5);
+  auto alone = Core::CatComResultPtr::create();
+  alone->bathtub_isi_ = group(1);
+  alone->bathtub_jitter_noise_ = group(4);
+  alone->bathtub_total_noise_ = group(5);
+  list()->item(0, 0)->setData(QVariant::fromValue(with_aggressors), CatSystemList::kResultRole);
+  list()->item(1, 0)->setData(QVariant::fromValue(alone), CatSystemList::kResultRole);
+  tool_->updateAllInputRows();
+
+  using Entry = std::pair<QString, QString>;  // title and colour
+  const QList<Entry> five = {{"ISI", "#ff0000"},
+                             {"Xtalk", "#0000ff"},
+                             {"ISI + Xtalk", "#00ffff"},
+                             {"Jitter, TX, System Noise", "#ff00ff"},
+                             {"Total Noise PDF", "#00ff00"}};
+  const QList<Entry> three = {five[0], five[3], five[4]};
+  const auto legend = [this]() {
+    QList<Entry> entries;
+    for (const PlotCurveEntry& curve : tool_->plot(CatComBathtubPlot)->getCurves()) {
+      const Entry entry(curve.first->title().text(), curve.first->pen().color().name());
+      if (curve.first->testItemAttribute(QwtPlotItem::Legend))
+        entries << entry;
+      else
+        EXPECT_EQ(entry, entries.value(entries.size() - 1)) << "a group's second branch";
+    }
+    return entries;
+  };
+  const auto shownLabels = [this]() {
+    // The legend replaces its labels with deferred deletes.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList labels;
+    auto* shown = qobject_cast<QwtLegend*>(tool_->plot(CatComBathtubPlot)->getQwtPlot()->legend());
+    if (shown == nullptr)
+      return std::string();
+    for (const QwtLegendLabel* label : shown->contentsWidget()->findChildren<QwtLegendLabel*>())
+      labels << label->text().text();
+    labels.sort();
+    return labels.join('|').toStdString();
+  };
+  // Alone first, as on a fresh start, then both ways round.
+  const int rows[] = {1, 0, 1, 0};
+  for (int row : rows) {
+    SCOPED_TRACE(row);
+    ui()->input_files_treeview->selectionModel()->select(
+        list()->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QList<Entry>& expected = row == 0 ? five : three;
+    EXPECT_EQ(legend(), expected);
+    QStringList titles;
+    for (const Entry& entry : expected) titles << entry.first;
+    titles.sort();
+    EXPECT_EQ(shownLabels(), titles.join('|').toStdString());
+  }
 }
 
 TEST_F(CatComToolTest, ExportAndImportOfTheTable) {
