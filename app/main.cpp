@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -51,6 +52,21 @@ extern "C" char* getenv(const char* name) {
 }
 
 namespace {
+
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, which ends a
+// process by default: a save ended the solver or the workbench without a
+// word. With the signal caught the write fails with EFBIG and the save
+// reports it. Caught rather than ignored: an ignored signal stays ignored in
+// the programs the process starts, a handler ends with their exec.
+void onFileSizeLimitExceeded(int) {}
+
+void failWritesPastTheFileSizeLimit() {
+  struct sigaction action {};
+  action.sa_handler = &onFileSizeLimitExceeded;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGXFSZ, &action, nullptr);
+}
 
 // The workbench needs a display; without one Qt would abort.
 int runWorkbench(int& argc, char** argv) {
@@ -123,6 +139,7 @@ int runMain(int& argc, char** argv) {
 int main(int argc, char** argv) {
   g_main_started.store(true);
   installFatalSignalHandlers();
+  failWritesPastTheFileSizeLimit();
   try {
     return runMain(argc, argv);
   } catch (const std::exception& exception) {

@@ -6,14 +6,12 @@
 #include <QProcess>
 
 #include <sys/resource.h>
-#include <csignal>
 
 namespace orim_test {
 
 namespace {
 
-// A process under resource limits; the limits and the disposition of an
-// ignored signal outlive the exec.
+// A process under resource limits; the limits outlive the exec.
 class LimitedProcess : public QProcess {
  public:
   LimitedProcess(qint64 file_size_limit, qint64 address_space_limit)
@@ -22,7 +20,6 @@ class LimitedProcess : public QProcess {
  protected:
   void setupChildProcess() override {
     if (file_size_limit_ > 0) {
-      signal(SIGXFSZ, SIG_IGN);
       const rlimit limit{rlim_t(file_size_limit_), rlim_t(file_size_limit_)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -81,7 +78,7 @@ QProcessEnvironment OrimProcessTest::environment(const QProcessEnvironment& extr
 }
 
 std::unique_ptr<QProcess> OrimProcessTest::start(const QStringList& arguments) {
-  auto process = std::make_unique<QProcess>();
+  auto process = std::make_unique<LimitedProcess>(file_size_limit_, address_space_limit_);
   process->setProcessEnvironment(environment({}, true));
   process->setWorkingDirectory(folder_.path());
   process->start(QStringLiteral(ORIM_BINARY), arguments);

@@ -35,7 +35,7 @@ class OrimProcessTest : public ::testing::Test {
   // its own pipes lands in pipe_output_.
   int run(const QStringList& arguments, const QProcessEnvironment& extra = {},
           bool headless = true);
-  // Starts a headless orim with the arguments and returns at once.
+  // Starts a headless orim with the arguments and returns at once (under the limits below).
   std::unique_ptr<QProcess> start(const QStringList& arguments);
   // The environment every run gets, with `extra` added.
   QProcessEnvironment environment(const QProcessEnvironment& extra, bool headless) const;
@@ -45,10 +45,10 @@ class OrimProcessTest : public ::testing::Test {
   QTemporaryDir folder_;
   QTemporaryDir runtime_folder_;
   QByteArray pipe_output_;
-  // When not 0, run() starts orim with no file able to grow past this many
-  // bytes and SIGXFSZ ignored: its saves meet a disk that is full.
+  // When not 0, orim starts with no file able to grow past this many bytes:
+  // its saves meet a disk that is full.
   qint64 file_size_limit_ = 0;
-  // When not 0, run() starts orim with this address-space limit (ulimit -v).
+  // When not 0, orim starts with this address-space limit (ulimit -v).
   qint64 address_space_limit_ = 0;
 };
 

@@ -166,6 +166,40 @@ TEST_F(OrimRun, AnAnalysisUnderAnAddressSpaceLimitGivesItsResult) {
       << read("stderr_solver.txt").toStdString();
 }
 
+// A write past the file-size limit (ulimit -f) fails instead of ending the
+// process: the solver's save reports it, keeps the old file and the script
+// goes on; the workbench goes on past its first log lines.
+TEST_F(OrimRun, AWritePastTheFileSizeLimitFailsAndTheProcessGoesOn) {
+  write("out.csv", "old\n");
+  write("save.js",
+        "var v = [];\n"
+        "for (var i = 0; i < 20000; ++i) v.push(i * 1.2345678901);\n"
+        "try {\n"
+        "  Util.saveDoubleVectorToCsvFile('out.csv', Util.createDoubleVectorFromArray(v));\n"
+        "} catch (e) { Out.warning('' + e); }\n"
+        "Out.warning('after the save');\n"
+        "0;\n");
+  file_size_limit_ = 64 * 1024;
+  EXPECT_EQ(run({"--solver", "-g", "save.js"}), 0);
+  const QString text = read("stderr_solver.txt");
+  EXPECT_TRUE(
+      text.contains("Cannot save CSV data to \"out.csv\": Cannot save to file: File too "
+                    "large"))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains("after the save")) << text.toStdString();
+  EXPECT_EQ(readFile("out.csv"), "old\n");
+
+  // Its start-up lines alone go past 64 bytes of the stream file; it goes on
+  // to start its solver.
+  file_size_limit_ = 64;
+  QFile::remove(path("stderr_solver.txt"));
+  const std::unique_ptr<QProcess> workbench = start({});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !read("stderr_solver.txt").isEmpty(); }, 30000));
+  EXPECT_EQ(workbench->state(), QProcess::Running) << workbench->exitCode();
+  workbench->terminate();
+  EXPECT_TRUE(workbench->waitForFinished(10000));
+}
+
 TEST_F(OrimRun, ExampleScriptsRun) {
   EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/reflection.js"}), 0);
   EXPECT_TRUE(read("stderr_solver.txt").contains("Z = 150 ohm: gamma = 0.5\n"));
