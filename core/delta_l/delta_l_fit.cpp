@@ -72,6 +72,13 @@ void modelCurve(const QVector<double>& f, const QVector<double>& loss, int first
 
 }  // namespace
 
+double DeltaLCheckTraceLength(double inches) {
+  if (!(inches > 0.0) || !std::isfinite(inches))
+    fail(tr("The trace length must be greater than zero."), "Core::DeltaLCheckTraceLength",
+         __LINE__);
+  return inches;
+}
+
 QVector<double>& DeltaLGetLossPerInch(QVector<double>& out, const QVector<double>& values,
                                       double length) {
   // Equal trace lengths would turn every value into NaN or infinity.

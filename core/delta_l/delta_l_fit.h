@@ -30,6 +30,10 @@ struct DeltaLFittingData {
   double powersExponent = std::numeric_limits<double>::quiet_NaN();
 };
 
+// The length of one trace in inches, refused (ERuntimeError, reported first) unless finite and
+// above zero: a length that is NaN, 0 or not a number would turn a table into NaN and infinity.
+double DeltaLCheckTraceLength(double inches);
+
 // out[i] = -(values[i] / length): a dB insertion loss over a length becomes a
 // positive loss per unit length. Refuses a zero or non-finite length.
 QVector<double>& DeltaLGetLossPerInch(QVector<double>& out, const QVector<double>& values,

@@ -1,5 +1,6 @@
 #include "plugins/common_deltal/delta_l_1l_statistics.h"
 
+#include "core/delta_l/delta_l_fit.h"
 #include "core/delta_l/delta_l_impedance.h"
 #include "libraries/support/errors.h"
 
@@ -13,6 +14,9 @@ namespace {
 QString tr(const char* text) {
   return QCoreApplication::translate("DeltaL1LReport", text);
 }
+
+// The measurements are interpolated onto the loss frequencies, which needs three of them.
+constexpr int kMinInterpolationPoints = 3;
 
 QVector<QVariant> headerRow() {
   return {QString(),     tr("Mean"),  tr("Maximum"),
@@ -48,7 +52,7 @@ void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measuremen
   minimum.fill(std::numeric_limits<double>::infinity(), n);
   range.fill(0.0, n);
   standardDeviation.fill(0.0, n);
-  const double inches = traceLength.valueIn(LengthIn);
+  const double inches = Core::DeltaLCheckTraceLength(traceLength.valueIn(LengthIn));
   const std::vector<double> hz(frequencies.begin(), frequencies.end());
   QVector<double> sum(n, 0.0);
   QVector<QVector<double>> losses;
@@ -64,11 +68,26 @@ void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measuremen
     s21.setFreq(source_hz, FrequencyHz);
     // Measurements on the first one's grid (the usual case) need no
     // resampling: it would only take their delay off and put it back.
-    if (source_hz != hz)
+    if (source_hz != hz) {
+      if (n < kMinInterpolationPoints)
+        PELZO_THROW_RUNTIME_ERROR(
+            tr("The loss needs at least three frequencies to interpolate \"%1\" onto (%2 given).")
+                .arg(measurement->getName())
+                .arg(n));
       s21.interpolate(hz);
+    }
     QVector<double> loss(n);
     for (int i = 0; i < n; ++i) {
-      loss[i] = -20.0 * std::log10(std::hypot(s21.getRe(i), s21.getIm(i))) / inches;
+      const double magnitude = std::hypot(s21.getRe(i), s21.getIm(i));
+      // No transmission (a 4-port read single-ended has none between its ports 1 and 2) is
+      // an infinite loss, and NaN data none at all.
+      if (!(magnitude > 0.0) || !std::isfinite(magnitude))
+        PELZO_THROW_RUNTIME_ERROR(
+            tr("The transmission S21 of \"%1\" at %2 GHz is %3: it gives no loss per inch.")
+                .arg(measurement->getName())
+                .arg(hz[i] * 1e-9)
+                .arg(magnitude == 0.0 ? tr("-\u221e dB") : tr("not a number")));
+      loss[i] = -20.0 * std::log10(magnitude) / inches;
       sum[i] += loss[i];
       maximum[i] = std::max(maximum[i], std::abs(loss[i]));
       minimum[i] = std::min(minimum[i], std::abs(loss[i]));
@@ -104,6 +123,16 @@ void deltaL1LBuildStatisticsTable(const DeltaL1LDutMap& input, const DeltaL1LDut
   for (double f : reportGhz)
     if (f <= limit)
       kept.append(f);
+  bool any_measurement = false;
+  for (const QVector<Core::PortNetworkPtr>& measurements : input)
+    any_measurement =
+        any_measurement || measurements.count(Core::PortNetworkPtr()) < measurements.size();
+  if (any_measurement && kept.size() < kMinInterpolationPoints)
+    PELZO_THROW_RUNTIME_ERROR(tr("The loss table needs at least three report frequencies at or "
+                                 "below %1 GHz, the highest frequency of every measurement; "
+                                 "%2 given there.")
+                                  .arg(limit)
+                                  .arg(kept.size()));
   deltaLAppendTableRow(lossTable, headerRow());
   deltaLAppendTableRow(impedanceTable, headerRow());
   QVector<double> hz;

@@ -58,8 +58,8 @@ void deltaL23LPairLengthsInches(int pair, const DeltaLTraceLengths& lengths, dou
       first = second = 0.0;
       return;
   }
-  first = a->valueIn(LengthIn);
-  second = b->valueIn(LengthIn);
+  first = Core::DeltaLCheckTraceLength(a->valueIn(LengthIn));
+  second = Core::DeltaLCheckTraceLength(b->valueIn(LengthIn));
 }
 
 double deltaLFactorToGhz(int unit) {

@@ -26,7 +26,7 @@ int deltaL23LPairCount(const DeltaLResultList& results);
 // "L1-L2", "L2-L3", "L1-L3"; empty for any other index.
 QString deltaL23LPairLabel(int pair);
 // The first and second trace's lengths of a pair in inches (0 and 0 beyond
-// the third pair).
+// the third pair). Refuses a length that is not finite and above zero.
 void deltaL23LPairLengthsInches(int pair, const DeltaLTraceLengths& lengths, double& first,
                                 double& second);
 // Factor from a frequency unit to GHz; 0 for a code outside 0 to 3.

@@ -153,7 +153,9 @@ DeltaL23LMainWidget::DeltaL23LMainWidget(QPointer<DeltaL23LDockWidget> dock, boo
 DeltaL23LMainWidget::~DeltaL23LMainWidget() = default;
 
 void DeltaL23LMainWidget::updateWidgetStates() {
-  const bool results = !result_pns_.isEmpty();
+  // Results whose loss per inch cannot be formed or fitted (equal trace lengths, a band below
+  // 10 GHz) give no report: the exports would only ask for a file and write nothing.
+  const bool results = !result_pns_.isEmpty() && all_pairs_fitted_;
   ui_->export_uncertainty_data_button->setEnabled(results);
   ui_->save_pdf_report_button->setEnabled(results);
 }
@@ -164,8 +166,8 @@ void DeltaL23LMainWidget::showInput() {
 
 void DeltaL23LMainWidget::showResult() {
   OverrideCursorGuard cursor;
-  updateWidgetStates();
   fitPairs();
+  updateWidgetStates();
   renderUncertaintyPlot();
   renderInsertionLossPlot();
   fillTraceReportTable();

@@ -12,7 +12,9 @@
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_functions.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <qwt_plot.h>
@@ -46,14 +48,24 @@ QSharedPointer<PlotWidget> newPlot(const char* suffix) {
   return plot;
 }
 
+// A name the map does not hold would draw an empty plot and write it as a file.
+void requireDut(const DeltaL1LDutMap& map, const QString& dut) {
+  if (!map.contains(dut))
+    PELZO_THROW_RUNTIME_ERROR(
+        QCoreApplication::translate("ScriptDeltaL1LNamespace", "There is no DUT named \"%1\".")
+            .arg(dut));
+}
+
 QSharedPointer<PlotWidget> dutPlot(const DeltaL1LDutMap& input, const QString& dut,
                                    double trace_len_inch) {
+  requireDut(input, dut);
   const QSharedPointer<PlotWidget> plot = newPlot("/dut_plot");
   deltaL1LBuildSdd21Plot(plot, dut, input.value(dut), inches(trace_len_inch), {}, false);
   return plot;
 }
 
 QSharedPointer<PlotWidget> tdrPlot(const DeltaL1LDutMap& tdr_output, const QString& dut) {
+  requireDut(tdr_output, dut);
   const QSharedPointer<PlotWidget> plot = newPlot("/tdr_plot");
   deltaL1LBuildTdrPlot(plot, dut, tdr_output.value(dut), {}, false);
   return plot;
@@ -95,6 +107,12 @@ DeltaL1LDutMap ScriptDeltaL1LNamespace::loadDutFiles(QString input_dir, bool dif
     throwScriptError(context(), tr("Condition failed."));
     return {};
   }
+  if (!QFileInfo(input_dir).isDir()) {
+    throwScriptError(
+        context(),
+        tr("The DUT directory \"%1\" does not exist.").arg(QDir::toNativeSeparators(input_dir)));
+    return {};
+  }
   DeltaL1LDutMap map;
   if (search_in_subdirs) {
     const QStringList folders = QDir(input_dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -104,6 +122,12 @@ DeltaL1LDutMap ScriptDeltaL1LNamespace::loadDutFiles(QString input_dir, bool dif
         return {};
       if (!networks.isEmpty())
         map.insert(name, networks);
+    }
+    if (map.isEmpty()) {
+      throwScriptError(context(), tr("No valid SNP files found in the sub-folders of the DUT "
+                                     "directory \"%1\".")
+                                      .arg(QDir::toNativeSeparators(input_dir)));
+      return {};
     }
     return map;
   }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -301,6 +302,22 @@ QList<double> ScriptDeltaLNamespace::getUncertainty(QVector<double> x_data_hz,
         QVector<double> uncertainties;
         Core::DeltaLGetUncertainty(x_data_hz, y_data_loss, y_data_fitted, report, centres,
                                    uncertainties);
+        // Outside the data the window falls back to the series' ends, and a value there
+        // would be read as the uncertainty at that frequency.
+        const double first = x_data_hz.first(), last = x_data_hz.last();
+        for (int r = 0; r < report.size(); ++r) {
+          if (!(report[r] >= first && report[r] <= last))
+            PELZO_THROW_RUNTIME_ERROR(
+                tr("The report frequency %1 GHz lies outside the data (%2 to %3 GHz).")
+                    .arg(report[r])
+                    .arg(first)
+                    .arg(last));
+          if (!std::isfinite(uncertainties[r]))
+            PELZO_THROW_RUNTIME_ERROR(
+                tr("The uncertainty at %1 GHz is not a number: the fitted curve is zero there "
+                   "or the data are not finite.")
+                    .arg(report[r]));
+        }
         QList<double> out;
         for (int r = 0; r < report.size(); ++r)
           out << uncertainties[r]

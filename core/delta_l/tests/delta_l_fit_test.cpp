@@ -168,6 +168,12 @@ TEST(DeltaLFit, LossPerInchAndRefusedSeries) {
        lengths},
   };
   for (const Case& c : cases) EXPECT_EQ(thrownBy(c.action), c.message) << c.name;
+
+  EXPECT_EQ(Core::DeltaLCheckTraceLength(2.5), 2.5);
+  for (double length : {0.0, -1.0, std::nan(""), double(INFINITY), -double(INFINITY)})
+    EXPECT_EQ(thrownBy([&] { Core::DeltaLCheckTraceLength(length); }),
+              "The trace length must be greater than zero.")
+        << length;
 }
 
 TEST(DeltaLFit, NoiseFreeModelDataGivesBackItsParameters) {

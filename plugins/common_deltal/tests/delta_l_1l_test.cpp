@@ -169,16 +169,74 @@ TEST(DeltaL1LStatistics, TablesOfTwoDutsAndOfEmptyInput) {
   deltaL1LGetTableCsvs({}, {}, {5.0, LengthIn}, {4.0}, loss_csv, impedance_csv);
   EXPECT_EQ(loss_csv.count('\n'), 1);
   EXPECT_EQ(impedance_csv.count('\n'), 1);
+}
 
-  // Measurements ending at 10 GHz keep 4 and 8 of the default list: too few
-  // for the interpolation, which refuses.
-  const DeltaL1LDutMap low = {{QStringLiteral("L 1"), {flatLoss(0.5, 1.0)}}};
+// What would turn the loss table into "nan" and "inf" rows, or into an assertion, is refused
+// in words: lengths that are not positive numbers, no transmission (a 4-port read
+// single-ended), and too few report frequencies (measurements ending at 10 GHz keep 4 and 8
+// of the default list).
+TEST(DeltaL1LStatistics, LengthsTransmissionsAndReportFrequenciesAreChecked) {
+  const QVector<double> kDefault = {4.0, 8.0, 12.89, 16.0, 28.0};
+  // Lines 1-3 and 2-4 read single-ended: nothing passes from port 1 to port 2.
+  PortNetworkPtr single_ended(new PortNetwork());
+  single_ended->setMatrix(orim_test::makeMatrix(4, orim_test::linearFreqs(1e9, 0.5e9, 59),
+                                                [](int r, int c, double) {
+                                                  const bool through = std::abs(r - c) == 2;
+                                                  return std::complex<double>(through ? 0.5 : 0.0,
+                                                                              0.0);
+                                                }),
+                          true);
+  single_ended->setName("se.s4p");
+  struct Case {
+    const char* name;
+    DeltaL1LDutMap input;
+    LengthValue length;
+    QVector<double> report;
+    std::string message;
+  };
+  const DeltaL1LDutMap flat = {{QStringLiteral("L 1"), {flatLoss(0.5, 1.0)}}};
+  const std::string length = "The trace length must be greater than zero.";
+  const Case cases[] = {
+      {"NaN length", flat, {std::nan(""), LengthIn}, {2.0, 4.0, 6.0}, length},
+      {"zero length", flat, {0.0, LengthIn}, {2.0, 4.0, 6.0}, length},
+      {"negative length", flat, {-1.0, LengthMm}, {2.0, 4.0, 6.0}, length},
+      {"infinite length", flat, {INFINITY, LengthIn}, {2.0, 4.0, 6.0}, length},
+      {"4-port read single-ended",
+       {{QStringLiteral("L 1"), {single_ended}}},
+       {5.0, LengthIn},
+       {4.0, 8.0, 12.0},
+       "The transmission S21 of \"se.s4p\" at 4 GHz is -\u221e dB: it gives no "
+       "loss per inch."},
+      {"two report frequencies left",
+       flat,
+       {1.0, LengthIn},
+       kDefault,
+       "The loss table needs at least three report frequencies at or below 10 GHz, the highest "
+       "frequency of every measurement; 2 given there."},
+      {"one report frequency",
+       flat,
+       {1.0, LengthIn},
+       {4.0},
+       "The loss table needs at least three report frequencies at or below 10 GHz, the highest "
+       "frequency of every measurement; 1 given there."},
+  };
+  for (const Case& c : cases) {
+    orim_test::ReportCapture reports;
+    QString loss_csv, impedance_csv;
+    EXPECT_EQ(orim_test::errorText([&] {
+                deltaL1LGetTableCsvs(c.input, {}, c.length, c.report, loss_csv, impedance_csv);
+              }),
+              c.message)
+        << c.name;
+  }
+  // The plot reads every point of the first measurement: the same length check.
+  orim_test::widgetTestApp();
+  QSharedPointer<PlotWidget> plot(new PlotWidget(QStringLiteral("/test/dut_plot")));
   orim_test::ReportCapture reports;
-  const std::string error = orim_test::errorText([&] {
-    deltaL1LGetTableCsvs(low, {}, {1.0, LengthIn}, {4.0, 8.0, 12.89, 16.0, 28.0}, loss_csv,
-                         impedance_csv);
-  });
-  EXPECT_NE(error, "no error");
+  EXPECT_EQ(orim_test::errorText([&] {
+              deltaL1LBuildSdd21Plot(plot, "L 1", flat.value("L 1"), {0.0, LengthIn}, {}, false);
+            }),
+            length);
 }
 
 TEST(DeltaL1LPlots, CurvesTitlesAxesAndCutOff) {

@@ -138,6 +138,41 @@ TEST(DeltaL23LReport, EqualLengthsAndUnknownPairsAreRefused) {
             "Unknown trace pair 3.");
 }
 
+// A trace length that is NaN, 0, negative or not a number (a script's "abc") made "nan" and
+// "inf" rows; the lengths of the pairs a table reads must be positive numbers.
+TEST(DeltaL23LReport, LengthsThatAreNotPositiveNumbersAreRefused) {
+  const ThreeTraces traces(20e9, 400);
+  const std::string message = "The trace length must be greater than zero.";
+  const LengthValue nan{std::nan(""), LengthIn}, zero{0.0, LengthIn}, negative{-2.0, LengthIn};
+  struct Case {
+    const char* name;
+    LengthValue trace1, trace2, trace3;
+  };
+  const Case cases[] = {
+      {"NaN first", nan, kFive, kTwo},
+      {"zero first", zero, kFive, kTwo},
+      {"negative third", kTen, kFive, negative},
+      {"infinite second", kTen, {INFINITY, LengthIn}, kTwo},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(thrownBy([&] {
+                deltaL23LBuildTraceReportTable(traces.results, c.trace1, c.trace2, c.trace3);
+              }),
+              message)
+        << c.name;
+    EXPECT_EQ(thrownBy([&] {
+                deltaL23LBuildFreqReportTable(traces.results, kReport, FrequencyGHz, c.trace1,
+                                              c.trace2, c.trace3);
+              }),
+              message)
+        << c.name;
+  }
+  // 2L reads traces 1 and 2 only: the third length is free.
+  const DeltaLResultList two = {traces.results[0]};
+  EXPECT_EQ(deltaL23LBuildTraceReportTable(two, kTen, kFive, zero).size(), 2);
+  EXPECT_EQ(thrownBy([&] { deltaL23LBuildTraceReportTable(two, zero, kFive, kTwo); }), message);
+}
+
 TEST(DeltaL23LReport, PlotDataFilesListCurvesThenMarkers) {
   orim_test::widgetTestApp();
   const ThreeTraces traces(40e9, 1000);

@@ -4,6 +4,7 @@
 #include "testing/orim_process.h"
 #include "testing/pdf_pages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -16,7 +17,7 @@ using orim_test::poppler;
 
 const QString kDutTree = QStringLiteral(ORIM_SOURCE_DIR "/testing/data/deltal_1l");
 
-// A small 4-port whose transmissions are 0.5 (or a 2-port under any name).
+// A small 4-port whose transmissions are 0.5, lines 1-3 and 2-4 (or a 2-port under any name).
 QByteArray touchstone(int ports) {
   QByteArray text = "# GHz S RI R 50\n";
   for (int k = 1; k <= 5; ++k) {
@@ -75,7 +76,7 @@ TEST_F(DeltaL1LSolverRun, LoadingFoldersAndSubFolders) {
              "Out.important('names ' + DeltaL1L.getDutNames(tree).join('|'));\n"
              "var flat = DeltaL1L.loadDutFiles('" +
              root +
-             "/flat', true, true, false);\n"
+             "/flat', true, false, false);\n"
              "Out.important('flat ' + DeltaL1L.getDutNames(flat).join('|'));\n"
              "var t = DeltaL1L.calculateTimeParametersFromDutFiles(flat);\n"
              "Out.important('time ' + DeltaL1L.getDutNames(t).join('|'));\n"
@@ -146,20 +147,71 @@ TEST_F(DeltaL1LSolverRun, ExampleWritesTablesPlotsAndTheReport) {
 
 TEST_F(DeltaL1LSolverRun, EmptyMapsUnwritableFilesAndNoWidgets) {
   write("blocker", "a file where a folder should be\n");
+  write("flat/x.s4p", touchstone(4));
+  write("leaves/readme.txt", "no sub-folder here\n");
   const QByteArray root = path("").toUtf8();
   ASSERT_EQ(
-      script("var m = DeltaL1L.calculateTimeParametersFromDutFiles({});\n"
-             "var tables = DeltaL1L.getTableCsvs(m, m, 5, [4, 8, 12]);\n"
-             "Out.important('tables ' + tables.length + ' ' + tables[0].split('\\n').length);\n"
-             "DeltaL1L.savePdfReport('" +
-             root +
-             "/empty.pdf', m, m, 5, [4]);\n"
-             "attempt('csv', function() { DeltaL1L.saveDutPlotCsv('', m, 'x', 5); });\n"
-             "attempt('blocked', function() {\n"
-             "  DeltaL1L.saveDutPlotCsv('" +
-             root + "/blocker/x.csv', m, 'x', 5); });\n"),
+      script(
+          "var d = DeltaL1L.loadDutFiles('" + root +
+          "/flat', true, false, false);\n"
+          "var td = DeltaL1L.calculateTimeParametersFromDutFiles(d);\n"
+          "attempt('missing', function() {\n"
+          "  DeltaL1L.loadDutFiles('" +
+          root +
+          "/missing', true, true, true); });\n"
+          "attempt('missing flat', function() {\n"
+          "  DeltaL1L.loadDutFiles('" +
+          root +
+          "/missing', true, true, false); });\n"
+          "attempt('no sub-folders', function() {\n"
+          "  DeltaL1L.loadDutFiles('" +
+          root +
+          "/leaves', true, true, true); });\n"
+          "attempt('unknown csv', function() {\n"
+          "  DeltaL1L.saveDutPlotCsv('" +
+          root +
+          "/u.csv', d, 'nope', 5); });\n"
+          "attempt('unknown png', function() {\n"
+          "  DeltaL1L.saveDutPlot('" +
+          root +
+          "/u.png', d, 'nope', 5, 100, 100, 96); });\n"
+          "attempt('unknown tdr', function() {\n"
+          "  DeltaL1L.saveTdrPlotCsv('" +
+          root +
+          "/t.csv', td, 'L 2'); });\n"
+          "attempt('length', function() { DeltaL1L.getTableCsvs(d, td, 'abc', [1.5, 2, 3]); });\n"
+          "var m = DeltaL1L.calculateTimeParametersFromDutFiles({});\n"
+          "var tables = DeltaL1L.getTableCsvs(m, m, 5, [4, 8, 12]);\n"
+          "Out.important('tables ' + tables.length + ' ' + tables[0].split('\\n').length);\n"
+          "DeltaL1L.savePdfReport('" +
+          root +
+          "/empty.pdf', m, m, 5, [4]);\n"
+          "attempt('csv', function() { DeltaL1L.saveDutPlotCsv('', m, 'x', 5); });\n"
+          "attempt('blocked', function() {\n"
+          "  DeltaL1L.saveDutPlotCsv('" +
+          root + "/blocker/x.csv', d, 'L 1', 5); });\n"),
       0)
       << output_.toStdString();
+  // A missing or empty folder, an unknown DUT and a length that is no number are refused in
+  // words, and no empty file is written.
+  const QString native = QDir::toNativeSeparators(path(""));
+  const QString expected[] = {
+      "missing: loadDutFiles: The DUT directory \"" + native + "/missing\" does not exist.",
+      "missing flat: loadDutFiles: The DUT directory \"" + native + "/missing\" does not exist.",
+      "no sub-folders: loadDutFiles: No valid SNP files found in the sub-folders of the DUT "
+      "directory \"" +
+          native + "/leaves\".",
+      "unknown csv: saveDutPlotCsv: Error saving plot CSV to \"" + path("u.csv") +
+          "\".: There is no DUT named \"nope\".",
+      "unknown png: saveDutPlot: Error saving plot image to \"" + path("u.png") +
+          "\".: There is no DUT named \"nope\".",
+      "unknown tdr: saveTdrPlotCsv: Error saving plot CSV to \"" + path("t.csv") +
+          "\".: There is no DUT named \"L 2\".",
+      "length: getTableCsvs: The trace length must be greater than zero.",
+  };
+  for (const QString& text : expected)
+    EXPECT_TRUE(output_.contains(text)) << text.toStdString() << "\n" << output_.toStdString();
+  for (const char* file : {"u.csv", "u.png", "t.csv"}) EXPECT_FALSE(exists(file)) << file;
   EXPECT_TRUE(output_.contains("tables 2 2")) << output_.toStdString();
   EXPECT_TRUE(output_.contains(
       "csv: saveDutPlotCsv: Error saving plot CSV to \"\".: Condition !csv_file.isEmpty() failed."))

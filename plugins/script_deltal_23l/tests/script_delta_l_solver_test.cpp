@@ -168,6 +168,13 @@ TEST_F(DeltaLSolverRun, FailuresAreScriptErrorsThatNameTheFunction) {
             "attempt('same', function() { DeltaL.getFreqReportTableCsv(r, [4], 5, 5, 2); });\n"
             "attempt('mode', function() {\n"
             "  DeltaL.saveUncertaintyPlotData(out + '/u.csv', r, [4], 10, 5, 2, 3); });\n"
+            "attempt('abc', function() { DeltaL.getTraceReportTableCsv(r, 'abc', 5, 2); });\n"
+            "attempt('zero', function() { DeltaL.getFreqReportTableCsv(r, [4], 10, 0, 2); });\n"
+            "var hz = [], y = [], none = [];\n"
+            "for (var i = 1; i <= 200; ++i) { hz.push(i * 1e8); y.push(0.01 * i); none.push(0); }\n"
+            "attempt('outside', function() { DeltaL.getUncertainty(hz, y, y, [4, 100]); });\n"
+            "attempt('below', function() { DeltaL.getUncertainty(hz, y, y, [-5]); });\n"
+            "attempt('zero fit', function() { DeltaL.getUncertainty(hz, y, none, [4]); });\n"
             "attempt('loss', function() {\n"
             "  Out.important('loss ' +\n"
             "                Util.createArrayFromDoubleVector(DeltaL.getLossperInch([-2, -4], "
@@ -187,6 +194,16 @@ TEST_F(DeltaLSolverRun, FailuresAreScriptErrorsThatNameTheFunction) {
       "The traces of L1-L2 have the same length.",
       "mode: saveUncertaintyPlotData: Error saving Delta-L+ report.",
       "Unknown trace pair 3.",
+      "abc: getTraceReportTableCsv: Error creating Delta-L+ trace report CSV.: The trace length "
+      "must be greater than zero.",
+      "zero: getFreqReportTableCsv: Error creating Delta-L+ frequency report CSV.: The trace "
+      "length must be greater than zero.",
+      "outside: getUncertainty: Error getting uncertainty data.: The report frequency 100 GHz "
+      "lies outside the data (0.1 to 20 GHz).",
+      "below: getUncertainty: Error getting uncertainty data.: The report frequency -5 GHz lies "
+      "outside the data (0.1 to 20 GHz).",
+      "zero fit: getUncertainty: Error getting uncertainty data.: The uncertainty at 4 GHz is not "
+      "a number: the fitted curve is zero there or the data are not finite.",
       "loss 1,2",
   };
   for (const char* text : expected)

@@ -391,6 +391,33 @@ TEST_F(DeltaL23LToolTest, TracesBelowTenGigahertzReportTheFitAndKeepTheOtherTabl
   EXPECT_EQ(page->impedanceReportModel()->rowCount(), 1);
   EXPECT_EQ(page->freqReportModel()->rowCount(), 0);
   EXPECT_EQ(curveTitles(page->uncertaintyPlot()), QStringList({"Insertion Loss"}));
+  // Without a fit there is no report to write.
+  EXPECT_FALSE(page->form()->save_pdf_report_button->isEnabled());
+  EXPECT_FALSE(page->form()->export_uncertainty_data_button->isEnabled());
+}
+
+// Two traces of one length: the job succeeds, the loss per inch cannot be formed, and the
+// exports stay disabled as after any failed calculation instead of asking for a file name
+// and writing nothing.
+TEST_F(DeltaL23LToolTest, EqualTraceLengthsLeaveTheExportsDisabled) {
+  ASSERT_TRUE(startSolver());
+  const QSharedPointer<DeltaL23LTool> tool = open("deltal_2l");
+  ASSERT_TRUE(tool);
+  Ui::DeltaL23LDockWidget* form = tool->dockWidget()->form();
+  for (QDoubleSpinBox* length : {form->trace1_length_spinbox, form->trace2_length_spinbox}) {
+    length->setValue(5.0);
+    emit length->editingFinished();
+  }
+  tool->dockWidget()->setTraceNetwork(1, modelTrace(10, 20e9, "long"));
+  tool->dockWidget()->setTraceNetwork(2, modelTrace(5, 20e9, "short"));
+  const QStringList messages = orim_test::collectMessages([&] { ASSERT_TRUE(calculate(*tool)); });
+  DeltaL23LMainWidget* page = tool->mainWidget();
+  ASSERT_EQ(page->result_pns_.size(), 1);
+  EXPECT_TRUE(messages.join('\n').contains("The traces of L1-L2 have the same length."))
+      << messages.join('\n').toStdString();
+  EXPECT_EQ(page->freqReportModel()->rowCount(), 0);
+  EXPECT_FALSE(page->form()->save_pdf_report_button->isEnabled());
+  EXPECT_FALSE(page->form()->export_uncertainty_data_button->isEnabled());
 }
 
 }  // namespace
