@@ -518,15 +518,16 @@ void propagation(const SValues& s, int a, int b, int k, double length, double& a
   phase = gamma.imag() * length;
 }
 
-// α (window 101) and the unwrapped β (window 221) into the caller's outputs.
+// α (window 101) and the unwrapped β (window 221) into the caller's outputs; `offset` is the
+// multiple of 2π the phase at the first point lacks.
 void smoothAlphaBeta(const std::vector<double>& alpha, const std::vector<double>& phase,
-                     double length, std::vector<double>& alpha_out, std::vector<double>& beta_out,
-                     std::vector<double>& unwrapped_beta) {
+                     double length, double offset, std::vector<double>& alpha_out,
+                     std::vector<double>& beta_out, std::vector<double>& unwrapped_beta) {
   const int n = static_cast<int>(alpha.size());
   std::vector<double> unwrapped(n);
   unwrapPhase(n, phase.data(), unwrapped.data());
   unwrapped_beta.resize(n);
-  for (int k = 0; k < n; ++k) unwrapped_beta[k] = unwrapped[k] / length;
+  for (int k = 0; k < n; ++k) unwrapped_beta[k] = (unwrapped[k] + offset) / length;
   movingAverage(alpha.data(), n, alpha_out.data(), 101);
   movingAverage(unwrapped_beta.data(), n, beta_out.data(), 221);
 }
@@ -572,21 +573,112 @@ void conductorAttenuation(const SValues& s, const std::vector<double>& f_hz,
 
 }  // namespace
 
+namespace {
+
+// The phase of the line (a, b) at the band's first point as a multiple of 2π above its principal
+// value. The phase is followed from the first measured point; where even that point lies above
+// half the inverse of the line's delay, its own turns are those that make the phase delay there
+// equal to the group delay of the first points, as a line's β/ω is continuous toward DC.
+double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, int b,
+                       const AnalysisBand& band, double length) {
+  static const char kFunction[] = "Core::extractLineConstants";
+  constexpr double kTwoPi = 2.0 * kPi;
+  constexpr int kDelayPoints = 32;  // the first points that give the group delay
+  const int n = static_cast<int>(f.size());
+  const int last = std::min(n - 1, std::max(band.first, kDelayPoints - 1));
+  // Non-finite points are passed over; the chain joins the finite ones.
+  std::vector<int> index;
+  std::vector<double> principal, unwrapped;
+  for (int k = 0; k <= last; ++k) {
+    double alpha = 0.0, phase = 0.0;
+    propagation(s, a, b, k, length, alpha, phase);
+    if (!std::isfinite(phase) || !std::isfinite(f[k]))
+      continue;
+    if (!index.empty()) {
+      // Even in vacuum the phase turns by half a turn over c / (2 ℓ): no step may be as large.
+      const double step = f[k] - f[index.back()];
+      const double limit = kSpeedOfLight / (2.0 * length);
+      if (!(step < limit))
+        fail(tr("The frequency step of %1 MHz at %2 GHz is too coarse to follow the phase of "
+                "the DUT: steps must stay below %3 MHz.")
+                 .arg(step / 1e6, 0, 'g', 4)
+                 .arg(f[k] / 1e9, 0, 'g', 4)
+                 .arg(limit / 1e6, 0, 'g', 4),
+             kFunction, __LINE__);
+    }
+    const double turn = unwrapped.empty()
+                            ? phase
+                            : unwrapped.back() + std::remainder(phase - principal.back(), kTwoPi);
+    index.push_back(k);
+    principal.push_back(phase);
+    unwrapped.push_back(turn);
+  }
+  if (index.empty() || index.back() < band.first || !(f[index.front()] > 0.0))
+    return 0.0;
+
+  // Group delay of the first points: the least-squares slope of the phase over ω.
+  const int used = std::min<int>(static_cast<int>(index.size()), kDelayPoints);
+  double mean_w = 0.0, mean_p = 0.0;
+  for (int i = 0; i < used; ++i) {
+    mean_w += kTwoPi * f[index[i]] / used;
+    mean_p += unwrapped[i] / used;
+  }
+  double sxy = 0.0, sxx = 0.0;
+  for (int i = 0; i < used; ++i) {
+    const double dw = kTwoPi * f[index[i]] - mean_w;
+    sxy += dw * (unwrapped[i] - mean_p);
+    sxx += dw * dw;
+  }
+  double turns = 0.0;
+  const double delay = sxx > 0.0 ? sxy / sxx : 0.0;
+  const double first_f = f[index.front()];
+  if (used >= 2 && delay * first_f > 0.5) {
+    const double expected = delay * kTwoPi * first_f;
+    turns = std::round((expected - unwrapped.front()) / kTwoPi);
+    if (std::abs(expected - unwrapped.front() - kTwoPi * turns) > kPi / 2.0)
+      fail(tr("The phase of the DUT cannot be followed to DC: the sweep starts at %1 GHz, where "
+              "the line is already about %2 turns long. Measure from a lower frequency.")
+               .arg(first_f / 1e9, 0, 'g', 4)
+               .arg(delay * first_f, 0, 'f', 0),
+           kFunction, __LINE__);
+  }
+  const auto at_first = std::find(index.begin(), index.end(), band.first);
+  if (at_first == index.end())
+    return 0.0;  // not a number there: the band's own values show it
+  const size_t i = static_cast<size_t>(at_first - index.begin());
+  return kTwoPi * std::round((unwrapped[i] + kTwoPi * turns - principal[i]) / kTwoPi);
+}
+
+}  // namespace
+
+LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMatrix& matrix,
+                                                          const AnalysisBand& band, double length,
+                                                          bool two_lines) {
+  const SValues s(matrix);
+  const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
+  LinePhaseOffsets offsets;
+  offsets.line12 = bandPhaseOffset(s, f, 0, 1, band, length);
+  if (two_lines)
+    offsets.line34 = bandPhaseOffset(s, f, 2, 3, band, length);
+  return offsets;
+}
+
 void extractLineConstants(PelzoParameterMatrix matrix, double length, std::vector<double>& alpha,
-                          std::vector<double>& beta, std::vector<double>& alpha_c) {
+                          std::vector<double>& beta, std::vector<double>& alpha_c,
+                          const LinePhaseOffsets& offsets) {
   const SValues s(matrix);
   const std::vector<double> f_hz = matrix.getFreqValues(FrequencyHz);
   const int n = static_cast<int>(f_hz.size());
   std::vector<double> raw_alpha(n), phase(n), unwrapped_beta;
   for (int k = 0; k < n; ++k) propagation(s, 0, 1, k, length, raw_alpha[k], phase[k]);
-  smoothAlphaBeta(raw_alpha, phase, length, alpha, beta, unwrapped_beta);
+  smoothAlphaBeta(raw_alpha, phase, length, offsets.line12, alpha, beta, unwrapped_beta);
   conductorAttenuation(s, f_hz, unwrapped_beta, length, alpha_c);
 }
 
 void extractLineConstantsFourPort(PelzoParameterMatrix matrix, double length,
                                   std::vector<double>& alpha12, std::vector<double>& beta12,
                                   std::vector<double>& alpha34, std::vector<double>& beta34,
-                                  std::vector<double>& alpha_c12) {
+                                  std::vector<double>& alpha_c12, const LinePhaseOffsets& offsets) {
   const SValues s(matrix);
   const std::vector<double> f_hz = matrix.getFreqValues(FrequencyHz);
   const int n = static_cast<int>(f_hz.size());
@@ -595,8 +687,8 @@ void extractLineConstantsFourPort(PelzoParameterMatrix matrix, double length,
     propagation(s, 0, 1, k, length, alpha_a[k], phase_a[k]);
     propagation(s, 2, 3, k, length, alpha_b[k], phase_b[k]);
   }
-  smoothAlphaBeta(alpha_a, phase_a, length, alpha12, beta12, beta_a);
-  smoothAlphaBeta(alpha_b, phase_b, length, alpha34, beta34, beta_b);
+  smoothAlphaBeta(alpha_a, phase_a, length, offsets.line12, alpha12, beta12, beta_a);
+  smoothAlphaBeta(alpha_b, phase_b, length, offsets.line34, alpha34, beta34, beta_b);
   conductorAttenuation(s, f_hz, beta_a, length, alpha_c12);
 }
 

@@ -205,7 +205,8 @@ void calculateDkDfCommon(const PelzoParameterMatrix& thru_matrix, const EulFextS
   const PelzoParameterMatrix copy = bandCopy(thru_matrix, band);
   const int m = band.size();
   std::vector<double> alpha(m), beta(m), alpha_c(m);
-  extractLineConstants(copy, length, alpha, beta, alpha_c);
+  extractLineConstants(copy, length, alpha, beta, alpha_c,
+                       materialCharacterizationBandPhaseOffsets(thru_matrix, band, length, false));
   const std::vector<double> f = copy.getFreqValues(FrequencyHz);
   const double dk = fitConductorLossAndRawDk(f, alpha, beta, alpha_c, kAlphaCFit, kRawDkFit);
   double df = 0.0;
@@ -221,12 +222,12 @@ void calculateRoughnessLevelCommon(const PelzoParameterMatrix& thru_matrix,
                                    const EulFextSettings& settings, EulFextResult& result) {
   const double length = thruLength(settings, "Core::calculateRoughnessLevelCommon");
   const double edge = thruBandEdgeGhz(thru_matrix);
-  const PelzoParameterMatrix thru_band =
-      bandCopy(thru_matrix,
-               materialCharacterizationAnalysisBand(thru_matrix.getFreqValues(FrequencyGHz), edge));
-  PelzoParameterMatrix smooth_band = bandCopy(
-      smooth_matrix,
-      materialCharacterizationAnalysisBand(smooth_matrix.getFreqValues(FrequencyGHz), edge));
+  const AnalysisBand thru_range =
+      materialCharacterizationAnalysisBand(thru_matrix.getFreqValues(FrequencyGHz), edge);
+  const AnalysisBand smooth_range =
+      materialCharacterizationAnalysisBand(smooth_matrix.getFreqValues(FrequencyGHz), edge);
+  const PelzoParameterMatrix thru_band = bandCopy(thru_matrix, thru_range);
+  PelzoParameterMatrix smooth_band = bandCopy(smooth_matrix, smooth_range);
   smooth_band.setFreq(smooth_band.getFreqValues(FrequencyHz), FrequencyHz);
 
   const std::vector<double> f = thru_band.getFreqValues(FrequencyHz);
@@ -234,9 +235,13 @@ void calculateRoughnessLevelCommon(const PelzoParameterMatrix& thru_matrix,
   const int w = static_cast<int>(f.size());
   const int ws = static_cast<int>(smooth_f.size());
   std::vector<double> alpha_m(w), beta_m(w), unused_m(w);
-  extractLineConstants(thru_band, length, alpha_m, beta_m, unused_m);
+  extractLineConstants(
+      thru_band, length, alpha_m, beta_m, unused_m,
+      materialCharacterizationBandPhaseOffsets(thru_matrix, thru_range, length, false));
   std::vector<double> alpha_s(ws), unused_beta(ws), unused_c(ws);
-  extractLineConstants(smooth_band, length, alpha_s, unused_beta, unused_c);
+  extractLineConstants(
+      smooth_band, length, alpha_s, unused_beta, unused_c,
+      materialCharacterizationBandPhaseOffsets(smooth_matrix, smooth_range, length, false));
   const std::vector<double> alpha_s_band = interpolated(smooth_f, alpha_s, f);
 
   const double dk = result.dkCoreAt1GHz_;

@@ -190,16 +190,17 @@ struct Trial {
   std::vector<double> x;
 };
 
-// One fixed-ratio fit of (Dk, Df): y = β2, u = β1.
-Trial fixedRatioTrial(double a, double dk, double df, const std::vector<double>& beta1,
-                      const std::vector<double>& beta2, const std::vector<double>& f,
+// One fixed-ratio fit of (Dk, Df): y = the phase constant of the mode with the larger excess,
+// u = the other's.
+Trial fixedRatioTrial(double a, double dk, double df, const std::vector<double>& smaller,
+                      const std::vector<double>& larger, const std::vector<double>& f,
                       int max_iterations, int max_trial_iterations) {
   Trial trial;
   trial.x = {0.99 * dk, 0.2 * df};
   double error_sum = 0.0;
-  NonlinearFitting_Withboundary(a, error_sum, beta2, beta1, 2, max_iterations, max_trial_iterations,
-                                0.1, 1e-6, kWithBoundaryTolerances, trial.x, f, {dk, 3.0 * df},
-                                {0.99 * dk, 0.08 * df});
+  NonlinearFitting_Withboundary(a, error_sum, larger, smaller, 2, max_iterations,
+                                max_trial_iterations, 0.1, 1e-6, kWithBoundaryTolerances, trial.x,
+                                f, {dk, 3.0 * df}, {0.99 * dk, 0.08 * df});
   trial.error = error_sum * error_sum;
   return trial;
 }
@@ -207,7 +208,7 @@ Trial fixedRatioTrial(double a, double dk, double df, const std::vector<double>&
 // The trials of one scan stage, run in parallel with their own samples; the first failure
 // (in index order) is rethrown after the loop.
 std::vector<Trial> runTrials(const std::vector<double>& ratios, double dk, double df,
-                             const std::vector<double>& beta1, const std::vector<double>& beta2,
+                             const std::vector<double>& smaller, const std::vector<double>& larger,
                              const std::vector<double>& f) {
   const int count = static_cast<int>(ratios.size());
   std::vector<Trial> trials(count);
@@ -215,7 +216,7 @@ std::vector<Trial> runTrials(const std::vector<double>& ratios, double dk, doubl
 #pragma omp parallel for schedule(dynamic)
   for (int k = 0; k < count; ++k) {
     try {
-      trials[k] = fixedRatioTrial(ratios[k], dk, df, beta1, beta2, f, 300, 3000);
+      trials[k] = fixedRatioTrial(ratios[k], dk, df, smaller, larger, f, 300, 3000);
     } catch (...) {
       errors[k] = std::current_exception();
     }
@@ -237,8 +238,12 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
                             std::vector<double> f, double& dk, double& df,
                             std::vector<double>& dk_curve, std::vector<double>& df_curve,
                             std::vector<double> full_f) {
+  static const char kFunction[] = "Core::searchDkDfByPhaseRatio";
   const int n = static_cast<int>(f.size());
   searchDfByLossBalance(alpha, alpha_c, beta1, f, dk, df, dk_curve, df_curve);
+  // A negative Df would reverse the bounds of the fit below.
+  if (df < 0.0)
+    fail(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, __LINE__);
 
   // Excess ratio of the two modes' phase constants over the dielectric one.
   std::vector<double> ratio(n);
@@ -266,6 +271,13 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
   const std::vector<double> lower = {1.004 * dk, 0.85 * df, 0.0, exponent_low, 0.8};
   const std::vector<double> upper = {1.01 * dk, 0.95 * df, 1.0, exponent_high,
                                      std::ceil(10.0 * ratio_max) / 10.0};
+  // The ratio offset starts at 0.8: modes whose excesses differ more leave it no room.
+  if (!(upper[4] >= lower[4]))
+    fail(tr("The smaller excess phase constant of the two modes is at most %1 times the larger, "
+            "below the 0.8 the dual-mode fit allows: the pair does not suit the dual mode; use "
+            "the single mode.")
+             .arg(ratio_max, 0, 'f', 2),
+         kFunction, __LINE__);
   if (mean != 1.0) {
     const bool first_smaller = mean < 1.0;
     double error_sum = 0.0;
@@ -277,9 +289,14 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
   df = materialRound(x[1], 4);
 
   if (df < 0.007 && p > 1.0) {
+    // The scan's ratios from 1 up relate the larger excess to the smaller: the larger-excess mode
+    // is the one fitted. With the modes the other way round every ratio above 1 would fit worse
+    // than 1 itself, where the model no longer holds the dielectric at all.
+    const std::vector<double>& larger = mean > 1.0 ? beta1 : beta2;
+    const std::vector<double>& smaller = mean > 1.0 ? beta2 : beta1;
     std::vector<double> coarse(201);
     for (int k = 0; k <= 200; ++k) coarse[k] = 1.0 + 0.005 * k;
-    const std::vector<Trial> coarse_trials = runTrials(coarse, dk, df, beta1, beta2, f);
+    const std::vector<Trial> coarse_trials = runTrials(coarse, dk, df, smaller, larger, f);
     std::vector<double> errors(coarse_trials.size());
     for (size_t k = 0; k < errors.size(); ++k) errors[k] = coarse_trials[k].error;
     const int best = firstSmallest(errors);
@@ -289,13 +306,17 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
     const double to = coarse[runner_up];
     std::vector<double> refined(21);
     for (int j = 0; j <= 20; ++j) refined[j] = from + j * (to - from) / 20.0;
-    const std::vector<Trial> refined_trials = runTrials(refined, dk, df, beta1, beta2, f);
+    const std::vector<Trial> refined_trials = runTrials(refined, dk, df, smaller, larger, f);
     std::vector<double> refined_errors(refined_trials.size());
     for (size_t j = 0; j < refined_errors.size(); ++j) refined_errors[j] = refined_trials[j].error;
-    const Trial final_fit =
-        fixedRatioTrial(refined[firstSmallest(refined_errors)], dk, df, beta1, beta2, f, 3000, 300);
-    dk = materialRound(final_fit.x[0], 4);
-    df = materialRound(final_fit.x[1], 4);
+    const double best_ratio = refined[firstSmallest(refined_errors)];
+    // At a ratio of 1 the model holds no dielectric: its fit returns its start values, which are
+    // no result, and the values before the scan stand.
+    if (best_ratio != 1.0) {
+      const Trial final_fit = fixedRatioTrial(best_ratio, dk, df, smaller, larger, f, 3000, 300);
+      dk = materialRound(final_fit.x[0], 4);
+      df = materialRound(final_fit.x[1], 4);
+    }
   }
 
   for (size_t i = 0; i < full_f.size(); ++i) {
@@ -307,6 +328,24 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
 
 // ---- Dk/Df extraction
 // -----------------------------------------------------------------------------
+
+namespace {
+
+// A Dk below 1 belongs to no material: the DUT is longer than its length says, or its ports are
+// not in the order the settings give.
+void refuseImpossibleDk(double dk, const char* function) {
+  if (std::isfinite(dk) && dk >= 1.0)
+    return;
+  fail(std::isfinite(dk)
+           ? tr("The extracted Dk of %1 is below 1, which no material has: check the DUT length "
+                "and the port order of the DUT.")
+                 .arg(dk, 0, 'f', 3)
+           : tr("The extracted Dk is not a number: check the DUT length and the port order of "
+                "the DUT."),
+       function, __LINE__);
+}
+
+}  // namespace
 
 AnalysisBand materialCharacterizationAnalysisBand(const std::vector<double>& freqs_ghz,
                                                   double edge_ghz) {
@@ -332,10 +371,13 @@ void materialCharacterizationCalculateDkDfSingleMode(
       input.getFreqValues(FrequencyGHz), settings.truncationFreq_.valueIn(FrequencyGHz));
   const PelzoParameterMatrix copy = bandCopy(input, band);
   const int m = band.size();
+  const double length = settings.dutLength_.valueIn(LengthM);
   std::vector<double> alpha(m), beta(m), alpha_c(m);
-  extractLineConstants(copy, settings.dutLength_.valueIn(LengthM), alpha, beta, alpha_c);
+  extractLineConstants(copy, length, alpha, beta, alpha_c,
+                       materialCharacterizationBandPhaseOffsets(input, band, length, false));
   const std::vector<double> f = hertzOf(copy);
   const double dk = fitConductorLossAndRawDk(f, alpha, beta, alpha_c);
+  refuseImpossibleDk(dk, "Core::materialCharacterizationCalculateDkDfSingleMode");
   double df = 0.0;
   std::vector<double> dk_curve(std::max<size_t>(input.getNumFreqs(), m));
   std::vector<double> df_curve(dk_curve.size());
@@ -351,11 +393,13 @@ void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& i
       input.getFreqValues(FrequencyGHz), settings.truncationFreq_.valueIn(FrequencyGHz));
   const PelzoParameterMatrix copy = bandCopy(input, band);
   const int m = band.size();
+  const double length = settings.dutLength_.valueIn(LengthM);
   std::vector<double> alpha_d(m), beta_d(m), alpha_c(m), beta_c(m), alpha_cd(m);
-  extractLineConstantsFourPort(copy, settings.dutLength_.valueIn(LengthM), alpha_d, beta_d, alpha_c,
-                               beta_c, alpha_cd);
+  extractLineConstantsFourPort(copy, length, alpha_d, beta_d, alpha_c, beta_c, alpha_cd,
+                               materialCharacterizationBandPhaseOffsets(input, band, length, true));
   const std::vector<double> f = hertzOf(copy);
   double dk = fitConductorLossAndRawDk(f, alpha_d, beta_d, alpha_cd);
+  refuseImpossibleDk(dk, "Core::materialCharacterizationCalculateDkDfDualMode");
   double df = 0.0;
   const std::vector<double> full_f = hertzOf(input);
   std::vector<double> dk_curve(std::max<size_t>(full_f.size(), m), 0.0);
@@ -376,12 +420,13 @@ void materialCharacterizationSmoothConductorLossFromRlgc(PelzoParameterMatrix sm
                                                          double length, Mesh::RlgcData rlgc,
                                                          std::vector<double>& alpha,
                                                          std::vector<double>& beta,
-                                                         std::vector<double>& alpha_c) {
+                                                         std::vector<double>& alpha_c,
+                                                         const LinePhaseOffsets& offsets) {
   const std::vector<double> f = hertzOf(smooth_band);
   const int n = static_cast<int>(f.size());
   // α and β exactly as the line constants give them; their αc is replaced below.
   std::vector<double> unused(n);
-  extractLineConstants(smooth_band, length, alpha, beta, unused);
+  extractLineConstants(smooth_band, length, alpha, beta, unused, offsets);
 
   const bool pair = rlgc.portCount == 4;
   const int points = rlgc.freq.size();
@@ -415,10 +460,22 @@ void materialCharacterizationSmoothConductorLossFromRlgc(PelzoParameterMatrix sm
 
 namespace {
 
+// A sphere count that is not a number: the smooth model's loss does not explain the measured one
+// (for instance the model of another line, or a conductor loss of zero).
+double determinedSphereCount(double count) {
+  if (!std::isfinite(count))
+    fail(tr("The roughness level could not be determined: the smooth model does not match the "
+            "measurement."),
+         "Core::materialCharacterizationCalculateRoughnessLevel", __LINE__);
+  return count;
+}
+
 // The two bands of the roughness step: the input's and the smooth model's, to the same edge.
 struct RoughnessBands {
   PelzoParameterMatrix input;
   PelzoParameterMatrix smooth;
+  LinePhaseOffsets input_offsets;
+  LinePhaseOffsets smooth_offsets;
 };
 
 RoughnessBands roughnessBands(const PelzoParameterMatrix& input, const PelzoParameterMatrix& smooth,
@@ -433,8 +490,13 @@ RoughnessBands roughnessBands(const PelzoParameterMatrix& input, const PelzoPara
              .arg(smooth_f.empty() ? 0.0 : smooth_f.back())
              .arg(edge),
          kFunction, __LINE__);
-  RoughnessBands bands{bandCopy(input, materialCharacterizationAnalysisBand(input_f, edge)),
-                       bandCopy(smooth, materialCharacterizationAnalysisBand(smooth_f, edge))};
+  const AnalysisBand input_band = materialCharacterizationAnalysisBand(input_f, edge);
+  const AnalysisBand smooth_band = materialCharacterizationAnalysisBand(smooth_f, edge);
+  const double length = settings.dutLength_.valueIn(LengthM);
+  const bool dual = settings.mode_ == MaterialCharacterizationMode::Dual;
+  RoughnessBands bands{bandCopy(input, input_band), bandCopy(smooth, smooth_band),
+                       materialCharacterizationBandPhaseOffsets(input, input_band, length, dual),
+                       materialCharacterizationBandPhaseOffsets(smooth, smooth_band, length, dual)};
   bands.smooth.setFreq(bands.smooth.getFreqValues(FrequencyHz), FrequencyHz);
   return bands;
 }
@@ -451,9 +513,11 @@ void materialCharacterizationCalculateRoughnessDualMode(
   const int w = static_cast<int>(f.size());
   const int ws = static_cast<int>(smooth_f.size());
   std::vector<double> alpha_m(w), beta(w), alpha_cm(w), beta_cm(w), alpha_c(w);
-  extractLineConstantsFourPort(bands.input, length, alpha_m, beta, alpha_cm, beta_cm, alpha_c);
+  extractLineConstantsFourPort(bands.input, length, alpha_m, beta, alpha_cm, beta_cm, alpha_c,
+                               bands.input_offsets);
   std::vector<double> alpha_s(ws), beta_s(ws), alpha_cs(ws), beta_cs(ws), alpha_c_s(ws);
-  extractLineConstantsFourPort(bands.smooth, length, alpha_s, beta_s, alpha_cs, beta_cs, alpha_c_s);
+  extractLineConstantsFourPort(bands.smooth, length, alpha_s, beta_s, alpha_cs, beta_cs, alpha_c_s,
+                               bands.smooth_offsets);
   const std::vector<double> alpha_s_band = interpolated(smooth_f, alpha_s, f);
 
   const double dk = result.dk_;
@@ -465,7 +529,8 @@ void materialCharacterizationCalculateRoughnessDualMode(
     ratio[i] = (alpha_m[i] - alpha_d) / (alpha_s_band[i] - alpha_d);
     s[i] = snowball(omega);
   }
-  result.roughnessLevel_ = roughnessLevelOf(leastSquaresSphereCount(ratio, s));
+  result.roughnessLevel_ =
+      roughnessLevelOf(determinedSphereCount(leastSquaresSphereCount(ratio, s)));
   result.dk_ = materialRound(dk, 2);
   result.df_ = materialRound(df, 4);
   emitMessageOutput(MessageLevel::Info, tr("Roughness level calculated successfully."));
@@ -481,14 +546,15 @@ void materialCharacterizationCalculateRoughnessSingleMode(
   const int w = static_cast<int>(f.size());
   const int ws = static_cast<int>(smooth_f.size());
   std::vector<double> alpha_m(w), beta_m(w), alpha_c_m(w);
-  extractLineConstants(bands.input, length, alpha_m, beta_m, alpha_c_m);
+  extractLineConstants(bands.input, length, alpha_m, beta_m, alpha_c_m, bands.input_offsets);
   std::vector<double> alpha_s(ws), beta_s(ws), alpha_cs(ws);
   const bool with_rlgc = result.smoothRlgcData_.has_value();
   if (with_rlgc)
-    materialCharacterizationSmoothConductorLossFromRlgc(
-        bands.smooth, length, *result.smoothRlgcData_, alpha_s, beta_s, alpha_cs);
+    materialCharacterizationSmoothConductorLossFromRlgc(bands.smooth, length,
+                                                        *result.smoothRlgcData_, alpha_s, beta_s,
+                                                        alpha_cs, bands.smooth_offsets);
   else
-    extractLineConstants(bands.smooth, length, alpha_s, beta_s, alpha_cs);
+    extractLineConstants(bands.smooth, length, alpha_s, beta_s, alpha_cs, bands.smooth_offsets);
   const std::vector<double> alpha_s_band = interpolated(smooth_f, alpha_s, f);
   const std::vector<double> alpha_cs_band =
       with_rlgc ? interpolated(smooth_f, alpha_cs, f) : std::vector<double>();
@@ -503,10 +569,11 @@ void materialCharacterizationCalculateRoughnessSingleMode(
     ratio[i] = (alpha_m[i] - alpha_d) / a_c[i];
     s[i] = snowball(omega[i]);
   }
-  const double n0 = leastSquaresSphereCount(ratio, s);
+  const double n0 = determinedSphereCount(leastSquaresSphereCount(ratio, s));
   std::vector<double> x = {0.9 * df, 1.004 * dk, n0};
   NonlinearFitting_DkDf_N(omega, alpha_m, beta_m, a_c, 3, 0.1, 1e-12, kRoughnessTolerances, x,
                           {0.95 * df, 1.01 * dk, n0 + 10.0}, {0.85 * df, 1.004 * dk, n0 - 10.0});
+  for (const double value : x) determinedSphereCount(value);
 
   const std::vector<double> full_f = hertzOf(input);
   QVector<double> dk_curve(static_cast<int>(full_f.size()));

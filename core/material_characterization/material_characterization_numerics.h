@@ -98,16 +98,44 @@ void movingAverage(const double* in, int n, double* out, int w);
 FrequencyValue materialCharacterizationGetSuggestedCutFreq(
     const PelzoParameterMatrix& matrix, MaterialCharacterizationSettings& settings);
 
+// Index range [first, end) of a band of frequency points.
+struct AnalysisBand {
+  int first = 0;
+  int end = 0;
+  int size() const { return end - first; }
+};
+
+// The phase of each line at the first point of a band copy, in whole turns (radians, a multiple
+// of 2π) above the principal value that the copy alone gives: a line whose phase at the band's
+// start is past π would otherwise lose 2π/ℓ from every β.
+struct LinePhaseOffsets {
+  double line12 = 0.0;
+  double line34 = 0.0;
+};
+
+// The offsets of the band of `matrix` (whose ports 1–2, and with `two_lines` 3–4, are the lines
+// of length `length` metres), its phase followed from the first measured point. A sweep that
+// starts above half the inverse of the line's delay takes the turns that keep the phase delay
+// of its first point equal to the group delay. Fails in words when a frequency step is too
+// coarse to follow any line of that length, or when the turns at the sweep's start stay
+// uncertain.
+LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMatrix& matrix,
+                                                          const AnalysisBand& band, double length,
+                                                          bool two_lines);
+
 // α (window 101), β (the unwrapped phase constant, window 221) and the conductor attenuation
 // αc (window 201) of the line between ports 1 and 2 of length `length` (metres); the outputs
-// are sized by the caller (at least the point count) and not resized.
+// are sized by the caller (at least the point count) and not resized. `offsets` adds the turns
+// the first point's phase lacks.
 void extractLineConstants(PelzoParameterMatrix matrix, double length, std::vector<double>& alpha,
-                          std::vector<double>& beta, std::vector<double>& alpha_c);
+                          std::vector<double>& beta, std::vector<double>& alpha_c,
+                          const LinePhaseOffsets& offsets = {});
 // The same for the two lines of a 4-port (ports 1–2 and 3–4); αc of ports 1–2 only.
 void extractLineConstantsFourPort(PelzoParameterMatrix matrix, double length,
                                   std::vector<double>& alpha12, std::vector<double>& beta12,
                                   std::vector<double>& alpha34, std::vector<double>& beta34,
-                                  std::vector<double>& alpha_c12);
+                                  std::vector<double>& alpha_c12,
+                                  const LinePhaseOffsets& offsets = {});
 
 // ---- Dk/Df searches on the Djordjevic–Sarkar model ---------------------------------------------
 
@@ -128,7 +156,9 @@ void searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_
 
 // The dual-mode search: Df by loss balance, the trend of the two modes' excess phase constants,
 // a bounded fit of Dk, Df and that trend, for a small Df with a rising trend the fixed-ratio
-// scan, then both curves over the full grid `full_f`. Dk and Df come out with four decimals.
+// scan (which fits the mode of the larger excess), then both curves over the full grid `full_f`.
+// Dk and Df come out with four decimals. Refuses in words a negative Df of the loss balance and
+// modes whose excess ratio stays below the fit's lowest ratio offset of 0.8.
 void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha_c,
                             std::vector<double> beta1, std::vector<double> beta2,
                             std::vector<double> f, double& dk, double& df,
@@ -141,11 +171,6 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
 // point at or above 0.1 GHz up to, not including, the first at or above the edge. Fewer than
 // five points, or an edge below 0.1 GHz: "The band from 0.1 GHz to %1 GHz holds %2 frequency
 // points; at least 5 are needed.".
-struct AnalysisBand {
-  int first = 0;
-  int end = 0;
-  int size() const { return end - first; }
-};
 AnalysisBand materialCharacterizationAnalysisBand(const std::vector<double>& freqs_ghz,
                                                   double edge_ghz);
 
@@ -163,7 +188,8 @@ void materialCharacterizationSmoothConductorLossFromRlgc(PelzoParameterMatrix sm
                                                          double length, Mesh::RlgcData rlgc,
                                                          std::vector<double>& alpha,
                                                          std::vector<double>& beta,
-                                                         std::vector<double>& alpha_c);
+                                                         std::vector<double>& alpha_c,
+                                                         const LinePhaseOffsets& offsets = {});
 
 void materialCharacterizationCalculateRoughnessSingleMode(
     const PelzoParameterMatrix& input, const PelzoParameterMatrix& smooth,

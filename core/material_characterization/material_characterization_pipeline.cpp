@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Core {
 
@@ -135,6 +136,15 @@ void materialCharacterizationCalculateRoughnessLevel(
   const bool smooth_fits = dual ? smooth_ports == 4 : smooth_ports == 2 || smooth_ports == 4;
   if (!smooth_fits || !input_matrix.isValid() || !fitsTheMode(input_matrix, settings.mode_))
     fail(notSupported(), kFunction, __LINE__);
+  const double length = settings.dutLength_.valueIn(LengthM);
+  if (!(length > 0.0) || !std::isfinite(length))
+    fail(tr("The DUT length must be greater than zero."), kFunction, __LINE__);
+  // The level explains the loss the material leaves over; it needs the material's Dk and Df.
+  if (!(std::isfinite(result.dk_) && result.dk_ >= 1.0 && std::isfinite(result.df_) &&
+        result.df_ >= 0.0))
+    fail(tr("The roughness level could not be determined: the result holds no Dk and Df of a "
+            "material; calculate them first."),
+         kFunction, __LINE__);
   if (dual)
     materialCharacterizationCalculateRoughnessDualMode(input_matrix, smooth_matrix, settings,
                                                        result);

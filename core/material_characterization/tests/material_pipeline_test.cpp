@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -159,6 +160,97 @@ TEST_F(MaterialPipeline, DualModeOnACoupledPair) {
   EXPECT_LE(result.df_, 0.95 * balance.df_ + 5e-5);
 }
 
+// Lines whose phase at the band's start (0.1 GHz) is past π: 30 in and more is about 5 ns.
+// Followed from the first measured point their Dk is that of a short line; a sweep that starts
+// above half the inverse delay takes its turns from the group delay.
+TEST_F(MaterialPipeline, LongLinesKeepTheirPhase) {
+  const auto dk_of = [](double length_in, double start_hz, double step_hz = 1e7) {
+    orim_test::RlgcLineSpec spec;
+    spec.length_m = length_in * 0.0254;
+    const int points = static_cast<int>(std::round((40e9 - start_hz) / step_hz)) + 1;
+    const PelzoParameterMatrix line =
+        orim_test::makeRlgcLine(spec, orim_test::linearFreqs(start_hz, step_hz, points));
+    MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+    settings.dutLength_ = {length_in, LengthIn};
+    MaterialCharacterizationResult result;
+    const std::string error =
+        errorText([&] { Core::materialCharacterizationCalculateDkDf(line, settings, result); });
+    return std::make_pair(result.dk_, error);
+  };
+  const double short_line = dk_of(10.0, 1e7).first;
+  EXPECT_NEAR(short_line, 3.86, 0.01);
+  const struct {
+    double length_in;
+    double start_hz;
+  } cases[] = {{28.0, 1e7}, {30.0, 1e7}, {35.0, 1e7}, {40.0, 1e7},
+               {28.0, 2e8}, {30.0, 2e8}, {40.0, 5e8}};
+  for (const auto& c : cases) {
+    const auto [dk, error] = dk_of(c.length_in, c.start_hz);
+    EXPECT_EQ(error, "no error") << c.length_in;
+    EXPECT_NEAR(dk, short_line, 1e-3) << c.length_in << " in from " << c.start_hz;
+  }
+  // What cannot be resolved is refused in words: a step over which even vacuum turns the phase
+  // by half a turn, and a sweep that starts so high that its turns stay uncertain.
+  EXPECT_EQ(dk_of(30.0, 2e8, 2e8).second,
+            "The frequency step of 200 MHz at 0.4 GHz is too coarse to follow the phase of the "
+            "DUT: steps must stay below 196.7 MHz.");
+  EXPECT_EQ(dk_of(30.0, 1.2e10).second,
+            "The phase of the DUT cannot be followed to DC: the sweep starts at 12 GHz, where the "
+            "line is already about 60 turns long. Measure from a lower frequency.");
+}
+
+// A DUT longer than its stated length (a 10 in line given as 20 in) gives a Dk below 1.
+TEST_F(MaterialPipeline, ADkBelowOneIsRefused) {
+  const PelzoParameterMatrix line = orim_test::makeRlgcLine(tenInchLine(), sweep());
+  const PelzoParameterMatrix pair = mixedMode(orim_test::uncoupledPair(line, line, true));
+  for (const MaterialCharacterizationMode mode :
+       {MaterialCharacterizationMode::Single, MaterialCharacterizationMode::Dual}) {
+    MaterialCharacterizationSettings settings = settingsFor(mode);
+    settings.dutLength_ = {20.0, LengthIn};
+    MaterialCharacterizationResult result;
+    EXPECT_EQ(errorText([&] {
+                Core::materialCharacterizationCalculateDkDf(
+                    mode == MaterialCharacterizationMode::Dual ? pair : line, settings, result);
+              }),
+              "The extracted Dk of 0.965 is below 1, which no material has: check the DUT length "
+              "and the port order of the DUT.");
+    EXPECT_EQ(result.dk_, 0.0);
+  }
+}
+
+// A low-loss pair (Df 0.002) in dual mode: the common mode's copper loss 0.7 of the
+// differential's leaves the excess ratio below the fit's lowest offset, which is refused in
+// words; with more copper loss in the common mode (1.2) the fixed-ratio scan fits the mode of
+// the larger excess and finds Df.
+TEST_F(MaterialPipeline, DualModeOnALowLossPair) {
+  const auto dual = [](double copper_ratio) {
+    orim_test::RlgcLineSpec odd = tenInchLine();
+    odd.z0 = 45.0;
+    odd.df = 0.002;
+    orim_test::RlgcLineSpec even = odd;
+    even.z0 = 58.0;
+    even.skin_k = copper_ratio * odd.skin_k;
+    const std::vector<double> f = sweep();
+    const PelzoParameterMatrix mixed = mixedMode(orim_test::modalPair(
+        orim_test::makeRlgcLine(odd, f), orim_test::makeRlgcLine(even, f), true));
+    MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Dual);
+    MaterialCharacterizationResult result;
+    const std::string error =
+        errorText([&] { Core::materialCharacterizationCalculateDkDf(mixed, settings, result); });
+    return std::make_pair(result, error);
+  };
+  EXPECT_EQ(dual(0.7).second,
+            "The smaller excess phase constant of the two modes is at most 0.57 times the "
+            "larger, below the 0.8 the dual-mode fit allows: the pair does not suit the dual "
+            "mode; use the single mode.");
+  for (const double copper_ratio : {1.05, 1.2, 1.4}) {
+    const auto [result, error] = dual(copper_ratio);
+    EXPECT_EQ(error, "no error") << copper_ratio;
+    EXPECT_NEAR(result.df_, 0.002, 1e-4) << copper_ratio;
+    EXPECT_NEAR(result.dk_, 3.9, 0.005) << copper_ratio;
+  }
+}
+
 // A result that holds the test line's own Dk and Df, as the extraction would leave it.
 MaterialCharacterizationResult withLineMaterial() {
   MaterialCharacterizationResult result;
@@ -232,6 +324,43 @@ TEST_F(MaterialPipeline, RoughnessLevelOfARoughTwin) {
     EXPECT_GT(level, 5.0);
     EXPECT_LT(level, 7.5);
   }
+}
+
+// A smooth model that is no line (an open) or a result without a material's Dk: no level.
+TEST_F(MaterialPipeline, RoughnessLevelThatCannotBeDeterminedIsRefused) {
+  const std::vector<double> f = sweep();
+  const PelzoParameterMatrix line = orim_test::makeRlgcLine(tenInchLine(), f);
+  const PelzoParameterMatrix open = orim_test::makeMatrix(2, f, [](int row, int col, double) {
+    return std::complex<double>(row == col ? 1.0 : 0.0, 0.0);
+  });
+  const MaterialCharacterizationSettings single = settingsFor(MaterialCharacterizationMode::Single);
+  MaterialCharacterizationResult result = withLineMaterial();
+  EXPECT_EQ(errorText([&] {
+              Core::materialCharacterizationCalculateRoughnessLevel(line, open, single, result);
+            }),
+            "The roughness level could not be determined: the smooth model does not match the "
+            "measurement.");
+  EXPECT_FALSE(result.roughnessLevel_.has_value());
+  EXPECT_EQ(result.dk_, 3.9);
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double dk : {std::nan(""), inf, -inf, 0.0, -1.0}) {
+    MaterialCharacterizationResult no_material = withLineMaterial();
+    no_material.dk_ = dk;
+    EXPECT_EQ(errorText([&] {
+                Core::materialCharacterizationCalculateRoughnessLevel(line, line, single,
+                                                                      no_material);
+              }),
+              "The roughness level could not be determined: the result holds no Dk and Df of a "
+              "material; calculate them first.")
+        << dk;
+    EXPECT_FALSE(no_material.roughnessLevel_.has_value());
+  }
+  MaterialCharacterizationSettings no_length = single;
+  no_length.dutLength_ = {-1.0, LengthIn};
+  EXPECT_EQ(errorText([&] {
+              Core::materialCharacterizationCalculateRoughnessLevel(line, line, no_length, result);
+            }),
+            "The DUT length must be greater than zero.");
 }
 
 // A reflectionless line whose loss follows 0.9 sqrt(f) + 0.3 f dB (f in GHz) up to `jump_ghz`
