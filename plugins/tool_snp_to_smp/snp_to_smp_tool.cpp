@@ -413,15 +413,33 @@ void SnpToSmpTool::onLoadAllFilesClicked() {
     return;
   }
 
+  // Every row the method reads takes this folder's network or is emptied: a row that kept
+  // the network of an earlier folder would assemble one result from two measurements.
+  for (SnpToSmp::PortLabel label : snpToSmpAllPortLabels()) {
+    if (!snpToSmpIsPortLabelUsed(label, settings_->getMethod()) || matched.contains(label))
+      continue;
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("The chosen directory has no file \"%1\": the row %2 is empty.")
+                          .arg(snpToSmpPortLabelFileName(label), snpToSmpPortLabelName(label)));
+    clearFileRow(label);
+  }
   int done = 0;
   for (auto it = matched.cbegin(); it != matched.cend(); ++it) {
     const QString path = QDir(folder).filePath(it.value());
     PortNetworkPtr network(new Core::PortNetwork());
-    if (!network->loadMatrixFromTouchstone(path).isEmpty())
+    QString error = network->loadMatrixFromTouchstone(path);
+    // The same port-count check as a row's own load: the assembly reads 4-port elements.
+    if (error.isEmpty())
+      error = fourPortChecker().check(network);
+    if (!error.isEmpty()) {
       emitMessageOutput(MessageLevel::Warning,
-                        tr("Error loading \"%1\"").arg(QDir::toNativeSeparators(path)));
-    else
+                        tr("Error loading \"%1\": %2 The row %3 is empty.")
+                            .arg(QDir::toNativeSeparators(path), error,
+                                 snpToSmpPortLabelName(SnpToSmp::PortLabel(it.key()))));
+      clearFileRow(it.key());
+    } else {
       setFileNetwork(network, it.key());
+    }
     setGlobalProgress(ProgressState::Value, double(++done) / matched.size(), true,
                       QStringLiteral("%p%"));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -443,6 +461,15 @@ void SnpToSmpTool::setFileNetwork(const PortNetworkPtr& network, int label) {
   const QComboBox* combo = rowWidget<QComboBox>(kPortOrderComboName, label);
   applyPortOrder(
       label, combo ? combo->currentData().toInt() : int(Core::PortNetwork::PortOrderSequential));
+}
+
+void SnpToSmpTool::clearFileRow(int label) {
+  loaded_pns_.remove(label);
+  input_pns_.remove(label);
+  if (QLineEdit* edit = rowWidget<QLineEdit>(kLineEditName, label)) {
+    edit->clear();
+    edit->setToolTip(QString());
+  }
 }
 
 void SnpToSmpTool::applyPortOrder(int label, int port_order) {

@@ -94,6 +94,8 @@ class SnpToSmpTool : public ToolBase {
   void updateSettingsFromUi();
   void updateResultLabel();
   void setFileNetwork(const PortNetworkPtr& network, int label);
+  // Empties a row: no network for the calculation, the input plot or the line edit.
+  void clearFileRow(int label);
   void applyPortOrder(int label, int port_order);
   void reloadInputMatrixWidget();
   void reloadResultMatrixWidget();

@@ -195,8 +195,12 @@ TEST_F(SnpToSmpToolTest, FolderLoad) {
       QString("Error loading \"%1\"").arg(QDir::toNativeSeparators(bad.fileName()))));
   EXPECT_EQ(row<QLineEdit>("file_lineedit_%1", IL_RX0)->toolTip(),
             QDir::toNativeSeparators(broken.filePath("IL_RX0.s4p")));
+  // The broken file's row does not keep the earlier folder's network.
+  EXPECT_FALSE(tool_->loadedPns().value(IL_TX1));
+  EXPECT_FALSE(ui()->calculate_button->isEnabled());
 
   // A loaded folder drops the result; the plot check boxes keep their states.
+  loadFolder(dir_.path());
   row<QCheckBox>("file_plot_checkbox_%1", IL_RX0)->setChecked(true);
   ui()->calculate_button->click();
   ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
@@ -249,43 +253,69 @@ TEST_F(SnpToSmpToolTest, CalculateGivesTheKnownMatrix) {
   EXPECT_LT(maxElementDifference(tool_->result()->getOutput16()->getMatrix(), k), 1e-12);
 }
 
-TEST_F(SnpToSmpToolTest, AThreePortInputFailsTheCalculation) {
-  snp_to_smp_test::writePieces(k_, Symmetric, dir_.path());
-  // A Touchstone 2.0 file that declares 3 ports under the name the folder load looks for.
-  QByteArray text = "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 3\n";
-  const std::vector<double> f = k_.getFreqValues(FrequencyHz);
+// A Touchstone 2.0 file of `ports` ports, all elements 0.1, on the frequencies of `k`.
+QByteArray touchstoneOfPorts(const PelzoParameterMatrix& k, int ports) {
+  QByteArray text =
+      "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] " + QByteArray::number(ports) + "\n";
+  if (ports == 2)
+    text += "[Two-Port Data Order] 12_21\n";
+  const std::vector<double> f = k.getFreqValues(FrequencyHz);
   text += "[Number of Frequencies] " + QByteArray::number(int(f.size())) + "\n[Network Data]\n";
   for (double freq : f) {
     text += QByteArray::number(freq, 'g', 17);
-    for (int e = 0; e < 9; ++e) text += " 0.1 0";
+    for (int e = 0; e < ports * ports; ++e) text += " 0.1 0";
     text += "\n";
   }
-  text += "[End]\n";
-  QFile three(dir_.filePath("IL_TX0.s4p"));
-  ASSERT_TRUE(three.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  three.write(text);
-  three.close();
-  loadFolder(dir_.path());
-  ASSERT_TRUE(tool_->loadedPns().value(IL_TX0));
-  EXPECT_EQ(tool_->loadedPns().value(IL_TX0)->getNumPorts(), 3);
-  EXPECT_TRUE(ui()->calculate_button->isEnabled());  // present, the assembly decides
-  // A 3-port row is drawn as it is.
-  row<QCheckBox>("file_plot_checkbox_%1", IL_TX0)->setChecked(true);
-  EXPECT_TRUE(curveTitles(tool_->inputPlot()).contains("IL_TX0 S21 (Magn.)"))
-      << curveTitles(tool_->inputPlot()).join(", ").toStdString();
+  return text + "[End]\n";
+}
 
-  orim_test::LogCapture log;  // the failed assertion's report
-  const QStringList messages = messagesOf([&] { ui()->calculate_button->click(); });
-  EXPECT_TRUE(messages.join("\n").contains("Condition")) << messages.join("\n").toStdString();
-  EXPECT_FALSE(messages.join("\n").contains("Conversion complete."));
-  EXPECT_EQ(ui()->result_pn_label->text(), "Result not calculated yet");
-  EXPECT_FALSE(ui()->result_pn_export_button->isEnabled());
-  EXPECT_FALSE(ui()->result_pn_plot_button->isEnabled());
-  {
-    orim_test::LogCapture assertion;
-    EXPECT_FALSE(tool_->plotToolGetResultPnData());
-    EXPECT_TRUE(assertion.contains("result_ && result_->getOutput16()"));
+// 2-, 3- or 8-port data under a 4-port file name is refused by name, as a row's own load
+// refuses it, instead of being assembled into a 16-port.
+TEST_F(SnpToSmpToolTest, AFileThatIsNotAFourPortIsRefusedByName) {
+  snp_to_smp_test::writePieces(k_, Symmetric, dir_.path());
+  for (int ports : {2, 3, 8}) {
+    loadFolder(dir_.path());
+    ASSERT_TRUE(tool_->loadedPns().value(IL_TX0));
+    ASSERT_TRUE(ui()->calculate_button->isEnabled());
+    QTemporaryDir other;
+    snp_to_smp_test::writePieces(k_, Symmetric, other.path());
+    QFile file(other.filePath("IL_TX0.s4p"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(touchstoneOfPorts(k_, ports));
+    file.close();
+    const QStringList messages = messagesOf([&] { loadFolder(other.path()); });
+    EXPECT_TRUE(messages.contains(QString("Error loading \"%1\": Invalid number of ports. The row "
+                                          "IL_TX0 is empty.")
+                                      .arg(QDir::toNativeSeparators(file.fileName()))))
+        << ports << " " << messages.join("\n").toStdString();
+    EXPECT_FALSE(tool_->loadedPns().value(IL_TX0)) << ports;
+    EXPECT_TRUE(row<QLineEdit>("file_lineedit_%1", IL_TX0)->text().isEmpty()) << ports;
+    EXPECT_FALSE(ui()->calculate_button->isEnabled()) << ports;
   }
+}
+
+// Folder A and then folder B without one row's file: the row does not keep A's network, so
+// no 16-port is assembled from two measurements; the missing file is named.
+TEST_F(SnpToSmpToolTest, AFolderLoadEmptiesTheRowsItHasNoFileFor) {
+  snp_to_smp_test::writePieces(k_, Symmetric, dir_.path());
+  loadFolder(dir_.path());
+  ui()->calculate_button->click();
+  ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
+  QTemporaryDir b;
+  snp_to_smp_test::writePieces(k_, Symmetric, b.path());
+  ASSERT_TRUE(QFile::remove(b.filePath("IL_TX1.s4p")));
+  const QStringList messages = messagesOf([&] { loadFolder(b.path()); });
+  EXPECT_TRUE(messages.contains(
+      "The chosen directory has no file \"IL_TX1.s4p\": the row IL_TX1 is empty."))
+      << messages.join("\n").toStdString();
+  EXPECT_EQ(messages.filter("has no file").size(), 1) << messages.join("\n").toStdString();
+  EXPECT_FALSE(tool_->loadedPns().value(IL_TX1));
+  EXPECT_TRUE(tool_->loadedPns().value(IL_RX0));
+  EXPECT_EQ(row<QLineEdit>("file_lineedit_%1", IL_TX1)->text(), "");
+  EXPECT_EQ(row<QLineEdit>("file_lineedit_%1", IL_TX1)->toolTip(), "");
+  EXPECT_FALSE(tool_->result());
+  EXPECT_FALSE(ui()->calculate_button->isEnabled());
+  EXPECT_FALSE(ui()->result_pn_export_button->isEnabled());
 }
 
 TEST_F(SnpToSmpToolTest, BrowseAndInputPlot) {
