@@ -4,6 +4,7 @@
 // rough model with that level.
 //
 //   ./run.sh --solver -g examples/material_characterization.js examples/mc_pair.s4p
+//   ./run.sh --solver -g examples/material_characterization.js examples/mc_line.s2p
 //
 // The models come from the built-in 2-D cross-section solver; given a working folder as the
 // second argument they come from IMLCRun instead (its path is the setting
@@ -15,10 +16,18 @@ var input = loadBlockFromFile(Cli.getArgument(1));
 var tmp_dir = Cli.getArgumentCount() >= 2 ? Cli.getArgument(2) : "";
 var settings = new MaterialCharacterizationSettings();
 
-// The analysis takes a single-ended 2-port or a mixed-mode 4-port.
+// The analysis takes a single-ended 2-port (single mode: S21 with the stack-up) or a mixed-mode
+// 4-port (dual mode, the settings' default: SDD21 and SCC21). The Material Characterization
+// tool starts in single mode for both, so on a 4-port it shows other Df and roughness figures
+// than this script until its mode is set to dual.
 input.setPortOrderOddEven(settings.getPortOrderOddEven());
-if (input.getNumPorts() >= 4)
+if (input.getNumPorts() >= 4) {
+	settings.setTraceIsDifferential(true);
 	input.convertToDifferentialWithDefaultMapping();
+} else {
+	settings.setTraceIsDifferential(false);
+	settings.setSingleMode(true);
+}
 
 var result = MaterialCharacterization.calculateDkDf(input, settings);
 Out.important("Dk: " + result.getDk() + ", Df: " + result.getDf());

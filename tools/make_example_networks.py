@@ -34,7 +34,7 @@ with the propagation s tau + k sqrt(s) (k = 1e-6): the 2x-thru is A A and the
 total A D A (a uniform line is its own mirror), on 20 MHz .. 40 GHz.
 
 The material characterization pair (mc_pair.s4p) is 10 in of a symmetric coupled stripline
-in per-unit-length form, on 25 MHz .. 20 GHz, odd/even ports (trace a 1-2, trace b 3-4):
+in per-unit-length form, on 25 MHz .. 40 GHz, odd/even ports (trace a 1-2, trace b 3-4):
 each mode has Z = R (1 + j) + j omega L with R = k sqrt(f) and Y = j omega C0 eps(omega) / Dk,
 L = z sqrt(Dk) / c and C0 = sqrt(Dk) / (c z) (c = 2.99792e8 m/s), eps the Djordjevic-Sarkar
 dielectric of Dk 3.9 and Df 0.01 at 1 GHz with corners at 1 Hz and 1 THz, odd mode 50 ohm and
@@ -219,7 +219,7 @@ def sfd_chain(*lines):
     return model
 
 
-MC_FREQS_GHZ = [0.025 * i for i in range(1, 801)]  # 25 MHz .. 20 GHz
+MC_FREQS_GHZ = [0.025 * i for i in range(1, 1601)]  # 25 MHz .. 40 GHz
 MC_LIGHT = 2.99792e8
 MC_DK, MC_DF = 3.9, 0.01
 MC_SKIN_K = 2.06e-3  # ohm / (m sqrt(Hz))

@@ -46,7 +46,7 @@ class MaterialCharacterizationExampleRun : public orim_test::OrimProcessTest {
     const int code = run(arguments);
     const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
     EXPECT_EQ(code, 0) << out.toStdString();
-    for (const char* line : {"[!]: Dk: 3.8", "[!]: Suggested cut-off frequency: 20 GHz",
+    for (const char* line : {"[!]: Dk: 3.8", "[!]: Suggested cut-off frequency: 40 GHz",
                              "[!]: Effective truncation frequency: 20 GHz",
                              "[!]: Roughness level: ", "[!]: Smooth and rough models: 4 ports"})
       EXPECT_TRUE(out.contains(line)) << line << "\n" << out.toStdString();

@@ -192,6 +192,38 @@ TEST_F(CatComToolRunTest, ThreeSystemsOneOfThemFailing) {
   for (int row = 0; row < 3; ++row) EXPECT_EQ(calculated(row), "No") << row;
 }
 
+// The example pair numbers its lines 1-3 and 2-4, so the table's Port Order becomes [1 2 3 4];
+// the through's loss at the Nyquist frequency (6.45 GHz at 12.89 GBd) is then the odd mode's
+// closed form: a 44 ohm line of 208 ps with the loss factor 3e-6.
+TEST_F(CatComToolRunTest, TheExamplePairWithItsPortOrder) {
+  ASSERT_TRUE(startSolver());
+  Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+  system->thru_pn.reset(new Core::PortNetwork());
+  ASSERT_EQ(system->thru_pn->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"),
+            "");
+  system->thru_pn->setName("coupled_pair.s4p");
+  tool_->addEntryToInputList(system);
+  tool_->settings()->setParameterValueString("Port Order", "[1 2 3 4]");
+  tool_->updateWidgetStates();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_EQ(calculated(0), "Yes") << outputs_.join('|').toStdString();
+  select(list()->index(0, 0));
+  QStandardItemModel* report = tool_->reportModel();
+  double il_db = 0.0;
+  bool found = false;
+  for (int r = 0; r < report->rowCount(); ++r)
+    if (report->index(r, 0).data().toString() == "IL dB at Fnq") {
+      il_db = report->index(r, 1).data().toString().toDouble(&found);
+    }
+  ASSERT_TRUE(found);
+  const double hz = 12.890625e9 / 2;
+  const std::complex<double> s(0.0, 2 * M_PI * hz);
+  const std::complex<double> p = std::exp(-s * 208e-12 - 3e-6 * std::sqrt(s));
+  const double g = (44.0 - 50.0) / 94.0;
+  const double expected = -20.0 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)));
+  EXPECT_NEAR(il_db, expected, 0.02);
+}
+
 TEST_F(CatComToolRunTest, AnUndecodableChunkEndsTheJobAndKeepsTheWorkbench) {
   ASSERT_TRUE(startSolver());
   for (const char* name : {"a", "b", "c"}) tool_->addEntryToInputList(comSystem(name));

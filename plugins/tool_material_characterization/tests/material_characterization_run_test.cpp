@@ -294,6 +294,29 @@ TEST_F(MaterialCharacterizationRunTest, BuiltInSolverDualModeFromTheDut) {
   EXPECT_EQ(dragged[0]->getMatrix(), page_->smoothBlock()->getMatrix());
 }
 
+// The shipped single-ended line with the page's default settings: 10 in of 50 ohm stripline in a
+// laminate of Dk 3.9 and Df 0.01 at 1 GHz, read back with the built-in model.
+TEST_F(MaterialCharacterizationRunTest, TheExampleLineWithTheDefaultSettings) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  ASSERT_TRUE(ui_->trace_type_se_radio->isChecked());
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::openFile(ORIM_SOURCE_DIR "/examples/mc_line.s2p"));
+    ui_->input_pn1_browse_button->click();
+  }
+  ASSERT_TRUE(page_->inputPn1());
+  ASSERT_TRUE(ui_->calculate_button->isEnabled());
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  EXPECT_NEAR(page_->result()->dk_, 3.9, 0.039);
+  // Single mode lowers Df until the measured loss exceeds the conductor and dielectric losses by
+  // a margin at the top of the band, so it reads below the laminate's.
+  EXPECT_GT(page_->result()->df_, 0.007);
+  EXPECT_LE(page_->result()->df_, 0.01);
+  EXPECT_EQ(ui_->rough_block_label->text(), "Rough matrix calculated");
+}
+
 TEST_F(MaterialCharacterizationRunTest, WithoutTheStackUpOnlyTheResultReturns) {
   openPage();
   ASSERT_TRUE(startSolver());

@@ -200,7 +200,7 @@ TEST_F(PcrCheckToolRunTest, TheExamplesAreGoodWithTheDefaultSettings) {
   ASSERT_EQ(fresh->ui()->data_rate_lineedit->text(), "20");
   QList<PortNetworkPtr> examples;
   for (const char* name : {"matched_line.s2p", "coupled_pair.s4p", "two_pairs.s8p", "line_10in.s4p",
-                           "line_5in.s4p", "line_2in.s4p"}) {
+                           "line_5in.s4p", "line_2in.s4p", "mc_pair.s4p", "mc_line.s2p"}) {
     PortNetworkPtr pn(new Core::PortNetwork());
     ASSERT_EQ(pn->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + name), "");
     examples << pn;
@@ -208,6 +208,25 @@ TEST_F(PcrCheckToolRunTest, TheExamplesAreGoodWithTheDefaultSettings) {
   ASSERT_EQ(fresh->addMatricesToInputPnList(examples, true), "");
   tool_ = fresh;
   ASSERT_TRUE(pressAndWait(fresh->ui()->check_all_button));
+  for (int row = 0; row < examples.size(); ++row)
+    for (int t = 0; t < 3; ++t)
+      EXPECT_EQ(cell(row, M::kPassivityColumn + t), "Good")
+          << examples[row]->getName().toStdString();
+}
+
+// The EUL FEXT examples end at 20 GHz, where the stand-in IMLCRun's models end; the check wants
+// 1.5 times the data rate, so they are Good at 13 Gbps.
+TEST_F(PcrCheckToolRunTest, TheTwentyGigahertzExamplesAreGoodAtThirteenGbps) {
+  ASSERT_TRUE(startSolver());
+  QList<PortNetworkPtr> examples;
+  for (const char* name : {"eul_thru.s2p", "eul_fext.s4p"}) {
+    PortNetworkPtr pn(new Core::PortNetwork());
+    ASSERT_EQ(pn->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + name), "");
+    examples << pn;
+  }
+  ui()->data_rate_lineedit->setText("13");
+  ASSERT_EQ(tool_->addMatricesToInputPnList(examples, true), "");
+  ASSERT_TRUE(pressAndWait(ui()->check_all_button));
   for (int row = 0; row < examples.size(); ++row)
     for (int t = 0; t < 3; ++t)
       EXPECT_EQ(cell(row, M::kPassivityColumn + t), "Good")
