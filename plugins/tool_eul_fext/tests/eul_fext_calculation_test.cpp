@@ -11,6 +11,7 @@
 #include "plugins/tool_eul_fext/tests/eul_fext_test_page.h"
 #include "testing/fake_imlcrun/eul_fext_structures.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
 #include "ui_eul_fext_widget.h"
 
@@ -164,6 +165,30 @@ TEST_F(EulFextCalculationTest, CalculateFromTheDutsAndRecalculateTheRoughMatrix)
 // The built-in solver chosen: the solver's script error, "Calculation failed.", no results;
 // with temporary folders kept the job's folder stays and the user is told so. A rough
 // recalculation without a result runs nothing.
+// The shipped THRU (a single-ended 2-port, so the THRU's trace type is set to single-ended) and
+// EUL structure, browsed with the page's other settings at their defaults and the fake as
+// IMLCRun: the stack-up's core and prepreg Dk come back.
+TEST_F(EulFextCalculationTest, TheExampleFilesWithASingleEndedThru) {
+  ASSERT_TRUE(startWithImlcrun(true));
+  ui_->thru_trace_type_se_radio->click();
+  const struct {
+    QPushButton* button;
+    const char* file;
+  } inputs[] = {{ui_->thru_input_pn1_browse_button, "eul_thru.s2p"},
+                {ui_->eul_input_pn1_browse_button, "eul_fext.s4p"}};
+  for (const auto& input : inputs) {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(
+        orim_test::Answer::openFile(QStringLiteral(ORIM_SOURCE_DIR "/examples/") + input.file));
+    input.button->click();
+  }
+  ASSERT_TRUE(page_->inputThruPn1() && page_->inputEulPn1());
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  EXPECT_NEAR(page_->result()->dkCoreAt1GHz_, orim_test::kEulFextDkCore, 0.02);
+  EXPECT_NEAR(page_->result()->dkPrepregAt1GHz_, orim_test::kEulFextDkPrepreg, 0.02);
+}
+
 TEST_F(EulFextCalculationTest, FailuresLeaveNoResults) {
   ASSERT_TRUE(startWithImlcrun(false));
   setDuts();
