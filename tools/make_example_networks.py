@@ -322,10 +322,12 @@ def write_time_to_snp_csv(path):
 
 
 # The S4P to S16P set: two lanes (TX0/RX0 and TX1/RX1 pairs, four pairs in all), each pair the
-# lossy coupled pair of coupled_pair.s4p; pairs couple with NEXT = x (1 - P^2) and
-# FEXT = -x s t P (P the pair's mean through, x = 0.01, t = 50 ps), 100 MHz .. 20 GHz. The files
-# carry the sequential order: a pair's near lines on ports 1, 2 and its far lines on 3, 4; a
-# coupling file has the aggressor pair's lines on ports 1, 2 and the victim's on 3, 4.
+# lossy coupled pair of coupled_pair.s4p; pairs couple through their facing lines (the
+# aggressor's second and the victim's first) with NEXT = x (1 - P^2) and FEXT = -x s t P (P the
+# pair's mean through, x = 0.01, t = 50 ps), so the differential crosstalk SDD21 of a coupling
+# file is -NEXT / 2 or -FEXT / 2; 100 MHz .. 20 GHz. The files carry the sequential order: a
+# pair's near lines on ports 1, 2 and its far lines on 3, 4; a coupling file has the aggressor
+# pair's lines on ports 1, 2 and the victim's on 3, 4.
 S16P_FREQS_GHZ = [0.1 * i for i in range(1, 201)]
 S16P_COUPLING = 0.01
 S16P_FEXT_T = 50e-12
@@ -346,9 +348,8 @@ def s16p_coupling(far_end):
         m = [[0j] * 4 for _ in range(4)]
         for i in range(4):
             m[i][i] = a
-        for r in (0, 1):
-            for c in (2, 3):
-                m[r][c] = m[c][r] = x
+        # Only the facing lines couple: the aggressor's second line and the victim's first.
+        m[1][2] = m[2][1] = x
         return m
     return model
 

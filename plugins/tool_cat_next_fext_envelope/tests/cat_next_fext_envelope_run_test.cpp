@@ -3,11 +3,16 @@
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_tool.h"
 
 #include "common/comm/data_chunk_core.h"
+#include "plugin_tools/plot/plot_widget.h"
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_job.h"
 #include "plugins/tool_cat_next_fext_envelope/tests/cat_next_fext_test_support.h"
 #include "ui_cat_next_fext_envelope_tool.h"
 
 #include <QTest>
+
+#include <qwt_plot_curve.h>
+
+#include <complex>
 
 #include "testing/event_loop.h"
 #include "testing/solver_session/job_chunks.h"
@@ -77,6 +82,60 @@ TEST_F(CatNextFextRunTest, ThreeSystemsTheSecondWithATwoPortThru) {
   EXPECT_EQ(list->index(1, 1).data().toString(), "-");
   EXPECT_TRUE(tool_->ui()->save_report_button->isEnabled());
   EXPECT_TRUE(outputs_.join('|').contains("Error: ")) << outputs_.join('|').toStdString();
+}
+
+// A system of the S4P to S16P example files, whose pairs number their lines 1-3 and 2-4 (port
+// order "1->N+1"): TX0's lane as THRU, its NEXT onto RX0 and FEXT onto RX1. The coupling files
+// join one line of each pair, so the Max NEXT curve is SDD21 = x (1 - P^2) / 2 with x = 0.01
+// and P the pair's mean through (even mode 56 ohm 210 ps, odd mode 44 ohm 208 ps).
+TEST_F(CatNextFextRunTest, TheExampleLaneWithItsPortOrder) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->port_order_combo->setCurrentIndex(1);
+  auto load = [](const char* name) {
+    PortNetworkPtr pn(new Core::PortNetwork());
+    EXPECT_EQ(pn->loadMatrixFromTouchstone(QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/") +
+                                           name),
+              "");
+    pn->setName(name);
+    return pn;
+  };
+  Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+  system->thru_pn = load("IL_TX0.s4p");
+  system->next_pns = {load("NEXT_TX0_RX0.s4p")};
+  system->fext_pns = {load("FEXT_TX0_RX1.s4p")};
+  tool_->addEntryToInputList(system);
+  tool_->updateWidgetStates();
+  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+  ASSERT_NE(tool_->job(), nullptr);
+  JobResult finished(*tool_->job());
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  const QString passed = tool_->inputModel()->index(0, 1).data().toString();
+  EXPECT_TRUE(passed == "Yes" || passed == "No") << passed.toStdString();
+  tool_->ui()->input_files_treeview->selectionModel()->select(
+      tool_->inputModel()->index(0, 0),
+      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  PlotWidget* plot = tool_->criterionPlot(Core::CatNextFextMaxNext);
+  ASSERT_TRUE(plot);
+  ASSERT_FALSE(plot->getCurves().empty());
+  const QwtPlotCurve* measured = plot->getCurves()[0].first;
+  ASSERT_GT(measured->dataSize(), 10u);
+  using Complex = std::complex<double>;
+  auto through = [](double hz, double z, double tau, double k) {
+    const Complex s(0.0, 2 * M_PI * hz);
+    const Complex p = std::exp(-s * tau - k * std::sqrt(s));
+    const double g = (z - 50.0) / (z + 50.0);
+    return p * (1.0 - g * g) / (1.0 - g * g * p * p);
+  };
+  double worst = 0.0;
+  for (size_t i = 0; i < measured->dataSize(); ++i) {
+    const QPointF point = measured->sample(i);
+    const double hz = point.x() * 1e6;
+    const Complex mean =
+        (through(hz, 56.0, 210e-12, 2.5e-6) + through(hz, 44.0, 208e-12, 3e-6)) / 2.0;
+    const double expected = 20.0 * std::log10(std::abs(0.01 * (1.0 - mean * mean)) / 2.0);
+    worst = std::max(worst, std::abs(point.y() - expected));
+  }
+  EXPECT_LT(worst, 1e-3);
 }
 
 TEST_F(CatNextFextRunTest, BadChunksEndTheJobAndKeepTheWorkbench) {

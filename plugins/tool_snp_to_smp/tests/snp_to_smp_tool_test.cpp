@@ -418,7 +418,8 @@ TEST_F(SnpToSmpToolTest, ExportDragAndUiState) {
 
 // The shipped two-lane set with the page's default settings: each pair the lossy coupled pair of
 // the examples (even mode 56 ohm 210 ps, odd mode 44 ohm 208 ps, loss factors 2.5e-6 and
-// 3e-6), coupled to the others by NEXT x (1 - P^2) and FEXT -x s t P, x = 0.01, t = 50 ps.
+// 3e-6), coupled to the others through their facing lines by NEXT x (1 - P^2) and FEXT
+// -x s t P, x = 0.01, t = 50 ps.
 TEST_F(SnpToSmpToolTest, TheExampleSetWithTheDefaultSettings) {
   loadFolder(QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp"));
   ASSERT_TRUE(ui()->calculate_button->isEnabled());
@@ -444,13 +445,15 @@ TEST_F(SnpToSmpToolTest, TheExampleSetWithTheDefaultSettings) {
     const Complex through = (even_t + odd_t) / 2.0;
     const Complex next = 0.01 * (1.0 - through * through);
     const Complex fext = -0.01 * Complex(0.0, 2 * M_PI * hz) * 50e-12 * through;
-    // TX0 runs 1, 2 -> 9, 10 and RX0 3, 4 -> 11, 12; TX1 5, 6 -> 13, 14.
+    // TX0 runs 1, 2 -> 9, 10, RX0 3, 4 -> 11, 12 and TX1 5, 6 -> 13, 14; TX0's second line faces
+    // RX0's first, RX0's second TX1's first.
     const struct {
       int row, col;
       Complex value;
     } elements[] = {{9, 1, through},  {10, 1, (even_t - odd_t) / 2.0},
                     {11, 3, through}, {1, 1, (even_r + odd_r) / 2.0},
-                    {3, 1, next},     {13, 3, fext}};
+                    {2, 3, next},     {3, 1, 0.0},
+                    {4, 13, fext},    {3, 13, 0.0}};
     for (const auto& e : elements)
       worst = std::max(worst, std::abs(m.getComplex(e.row - 1, e.col - 1, p) - e.value));
   }
