@@ -276,6 +276,46 @@ TEST_F(DeltaL1LToolTest, PluginAndSharedPanel) {
   EXPECT_EQ(DeltaL1LTool::sharedDock(), panel) << "a second set-up creates nothing";
 }
 
+// The example tree (testing/data/deltal_1l: two DUTs of two 5 in measurements each, their
+// lines numbered 1-3 and 2-4) with the trace length and port order it needs: DUT_A's loss per
+// inch at 4 GHz is the closed form of its two measurements, whose dielectric terms differ by 2 %.
+TEST_F(DeltaL1LToolTest, TheExampleTreeWithItsLengthAndPortOrder) {
+  ASSERT_TRUE(startSolver());
+  Ui::DeltaL1LDockWidget* form = dock()->form();
+  ASSERT_TRUE(form->diff_mode_checkbox->isChecked());
+  form->trace_length_spinbox->setValue(5.0);
+  form->diff_mode_port_order_combo->setCurrentIndex(1);
+  for (const char* dut : {"DUT_A", "DUT_B"}) {
+    form->dut_add_button->click();
+    selectRow(form->dut_treeview, dock()->dutModel()->rowCount() - 1);
+    QList<PortNetworkPtr> list;
+    for (const char* file : {"meas_1.s4p", "meas_2.s4p"}) {
+      PortNetworkPtr pn(new Core::PortNetwork());
+      ASSERT_EQ(pn->loadMatrixFromTouchstone(
+                    QStringLiteral(ORIM_SOURCE_DIR "/testing/data/deltal_1l/") + dut + "/" + file),
+                "");
+      pn->setName(file);
+      list << pn;
+    }
+    dock()->addMeasurements(list);
+  }
+  ASSERT_TRUE(calculate()) << outputs_.join('\n').toStdString();
+  // Per DUT a title row, then the report frequencies (4 GHz first): mean, maximum and minimum.
+  // The loss per inch is 20 log10(e) (k sqrt(pi f) + g 2 pi f), k = 1.95e-7, g = 7.3e-13 for
+  // DUT_A and 1.5 times that for DUT_B, the second measurement's g 2 % higher.
+  const double f = 4e9, db = 20.0 * std::log10(std::exp(1.0));
+  const double skin = db * 1.95e-7 * std::sqrt(M_PI * f);
+  QStandardItemModel* info = tool_->dutInfoModel();
+  for (int d = 0; d < 2; ++d) {
+    const double dielectric = db * 7.3e-13 * (d == 0 ? 1.0 : 1.5) * 2 * M_PI * f;
+    const int row = 6 * d + 1;
+    ASSERT_LT(row, info->rowCount());
+    EXPECT_NEAR(info->item(row, 0)->text().toDouble(), skin + 1.01 * dielectric, 0.002) << d;
+    EXPECT_NEAR(info->item(row, 1)->text().toDouble(), skin + 1.02 * dielectric, 0.002) << d;
+    EXPECT_NEAR(info->item(row, 2)->text().toDouble(), skin + dielectric, 0.002) << d;
+  }
+}
+
 TEST_F(DeltaL1LToolTest, CalculationPlotsTablesReportAndStaleResults) {
   ASSERT_TRUE(startSolver());
   fillDuts();

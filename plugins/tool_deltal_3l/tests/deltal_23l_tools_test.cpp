@@ -276,6 +276,31 @@ TEST_F(DeltaL23LToolTest, LayoutsOfTwoAndThreeTraces) {
   EXPECT_TRUE(three->mainWidget()->inputPlot()->getCurves().empty());
 }
 
+// Two traces with the one setting the example pairs need, their port order (the default lengths
+// are theirs, 10 in and 5 in): the length difference measures the line's closed-form loss per
+// inch.
+TEST_F(DeltaL23LToolTest, TwoTracesOfTheExamples) {
+  ASSERT_TRUE(startSolver());
+  const QSharedPointer<DeltaL23LTool> tool = open("deltal_2l");
+  ASSERT_TRUE(tool);
+  Ui::DeltaL23LDockWidget* form = tool->dockWidget()->form();
+  for (QComboBox* order : {form->trace1_port_order_combo, form->trace2_port_order_combo}) {
+    ASSERT_EQ(order->currentText(), "1→2, ..., 2N-1→2N");
+    order->setCurrentIndex(1);
+  }
+  EXPECT_EQ(form->trace1_length_spinbox->value(), 10.0);
+  EXPECT_EQ(form->trace2_length_spinbox->value(), 5.0);
+  tool->dockWidget()->setTraceNetwork(1, example("line_10in.s4p"));
+  tool->dockWidget()->setTraceNetwork(2, example("line_5in.s4p"));
+  ASSERT_TRUE(calculate(*tool)) << outputs_.join('\n').toStdString();
+  QStandardItemModel* freq = tool->mainWidget()->freqReportModel();
+  ASSERT_GE(freq->rowCount(), 2);
+  EXPECT_EQ(freq->item(0, 0)->text(), "Frequency: 4.00 GHz");
+  EXPECT_EQ(freq->horizontalHeaderItem(1)->text(), "dB/in");
+  EXPECT_NEAR(freq->item(1, 1)->text().toDouble(), orim_test::exampleTraceLossDbPerInch(4e9),
+              0.002);
+}
+
 TEST_F(DeltaL23LToolTest, ThreeTracesEndToEnd) {
   ASSERT_TRUE(startSolver());
   const QSharedPointer<DeltaL23LTool> tool = open("deltal_3l");
