@@ -4,6 +4,7 @@
 
 #include "core/pcr/pcr_algo.h"
 #include "core/pcr/pcr_meta_types.h"
+#include "plugin_tools/plot/plot_widget.h"
 #include "plugins/tool_cat_ilrl_envelope/cat_ilrl_envelope_job.h"
 #include "plugins/tool_cat_ilrl_envelope/tests/cat_ilrl_test_support.h"
 #include "ui_cat_ilrl_envelope_tool.h"
@@ -11,6 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <qwt_plot_curve.h>
+
+#include <complex>
 
 #include "testing/event_loop.h"
 #include "testing/solver_session/solver_session_test.h"
@@ -85,6 +90,35 @@ TEST_F(CatILRLRunTest, VerdictsAndPcrCellsOfTwoPairs) {
       }
     }
   }
+}
+
+// The example pair, opened as a file, with the port order its lines need ("1->N+1") and the
+// default criterion: the IL plot's SDD21 is the odd mode's closed form, a 44 ohm line of 208 ps
+// with the loss factor 3e-6.
+TEST_F(CatILRLRunTest, TheExamplePairWithItsPortOrder) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->port_order_combo->setCurrentIndex(1);
+  PortNetworkPtr pn(new Core::PortNetwork());
+  ASSERT_EQ(pn->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"), "");
+  pn->setName("coupled_pair.s4p");
+  tool_->addInputPortNetworks({pn});
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_TRUE(cell(0, 1) == "Yes" || cell(0, 1) == "No") << cell(0, 1).toStdString();
+  ASSERT_FALSE(tool_->ilPlot()->getCurves().empty());
+  const QwtPlotCurve* sdd21 = tool_->ilPlot()->getCurves()[0].first;
+  EXPECT_EQ(sdd21->title().text(), "SDD21");
+  ASSERT_EQ(sdd21->dataSize(), 800u);
+  double worst = 0.0;
+  for (size_t i = 0; i < sdd21->dataSize(); ++i) {
+    const QPointF point = sdd21->sample(i);
+    const std::complex<double> s(0.0, 2 * M_PI * point.x() * 1e6);
+    const std::complex<double> p = std::exp(-s * 208e-12 - 3e-6 * std::sqrt(s));
+    const double g = (44.0 - 50.0) / 94.0;
+    worst = std::max(
+        worst, std::abs(point.y() -
+                        20.0 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)))));
+  }
+  EXPECT_LT(worst, 1e-6);
 }
 
 TEST_F(CatILRLRunTest, AnUnusableCustomFileLeavesTheRowsUnchecked) {
