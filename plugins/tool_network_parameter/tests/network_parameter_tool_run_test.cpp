@@ -122,6 +122,41 @@ TEST_F(NetworkParameterToolRunTest, HybridModeOfTwoPairs) {
   EXPECT_LT(worst, 1e-12);
 }
 
+// The example pair in the default operation, the hybrid mode, with its two pairs: the near
+// lines (1, 2) and the far ones (3, 4) give SDD21 = the odd mode's closed form, a 44 ohm line of
+// 208 ps with the loss factor 3e-6, and SCC21 the even mode's (56 ohm, 210 ps, 2.5e-6).
+TEST_F(NetworkParameterToolRunTest, HybridModeOfTheExamplePair) {
+  PortNetworkPtr pair(new PortNetwork());
+  ASSERT_EQ(pair->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"), "");
+  pair->setName("coupled_pair.s4p");
+  add(pair);
+  ASSERT_EQ(ui()->param_conversion_mode_combo->currentIndex(), int(NetworkParameterToHybrid));
+  // Choosing the mode builds its pair table, as a user who picks it does.
+  choose(NetworkParameterToSingleEnded);
+  choose(NetworkParameterToHybrid);
+  ui()->portdef_output_numports_spinbox->setValue(2);
+  convert();
+  ASSERT_EQ(results()->rowCount(), 1);
+  ASSERT_TRUE(results()->isValidAt(0)) << outputs_.join('|').toStdString();
+  const PortNetworkPtr hybrid = results()->networkAt(0);
+  const std::vector<double> hz = hybrid->getMatrix().getFreqValues(FrequencyHz);
+  ASSERT_EQ(hz.size(), 800u);
+  auto through = [](double f, double z, double tau, double k) {
+    const cd s(0.0, 2 * M_PI * f);
+    const cd p = std::exp(-s * tau - k * std::sqrt(s));
+    const double g = (z - 50.0) / (z + 50.0);
+    return p * (1.0 - g * g) / (1.0 - g * g * p * p);
+  };
+  double worst = 0.0;
+  for (size_t k = 0; k < hz.size(); ++k) {
+    worst =
+        std::max(worst, std::abs(element(hybrid, 1, 0, k) - through(hz[k], 44.0, 208e-12, 3e-6)));
+    worst =
+        std::max(worst, std::abs(element(hybrid, 3, 2, k) - through(hz[k], 56.0, 210e-12, 2.5e-6)));
+  }
+  EXPECT_LT(worst, 1e-8);
+}
+
 TEST_F(NetworkParameterToolRunTest, ReorderingByTheGrid) {
   const PortNetworkPtr three = network(orim_test::numberedMatrix(3, 4), "three");
   add(three);
