@@ -75,6 +75,52 @@ TEST_F(SfdResultsTest, ArrivingAtResultsDeembedsTheDeviceAndApplyAddsTheBounds) 
   EXPECT_EQ(tool_->lowerBoundPn(), lower);
 }
 
+// The shipped total structure and 2x-thru through every page with the wizard's defaults: the
+// result is the device between the halves, a 45 ohm line of 300 ps with the propagation
+// s tau + 1e-6 sqrt(s), within 0.03 below 32 GHz.
+TEST_F(SfdResultsTest, TheExampleFilesGiveTheDeviceLine) {
+  ASSERT_TRUE(startSolver());
+  ASSERT_TRUE(ui()->dut_2_fixture_2_radiobutton->isChecked());
+  ui()->next_page_button->click();
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFile(ORIM_SOURCE_DIR "/examples/sfd_total.s2p"));
+    ui()->total_block_browse_button->click();
+  }
+  ASSERT_TRUE(tool_->totalBlockInfo().hasBlock());
+  ui()->next_page_button->click();
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFiles({ORIM_SOURCE_DIR "/examples/sfd_2xthru.s2p"}));
+    ui()->fixture_2x_add_button->click();
+  }
+  ASSERT_EQ(tool_->fixtures2x().size(), 1);
+  ASSERT_TRUE(extract(2)) << solverFiles().toStdString();
+  ui()->next_page_button->click();
+  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
+  ui()->next_page_button->click();
+  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->results_page);
+  ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000))
+      << outputs_.join("\n").toStdString();
+  const PelzoParameterMatrix& m = tool_->resultPnInfo().getBlock()->getMatrix();
+  ASSERT_EQ(m.getNumPorts(), 2u);
+  double worst = 0.0;
+  for (pelzo_uint64 p = 0; p < m.getNumFreqs(); ++p) {
+    const double hz = m.getFreq()[p];
+    if (hz > 32e9)
+      break;
+    const std::complex<double> s(0.0, 2 * M_PI * hz);
+    const std::complex<double> t = std::exp(-s * 300e-12 - 1e-6 * std::sqrt(s));
+    const double g = (45.0 - 50.0) / 95.0;
+    const std::complex<double> s11 = g * (1.0 - t * t) / (1.0 - g * g * t * t);
+    const std::complex<double> s21 = t * (1.0 - g * g) / (1.0 - g * g * t * t);
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c)
+        worst = std::max(worst, std::abs(m.getComplex(r, c, p) - (r == c ? s11 : s21)));
+  }
+  EXPECT_LT(worst, 0.03);
+}
+
 TEST_F(SfdResultsTest, AFailedDeembeddingChangesNothing) {
   ASSERT_TRUE(startSolver());
   ASSERT_NO_FATAL_FAILURE(toDefineDeembedding());
