@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -71,6 +72,29 @@ TEST_F(PageTest, AvailableComponentsPerTypeAndFilter) {
   ui()->diff_mode_checkbox->setChecked(true);
   EXPECT_TRUE(ui()->diff_mode_port_order_combo->isEnabled());
   EXPECT_EQ(tool_->componentsModel()->item(0)->text(), "Magn(SDD11)");
+}
+
+// The example matched line opened through the page: Magn(S21) is 0 dB and Phase(S21) the
+// lossless 200 ps delay, -360 f 200 ps degrees (wrapped).
+TEST_F(PageTest, TheExampleMatchedLine) {
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFiles({ORIM_SOURCE_DIR "/examples/matched_line.s2p"}));
+    ui()->add_file_button->click();
+  }
+  addComponents({"Magn(S21)", "Phase(S21)"});
+  render();
+  const auto curves = tool_->plotWidget()->getCurves();
+  ASSERT_EQ(curves.size(), 2u);
+  const auto magnitude = component_plot_test::samples(curves[0].first);
+  const auto phase = component_plot_test::samples(curves[1].first);
+  ASSERT_EQ(magnitude.size(), 800u);
+  ASSERT_EQ(phase.size(), 800u);
+  for (size_t k = 0; k < magnitude.size(); ++k) {
+    EXPECT_NEAR(magnitude[k].y(), 0.0, 1e-6) << k;
+    const double degrees = -360.0 * phase[k].x() * 1e9 * 200e-12;
+    EXPECT_NEAR(std::remainder(phase[k].y() - degrees, 360.0), 0.0, 1e-6) << k;
+  }
 }
 
 TEST_F(PageTest, PlotListEntriesColoursAndCheckStates) {

@@ -148,6 +148,29 @@ TEST_F(MatrixPlotTest, IdentityAndFirstStart) {
   EXPECT_TRUE(ui()->export_plot_info_button->isHidden());
 }
 
+// The example matched line opened through the page: S21 in magnitude and phase is a lossless
+// 200 ps delay, 0 dB and -360 f 200 ps degrees (wrapped).
+TEST_F(MatrixPlotTest, TheExampleMatchedLine) {
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFiles({ORIM_SOURCE_DIR "/examples/matched_line.s2p"}));
+    ui()->add_file_button->click();
+  }
+  ASSERT_EQ(tool_->getFileCount(), 1);
+  toggle(0, "S21");
+  toggle(1, "S21");
+  ASSERT_EQ(curves().size(), 2u);
+  const auto magnitude = samples(curves()[0].first);
+  const auto phase = samples(curves()[1].first);
+  ASSERT_EQ(magnitude.size(), 800u);
+  ASSERT_EQ(phase.size(), 800u);
+  for (size_t k = 0; k < magnitude.size(); ++k) {
+    EXPECT_NEAR(magnitude[k].y(), 0.0, 1e-6) << k;
+    const double degrees = -360.0 * magnitude[k].x() * 1e9 * 200e-12;
+    EXPECT_NEAR(std::remainder(phase[k].y() - degrees, 360.0), 0.0, 1e-6) << k;
+  }
+}
+
 TEST_F(MatrixPlotTest, FilesUiStateAndDrops) {
   orim_test::AnsweredQuestions questions;
   QStringList paths;

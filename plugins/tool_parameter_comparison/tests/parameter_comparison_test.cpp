@@ -182,6 +182,30 @@ TEST_F(ParameterComparisonTest, PlotsShowThePickedErrors) {
   }
 }
 
+// Two example files of one closed form: a lane of the S4P to S16P set is the coupled pair on
+// every second point of coupled_pair.s4p, so the relative error of the preselected S21 stays
+// at the files' rounding.
+TEST_F(ParameterComparisonTest, TheExampleLaneAgainstTheExamplePair) {
+  ASSERT_TRUE(tool_);
+  const struct {
+    QPushButton* button;
+    const char* file;
+  } inputs[] = {{controls()->input1_block_browse_button, "snp_to_smp/IL_TX0.s4p"},
+                {controls()->input2_block_browse_button, "coupled_pair.s4p"}};
+  for (const auto& input : inputs) {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFile(QStringLiteral(ORIM_SOURCE_DIR "/examples/") + input.file));
+    input.button->click();
+  }
+  ASSERT_EQ(tool_->plots().size(), 1);
+  const std::vector<PlotCurveEntry> curves = tool_->plots()[0]->getCurves();
+  ASSERT_EQ(curves.size(), 1u);
+  const QwtPlotCurve* relative = curves[0].first;
+  ASSERT_EQ(relative->dataSize(), 200u);
+  for (size_t i = 0; i < relative->dataSize(); ++i)
+    EXPECT_LT(relative->sample(i).y(), 1e-5) << relative->sample(i).x();
+}
+
 TEST_F(ParameterComparisonTest, InfiniteErrorsStayOutOfThePlot) {
   panel()->setInputPn(1, network(2, "p", [](int r, int c, double) { return r != c ? 0.5 : 0.0; }));
   panel()->setInputPn(2, network(2, "m", [](int r, int c, double) { return r != c ? -0.5 : 0.0; }));
