@@ -25,6 +25,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -290,23 +292,22 @@ void ComponentPlotTool::onImportPlotInfoClicked() {
 
   // Each saved look goes to the entry of its curve's label (the first of repeated labels), with
   // the entry's row as its curve index, so the saved colours survive later list changes.
+  QHash<QString, int> first_rows;
+  for (int row = plot_model_.rowCount() - 1; row >= 0; --row)
+    first_rows.insert(plot_model_.item(row)->data(kLabelRole).toString(), row);
   QSet<int> taken;
+  const bool was_updating = std::exchange(updating_plot_model_, true);
   for (const PlotXmlData::CurveEntry& curve : xml.getCurves()) {
     const QString label = curve.second ? curve.second->name() : QString();
-    QStandardItem* item = nullptr;
-    for (int row = 0; row < plot_model_.rowCount(); ++row) {
-      if (plot_model_.item(row)->data(kLabelRole).toString() == label) {
-        if (!taken.contains(row))
-          item = plot_model_.item(row);
-        break;
-      }
-    }
+    const int row = first_rows.value(label, -1);
+    QStandardItem* item = row >= 0 && !taken.contains(row) ? plot_model_.item(row) : nullptr;
     if (!PELZO_SOFT_ASSERT(item))
       continue;
-    taken.insert(item->row());
-    curve.second->setCurveIndex(item->row());
+    taken.insert(row);
+    curve.second->setCurveIndex(row);
     item->setData(QVariant::fromValue(curve.second), kCurveSettingsRole);
   }
+  updating_plot_model_ = was_updating;
   withWaitCursor([this] { renderPlot(); });
 }
 
@@ -705,10 +706,16 @@ void ComponentPlotTool::renderPlot() {
   }
   const bool x_linear = ui_->x_axis_linear_plot_radio->isChecked();
   const bool y_linear = ui_->y_axis_linear_plot_radio->isChecked();
-  if (smith)
-    renderSmithRows();
-  else
-    renderCartesianRows(type, x_linear, y_linear);
+  {
+    // The rows take their curve numbers while the curves are added: a redraw per row would
+    // draw the whole plot once for each of them. It is drawn once below.
+    const bool was_updating = std::exchange(updating_plot_model_, true);
+    if (smith)
+      renderSmithRows();
+    else
+      renderCartesianRows(type, x_linear, y_linear);
+    updating_plot_model_ = was_updating;
+  }
 
   setComponentPlotAxisTitles(target, plot_data_.toList(), frequency_unit_,
                              type == PlotComponentMagnPhase, x_linear, y_linear, type);
