@@ -112,12 +112,16 @@ PlotCurveDialog::PlotCurveDialog(const QSharedPointer<PlotCurveSettings>& curve_
           &PlotCurveDialog::onSymbolColorButtonClicked);
 
   name_lineedit_->setText(curve_settings_->name());
-  thickness_spinbox_->setValue(std::clamp(curve_settings_->thickness(), 1, 20));
+  thickness_spinbox_->setValue(std::clamp(curve_settings_->thickness(),
+                                          PlotCurveSettings::kMinThickness,
+                                          PlotCurveSettings::kMaxThickness));
   curve_color_ = curve_settings_->curveColor();
   updateCurveColorPreview();
   symbol_color_ = curve_settings_->symbolColor();
   updateSymbolColorPreview();
-  symbol_size_spinbox_->setValue(std::clamp(curve_settings_->symbolSize(), 2, 20));
+  symbol_size_spinbox_->setValue(std::clamp(curve_settings_->symbolSize(),
+                                            PlotCurveSettings::kMinSymbolSize,
+                                            PlotCurveSettings::kMaxSymbolSize));
 
   QSize icon_size;
   lineStyleIcon(Qt::SolidLine, &icon_size);
@@ -162,7 +166,8 @@ void PlotCurveDialog::buildForm() {
   separator("line_2", container, &line_box);
   form->addRow(line_box);
 
-  thickness_spinbox_ = spinBox("thickness_spinbox", 1, 20, container);
+  thickness_spinbox_ = spinBox("thickness_spinbox", PlotCurveSettings::kMinThickness,
+                               PlotCurveSettings::kMaxThickness, container);
   form->addRow(label(tr("Curve &Thickness:"), thickness_spinbox_),
                withSpacer(thickness_spinbox_, container));
   curve_color_preview_label_ = new QLabel(container);
@@ -178,7 +183,8 @@ void PlotCurveDialog::buildForm() {
   separator("line_3", container, &line_box);
   form->addRow(line_box);
 
-  symbol_size_spinbox_ = spinBox("symbol_size_spinbox", 2, 20, container);
+  symbol_size_spinbox_ = spinBox("symbol_size_spinbox", PlotCurveSettings::kMinSymbolSize,
+                                 PlotCurveSettings::kMaxSymbolSize, container);
   form->addRow(label(tr("Symbol Si&ze:"), symbol_size_spinbox_),
                withSpacer(symbol_size_spinbox_, container));
   symbol_color_preview_label_ = new QLabel(container);

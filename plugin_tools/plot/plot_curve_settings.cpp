@@ -13,6 +13,8 @@
 #include <qwt_symbol.h>
 #include <qwt_text.h>
 
+#include <algorithm>
+
 namespace {
 
 const char kElement[] = "curveSettings";
@@ -120,5 +122,10 @@ void PlotCurveSettings::unserialize(QXmlStreamReader& xml) {
   readInt(attributes, "symbolSize", symbol_size_);
   readText(attributes, "symbolColor", symbol_color_);
   readInt(attributes, "symbolStyle", symbol_style_);
+  // A pen or symbol thousands of pixels wide takes the drawing seconds per curve.
+  if (attributes.hasAttribute("thickness"))
+    thickness_ = std::clamp(thickness_, kMinThickness, kMaxThickness);
+  if (attributes.hasAttribute("symbolSize"))
+    symbol_size_ = std::clamp(symbol_size_, kMinSymbolSize, kMaxSymbolSize);
   xml.skipCurrentElement();
 }

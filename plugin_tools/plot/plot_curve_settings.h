@@ -15,6 +15,12 @@ class QXmlStreamWriter;
 
 class PlotCurveSettings {
  public:
+  // What the curve dialog offers; values read from a file are held to it as well.
+  static constexpr int kMinThickness = 1;
+  static constexpr int kMaxThickness = 20;
+  static constexpr int kMinSymbolSize = 2;
+  static constexpr int kMaxSymbolSize = 20;
+
   PlotCurveSettings(int curve_index, const QSharedPointer<PlotSettings>& plot_settings);
 
   // Captures from the curve what is not fixed yet; true exactly on the first capture.
@@ -25,6 +31,7 @@ class PlotCurveSettings {
   void serialize(QXmlStreamWriter& xml) const;
   // Reads a "curveSettings" element and skips to its end. A missing attribute leaves its
   // value as it was; the colours count as fixed only when "curveColor" names a colour.
+  // Thickness and symbol size are held to the dialog's ranges.
   void unserialize(QXmlStreamReader& xml);
 
   int curveIndex() const { return curve_index_; }

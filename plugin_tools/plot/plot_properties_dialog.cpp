@@ -230,6 +230,24 @@ int storedTabIndex(const QString& key) {
 
 }  // namespace
 
+std::optional<std::pair<int, int>> PlotPropertiesDialog::valueRange(const QString& key) {
+  // Axis keys count for every axis, also those without a page of their own.
+  QString name = key;
+  for (const char* prefix : {"left_", "right_", "bottom_", "top_"}) {
+    if (name.startsWith(QLatin1String(prefix))) {
+      name.remove(0, int(qstrlen(prefix)));
+      break;
+    }
+  }
+  std::optional<std::pair<int, int>> range;
+  forEachRow([&](const Row& row, const QString& full_name, int) {
+    if ((row.kind == RowKind::Number || row.kind == RowKind::Size) &&
+        (full_name == key || QLatin1String(row.name) == name))
+      range = std::make_pair(row.minimum, row.maximum);
+  });
+  return range;
+}
+
 PlotPropertiesDialog::PlotPropertiesDialog(const QPointer<PlotWidget>& plot, QWidget* parent)
     : QDialog(parent), plot_(plot) {
   if (!PELZO_SOFT_ASSERT(plot_))

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 class PlotWidget;
 class QLabel;
@@ -27,6 +28,11 @@ class PlotPropertiesDialog : public QDialog {
   // parent: the plot's frame widget, which owns the dialog while it runs.
   PlotPropertiesDialog(const QPointer<PlotWidget>& plot, QWidget* parent);
   ~PlotPropertiesDialog() override;
+
+  // The range that the dialog's spin boxes give a number or size setting, by its key (plot
+  // dimensions: each of width and height; axis settings: with or without an axis prefix);
+  // nothing for the settings it shows no spin box for.
+  static std::optional<std::pair<int, int>> valueRange(const QString& key);
 
  public slots:
   // Stores or removes every row, applies the look to the plot and re-renders it with its axis

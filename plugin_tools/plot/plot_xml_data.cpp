@@ -6,6 +6,7 @@
 #include "libraries/support/text_helpers.h"
 #include "plugin_tools/plot/curve_qwt_plot.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_properties_dialog.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 
@@ -18,6 +19,9 @@
 #include <QXmlStreamWriter>
 
 #include <qwt_plot_curve.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -245,8 +249,26 @@ void PlotXmlData::unserializeSettings(QXmlStreamReader& xml) {
       const int semicolon = text.indexOf(';');
       const QString width_text = semicolon >= 0 ? text.left(semicolon) : QString();
       const QString height_text = text.mid(semicolon >= 0 ? semicolon + 1 : 1);
-      value = QSize(std::max(width_text.toInt(), kMinimumDimension),
-                    std::max(height_text.toInt(), kMinimumDimension));
+      // No larger than the appearance dialog lets a plot be (the plot dimensions are the
+      // only sizes): every pixel is painted.
+      const int largest =
+          std::max(PlotPropertiesDialog::valueRange(QStringLiteral("plot_dimensions"))
+                       .value_or(std::make_pair(0, 0))
+                       .second,
+                   kMinimumDimension);
+      value = QSize(std::clamp(width_text.toInt(), kMinimumDimension, largest),
+                    std::clamp(height_text.toInt(), kMinimumDimension, largest));
+    } else if (const auto range = PlotPropertiesDialog::valueRange(name)) {
+      // Numbers within what the appearance dialog offers: a tick precision of 2e9 prints
+      // labels of two billion digits.
+      bool ok = false;
+      const double number = value.toString().trimmed().toDouble(&ok);
+      if (!ok || !std::isfinite(number)) {
+        logWarning(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + "Ignoring the value \"" +
+                   value.toString() + "\" of \"" + name + "\": not a number.");
+        continue;
+      }
+      value = int(std::clamp(std::round(number), double(range->first), double(range->second)));
     }
     if (name == QLatin1String("version") || name.isEmpty())
       continue;

@@ -223,13 +223,57 @@ TEST_F(PlotXmlDataTest, SizeAttributes) {
   } cases[] = {{"300;400", QSize(300, 400)},
                {"10;-5", QSize(200, 200)},
                {"x;500", QSize(200, 500)},
-               {"9700", QSize(200, 700)}};
+               {"9700", QSize(200, 700)},
+               // No larger than the appearance dialog lets a plot be.
+               {"20000;20000", QSize(10000, 10000)},
+               {"300;99999999999", QSize(300, 200)}};
   for (const auto& c : cases) {
     write("size.xml",
           document(QByteArray("<plotSettings __size__plot_dimensions=\"") + c.value + "\"/>"));
     ASSERT_EQ(load("size.xml"), QString());
     EXPECT_EQ(AppSettings::getValue(settings().key("plot_dimensions")).toSize(), c.size) << c.value;
   }
+}
+
+// Numbers from a file are held to what the appearance and curve dialogs offer: a tick
+// precision of 2e9 or a pen thousands of pixels wide would take the drawing minutes.
+TEST_F(PlotXmlDataTest, NumbersAreHeldToTheDialogRanges) {
+  const struct {
+    const char* key;
+    const char* value;
+    QVariant stored;  // invalid: not stored
+  } cases[] = {
+      {"left_axis_tick_label_precision", "2000000000", 100},
+      {"bottom_axis_tick_label_precision", "2e9", 100},
+      {"top_axis_tick_label_precision", "-5", 1},
+      {"right_axis_tick_label_precision", "7", 7},
+      {"curve_default_thickness", "500", 20},
+      {"curve_default_symbol_size", "1", 2},
+      {"mesh_line_thickness", "3.6", 4},
+      {"mesh_line_thickness", "wide", QVariant()},
+      {"curve_default_thickness", "nan", QVariant()},
+      {"grid_enabled", "true", QString("true")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    write("numbers.xml", document(QByteArray("<plotSettings ") + c.key + "=\"" + c.value + "\"/>"));
+    ASSERT_EQ(load("numbers.xml"), QString());
+    const QString key = settings().key(c.key);
+    EXPECT_EQ(AppSettings::valueExists(key), c.stored.isValid());
+    if (c.stored.isValid()) {
+      EXPECT_EQ(AppSettings::getValue(key).toString(), c.stored.toString());
+    }
+  }
+
+  write("curve.xml", document("<plotData><curveInfo><curveSettings thickness=\"1000000\" "
+                              "symbolSize=\"0\"/></curveInfo><curveInfo><curveSettings "
+                              "thickness=\"3\" symbolSize=\"9\"/></curveInfo></plotData>"));
+  ASSERT_EQ(load("curve.xml"), QString());
+  ASSERT_EQ(data_->getCurves().size(), 2u);
+  EXPECT_EQ(data_->getCurves()[0].second->thickness(), 20);
+  EXPECT_EQ(data_->getCurves()[0].second->symbolSize(), 2);
+  EXPECT_EQ(data_->getCurves()[1].second->thickness(), 3);
+  EXPECT_EQ(data_->getCurves()[1].second->symbolSize(), 9);
 }
 
 TEST_F(PlotXmlDataTest, UnwritableTarget) {
