@@ -9,6 +9,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
+#include "libraries/support/regular_file.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
@@ -451,7 +452,10 @@ void UsbCableTool::onLoadAllFilesClicked() {
     return;
   AppSettings::setValue(key, folder);
 
-  const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+  // FIFOs and devices are listed too, so that one under a file's name is reported as what it
+  // is instead of leaving its row silently unloaded.
+  const QStringList files =
+      QDir(folder).entryList(QDir::Files | QDir::System, QDir::Name | QDir::IgnoreCase);
   QMap<int, QString> matched;
   for (int file_type : Core::UsbCable::getAllFileTypes(settings_->getComplianceType())) {
     const QRegularExpression pattern(
@@ -474,7 +478,12 @@ void UsbCableTool::onLoadAllFilesClicked() {
   for (auto it = matched.cbegin(); it != matched.cend(); ++it) {
     const QString path = folder + QLatin1Char('/') + it.value();
     auto network = PortNetworkPtr::create();
-    if (!network->loadMatrixFromTouchstone(path).isEmpty())
+    const QString kind = nonRegularFileKind(path);
+    if (!kind.isEmpty())
+      emitMessageOutput(
+          MessageLevel::Warning,
+          tr("\"%1\" is %2, not a Touchstone file.").arg(QDir::toNativeSeparators(path), kind));
+    else if (!network->loadMatrixFromTouchstone(path).isEmpty())
       emitMessageOutput(MessageLevel::Warning,
                         tr("Error loading \"%1\"").arg(QDir::toNativeSeparators(path)));
     else

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using orim_test::Answer;
@@ -156,6 +158,14 @@ TEST_F(UsbCableToolTest, FolderLoadAndEnableRules) {
   loadFolder(three);
   EXPECT_EQ(messages.lines,
             QStringList{"Error loading \"" + QDir::toNativeSeparators(broken.fileName()) + "\""});
+  EXPECT_EQ(tool_->inputPns().value(2), dd);
+  // A FIFO under the name is said to be one, and never opened.
+  ASSERT_TRUE(QFile::remove(broken.fileName()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(broken.fileName()).constData(), 0600), 0);
+  messages.lines.clear();
+  loadFolder(three);
+  EXPECT_EQ(messages.lines, QStringList{"\"" + QDir::toNativeSeparators(broken.fileName()) +
+                                        "\" is a FIFO (named pipe), not a Touchstone file."});
   EXPECT_EQ(tool_->inputPns().value(2), dd);
 
   // Low-speed names only under type 3: the high-speed folder has none of them.
