@@ -85,6 +85,16 @@ QVector<double>& DeltaLGetLossPerInch(QVector<double>& out, const QVector<double
   if (length == 0.0 || !std::isfinite(length))
     fail(tr("The length difference of the traces must not be zero."), "Core::DeltaLGetLossPerInch",
          __LINE__);
+  // No transmission (-inf dB) would be an infinite loss per inch, and NaN none at all; both
+  // would be fitted and reported as numbers.
+  for (int i = 0; i < values.size(); ++i)
+    if (!std::isfinite(values[i]))
+      fail(tr("The insertion loss at point %1 is %2: it gives no loss per inch.")
+               .arg(i + 1)
+               .arg(std::isnan(values[i]) ? tr("not a number")
+                    : values[i] < 0.0     ? tr("-\u221e dB")
+                                          : tr("+\u221e dB")),
+           "Core::DeltaLGetLossPerInch", __LINE__);
   out.resize(values.size());
   for (int i = 0; i < values.size(); ++i) out[i] = -(values[i] / length);
   return out;

@@ -35,7 +35,8 @@ struct DeltaLFittingData {
 double DeltaLCheckTraceLength(double inches);
 
 // out[i] = -(values[i] / length): a dB insertion loss over a length becomes a
-// positive loss per unit length. Refuses a zero or non-finite length.
+// positive loss per unit length. Refuses a zero or non-finite length, and a
+// value that is not finite (no transmission, -inf dB, or NaN).
 QVector<double>& DeltaLGetLossPerInch(QVector<double>& out, const QVector<double>& values,
                                       double length);
 

@@ -153,6 +153,15 @@ TEST(DeltaLFit, LossPerInchAndRefusedSeries) {
        "The length difference of the traces must not be zero."},
       {"NaN length", [&] { Core::DeltaLGetLossPerInch(out, {1.0}, std::nan("")); },
        "The length difference of the traces must not be zero."},
+      {"no transmission",
+       [&] {
+         Core::DeltaLGetLossPerInch(out, {-2.0, -INFINITY}, 2.0);
+       },
+       "The insertion loss at point 2 is -\u221e dB: it gives no loss per inch."},
+      {"NaN loss", [&] { Core::DeltaLGetLossPerInch(out, {std::nan("")}, 2.0); },
+       "The insertion loss at point 1 is not a number: it gives no loss per inch."},
+      {"infinite gain", [&] { Core::DeltaLGetLossPerInch(out, {INFINITY}, 2.0); },
+       "The insertion loss at point 1 is +\u221e dB: it gives no loss per inch."},
       {"empty fit", [&] { Core::DeltaLGetFittedCurve({}, {}, values); }, lengths},
       {"longer loss",
        [&] {

@@ -179,6 +179,8 @@ TEST_F(DeltaLSolverRun, FailuresAreScriptErrorsThatNameTheFunction) {
             "  Out.important('loss ' +\n"
             "                Util.createArrayFromDoubleVector(DeltaL.getLossperInch([-2, -4], "
             "2))); });\n"
+            "attempt('no transmission', function() { DeltaL.getLossperInch([-2, -Infinity], 2); "
+            "});\n"
             "0;\n");
   ASSERT_EQ(script("run.js"), 0) << output_.toStdString();
   const char* expected[] = {
@@ -205,6 +207,8 @@ TEST_F(DeltaLSolverRun, FailuresAreScriptErrorsThatNameTheFunction) {
       "zero fit: getUncertainty: Error getting uncertainty data.: The uncertainty at 4 GHz is not "
       "a number: the fitted curve is zero there or the data are not finite.",
       "loss 1,2",
+      "no transmission: getLossperInch: Error getting loss per inch.: The insertion loss at "
+      "point 2 is -\u221e dB: it gives no loss per inch.",
   };
   for (const char* text : expected)
     EXPECT_TRUE(output_.contains(QString::fromUtf8(text))) << text << "\n" << output_.toStdString();
