@@ -1,8 +1,145 @@
 #include "platform/process_job.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <initializer_list>
+
+namespace {
+
+// Everything the tree keeper does is a plain system call: it is the child of
+// a threaded process, forked without exec, so locks of the C library (malloc,
+// stdio, fork handlers) may be held by threads that do not exist here.
+
+// A fork that runs no fork handlers and takes no locks.
+pid_t rawFork() {
+  return pid_t(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+}
+
+void closeDescriptorsFrom(int first) {
+  if (::syscall(SYS_close_range, unsigned(first), ~0u, 0u) == 0)
+    return;
+  rlimit limit{};
+  const rlim_t last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                          ? limit.rlim_cur
+                          : 65536;
+  for (rlim_t fd = rlim_t(first); fd < last; ++fd) ::close(int(fd));
+}
+
+// Appends the decimal digits of value at text; returns the end.
+char* appendNumber(char* text, long value) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = char('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (count > 0) *text++ = digits[--count];
+  return text;
+}
+
+// The parent of a process from /proc/<pid>/stat, -1 when unknown. The line
+// is "pid (name) state ppid ..."; the name may hold anything, so its last
+// ')' ends it.
+pid_t parentOf(long pid) {
+  char path[40] = "/proc/";
+  char* end = appendNumber(path + 6, pid);
+  const char kStat[] = "/stat";
+  for (const char* c = kStat; *c != '\0'; ++c) *end++ = *c;
+  *end = '\0';
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  char text[512];
+  const ssize_t size = ::read(fd, text, sizeof(text));
+  ::close(fd);
+  ssize_t at = size - 1;
+  while (at >= 0 && text[at] != ')') --at;
+  at += 4;  // ") S "
+  if (at <= 4 || at >= size)
+    return -1;
+  long parent = 0;
+  for (; at < size && text[at] >= '0' && text[at] <= '9'; ++at)
+    parent = parent * 10 + (text[at] - '0');
+  return pid_t(parent);
+}
+
+// Sends SIGKILL to every child of the calling process (a zombie ignores it).
+// The children are found in /proc; a child stays this process's own until it
+// is reaped here, so none of the numbers can name a stranger meanwhile.
+void killChildren() {
+  const pid_t self = ::getpid();
+  const int dir = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return;
+  struct Entry {
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+  };
+  alignas(8) char buffer[8192];
+  for (;;) {
+    const long size = ::syscall(SYS_getdents64, dir, buffer, sizeof(buffer));
+    if (size <= 0)
+      break;
+    for (long at = 0; at < size;) {
+      const Entry* entry = reinterpret_cast<const Entry*>(buffer + at);
+      at += entry->length;
+      long pid = 0;
+      const char* c = entry->name;
+      for (; *c >= '0' && *c <= '9'; ++c) pid = pid * 10 + (*c - '0');
+      if (*c == '\0' && pid > 0 && pid != self && parentOf(pid) == self)
+        ::kill(pid_t(pid), SIGKILL);
+    }
+  }
+  ::close(dir);
+}
+
+// Kills the program's group while the unreaped program still holds the
+// group's number, then every process the tree leaves below the keeper, until
+// none is left; returns the program's wait status.
+int endTree(pid_t program) {
+  ::kill(-program, SIGKILL);
+  int program_status = 0;
+  for (;;) {
+    killChildren();
+    int status = 0;
+    const pid_t ended = ::waitpid(-1, &status, 0);
+    if (ended < 0) {
+      if (errno == EINTR)
+        continue;
+      break;  // no child left
+    }
+    if (ended == program)
+      program_status = status;
+  }
+  return program_status;
+}
+
+[[noreturn]] void endBySignal(int signal_number) {
+  // No core file of the keeper's copy of the starter.
+  ::prctl(PR_SET_DUMPABLE, 0);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  ::sigaction(signal_number, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::kill(::getpid(), signal_number);
+  ::_exit(128 + signal_number);
+}
+
+}  // namespace
 
 ProcessJobObject::ProcessJobObject(bool allow_breakaway)
     : owner_(::getpid()), allow_breakaway_(allow_breakaway) {}
@@ -11,6 +148,65 @@ void ProcessJobObject::enterAsChild() const {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != owner_)
     ::_exit(1);
+}
+
+void ProcessJobObject::enterAsTreeKeeper() const {
+  // The signals that end the tree wait for sigwaitinfo; the program gets the
+  // mask back.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGCHLD, SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+    sigaddset(&ending, signal_number);
+  sigset_t previous;
+  ::sigprocmask(SIG_BLOCK, &ending, &previous);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigaction(SIGCHLD, &default_action, nullptr);
+
+  // The owner's death asks the keeper to end the tree.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != owner_)
+    ::_exit(1);
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+  const pid_t keeper = ::getpid();
+  const pid_t program = rawFork();
+  if (program == 0) {
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != keeper)
+      ::_exit(1);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return;
+  }
+  if (program < 0)
+    ::_exit(127);
+  // The starter learns that the program runs when the exec closes the
+  // descriptors it shares with it; the keeper holds none of them.
+  closeDescriptorsFrom(3);
+
+  int asked_to_end = 0;
+  for (;;) {
+    siginfo_t info{};
+    const int signal_number = ::sigwaitinfo(&ending, &info);
+    if (signal_number < 0)
+      continue;
+    if (signal_number != SIGCHLD) {
+      asked_to_end = signal_number;
+      break;
+    }
+    // Ended, but left unreaped: its number keeps naming its group.
+    siginfo_t program_info{};
+    if (::waitid(P_PID, id_t(program), &program_info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        program_info.si_pid == program)
+      break;
+  }
+  const int status = endTree(program);
+  if (asked_to_end != 0)
+    endBySignal(asked_to_end);
+  if (WIFSIGNALED(status))
+    endBySignal(WTERMSIG(status));
+  ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
 ProcessJobHandle createProcessJobObject(bool allow_breakaway) {

@@ -5,6 +5,8 @@
 // child is put into it in the child itself, right after fork: it asks the
 // kernel for SIGKILL when its parent goes away, then checks that the parent
 // is still the one that made the job (it may have died before the request).
+// A program that starts processes of its own is started under a keeper that
+// ends its whole process tree (enterAsTreeKeeper).
 
 #include <sys/types.h>
 
@@ -22,6 +24,20 @@ class ProcessJobObject {
   // For the child between fork and exec (QProcess::setupChildProcess): ties
   // the calling process to the owner. Uses only async-signal-safe calls.
   void enterAsChild() const;
+
+  // For the child between fork and exec of a program that may start
+  // processes of its own (the outside field solver). Ties the child to the
+  // owner like enterAsChild, but the child stays behind as the keeper of the
+  // program's process tree: only a process forked from it returns, to exec
+  // the program in a process group of its own. The keeper adopts orphans
+  // (PR_SET_CHILD_SUBREAPER), so the whole tree stays below it, a process
+  // that left the group or lost its parent included. When the program ends,
+  // when the keeper is asked to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT) and
+  // when the owner dies, it kills the whole tree and then ends as the
+  // program did (its exit code or its signal), or by the signal that asked
+  // it to end. The starter therefore sees the program's own end; it must not
+  // SIGKILL the keeper (QProcess::kill) while the tree should be ended.
+  void enterAsTreeKeeper() const;
 
  private:
   pid_t owner_;

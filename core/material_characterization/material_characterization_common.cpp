@@ -62,23 +62,28 @@ QString tr(const char* text) {
   return QCoreApplication::translate("Core::MaterialCharacterization", text);
 }
 
-// The IMLCRun child: with a job object it is tied to the solver right after fork, so it ends
-// when the solver ends, however the solver ends.
+// The IMLCRun child. With a job object it is started under a keeper tied to the solver
+// (ProcessJobObject::enterAsTreeKeeper): IMLCRun and every process it starts end when IMLCRun
+// ends, when the run is abandoned and when the solver ends, however the solver ends.
 class ImlcProcess : public QProcess {
  public:
   explicit ImlcProcess(ProcessJobHandle job) : job_(std::move(job)) {}
   ~ImlcProcess() override {
-    // Never leave a running IMLCRun behind an exception.
+    // Never leave a running IMLCRun behind an exception. Asked first, so that the keeper ends
+    // the whole tree; a kill would end the keeper alone.
     if (state() != NotRunning) {
-      kill();
-      waitForFinished(5000);
+      terminate();
+      if (!waitForFinished(5000)) {
+        kill();
+        waitForFinished(5000);
+      }
     }
   }
 
  protected:
   void setupChildProcess() override {
     if (job_)
-      job_->enterAsChild();
+      job_->enterAsTreeKeeper();
   }
 
  private:

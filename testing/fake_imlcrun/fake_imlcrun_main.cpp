@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,37 @@ void logCall(int argc, char** argv) {
   log.write(entry);
 }
 
+// Starts the two processes of the spawn mode and returns their ids.
+QList<qint64> spawnProcesses() {
+  QList<qint64> spawned;
+  const pid_t in_group = ::fork();
+  if (in_group == 0) {
+    ::sleep(60);
+    ::_exit(0);
+  }
+  spawned << in_group;
+  // A new session of its own, whose child is orphaned at once.
+  int ids[2];
+  if (::pipe(ids) != 0)
+    return spawned;
+  const pid_t leaving = ::fork();
+  if (leaving == 0) {
+    ::setsid();
+    const pid_t orphan = ::fork();
+    if (orphan == 0) {
+      ::sleep(60);
+      ::_exit(0);
+    }
+    const bool written = ::write(ids[1], &orphan, sizeof(orphan)) == sizeof(orphan);
+    ::_exit(written ? 0 : 1);
+  }
+  pid_t orphan = 0;
+  if (::read(ids[0], &orphan, sizeof(orphan)) == sizeof(orphan))
+    spawned << orphan;
+  ::waitpid(leaving, nullptr, 0);
+  return spawned;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
@@ -40,7 +73,12 @@ int main(int argc, char** argv) {
   const QByteArray mode = qgetenv("FAKE_IMLCRUN_MODE");
   if (mode == "crash")
     std::abort();
-  if (mode == "sleep") {
+  if (mode == "spawn") {
+    QByteArray ids;
+    for (const qint64 pid : spawnProcesses()) ids += QByteArray::number(pid) + "\n";
+    writeFile(QString::fromLatin1(fake_imlcrun::kSpawnedLog), ids);
+  }
+  if (mode == "sleep" || mode == "spawn") {
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("FAKE_IMLCRUN_SLEEP_S", &ok);
     ::sleep(ok ? unsigned(seconds) : 30u);
