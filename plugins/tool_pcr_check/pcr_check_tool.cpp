@@ -39,10 +39,12 @@
 #include <QDoubleValidator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QStyle>
 #include <QUrl>
 
 #include <qwt_plot.h>
@@ -119,6 +121,28 @@ QString qualityStyleSheet() {
   }
   return sheet;
 }
+
+// The scroll area of the element picker asks for the picker's whole size, with room for a
+// vertical scroll bar, so that a page that is only too low does not also scroll sideways.
+class PickerScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    if (widget() == nullptr)
+      return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return widget()->sizeHint() + QSize(frame + bar, frame);
+  }
+
+ protected:
+  // A rebuilt picker changes its size hint; the page's layout has to hear of it.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+      updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -211,15 +235,14 @@ QPointer<QWidget> PcrCheckTool::run() {
   total_passivity_plot_.reset(new PlotWidget(type_id + QStringLiteral("/total_passivity_plot")));
   for (const auto& plot :
        {magnitude_plot_, phase_plot_, pulse_response_plot_, total_passivity_plot_})
-    plot->getWidget()->setMinimumSize(250, 250);
+    plot->getWidget()->setSizeAtLeast(QSize(250, 250));
 
-  // The picker scrolls inside its box: the column it shares with the result choices keeps
-  // their width, so a 16-port's 256 buttons do not squeeze the plot beside them.
-  auto* picker_area = new QScrollArea(ui_->result_component_matrix_container);
+  // The picker grows with the page up to the size of its buttons and scrolls only where the
+  // page is smaller than that; the plot beside it keeps at least its minimum width.
+  auto* picker_area = new PickerScrollArea(ui_->result_component_matrix_container);
   picker_area->setObjectName(QStringLiteral("result_component_matrix_scroll_area"));
   picker_area->setFrameShape(QFrame::NoFrame);
   picker_area->setWidgetResizable(true);
-  picker_area->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   pn_matrix_widget_ = std::make_unique<PortNetworkMatrixWidget>(picker_area);
   pn_matrix_widget_->button_group_->setExclusive(true);
   picker_area->setWidget(pn_matrix_widget_->tabWidget());

@@ -206,9 +206,11 @@ TEST_F(PcrCheckResultsTest, LabelsAndPickerFollowTheCurrentRow) {
   EXPECT_TRUE(ui()->check_all_button->isEnabled());
 }
 
-TEST_F(PcrCheckResultsTest, ASixteenPortPickerScrollsAndThePlotKeepsItsWidth) {
-  page_->resize(1100, 800);
-  page_->show();
+// The element picker grows with the page: where the page is too small for a 16-port's 256
+// buttons beside a plot of its minimum width, the picker takes all the room left to it and
+// scrolls; with room enough it shows every button and no scroll bar, and the plot takes the
+// rest.
+TEST_F(PcrCheckResultsTest, ASixteenPortPickerGrowsWithThePage) {
   PortNetworkPtr big(new PortNetwork());
   big->setMatrix(orim_test::makeMatrix(16, orim_test::linearFreqs(1e8, 1e8, 20),
                                        [](int r, int c, double) {
@@ -218,21 +220,51 @@ TEST_F(PcrCheckResultsTest, ASixteenPortPickerScrollsAndThePlotKeepsItsWidth) {
   big->setName("sixteen");
   ASSERT_EQ(tool_->addToInputPnList(lines("four"), false), "");
   ASSERT_EQ(tool_->addToInputPnList(big, false), "");
+  // The picker is rebuilt on a shown page, as after a check.
+  page_->resize(800, 600);
+  page_->show();
   store(0, result(model()->networkAt(0), 1.0));
   spinFor(50);
-  const int plot_width = ui()->widget_3->width();
-  ASSERT_GT(plot_width, 400);
-
   store(1, result(model()->networkAt(1), 1.0));
-  spinFor(50);
-  EXPECT_EQ(pickerButtons(), 256);
-  EXPECT_EQ(ui()->widget_3->width(), plot_width);
-  // The buttons are all there and reached by scrolling inside the picker's box.
+  ASSERT_EQ(pickerButtons(), 256);
   auto* area = ui()->result_component_matrix_container->findChild<QScrollArea*>();
   ASSERT_NE(area, nullptr);
-  EXPECT_EQ(area->widget(), tool_->matrixWidget()->tabWidget());
-  EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
-  EXPECT_LT(area->width(), tool_->matrixWidget()->tabWidget()->sizeHint().width());
+  ASSERT_EQ(area->widget(), tool_->matrixWidget()->tabWidget());
+  auto wholeButtons = [&] {
+    int whole = 0;
+    const QRect viewport = area->viewport()->rect();
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 16; ++c) {
+        QPushButton* button = pickerButton(r, c);
+        const QRect rect(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+        whole += viewport.contains(rect) ? 1 : 0;
+      }
+    return whole;
+  };
+  spinFor(50);
+  const int plot_minimum = ui()->widget_3->minimumSizeHint().width();
+  ASSERT_GE(plot_minimum, 250);
+  const QSize picker = tool_->matrixWidget()->tabWidget()->sizeHint();
+
+  // Too small a page (the 1440 x 900 screen's default window has no room for the picker's
+  // size beside the plot): the picker fills its column down to the box's bottom.
+  page_->resize(picker.width(), picker.height());
+  spinFor(50);
+  EXPECT_EQ(ui()->widget_3->width(), plot_minimum);
+  const QRect box = ui()->widget_10->contentsRect();
+  const QRect cell(area->mapTo(ui()->widget_10, QPoint(0, 0)), area->size());
+  EXPECT_GE(cell.width() + plot_minimum + 2 * ui()->gridLayout_2->horizontalSpacing(),
+            box.width() - 1);
+  EXPECT_GE(cell.bottom(), box.bottom() - 1);
+  EXPECT_GT(wholeButtons(), 2 * 16) << "more than a few rows and columns";
+
+  // Room enough: every button whole, no scroll bar, the plot wider than its minimum.
+  page_->resize(picker.width() + 3 * plot_minimum, 3 * picker.height());
+  spinFor(50);
+  EXPECT_EQ(wholeButtons(), 256);
+  EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+  EXPECT_GT(ui()->widget_3->width(), 2 * plot_minimum);
 }
 
 TEST_F(PcrCheckResultsTest, ThePassivityReportBelongsToPassivity) {
