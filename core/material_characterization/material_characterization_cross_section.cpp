@@ -23,6 +23,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Huray model: snowball radius and the hexagonal tile area it is spread over.
 constexpr double kSnowballRadiusM = 0.5e-6;
 constexpr double kHexagonalTileAreaM2 = 8.836e-11;
+// S/m: the lowest conductivity of a metal conductor, far below copper's 5.8e7.
+constexpr double kLowestMetalConductivity = 1e6;
 
 LengthValue mil(double value) {
   return LengthValue{value, LengthMil};
@@ -149,6 +151,36 @@ QSharedPointer<Mesh::Stripline> buildStripline(const MaterialCharacterizationSet
   return line;
 }
 
+// A quantity of the model that must be a positive finite number, refused in words otherwise.
+void requirePositive(double value, const QString& what) {
+  if (std::isinf(value))
+    PELZO_THROW_RUNTIME_ERROR(tr("The %1 must be a finite number.").arg(what));
+  if (!(value > 0.0))
+    PELZO_THROW_RUNTIME_ERROR(tr("The %1 must be greater than zero.").arg(what));
+}
+
+// The settings the model is built from, before any geometry is made of them: the geometry's own
+// checks would only say that it cannot be created.
+void checkModelSettings(const MaterialCharacterizationSettings& settings) {
+  requirePositive(settings.dutLength_.valueIn(LengthM), tr("DUT length"));
+  requirePositive(settings.copperConductivity_, tr("copper conductivity"));
+  // Below a metal's conductivity the conductor is no skin-effect conductor the solver models.
+  if (settings.copperConductivity_ < kLowestMetalConductivity)
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The copper conductivity must be at least 1e6 S/m, the conductivity of a metal."));
+  requirePositive(settings.traceLongWidth_.valueIn(LengthM), tr("trace long width"));
+  requirePositive(settings.traceShortWidth_.valueIn(LengthM), tr("trace short width"));
+  requirePositive(settings.traceThickness_.valueIn(LengthM), tr("trace thickness"));
+  if (settings.traceIsDifferential_)
+    requirePositive(settings.traceSpacing_.valueIn(LengthM), tr("trace spacing"));
+  requirePositive(settings.aboveHeight_.valueIn(LengthM), tr("height above the trace"));
+  requirePositive(settings.belowHeight_.valueIn(LengthM), tr("height below the trace"));
+}
+
+bool allFinite(const std::vector<double>& values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 }  // namespace
 
 double materialCharacterizationSnowballCount(double roughness_level) {
@@ -158,6 +190,7 @@ double materialCharacterizationSnowballCount(double roughness_level) {
 Mesh::SolverInput materialCharacterizationCrossSectionInput(
     const MaterialCharacterizationSettings& settings, const MaterialCharacterizationResult& result,
     bool smooth) {
+  checkModelSettings(settings);
   const double top_hz = settings.truncationFreq_.valueIn(FrequencyHz);
   if (!(top_hz > kMaterialCharacterizationSweepStartHz))
     PELZO_THROW_RUNTIME_ERROR(
@@ -261,11 +294,17 @@ PortNetworkPtr calculateMaterialCharacterizationCrossSection(
   const double top_hz = input.freq_stop_;
   const Mesh::RlgcData solved = solveMaterialCharacterizationCrossSection(input);
   const Mesh::RlgcData grid = resampleMaterialCharacterizationRlgc(solved, top_hz);
-  if (smooth)
-    result.smoothRlgcData_ = grid;
-
   PelzoParameterMatrix matrix;
   grid.calculateSParams(matrix, settings.dutLength_, ImpedanceValue(50.0, Ohm));
+  // A line so long that its hyperbolic functions overflow gives no S-parameters.
+  if (!allFinite(matrix.getReValues()) || !allFinite(matrix.getImValues()))
+    PELZO_THROW_RUNTIME_ERROR(
+        smooth ? tr("The smooth model holds S-parameters that are not numbers; check the DUT "
+                    "length and the copper conductivity.")
+               : tr("The rough model holds S-parameters that are not numbers; check the DUT "
+                    "length and the copper conductivity."));
+  if (smooth)
+    result.smoothRlgcData_ = grid;
   PortNetworkPtr network(new PortNetwork());
   network->setMatrix(std::move(matrix), true);
   network->setName(smooth ? QStringLiteral("smooth") : QStringLiteral("rough"));

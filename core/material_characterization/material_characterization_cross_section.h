@@ -29,8 +29,10 @@ double materialCharacterizationSnowballCount(double roughness_level);
 // The solver input of the model: GC and RL each on their own copy of the stripline, adaptive
 // refinement (GC 20 passes at 0.1 %, RL 10 passes at 1 %), no field output, the logarithmic
 // sweep, and for the rough model (smooth false) the Huray snowball roughness of the result's
-// roughness level (0 when it has none). A truncation frequency at or below 10 MHz, which leaves
-// the sweep without a band, is reported and thrown as ERuntimeError.
+// roughness level (0 when it has none). Settings of no line (a DUT length, trace dimension or
+// height that is not a positive finite number, a copper conductivity below 1e6 S/m) and a
+// truncation frequency at or below 10 MHz, which leaves the sweep without a band, are reported
+// and thrown as ERuntimeError in words ("The DUT length must be greater than zero.").
 Mesh::SolverInput materialCharacterizationCrossSectionInput(
     const MaterialCharacterizationSettings& settings, const MaterialCharacterizationResult& result,
     bool smooth);
@@ -48,7 +50,8 @@ Mesh::RlgcData resampleMaterialCharacterizationRlgc(const Mesh::RlgcData& data, 
 // The smooth (true) or rough (false) model, named "smooth" or "rough", odd/even port order,
 // converted to mixed mode for a pair (D1 D2 C1 C2) and single-ended for one trace. The smooth
 // run also stores its resampled RLGC data as the result's smoothRlgcData_, which the roughness
-// level step reads; the rough run leaves it alone.
+// level step reads; the rough run leaves it alone. A model whose S-parameters are not all finite
+// (a line so long that they overflow) is refused and keeps no RLGC data.
 PortNetworkPtr calculateMaterialCharacterizationCrossSection(
     const MaterialCharacterizationSettings& settings, MaterialCharacterizationResult& result,
     bool smooth);

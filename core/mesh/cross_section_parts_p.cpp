@@ -65,7 +65,8 @@ void lengthRange(double pw, double pt, std::initializer_list<NamedLength> others
   for (const NamedLength& item : others) {
     if (item.value > largest.value)
       largest = item;
-    if (item.value < smallest.value)
+    // A dimension that is not a number is the smallest: the checks refuse it as not positive.
+    if (item.value < smallest.value || (std::isnan(item.value) && !std::isnan(smallest.value)))
       smallest = item;
   }
 }

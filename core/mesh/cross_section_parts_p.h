@@ -65,7 +65,8 @@ struct NamedLength {
 
 // The smallest and the largest of the plane width "Plane-Width-(Pw)", the plane thickness
 // "Insulator-thickness-(Pt)" (for the smallest only when positive) and `others` in this order;
-// of equal values the first stays.
+// of equal values the first stays, and the first of `others` that is not a number is the
+// smallest.
 void lengthRange(double pw, double pt, std::initializer_list<NamedLength> others,
                  NamedLength& smallest, NamedLength& largest);
 

@@ -4,10 +4,13 @@
 #include "core/material_characterization/material_characterization_cross_section.h"
 #include "core/mesh/stripline.h"
 #include "libraries/support/errors.h"
+#include "testing/report_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -159,6 +162,63 @@ TEST(MaterialCrossSection, TruncationAtOrBelowTheSweepStartIsRefused) {
     }
     EXPECT_FALSE(result.smoothRlgcData_);
   }
+}
+
+// Settings that no line has are refused in words before a geometry is made of them, and a
+// line too long for its S-parameters (1e6 in) after the solve; no RLGC data is kept.
+TEST(MaterialCrossSection, SettingsOfNoLineAreRefused) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::function<void(MaterialCharacterizationSettings&)> change;
+    const char* error;
+  } cases[] = {
+      {"conductivity -1", [](auto& s) { s.copperConductivity_ = -1; },
+       "The copper conductivity must be greater than zero."},
+      {"conductivity 1", [](auto& s) { s.copperConductivity_ = 1; },
+       "The copper conductivity must be at least 1e6 S/m, the conductivity of a metal."},
+      {"length NaN", [=](auto& s) { s.dutLength_.value = nan; },
+       "The DUT length must be greater than zero."},
+      {"length -1", [](auto& s) { s.dutLength_.value = -1; },
+       "The DUT length must be greater than zero."},
+      {"length 0", [](auto& s) { s.dutLength_.value = 0; },
+       "The DUT length must be greater than zero."},
+      {"length inf", [=](auto& s) { s.dutLength_.value = inf; },
+       "The DUT length must be a finite number."},
+      {"length 1e6 in", [](auto& s) { s.dutLength_.value = 1e6; },
+       "The smooth model holds S-parameters that are not numbers; check the DUT length and the "
+       "copper conductivity."},
+      {"width NaN", [=](auto& s) { s.traceLongWidth_.value = nan; },
+       "The trace long width must be greater than zero."},
+      {"short width 0", [](auto& s) { s.traceShortWidth_.value = 0; },
+       "The trace short width must be greater than zero."},
+      {"thickness of an unknown unit", [](auto& s) { s.traceThickness_.unit = LengthUnit(9); },
+       "The trace thickness must be greater than zero."},
+      {"height above inf", [=](auto& s) { s.aboveHeight_.value = inf; },
+       "The height above the trace must be a finite number."},
+      {"height below -2", [](auto& s) { s.belowHeight_.value = -2; },
+       "The height below the trace must be greater than zero."},
+  };
+  for (const auto& c : cases) {
+    MaterialCharacterizationSettings settings;
+    settings.traceIsDifferential_ = false;
+    settings.truncationFreq_ = FrequencyValue{15, FrequencyMHz};
+    c.change(settings);
+    MaterialCharacterizationResult result = laminate();
+    EXPECT_EQ(orim_test::errorText([&] {
+                Core::calculateMaterialCharacterizationCrossSection(settings, result, true);
+              }),
+              c.error)
+        << c.name;
+    EXPECT_FALSE(result.smoothRlgcData_) << c.name;
+  }
+  // A pair also needs its spacing.
+  MaterialCharacterizationSettings pair;
+  pair.traceSpacing_.value = 0;
+  EXPECT_EQ(orim_test::errorText(
+                [&] { Core::materialCharacterizationCrossSectionInput(pair, laminate(), true); }),
+            "The trace spacing must be greater than zero.");
 }
 
 TEST(MaterialCrossSection, ResamplingHoldsTheEndsAndInterpolatesBetween) {

@@ -49,6 +49,8 @@ TEST(StriplineChecks, MessagesInTheirOrder) {
       {"valid", [](Stripline&) {}, ""},
       {"zero width", [](Stripline& s) { s.w = mil(0); },
        "Trace width (w), Trace thickness (t), Core height (h2) must be greater than zero."},
+      {"width not a number", [](Stripline& s) { s.w = mil(std::nan("")); },
+       "Trace width (w), Trace thickness (t), Core height (h2) must be greater than zero."},
       {"thin trace", [](Stripline& s) { s.t = mil(0.01); },
        "Such geometry is not supported. Trace-thickness-(t)/Plane-Width-(Pw) must be greater "
        "than 0.001."},

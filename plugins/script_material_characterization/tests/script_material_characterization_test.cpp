@@ -221,6 +221,19 @@ TEST_F(ScriptMaterialCharacterizationTest, ModelFunctionsCheckTheirArguments) {
       {"s.setTruncationFrequency(1e7); MaterialCharacterization.calculateRoughMatrix(s, r)",
        "calculateRoughMatrix: Error calculating rough matrix.",
        "The truncation frequency must be above 10 MHz for the built-in cross-section solver."},
+      // The reason a model cannot be built reaches the script, not only that it failed.
+      {"var w = new MaterialCharacterizationSettings(); w.setTraceWidthLong(NaN);"
+       "MaterialCharacterization.calculateSmoothMatrix(w, r)",
+       "calculateSmoothMatrix: Error calculating smooth matrix.",
+       "The trace long width must be greater than zero."},
+      {"var c = new MaterialCharacterizationSettings(); c.setCopperConductivity(-1);"
+       "MaterialCharacterization.calculateSmoothMatrix(c, r)",
+       "calculateSmoothMatrix: Error calculating smooth matrix.",
+       "The copper conductivity must be greater than zero."},
+      {"var l = new MaterialCharacterizationSettings(); l.setDutLength(-1);"
+       "MaterialCharacterization.calculateRoughMatrix(l, r)",
+       "calculateRoughMatrix: Error calculating rough matrix.",
+       "The DUT length must be greater than zero."},
   };
   for (const auto& c : cases) {
     const QString error = errorOf(c.script);
