@@ -148,6 +148,12 @@ void EulFextSettings::unserialize(QXmlStreamReader& xml) {
   eulLength_ = readLength(a, QStringLiteral("eulLength"), LengthIn);
   eulRiseTime_ = readTime(a, QStringLiteral("eulRiseTime"), TimePs);
   eulWindowWidth_ = readTime(a, QStringLiteral("eulWindowWidth"), TimeNs);
+  refuseNumbersNotFinite(
+      xml, a,
+      {"thruDutLength", "thruTraceLongWidth", "thruTraceShortWidth", "thruTraceSpacing",
+       "eulTraceLongWidth", "eulTraceShortWidth", "eulTraceSpacing", "eulPpSpacing",
+       "prepregHeight", "coreHeight", "traceThickness", "copperConductivity", "eulLength",
+       "eulRiseTime", "eulWindowWidth"});
   xml.skipCurrentElement();
 }
 

@@ -55,7 +55,8 @@ class EulFextSettings : public DataStreamRawEncodable {
   void serialize(QXmlStreamWriter& xml) const;
   // Reads the element the reader stands on and leaves the reader after its end. Every field
   // is assigned: a missing attribute reads as the empty text (false, 0, the field's default
-  // unit, `Dut`, `OddEven`). Never fails.
+  // unit, `Dut`, `OddEven`). A number that is not finite ("nan", "inf") raises the reader's
+  // error naming its attribute; nothing else fails.
   void unserialize(QXmlStreamReader& xml);
   // Writes a settings file; the error text for the user, empty on success.
   QString saveToXmlFile(const QString& file_name) const;

@@ -47,6 +47,14 @@ PelzoParameterMatrix preparedThru(const PelzoParameterMatrix& thru_matrix,
   return network.getMatrix();
 }
 
+// A time of the FEXT comparison that must be a positive finite number.
+void requirePositiveTime(double seconds, const QString& what, const char* function) {
+  if (std::isinf(seconds))
+    failIn(tr("The %1 must be a finite number.").arg(what), function, kSource, __LINE__);
+  if (!(seconds > 0.0))
+    failIn(tr("The %1 must be greater than zero.").arg(what), function, kSource, __LINE__);
+}
+
 // The trial values every model run reads from the result.
 void setTrial(EulFextResult& result, double core, double prepreg) {
   result.dkCoreAt1GHz_ = core;
@@ -240,6 +248,11 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   static const char kFunction[] = "Core::eulFextCalculateDkDf";
   PELZO_HARD_ASSERT(thru_matrix.isValid());
   PELZO_HARD_ASSERT(eul_matrix.isValid());
+  // Settings of no structure would still give Dk values, those of the search's start.
+  checkEulFextModelSettings(settings);
+  requirePositiveTime(timeValueInSeconds(settings.eulRiseTime_), tr("EUL rise time"), kFunction);
+  requirePositiveTime(timeValueInSeconds(settings.eulWindowWidth_), tr("EUL window width"),
+                      kFunction);
   const PelzoParameterMatrix thru = preparedThru(thru_matrix, settings);
 
   calculateDkDfCommon(thru, settings, result);

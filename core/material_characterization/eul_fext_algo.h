@@ -27,7 +27,8 @@ PortNetworkPtr eulFextDeembed(const PortNetworkPtr& total_pn, const PortNetworkP
 // `thruIsDifferential_`, a 4-port in `thruPortOrder_` (converted to mixed mode here) or already
 // mixed-mode; the EUL structure a 2-port (its FEXT is S21) or a 4-port (S41), single-ended or
 // mixed-mode. Each model runs IMLCRun in `imlc_info.tmp_dir`. A failure part-way leaves trial
-// values in `result`.
+// values in `result`. Settings of no structure (checkEulFextModelSettings) and an EUL rise time
+// or window width that is not a positive finite number are refused before anything runs.
 void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
                           const PelzoParameterMatrix& eul_matrix, const EulFextSettings& settings,
                           EulFextResult& result, ImlcRunInfo imlc_info);

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+
 namespace Core {
 
 namespace {
@@ -86,13 +88,42 @@ QByteArray readTable(const QString& path) {
   return bytes;
 }
 
+// A quantity of the models that must be a positive finite number, refused in words otherwise.
+void requirePositive(double value, const QString& what) {
+  if (std::isinf(value))
+    PELZO_THROW_RUNTIME_ERROR(runTr("The %1 must be a finite number.").arg(what));
+  if (!(value > 0.0))
+    PELZO_THROW_RUNTIME_ERROR(runTr("The %1 must be greater than zero.").arg(what));
+}
+
 }  // namespace
+
+void checkEulFextModelSettings(const EulFextSettings& settings) {
+  requirePositive(settings.thruDutLength_.valueIn(LengthM), runTr("THRU DUT length"));
+  requirePositive(settings.eulLength_.valueIn(LengthM), runTr("EUL length"));
+  requirePositive(settings.thruTraceLongWidth_.valueIn(LengthM), runTr("THRU trace long width"));
+  requirePositive(settings.thruTraceShortWidth_.valueIn(LengthM), runTr("THRU trace short width"));
+  if (settings.thruIsDifferential_)
+    requirePositive(settings.thruTraceSpacing_.valueIn(LengthM), runTr("THRU trace spacing"));
+  requirePositive(settings.eulTraceLongWidth_.valueIn(LengthM), runTr("EUL trace long width"));
+  requirePositive(settings.eulTraceShortWidth_.valueIn(LengthM), runTr("EUL trace short width"));
+  requirePositive(settings.eulTraceSpacing_.valueIn(LengthM), runTr("EUL trace spacing"));
+  requirePositive(settings.traceThickness_.valueIn(LengthM), runTr("trace thickness"));
+  requirePositive(settings.coreHeight_.valueIn(LengthM), runTr("core height"));
+  requirePositive(settings.prepregHeight_.valueIn(LengthM), runTr("prepreg height"));
+  // The prepreg holds the traces: what lies above them is its height less their thickness.
+  if (!(settings.prepregHeight_.valueIn(LengthM) > settings.traceThickness_.valueIn(LengthM)))
+    PELZO_THROW_RUNTIME_ERROR(
+        runTr("The prepreg height must be greater than the trace thickness."));
+  requirePositive(settings.copperConductivity_, runTr("copper conductivity"));
+}
 
 PortNetworkPtr eulFextCalculateMatrixForDk(const EulFextSettings& settings,
                                            const EulFextResult& result,
                                            std::optional<bool> use_imlcrun, ImlcRunInfo imlc_info,
                                            bool eul_structure) {
   emitMessageOutput(MessageLevel::Info, runTr("Calculating matrix for dk..."));
+  checkEulFextModelSettings(settings);
   if (!decideImlcrun(use_imlcrun))
     eulFextGetMatrixWithXsectionalSolverForDk();
   const PortNetworkPtr output_pn =
@@ -108,6 +139,7 @@ PortNetworkPtr eulFextCalculateMatrixForSmoothRough(const EulFextSettings& setti
                                                     ImlcRunInfo imlc_info, bool is_smooth) {
   emitMessageOutput(MessageLevel::Info, is_smooth ? runTr("Calculating smooth matrix...")
                                                   : runTr("Calculating rough matrix..."));
+  checkEulFextModelSettings(settings);
   if (!decideImlcrun(use_imlcrun)) {
     // Saying "calculated" here would report a model that was never made.
     emitMessageOutput(MessageLevel::Warning,

@@ -33,6 +33,11 @@ QString fillEulFextImlcDeckForDk(const EulFextSettings& settings, const EulFextR
 // "<kind>_imlc.tab". Files of the same kind are removed before a run; a Dk run removes its
 // files after loading, a smooth or rough request after reading the table.
 
+// Refuses in words (ERuntimeError "The EUL length must be greater than zero.", "... must be a
+// finite number.") settings of which no model can be built: a length, trace dimension, height
+// or conductivity that is not a positive finite number, or a prepreg no higher than the traces.
+void checkEulFextModelSettings(const EulFextSettings& settings);
+
 // The model of the THRU (eul_structure false) or of the EUL structure for the result's
 // current Dk and Df values. use_imlcrun unset means the "use_imlcrun" setting; without
 // IMLCRun the built-in solver is asked, which fails. The EUL structure's model comes back as

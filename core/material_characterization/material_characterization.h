@@ -60,9 +60,10 @@ class MaterialCharacterizationSettings : public DataStreamRawEncodable {
   // The "materialCharacterizationSettings" element: "version" and one attribute per field
   // (two per quantity).
   void serialize(QXmlStreamWriter& xml) const;
-  // Reads the element the reader stands on and leaves the reader after its end. Never fails;
-  // see the .cpp for what a missing attribute gives. The earlier width form ("traceWidth" with
-  // "etchFactor") is read but never written.
+  // Reads the element the reader stands on and leaves the reader after its end. A number that
+  // is not finite ("nan", "inf") raises the reader's error naming its attribute; nothing else
+  // fails; see the .cpp for what a missing attribute gives. The earlier width form ("traceWidth"
+  // with "etchFactor") is read but never written.
   void unserialize(QXmlStreamReader& xml);
   // Writes a settings file; the error text for the user, empty on success.
   QString saveToXmlFile(const QString& file_name) const;

@@ -2,8 +2,12 @@
 
 #include "libraries/support/text_helpers.h"
 
+#include <QCoreApplication>
 #include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace Core {
 namespace MaterialXml {
@@ -68,6 +72,19 @@ FrequencyValue readFrequency(const QXmlStreamAttributes& attributes, const QStri
                              FrequencyUnit default_unit) {
   return {readNumber(attributes, name),
           static_cast<FrequencyUnit>(readUnit<Frequency>(attributes, name, default_unit))};
+}
+
+void refuseNumbersNotFinite(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
+                            std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const QString attribute = QLatin1String(name);
+    if (!attributes.hasAttribute(attribute) || std::isfinite(readNumber(attributes, attribute)))
+      continue;
+    xml.raiseError(QCoreApplication::translate("Core::MaterialCharacterization",
+                                               "\"%1\" holds \"%2\", which is not a finite number.")
+                       .arg(attribute, attributes.value(attribute).toString()));
+    return;
+  }
 }
 
 }  // namespace MaterialXml

@@ -1,7 +1,7 @@
 #pragma once
 // The attribute forms both material settings elements share: booleans as 1 or 0, numbers in
 // their round-trip text, a length or time as its number under the name and its unit's storable
-// name under the name followed by "Unit". Readers never fail: a missing or malformed number
+// name under the name followed by "Unit". The readers never fail: a missing or malformed number
 // reads 0, a boolean is true only for a nonzero integer, and an unknown unit (compared exactly,
 // case-sensitively) gives the caller's default unit with the number kept as written.
 
@@ -9,7 +9,10 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QXmlStreamAttributes;
+class QXmlStreamReader;
 class QXmlStreamWriter;
 
 namespace Core {
@@ -29,6 +32,12 @@ TimeValue readTime(const QXmlStreamAttributes& attributes, const QString& name,
                    TimeUnit default_unit);
 FrequencyValue readFrequency(const QXmlStreamAttributes& attributes, const QString& name,
                              FrequencyUnit default_unit);
+
+// A number that reads as not finite ("nan", "inf", or too large for a double) is no setting:
+// raises the reader's error naming the first such attribute of `names` ("\"dutLength\" holds
+// \"nan\", which is not a finite number."), so that loading the file fails.
+void refuseNumbersNotFinite(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
+                            std::initializer_list<const char*> names);
 
 }  // namespace MaterialXml
 }  // namespace Core

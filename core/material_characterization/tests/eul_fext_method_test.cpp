@@ -15,6 +15,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +234,66 @@ TEST_F(EulFextMethod, ThruFormsAndRefusals) {
         errorText([&] { Core::eulFextCalculateDkDf(c.thru, c.eul, settings_, result, info_); }),
         c.error);
   }
+  EXPECT_TRUE(imlc_test::fakeCalls(info_.tmp_dir).isEmpty());
+}
+
+// Settings of no structure gave the search's starting Dk as a result; they are refused in
+// words before any model run, and so are the models asked for with them.
+TEST_F(EulFextMethod, SettingsOfNoStructureAreRefused) {
+  const PelzoParameterMatrix thru = measured(3.62, 3.98, false);
+  const PelzoParameterMatrix eul = measured(3.62, 3.98, true);
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* name;
+    std::function<void(EulFextSettings&)> change;
+    const char* error;
+    bool models_refuse = true;  // the models need no times
+  } cases[] = {
+      {"rise time NaN", [=](auto& s) { s.eulRiseTime_.value = nan; },
+       "The EUL rise time must be greater than zero.", false},
+      {"rise time 0", [](auto& s) { s.eulRiseTime_.value = 0; },
+       "The EUL rise time must be greater than zero.", false},
+      {"window 0", [](auto& s) { s.eulWindowWidth_.value = 0; },
+       "The EUL window width must be greater than zero.", false},
+      {"window inf", [=](auto& s) { s.eulWindowWidth_.value = inf; },
+       "The EUL window width must be a finite number.", false},
+      {"EUL length 0", [](auto& s) { s.eulLength_.value = 0; },
+       "The EUL length must be greater than zero."},
+      {"THRU length inf", [=](auto& s) { s.thruDutLength_.value = inf; },
+       "The THRU DUT length must be a finite number."},
+      {"prepreg inf", [=](auto& s) { s.prepregHeight_.value = inf; },
+       "The prepreg height must be a finite number."},
+      {"prepreg as thick as the traces", [](auto& s) { s.prepregHeight_ = s.traceThickness_; },
+       "The prepreg height must be greater than the trace thickness."},
+      {"conductivity -1", [](auto& s) { s.copperConductivity_ = -1; },
+       "The copper conductivity must be greater than zero."},
+      {"EUL spacing NaN", [=](auto& s) { s.eulTraceSpacing_.value = nan; },
+       "The EUL trace spacing must be greater than zero."},
+      {"core height of an unknown unit", [](auto& s) { s.coreHeight_.unit = LengthUnit(9); },
+       "The core height must be greater than zero."},
+  };
+  for (const auto& c : cases) {
+    EulFextSettings settings = settings_;
+    c.change(settings);
+    EulFextResult result;
+    EXPECT_EQ(errorText([&] { Core::eulFextCalculateDkDf(thru, eul, settings, result, info_); }),
+              c.error)
+        << c.name;
+    EXPECT_EQ(result, EulFextResult()) << c.name;
+    if (!c.models_refuse)
+      continue;
+    EXPECT_EQ(errorText([&] {
+                Core::eulFextCalculateMatrixForSmoothRough(settings, result, true, info_, true);
+              }),
+              c.error)
+        << c.name;
+  }
+  // A single-ended THRU needs no spacing of its own.
+  EulFextSettings single = settings_;
+  single.thruIsDifferential_ = false;
+  single.thruTraceSpacing_.value = 0;
+  EXPECT_NO_THROW(Core::checkEulFextModelSettings(single));
   EXPECT_TRUE(imlc_test::fakeCalls(info_.tmp_dir).isEmpty());
 }
 

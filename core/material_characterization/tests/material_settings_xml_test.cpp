@@ -226,6 +226,45 @@ TEST_F(MaterialSettingsFiles, SaveAndLoad) {
   EXPECT_FALSE(QDir(dir_.filePath("no")).exists());
 }
 
+// A number that reads "nan" or "inf" is no setting: the load fails naming it and keeps the
+// record as it was.
+TEST_F(MaterialSettingsFiles, NumbersThatAreNotFiniteAreRefused) {
+  const struct {
+    const char* attribute;
+    const char* text;
+  } eul_cases[] = {
+      {"prepregHeight", "inf"}, {"eulRiseTime", "nan"}, {"copperConductivity", "-inf"}};
+  for (const auto& c : eul_cases) {
+    const QByteArray body = QByteArray(
+                                "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoEulFextSettings>\n"
+                                "<eulFextSettings eulLength=\"3\" ") +
+                            c.attribute + "=\"" + c.text + "\"/>\n";
+    EulFextSettings kept;
+    kept.eulLength_ = {7.0, LengthMm};
+    const EulFextSettings before = kept;
+    EXPECT_EQ(Core::loadEulFextSettingsFile(kept, write("eul.xml", body)),
+              QString("Cannot load file: \"%1\" holds \"%2\", which is not a finite number.")
+                  .arg(c.attribute, c.text));
+    EXPECT_EQ(kept, before) << c.attribute;
+  }
+  const struct {
+    const char* attribute;
+    const char* text;
+  } mc_cases[] = {{"dutLength", "nan"}, {"truncationFreq", "inf"}, {"traceWidth", "NaN"}};
+  for (const auto& c : mc_cases) {
+    const QByteArray body =
+        QByteArray(
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoMaterialCharacterizationSettings>\n"
+            "<materialCharacterizationSettings ") +
+        c.attribute + "=\"" + c.text + "\"/>\n";
+    MaterialCharacterizationSettings kept;
+    EXPECT_EQ(Core::loadMaterialCharacterizationSettingsFile(kept, write("mc.xml", body)),
+              QString("Cannot load file: \"%1\" holds \"%2\", which is not a finite number.")
+                  .arg(c.attribute, c.text));
+    EXPECT_EQ(kept, MaterialCharacterizationSettings()) << c.attribute;
+  }
+}
+
 TEST_F(MaterialSettingsFiles, Refusals) {
   const QByteArray eul_body =
       "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoEulFextSettings>\n"

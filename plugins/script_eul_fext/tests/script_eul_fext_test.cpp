@@ -223,6 +223,15 @@ TEST_F(ScriptEulFextTest, ChecksAndTheirScriptErrors) {
       {"EulFext.calculateDkDf(pn, pn, e, tmp)",
        "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
        "Condition settings && settings->getData() failed."},
+      // Settings of no structure are refused in words before anything runs.
+      {"var z = new EulFextSettings(); z.setEulRiseTimePs(0);"
+       "EulFext.calculateDkDf(pn, pn, z, tmp)",
+       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
+       "The EUL rise time must be greater than zero."},
+      {"var h = new EulFextSettings(); h.setPrepregHeightMil(Infinity);"
+       "EulFext.calculateSmoothMatrix(h, r, tmp)",
+       "calculateSmoothMatrix: Error calculating smooth matrix.: The prepreg height must be a "
+       "finite number."},
       // The wrap message itself needs the network's name: its failure is all the script sees.
       {"EulFext.calculateDkDf(empty, pn, s, tmp)", "calculateDkDf: Condition data_ failed."},
       {"EulFext.calculateRoughnessLevel(null, pn, pn, s, r)",
