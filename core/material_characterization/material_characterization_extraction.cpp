@@ -460,13 +460,28 @@ void materialCharacterizationSmoothConductorLossFromRlgc(PelzoParameterMatrix sm
 
 namespace {
 
+[[noreturn]] void refuseUnmatchedSmoothModel() {
+  fail(tr("The roughness level could not be determined: the smooth model does not match the "
+          "measurement."),
+       "Core::materialCharacterizationCalculateRoughnessLevel", __LINE__);
+}
+
 // A sphere count that is not a number: the smooth model's loss does not explain the measured one
 // (for instance the model of another line, or a conductor loss of zero).
 double determinedSphereCount(double count) {
   if (!std::isfinite(count))
-    fail(tr("The roughness level could not be determined: the smooth model does not match the "
-            "measurement."),
-         "Core::materialCharacterizationCalculateRoughnessLevel", __LINE__);
+    refuseUnmatchedSmoothModel();
+  return count;
+}
+
+// Nor does a count whose roughness factor 1 + N s(ω) turns negative inside the band: it says that
+// the measured conductor loss is negative there, the smooth model's copper losing more than the
+// whole measured line (a model of another, lossier or shorter line). `s` holds s(ω) of the band.
+double matchingSphereCount(double count, const std::vector<double>& s) {
+  determinedSphereCount(count);
+  const double s_max = s.empty() ? 0.0 : *std::max_element(s.begin(), s.end());
+  if (1.0 + count * s_max < 0.0)
+    refuseUnmatchedSmoothModel();
   return count;
 }
 
@@ -530,7 +545,7 @@ void materialCharacterizationCalculateRoughnessDualMode(
     s[i] = snowball(omega);
   }
   result.roughnessLevel_ =
-      roughnessLevelOf(determinedSphereCount(leastSquaresSphereCount(ratio, s)));
+      roughnessLevelOf(matchingSphereCount(leastSquaresSphereCount(ratio, s), s));
   result.dk_ = materialRound(dk, 2);
   result.df_ = materialRound(df, 4);
   emitMessageOutput(MessageLevel::Info, tr("Roughness level calculated successfully."));
@@ -574,6 +589,7 @@ void materialCharacterizationCalculateRoughnessSingleMode(
   NonlinearFitting_DkDf_N(omega, alpha_m, beta_m, a_c, 3, 0.1, 1e-12, kRoughnessTolerances, x,
                           {0.95 * df, 1.01 * dk, n0 + 10.0}, {0.85 * df, 1.004 * dk, n0 - 10.0});
   for (const double value : x) determinedSphereCount(value);
+  matchingSphereCount(x[2], s);
 
   const std::vector<double> full_f = hertzOf(input);
   QVector<double> dk_curve(static_cast<int>(full_f.size()));

@@ -342,6 +342,33 @@ TEST_F(MaterialPipeline, RoughnessLevelThatCannotBeDeterminedIsRefused) {
             "measurement.");
   EXPECT_FALSE(result.roughnessLevel_.has_value());
   EXPECT_EQ(result.dk_, 3.9);
+  // The smooth model of another line, whose copper alone loses more than the whole measured
+  // line (ten times the copper loss, or a tenth of the length), in either mode: the level it gave
+  // (-28 to -55) said that the measured copper loses less than nothing.
+  orim_test::RlgcLineSpec lossier = tenInchLine();
+  lossier.skin_k *= 10.0;
+  orim_test::RlgcLineSpec shorter = tenInchLine();
+  shorter.length_m /= 10.0;
+  for (const orim_test::RlgcLineSpec& other : {lossier, shorter}) {
+    const PelzoParameterMatrix smooth = orim_test::makeRlgcLine(other, f);
+    MaterialCharacterizationResult single_result = withLineMaterial();
+    MaterialCharacterizationResult dual_result = withLineMaterial();
+    for (const std::string& error :
+         {errorText([&] {
+            Core::materialCharacterizationCalculateRoughnessLevel(line, smooth, single,
+                                                                  single_result);
+          }),
+          errorText([&] {
+            Core::materialCharacterizationCalculateRoughnessLevel(
+                mixedMode(orim_test::uncoupledPair(line, line, true)),
+                mixedMode(orim_test::uncoupledPair(smooth, smooth, true)),
+                settingsFor(MaterialCharacterizationMode::Dual), dual_result);
+          })})
+      EXPECT_EQ(error,
+                "The roughness level could not be determined: the smooth model does not match "
+                "the measurement.");
+    EXPECT_FALSE(single_result.roughnessLevel_ || dual_result.roughnessLevel_);
+  }
   const double inf = std::numeric_limits<double>::infinity();
   for (const double dk : {std::nan(""), inf, -inf, 0.0, -1.0}) {
     MaterialCharacterizationResult no_material = withLineMaterial();

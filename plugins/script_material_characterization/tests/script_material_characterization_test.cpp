@@ -297,6 +297,13 @@ TEST_F(ScriptMaterialCharacterizationTest, DkAndDfOfTheExamplePair) {
   EXPECT_EQ(eval("s.getTruncationFrequency()").toNumber(),
             settings("s")->truncationFreq_.valueIn(FrequencyHz));
   EXPECT_GT(eval("r.getDkVector().length").toInt32(), 0);
+  // A result whose Dk is no material's gives no roughness level, in words, not a NaN level.
+  EXPECT_EQ(errorOf("r.setDk(NaN); MaterialCharacterization.calculateRoughnessLevel(pn, pn, s, r)")
+                .simplified(),
+            "calculateRoughnessLevel: Error calculating roughness level for \"mc_pair.s4p\".: The "
+            "roughness level could not be determined: the result holds no Dk and Df of a "
+            "material; calculate them first.");
+  EXPECT_FALSE(record->roughnessLevel_);
 }
 
 // De-embedding a coupled pair between two 1 in fixture halves: the DUT comes back
