@@ -191,18 +191,28 @@ int SparseSymmetricSolver::solveValues(int count, const T* rhs, T* x) {
   double control[UMFPACK_CONTROL];
   double info[UMFPACK_INFO];
   umfpackControl(control);
+  // No iterative refinement. Each step costs a residual, a backward-error estimate and a second
+  // pass over the factors, about four plain solves in all, and gains nothing here: the
+  // factorisation pivots on scaled rows, so a plain solve already leaves a residual at rounding
+  // level (a few 1e-16 of |A| |x|), penalised rows included.
+  control[UMFPACK_IRSTEP] = 0;
+  // The workspace of a solve without refinement, made once per factorisation size.
+  const std::size_t n = static_cast<std::size_t>(n_);
+  solveIndexWork_.resize(n);
+  solveWork_.resize((complex ? 4 : 1) * n);
   // A is symmetric, so solving with the pattern read as compressed columns is solving with A.
   for (int k = 0; k < count; ++k) {
-    const std::size_t offset = static_cast<std::size_t>(k) * static_cast<std::size_t>(n_);
+    const std::size_t offset = static_cast<std::size_t>(k) * n;
     int status = 0;
     if constexpr (complex)
-      status = umfpack_zi_solve(UMFPACK_A, fullStart_.data(), fullRows_.data(), fullValues_.data(),
-                                nullptr, reinterpret_cast<double*>(x + offset), nullptr,
-                                reinterpret_cast<const double*>(rhs + offset), nullptr, numeric_,
-                                control, info);
+      status = umfpack_zi_wsolve(UMFPACK_A, fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                                 nullptr, reinterpret_cast<double*>(x + offset), nullptr,
+                                 reinterpret_cast<const double*>(rhs + offset), nullptr, numeric_,
+                                 control, info, solveIndexWork_.data(), solveWork_.data());
     else
-      status = umfpack_di_solve(UMFPACK_A, fullStart_.data(), fullRows_.data(), fullValues_.data(),
-                                x + offset, rhs + offset, numeric_, control, info);
+      status = umfpack_di_wsolve(UMFPACK_A, fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                                 x + offset, rhs + offset, numeric_, control, info,
+                                 solveIndexWork_.data(), solveWork_.data());
     if (status != 0)
       return status;
   }

@@ -84,6 +84,9 @@ class SparseSymmetricSolver {
   std::vector<int> fullRows_;
   std::vector<int> sourceEntry_;
   std::vector<double> fullValues_;  // complex values interleaved (UMFPACK's packed form)
+  // Workspace of the solves, kept between them.
+  std::vector<int> solveIndexWork_;
+  std::vector<double> solveWork_;
   void* symbolic_ = nullptr;
   void* numeric_ = nullptr;
   std::int64_t factorBytes_ = 0;
