@@ -44,6 +44,7 @@ class SolverClientTest : public ::testing::Test {
     environment.remove("PELZO_FIRST_INSTANCE");
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("XDG_CONFIG_HOME", folder_.path());
+    environment.insert(solver_environment_);
     solver_.setProcessEnvironment(environment);
     solver_.setWorkingDirectory(folder_.path());
     solver_.start(ORIM_BINARY, {"--solver", "-g", "--from-ide=" + name_});
@@ -70,6 +71,8 @@ class SolverClientTest : public ::testing::Test {
   }
 
   QTemporaryDir folder_;
+  // Added to the solver's environment; a fixture fills it before SetUp starts the solver.
+  QProcessEnvironment solver_environment_;
   QString name_;
   std::unique_ptr<LocalServerController> server_;
   LocalMessageComm comm_;
