@@ -291,28 +291,56 @@ QString parseCsv(const QByteArray& data, CsvTable& output, char delimiter, char 
   return QString();
 }
 
-bool csvTextIsFormula(const QString& text) {
+namespace {
+
+bool startsLikeFormula(const QString& text) {
   // A lone sign has nothing to evaluate; reports use "-" for "no value".
   if (text.size() < 2)
     return false;
   const QChar first = text.front();
-  if (first != QLatin1Char('=') && first != QLatin1Char('+') && first != QLatin1Char('-') &&
-      first != QLatin1Char('@'))
-    return false;
-  static const QRegularExpression plain_number(
+  return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-') ||
+         first == QLatin1Char('@');
+}
+
+bool isPlainDecimal(const QString& text) {
+  static const QRegularExpression plain_decimal(
       QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?$"));
-  return !plain_number.match(text).hasMatch();
+  return plain_decimal.match(text).hasMatch();
+}
+
+// Signed numbers as the reports write them: decimals, inf and nan, each with an optional unit
+// of letters ("GHz", "dB/in", "%", "\u03a9"), alone or as a list separated by semicolons (tap
+// lists). A unit holds no digit, bracket, quote or operator, so no cell reference or call can
+// hide in it.
+bool isNumberText(const QString& text) {
+  static const QRegularExpression number_list(
+      QStringLiteral("^(?:%1)(?:\\s*;\\s*(?:%1))*\\s*;?\\s*$")
+          .arg(QStringLiteral("[+-]?(?:(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?|"
+                              "inf(?:inity)?|nan)(?:\\s*[\\p{L}%\\x{00b0}/]+)?")),
+      QRegularExpression::CaseInsensitiveOption);
+  return number_list.match(text).hasMatch();
+}
+
+}  // namespace
+
+bool csvTextIsFormula(const QString& text) {
+  return startsLikeFormula(text) && !isNumberText(text);
 }
 
 namespace {
 
 // A formula behind any number of apostrophes: a text that already begins with the guard gets
-// one more, so that reading back drops exactly the one the writer added.
+// one more, so that reading back drops exactly the one the writer added. Behind apostrophes
+// the narrower number rule of earlier versions holds (only plain decimals were left
+// unguarded), so that the files they wrote read back as they were written.
 bool needsFormulaGuard(const QString& text, int* apostrophes) {
   int k = 0;
   while (k < text.size() && text[k] == QLatin1Char('\'')) ++k;
   *apostrophes = k;
-  return csvTextIsFormula(text.mid(k));
+  const QString rest = text.mid(k);
+  if (k == 0)
+    return csvTextIsFormula(rest);
+  return startsLikeFormula(rest) && !isPlainDecimal(rest);
 }
 
 }  // namespace

@@ -62,8 +62,10 @@ double strtodCLocale(const char* text, char** end);
 bool trimString(std::string& text, const char* characters);
 
 // Whether a spreadsheet would evaluate the text as a formula: it begins with "=", "+", "-" or
-// "@", has more after that character, and is not a plain decimal number ("-3.5", "+2",
-// "-1e-09" and a lone "-" stay as they are; "-inf", "=cmd|x", "@SUM(A1)" and "-1 2" do not).
+// "@", has more after that character, and is not a number, with or without a unit of letters,
+// nor a semicolon-separated list of such numbers ("-3.5", "+2", "-1e-09", "-inf", "-1.000 GHz",
+// "-0.5;0.25;" and a lone "-" stay as they are; "=cmd|x", "@SUM(A1)", "-2+3" and "-1 2" do
+// not).
 bool csvTextIsFormula(const QString& text);
 
 // The text a guarded cell stood for: of the apostrophes before a formula (csvQuoteField adds

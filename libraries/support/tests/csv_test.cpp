@@ -226,8 +226,29 @@ TEST(Csv, FormulasAreGuardedAndNumbersStayNumbers) {
       {"+SUM(A1:A2)", "\"'+SUM(A1:A2)\""},
       {"-2+3", "\"'-2+3\""},
       {"@SUM(A1)", "\"'@SUM(A1)\""},
-      {"-inf", "\"'-inf\""},
       {"-1 2", "\"'-1 2\""},
+      {"-1;cmd", "\"'-1;cmd\""},
+      {"-1 A1", "\"'-1 A1\""},
+      {"-5 dB(A1)", "\"'-5 dB(A1)\""},
+      {"+1|x!A0", "\"'+1|x!A0\""},
+      {"-TRUE", "\"'-TRUE\""},
+      // Numbers, with or without their unit, signed, and the inf and nan words: no formula.
+      {"-inf", "\"-inf\""},
+      {"+inf", "\"+inf\""},
+      {"-nan", "\"-nan\""},
+      {"-Infinity", "\"-Infinity\""},
+      {"-inf dB", "\"-inf dB\""},
+      {"-1.000 GHz", "\"-1.000 GHz\""},
+      {"-3dB", "\"-3dB\""},
+      {"-0.0021 dB/in", "\"-0.0021 dB/in\""},
+      {"+12.5 %", "\"+12.5 %\""},
+      {"-45 \xc2\xb0", "\"-45 \xc2\xb0\""},
+      {"-2.5 \xce\xa9", "\"-2.5 \xce\xa9\""},
+      {"-0.000624386;0.0123;-1e-05;", "\"-0.000624386;0.0123;-1e-05;\""},
+      {"-1 GHz; -2 GHz", "\"-1 GHz; -2 GHz\""},
+      // Behind an apostrophe the guard of earlier versions holds: their files read back.
+      {"'-inf", "\"''-inf\""},
+      {"'-3.5", "\"'-3.5\""},
       {"-", "\"-\""},
       {"=", "\"=\""},
       {"--", "\"'--\""},
@@ -250,6 +271,10 @@ TEST(Csv, FormulasAreGuardedAndNumbersStayNumbers) {
     EXPECT_EQ(csvTextWithoutFormulaGuard(QString::fromUtf8(table[0][0].toByteArray())), text);
   }
   EXPECT_EQ(serializeTableToCsv({{QString("=1+1"), -3.5}}, "\n"), QByteArray("\"'=1+1\"\n-3.5\n"));
+  // Cells that earlier versions guarded.
+  EXPECT_EQ(csvTextWithoutFormulaGuard("'-1.000 GHz"), "-1.000 GHz");
+  EXPECT_EQ(csvTextWithoutFormulaGuard("'-0.000624;0.01;"), "-0.000624;0.01;");
+  EXPECT_EQ(csvTextWithoutFormulaGuard("'-3.5"), "'-3.5");
 }
 
 TEST(Csv, ReadFileContents) {
