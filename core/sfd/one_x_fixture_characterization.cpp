@@ -1,6 +1,7 @@
 #include "core/sfd/one_x_fixture_characterization.h"
 
 #include "core/sfd/fixture_matrix_operations.h"
+#include "libraries/math/dense_kernels.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -50,6 +51,60 @@ std::vector<double> fallingPhase(const PelzoParameterMatrix& matrix, int port, i
       while (phase[k] >= phase[k - 1]) phase[k] -= 2.0 * M_PI;
   }
   return phase;
+}
+
+// The round trip in seconds that the reflection's phase tells: its fall from DC to the top
+// of the grid, dominated by the termination's echo.
+double phaseRoundTrip(const std::vector<double>& falling_phase, double top_hz) {
+  return -(falling_phase.back() - falling_phase.front()) / (2.0 * M_PI * top_hz);
+}
+
+// The sign windows start half a round trip after the incident pulse, less one sample; the
+// pulse reaches 2.5 sigma into it at most. An echo found at the first sample of its search
+// range lies inside the incident pulse, and one that the phase does not confirm is a later
+// echo or a ripple.
+void refuseTooShortHalf(int incident, int echo, int trip, double sigma_samples, double phase_trip,
+                        double dt, double top_hz) {
+  const int least_trip = 2 * static_cast<int>(std::ceil(2.5 * sigma_samples + 1.0));
+  const bool inside_pulse = echo <= 2 * incident;
+  const bool unconfirmed = std::abs(trip - phase_trip) > std::max(1.5, 0.25 * phase_trip);
+  if (!inside_pulse && !unconfirmed && trip >= least_trip)
+    return;
+  throwRuntimeError(
+      tr("The fixture half of the 1x standard is too short for its frequency range: the "
+         "termination's echo must come at least %1 ps after the incident pulse to be told apart "
+         "from it up to %2 GHz. Measure the standard to a higher frequency, or characterize the "
+         "fixture from a 2x-thru.")
+          .arg(QString::number(least_trip * dt * 1e12, 'g', 3))
+          .arg(QString::number(top_hz * 1e-9, 'g', 6)),
+      __PRETTY_FUNCTION__, kSource, __LINE__);
+}
+
+// A half that amplifies would turn a de-embedded DUT into nonsense; a little above 1 is left
+// to measurement noise.
+void warnIfActive(const PelzoParameterMatrix& fixture) {
+  DenseKernels::SingularValues svd(2);
+  double largest = 0.0;
+  double at_hz = 0.0;
+  for (pelzo_uint64 p = 0; p < fixture.getNumFreqs(); ++p) {
+    // Column-major, as the kernel takes it.
+    const Complex a[4] = {fixture.getComplex(0, 0, p), fixture.getComplex(1, 0, p),
+                          fixture.getComplex(0, 1, p), fixture.getComplex(1, 1, p)};
+    double values[2] = {0.0, 0.0};
+    if (svd.values(a, values) != 0)
+      continue;
+    if (values[0] > largest) {
+      largest = values[0];
+      at_hz = fixture.getFreq(p, 0);
+    }
+  }
+  if (largest > 1.1)
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("The fixture half from the 1x standard is not passive: its largest "
+                         "singular value is %1 at %2 GHz. A DUT de-embedded with it is not "
+                         "reliable.")
+                          .arg(QString::number(largest, 'g', 3))
+                          .arg(QString::number(at_hz * 1e-9, 'g', 6)));
 }
 
 }  // namespace
@@ -142,9 +197,12 @@ void calculate1xFixtureCharacterization(
   for (Complex& value : p1) value *= dt;
   for (Complex& value : p2) value *= dt;
 
-  // The round trip to the termination: from the incident pulse to its echo.
+  // The round trip to the termination: from the incident pulse to its echo. The incident
+  // pulse is sought within its own span (it rises from 0 and is centred at 6 sigma): an open
+  // behind a line below the reference gives an echo taller than the incident pulse.
+  const int pulse_span = std::min(2 * static_cast<int>(std::lround(6.0 * sigma / dt)) + 1, nt);
   int i1 = 0;
-  for (int k = 1; k < nt; ++k)
+  for (int k = 1; k < pulse_span; ++k)
     if (p1[k].real() > p1[i1].real())
       i1 = k;
   const int search_end = nt - 10;
@@ -159,22 +217,27 @@ void calculate1xFixtureCharacterization(
       i2 = k;
   }
   const int trip = static_cast<int>(std::floor(time[i2 - i1] / dt + 0.5));
-  const Complex step_at_trip = st1[std::min(trip, nt - 1)];
-  const double impedance = (50.0 * step_at_trip / (1.0 - step_at_trip)).real();
+  refuseTooShortHalf(i1, i2, trip, sigma / dt, phaseRoundTrip(a1, grid.back()) / dt, dt, f_top);
+  // The line's impedance halfway between the incident step and the echo.
+  const Complex step_on_line = st1[std::min(i1 + trip / 2, nt - 1)];
+  const double impedance = (50.0 * step_on_line / (1.0 - step_on_line)).real();
   emitMessageOutput(MessageLevel::Info,
                     tr("Impedance is %1 ").arg(QString::number(impedance, 'g', 6)));
 
-  // Matched: the termination's echo and all after it gated away.
+  // Matched: the termination's echo and all after it gated away. The gate opens one pulse
+  // lead (6 sigma, the incident pulse's own delay) before the echo, and never nearer to the
+  // incident pulse than half the round trip.
   std::vector<Complex> q = p1;
-  for (int j = std::max(trip - 1, 0); j < nt / 2; ++j) q[j] = 0.0;
-  // The opposite termination: the odd round trips change sign.
+  for (int j = std::max(trip - 1, i1 + trip / 2); j < nt / 2; ++j) q[j] = 0.0;
+  // The opposite termination: the odd round trips change sign. The echoes come one, three and
+  // five round trips after the incident pulse, so the windows are placed from its centre.
   std::vector<Complex> u = p1;
   if (short_open) {
     u = p2;
   } else {
     for (int m : {1, 5, 9}) {
-      const int from = std::max(static_cast<int>(0.5 * m * trip) - 1, 0);
-      const int to = std::min(static_cast<int>(0.5 * (m + 2) * trip), nt);
+      const int from = std::max(i1 + static_cast<int>(0.5 * m * trip) - 1, 0);
+      const int to = std::min(i1 + static_cast<int>(0.5 * (m + 2) * trip), nt);
       for (int j = from; j < to; ++j) u[j] = -u[j];
     }
   }
@@ -186,11 +249,10 @@ void calculate1xFixtureCharacterization(
     big_q[k] = 2.0 * big_q[k] / gs[k] - 1.0;
     gm[k] = 2.0 * h1[k] - 1.0;
   }
-  if (!open) {
-    const int low = static_cast<int>(0.033 * n2);
-    for (int k = 0; k < low; ++k) big_u[k] = -gm[k];
+  // With the windows on the echoes the synthesised open holds down to DC; the lone short
+  // does not stand in for it there (a short behind a mismatched line is no negated open).
+  if (!open)
     std::swap(big_u, gm);
-  }
   const std::vector<Complex>& open_reflection = gm;
   const std::vector<Complex>& short_reflection = big_u;
 
@@ -217,6 +279,7 @@ void calculate1xFixtureCharacterization(
   PelzoParameterMatrix fixture = v;
   fixture.setReIm(std::move(re), std::move(im));
   fixture.interpolate(own_freqs);
+  warnIfActive(fixture);
 
   result.left_fixture_ = fixture;
   result.right_fixture_ = fixture;

@@ -20,8 +20,10 @@ namespace Core {
 // same fixture, on the standard's frequencies; the profile maps stay empty.
 // The impedances, response source, ideal-line, estimate and run arguments
 // have no effect (the argument list is that of the 2x-thru extraction).
-// An echo that cannot be found, or non-finite fixture values, are refused
-// before the result is written.
+// An echo that cannot be found, a half too short for the standard's band (its
+// echo not apart from the incident pulse), or non-finite fixture values are
+// refused before the result is written; a half that comes out active is
+// written with a warning.
 void calculate1xFixtureCharacterization(PelzoParameterMatrix& standard,
                                         const ImpedanceValue& used_impedance,
                                         const ImpedanceValue& reference_impedance,

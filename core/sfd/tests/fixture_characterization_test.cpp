@@ -157,66 +157,185 @@ std::vector<Complex> terminated(const PelzoParameterMatrix& half, Complex load) 
   return out;
 }
 
+// The largest singular value of a 2-port at point p.
+double largestSingularValue(const PelzoParameterMatrix& m, pelzo_uint64 p) {
+  const Complex a = m.getComplex(0, 0, p), b = m.getComplex(0, 1, p);
+  const Complex c = m.getComplex(1, 0, p), d = m.getComplex(1, 1, p);
+  const double trace = std::norm(a) + std::norm(b) + std::norm(c) + std::norm(d);
+  const double det = std::norm(a * d - b * c);
+  return std::sqrt(trace / 2.0 + std::sqrt(std::max(trace * trace / 4.0 - det, 0.0)));
+}
+
+// A mismatched line of mostly dielectric loss, `delay_s` long, on `count` points 10 MHz apart.
+struct OneXLine {
+  orim_test::LineSpec spec;
+  std::vector<double> freqs;
+  PelzoParameterMatrix half;
+};
+
+OneXLine oneXLine(double impedance, double delay_s, int count) {
+  OneXLine line;
+  line.spec = lossyHalf(impedance, 50.0);
+  line.spec.loss_sqrt = 2e-7;
+  line.spec.delay_s = delay_s;
+  line.freqs = orim_test::linearFreqs(1e7, 1e7, count);
+  line.half = orim_test::makeLine(line.spec, line.freqs);
+  return line;
+}
+
+// The 1x standard of fixture type `type` (1 short, 2 open, 3 open at port 1 and short at
+// port 2) of the half; `scale` multiplies its reflections.
+PelzoParameterMatrix oneXStandard(const OneXLine& line, qint32 type, double scale = 1.0) {
+  const std::vector<Complex> open = terminated(line.half, 1.0);
+  const std::vector<Complex> shorted = terminated(line.half, -1.0);
+  return orim_test::makeMatrix(2, line.freqs, [&](int r, int c, double f) -> Complex {
+    const size_t p = static_cast<size_t>(std::llround(f / 1e7)) - 1;
+    if (r != c)
+      return 0.0;
+    if (type == 3)
+      return scale * (r == 0 ? open[p] : shorted[p]);
+    return scale * (type == 2 ? open[p] : shorted[p]);
+  });
+}
+
 TEST(FixtureCharacterization, OneXStandardsOfAKnownHalf) {
-  // A mismatched line of mostly dielectric loss. The 1x method gates the termination's echo
-  // away, so its half sees the line's own impedance behind the inner port: the known half
-  // with port 2 referred to the line impedance. (A strong skin loss spreads the echo's tail
-  // over the whole record, into the kept negative times, and shifts S11 at the lowest points.)
-  orim_test::LineSpec line = lossyHalf(55.0, 50.0);
-  line.loss_sqrt = 2e-7;
-  const PelzoParameterMatrix half = orim_test::makeLine(line, band());
-  const std::vector<Complex> open = terminated(half, 1.0);
-  const std::vector<Complex> shorted = terminated(half, -1.0);
-  PelzoParameterMatrix expected = half;
-  renormalizeFixtureImpedance(expected, 50.0, line.impedance);
+  // A 1x standard cannot tell where the line ends and port 2 begins: an open and a short
+  // reflect the same in every port-2 reference, so the method, which gates the termination's
+  // echo away, returns the half with port 2 referred to the line's own impedance (against the
+  // half in 50 ohm its S11 is off by the line's step, 5 / 105 = 0.048 for 55 ohm).
+  {
+    const OneXLine line = oneXLine(55.0, 150e-12, 1000);
+    PelzoParameterMatrix renormalised = line.half;
+    renormalizeFixtureImpedance(renormalised, 50.0, 55.0);
+    for (Complex load : {Complex(1.0), Complex(-1.0)}) {
+      const std::vector<Complex> a = terminated(line.half, load);
+      const std::vector<Complex> b = terminated(renormalised, load);
+      for (size_t p = 0; p < a.size(); ++p) ASSERT_LT(std::abs(a[p] - b[p]), 1e-12);
+    }
+  }
   struct Case {
-    const char* name;
+    double impedance;
+    double delay_s;
+    int points;  // 10 MHz apart
     qint32 type;
-    const std::vector<Complex>* port1;
-    const std::vector<Complex>* port2;
     double tolerance;
-    double transmission_tolerance;
   };
-  // A lone short stands for the open below 3.3 % of the doubled band; on a 150 ps half that
-  // is no longer true near 2.6 GHz, where its S21 squared is off by up to 0.09.
+  // Halves near 1 / f_top once came back active from a lone open or short (the echo windows
+  // sat on the incident pulse); a line below the reference took its open's echo for the
+  // incident pulse.
   const Case cases[] = {
-      {"1x Short_Open", 3, &open, &shorted, 0.03, 0.03},
-      {"1x Open", 2, &open, &open, 0.05, 0.05},
-      {"1x Short", 1, &shorted, &shorted, 0.05, 0.1},
+      {55.0, 150e-12, 1000, 1, 0.03}, {55.0, 150e-12, 1000, 2, 0.03},
+      {55.0, 150e-12, 1000, 3, 0.03}, {55.0, 40e-12, 4000, 1, 0.04},
+      {55.0, 40e-12, 4000, 2, 0.04},  {55.0, 40e-12, 4000, 3, 0.04},
+      {55.0, 250e-12, 1000, 1, 0.03}, {55.0, 300e-12, 1000, 2, 0.03},
+      {55.0, 150e-12, 4000, 1, 0.03}, {55.0, 150e-12, 4000, 2, 0.03},
+      {55.0, 150e-12, 4000, 3, 0.03}, {75.0, 300e-12, 1000, 1, 0.04},
+      {35.0, 300e-12, 1000, 2, 0.04}, {35.0, 300e-12, 1000, 3, 0.04},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<double> freqs = band();
-    const PelzoParameterMatrix standard =
-        orim_test::makeMatrix(2, freqs, [&](int r, int col, double f) -> Complex {
-          const size_t p = static_cast<size_t>(std::llround(f / 1e7)) - 1;
-          if (r != col)
-            return 0.0;
-          return r == 0 ? (*c.port1)[p] : (*c.port2)[p];
-        });
+    SCOPED_TRACE(QString("%1 ohm, %2 ps, %3 GHz, type %4")
+                     .arg(c.impedance)
+                     .arg(c.delay_s * 1e12)
+                     .arg(c.points / 100)
+                     .arg(c.type)
+                     .toStdString());
+    const OneXLine line = oneXLine(c.impedance, c.delay_s, c.points);
+    PelzoParameterMatrix expected = line.half;
+    renormalizeFixtureImpedance(expected, 50.0, c.impedance);
     FixtureCharacterizationResult result;
     const QStringList messages = orim_test::collectMessages([&] {
-      calculateFixtureCharacterization(standard, extractionSettings(), result, c.type, true);
+      calculateFixtureCharacterization(oneXStandard(line, c.type), extractionSettings(), result,
+                                       c.type, true);
     });
     const PelzoParameterMatrix& fixture = result.left_fixture_;
-    double s11 = 0.0, s21_squared = 0.0;
-    for (pelzo_uint64 p = 0; p < freqs.size() && freqs[p] <= 32e9; ++p) {
+    ASSERT_EQ(fixture.getNumFreqs(), line.freqs.size());
+    double s11 = 0.0, s22 = 0.0, s21_squared = 0.0, largest = 0.0;
+    for (pelzo_uint64 p = 0; p < line.freqs.size(); ++p) {
+      largest = std::max(largest, largestSingularValue(fixture, p));
+      if (line.freqs[p] > 0.8 * line.freqs.back())
+        continue;
       s11 = std::max(s11, std::abs(fixture.getComplex(0, 0, p) - expected.getComplex(0, 0, p)));
+      s22 = std::max(s22, std::abs(fixture.getComplex(1, 1, p) - expected.getComplex(1, 1, p)));
       s21_squared = std::max(s21_squared, std::abs(std::pow(fixture.getComplex(1, 0, p), 2) -
                                                    std::pow(expected.getComplex(1, 0, p), 2)));
     }
+    EXPECT_LT(largest, 1.01);
     EXPECT_LT(s11, c.tolerance);
-    EXPECT_LT(s21_squared, c.transmission_tolerance);
+    EXPECT_LT(s22, c.tolerance);
+    EXPECT_LT(s21_squared, c.tolerance);
     EXPECT_TRUE(result.left_fixture_ == result.right_fixture_);
     EXPECT_TRUE(result.input_tdr_profiles_.empty());
     EXPECT_TRUE(result.fixture_tdr_profiles_.empty());
-    bool impedance_line = false;
-    for (const QString& line : messages)
-      impedance_line |= line.startsWith("Impedance is ") && line.endsWith(" ");
-    EXPECT_TRUE(impedance_line);
+    double impedance = 0.0;
+    for (const QString& text : messages)
+      if (text.startsWith("Impedance is ") && text.endsWith(" "))
+        impedance = text.mid(13).trimmed().toDouble();
+    EXPECT_NEAR(impedance, c.impedance, 0.05 * c.impedance);
+    for (const QString& text : messages)
+      EXPECT_FALSE(text.contains("not passive")) << text.toStdString();
   }
   EXPECT_NEAR(oneXPulseSigma(6e9), 33.3e-12, 1e-15);
   EXPECT_NEAR(oneXPulseSigma(10e9), 28.6e-12, 0.05e-12);
+}
+
+TEST(FixtureCharacterization, OneXHalvesTooShortForTheBandAreRefused) {
+  // The echo must come 8 samples of 0.25 / f_top after the incident pulse: 200 ps up to
+  // 10 GHz, 50 ps up to 40 GHz. Shorter echoes either hide in the incident pulse or let a
+  // later echo pass for the first.
+  struct Case {
+    double delay_s;
+    int points;
+    const char* least;
+  };
+  const Case cases[] = {{80e-12, 1000, "200"},
+                        {40e-12, 1000, "200"},
+                        {20e-12, 1000, "200"},
+                        {20e-12, 4000, "50"},
+                        {10e-12, 4000, "50"}};
+  for (const Case& c : cases) {
+    for (qint32 type : {1, 2, 3}) {
+      SCOPED_TRACE(QString("%1 ps, %2 GHz, type %3")
+                       .arg(c.delay_s * 1e12)
+                       .arg(c.points / 100)
+                       .arg(type)
+                       .toStdString());
+      const OneXLine line = oneXLine(55.0, c.delay_s, c.points);
+      FixtureCharacterizationResult result;
+      try {
+        calculateFixtureCharacterization(oneXStandard(line, type), extractionSettings(), result,
+                                         type, true);
+        ADD_FAILURE() << "not refused";
+      } catch (const std::exception& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  QString("The fixture half of the 1x standard is too short for its frequency "
+                          "range: the termination's echo must come at least %1 ps after the "
+                          "incident pulse to be told apart from it up to %2 GHz. Measure the "
+                          "standard to a higher frequency, or characterize the fixture from a "
+                          "2x-thru.")
+                      .arg(c.least)
+                      .arg(c.points / 100)
+                      .toStdString());
+      }
+      EXPECT_EQ(result.left_fixture_.getNumFreqs(), 0u);
+    }
+  }
+}
+
+TEST(FixtureCharacterization, AnActiveOneXHalfIsReported) {
+  // A standard that reflects more than it receives gives a half that amplifies.
+  const OneXLine line = oneXLine(55.0, 150e-12, 1000);
+  FixtureCharacterizationResult result;
+  const QStringList messages = orim_test::collectMessages([&] {
+    calculateFixtureCharacterization(oneXStandard(line, 2, 1.5), extractionSettings(), result, 2,
+                                     true);
+  });
+  bool warned = false;
+  for (const QString& text : messages)
+    warned |= text.startsWith(
+        "The fixture half from the 1x standard is not passive: its largest "
+        "singular value is ");
+  EXPECT_TRUE(warned) << messages.join("\n").toStdString();
+  EXPECT_EQ(result.left_fixture_.getNumFreqs(), line.freqs.size());
 }
 
 TEST(FixtureCharacterization, ExtensionBelowTwelveGigahertz) {
