@@ -59,13 +59,16 @@ double phaseRoundTrip(const std::vector<double>& falling_phase, double top_hz) {
   return -(falling_phase.back() - falling_phase.front()) / (2.0 * M_PI * top_hz);
 }
 
-// The sign windows start half a round trip after the incident pulse, less one sample; the
-// pulse reaches 2.5 sigma into it at most. An echo found at the first sample of its search
-// range lies inside the incident pulse, and one that the phase does not confirm is a later
-// echo or a ripple.
+// The sign windows and the gate start half a round trip after the incident pulse, less one
+// sample; there the incident pulse and the echo's leading edge must both have fallen below
+// 1 % of their height (3 sigma), or the flip and the gate cut into them and the half comes
+// back with errors of several percent and soon active. That makes the least round trip
+// 2.5 / f_top from 8 GHz up, where the pulse follows the band. An echo found at the first
+// sample of its search range lies inside the incident pulse, and one that the phase does not
+// confirm is a later echo or a ripple.
 void refuseTooShortHalf(int incident, int echo, int trip, double sigma_samples, double phase_trip,
                         double dt, double top_hz) {
-  const int least_trip = 2 * static_cast<int>(std::ceil(2.5 * sigma_samples + 1.0));
+  const int least_trip = 2 * static_cast<int>(std::ceil(3.0 * sigma_samples + 1.0));
   const bool inside_pulse = echo <= 2 * incident;
   const bool unconfirmed = std::abs(trip - phase_trip) > std::max(1.5, 0.25 * phase_trip);
   if (!inside_pulse && !unconfirmed && trip >= least_trip)

@@ -225,12 +225,14 @@ TEST(FixtureCharacterization, OneXStandardsOfAKnownHalf) {
   // incident pulse.
   const Case cases[] = {
       {55.0, 150e-12, 1000, 1, 0.03}, {55.0, 150e-12, 1000, 2, 0.03},
-      {55.0, 150e-12, 1000, 3, 0.03}, {55.0, 40e-12, 4000, 1, 0.04},
-      {55.0, 40e-12, 4000, 2, 0.04},  {55.0, 40e-12, 4000, 3, 0.04},
-      {55.0, 250e-12, 1000, 1, 0.03}, {55.0, 300e-12, 1000, 2, 0.03},
-      {55.0, 150e-12, 4000, 1, 0.03}, {55.0, 150e-12, 4000, 2, 0.03},
-      {55.0, 150e-12, 4000, 3, 0.03}, {75.0, 300e-12, 1000, 1, 0.04},
-      {35.0, 300e-12, 1000, 2, 0.04}, {35.0, 300e-12, 1000, 3, 0.04},
+      {55.0, 150e-12, 1000, 3, 0.03}, {55.0, 130e-12, 1000, 1, 0.03},
+      {55.0, 130e-12, 1000, 2, 0.03}, {55.0, 130e-12, 1000, 3, 0.03},
+      {55.0, 40e-12, 4000, 1, 0.04},  {55.0, 40e-12, 4000, 2, 0.04},
+      {55.0, 40e-12, 4000, 3, 0.04},  {55.0, 250e-12, 1000, 1, 0.03},
+      {55.0, 300e-12, 1000, 2, 0.03}, {55.0, 150e-12, 4000, 1, 0.03},
+      {55.0, 150e-12, 4000, 2, 0.03}, {55.0, 150e-12, 4000, 3, 0.03},
+      {75.0, 300e-12, 1000, 1, 0.04}, {35.0, 300e-12, 1000, 2, 0.04},
+      {35.0, 300e-12, 1000, 3, 0.04},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(QString("%1 ohm, %2 ps, %3 GHz, type %4")
@@ -279,19 +281,19 @@ TEST(FixtureCharacterization, OneXStandardsOfAKnownHalf) {
 }
 
 TEST(FixtureCharacterization, OneXHalvesTooShortForTheBandAreRefused) {
-  // The echo must come 8 samples of 0.25 / f_top after the incident pulse: 200 ps up to
-  // 10 GHz, 50 ps up to 40 GHz. Shorter echoes either hide in the incident pulse or let a
-  // later echo pass for the first.
+  // The echo must come 10 samples of 0.25 / f_top (2.5 / f_top) after the incident pulse:
+  // 250 ps up to 10 GHz, 62.5 ps up to 40 GHz. Shorter echoes either hide in the incident
+  // pulse, let a later echo pass for the first, or sit so close that the windows cut into
+  // both pulses (a 120 ps half up to 10 GHz came back with S22 off by 0.05 and active behind
+  // a 35 ohm line).
   struct Case {
     double delay_s;
     int points;
     const char* least;
   };
-  const Case cases[] = {{80e-12, 1000, "200"},
-                        {40e-12, 1000, "200"},
-                        {20e-12, 1000, "200"},
-                        {20e-12, 4000, "50"},
-                        {10e-12, 4000, "50"}};
+  const Case cases[] = {{120e-12, 1000, "250"}, {80e-12, 1000, "250"},  {40e-12, 1000, "250"},
+                        {20e-12, 1000, "250"},  {30e-12, 4000, "62.5"}, {20e-12, 4000, "62.5"},
+                        {10e-12, 4000, "62.5"}};
   for (const Case& c : cases) {
     for (qint32 type : {1, 2, 3}) {
       SCOPED_TRACE(QString("%1 ps, %2 GHz, type %3")

@@ -2,6 +2,7 @@
 // a device D (a lossy 45 ohm line with a shunt capacitance), the total
 // A D reversed-A and the 2x-thru A reversed-A, from 10 MHz to 40 GHz.
 #include "core/sfd/fixture_auto_correction.h"
+#include "core/sfd/fixture_matrix_operations.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/smart_fixture_correction.h"
 #include "libraries/support/errors.h"
@@ -172,6 +173,77 @@ TEST(SfdCalculate, TwoXThruRemovesTheFixturesInEveryLayout) {
                                                        : "Port order: sequential."));
       EXPECT_EQ(messages.contains("Modal deembedding."), modal);
       EXPECT_EQ(left->getNumPorts(), c.thru.getNumPorts());
+    }
+  }
+}
+
+TEST(SfdCalculate, OneXStandardsOfShortHalvesRemoveTheFixtures) {
+  // 55 ohm halves measured up to 10 GHz: near 2.5 / f_top a lone open or short once gave an
+  // active half and a device 12 dB off in |S21|. A 1x standard refers the half's inner port to
+  // the line's own impedance (an open and a short reflect alike in any reference), so the
+  // device comes back referred to 55 ohm at both ports.
+  const std::vector<double> freqs = orim_test::linearFreqs(1e7, 1e7, 1000);
+  const PelzoParameterMatrix device =
+      orim_test::cascade(orim_test::makeLine(line(45.0, 300e-12), freqs),
+                         orim_test::makeShuntCapacitor(0.1e-12, 50.0, freqs));
+  PelzoParameterMatrix expected = device;
+  for (int side = 0; side < 2; ++side) {
+    renormalizeFixtureImpedance(expected, 50.0, 55.0);
+    expected = orim_test::reversed(expected);
+  }
+  auto standardOf = [&](const PelzoParameterMatrix& half, int type) {
+    return orim_test::makeMatrix(2, freqs, [&](int r, int c, double f) -> Complex {
+      if (r != c)
+        return 0.0;
+      // Type 1 is the open, 2 the short, 3 the open at port 1 and the short at port 2.
+      const Complex load = (type == 1 || (type == 3 && r == 0)) ? 1.0 : -1.0;
+      const pelzo_uint64 p = static_cast<pelzo_uint64>(std::llround(f / 1e7)) - 1;
+      const Complex s11 = half.getComplex(0, 0, p), s22 = half.getComplex(1, 1, p);
+      const Complex t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
+      return s11 + t * load / (1.0 - s22 * load);
+    });
+  };
+  for (double delay : {130e-12, 150e-12, 300e-12, 40e-12}) {
+    // Mostly dielectric loss: a strong skin loss spreads the echo's tail beyond the sign
+    // windows, which moves the lowest points of a lone standard's half.
+    orim_test::LineSpec spec = line(55.0, delay);
+    spec.loss_sqrt = 2e-7;
+    spec.loss_linear = 0.0;
+    const PelzoParameterMatrix half = orim_test::makeLine(spec, freqs);
+    const PelzoParameterMatrix total =
+        orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
+    for (int type : {1, 2, 3}) {
+      SCOPED_TRACE(QString("%1 ps, type %2").arg(delay * 1e12).arg(type).toStdString());
+      PortNetworkPtr result(new PortNetwork());
+      PortNetworkPtr left(new PortNetwork()), right(new PortNetwork());
+      QString refusal;
+      const QStringList messages = orim_test::collectMessages([&] {
+        try {
+          sfdCalculate(network(standardOf(half, type), 1), network(total, 1), result, left, right,
+                       false, false, type);
+        } catch (const std::exception& error) {
+          refusal = QString::fromUtf8(error.what());
+        }
+      });
+      if (delay < 100e-12) {
+        EXPECT_TRUE(
+            refusal.startsWith("The fixture half of the 1x standard is too short for its "
+                               "frequency range: the termination's echo must come at "
+                               "least 250 ps after the incident pulse"))
+            << refusal.toStdString();
+        EXPECT_FALSE(result->getMatrix().isValid());
+        continue;
+      }
+      ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+      EXPECT_LT(largestDifference(result->getMatrix(), expected, 0.8), 0.02);
+      double worst_db = 0.0;
+      for (pelzo_uint64 p = 0; p < freqs.size() && freqs[p] <= 8e9; ++p)
+        worst_db = std::max(
+            worst_db, std::abs(20.0 * std::log10(std::abs(result->getMatrix().getComplex(1, 0, p)) /
+                                                 std::abs(expected.getComplex(1, 0, p)))));
+      EXPECT_LT(worst_db, 0.15);
+      for (const QString& text : messages)
+        EXPECT_FALSE(text.contains("not passive")) << text.toStdString();
     }
   }
 }
