@@ -17,6 +17,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <qwt_plot.h>
+#include <qwt_plot_textlabel.h>
+#include <qwt_text.h>
+
 #include <cmath>
 #include <complex>
 
@@ -57,6 +61,39 @@ void setFiniteSamples(QwtPlotCurve* curve, const QVector<double>& x, const QVect
     }
   }
   setCurveSamples(curve, fx, fy);
+}
+
+// The points at which the element is 0 in both networks: there the relative error is 0 / 0.
+int pointsZeroInBoth(const ComparisonErrors& errors) {
+  int count = 0;
+  for (int i = 0; i < errors.relative.size() && i < errors.absolute.size(); ++i)
+    count += errors.absolute[i] == 0.0 && std::isnan(errors.relative[i]) ? 1 : 0;
+  return count;
+}
+
+// Says in the plot where the relative error is not defined: its curve has gaps there, or no
+// point at all, which would otherwise leave an empty plot or a left axis of no data beside the
+// absolute error.
+void noteUndefinedRelativeError(QwtPlot* plot, const QString& element, int zero_points,
+                                int points) {
+  if (zero_points == 0)
+    return;
+  const QString text =
+      zero_points == points
+          ? tr("%1 is 0 in both networks: the relative error is not defined.").arg(element)
+          : tr("%1 is 0 in both networks at %2 of %3 points: the relative error is not defined "
+               "there.")
+                .arg(element)
+                .arg(zero_points)
+                .arg(points);
+  QwtText label(text);
+  label.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap);
+  label.setBackgroundBrush(QBrush(QColor(255, 255, 255, 220)));
+  label.setBorderRadius(2.0);
+  auto* item = new QwtPlotTextLabel();
+  item->setText(label);
+  item->setMargin(12);
+  item->attach(plot);
 }
 
 }  // namespace
@@ -101,6 +138,7 @@ void computeComparisonErrors(const QSharedPointer<PlotWidget>& plot, const PortN
                              const PortNetworkPtr& b, int row, int column, bool show_absolute,
                              bool show_relative) {
   plot->clear();
+  plot->getQwtPlot()->detachItems(QwtPlotItem::Rtti_PlotTextLabel, true);
   const ComparisonErrors errors = computeComparisonErrorSeries(a, b, row, column);
   if (show_relative) {
     QSharedPointer<PlotCurveSettings> settings(new PlotCurveSettings(0, plot->getSettings()));
@@ -135,7 +173,16 @@ void computeComparisonErrors(const QSharedPointer<PlotWidget>& plot, const PortN
   look->plot_title_text_ = QString::fromStdString(PelzoParameterMatrix::getComponentName(
       m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
       m.getNumPorts(), pelzo_uint64(row), pelzo_uint64(column), true));
+  const int zero_points = show_relative ? pointsZeroInBoth(errors) : 0;
+  noteUndefinedRelativeError(plot->getQwtPlot(), look->plot_title_text_, zero_points,
+                             errors.x_ghz.size());
   plot->render(false);
+  if (zero_points > 0 && zero_points == errors.x_ghz.size()) {
+    // No relative error to scale: the left axis would read its default 0 to 1000 across the
+    // absolute error's line.
+    plot->getQwtPlot()->enableAxis(QwtPlot::yLeft, false);
+    plot->getQwtPlot()->replot();
+  }
 }
 
 QVector<QPair<int, int>> comparisonReportElements(const PortNetworkPtr& a) {

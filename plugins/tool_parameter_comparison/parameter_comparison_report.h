@@ -27,7 +27,9 @@ ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const Por
                                               int row, int column);
 
 // Clears the plot and fills it with the chosen error curves of element (row, column), titled
-// with the element's name in A. Points that are not finite are left out of the curves.
+// with the element's name in A. Points that are not finite are left out of the curves; where
+// the element is 0 in both networks the plot says that the relative error is not defined, and
+// shows no left axis when it is nowhere defined.
 void computeComparisonErrors(const QSharedPointer<PlotWidget>& plot, const PortNetworkPtr& a,
                              const PortNetworkPtr& b, int row, int column, bool show_absolute,
                              bool show_relative);

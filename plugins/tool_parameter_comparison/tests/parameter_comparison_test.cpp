@@ -39,6 +39,7 @@
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
+#include <qwt_plot_textlabel.h>
 #include <qwt_symbol.h>
 
 #include <gtest/gtest.h>
@@ -219,6 +220,43 @@ TEST_F(ParameterComparisonTest, InfiniteErrorsStayOutOfThePlot) {
   // S11: the absolute error (0) is drawn, the relative error (NaN) is not.
   EXPECT_EQ(tool_->plots()[0]->getCurves()[0].first->dataSize(), 0u);
   EXPECT_EQ(tool_->plots()[0]->getCurves()[1].first->dataSize(), 40u);
+
+  // The plot says why, and shows no left axis of no data (its default 0 to 1000 read as a
+  // relative error of 500 beside the absolute error's line); an infinite relative error (S21,
+  // opposite values) is no 0 / 0.
+  auto notes = [](const QSharedPointer<PlotWidget>& plot) {
+    QStringList texts;
+    for (const QwtPlotItem* item : plot->getQwtPlot()->itemList(QwtPlotItem::Rtti_PlotTextLabel))
+      texts << static_cast<const QwtPlotTextLabel*>(item)->text().text();
+    return texts;
+  };
+  const QwtPlot* s11 = tool_->plots()[0]->getQwtPlot();
+  EXPECT_EQ(notes(tool_->plots()[0]),
+            QStringList{"S11 is 0 in both networks: the relative error is not defined."});
+  EXPECT_FALSE(s11->axisEnabled(QwtPlot::yLeft));
+  EXPECT_TRUE(s11->axisEnabled(QwtPlot::yRight));
+  EXPECT_TRUE(notes(tool_->plots()[1]).isEmpty());
+  EXPECT_TRUE(tool_->plots()[1]->getQwtPlot()->axisEnabled(QwtPlot::yLeft));
+
+  // 0 in both at some points only: the curve has gaps there, and the plot says how many.
+  panel()->setInputPn(2, network(2, "gaps", [](int r, int c, double f) {
+                        return r != c ? std::complex<double>(-0.5) : (f < 1.95e9 ? 0.0 : 0.1);
+                      }));
+  ASSERT_EQ(tool_->plots().size(), 2);
+  EXPECT_EQ(tool_->plots()[0]->getCurves()[0].first->dataSize(), 30u);
+  EXPECT_EQ(notes(tool_->plots()[0]),
+            QStringList{"S11 is 0 in both networks at 10 of 40 points: the relative error is "
+                        "not defined there."});
+  EXPECT_TRUE(tool_->plots()[0]->getQwtPlot()->axisEnabled(QwtPlot::yLeft));
+
+  // The report's plot of such an element says the same.
+  QSharedPointer<PlotWidget> report_plot(new PlotWidget("parameter_comparison/probe"));
+  computeComparisonErrors(report_plot, panel()->getInputPn1(), panel()->getInputPn2(), 0, 0, true,
+                          true);
+  EXPECT_EQ(notes(report_plot).size(), 1);
+  computeComparisonErrors(report_plot, panel()->getInputPn1(), panel()->getInputPn1(), 1, 0, true,
+                          true);
+  EXPECT_TRUE(notes(report_plot).isEmpty()) << "a new comparison drops the old note";
 }
 
 TEST_F(ParameterComparisonTest, PanelChecksAndOrdersItsInputs) {
