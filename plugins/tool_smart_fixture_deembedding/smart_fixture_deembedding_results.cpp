@@ -1,5 +1,6 @@
 // The end of the wizard: the de-embedding job on arrival at Results (and on Apply of the error
 // bound), the result and its error bounds as they come back, and the export of the result.
+#include "common/application/application_identity.h"
 #include "core/sfd/sfd_algo.h"
 #include "ide/public/solver_job_serializer.h"
 #include "libraries/support/errors.h"
@@ -9,6 +10,8 @@
 #include "plugins/tool_smart_fixture_deembedding/smart_fixture_deembedding_jobs.h"
 #include "plugins/tool_smart_fixture_deembedding/smart_fixture_deembedding_tool.h"
 #include "ui_smart_fixture_deembedding_widget.h"
+
+#include <QCoreApplication>
 
 #include <exception>
 
@@ -29,6 +32,23 @@ PortNetworkPtr modalInput(const PortNetworkPtr& total, bool odd_even) {
   mixed->convertMatrixToDifferentialWithDefaultMapping(true);
   mixed->setName(total->getName(Core::PortNetwork::NameWithoutExt) + QStringLiteral("_diff"));
   return Core::sfdRemoveDCModes(mixed, odd_even);
+}
+
+// The DUT as it is written to a file: the de-embedding is this program's work, so the comment
+// lines it took over from the total structure's file (often another program's "Created with
+// ...") give way to this program's own header.
+PortNetworkPtr withOwnHeader(const PortNetworkPtr& dut) {
+  PortNetworkPtr copy = dut->clone();
+  PelzoParameterMatrix matrix = copy->getMatrix();
+  const QString header = QStringLiteral("! ") +
+                         QCoreApplication::translate("SmartFixtureDeembeddingTool",
+                                                     "Created with %1 %2 (smart fixture "
+                                                     "de-embedding)")
+                             .arg(QString::fromLatin1(ApplicationIdentity::kApplicationName),
+                                  QString::fromLatin1(ApplicationIdentity::kApplicationVersion));
+  matrix.setComment(header.toStdString());
+  copy->setMatrix(std::move(matrix), true);
+  return copy;
 }
 
 }  // namespace
@@ -85,7 +105,8 @@ void SmartFixtureDeembeddingTool::onCalculateSfdJobFinished(bool all_ok) {
 void SmartFixtureDeembeddingTool::onExportCalculatedBlockClicked() {
   if (!PELZO_SOFT_ASSERT(result_pn_info_.getBlock()))
     return;
-  if (showSaveTouchstoneDialog(result_pn_info_.block, QString(), getToolWidget(), exportPrefix()) &&
+  if (showSaveTouchstoneDialog(withOwnHeader(result_pn_info_.block), QString(), getToolWidget(),
+                               exportPrefix()) &&
       ui_)
     ui_->result_pn_label->setText(tr("DUT"));
 }

@@ -7,6 +7,7 @@
 
 #include "plugins/tool_smart_fixture_deembedding/tests/sfd_wizard_solver_test.h"
 
+#include "common/application/application_identity.h"
 #include "ide/public/solver_job_serializer.h"
 #include "plugins/tool_smart_fixture_deembedding/sfd_plot_block.h"
 
@@ -249,7 +250,10 @@ TEST_F(SfdResultsTest, AnEightPortModalTotalIsRefusedInOddEvenOrderAndKeepsItsPo
 }
 
 TEST_F(SfdResultsTest, TheSavedResultNamesTheLabel) {
-  tool_->resultPnInfo().setBlock(orim_test::sfdNetwork(device()));
+  // The result carries the comment line of the total structure's file, another program's.
+  PelzoParameterMatrix with_comment = device();
+  with_comment.setComment("! Created with Other Simulator 9.1\n! port 1: probe A");
+  tool_->resultPnInfo().setBlock(orim_test::sfdNetwork(with_comment));
   tool_->resultPnInfo().block->setName("meas_result");
   tool_->updateWidgetStates();
   ASSERT_EQ(ui()->result_pn_label->text(), "*DUT Matrix");
@@ -271,6 +275,12 @@ TEST_F(SfdResultsTest, TheSavedResultNamesTheLabel) {
   Core::PortNetwork saved;
   ASSERT_EQ(saved.loadMatrixFromTouchstone(path), "");
   EXPECT_LT(largestDifference(saved.getMatrix(), device()), 1e-9);
+  // The file has this program's header instead; the result in the wizard stays as it came.
+  EXPECT_EQ(QString::fromStdString(saved.getMatrix().getComment()),
+            QString("! Created with %1 %2 (smart fixture de-embedding)")
+                .arg(QString::fromLatin1(ApplicationIdentity::kApplicationName),
+                     QString::fromLatin1(ApplicationIdentity::kApplicationVersion)));
+  EXPECT_EQ(tool_->resultPnInfo().block->getMatrix().getComment(), with_comment.getComment());
 }
 
 }  // namespace
