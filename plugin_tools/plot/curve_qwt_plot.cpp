@@ -1,9 +1,12 @@
 #include "plugin_tools/plot/curve_qwt_plot.h"
 
+#include "plugin_tools/plot/elided_plot_title.h"
 #include "plugin_tools/plot/plot_widget.h"
 
 #include <QContextMenuEvent>
 #include <QWheelEvent>
+
+#include <qwt_text_label.h>
 
 namespace {
 
@@ -13,6 +16,7 @@ constexpr int kWheelStep = 120;
 
 CurveQwtPlot::CurveQwtPlot(PlotWidget* owner, QWidget* parent) : QwtPlot(parent), owner_(owner) {
   setContextMenuPolicy(Qt::DefaultContextMenu);
+  ElidedPlotTitle::install(titleLabel());
 }
 
 CurveQwtPlot::~CurveQwtPlot() = default;

@@ -21,6 +21,7 @@
 #include "plugin_tools/plot/mesh_plot_item.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_dialogs.h"
+#include "plugin_tools/plot/plot_linear_scale_engine.h"
 #include "plugin_tools/plot/plot_panner.h"
 #include "plugin_tools/plot/plot_point_helpers.h"
 #include "plugin_tools/plot/plot_settings.h"
@@ -173,6 +174,7 @@ PlotWidget::PlotWidget(const QString& settings_prefix) : settings_prefix_(settin
   grid_->setMinorPen(grid_pen);
 
   for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
+    plot_->setAxisScaleEngine(axis, new PlotLinearScaleEngine(10));
     plot_->setAxisScaleDraw(axis, new CurveQwtScaleDraw());
     plot_->axisScaleDraw(axis)->setPenWidth(dpiScaled(1));
   }
@@ -325,7 +327,7 @@ void PlotWidget::setAxisLogScale(int axis, bool logarithmic) {
   if (logarithmic)
     plot_->setAxisScaleEngine(axis, new QwtLogScaleEngine(10));
   else
-    plot_->setAxisScaleEngine(axis, new QwtLinearScaleEngine(10));
+    plot_->setAxisScaleEngine(axis, new PlotLinearScaleEngine(10));
 }
 
 void PlotWidget::setCurveVisible(QwtPlotItem* curve, bool visible) {
@@ -769,7 +771,14 @@ void PlotWidget::onPlotContextMenuRequested(QPoint point) {
   if (!menu || menu->actions().isEmpty())
     return;
   context_menu_pos_ = point;
+  const QPointer<PlotWidget> self(this);
   menu->exec(plot_->mapToGlobal(point));
+  // The menu took the pointer without a leave event, so the read-out would stay where the
+  // click was; it comes back at the next move over the canvas.
+  if (self && plot_ && plot_->canvas()) {
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(plot_->canvas(), &leave);
+  }
 }
 
 void PlotWidget::zoomIn() {

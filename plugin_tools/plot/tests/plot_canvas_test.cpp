@@ -1,9 +1,11 @@
 #include "libraries/support_widgets/wheel_focus_guard.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
+#include "plugin_tools/plot/elided_plot_title.h"
 #include "plugin_tools/plot/plot_zoomer.h"
 #include "plugin_tools/plot/tests/plot_test_fixture.h"
 
 #include <QContextMenuEvent>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -13,6 +15,7 @@
 #include <qwt_plot_curve.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_widget.h>
+#include <qwt_text_label.h>
 
 #include <cstdio>
 
@@ -190,6 +193,97 @@ TEST_F(PlotCanvasTest, ZoomKeepsAnInvertedAxisInverted) {
   const QwtScaleDiv& div = qwt()->axisScaleDiv(QwtPlot::yLeft);
   EXPECT_GT(div.lowerBound(), div.upperBound());
   EXPECT_LT(div.lowerBound() - div.upperBound(), 10.0);
+}
+
+TEST_F(PlotCanvasTest, TheReadOutGoesWhenTheRightClickMenuCloses) {
+  const QPoint at(120, 80);
+  QMouseEvent move(QEvent::MouseMove, at, canvas()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(canvas(), &move);
+  PlotZoomer* zoomer = plot_->getPrimaryZoomer();
+  ASSERT_EQ(zoomer->trackerPosition(), at);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, canvas()->mapTo(qwt(), at), QPoint(),
+                         Qt::NoModifier);
+  closeNextPopup();
+  QApplication::sendEvent(qwt(), &menu);
+  EXPECT_EQ(zoomer->trackerPosition(), QPoint(-1, -1));
+}
+
+// A curve that is constant but for rounding noise gets the span of a constant one, with
+// distinct tick values, not an axis of eleven equal labels; a real small variation keeps its
+// own range.
+TEST_F(PlotCanvasTest, AFlatCurveGetsASensibleSpan) {
+  struct Case {
+    const char* name;
+    std::vector<double> y;
+    double lower, upper;  // the left axis reaches at least from lower to upper
+    bool flat;
+  };
+  const double noise = 0.5 * 4e-16;
+  const Case cases[] = {
+      {"noise around 0.5", {0.5, 0.5 + noise, 0.5 - noise, 0.5}, 0.25, 0.75, true},
+      {"noise around -3 dB", {-3.0, -3.0 + 4e-15, -3.0}, -4.5, -1.5, true},
+      {"exactly flat", {2.0, 2.0, 2.0}, 1.0, 3.0, true},
+      {"a real small step", {1.0, 1.0 + 1e-6, 1.0}, 1.0, 1.0 + 1e-6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plot_->clear();
+    setCurveSamples(plot_->addCurve("flat", QwtPlot::yLeft, nullptr),
+                    std::vector<double>(c.y.size(), 0.0), c.y);
+    plot_->render(false);
+    const QwtScaleDiv& div = qwt()->axisScaleDiv(QwtPlot::yLeft);
+    const double span = c.upper - c.lower;
+    EXPECT_LE(div.lowerBound(), c.lower + 1e-9 * span);
+    EXPECT_GE(div.upperBound(), c.upper - 1e-9 * span);
+    EXPECT_LT(div.upperBound() - div.lowerBound(), 10 * span);
+    if (!c.flat)
+      continue;
+    const QList<double> ticks = div.ticks(QwtScaleDiv::MajorTick);
+    ASSERT_GE(ticks.size(), 2);
+    QStringList labels;
+    for (double tick : ticks) labels << qwt()->axisScaleDraw(QwtPlot::yLeft)->label(tick).text();
+    EXPECT_EQ(labels.removeDuplicates(), 0) << labels.join(" ").toStdString();
+  }
+}
+
+// A title wider than its plot is shown shortened with an ellipsis, the whole text in the tool
+// tip; the title itself, which exports and plot files read, keeps its text.
+TEST_F(PlotCanvasTest, ALongTitleIsElidedWithItsTextInTheToolTip) {
+  const QString text = "TDR Characteristic Impedance";
+  settings().plot_title_text_ = text;
+  plot_->render(false);
+  QwtTextLabel* label = qwt()->titleLabel();
+  const auto shown = [&] {
+    plot_->getWidget()->grab();  // paints the title at its present width
+    return ElidedPlotTitle::shownText(label);
+  };
+  EXPECT_EQ(shown(), text);
+  EXPECT_EQ(label->toolTip(), "");
+
+  plot_->getWidget()->resize(QFontMetrics(label->font()).horizontalAdvance(text) / 2, 400);
+  QCoreApplication::processEvents();
+  const QString narrow = shown();
+  EXPECT_TRUE(narrow.endsWith(QChar(0x2026))) << narrow.toStdString();
+  EXPECT_TRUE(text.startsWith(narrow.chopped(1))) << narrow.toStdString();
+  EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(narrow), label->textRect().width());
+  EXPECT_EQ(label->toolTip(), text);
+  EXPECT_EQ(qwt()->title().text(), text);
+
+  plot_->getWidget()->resize(600, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), text);
+  EXPECT_EQ(label->toolTip(), "");
+
+  // A title that just fits the plot's width would run under the maximise button of a plot
+  // grid: it keeps clear of the button on both sides.
+  plot_->createMaximizeButton();
+  const int button = plot_->getMaximizeButton()->sizeHint().width();
+  plot_->getWidget()->resize(QFontMetrics(label->font()).horizontalAdvance(text) + button, 400);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(plot_->getMaximizeButton()->geometry().intersects(label->geometry()));
+  EXPECT_TRUE(shown().endsWith(QChar(0x2026))) << shown().toStdString();
+  EXPECT_EQ(label->toolTip(), text);
 }
 
 }  // namespace
