@@ -20,6 +20,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/progress_relay.h"
 #include "libraries/support/text_helpers.h"
+#include "libraries/support_widgets/content_width_guard.h"
 #include "libraries/support_widgets/extended_tab_bar.h"
 #include "libraries/support_widgets/extended_tab_widget.h"
 #include "libraries/support_widgets/gui_scaling.h"
@@ -108,6 +109,8 @@ QWidget* toolPage(QStackedWidget* stack, const char* page_name, const char* labe
   (*area_layout)->setSpacing(0);
   (*area_layout)->setContentsMargins(6, 6, 6, 6);
   (*area)->setWidget(*area_widget);
+  // The sidebar widens to its longest tool name rather than scroll sideways.
+  ContentWidthGuard::keepContentWidth(*area);
   layout->addWidget(*area);
   stack->addWidget(page);
   return page;

@@ -1,6 +1,7 @@
 #include "plugin_tools/shared_tool_dock.h"
 
 #include "ide/public/ide_window_interface.h"
+#include "libraries/support_widgets/content_width_guard.h"
 #include "libraries/support_widgets/gui_scaling.h"
 
 #include <QDockWidget>
@@ -9,6 +10,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -58,6 +60,10 @@ SharedToolDock::~SharedToolDock() = default;
 void SharedToolDock::activate(QWidget* panel, const ToolBaseWeakPtr& previous,
                               const QString& tool_type, IdeWindowInterface* window) {
   if (frame_ && panel) {
+    // A panel scrolls up and down; the dock is never narrower than what it scrolls.
+    for (QScrollArea* area :
+         panel->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+      ContentWidthGuard::keepContentWidth(area);
     frame_->layout()->addWidget(panel);
     panel->show();
   }
