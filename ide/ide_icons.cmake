@@ -3,7 +3,9 @@
 # <size>/<name>.png for the sizes 16, 22, 32, 48 and 64. Names the theme
 # lacks are left out and give empty icons. An entry "name=File" takes the
 # theme's File.png under our name (the theme spells some application icons
-# with capitals).
+# with capitals). Icons of our own are the SVG drawings of icons/scalable-custom/, under
+# the same path: "draw-triangle3", the Delta-L+ tools' icon, where the theme has a plain
+# grey triangle.
 # The same resource holds the application icon under "app_icons:", laid out as
 # <size>/app_icon.png: the theme's generic engineering icon, in the sizes the
 # theme has (16 to 256; it has no 24, which Qt scales from the nearest).
@@ -13,7 +15,7 @@ set(ORIM_IDE_ICON_NAMES
   configure dialog-ok-apply document-close document-export
   document-import document-new document-open document-open-folder document-print
   document-properties document-rename document-revert document-save document-save-all
-  document-save-as draw-triangle3 edit-clear edit-copy edit-delete edit-select edit-select-all go-next
+  document-save-as edit-clear edit-copy edit-delete edit-select edit-select-all go-next
   go-previous hamburger help-about help-contents image-svg+xml image-x-generic inode-directory kmag
   list-remove office-chart-line office-chart-line-percentage page-simple process-stop run-build
   system-run view-fullscreen
@@ -38,6 +40,12 @@ function(orim_ide_icon_resource out_var)
         string(APPEND entries "    <file alias=\"${size}/${name}.png\">${file}</file>\n")
       endif()
     endforeach()
+  endforeach()
+  file(GLOB custom "${CMAKE_CURRENT_SOURCE_DIR}/icons/scalable-custom/*.svg")
+  list(SORT custom)
+  foreach(file IN LISTS custom)
+    get_filename_component(name "${file}" NAME)
+    string(APPEND entries "    <file alias=\"scalable-custom/${name}\">${file}</file>\n")
   endforeach()
   set(app_entries "")
   foreach(size 16 22 24 32 48 64 128 256)

@@ -18,6 +18,7 @@
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
 #include "libraries/support_widgets/extended_tab_widget.h"
+#include "libraries/support_widgets/theme_icons.h"
 #include "testing/event_loop.h"
 #include "testing/widgets/answered_questions.h"
 
@@ -28,6 +29,8 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -542,12 +545,17 @@ TEST_F(WorkbenchWindow, SearchPathsAndTheIconTheme) {
   for (const char* size : {"16", "22", "32", "48", "64"})
     EXPECT_TRUE(QFile::exists(QStringLiteral("ide_icons:%1/application-exit.png").arg(size)))
         << size;
-  // "draw-triangle3" (the Delta-L+ tools) and "charm" (Time to S-Parameters, taken from the
-  // theme's capitalised "Charm") are tool icons: without them the tool list shows blanks.
-  for (const char* name : {"draw-triangle3", "charm"})
-    for (const char* size : {"16", "22", "32", "48"})
-      EXPECT_TRUE(QFile::exists(QStringLiteral("ide_icons:%1/%2.png").arg(size, name)))
-          << name << " " << size;
+  // "charm" (Time to S-Parameters, taken from the theme's capitalised "Charm") is a tool icon:
+  // without it the tool list shows a blank.
+  for (const char* size : {"16", "22", "32", "48"})
+    EXPECT_TRUE(QFile::exists(QStringLiteral("ide_icons:%1/charm.png").arg(size))) << size;
+  // "draw-triangle3" (the Delta-L+ tools) is our own drawing, not the theme's grey triangle.
+  EXPECT_TRUE(QFile::exists("ide_icons:scalable-custom/draw-triangle3.svg"));
+  EXPECT_FALSE(QFile::exists("ide_icons:22/draw-triangle3.png"));
+  const QIcon delta_l = createMultiIcon("ide_icons:", "draw-triangle3");
+  ASSERT_FALSE(delta_l.isNull());
+  const QImage drawn = delta_l.pixmap(22, 22).toImage();
+  EXPECT_EQ(drawn.pixelColor(11, 2).rgb(), QColor("#1e6b40").rgb()) << "the board's green";
   const IdeWindow::Form& f = window_->form();
   EXPECT_FALSE(f.action_open_project->icon().isNull());
   EXPECT_FALSE(f.stop_execution_button->icon().isNull());
