@@ -10,7 +10,6 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -61,9 +60,7 @@ void SharedToolDock::activate(QWidget* panel, const ToolBaseWeakPtr& previous,
                               const QString& tool_type, IdeWindowInterface* window) {
   if (frame_ && panel) {
     // A panel scrolls up and down; the dock is never narrower than what it scrolls.
-    for (QScrollArea* area :
-         panel->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
-      ContentWidthGuard::keepContentWidth(area);
+    ContentWidthGuard::keepPanelWidth(panel);
     frame_->layout()->addWidget(panel);
     panel->show();
   }

@@ -25,6 +25,15 @@ void ContentWidthGuard::keepContentWidth(QScrollArea* area) {
   guard->update();
 }
 
+void ContentWidthGuard::keepPanelWidth(QWidget* panel) {
+  if (panel == nullptr)
+    return;
+  if (auto* area = qobject_cast<QScrollArea*>(panel))
+    keepContentWidth(area);
+  for (QScrollArea* area : panel->findChildren<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly))
+    keepContentWidth(area);
+}
+
 int ContentWidthGuard::neededWidth(const QScrollArea* area) {
   const QWidget* content = area->widget();
   if (content == nullptr)

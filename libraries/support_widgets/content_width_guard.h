@@ -7,6 +7,7 @@
 #include <QObject>
 
 class QScrollArea;
+class QWidget;
 
 class ContentWidthGuard : public QObject {
   Q_OBJECT
@@ -14,6 +15,9 @@ class ContentWidthGuard : public QObject {
  public:
   // Guards the area (owned by it); a second call for the same area changes nothing.
   static void keepContentWidth(QScrollArea* area);
+
+  // Guards the panel when it is a scroll area, and every scroll area directly inside it.
+  static void keepPanelWidth(QWidget* panel);
 
   // The width the area needs to show its widget's minimum width and a vertical scroll bar.
   static int neededWidth(const QScrollArea* area);

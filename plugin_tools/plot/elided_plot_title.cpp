@@ -34,8 +34,8 @@ int textWidth(const QwtTextLabel* label) {
       if (button->isHidden() || !rect.intersects(title))
         continue;
       const bool right = rect.center().x() > title.center().x();
-      covered = std::max(covered, right ? title.right() - rect.left() + 1
-                                        : rect.right() - title.left() + 1);
+      covered = std::max(covered,
+                         right ? title.right() - rect.left() + 1 : rect.right() - title.left() + 1);
     }
   }
   return label->textRect().width() - 2 * label->margin() - 2 * covered;

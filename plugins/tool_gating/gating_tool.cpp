@@ -6,6 +6,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/scoped_signal_blocker.h"
+#include "libraries/support_widgets/content_width_guard.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/save_dialog.h"
@@ -31,11 +32,14 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -81,6 +85,31 @@ bool sameTimeValue(const TimeValue& a, const TimeValue& b) {
   if (std::isnan(a.value) || std::isnan(b.value))
     return std::isnan(a.value) && std::isnan(b.value);
   return a.value == b.value && a.unit == b.unit;
+}
+
+// Sizes the gate table's columns to their texts and keeps the table wide enough to show them
+// all, headers included, instead of cutting the last ones or scrolling sideways.
+void fitGatesTable(QTableView* view) {
+  resizeTableToContents(view, true);
+  int width = 2 * view->frameWidth();
+  if (!view->verticalHeader()->isHidden())
+    width += view->verticalHeader()->sizeHint().width();
+  // The columns have just been sized to their contents, except the stretched last one, whose
+  // width follows the view's: measure its texts.
+  const QAbstractItemModel* model = view->model();
+  const int last = model->columnCount() - 1;
+  for (int column = 0; column < last; ++column) width += view->columnWidth(column);
+  if (last >= 0) {
+    int widest = view->horizontalHeader()->sectionSizeHint(last);
+    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    for (int row = 0; row < model->rowCount(); ++row)
+      widest = std::max(
+          widest, view->fontMetrics().horizontalAdvance(model->index(row, last).data().toString()) +
+                      padding);
+    width += widest;
+  }
+  width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+  view->setMinimumWidth(width);
 }
 
 }  // namespace
@@ -147,6 +176,8 @@ QIcon GatingTool::getIcon() const {
 void GatingTool::onToolActivated(ToolBaseWeakPtr previous_tool, IdeWindowInterface* window) {
   if (!widgets_ || !widgets_->dock || !widgets_->frame || !dock_panel_)
     return;
+  // The panel scrolls up and down; the dock is never narrower than what it scrolls.
+  ContentWidthGuard::keepPanelWidth(dock_panel_);
   widgets_->frame->layout()->addWidget(dock_panel_);
   dock_panel_->show();
   const ToolBasePtr previous = previous_tool.toStrongRef();
@@ -237,6 +268,7 @@ QPointer<QWidget> GatingTool::run() {
   gates_model_.setHorizontalHeaderLabels(
       {tr("Function"), tr("Interval (ns)"), tr("Mode"), tr("Components")});
   ui_->gates_tableview->setModel(&gates_model_);
+  fitGatesTable(ui_->gates_tableview);
   connect(ui_->gates_tableview->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &GatingTool::onGatesSelectionChanged);
   connect(ui_->gate_add_button, &QPushButton::clicked, this, &GatingTool::onGateAddButtonClicked);
@@ -654,7 +686,7 @@ void GatingTool::onCurrentGateSettingsChanged() {
   gate.all_affected_ = gate.affected_components_.size() == n * n;
   storeGates(gates);
   updateGatesTableRow(gate_index);
-  resizeTableToContents(ui_->gates_tableview, true);
+  fitGatesTable(ui_->gates_tableview);
   emit gatesChanged();
 }
 
@@ -727,7 +759,7 @@ void GatingTool::reloadGatesTable() {
     gates_model_.setVerticalHeaderItem(i, new QStandardItem(tr("Gate %1").arg(i + 1)));
     updateGatesTableRow(i);
   }
-  resizeTableToContents(ui_->gates_tableview, true);
+  fitGatesTable(ui_->gates_tableview);
 }
 
 void GatingTool::updateGatesTableRow(int row) {

@@ -49,8 +49,9 @@ TEST_F(ContentWidthGuardTest, APanelKeepsTheWidthOfItsContents) {
   EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
 
   const int before = area->minimumWidth();
-  rows->addWidget(new QLabel(QStringLiteral("Add ideal 50 ohm Tx-line at the ports with "
-                                            "electrical length, a much longer row:")));
+  rows->addWidget(
+      new QLabel(QStringLiteral("Add ideal 50 ohm Tx-line at the ports with "
+                                "electrical length, a much longer row:")));
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   EXPECT_GT(area->minimumWidth(), before);
