@@ -1,8 +1,8 @@
 // The built-in cross-section model of the material characterization line: the smooth model of
 // the default pair (10 mil traces 10 mil apart, 2 mil thick, 6 and 4 mil to the planes,
-// Dk 3.9, Df 0.01) to 20 GHz on 8 threads, about 67 sweep points of a GC and an RL solve each on
-// a mesh that keeps its refinement, then the 6401-point grid by interpolation (target: under
-// 60 s). The top frequency changes the sweep points (20 per decade), not the grid: the cost
+// Dk 3.9, Df 0.01) to 20 GHz on 8 threads (and on 1), about 67 sweep points of a GC and an RL solve
+// each on a mesh that keeps its refinement, then the 6401-point grid by interpolation (target:
+// under 60 s). The top frequency changes the sweep points (20 per decade), not the grid: the cost
 // should follow the sweep points, 10 GHz giving about 61 and 40 GHz about 73.
 //   build/bench/orim_bench --benchmark_filter=MaterialCrossSection
 
@@ -16,7 +16,7 @@
 namespace {
 
 void BM_MaterialCrossSectionSmoothPair(benchmark::State& state) {
-  orim_test::ThreadCountScope threads(8);
+  orim_test::ThreadCountScope threads(int(state.range(1)));
   Core::MaterialCharacterizationSettings settings;
   settings.truncationFreq_ = FrequencyValue{double(state.range(0)), FrequencyGHz};
   int sweep_points = 0;
@@ -33,10 +33,11 @@ void BM_MaterialCrossSectionSmoothPair(benchmark::State& state) {
   state.counters["sweep_points"] = sweep_points;
 }
 BENCHMARK(BM_MaterialCrossSectionSmoothPair)
-    ->ArgName("top_ghz")
-    ->Arg(20)
-    ->Arg(10)
-    ->Arg(40)
+    ->ArgNames({"top_ghz", "threads"})
+    ->Args({20, 8})
+    ->Args({20, 1})
+    ->Args({10, 8})
+    ->Args({40, 8})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

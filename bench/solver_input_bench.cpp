@@ -7,9 +7,9 @@
 //   build/bench/orim_bench --benchmark_filter=SolverInputOverhead
 // The whole drive of the material characterisation (GC 20 passes at 0.1 %, RL 10 passes at 1 %,
 // no field output, log sweep from 10 MHz to 20 GHz): 67 points, each a GC and an RL run on a mesh
-// that keeps its refinement, on 8 threads (target: under 60 s). The cost should grow with points
-// × combinations × passes: 10 and 20 points per decade of the single trace, one and two pitches
-// of a pair (20 and 25 mil).
+// that keeps its refinement, on 8 threads (target: under 60 s) and, for the pair, on 1. The cost
+// should grow with points × combinations × passes: 10 and 20 points per decade of the single trace,
+// one and two pitches of a pair (20 and 25 mil).
 //   build/bench/orim_bench --benchmark_filter=SolverInputStriplineDrive
 
 #include "core/mesh/solver_input.h"
@@ -104,7 +104,7 @@ void BM_SolverInputStriplineDrive(benchmark::State& state) {
   const int per_decade = int(state.range(0));
   const int pitches = int(state.range(1));
   const int traces = int(state.range(2));
-  orim_test::ThreadCountScope threads(8);
+  orim_test::ThreadCountScope threads(int(state.range(3)));
   int points = 0;
   int largest_rl_mesh = 0;
   for (auto _ : state) {
@@ -127,11 +127,9 @@ void BM_SolverInputStriplineDrive(benchmark::State& state) {
     input.freq_unit_ = FrequencyHz;
     input.solveFreqInit(true);
     points = input.frequencyCount() * input.sweep_combinations_.size();
-    for (int i = 0; i < points; ++i) {
-      SolverOutputFrequency record;
-      input.solveSweepStep(i, record);
-      benchmark::DoNotOptimize(record.rl.matrix.data());
-    }
+    QVector<SolverOutputFrequency> records;
+    input.solveSweep(records);
+    benchmark::DoNotOptimize(records.last().rl.matrix.data());
     largest_rl_mesh = input.rl_geometry_->triangles.size();
     input.reportCompletion();
   }
@@ -139,11 +137,12 @@ void BM_SolverInputStriplineDrive(benchmark::State& state) {
   state.counters["final_rl_triangles"] = largest_rl_mesh;
 }
 BENCHMARK(BM_SolverInputStriplineDrive)
-    ->ArgNames({"per_decade", "pitches", "traces"})
-    ->Args({20, 1, 1})
-    ->Args({10, 1, 1})
-    ->Args({20, 1, 2})
-    ->Args({20, 2, 2})
+    ->ArgNames({"per_decade", "pitches", "traces", "threads"})
+    ->Args({20, 1, 1, 8})
+    ->Args({10, 1, 1, 8})
+    ->Args({20, 1, 2, 8})
+    ->Args({20, 2, 2, 8})
+    ->Args({20, 2, 2, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

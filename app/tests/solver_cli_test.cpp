@@ -200,6 +200,23 @@ TEST_F(OrimRun, AWritePastTheFileSizeLimitFailsAndTheProcessGoesOn) {
   EXPECT_TRUE(workbench->waitForFinished(10000));
 }
 
+// A field-solver sweep under a 4 GB address-space limit runs its frequencies on the workers that
+// fit beside the solver's buffers and factors, and gives its model.
+TEST_F(OrimRun, AFieldSolverSweepUnderAnAddressSpaceLimitGivesItsModel) {
+  write("sweep.js",
+        "var s = new MaterialCharacterizationSettings(); s.setTraceIsDifferential(true);\n"
+        "s.setTruncationFrequency(2e8); var r = new MaterialCharacterizationResult();\n"
+        "r.setDk(3.9); r.setDf(0.01);\n"
+        "var m = MaterialCharacterization.calculateSmoothMatrix(s, r);\n"
+        "Out.important('model ports ' + m.getNumPorts());\n"
+        "0;\n");
+  run_timeout_ms_ = 120000;
+  address_space_limit_ = 4000000000;
+  EXPECT_EQ(run({"--solver", "-g", "sweep.js"}), 0);
+  EXPECT_TRUE(read("stderr_solver.txt").contains("model ports 4"))
+      << read("stderr_solver.txt").toStdString();
+}
+
 TEST_F(OrimRun, ExampleScriptsRun) {
   EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/reflection.js"}), 0);
   EXPECT_TRUE(read("stderr_solver.txt").contains("Z = 150 ohm: gamma = 0.5\n"));

@@ -239,13 +239,7 @@ Mesh::RlgcData solveMaterialCharacterizationCrossSection(Mesh::SolverInput& inpu
 
   Mesh::SolverOutput output;
   input.solveFreqInit(true);
-  const int steps = input.frequencyCount() * input.sweep_combinations_.size();
-  output.frequencies.reserve(steps);
-  for (int index = 0; index < steps; ++index) {
-    Mesh::SolverOutputFrequency record;
-    input.solveSweepStep(index, record);
-    output.frequencies.append(std::move(record));
-  }
+  input.solveSweep(output.frequencies);
   input.reportCompletion();
   return Mesh::rlExtractForMaterialCharacterization(output);
 }

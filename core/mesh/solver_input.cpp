@@ -264,14 +264,18 @@ void SolverInput::solveSweepStep(int index, SolverOutputFrequency& output) {
   }
   lext_total_ms_ += timer.elapsed();
 
-  if (total_steps_ > 1) {
-    // The remaining frequencies of this combination times its mean time per frequency so far.
-    const qint64 eta = qint64(point_count - point - 1) *
-                       (gc_total_ms_ + rl_total_ms_ + lext_total_ms_) / (point + 1);
-    const QString text = tr("%p%, ETA: %1").arg(formatElapsedTime(eta));
-    setGlobalProgress(ProgressState::Value, double(progress_count_) / double(total_steps_), true,
-                      text);
-  }
+  publishProgress(point);
+}
+
+void SolverInput::publishProgress(int point) const {
+  if (total_steps_ <= 1)
+    return;
+  // The remaining frequencies of this combination times its mean time per frequency so far.
+  const qint64 eta = qint64(frequencyCount() - point - 1) *
+                     (gc_total_ms_ + rl_total_ms_ + lext_total_ms_) / (point + 1);
+  const QString text = tr("%p%, ETA: %1").arg(formatElapsedTime(eta));
+  setGlobalProgress(ProgressState::Value, double(progress_count_) / double(total_steps_), true,
+                    text);
 }
 
 void SolverInput::reportCompletion() {

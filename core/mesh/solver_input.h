@@ -61,6 +61,13 @@ class SolverInput : public DataStreamRawEncodable {
   void solveFreqInit(bool build_sweep);
   // One (combination, frequency) index into `output` (a fresh record).
   void solveSweepStep(int index, SolverOutputFrequency& output);
+  // Every index of the drive after solveFreqInit, into `outputs` (one record per index): the
+  // records, the kept meshes and the progress of solveSweepStep for each index in ascending
+  // order, computed on up to sweepThreadCount() threads with the same bytes for any count.
+  void solveSweep(QVector<SolverOutputFrequency>& outputs);
+  // The threads solveSweep uses: OpenMP's count, bounded by what the address-space limit leaves
+  // for workers that each hold a solver's records and factors of the current meshes.
+  int sweepThreadCount() const;
   // The closing log lines with the solvers' total times (of the last combination).
   void reportCompletion();
   // Solver kind, insulator and plane flags and the edge length into the three geometries.
@@ -174,6 +181,10 @@ class SolverInput : public DataStreamRawEncodable {
   void finishOutput(SolverOutputData& output, int trace_count,
                     const QVector<double>& region_table) const;
   void computeExternalInductance(const FrequencyValue& frequency);
+  // Progress and estimated time after a run at frequency point `point` of the combination.
+  void publishProgress(int point) const;
+  // The points after the first of the combination starting at index `first`.
+  void solveCombinationInParallel(int first, int threads, QVector<SolverOutputFrequency>& outputs);
 };
 
 }  // namespace Mesh

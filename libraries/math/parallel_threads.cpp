@@ -39,14 +39,15 @@ std::uint64_t addressSpaceLimit() {
 }  // namespace
 
 int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
-                               std::uint64_t reserved_later, int processors) {
+                               std::uint64_t reserved_later, int processors,
+                               std::uint64_t per_thread) {
   const int wanted = std::max(processors, 1);
   if (limit == 0)
     return wanted;
   const std::uint64_t held = in_use + reserved_later;
   if (held >= limit)
     return 1;
-  const std::uint64_t fitting = (limit - held) / 2 / kAddressSpacePerThread;
+  const std::uint64_t fitting = (limit - held) / 2 / std::max<std::uint64_t>(per_thread, 1);
   return int(std::clamp<std::uint64_t>(fitting, 1, std::uint64_t(wanted)));
 }
 
@@ -71,6 +72,11 @@ void limitParallelThreads(std::uint64_t reserved_later) {
 int parallelThreadCount() {
   const int threads = g_thread_count.load();
   return threads > 0 ? threads : std::max(omp_get_num_procs(), 1);
+}
+
+int parallelThreadsFitting(std::uint64_t per_thread) {
+  return threadsFittingAddressSpace(addressSpaceLimit(), addressSpaceInUse(), 0,
+                                    parallelThreadCount(), per_thread);
 }
 
 }  // namespace ParallelThreads

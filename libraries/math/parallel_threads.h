@@ -27,7 +27,8 @@ constexpr std::uint64_t kAddressSpacePerThread = std::uint64_t(200) << 20;
 // (`in_use`) and what it will reserve later (`reserved_later`); at least 1.
 // A `limit` of 0 means no limit.
 int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
-                               std::uint64_t reserved_later, int processors);
+                               std::uint64_t reserved_later, int processors,
+                               std::uint64_t per_thread = kAddressSpacePerThread);
 
 // The rule for this process now: its address-space limit (RLIMIT_AS), the
 // address space it holds and the CPUs it may run on.
@@ -41,5 +42,10 @@ void limitParallelThreads(std::uint64_t reserved_later);
 
 // The bound set by limitParallelThreads (the CPU count before it ran).
 int parallelThreadCount();
+
+// Threads for parallel work each of whose threads takes `per_thread` of address space beyond
+// what the process holds now (a solver's records and factors, say): parallelThreadCount(),
+// bounded by the same rule for what the limit leaves now.
+int parallelThreadsFitting(std::uint64_t per_thread);
 
 }  // namespace ParallelThreads

@@ -44,4 +44,13 @@ TEST(ParallelThreads, ThreadsTakeAtMostHalfOfWhatTheLimitLeaves) {
   }
 }
 
+// Work whose threads each take more (a field-solver worker with its factors) gets fewer of them
+// under the same limit, and never more than the CPUs.
+TEST(ParallelThreads, ALargerShareGivesFewerThreads) {
+  EXPECT_EQ(threadsFittingAddressSpace(4000000000, kGiB, 0, 15, 400 * kMiB), 3);
+  EXPECT_EQ(threadsFittingAddressSpace(4000000000, kGiB, 0, 15, kAddressSpacePerThread), 6);
+  EXPECT_EQ(threadsFittingAddressSpace(4000000000, 3900000000, 0, 15, 400 * kMiB), 1);
+  EXPECT_EQ(threadsFittingAddressSpace(0, kGiB, 0, 15, 400 * kMiB), 15);
+}
+
 }  // namespace
