@@ -78,17 +78,19 @@ void noteUndefinedRelativeError(QwtPlot* plot, const QString& element, int zero_
                                 int points) {
   if (zero_points == 0)
     return;
+  // Two lines: the label is laid out at its unbroken width, which a small plot would clip.
   const QString text =
       zero_points == points
-          ? tr("%1 is 0 in both networks: the relative error is not defined.").arg(element)
-          : tr("%1 is 0 in both networks at %2 of %3 points: the relative error is not defined "
+          ? tr("%1 is 0 in both networks:\nthe relative error is not defined.").arg(element)
+          : tr("%1 is 0 in both networks at %2 of %3 points:\nthe relative error is not defined "
                "there.")
                 .arg(element)
                 .arg(zero_points)
                 .arg(points);
+  // At the top of the canvas: a flat curve, the usual case here, is scaled into the middle.
   QwtText label(text);
-  label.setRenderFlags(Qt::AlignCenter | Qt::TextWordWrap);
-  label.setBackgroundBrush(QBrush(QColor(255, 255, 255, 220)));
+  label.setRenderFlags(Qt::AlignTop | Qt::AlignHCenter);
+  label.setBackgroundBrush(QBrush(QColor(255, 255, 255, 200)));
   label.setBorderRadius(2.0);
   auto* item = new QwtPlotTextLabel();
   item->setText(label);

@@ -232,7 +232,7 @@ TEST_F(ParameterComparisonTest, InfiniteErrorsStayOutOfThePlot) {
   };
   const QwtPlot* s11 = tool_->plots()[0]->getQwtPlot();
   EXPECT_EQ(notes(tool_->plots()[0]),
-            QStringList{"S11 is 0 in both networks: the relative error is not defined."});
+            QStringList{"S11 is 0 in both networks:\nthe relative error is not defined."});
   EXPECT_FALSE(s11->axisEnabled(QwtPlot::yLeft));
   EXPECT_TRUE(s11->axisEnabled(QwtPlot::yRight));
   EXPECT_TRUE(notes(tool_->plots()[1]).isEmpty());
@@ -245,7 +245,7 @@ TEST_F(ParameterComparisonTest, InfiniteErrorsStayOutOfThePlot) {
   ASSERT_EQ(tool_->plots().size(), 2);
   EXPECT_EQ(tool_->plots()[0]->getCurves()[0].first->dataSize(), 30u);
   EXPECT_EQ(notes(tool_->plots()[0]),
-            QStringList{"S11 is 0 in both networks at 10 of 40 points: the relative error is "
+            QStringList{"S11 is 0 in both networks at 10 of 40 points:\nthe relative error is "
                         "not defined there."});
   EXPECT_TRUE(tool_->plots()[0]->getQwtPlot()->axisEnabled(QwtPlot::yLeft));
 
