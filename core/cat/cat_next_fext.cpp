@@ -1,6 +1,7 @@
 #include "core/cat/cat_next_fext.h"
 
 #include "core/cat/cat_common_p.h"
+#include "core/port_network/port_order_check.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/csv.h"
 #include "libraries/support/errors.h"
@@ -523,6 +524,9 @@ CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& pn
   PELZO_HARD_ASSERT(pn_system.thru_pn && pn_system.thru_pn->getMatrix().isValid());
   for (const QList<PortNetworkPtr>* list : {&pn_system.next_pns, &pn_system.fext_pns})
     for (const PortNetworkPtr& pn : *list) PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
+  // The crosstalk is judged against the THRU's differential through path: a port order that
+  // misses it is named rather than passed off as a weak channel.
+  portOrderRequireTransmission(*pn_system.thru_pn, settings.port_order);
   const std::vector<qint32> criteria = getCriteria();
   CheckCurves curves(*this, pn_system, settings, criteria);
   if (tested)

@@ -1,6 +1,7 @@
 #include "core/delta_l/delta_l_deembedding.h"
 
 #include "core/matrix_operations/parameter_matrix_ext.h"
+#include "core/port_network/port_order_check.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 
@@ -144,6 +145,12 @@ void calculateDeltaL2L(PortNetworkPtr total, PortNetworkPtr twoXThru, PortNetwor
       twoXThru->getMatrix().getPortDefinitionType() != PortDefinitionSingleEnded)
     refuse(tr("Delta-L: Supplied matrices must be single-ended, with port order set."), kFunction,
            __LINE__);
+  // A port order that misses the through paths leaves the differential block
+  // without transmission: name it rather than fail on its inverse.
+  if (n == 4) {
+    portOrderRequireTransmission(*total, total->getPortOrder());
+    portOrderRequireTransmission(*twoXThru, twoXThru->getPortOrder());
+  }
   if (n == 2)
     deltaLCalculateTwoPort(total, twoXThru, result);
   else

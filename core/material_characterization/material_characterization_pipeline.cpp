@@ -3,6 +3,7 @@
 
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_report_p.h"
+#include "core/port_network/port_order_check.h"
 #include "core/sfd/sfd_algo.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -85,6 +86,9 @@ PortNetworkPtr materialCharacterizationDeembed(const PortNetworkPtr& total_pn,
   PELZO_HARD_ASSERT(thru_pn && thru_pn->getMatrix().isValid());
   const bool modal = total_pn->getMatrix().getNumPorts() >= 4;
   const bool autocorrection = settings.fixtureAutocorrection_;
+  // A pairing that misses the through paths leaves the fixture nothing to split.
+  portOrderRequireTransmission(*total_pn, total_pn->getPortOrder());
+  portOrderRequireTransmission(*thru_pn, thru_pn->getPortOrder());
 
   const PortNetworkPtr first = deembedOnce(total_pn, thru_pn, modal, autocorrection);
   first->convertMatrixToDifferentialWithDefaultMapping(true);

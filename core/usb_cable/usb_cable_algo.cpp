@@ -1,5 +1,6 @@
 #include "core/usb_cable/usb_cable_algo.h"
 
+#include "core/port_network/port_order_check.h"
 #include "core/usb_cable/usb_cable.h"
 #include "core/usb_cable/usb_cable_metrics_p.h"
 #include "libraries/support/errors.h"
@@ -277,6 +278,10 @@ void usbCableCalculate31TypeC(const QVector<PortNetworkPtr>& networks,
   if (type != UsbCable::kLowSpeedComplianceType) {
     checkGrid(networks);
     checkCoverage(networks, type);
+    // The first three files are through paths (two SuperSpeed pairs, the USB 2.0 pair): a port
+    // order that misses them would rate the cable on its crosstalk.
+    for (int index = 0; index < std::min(3, int(networks.size())); ++index)
+      portOrderRequireTransmission(*networks[index], networks[index]->getPortOrder());
     for (const PortNetworkPtr& network : networks)
       network->convertMatrixToDifferentialWithDefaultMapping(true);
     // With a single 12-port network only the first step runs, on that network.

@@ -1,6 +1,7 @@
 #include "plugins/script_deltal_1l/script_delta_l_1l_namespace.h"
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/port_network/port_order_check.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "plugin_tools/plot/curve_qwt_plot.h"
@@ -92,8 +93,15 @@ bool ScriptDeltaL1LNamespace::loadDutFolder(const QString& folder,
       return false;
     }
     if (diff_mode && network->getNumPorts() >= 4) {
-      network->setPortOrder(odd_even ? Core::PortNetwork::PortOrderOddEven
-                                     : Core::PortNetwork::PortOrderSequential);
+      const int order =
+          odd_even ? Core::PortNetwork::PortOrderOddEven : Core::PortNetwork::PortOrderSequential;
+      // A pairing that misses the through paths would fill the tables with inf and nan.
+      const QString problem = Core::portOrderProblem(*network, order);
+      if (!problem.isEmpty()) {
+        throwScriptError(context(), problem);
+        return false;
+      }
+      network->setPortOrder(order);
       network->convertMatrixToDifferentialWithDefaultMapping(true);
     }
     networks.append(network);

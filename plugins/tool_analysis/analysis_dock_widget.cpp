@@ -1,5 +1,6 @@
 #include "plugins/tool_analysis/analysis_dock_widget.h"
 
+#include "core/port_network/port_order_check.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
@@ -233,6 +234,20 @@ QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworks(int limit) const 
 
 QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworksToRead(int limit) const {
   return preparedInputs(limit, true);
+}
+
+QStringList AnalysisDockWidget::eyePortOrderProblems() const {
+  QStringList problems;
+  if (!ui_->eye_diff_mode_checkbox->isChecked())
+    return problems;
+  const int port_order = ui_->eye_diff_mode_port_order_combo->currentData().toInt();
+  for (int row = 0; row < input_model_.rowCount(); ++row) {
+    const PortNetworkPtr pn = input_model_.item(row)->data(Qt::UserRole).value<PortNetworkPtr>();
+    const QString problem = pn ? Core::portOrderProblem(*pn, port_order) : QString();
+    if (!problem.isEmpty())
+      problems << problem;
+  }
+  return problems;
 }
 
 QList<PortNetworkPtr> AnalysisDockWidget::preparedInputs(int limit, bool share_unchanged) const {

@@ -44,6 +44,9 @@ class AnalysisDockWidget : public QWidget {
   // The same for reading only: a listed network that the mode leaves as it is comes back
   // itself rather than as a copy, so that a redraw does not copy large inputs for nothing.
   QList<PortNetworkPtr> getInputPortNetworksToRead(int limit = 0) const;
+  // With the eye's Diff. mode on, the message of every input whose through paths the eye's
+  // port order misses; empty when all carry their signal.
+  QStringList eyePortOrderProblems() const;
   // The time page as a TDR/TDT settings record (the working channel assignment included).
   QSharedPointer<Core::TdrTdtSettings> getTdrTdtSettings() const;
   QSharedPointer<Core::EyeAnalysisSettings> getEyeAnalysisSettings() const;

@@ -192,6 +192,11 @@ bool AnalysisTool::onEyeCalculationRequested() {
                 &AnalysisTool::onEyeCalculationJobFinished);
         if (!dock_widget_)
           return false;
+        // An eye of a pairing without transmission is closed for no reason the user can see.
+        const QStringList problems = dock_widget_->eyePortOrderProblems();
+        for (const QString& problem : problems) emitMessageOutput(MessageLevel::Error, problem);
+        if (!problems.isEmpty())
+          return false;
         const QList<PortNetworkPtr> inputs = dock_widget_->getInputPortNetworks();
         return eye_job_->createScript(inputs.toVector(), *dock_widget_->getEyeAnalysisSettings());
       },

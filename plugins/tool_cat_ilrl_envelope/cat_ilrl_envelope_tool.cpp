@@ -2,6 +2,7 @@
 
 #include "core/cat/cat_meta_types.h"
 #include "core/pcr/pcr_meta_types.h"
+#include "core/port_network/port_order_check.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -496,6 +497,19 @@ PortNetworkPtr CatILRLEnvelopeTool::convertedClone(const PortNetworkPtr& pn, int
 
 void CatILRLEnvelopeTool::onCalculateClicked() {
   const int port_order = currentPortOrder();
+  // A port order that misses the through paths would fail every file on its crosstalk.
+  bool refused = false;
+  for (int row = 0; row < input_model_.rowCount(); ++row) {
+    const PortNetworkPtr pn =
+        input_model_.item(row, kName)->data(kNetworkRole).value<PortNetworkPtr>();
+    const QString problem = pn ? Core::portOrderProblem(*pn, port_order) : QString();
+    if (!problem.isEmpty()) {
+      emitMessageOutput(MessageLevel::Error, problem);
+      refused = true;
+    }
+  }
+  if (refused)
+    return;
   QList<PortNetworkPtr> clones;
   for (int row = 0; row < input_model_.rowCount(); ++row) {
     QStandardItem* item = input_model_.item(row, kName);
@@ -583,6 +597,10 @@ void CatILRLEnvelopeTool::renderResultPlots() {
     const PortNetworkPtr pn = selected.first().data(kNetworkRole).value<PortNetworkPtr>();
     if (!PELZO_SOFT_ASSERT(pn))
       return;
+    // The plot of a missed pairing is a flat floor: say why where it shows.
+    const QString problem = Core::portOrderProblem(*pn, currentPortOrder());
+    if (!problem.isEmpty())
+      emitMessageOutput(MessageLevel::Warning, problem);
     const PortNetworkPtr clone = convertedClone(pn, currentPortOrder());
     const Core::CatILRLCriterionAlgorithmPtr algorithm =
         Core::catCreateILRLCriterionAlgorithm(currentCriterion());

@@ -1,5 +1,6 @@
 #include "plugins/tool_deltal_1l/deltal_1l_dock_widget.h"
 
+#include "core/port_network/port_order_check.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -178,6 +179,25 @@ void DeltaL1LDockWidget::applyDiffMode(DeltaL1LDutBlock& block) const {
   } catch (const std::exception& e) {
     emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
   }
+  // The SDD21 plot of a missed pairing is a flat floor: say why where it shows.
+  const QString problem = Core::portOrderProblem(*block.raw_network, order);
+  if (!problem.isEmpty())
+    emitMessageOutput(MessageLevel::Warning, problem);
+}
+
+QStringList DeltaL1LDockWidget::portOrderProblems() const {
+  QStringList problems;
+  if (!ui_->diff_mode_checkbox->isChecked())
+    return problems;
+  const int order = ui_->diff_mode_port_order_combo->currentData().toInt();
+  for (const QVector<DeltaL1LDutBlock>& blocks : dut_map_)
+    for (const DeltaL1LDutBlock& block : blocks)
+      if (block.raw_network) {
+        const QString problem = Core::portOrderProblem(*block.raw_network, order);
+        if (!problem.isEmpty())
+          problems << problem;
+      }
+  return problems;
 }
 
 void DeltaL1LDockWidget::applyDiffModeToAll() {

@@ -45,6 +45,9 @@ class DeltaL1LDockWidget : public QWidget {
   DeltaL1LDutMap getDutMap() const;
   double traceLength() const;
   int traceLengthUnit() const;
+  // With Diff. mode on, the message of every measurement whose through paths
+  // the chosen port order misses; empty when all carry their signal.
+  QStringList portOrderProblems() const;
   // Networks of 2 or 4 ports whose names are not yet in the measurement list.
   PortNetworkChecker createMeasurementChecker() const;
   // Appends the networks to the selected DUT as the add button does after its dialog.

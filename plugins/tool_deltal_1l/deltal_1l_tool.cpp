@@ -20,6 +20,7 @@
 #include <QDockWidget>
 #include <QFrame>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -33,7 +34,7 @@ QVector<double> reportPointsGhz() {
 
 QString itemText(const QVariant& cell) {
   if (cell.type() == QVariant::Double)
-    return QString::number(cell.toDouble(), 'f', 3);
+    return std::isfinite(cell.toDouble()) ? QString::number(cell.toDouble(), 'f', 3) : QString();
   return cell.toString();
 }
 
@@ -266,6 +267,11 @@ void DeltaL1LTool::fillResultTables() {
 bool DeltaL1LTool::calculateTdr() {
   if (!dock_)
     return false;
+  const QStringList problems = dock_->portOrderProblems();
+  if (!problems.isEmpty()) {
+    for (const QString& problem : problems) emitMessageOutput(MessageLevel::Error, problem);
+    return false;
+  }
   QVector<PortNetworkPtr> networks;
   for (const QString& dut : dock_->getDutNames()) networks += dock_->getDutNetworks(dut);
   job_.reset(new DeltaL1LTimeParametersJob());

@@ -4,6 +4,7 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/matrix_operations/matrix_components.h"
+#include "core/port_network/port_order_check.h"
 #include "ide/public/ide_window_interface.h"
 #include "ide/public/tool_list_interface.h"
 #include "ide/public/tool_list_interface_smart_menu_helper.h"
@@ -104,6 +105,19 @@ void MaterialCharacterizationWidget::removeImlcTmpDir() {
 
 void MaterialCharacterizationWidget::onCalculateClicked() {
   clearResults();
+  // A port order that misses the through paths would fit Dk and Df to crosstalk.
+  const int port_order = ui_->input_pn_port_order_combo->currentData().toInt();
+  bool refused = false;
+  for (const PortNetworkPtr& pn :
+       {input_pn1_, ui_->calc_from_dut->isChecked() ? PortNetworkPtr() : input_pn2_}) {
+    const QString problem = pn ? Core::portOrderProblem(*pn, port_order) : QString();
+    if (!problem.isEmpty()) {
+      emitMessageOutput(MessageLevel::Error, problem);
+      refused = true;
+    }
+  }
+  if (refused)
+    return;
   calculate_job_ = std::make_unique<MaterialCharacterizationCalculateJob>();
   connect(calculate_job_.get(), &SolverJob::jobFinished, this,
           &MaterialCharacterizationWidget::onCalculateJobFinished);

@@ -241,6 +241,20 @@ TEST(CatNextFextTest, Check) {
   const CatNextFextResult none = passive->check(system, settings);
   EXPECT_TRUE(none.modes.value(0).criteria.isEmpty());
   EXPECT_FALSE(none.modes.value(0).passed.has_value());
+
+  // A THRU on 1→3, 2→4 read as 1→2, 3→4 has no through path: the port order is named.
+  settings.port_order = PortNetwork::PortOrderOddEven;
+  system.thru_pn = cat_test::singleEnded(lossNetwork(f, [](double) { return -1.0; }));
+  system.thru_pn->setName(QStringLiteral("thru.s4p"));
+  try {
+    passive->check(system, settings);
+    ADD_FAILURE() << "no refusal";
+  } catch (const ERuntimeError& e) {
+    const QString message = QString::fromStdString(e.what());
+    EXPECT_TRUE(message.startsWith("\"thru.s4p\": The through paths of port order 1→2, 3→4 "))
+        << e.what();
+    EXPECT_TRUE(message.endsWith("please check the port order.")) << e.what();
+  }
 }
 
 // Every element wobbles across its limit line, so each criterion has several fail ranges.

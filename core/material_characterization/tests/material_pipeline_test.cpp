@@ -463,6 +463,17 @@ TEST_F(MaterialPipeline, TwoPassDeembedding) {
       "ERROR: Data is not good for extraction!");
   EXPECT_EQ(low.total->getMatrix().getNumFreqs(), 2000u);
   EXPECT_EQ(low.thru->getMatrix().getNumFreqs(), 2000u);
+
+  // The odd/even pairs read as 1→3, 2→4 carry nothing: the port order is named, nothing cut.
+  const Structure misread = structure(30.9, true);
+  misread.total->setPortOrder(Core::PortNetwork::PortOrderSequential);
+  misread.thru->setPortOrder(Core::PortNetwork::PortOrderSequential);
+  const std::string error = errorText(
+      [&] { Core::materialCharacterizationDeembed(misread.total, misread.thru, settings); });
+  EXPECT_NE(error.find("The through paths of port order 1→3, 2→4 carry "), std::string::npos)
+      << error;
+  EXPECT_NE(error.find("please check the port order."), std::string::npos) << error;
+  EXPECT_EQ(misread.total->getMatrix().getNumFreqs(), 2000u);
 }
 
 TEST_F(MaterialPipeline, ANegativeDfIsRefusedAfterTheMessage) {

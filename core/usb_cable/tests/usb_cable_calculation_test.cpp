@@ -287,3 +287,27 @@ TEST(UsbCableCalculation, Errors) {
     }
   }
 }
+
+// A cable measured on 1→3 and 2→4 but read as 1→2, 3→4 has no through paths:
+// the port order of the first such file is named, before any figure.
+TEST(UsbCableCalculation, AWrongPortOrderOfAThroughFileIsNamed) {
+  const std::vector<double> freqs = orim_test::usbCableFrequencies(400);
+  for (int file : {0, 2}) {
+    SCOPED_TRACE(file);
+    QVector<PortNetworkPtr> cable =
+        orim_test::makeUsbCable(orim_test::usbCableA(), freqs, PortNetwork::PortOrderSequential);
+    cable[file]->setPortOrder(PortNetwork::PortOrderOddEven);
+    // Crosstalk files carry no through path: their order is not rated.
+    cable[3]->setPortOrder(PortNetwork::PortOrderOddEven);
+    orim_test::ReportCapture reports;
+    UsbCableResult result;
+    const QString message = QString::fromStdString(orim_test::errorText(
+        [&] { Core::usbCableCalculate31TypeC(cable, settingsOf(0), result); }));
+    EXPECT_TRUE(
+        message.startsWith(QStringLiteral("\"%1\": The through paths of port order 1→2, 3→4 carry ")
+                               .arg(cable[file]->getName())))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith("please check the port order.")) << message.toStdString();
+    EXPECT_EQ(result, UsbCableResult());
+  }
+}

@@ -16,13 +16,15 @@ namespace {
 
 using orim_test::JobResult;
 
-PortNetworkPtr trace(int ports, double inches, int points = 200) {
+// `odd_even_lines` false gives a pair on 1→3 and 2→4, as the example lines
+// are measured.
+PortNetworkPtr trace(int ports, double inches, int points = 200, bool odd_even_lines = true) {
   const orim_test::DeltaLLineModel model;
   const std::vector<double> hz =
       points > 1 ? orim_test::evenlySpacedHz(1e7, 2e10, points) : std::vector<double>{1e9};
   PortNetworkPtr pn(new Core::PortNetwork());
   pn->setMatrix(ports == 2 ? orim_test::deltaLTwoPortTrace(model, inches, hz)
-                           : orim_test::deltaLFourPortTrace(model, inches, hz, true),
+                           : orim_test::deltaLFourPortTrace(model, inches, hz, odd_even_lines),
                 true);
   pn->setPortOrder(Core::PortNetwork::PortOrderOddEven);
   pn->setName(QStringLiteral("line_%1in").arg(inches));
@@ -225,6 +227,34 @@ TEST_F(DeltaL23LDockJobTest, MixedPortCountsEndInASolverError) {
   EXPECT_TRUE(output.contains("Solver error: ")) << output.toStdString();
   EXPECT_TRUE(output.contains("Delta-L: Both matrices must have the same number of ports."))
       << output.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Pairs on 1→3 and 2→4 in the dock's default order 1→2, 3→4: the solver
+// names the port order and never reaches the inverse of a block without
+// transmission.
+TEST_F(DeltaL23LDockJobTest, AWrongPortOrderIsNamedInTheSolverError) {
+  ASSERT_TRUE(startSolver());
+  DeltaL23LDockWidget dock(false, "deltal_2l");
+  dock.setTraceNetwork(1, trace(4, 5, 200, false));
+  dock.setTraceNetwork(2, trace(4, 2, 200, false));
+  ASSERT_EQ(dock.form()->trace1_port_order_combo->currentData().toInt(),
+            int(Core::PortNetwork::PortOrderOddEven));
+  CalculateDeltaL2LJob job;
+  JobResult finished(job);
+  ASSERT_TRUE(job.execute(dock.getTrace1Input().getPreparedNetwork(false),
+                          dock.getTrace2Input().getPreparedNetwork(false)));
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  EXPECT_FALSE(job.status_);
+  EXPECT_FALSE(job.result_);
+  const QString output = outputs_.join('|');
+  EXPECT_TRUE(output.contains("\"line_5in\": The through paths of port order 1→2, 3→4 carry "))
+      << output.toStdString();
+  EXPECT_TRUE(output.contains("please check the port order.")) << output.toStdString();
+  EXPECT_FALSE(output.contains("Cannot calculate inverse complex matrix.")) << output.toStdString();
 }
 
 }  // namespace

@@ -90,6 +90,10 @@ TEST_F(DeltaL1LSolverRun, LoadingFoldersAndSubFolders) {
              "  DeltaL1L.loadDutFiles('" +
              root +
              "/bad', false, false, false); });\n"
+             "attempt('order', function() {\n"
+             "  DeltaL1L.loadDutFiles('" +
+             root +
+             "/flat', true, true, false); });\n"
              "var b = null;\n"
              "attempt('badtree', function() {\n"
              "  b = DeltaL1L.loadDutFiles('" +
@@ -109,6 +113,9 @@ TEST_F(DeltaL1LSolverRun, LoadingFoldersAndSubFolders) {
       "none: loadDutFiles: No valid SNP files found in DUT directory",
       "bad: loadDutFiles: Error loading DUT matrix from \"",
       "badtree: loadDutFiles: Error loading DUT matrix from \"",
+      // x.S4P carries 1→3 and 2→4: odd/even pairs read no transmission.
+      "order: loadDutFiles: \"x.S4P\": The through paths of port order 1→2, 3→4 carry -200.0 dB "
+      "at 1 GHz, while those of port order 1→3, 2→4 carry -6.0 dB: please check the port order.",
       // header, DUT row, three frequency rows and the final line break
       "rows 6",
   };

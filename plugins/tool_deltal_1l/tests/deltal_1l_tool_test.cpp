@@ -26,6 +26,7 @@
 #include <QDockWidget>
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 
@@ -279,12 +280,14 @@ TEST_F(DeltaL1LToolTest, PluginAndSharedPanel) {
 // The example tree (testing/data/deltal_1l: two DUTs of two 5 in measurements each, their
 // lines numbered 1-3 and 2-4) with the trace length and port order it needs: DUT_A's loss per
 // inch at 4 GHz is the closed form of its two measurements, whose dielectric terms differ by 2 %.
+// In the default port order the tool names the order and starts nothing.
 TEST_F(DeltaL1LToolTest, TheExampleTreeWithItsLengthAndPortOrder) {
   ASSERT_TRUE(startSolver());
   Ui::DeltaL1LDockWidget* form = dock()->form();
   ASSERT_TRUE(form->diff_mode_checkbox->isChecked());
   form->trace_length_spinbox->setValue(5.0);
-  form->diff_mode_port_order_combo->setCurrentIndex(1);
+  ASSERT_EQ(form->diff_mode_port_order_combo->currentData().toInt(),
+            int(Core::PortNetwork::PortOrderOddEven));
   for (const char* dut : {"DUT_A", "DUT_B"}) {
     form->dut_add_button->click();
     selectRow(form->dut_treeview, dock()->dutModel()->rowCount() - 1);
@@ -299,6 +302,15 @@ TEST_F(DeltaL1LToolTest, TheExampleTreeWithItsLengthAndPortOrder) {
     }
     dock()->addMeasurements(list);
   }
+  user_messages_.clear();
+  EXPECT_FALSE(calculate());
+  const QStringList errors = user_messages_.filter(QRegularExpression("^3 "));
+  EXPECT_EQ(errors.size(), 4) << user_messages_.join('\n').toStdString();
+  EXPECT_EQ(errors.filter("The through paths of port order 1→2, 3→4 carry ").size(), 4)
+      << user_messages_.join('\n').toStdString();
+  EXPECT_EQ(tool_->dutInfoModel()->rowCount(), 0);
+
+  form->diff_mode_port_order_combo->setCurrentIndex(1);
   ASSERT_TRUE(calculate()) << outputs_.join('\n').toStdString();
   // Per DUT a title row, then the report frequencies (4 GHz first): mean, maximum and minimum.
   // The loss per inch is 20 log10(e) (k sqrt(pi f) + g 2 pi f), k = 1.95e-7, g = 7.3e-13 for
