@@ -194,7 +194,11 @@ PortNetworkPtr eulFextRunImlcForSmoothRough(ImlcRunInfo imlc_info, const EulFext
 }
 
 PortNetworkPtr eulFextGetMatrixWithXsectionalSolverForDk() {
-  PELZO_THROW_RUNTIME_ERROR(runTr("Built-in solver mode not implemented."));
+  // EUL FEXT needs the outside solver: say where it is chosen.
+  PELZO_THROW_RUNTIME_ERROR(
+      runTr("Built-in solver mode not implemented.") + QLatin1Char(' ') +
+      runTr("Choose \"IMLCRun executable\" and its path in the material preferences (Tool > "
+            "Configure Current Tool)."));
 }
 
 }  // namespace Core

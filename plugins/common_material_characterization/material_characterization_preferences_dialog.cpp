@@ -4,6 +4,7 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "libraries/support/app_settings.h"
+#include "libraries/support/data_directory.h"
 #include "libraries/support/errors.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
@@ -85,6 +86,21 @@ void MaterialCharacterizationPreferencesDialog::onImlcrunBinaryBrowseClicked() {
 void MaterialCharacterizationPreferencesDialog::accept() {
   if (!PELZO_SOFT_ASSERT(isValid()))
     return;
+  if (ui_->xsectional_imlcrun_radio->isChecked()) {
+    // The solver starts the path as it resolves it: a relative one from the program's folder.
+    const QString path = ui_->imlcrun_binary_lineedit->text();
+    const QFileInfo binary(
+        QFileInfo(path).isRelative() ? applicationDirectory() + QLatin1Char('/') + path : path);
+    if (!binary.isFile() || !binary.isExecutable()) {
+      modalQuestions().warning(
+          this, tr("Invalid IMLCRun Executable"),
+          tr("\"%1\" is not an executable file. Choose the IMLCRun executable, or the built-in "
+             "solver.")
+              .arg(QDir::toNativeSeparators(binary.absoluteFilePath())),
+          QMessageBox::Ok, QMessageBox::Ok);
+      return;
+    }
+  }
   AppSettings::setValue(QString::fromLatin1(ImlcSettings::kUseImlcrun),
                         ui_->xsectional_imlcrun_radio->isChecked());
   AppSettings::setValue(QString::fromLatin1(ImlcSettings::kBinary),

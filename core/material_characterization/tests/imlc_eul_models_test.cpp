@@ -59,7 +59,8 @@ TEST_F(EulFextModelTest, WithoutImlcrunNoModelIsMade) {
   QStringList messages = orim_test::collectMessages([this] {
     EXPECT_EQ(
         thrown([this] { Core::eulFextCalculateMatrixForDk(settings_, result_, {}, info_, false); }),
-        "Built-in solver mode not implemented.");
+        "Built-in solver mode not implemented. Choose \"IMLCRun executable\" and its path in "
+        "the material preferences (Tool > Configure Current Tool).");
   });
   EXPECT_EQ(messages, QStringList({"Calculating matrix for dk..."}));
 

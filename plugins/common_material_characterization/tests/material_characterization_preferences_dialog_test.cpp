@@ -7,8 +7,10 @@
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -146,14 +148,62 @@ TEST_F(MaterialCharacterizationPreferences, OkStoresBothKeysAndCancelNone) {
     EXPECT_FALSE(AppSettings::valueExists(kUseKey));
     EXPECT_FALSE(AppSettings::valueExists(kBinaryKey));
   }
+  QTemporaryDir dir;
+  const QString executable = dir.filePath("IMLCRun");
+  QFile file(executable);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\n");
+  file.close();
+  ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
   MaterialCharacterizationPreferencesDialog dialog("material_characterization", nullptr);
   const Form f(dialog);
   f.imlcrun->click();
-  QTest::keyClicks(f.path, "IMLCRun typed");
+  QTest::keyClicks(f.path, dir.path() + "//IMLCRun");
   f.ok();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_TRUE(AppSettings::getValue(kUseKey).toBool());
-  EXPECT_EQ(AppSettings::getValue(kBinaryKey).toString(), "IMLCRun typed");  // as typed
+  EXPECT_EQ(AppSettings::getValue(kBinaryKey).toString(), dir.path() + "//IMLCRun");  // as typed
+}
+
+// What the solver could not start is refused in words, and the dialog stays open.
+TEST_F(MaterialCharacterizationPreferences, OkRefusesAPathThatIsNoExecutableFile) {
+  QTemporaryDir dir;
+  const QString plain = dir.filePath("readme.txt");
+  QFile file(plain);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const struct {
+    const char* name;
+    QString typed, shown;
+  } cases[] = {
+      {"missing", dir.filePath("IMLCRun"), dir.filePath("IMLCRun")},
+      {"not executable", plain, plain},
+      {"a folder", dir.path(), dir.path()},
+      // A relative path is the solver's: taken from the program's folder.
+      {"relative", "no_such_imlcrun", QCoreApplication::applicationDirPath() + "/no_such_imlcrun"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MaterialCharacterizationPreferencesDialog dialog("material_characterization", nullptr);
+    dialog.show();
+    const Form f(dialog);
+    f.imlcrun->click();
+    QTest::keyClicks(f.path, c.typed);
+    AnsweredQuestions questions;
+    questions.answer(Answer::press(QMessageBox::Ok));
+    f.ok();
+    ASSERT_EQ(questions.asked().size(), 1u);
+    EXPECT_EQ(questions.asked()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(questions.asked()[0].title, "Invalid IMLCRun Executable");
+    EXPECT_EQ(questions.asked()[0].text,
+              "\"" + QDir::toNativeSeparators(c.shown) +
+                  "\" is not an executable file. Choose the IMLCRun executable, or the built-in "
+                  "solver.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(AppSettings::valueExists(kUseKey));
+    EXPECT_FALSE(AppSettings::valueExists(kBinaryKey));
+  }
 }
 
 TEST_F(MaterialCharacterizationPreferences, BrowseStartsInTheRememberedFolder) {
