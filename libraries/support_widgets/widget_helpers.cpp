@@ -62,6 +62,24 @@ bool setLineEditValidStyle(QLineEdit* edit) {
   return valid;
 }
 
+void setEnabledOrSayWhy(QWidget* widget, const QString& why_disabled) {
+  if (widget == nullptr)
+    return;
+  static const char kOwnToolTip[] = "orim_own_tool_tip";
+  QVariant own = widget->property(kOwnToolTip);
+  if (!own.isValid()) {
+    own = widget->toolTip();
+    widget->setProperty(kOwnToolTip, own);
+  }
+  const QString own_tip = own.toString();
+  widget->setEnabled(why_disabled.isEmpty());
+  if (why_disabled.isEmpty())
+    widget->setToolTip(own_tip);
+  else
+    widget->setToolTip(own_tip.isEmpty() ? why_disabled
+                                         : own_tip + QLatin1Char('\n') + why_disabled);
+}
+
 void resizeTreeColumnsToContents(QTreeView* view) {
   if (view == nullptr)
     return;

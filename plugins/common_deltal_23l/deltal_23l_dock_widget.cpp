@@ -8,6 +8,7 @@
 #include "libraries/support/units.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/theme_icons.h"
+#include "libraries/support_widgets/widget_helpers.h"
 #include "platform/error_report.h"
 #include "plugin_tools/port_network_drops.h"
 #include "plugin_tools/port_network_matrix_widget.h"
@@ -190,7 +191,13 @@ void DeltaL23LDockWidget::updateWidgetStates() {
                                         ui_->trace2_port_order_label, ui_->trace2_port_order_combo,
                                         ui_->trace3_port_order_label, ui_->trace3_port_order_combo};
   for (QWidget* widget : pairing_widgets) widget->setEnabled(pairing);
-  ui_->calculate_button->setEnabled(trace1_ && trace2_ && (!three_traces_ || trace3_));
+  QStringList missing;
+  for (int trace = 1; trace <= (three_traces_ ? 3 : 2); ++trace)
+    if (!(trace == 1 ? trace1_ : trace == 2 ? trace2_ : trace3_))
+      missing << tr("Trace %1").arg(trace);
+  setEnabledOrSayWhy(
+      ui_->calculate_button,
+      missing.isEmpty() ? QString() : tr("Load %1 first.").arg(missing.join(QStringLiteral(", "))));
 }
 
 void deltaL23LSaveDockState(const DeltaL23LDockWidget& dock, const QString& prefix) {

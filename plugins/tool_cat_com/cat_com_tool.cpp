@@ -245,7 +245,8 @@ void CatComTool::updateWidgetStates() {
   ui_->input_file_remove_button->setEnabled(selected);
   ui_->input_file_plot_button->setEnabled(selected);
   ui_->input_file_remove_all_button->setEnabled(any);
-  ui_->calculate_button->setEnabled(any);
+  setEnabledOrSayWhy(ui_->calculate_button,
+                     any ? QString() : tr("Add a THRU/NEXT/FEXT system first."));
 }
 
 void CatComTool::onInputTableViewSelectionChanged() {

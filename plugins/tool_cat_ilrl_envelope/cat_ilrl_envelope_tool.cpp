@@ -460,7 +460,12 @@ void CatILRLEnvelopeTool::updateWidgetStates() {
   ui_->input_file_remove_button->setEnabled(selected);
   ui_->input_file_plot_button->setEnabled(selected);
   ui_->input_file_remove_all_button->setEnabled(any);
-  ui_->calculate_button->setEnabled(any && valid);
+  setEnabledOrSayWhy(ui_->calculate_button,
+                     !any ? tr("Add the files to check first.")
+                     : !valid
+                         ? (custom ? tr("Enter valid coefficients and a custom criterion file.")
+                                   : tr("Enter valid coefficients."))
+                         : QString());
   ui_->save_report_button->setEnabled(any_result);
   const std::initializer_list<QWidget*> custom_widgets = {
       ui_->custom_il_criterion_label,

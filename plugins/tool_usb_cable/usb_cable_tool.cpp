@@ -292,6 +292,19 @@ void UsbCableTool::reloadMatrixWidget() {
     matrix_widget_->setButtonChecked(0, 1, 0, true);
 }
 
+QString UsbCableTool::whyNotCalculable() const {
+  if (twelvePorts())
+    return tr("Load the 12-port file first.");
+  const int type = ui_->compliance_type_combo->currentData().toInt();
+  if (static_cast<unsigned>(type) > 3u)
+    return tr("Choose a compliance type first.");
+  QStringList missing;
+  for (int file_type : Core::UsbCable::getAllFileTypes(type))
+    if (!mixed_mode_input_pns_.value(file_type))
+      missing << Core::UsbCable::getFileTypeName(file_type);
+  return tr("Missing rows: %1.").arg(missing.join(QStringLiteral(", ")));
+}
+
 void UsbCableTool::updateWidgetStates() {
   const bool twelve = twelvePorts();
   for (QWidget* widget : {static_cast<QWidget*>(ui_->input_s12p_label), ui_->input_s12p_container,
@@ -311,7 +324,7 @@ void UsbCableTool::updateWidgetStates() {
   for (const PortNetworkPtr& network : mixed_mode_input_pns_) all_rows = all_rows && network;
   const bool can_calculate =
       twelve ? !input_s12p_pn_.isNull() : all_rows && static_cast<unsigned>(type) <= 3u;
-  ui_->calculate_button->setEnabled(can_calculate);
+  setEnabledOrSayWhy(ui_->calculate_button, can_calculate ? QString() : whyNotCalculable());
 
   bool any_tdr = false, all_tdr = true;
   for (int file_type : kTdrFileTypes) {

@@ -56,6 +56,8 @@ class UsbCableTool : public ToolBase {
   // and its mixed-mode copy.
   void setFileInput(const PortNetworkPtr& network, int file_type);
   void applyPortOrder(int file_type, int port_order);
+  // Why Calculate is disabled: the 12-port file, the compliance type or the rows still missing.
+  QString whyNotCalculable() const;
   void reloadMatrixWidget();
   // The chosen compliance type into settings_.
   void updateSettingsFromUi();

@@ -4,6 +4,7 @@
 #include <QDoubleValidator>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 
 #include "testing/widgets/widget_test_env.h"
 
@@ -79,3 +80,21 @@ TEST(WidgetHelpers, LineEditTurnsRedAndBack) {
 }
 
 }  // namespace
+
+TEST(WidgetHelpers, ADisabledButtonSaysWhyAndGetsItsOwnTipBack) {
+  orim_test::widgetTestApp();
+  QPushButton button;
+  button.setToolTip("Calculate results");
+  setEnabledOrSayWhy(&button, "Missing rows: N1");
+  EXPECT_FALSE(button.isEnabled());
+  EXPECT_EQ(button.toolTip(), "Calculate results\nMissing rows: N1");
+  setEnabledOrSayWhy(&button, "Missing rows: N2");
+  EXPECT_EQ(button.toolTip(), "Calculate results\nMissing rows: N2");
+  setEnabledOrSayWhy(&button, QString());
+  EXPECT_TRUE(button.isEnabled());
+  EXPECT_EQ(button.toolTip(), "Calculate results");
+  QPushButton bare;
+  setEnabledOrSayWhy(&bare, "Load trace 1.");
+  EXPECT_EQ(bare.toolTip(), "Load trace 1.");
+  setEnabledOrSayWhy(nullptr, "nothing happens");
+}

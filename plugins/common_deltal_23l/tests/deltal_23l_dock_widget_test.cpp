@@ -63,12 +63,18 @@ TEST_F(DeltaL23LDock, CalculateEnablesWhenEveryTraceOfTheToolIsLoaded) {
     QPushButton* calculate = dock.form()->calculate_button;
     EXPECT_EQ(dock.form()->trace3_groupbox->isHidden(), !three);
     QSignalSpy changed(&dock, &DeltaL23LDockWidget::inputChanged);
+    // A grey Calculate names the traces it waits for.
+    EXPECT_EQ(calculate->toolTip(),
+              three ? "Load Trace 1, Trace 2, Trace 3 first." : "Load Trace 1, Trace 2 first.");
     dock.setTraceNetwork(1, trace(2, 10));
     EXPECT_FALSE(calculate->isEnabled());
+    EXPECT_EQ(calculate->toolTip(), three ? "Load Trace 2, Trace 3 first." : "Load Trace 2 first.");
     dock.setTraceNetwork(2, trace(2, 5));
     EXPECT_EQ(calculate->isEnabled(), !three);
+    EXPECT_EQ(calculate->toolTip(), three ? "Load Trace 3 first." : "");
     dock.setTraceNetwork(3, trace(2, 2));
     EXPECT_TRUE(calculate->isEnabled());
+    EXPECT_EQ(calculate->toolTip(), "");
     EXPECT_EQ(changed.count(), 3);
     QSignalSpy requested(&dock, &DeltaL23LDockWidget::calculationRequested);
     QTest::mouseClick(calculate, Qt::LeftButton);

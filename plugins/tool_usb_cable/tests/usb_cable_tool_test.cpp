@@ -196,14 +196,23 @@ TEST_F(UsbCableToolTest, EnableRulesByLoadedFiles) {
     const char* name;
     QVector<int> file_types;
     bool calculate, tdr;
+    QString missing;  // what the grey Calculate's tool tip names
   };
+  const QString all_rows =
+      "N1_Tx(L)_Tx(R), N2_Rx(L)_Rx(R), N3_DD(L)_DD(R), N4_Tx(L)_Rx(L), N5_Tx(R)_Rx(R), "
+      "N6_Tx(L)_DD(L), N7_Rx(L)_DD(L), N8_Tx(R)_DD(R), N9_Rx(R)_DD(R), N10_Tx(L)_Rx(R), "
+      "N11_Tx(R)_Rx(L), N12_Tx(R)_DD(L), N13_Rx(R)_DD(L), N14_Tx(L)_DD(R), N15_Rx(L)_DD(R)";
   const Case cases[] = {
-      {"none", {}, false, false},
-      {"one", {3}, false, false},
-      {"only file 5", {5}, false, true},
-      {"fourteen", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, false, true},
-      {"fifteen", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, true, true},
-      {"no TDR file", {1, 2, 3, 4}, false, false},
+      {"none", {}, false, false, all_rows},
+      {"one", {3}, false, false, QString(all_rows).remove("N4_Tx(L)_Rx(L), ")},
+      {"only file 5", {5}, false, true, QString(all_rows).remove("N6_Tx(L)_DD(L), ")},
+      {"fourteen", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, false, true, "N15_Rx(L)_DD(R)"},
+      {"fifteen", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, true, true, QString()},
+      {"no TDR file",
+       {1, 2, 3, 4},
+       false,
+       false,
+       "N1_Tx(L)_Tx(R), " + all_rows.mid(all_rows.indexOf("N6_"))},
   };
   for (const Case& c : cases) {
     tool_ = ToolBase::create("usb_cable").dynamicCast<UsbCableTool>();
@@ -213,6 +222,10 @@ TEST_F(UsbCableToolTest, EnableRulesByLoadedFiles) {
     tool_->updateWidgetStates();
     EXPECT_EQ(ui_->calculate_button->isEnabled(), c.calculate) << c.name;
     EXPECT_EQ(ui_->calculate_tdr_button->isEnabled(), c.tdr) << c.name;
+    EXPECT_EQ(ui_->calculate_button->toolTip(),
+              c.missing.isEmpty() ? "Calculate results"
+                                  : "Calculate results\nMissing rows: " + c.missing + ".")
+        << c.name;
   }
 }
 
@@ -285,6 +298,7 @@ TEST_F(UsbCableToolTest, TwelvePortModeAndUiState) {
   EXPECT_FALSE(ui_->calculate_tdr_container->isVisibleTo(page_));
   EXPECT_TRUE(ui_->input_s12p_container->isVisibleTo(page_));
   EXPECT_FALSE(ui_->calculate_button->isEnabled());
+  EXPECT_EQ(ui_->calculate_button->toolTip(), "Calculate results\nLoad the 12-port file first.");
 
   auto twelve = Core::PortNetworkPtr::create();
   twelve->setMatrix(orim_test::randomNetwork(12, 5, 3, 0.9), true);
