@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,17 @@ TEST_F(GatingToolRunTest, UngatedDifferentialRoundTripKeepsTheNetwork) {
   // Mixed-mode order: DD block first, then CC; SDD21 is (1, 0), SCC11 is (2, 2).
   EXPECT_LT(largestDifference(input, result, 1, 0, below), 0.02);
   EXPECT_LT(largestDifference(input, result, 2, 2, below), 0.02);
+  // The example's SDD21 is its odd mode's closed form: a 44 ohm line of 208 ps with the loss
+  // factor 3e-6 between 50 ohm ports, -4.66 dB at 10 GHz.
+  const std::vector<double> hz = result.getFreqValues(FrequencyHz);
+  const size_t at = std::lower_bound(hz.begin(), hz.end(), 10e9 - 1.0) - hz.begin();
+  ASSERT_LT(at, hz.size());
+  const std::complex<double> s(0.0, 2 * M_PI * hz[at]);
+  const std::complex<double> p = std::exp(-s * 208e-12 - 3e-6 * std::sqrt(s));
+  const double g = (44.0 - 50.0) / (44.0 + 50.0);
+  const double odd_db = 20 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)));
+  EXPECT_NEAR(odd_db, -4.66, 0.005);
+  EXPECT_NEAR(20 * std::log10(std::abs(result.getComplex(1, 0, at))), odd_db, 0.1);
   EXPECT_TRUE(ui()->export_sparams_button->isEnabled());
   EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
 }
