@@ -13,9 +13,12 @@
 #include "ide/public/solver_job.h"
 #include "libraries/support/log.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+
+#include <algorithm>
 
 // The script that reads the settings with getData<settings_type>(1) and the systems, calls
 // `<calculation>(system, settings)` on each of them with progress, and sends each result with
@@ -60,7 +63,7 @@ class CatSystemListJob : public SolverJob {
     if (id == -1) {
       stopListening();
       if (!done_message_.isEmpty())
-        emitMessageOutput(MessageLevel::Important, done_message_);
+        reportDone();
       return;
     }
     if (id < 0 || id >= results_.size()) {
@@ -76,6 +79,26 @@ class CatSystemListJob : public SolverJob {
   }
 
  private:
+  // The results have all arrived: the done message, and how many systems failed when any
+  // did; when every system failed the calculation is not reported as complete.
+  void reportDone() {
+    const int total = results_.size();
+    const int failed = int(std::count(results_.begin(), results_.end(), nullptr));
+    const QString count =
+        QCoreApplication::translate("CatSystemListJob", "%1 of %2 systems failed.")
+            .arg(failed)
+            .arg(total);
+    if (failed > 0 && failed == total) {
+      emitMessageOutput(
+          MessageLevel::Warning,
+          QCoreApplication::translate("CatSystemListJob", "Calculation failed: %1").arg(count));
+      return;
+    }
+    emitMessageOutput(MessageLevel::Important, done_message_);
+    if (failed > 0)
+      emitMessageOutput(MessageLevel::Warning, count);
+  }
+
   QString log_name_;
   QString done_message_;
 };

@@ -103,7 +103,11 @@ TEST_F(CatComToolRunTest, ThreeSystemsOneOfThemFailing) {
   const QString output = outputs_.join('|');
   const int error = output.indexOf("Error: ");
   EXPECT_GE(error, 0) << output.toStdString();
-  EXPECT_GT(user_messages_.join('|').indexOf("Calculation complete."), -1)
+  // Complete, at the level important, then how many failed, as a warning.
+  const QString important = QString("%1 Calculation complete.").arg(int(MessageLevel::Important));
+  const QString count = QString("%1 1 of 3 systems failed.").arg(int(MessageLevel::Warning));
+  EXPECT_GE(user_messages_.indexOf(important), 0) << user_messages_.join('|').toStdString();
+  EXPECT_GT(user_messages_.indexOf(count), user_messages_.indexOf(important))
       << user_messages_.join('|').toStdString();
   QStringList values;
   for (const QString& line : progress_) values << line.section(' ', 1, 1);
@@ -195,6 +199,25 @@ TEST_F(CatComToolRunTest, ThreeSystemsOneOfThemFailing) {
 // The example pair numbers its lines 1-3 and 2-4, so the table's Port Order becomes [1 2 3 4];
 // the through's loss at the Nyquist frequency (6.45 GHz at 12.89 GBd) is then the odd mode's
 // closed form: a 44 ohm line of 208 ps with the loss factor 3e-6.
+// When every system fails the calculation is not called complete: the output says how many
+// failed, as a warning.
+TEST_F(CatComToolRunTest, EverySystemFailing) {
+  ASSERT_TRUE(startSolver());
+  tool_->addEntryToInputList(twoPortSystem());
+  tool_->addEntryToInputList(twoPortSystem());
+  tool_->updateWidgetStates();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_EQ(calculated(0), "No");
+  EXPECT_EQ(calculated(1), "No");
+  const QString joined = user_messages_.join('|');
+  EXPECT_EQ(joined.indexOf("Calculation complete."), -1) << joined.toStdString();
+  EXPECT_GE(
+      user_messages_.indexOf(
+          QString("%1 Calculation failed: 2 of 2 systems failed.").arg(int(MessageLevel::Warning))),
+      0)
+      << joined.toStdString();
+}
+
 TEST_F(CatComToolRunTest, TheExamplePairWithItsPortOrder) {
   ASSERT_TRUE(startSolver());
   Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
