@@ -55,6 +55,8 @@ void EulFextWidget::onCalculateJobFinished(bool all_ok) {
   takeResults(job->result, job->thru_dut_pn ? job->thru_dut_pn : cloneThruInputPn1(false),
               job->eul_dut_pn ? job->eul_dut_pn : cloneEulInputPn1(), job->smooth_pn,
               job->rough_pn);
+  // The page leaves the inputs for what the calculation found.
+  ui_->main_tabwidget->setCurrentWidget(ui_->main_results_tab);
 }
 
 void EulFextWidget::onRecalculateRoughBlockButtonClicked() {

@@ -109,8 +109,10 @@ class EulFextCalculationTest : public orim_test::SolverSessionTest {
 TEST_F(EulFextCalculationTest, CalculateFromTheDutsAndRecalculateTheRoughMatrix) {
   ASSERT_TRUE(startWithImlcrun(true));
   setDuts();
+  ASSERT_EQ(ui_->main_tabwidget->currentIndex(), 0);
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
   ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  EXPECT_EQ(ui_->main_tabwidget->currentWidget(), ui_->main_results_tab);
   const Core::EulFextResult result = *page_->result();
   EXPECT_NEAR(result.dkCoreAt1GHz_, orim_test::kEulFextDkCore, 0.02);
   EXPECT_NEAR(result.dkPrepregAt1GHz_, orim_test::kEulFextDkPrepreg, 0.02);
@@ -199,6 +201,7 @@ TEST_F(EulFextCalculationTest, FailuresLeaveNoResults) {
   EXPECT_FALSE(page_->resultSmoothPn() || page_->resultRoughPn() || page_->resultThruDutPn());
   EXPECT_EQ(ui_->result_thru_dut_pn_label->text(), "THRU DUT not calculated yet");
   EXPECT_TRUE(user_messages_.contains("3 Calculation failed.")) << messages().toStdString();
+  EXPECT_EQ(ui_->main_tabwidget->currentIndex(), 0) << "a failed run stays with the inputs";
   EXPECT_EQ(outputs_.filter("Built-in solver mode not implemented.").size(), 1)
       << outputs_.join('|').toStdString();
   EXPECT_TRUE(QFileInfo(folder_during_run_).isDir());
@@ -225,6 +228,7 @@ TEST_F(EulFextCalculationTest, ALostSolverFailsTheCalculation) {
   EXPECT_FALSE(finished.all_ok());
   EXPECT_FALSE(page_->result());
   EXPECT_TRUE(user_messages_.contains("3 Calculation failed.")) << messages().toStdString();
+  EXPECT_EQ(ui_->main_tabwidget->currentIndex(), 0) << "a failed run stays with the inputs";
   EXPECT_TRUE(workingFolders().isEmpty()) << workingFolders().join(' ').toStdString();
 }
 
