@@ -41,8 +41,10 @@ QString itemText(const QVariant& cell) {
 // Row 0 gives the column labels from entry 1 on; every further row a model
 // row from entry 1 on with entry 0 as its label. The first row of every
 // group of `group` rows is a title row over five columns with a bold item.
+// The column labels are those of the report; the unit of the numbers goes to
+// the tool tips of the labels and of every number.
 void showTable(QStandardItemModel& model, QTableView* view, const DeltaLReportTable& table,
-               int group) {
+               int group, const QString& unit) {
   view->clearSpans();
   if (table.isEmpty()) {
     model.setColumnCount(0);
@@ -50,12 +52,19 @@ void showTable(QStandardItemModel& model, QTableView* view, const DeltaLReportTa
   }
   const QVector<QVariant>& header = table.first();
   model.setColumnCount(std::max(0, header.size() - 1));
-  for (int c = 1; c < header.size(); ++c)
-    model.setHorizontalHeaderItem(c - 1, new QStandardItem(itemText(header[c])));
+  for (int c = 1; c < header.size(); ++c) {
+    auto* item = new QStandardItem(itemText(header[c]));
+    item->setToolTip(DeltaL1LTool::tr("%1 (%2)").arg(item->text(), unit));
+    model.setHorizontalHeaderItem(c - 1, item);
+  }
   for (int r = 1; r < table.size(); ++r) {
     QList<QStandardItem*> items;
-    for (int c = 1; c < table[r].size(); ++c)
-      items.append(new QStandardItem(itemText(table[r][c])));
+    for (int c = 1; c < table[r].size(); ++c) {
+      auto* item = new QStandardItem(itemText(table[r][c]));
+      if (table[r][c].type() == QVariant::Double)
+        item->setToolTip(DeltaL1LTool::tr("%1 %2").arg(item->text(), unit));
+      items.append(item);
+    }
     model.appendRow(items);
     model.setVerticalHeaderItem(
         model.rowCount() - 1,
@@ -258,9 +267,9 @@ void DeltaL1LTool::fillResultTables() {
   if (input.isEmpty())
     return;
   showTable(dut_info_model_, ui_->dut_info_table, loss,
-            loss.isEmpty() ? 0 : (loss.size() - 1) / input.size());
+            loss.isEmpty() ? 0 : (loss.size() - 1) / input.size(), tr("dB/in"));
   resizeTableToContents(ui_->dut_info_table, true);
-  showTable(summary_model_, ui_->summary_table, impedance, 4);
+  showTable(summary_model_, ui_->summary_table, impedance, 4, tr("Ω"));
   resizeTableToContents(ui_->summary_table, true);
 }
 

@@ -354,6 +354,17 @@ TEST_F(DeltaL1LToolTest, CalculationPlotsTablesReportAndStaleResults) {
   EXPECT_EQ(tool_->form()->dut_info_table->columnSpan(0, 0), 5);
   EXPECT_EQ(tool_->summaryModel()->rowCount() % 4, 0);
   EXPECT_EQ(tool_->form()->summary_table->columnSpan(4, 0), 5);
+  // The report's column labels; the units in the tool tips of labels and numbers.
+  EXPECT_EQ(info->horizontalHeaderItem(0)->text(), "Mean");
+  EXPECT_EQ(info->horizontalHeaderItem(0)->toolTip(), "Mean (dB/in)");
+  EXPECT_EQ(tool_->summaryModel()->horizontalHeaderItem(4)->toolTip(),
+            QString::fromUtf8("Standard Deviation (Ω)"));
+  EXPECT_EQ(info->item(1, 0)->toolTip(), info->item(1, 0)->text() + " dB/in");
+  EXPECT_EQ(info->item(0, 0)->toolTip(), "") << "the DUT's title row has no unit";
+  const QStandardItem* probe = tool_->summaryModel()->item(1, 0);
+  ASSERT_NE(probe, nullptr);
+  ASSERT_FALSE(probe->text().isEmpty()) << "L 1 has time-domain networks";
+  EXPECT_EQ(probe->toolTip(), probe->text() + QString::fromUtf8(" Ω"));
 
   const QString pdf = folder_.filePath("report.pdf");
   {
