@@ -32,6 +32,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -68,8 +69,10 @@
 #include <qwt_symbol.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -972,11 +975,13 @@ bool PlotWidget::saveImageToFile(const QString& suffix, const QString& filter_na
   if (file_name.isEmpty())
     return false;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool saved = renderToFile(file_name, size, resolution);
+  QString error;
+  const bool saved = renderToFile(file_name, size, resolution, &error);
   QGuiApplication::restoreOverrideCursor();
   if (saved)
     return true;
-  modalQuestions().critical(dialogParent(), tr("Error Saving File"), tr("Could not save the image"),
+  modalQuestions().critical(dialogParent(), tr("Error Saving File"),
+                            tr("Could not save the image") + QStringLiteral("\n\n") + error,
                             QMessageBox::Close);
   return false;
 }
@@ -997,11 +1002,28 @@ bool renderedWhole(const QString& path, const QString& suffix) {
   return false;
 }
 
+// The reason of a saveDataToFile message, without its own "Cannot save to file: " lead.
+QString fileErrorReason(const QString& message) {
+  const QString lead = QCoreApplication::translate("QObject", "Cannot save to file: ");
+  return message.startsWith(lead) ? message.mid(lead.size()) : message;
+}
+
 }  // namespace
 
-bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int resolution) {
+bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int resolution,
+                              QString* error) {
+  const QString reason = renderToFileError(file_name, size, resolution);
+  if (error != nullptr)
+    *error = reason.isEmpty() ? QString()
+                              : tr("Cannot save the image to \"%1\": %2")
+                                    .arg(QDir::toNativeSeparators(file_name), reason);
+  return reason.isEmpty();
+}
+
+QString PlotWidget::renderToFileError(const QString& file_name, const QSizeF& size,
+                                      int resolution) {
   if (file_name.isEmpty())
-    return false;
+    return tr("no file name was given.");
   QwtPlotRenderer renderer;
   renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, false);
   QSizeF size_mm = size;
@@ -1017,18 +1039,41 @@ bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int 
   const QFileInfo target(file_name);
   const QString suffix = target.suffix();
   const QString kind = suffix.toLower();
-  if (kind != QLatin1String("pdf") && kind != QLatin1String("ps") && kind != QLatin1String("svg") &&
-      QImageWriter::supportedImageFormats().contains(suffix.toLatin1())) {
+  const QString folder = target.absolutePath();
+  // Said before anything is drawn: the writers below only fail, they do not say why.
+  if (!QFileInfo(folder).isDir())
+    return tr("the folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder));
+  if (target.isDir())
+    return tr("it is a folder.");
+  const bool document =
+      kind == QLatin1String("pdf") || kind == QLatin1String("ps") || kind == QLatin1String("svg");
+  if (!document && !QImageWriter::supportedImageFormats().contains(suffix.toLatin1()))
+    return suffix.isEmpty()
+               ? tr("the file name has no suffix to tell the image type (such as .png).")
+               : tr("\"%1\" is no image type that can be written.").arg(suffix);
+  if (!document) {
     // An image is drawn as the renderer draws one, encoded in memory and written by the
     // replacing save, which counts every byte the system takes: the renderer ignores a failed
     // write, and a cut-off JPEG or BMP still reads back, so reading it proves nothing.
     const double mm_to_inch = 1.0 / 25.4;
-    const QRect image_rect = QRectF(QPointF(0.0, 0.0), size_mm * mm_to_inch * resolution).toRect();
-    if (image_rect.isEmpty())
-      return false;
+    const QSizeF pixels = size_mm * mm_to_inch * resolution;
+    if (!(pixels.width() >= 1.0 && pixels.height() >= 1.0))
+      return tr("the image size of %1 x %2 pixels is empty.")
+          .arg(pixels.width(), 0, 'g', 6)
+          .arg(pixels.height(), 0, 'g', 6);
+    // QImage's own limit is 2^31 bytes; beyond a few hundred megabytes a plot image is a
+    // mistake, not a request.
+    constexpr double kMaxPixels = 1.0e8;
+    if (!(pixels.width() * pixels.height() <= kMaxPixels))
+      return tr("the image size of %1 x %2 pixels is too large.")
+          .arg(pixels.width(), 0, 'g', 6)
+          .arg(pixels.height(), 0, 'g', 6);
+    const QRect image_rect = QRectF(QPointF(0.0, 0.0), pixels).toRect();
     QImage image(image_rect.size(), QImage::Format_ARGB32);
     if (image.isNull())
-      return false;
+      return tr("there is not enough memory for an image of %1 x %2 pixels.")
+          .arg(image_rect.width())
+          .arg(image_rect.height());
     const int dots_per_meter = qRound(resolution * mm_to_inch * 1000.0);
     image.setDotsPerMeterX(dots_per_meter);
     image.setDotsPerMeterY(dots_per_meter);
@@ -1038,17 +1083,17 @@ bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int 
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) ||
-        !QImageWriter(&buffer, suffix.toLatin1()).write(image))
-      return false;
-    return saveDataToFile(file_name, bytes.constData(), bytes.size(), false).isEmpty();
+    QImageWriter writer(&buffer, suffix.toLatin1());
+    if (!buffer.open(QIODevice::WriteOnly) || !writer.write(image))
+      return tr("the image could not be encoded (%1).").arg(writer.errorString());
+    return fileErrorReason(saveDataToFile(file_name, bytes.constData(), bytes.size(), false));
   }
   // A document goes into a file beside the target first, so a failed one leaves an existing
   // file as it was.
-  QTemporaryFile temporary(target.absolutePath() + "/." + target.completeBaseName() + "_XXXXXX" +
+  QTemporaryFile temporary(folder + "/." + target.completeBaseName() + "_XXXXXX" +
                            (suffix.isEmpty() ? QString() : "." + suffix));
   if (!temporary.open())
-    return false;
+    return temporary.errorString();
   const QString temporary_name = temporary.fileName();
   temporary.close();
   // The file gets the rights of the one it replaces, else those of a new
@@ -1058,12 +1103,14 @@ bool PlotWidget::renderToFile(const QString& file_name, const QSizeF& size, int 
                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
   renderer.renderDocument(plot_, temporary_name, suffix, size_mm, resolution);
   if (!renderedWhole(temporary_name, suffix))
-    return false;
+    return tr("the document was not written completely (is the disk full?).");
   if (std::rename(QFile::encodeName(temporary_name).constData(),
                   QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-    return false;
+    return QString::fromLocal8Bit(std::strerror(errno));
   temporary.setAutoRemove(false);
-  return QFileInfo::exists(file_name);
+  if (!QFileInfo::exists(file_name))
+    return tr("the file is missing after writing.");
+  return QString();
 }
 
 void PlotWidget::showPrintDialog() {

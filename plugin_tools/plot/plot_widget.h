@@ -158,8 +158,10 @@ class PlotWidget : public QObject {
                        int resolution);
   // With a resolution, size is in millimetres; with 0, size is in pixels (non-positive: the
   // plot's own size) rendered at 96 DPI. The document kind follows the suffix. An existing
-  // file is replaced only by a complete new rendering.
-  bool renderToFile(const QString& file_name, const QSizeF& size, int resolution);
+  // file is replaced only by a complete new rendering. On failure `error` (when given) reads
+  // "Cannot save the image to "<file>": <reason>".
+  bool renderToFile(const QString& file_name, const QSizeF& size, int resolution,
+                    QString* error = nullptr);
   // The checkable button that asks the tool to give the plot its whole page.
   void createMaximizeButton();
   QPushButton* getMaximizeButton() const { return maximize_button_; }
@@ -202,6 +204,9 @@ class PlotWidget : public QObject {
 
  private:
   friend class PlotSettings;
+
+  // renderToFile's work: "" on success, else why the file was not written.
+  QString renderToFileError(const QString& file_name, const QSizeF& size, int resolution);
 
   // The persistent context-menu actions, in menu order.
   enum MenuAction {

@@ -471,7 +471,17 @@ TEST_F(PlotExportTest, PngSvgAndPdfFiles) {
 
 TEST_F(PlotExportTest, FailedRenderKeepsTheOldFileAndTellsTheUser) {
   const QByteArray old_bytes = "old contents";
-  for (const QString& name : {path("old.xyz"), path("missing/plot.png")}) {
+  const struct {
+    QString name;
+    QString saved_as;  // the dialog adds the filter's suffix
+    QString reason;
+  } cases[] = {
+      {path("old.xyz"), path("old.xyz"), "\"xyz\" is no image type that can be written."},
+      {path("missing/plot.png"), path("missing/plot.png.xyz"),
+       "the folder \"" + QDir::toNativeSeparators(path("missing")) + "\" does not exist."},
+  };
+  for (const auto& c : cases) {
+    const QString& name = c.name;
     QFile old(path("old.xyz"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write(old_bytes);
@@ -482,7 +492,11 @@ TEST_F(PlotExportTest, FailedRenderKeepsTheOldFileAndTellsTheUser) {
     ASSERT_EQ(questions.asked().size(), 2u);
     EXPECT_EQ(questions.asked()[1].icon, QMessageBox::Critical);
     EXPECT_EQ(questions.asked()[1].title, "Error Saving File");
-    EXPECT_EQ(questions.asked()[1].text, "Could not save the image");
+    // The box names the file and says why.
+    EXPECT_EQ(questions.asked()[1].text.toStdString(),
+              ("Could not save the image\n\nCannot save the image to \"" +
+               QDir::toNativeSeparators(c.saved_as) + "\": " + c.reason)
+                  .toStdString());
     EXPECT_EQ(questions.asked()[1].buttons, QMessageBox::Close);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), old_bytes);
@@ -516,6 +530,58 @@ TEST_F(PlotExportTest, AFullDiskKeepsTheEarlierFile) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QDir(dir_.path()).entryList({"*"}, QDir::Files | QDir::Hidden).filter("_").size(), 0);
+  }
+}
+
+// Every failed export says which file and why, in the user's words.
+TEST_F(PlotExportTest, AFailedExportNamesTheFileAndTheReason) {
+  QFile blocker(path("a_file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QDir(dir_.path()).mkdir("a_folder.png");
+  const auto native = [](const QString& name) { return QDir::toNativeSeparators(name); };
+  // Sizes in millimetres at 254 dpi: ten pixels a millimetre.
+  const struct {
+    QString name;
+    QSizeF size;
+    QString reason;
+  } cases[] = {
+      {path("missing/plot.png"), QSizeF(40, 30),
+       "the folder \"" + native(path("missing")) + "\" does not exist."},
+      {path("a_file/plot.png"), QSizeF(40, 30),
+       "the folder \"" + native(path("a_file")) + "\" does not exist."},
+      {path("a_folder.png"), QSizeF(40, 30), "it is a folder."},
+      {path("plot"), QSizeF(40, 30),
+       "the file name has no suffix to tell the image type (such as .png)."},
+      {path("plot.xyz"), QSizeF(40, 30), "\"xyz\" is no image type that can be written."},
+      {path("plot.png"), QSizeF(20000, 10000),
+       "the image size of 200000 x 100000 pixels is too large."},
+      {path("plot.png"), QSizeF(0.01, 30), "the image size of 0.1 x 300 pixels is empty."},
+  };
+  for (const auto& c : cases) {
+    QString error;
+    EXPECT_FALSE(plot_->renderToFile(c.name, c.size, 254, &error)) << c.name.toStdString();
+    EXPECT_EQ(error.toStdString(),
+              ("Cannot save the image to \"" + native(c.name) + "\": " + c.reason).toStdString());
+  }
+  QString error;
+  EXPECT_FALSE(plot_->renderToFile(QString(), QSizeF(400, 300), 0, &error));
+  EXPECT_EQ(error, "Cannot save the image to \"\": no file name was given.");
+  EXPECT_TRUE(plot_->renderToFile(path("plot.png"), QSizeF(400, 300), 0, &error));
+  EXPECT_EQ(error, "");
+  // A full disk: the system's own reason, for an image and a document alike.
+  for (const char* name : {"full.png", "full.pdf"}) {
+    const int code = orim_test::runWithFileSizeLimit(512, [&] {
+      QString reason;
+      if (plot_->renderToFile(path(name), QSizeF(900, 700), 0, &reason))
+        return 1;
+      return reason.startsWith("Cannot save the image to \"" + native(path(name)) + "\": ") &&
+                     (reason.endsWith(": File too large") ||
+                      reason.endsWith("(is the disk full?)."))
+                 ? 0
+                 : 2;
+    });
+    EXPECT_EQ(code, 0) << name;
   }
 }
 
