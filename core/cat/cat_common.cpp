@@ -167,16 +167,27 @@ void readList(SafeDataStream& stream, QList<PortNetworkPtr>& networks) {
 
 // Every aggressor must be a valid mixed-mode network on the first one's frequency points.
 void checkAggressors(const QList<PortNetworkPtr>& networks) {
+  for (const PortNetworkPtr& pn : networks) catRequireNetwork(pn, catTr("aggressor"), true);
   const std::vector<double> first_freqs = networks.first()->getMatrix().getFreqValues(0);
   for (const PortNetworkPtr& pn : networks) {
-    PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
-    CAT_HARD_ASSERT_TEXT(pn->getMatrix().getPortDefinitionType() == PortDefinitionHybrid,
-                         CAT_HYBRID_CONDITION);
     catCheckSameFrequencyPoints(first_freqs, pn->getMatrix().getFreqValues(0));
   }
 }
 
 }  // namespace
+
+void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode) {
+  if (!pn || !pn->getMatrix().isValid())
+    PELZO_THROW_RUNTIME_ERROR(pn ? catTr("The %1 network \"%2\" holds no parameter data.")
+                                       .arg(role, pn->getName(PortNetwork::NameAsStored))
+                                 : catTr("The %1 network is missing.").arg(role));
+  if (mixed_mode && pn->getMatrix().getPortDefinitionType() != PortDefinitionHybrid)
+    PELZO_THROW_RUNTIME_ERROR(
+        catTr("The %1 network \"%2\" must be mixed mode (differential); it is single-ended "
+              "with %3 ports.")
+            .arg(role, pn->getName(PortNetwork::NameAsStored))
+            .arg(pn->getMatrix().getNumPorts()));
+}
 
 void catCheckSameFrequencyPoints(const std::vector<double>& first,
                                  const std::vector<double>& freqs) {
@@ -260,7 +271,6 @@ qint64 CatPortNetworkSystem::encodedSize() const {
 PortNetworkPtr getMaxFextOrNext(const QList<PortNetworkPtr>& networks) {
   if (networks.isEmpty())
     return PortNetworkPtr();
-  PELZO_HARD_ASSERT(networks.first());
   checkAggressors(networks);
   PortNetworkPtr result = networks.first()->clone();
   PelzoParameterMatrix running = networks.first()->getMatrix();
@@ -300,7 +310,6 @@ std::vector<double> powerSumDb(const std::vector<std::vector<double>>& sdd21s, s
 PortNetworkPtr getTotalFextOrNext(const QList<PortNetworkPtr>& networks) {
   if (networks.isEmpty())
     return PortNetworkPtr();
-  PELZO_HARD_ASSERT(networks.first());
   checkAggressors(networks);
   PortNetworkPtr result = networks.first()->clone();
   PelzoParameterMatrix total = networks.first()->getMatrix();

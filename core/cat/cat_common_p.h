@@ -30,6 +30,10 @@ bool catDifferentialDb(const PortNetworkPtr& network, int port_order,
                        const std::vector<std::pair<size_t, size_t>>& elements,
                        std::vector<std::vector<double>>& db);
 
+// Refuses (ERuntimeError) a missing network or one without parameter data, and with
+// mixed_mode one that is not mixed mode; `role` names it in the message ("THRU", "NEXT", ...).
+void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode);
+
 }  // namespace Core
 
 // A hard assertion whose reported condition is given as text (the mixed-mode test reads the

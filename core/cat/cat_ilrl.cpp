@@ -8,6 +8,7 @@
 #include "libraries/support/safe_data_stream.h"
 #include "libraries/support/text_helpers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QVariant>
 
@@ -76,9 +77,7 @@ CatILRLCriterionAlgorithm::~CatILRLCriterionAlgorithm() = default;
 namespace {
 
 void requireMixedMode(const PortNetworkPtr& pn) {
-  PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
-  CAT_HARD_ASSERT_TEXT(pn->getMatrix().getPortDefinitionType() == PortDefinitionHybrid,
-                       CAT_HYBRID_CONDITION);
+  catRequireNetwork(pn, catTr("IL/RL"), true);
 }
 
 // 20 log10(e): dB per neper.
@@ -232,7 +231,9 @@ class CustomCsvCriterion : public CatILRLCriterionAlgorithm {
                           CatILRLCurve& curve) {
     if (file.isEmpty())
       return false;
-    PELZO_HARD_ASSERT(QFileInfo::exists(file));
+    if (!QFileInfo(file).isFile())
+      PELZO_THROW_RUNTIME_ERROR(catTr("The custom criterion file \"%1\" does not exist.")
+                                    .arg(QDir::toNativeSeparators(file)));
     QByteArray contents;
     QString error = readFileContents(file, contents);
     CatCsvTable table;
@@ -242,8 +243,11 @@ class CustomCsvCriterion : public CatILRLCriterionAlgorithm {
       PELZO_THROW_LOGIC_ERROR(error);
     const QVector<double>& csv_x_data = table[0];
     const QVector<double>& csv_y_data = table[1];
-    PELZO_HARD_ASSERT(csv_x_data.size() == csv_y_data.size());
-    PELZO_HARD_ASSERT(csv_x_data.size() >= 2);
+    if (csv_x_data.size() != csv_y_data.size() || csv_x_data.size() < 2)
+      PELZO_THROW_RUNTIME_ERROR(
+          catTr("The custom criterion file \"%1\" needs at least two rows of frequency and "
+                "limit.")
+              .arg(QDir::toNativeSeparators(file)));
     bool any = false;
     for (size_t i = 0; i < frequencies.size(); ++i) {
       const double f = frequencies[i];

@@ -317,9 +317,7 @@ namespace {
 
 bool curveFromNetwork(const PortNetworkPtr& pn, qint32 criterion, PelzoParameterMatrix& matrix,
                       std::vector<double>& curve) {
-  PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
-  CAT_HARD_ASSERT_TEXT(pn->getMatrix().getPortDefinitionType() == PortDefinitionHybrid,
-                       CAT_HYBRID_CONDITION);
+  catRequireNetwork(pn, catTr("NEXT / FEXT"), true);
   matrix = pn->getMatrix();
   curve.resize(matrix.getNumFreqs());
   for (size_t i = 0; i < curve.size(); ++i)
@@ -521,9 +519,9 @@ bool CatNextFextModeAlgorithm::checkMatrixAgainstCurve(
 CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& pn_system,
                                                   const CatNextFextModeSettings& settings,
                                                   CatNextFextCriterionCurves* tested) const {
-  PELZO_HARD_ASSERT(pn_system.thru_pn && pn_system.thru_pn->getMatrix().isValid());
-  for (const QList<PortNetworkPtr>* list : {&pn_system.next_pns, &pn_system.fext_pns})
-    for (const PortNetworkPtr& pn : *list) PELZO_HARD_ASSERT(pn && pn->getMatrix().isValid());
+  catRequireNetwork(pn_system.thru_pn, catTr("THRU"), false);
+  for (const PortNetworkPtr& pn : pn_system.next_pns) catRequireNetwork(pn, catTr("NEXT"), false);
+  for (const PortNetworkPtr& pn : pn_system.fext_pns) catRequireNetwork(pn, catTr("FEXT"), false);
   // The crosstalk is judged against the THRU's differential through path: a port order that
   // misses it is named rather than passed off as a weak channel.
   portOrderRequireTransmission(*pn_system.thru_pn, settings.port_order);

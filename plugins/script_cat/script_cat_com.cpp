@@ -2,6 +2,7 @@
 
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_functions.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,9 @@
 void ScriptCatComSettings::loadParametersFromCsvFile(const QString& file) {
   try {
     PELZO_HARD_ASSERT(data_);
-    PELZO_HARD_ASSERT(!file.isEmpty());
+    ScriptArguments::requireText(
+        file, "loadParametersFromCsvFile", 1,
+        QCoreApplication::translate("ScriptCatComSettings", "a file name"));
     const QString error = data_->loadParametersFromCsv(file);
     if (!error.isEmpty())
       PELZO_THROW_LOGIC_ERROR(

@@ -6,6 +6,7 @@
 #include "platform/error_report.h"
 #include "plugins/script_cat/script_cat_com.h"
 #include "plugins/script_cat/script_cat_records.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_functions.h"
 #include "solver/public/script_port_network.h"
@@ -27,8 +28,9 @@ ScriptCatILRLResult* ScriptCatNamespace::checkILRL(ScriptPortNetwork* pn,
   static const char kFunction[] = "ScriptCatNamespace::checkILRL";
   try {
     try {
-      PELZO_HARD_ASSERT(pn && pn->getData());
-      PELZO_HARD_ASSERT(settings && settings->getData());
+      ScriptArguments::requireNetworkWithData(pn, "checkILRL", 1);
+      ScriptArguments::requireRecord(settings, "checkILRL", 2,
+                                     tr("a CatILRLCriterionSettings object"));
       const Core::CatILRLCriterionAlgorithmPtr algorithm =
           Core::catCreateILRLCriterionAlgorithm(settings->getData()->type);
       if (!algorithm)
@@ -42,7 +44,7 @@ ScriptCatILRLResult* ScriptCatNamespace::checkILRL(ScriptPortNetwork* pn,
     } catch (...) {
       // The text is kept as the tools show it.
       throwWrapperMessageError(tr("Error checking IL/IR criteria for \"%1\".")
-                                   .arg(pn != nullptr && pn->getData() ? pn->getName() : QString()),
+                                   .arg(ScriptPortNetwork::nameForMessage(pn)),
                                kFunction, __FILE__, __LINE__);
     }
   } catch (...) {
@@ -56,8 +58,10 @@ ScriptCatNextFextResult* ScriptCatNamespace::checkNextFext(
   static const char kFunction[] = "ScriptCatNamespace::checkNextFext";
   try {
     try {
-      PELZO_HARD_ASSERT(pn_system && pn_system->getData());
-      PELZO_HARD_ASSERT(settings && settings->getData());
+      ScriptArguments::requireRecord(pn_system, "checkNextFext", 1,
+                                     tr("a CatPortNetworkSystem object"));
+      ScriptArguments::requireRecord(settings, "checkNextFext", 2,
+                                     tr("a CatNextFextCriterionSettings object"));
       const Core::CatNextFextModeAlgorithmPtr algorithm =
           Core::catCreateNextFextModeAlgorithm(settings->getData()->mode);
       if (!algorithm)
@@ -84,8 +88,10 @@ ScriptCatComResult* ScriptCatNamespace::calculateComResult(ScriptCatPortNetworkS
   static const char kFunction[] = "ScriptCatNamespace::calculateComResult";
   try {
     try {
-      PELZO_HARD_ASSERT(pn_system && pn_system->getData());
-      PELZO_HARD_ASSERT(settings && settings->getData());
+      ScriptArguments::requireRecord(pn_system, "calculateComResult", 1,
+                                     tr("a CatPortNetworkSystem object"));
+      ScriptArguments::requireRecord(settings, "calculateComResult", 2,
+                                     tr("a CatComSettings object"));
       QSharedPointer<Core::CatComResult> result(new Core::CatComResult());
       Core::catComCalculateResult(*pn_system->getData(), *settings->getData(), *result);
       auto* wrapper = new ScriptCatComResult();

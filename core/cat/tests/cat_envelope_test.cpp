@@ -11,12 +11,14 @@
 #include "libraries/support/units.h"
 #include "testing/log_capture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace Core;
 
@@ -150,7 +152,29 @@ TEST(CatILRLTest, Checks) {
   // A single-ended network is refused.
   PortNetworkPtr plain(new PortNetwork());
   plain->setMatrix(orim_test::makeMatrix(4, f, [](int, int, double) { return 0.1; }), true);
-  EXPECT_THROW(zero->check(plain, zero->getDefaultSettings()), ELogicError);
+  plain->setName("plain.s4p");
+  const auto messageOf = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const ERuntimeError& error) {
+      return std::string(error.what());
+    }
+    return std::string("<no ERuntimeError>");
+  };
+  EXPECT_EQ(messageOf([&] { zero->check(plain, zero->getDefaultSettings()); }),
+            "The IL/RL network \"plain.s4p\" must be mixed mode (differential); it is single-ended "
+            "with 4 ports.");
+  EXPECT_EQ(messageOf([&] { zero->check(PortNetworkPtr(), zero->getDefaultSettings()); }),
+            "The IL/RL network is missing.");
+  // A custom criterion file that is gone.
+  CatILRLCriterionSettings gone = custom;
+  gone.rl_csv_file = dir.filePath("gone.csv");
+  EXPECT_EQ(messageOf([&] {
+              catCreateILRLCriterionAlgorithm(6)->check(lossNetwork(f, [](double) { return -0.5; }),
+                                                        gone);
+            }),
+            "The custom criterion file \"" +
+                QDir::toNativeSeparators(gone.rl_csv_file).toStdString() + "\" does not exist.");
 }
 
 TEST(CatILRLTest, Records) {

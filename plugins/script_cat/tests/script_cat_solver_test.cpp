@@ -298,7 +298,8 @@ TEST_F(CatSolverRun, ScriptErrorsReachTheOutput) {
   const Case cases[] = {
       {"var s = new CatComSettings(); try { s.loadParametersFromCsvFile(''); } "
        "finally { sendDataCatComSettings(s, 5); }",
-       {"loadParametersFromCsvFile: ", "Condition !file.isEmpty() failed."}},
+       {"loadParametersFromCsvFile: ",
+        "loadParametersFromCsvFile expects a file name as its first argument."}},
       {"CatComSettings()", {"The specified object can be called with \"new\" only.", ""}},
       {"CatNextFextResult()", {"The specified object can be called with \"new\" only.", ""}},
       {"sendDataCatNextFextResult(Cat.checkNextFext(getDataCatPortNetworkSystem(3), "

@@ -93,6 +93,8 @@ TEST_F(ScriptCatTest, TypesAndErrors) {
   receiveSystem(3, twoPortSystem());
   Core::CatNextFextModeSettings mode7;
   mode7.mode = 7;
+  writeFile("se.s2p", "# GHz S RI R 50\n1 0.1 0 0.9 0 0.9 0 0.1 0\n2 0.1 0 0.8 0 0.8 0 0.1 0\n");
+  eval(QString("var se = loadBlockFromFile('%1');").arg(path("se.s2p")));
   solver_.received.insert(
       4, chunkOf(4, Core::CatNextFextModeSettings::kChunkTypeName, encodedRecord(mode7)));
   struct Case {
@@ -102,27 +104,52 @@ TEST_F(ScriptCatTest, TypesAndErrors) {
   const Case cases[] = {
       {"CatComSettings()", {"The specified object can be called with \"new\" only.", "", ""}},
       {"new CatComSettings().loadParametersFromCsvFile('')",
-       {"loadParametersFromCsvFile: ", "Condition !file.isEmpty() failed.", ""}},
+       {"loadParametersFromCsvFile: ",
+        "loadParametersFromCsvFile expects a file name as its first argument.", ""}},
       {"new CatComSettings().loadParametersFromCsvFile('/nonexistent/x.csv')",
        {"Cannot load parameter CSV file: Cannot parse file", "Cannot open file", ""}},
       {"Cat.checkNextFext(new CatPortNetworkSystem(), new CatNextFextCriterionSettings())",
        {"checkNextFext: Error checking NEXT / FEXT criteria for \"\".",
-        "pn_system.thru_pn && pn_system.thru_pn->getMatrix().isValid()", ""}},
+        "The THRU network is missing.", ""}},
+      {"Cat.checkNextFext(null, new CatNextFextCriterionSettings())",
+       {"checkNextFext: Error checking NEXT / FEXT criteria for \"\".",
+        "checkNextFext expects a CatPortNetworkSystem object as its first argument.", ""}},
+      {"Cat.checkNextFext(getDataCatPortNetworkSystem(3), 5)",
+       {"checkNextFext: ",
+        "checkNextFext expects a CatNextFextCriterionSettings object as its second argument.", ""}},
+      {"Cat.calculateComResult(5, new CatComSettings())",
+       {"calculateComResult: ",
+        "calculateComResult expects a CatPortNetworkSystem object as its first argument.", ""}},
       {"Cat.checkNextFext(getDataCatPortNetworkSystem(3), getDataCatNextFextCriterionSettings(4))",
        {"Error checking NEXT / FEXT criteria for \"two.s2p\".", "Unknown NEXT / FEXT mode 7.", ""}},
       {"Cat.calculateComResult(getDataCatPortNetworkSystem(3), null)",
        {"calculateComResult: Error performing channel analysis for \"two.s2p\".",
-        "settings && settings->getData()", ""}},
+        "calculateComResult expects a CatComSettings object as its second argument.", ""}},
       {"Cat.calculateComResult(getDataCatPortNetworkSystem(3), new CatComSettings())",
        {"Error performing channel analysis for \"two.s2p\".",
         "The S-parameter matrix must have 4 ports.", ""}},
       {"Cat.checkILRL(null, new CatILRLCriterionSettings())",
-       {"checkILRL: Error checking IL/IR criteria for \"\".", "", ""}},
+       {"checkILRL: Error checking IL/IR criteria for \"\".",
+        "checkILRL expects a network as its first argument.", ""}},
+      {"Cat.checkILRL(new PortNetwork(), new CatILRLCriterionSettings())",
+       {"checkILRL: ",
+        "checkILRL expects a network as its first argument; the network holds no "
+        "parameter data.",
+        ""}},
+      {"Cat.checkILRL(se, null)",
+       {"checkILRL: ",
+        "checkILRL expects a CatILRLCriterionSettings object as its second argument.", ""}},
+      {"Cat.checkILRL(se, new CatILRLCriterionSettings())",
+       {"Error checking IL/IR criteria for \"se.s2p\".",
+        "The IL/RL network \"se.s2p\" must be mixed mode (differential); it is single-ended with "
+        "2 ports.",
+        ""}},
   };
   for (const Case& c : cases) {
     const QString error = errorOf(c.script);
     for (const char* part : c.parts)
       EXPECT_TRUE(error.contains(part)) << c.script << ": " << error.toStdString();
+    EXPECT_FALSE(error.contains("Condition ")) << c.script << ": " << error.toStdString();
   }
 }
 
