@@ -5,6 +5,7 @@
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
 #include "plugins/script_analysis/script_eye_analysis_result.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 
@@ -25,12 +26,13 @@ ScriptEyeAnalysisResult* ScriptAnalysisNamespace::calculateEye(ScriptPortNetwork
                                                                Core::EyeAnalysisSettings settings) {
   try {
     try {
-      PELZO_HARD_ASSERT(input_pn);
+      const PortNetworkPtr network =
+          ScriptArguments::requireNetworkWithData(input_pn, "calculateEye", 1);
       QSharedPointer<Core::EyeAnalysisResult> result(new Core::EyeAnalysisResult());
-      Core::eyeAnalysisCalculate(input_pn->getData(), settings, *result);
+      Core::eyeAnalysisCalculate(network, settings, *result);
       return new ScriptEyeAnalysisResult(result);
     } catch (...) {
-      const QString name = input_pn != nullptr ? input_pn->getName() : QString();
+      const QString name = ScriptPortNetwork::nameForMessage(input_pn);
       throwWrapperMessageError(trAnalysis("Error calculating eye for \"%1\".").arg(name),
                                "ScriptAnalysisNamespace::calculateEye", __FILE__, __LINE__);
     }

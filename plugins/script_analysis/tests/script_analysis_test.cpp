@@ -53,9 +53,14 @@ TEST_F(ScriptAnalysis, FailuresNameTheNetwork) {
       << three_port.toStdString();
   EXPECT_TRUE(three_port.contains("Parameter matrix not supported.")) << three_port.toStdString();
   EXPECT_TRUE(three_port.startsWith("calculateEye: ")) << three_port.toStdString();
-  const QString null_input = errorOf("Analysis.calculateEye(null, {})");
-  EXPECT_TRUE(null_input.contains("Error calculating eye for \"\".")) << null_input.toStdString();
-  EXPECT_TRUE(null_input.contains("Condition input_pn failed.")) << null_input.toStdString();
+  // What a script can pass for the network: refused in words, never as an internal condition.
+  for (const char* input : {"null", "5", "'line.s2p'", "new PortNetwork()"}) {
+    const QString error = errorOf(QString("Analysis.calculateEye(%1, {})").arg(input));
+    EXPECT_TRUE(error.contains("Error calculating eye for \"\".")) << error.toStdString();
+    EXPECT_TRUE(error.contains("calculateEye expects a network as its first argument"))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains("Condition ")) << error.toStdString();
+  }
 }
 
 }  // namespace
