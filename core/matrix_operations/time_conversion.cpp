@@ -159,9 +159,19 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
 void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
                                  const PelzoParameterMatrix& time_matrix,
                                  PelzoParameterMatrix& result, TimeValue delay) {
-  PELZO_HARD_ASSERT(source.isValid() && source.getParameterType() != ParameterTime);
-  PELZO_HARD_ASSERT(time_matrix.isValid() && time_matrix.getParameterType() == ParameterTime);
-  PELZO_HARD_ASSERT(time_matrix.getNumPorts() == source.getNumPorts());
+  // Both come from the caller (a script passes any two networks): said in words.
+  if (!source.isValid() || source.getParameterType() == ParameterTime)
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("The network whose frequencies are restored must hold frequency parameters."));
+  if (!time_matrix.isValid() || time_matrix.getParameterType() != ParameterTime)
+    PELZO_THROW_RUNTIME_ERROR(trOperations(
+        "The network to convert to frequencies must hold time parameters (from the conversion "
+        "to time)."));
+  if (time_matrix.getNumPorts() != source.getNumPorts())
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("The time parameters have %1 ports, the network they came from has %2.")
+            .arg(time_matrix.getNumPorts())
+            .arg(source.getNumPorts()));
 
   const std::vector<double>& t = time_matrix.getTimePoints();
   const size_t samples = t.size();

@@ -5,6 +5,7 @@
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
 #include "plugins/script_gating/script_gating_settings.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_functions.h"
 #include "solver/public/script_port_network.h"
@@ -29,8 +30,9 @@ ScriptPortNetwork* ScriptGatingNamespace::calculateTimeParameters(ScriptPortNetw
   static const char kFunction[] = "ScriptGatingNamespace::calculateTimeParameters";
   try {
     try {
-      PELZO_HARD_ASSERT(pn && pn->getData());
-      PELZO_HARD_ASSERT(settings && settings->getData());
+      ScriptArguments::requireNetworkWithData(pn, "calculateTimeParameters", 1);
+      ScriptArguments::requireRecord(settings, "calculateTimeParameters", 2,
+                                     tr("a GatingSettings object"));
       PelzoParameterMatrix time;
       try {
         // Copies: the conversion replaces a NaN rise time, the settings keep it.
@@ -59,9 +61,10 @@ ScriptPortNetwork* ScriptGatingNamespace::calculateSParameters(ScriptPortNetwork
   static const char kFunction[] = "ScriptGatingNamespace::calculateSParameters";
   try {
     try {
-      PELZO_HARD_ASSERT(orig_smatrix && orig_smatrix->getData());
-      PELZO_HARD_ASSERT(time_matrix && time_matrix->getData());
-      PELZO_HARD_ASSERT(settings && settings->getData());
+      ScriptArguments::requireNetworkWithData(orig_smatrix, "calculateSParameters", 1);
+      ScriptArguments::requireNetworkWithData(time_matrix, "calculateSParameters", 2);
+      ScriptArguments::requireRecord(settings, "calculateSParameters", 3,
+                                     tr("a GatingSettings object"));
       PelzoParameterMatrix result;
       try {
         Core::ParameterMatrixOperations::convertTimeParametersToFreq(

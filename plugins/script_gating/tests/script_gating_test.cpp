@@ -91,24 +91,43 @@ TEST_F(ScriptGatingTest, FailuresBecomeScriptErrorsNamingTheCall) {
   };
   const Case cases[] = {
       {"null settings to time", "Gating.calculateTimeParameters(pn, null)",
-       "calculateTimeParameters: ", "Condition settings && settings->getData() failed."},
-      {"null settings back", "Gating.calculateSParameters(pn, tp, null)",
-       "calculateSParameters: ", "Condition settings && settings->getData() failed."},
+       "calculateTimeParameters: ",
+       "calculateTimeParameters expects a GatingSettings object as its second argument."},
+      {"other settings to time", "Gating.calculateTimeParameters(pn, new PortNetwork())",
+       "calculateTimeParameters: ",
+       "calculateTimeParameters expects a GatingSettings object as its second argument."},
+      {"null settings back", "Gating.calculateSParameters(pn, tp, null)", "calculateSParameters: ",
+       "calculateSParameters expects a GatingSettings object as its third argument."},
       {"missing network", "Gating.calculateTimeParameters(null, gs)",
        "calculateTimeParameters: Error calculating time parameters for gating.",
-       "Condition pn && pn->getData() failed."},
+       "calculateTimeParameters expects a network as its first argument."},
+      {"a number for a network", "Gating.calculateTimeParameters(5, gs)",
+       "calculateTimeParameters: Error calculating time parameters for gating.",
+       "calculateTimeParameters expects a network as its first argument."},
+      {"a network never loaded", "Gating.calculateTimeParameters(new PortNetwork(), gs)",
+       "calculateTimeParameters: Error calculating time parameters for gating.",
+       "calculateTimeParameters expects a network as its first argument; the network holds no "
+       "parameter data."},
+      {"missing original", "Gating.calculateSParameters(null, tp, gs)",
+       "calculateSParameters: Error calculating S-parameters for gating.",
+       "calculateSParameters expects a network as its first argument."},
+      {"time parameters given as the original", "Gating.calculateSParameters(tp, tp, gs)",
+       "calculateSParameters: Error calculating S-parameters for gating.",
+       "The network whose frequencies are restored must hold frequency parameters."},
       {"a network that cannot be converted", "Gating.calculateTimeParameters(one, gs)",
        "calculateTimeParameters: Error calculating time parameters for gating.",
        "Error calculating T-Parameters for \"short\"."},
       {"frequency parameters given as time parameters", "Gating.calculateSParameters(pn, pn, gs)",
        "calculateSParameters: Error calculating S-parameters for gating.",
-       "Error calculating S-Parameters for \"matched_line.s2p\"."},
+       "The network to convert to frequencies must hold time parameters (from the conversion to "
+       "time)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString error = errorOf(c.script);
     EXPECT_TRUE(error.startsWith(c.starts)) << error.toStdString();
     EXPECT_TRUE(error.contains(c.contains)) << error.toStdString();
+    EXPECT_FALSE(error.contains("Condition ")) << error.toStdString();
   }
 }
 
