@@ -181,6 +181,13 @@ void FixtureAutoCorrectionSE(const PelzoParameterMatrix& total,
 void FixtureAutoCorrectionModal(const PelzoParameterMatrix& total,
                                 SmartFixtureDeembeddingSettings& settings) {
   const char* function = "Core::FixtureAutoCorrectionModal";
+  // The modal correction reads the two modes of one differential pair.
+  if (total.getNumPorts() != 4)
+    throwRuntimeError(trSfd("Error performing fixture auto-correction: the modal correction needs "
+                            "a 4-port total structure (one differential pair); this one has %1 "
+                            "ports.")
+                          .arg(total.getNumPorts()),
+                      function, kSfdSource, __LINE__);
   PelzoParameterMatrix t;
   QVector<SmartFixture> working = prepareFixtures(total, settings, t);
   for (const SmartTotalStructurePortInfo& info : settings.port_infos_) {

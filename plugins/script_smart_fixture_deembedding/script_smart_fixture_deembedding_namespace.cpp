@@ -4,9 +4,12 @@
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/sfd_error_bounds.h"
 #include "libraries/support/errors.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 
+using ScriptArguments::requireNetwork;
+using ScriptArguments::requireNetworkWithData;
 using ScriptCall::guardedCall;
 
 QList<ScriptPortNetwork*> ScriptSmartFixtureDeembeddingNamespace::calculateFixtureDeembedding(
@@ -18,9 +21,10 @@ QList<ScriptPortNetwork*> ScriptSmartFixtureDeembeddingNamespace::calculateFixtu
         return tr("Error calculating fixture deembedding for \"%1\".").arg(name);
       },
       [&] {
-        PELZO_HARD_ASSERT(block && block->getData());
+        const PortNetworkPtr total =
+            requireNetworkWithData(block, "calculateFixtureDeembedding", 1);
         QList<PortNetworkPtr> networks;
-        Core::sfdCalculateFixtureDeembedding(block->getData(), settings, networks);
+        Core::sfdCalculateFixtureDeembedding(total, settings, networks);
         QList<ScriptPortNetwork*> wrapped;
         for (const PortNetworkPtr& network : networks)
           wrapped.append(new ScriptPortNetwork(network));
@@ -37,15 +41,15 @@ ScriptPortNetwork* ScriptSmartFixtureDeembeddingNamespace::calculate(
       context(), "ScriptSmartFixtureDeembeddingNamespace::calculate",
       [] { return tr("Error performing smart fixture deembedding."); },
       [&]() -> ScriptPortNetwork* {
-        PELZO_HARD_ASSERT(fixture_2x && fixture_2x->getData());
-        PELZO_HARD_ASSERT(total_matrix && total_matrix->getData());
-        PELZO_HARD_ASSERT(out_left_fixture_block && out_left_fixture_block->getData());
-        PELZO_HARD_ASSERT(out_right_fixture_block && out_right_fixture_block->getData());
+        const PortNetworkPtr standard = requireNetworkWithData(fixture_2x, "calculate", 1);
+        const PortNetworkPtr total = requireNetworkWithData(total_matrix, "calculate", 2);
+        // The two halves are written into these: new empty networks will do.
+        const PortNetworkPtr left = requireNetwork(out_left_fixture_block, "calculate", 3);
+        const PortNetworkPtr right = requireNetwork(out_right_fixture_block, "calculate", 4);
         PortNetworkPtr result(new Core::PortNetwork());
-        result->setPortOrder(fixture_2x->getData()->getPortOrder());
-        Core::sfdCalculate(fixture_2x->getData(), total_matrix->getData(), result,
-                           out_left_fixture_block->getData(), out_right_fixture_block->getData(),
-                           modal_deembedding, autocorrection, fixture_type);
+        result->setPortOrder(standard->getPortOrder());
+        Core::sfdCalculate(standard, total, result, left, right, modal_deembedding, autocorrection,
+                           fixture_type);
         return new ScriptPortNetwork(result);
       },
       nullptr);
@@ -57,8 +61,8 @@ ScriptPortNetwork* ScriptSmartFixtureDeembeddingNamespace::removeDCModes(ScriptP
       context(), "ScriptSmartFixtureDeembeddingNamespace::removeDCModes",
       [] { return tr("Error removing DC nodes."); },
       [&]() -> ScriptPortNetwork* {
-        PELZO_HARD_ASSERT(block && block->getData());
-        return new ScriptPortNetwork(Core::sfdRemoveDCModes(block->getData(), port_order_odd_even));
+        const PortNetworkPtr network = requireNetworkWithData(block, "removeDCModes", 1);
+        return new ScriptPortNetwork(Core::sfdRemoveDCModes(network, port_order_odd_even));
       },
       nullptr);
 }
@@ -69,8 +73,7 @@ Core::SmartFixtureDeembeddingSettings ScriptSmartFixtureDeembeddingNamespace::au
       context(), "ScriptSmartFixtureDeembeddingNamespace::autoCorrectFixture",
       [] { return tr("Error performing fixture auto-correction."); },
       [&] {
-        PELZO_HARD_ASSERT(total_matrix && total_matrix->getData());
-        const PortNetworkPtr& total = total_matrix->getData();
+        const PortNetworkPtr total = requireNetworkWithData(total_matrix, "autoCorrectFixture", 1);
         if (total->getNumPorts() == 2)
           Core::FixtureAutoCorrectionSE(total->getMatrix(), settings);
         else
@@ -87,9 +90,9 @@ QList<ScriptPortNetwork*> ScriptSmartFixtureDeembeddingNamespace::extractSmartFi
       context(), "ScriptSmartFixtureDeembeddingNamespace::extractSmartFixture",
       [] { return tr("Error extracting smart fixture."); },
       [&] {
-        PELZO_HARD_ASSERT(block && block->getData());
+        const PortNetworkPtr standard = requireNetworkWithData(block, "extractSmartFixture", 1);
         PortNetworkPtr left, right;
-        Core::sfdExtractFixtures(left, right, block->getData(), fixture_type, tdr_method);
+        Core::sfdExtractFixtures(left, right, standard, fixture_type, tdr_method);
         return QList<ScriptPortNetwork*>{new ScriptPortNetwork(left), new ScriptPortNetwork(right)};
       },
       QList<ScriptPortNetwork*>());

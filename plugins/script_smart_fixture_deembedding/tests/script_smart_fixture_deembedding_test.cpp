@@ -120,22 +120,67 @@ TEST_F(ScriptSfdTest, FailuresBecomeScriptErrors) {
   engine_->globalObject().setProperty(
       "nothing",
       engine_->newQObject(new ScriptPortNetwork(PortNetworkPtr()), QScriptEngine::ScriptOwnership));
-  const QString empty = errorOf("SmartFixtureDeembedding.extractSmartFixture(nothing, 0, true)");
-  EXPECT_TRUE(empty.startsWith("extractSmartFixture: ")) << empty.toStdString();
-  EXPECT_TRUE(empty.contains("Error extracting smart fixture.")) << empty.toStdString();
-  EXPECT_TRUE(empty.contains("Condition block && block->getData() failed.")) << empty.toStdString();
-  EXPECT_TRUE(errorOf("SmartFixtureDeembedding.removeDCModes(null, true)")
-                  .contains("Error removing DC nodes."));
-  EXPECT_TRUE(errorOf("SmartFixtureDeembedding.calculate(thru, null, null, null, false, false, 0)")
-                  .contains("Condition total_matrix && total_matrix->getData() failed."));
-  for (const char* block : {"null", "nothing"}) {
-    const QString text =
-        errorOf(QString("SmartFixtureDeembedding.calculateFixtureDeembedding(%1, 5)").arg(block));
-    EXPECT_TRUE(text.startsWith("calculateFixtureDeembedding: ")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Error calculating fixture deembedding for \"\"."))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains("Condition block && block->getData() failed.")) << text.toStdString();
+  put("eight", orim_test::makeMatrix(8, orim_test::linearFreqs(1e9, 1e9, 20),
+                                     [](int r, int c, double) { return r == c ? 0.1 : 0.0; }));
+  // Everything a script can pass for a network that is none: null, a number, a text, an object
+  // of another kind, a wrapper emptied by clear() and a network never loaded.
+  const struct {
+    const char* value;
+    const char* reason;
+  } wrong[] = {
+      {"null", "."},       {"5", "."},
+      {"'thru.s2p'", "."}, {"new Object()", "."},
+      {"nothing", "."},    {"new PortNetwork()", "; the network holds no parameter data."},
+  };
+  const struct {
+    const char* call;  // %1: the wrong value
+    const char* function;
+    const char* wrap;
+    const char* ordinal;
+  } calls[] = {
+      {"extractSmartFixture(%1, 0, true)", "extractSmartFixture", "Error extracting smart fixture.",
+       "first"},
+      {"removeDCModes(%1, true)", "removeDCModes", "Error removing DC nodes.", "first"},
+      {"autoCorrectFixture(%1, 5)", "autoCorrectFixture",
+       "Error performing fixture auto-correction.", "first"},
+      {"calculateFixtureDeembedding(%1, 5)", "calculateFixtureDeembedding",
+       "Error calculating fixture deembedding for \"\".", "first"},
+      {"calculate(%1, total, new PortNetwork(), new PortNetwork(), false, false, 0)", "calculate",
+       "Error performing smart fixture deembedding.", "first"},
+      {"calculate(thru, %1, new PortNetwork(), new PortNetwork(), false, false, 0)", "calculate",
+       "Error performing smart fixture deembedding.", "second"},
+  };
+  for (const auto& call : calls) {
+    for (const auto& value : wrong) {
+      const QString script = "SmartFixtureDeembedding." + QString(call.call).arg(value.value);
+      const QString expected = QString("%1: %2: %1 expects a network as its %3 argument%4")
+                                   .arg(call.function, call.wrap, call.ordinal, value.reason);
+      EXPECT_EQ(errorOf(script), expected) << script.toStdString();
+    }
   }
+  // The two out slots take any network, loaded or not; only what is none is refused.
+  for (const char* value : {"null", "5", "nothing"}) {
+    const QString left =
+        errorOf(QString("SmartFixtureDeembedding.calculate(thru, total, %1, new PortNetwork(), "
+                        "false, false, 0)")
+                    .arg(value));
+    EXPECT_EQ(left,
+              "calculate: Error performing smart fixture deembedding.: calculate expects a "
+              "network as its third argument.")
+        << value;
+    const QString right =
+        errorOf(QString("SmartFixtureDeembedding.calculate(thru, total, new PortNetwork(), %1, "
+                        "false, false, 0)")
+                    .arg(value));
+    EXPECT_TRUE(right.endsWith("calculate expects a network as its fourth argument.")) << value;
+  }
+  // Networks of the wrong kind are the core's to refuse, in words.
+  EXPECT_EQ(errorOf("SmartFixtureDeembedding.autoCorrectFixture(eight, 5)"),
+            "autoCorrectFixture: Error performing fixture auto-correction.: Error performing "
+            "fixture auto-correction: the modal correction needs a 4-port total structure (one "
+            "differential pair); this one has 8 ports.");
+  EXPECT_FALSE(errorOf("SmartFixtureDeembedding.extractSmartFixture(eight, 1, true)")
+                   .contains("Condition "));
   // A value that is no settings variant reaches the core as default settings.
   EXPECT_TRUE(errorOf("SmartFixtureDeembedding.autoCorrectFixture(null, 5)")
                   .contains("Error performing fixture auto-correction."));
