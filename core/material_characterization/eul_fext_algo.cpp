@@ -35,6 +35,13 @@ PelzoParameterMatrix preparedThru(const PelzoParameterMatrix& thru_matrix,
   if (!settings.thruIsDifferential_ ||
       thru_matrix.getPortDefinitionType() != PortDefinitionSingleEnded)
     return thru_matrix;
+  // Odd/even ports can only be put in order on a pair: a file of another kind is the user's
+  // to fix. (In sequential order a 2-port is used as it is.)
+  if (settings.thruPortOrder_ != PortNetwork::PortOrderSequential && thru_matrix.getNumPorts() != 4)
+    failIn(tr("A differential THRU needs 4 ports; this one has %1. Load a 4-port THRU, or mark "
+              "the THRU single-ended or its port order sequential.")
+               .arg(thru_matrix.getNumPorts()),
+           "Core::eulFextCalculateDkDf", kSource, __LINE__);
   PortNetwork network;
   network.setMatrix(thru_matrix, true);
   network.setPortOrder(PortNetwork::PortOrderSequential);

@@ -67,6 +67,14 @@ QString modelKind(bool is_smooth) {
   return is_smooth ? QStringLiteral("smooth") : QStringLiteral("rough");
 }
 
+// IMLCRun writes its decks and results into the run's folder; without one they would land at
+// the root of the file system.
+void requireWorkingFolder(const ImlcRunInfo& imlc_info) {
+  if (imlc_info.tmp_dir.isEmpty())
+    PELZO_THROW_RUNTIME_ERROR(
+        runTr("IMLCRun needs a working folder for its input and result files; none was given."));
+}
+
 bool decideImlcrun(std::optional<bool> use_imlcrun) {
   return use_imlcrun.value_or(
       materialCharacterizationBoolSetting(ImlcSettings::kUseImlcrun, false));
@@ -162,7 +170,7 @@ PortNetworkPtr eulFextCalculateMatrixForSmoothRough(const EulFextSettings& setti
 
 PortNetworkPtr eulFextRunImlcForDk(ImlcRunInfo imlc_info, const EulFextSettings& settings,
                                    const EulFextResult& result, bool eul_structure) {
-  PELZO_HARD_ASSERT(!imlc_info.tmp_dir.isEmpty());
+  requireWorkingFolder(imlc_info);
   const QString pattern = QStringLiteral("^dk.+");
   removeMaterialCharacterizationTempDir(imlc_info.tmp_dir, pattern);
   const QString deck = writeMaterialCharacterizationImlcDeck(
@@ -178,7 +186,7 @@ PortNetworkPtr eulFextRunImlcForDk(ImlcRunInfo imlc_info, const EulFextSettings&
 
 PortNetworkPtr eulFextRunImlcForSmoothRough(ImlcRunInfo imlc_info, const EulFextSettings& settings,
                                             const EulFextResult& result, bool is_smooth) {
-  PELZO_HARD_ASSERT(!imlc_info.tmp_dir.isEmpty());
+  requireWorkingFolder(imlc_info);
   const QString kind = modelKind(is_smooth);
   removeMaterialCharacterizationTempDir(imlc_info.tmp_dir, QStringLiteral("^%1.+").arg(kind));
   if (!is_smooth && !result.roughnessLevel_) {

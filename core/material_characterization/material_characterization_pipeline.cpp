@@ -84,6 +84,13 @@ PortNetworkPtr materialCharacterizationDeembed(const PortNetworkPtr& total_pn,
                                                const MaterialCharacterizationSettings& settings) {
   PELZO_HARD_ASSERT(total_pn && total_pn->getMatrix().isValid());
   PELZO_HARD_ASSERT(thru_pn && thru_pn->getMatrix().isValid());
+  // The dual mode reads both modes of a pair: a 2-port has none to read.
+  if (settings.mode_ == MaterialCharacterizationMode::Dual &&
+      total_pn->getMatrix().getNumPorts() != 4)
+    fail(tr("The dual mode needs a 4-port total structure (one differential pair); this one has "
+            "%1 ports.")
+             .arg(total_pn->getMatrix().getNumPorts()),
+         "Core::materialCharacterizationDeembed", __LINE__);
   const bool modal = total_pn->getMatrix().getNumPorts() >= 4;
   const bool autocorrection = settings.fixtureAutocorrection_;
   // A pairing that misses the through paths leaves the fixture nothing to split.

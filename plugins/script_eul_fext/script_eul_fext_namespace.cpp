@@ -7,6 +7,7 @@
 #include "libraries/support/errors.h"
 #include "plugins/script_eul_fext/script_eul_fext_result.h"
 #include "plugins/script_eul_fext/script_eul_fext_settings.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 #include "solver/public/solver_interface.h"
@@ -37,11 +38,12 @@ ScriptPortNetwork* ScriptEulFextNamespace::deembed(ScriptPortNetwork* total_pn,
       context(), "ScriptEulFextNamespace::deembed",
       [] { return tr("Error performing de-embedding."); },
       [&]() -> ScriptPortNetwork* {
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        PELZO_HARD_ASSERT(total_pn && total_pn->getData());
-        PELZO_HARD_ASSERT(thru2x_pn && thru2x_pn->getData());
-        return new ScriptPortNetwork(
-            Core::eulFextDeembed(total_pn->getData(), thru2x_pn->getData()));
+        ScriptArguments::requireRecord(settings, "deembed", 3, tr("an EulFextSettings object"));
+        const PortNetworkPtr total =
+            ScriptArguments::requireNetworkWithData(total_pn, "deembed", 1);
+        const PortNetworkPtr thru2x =
+            ScriptArguments::requireNetworkWithData(thru2x_pn, "deembed", 2);
+        return new ScriptPortNetwork(Core::eulFextDeembed(total, thru2x));
       },
       nullptr);
 }
@@ -57,13 +59,15 @@ ScriptEulFextResult* ScriptEulFextNamespace::calculateDkDf(ScriptPortNetwork* th
             .arg(ScriptPortNetwork::nameForMessage(thru_pn));
       },
       [&]() -> ScriptEulFextResult* {
-        PELZO_HARD_ASSERT(thru_pn && thru_pn->getData() &&
-                          thru_pn->getData()->getMatrix().isValid());
-        PELZO_HARD_ASSERT(eul_pn && eul_pn->getData() && eul_pn->getData()->getMatrix().isValid());
-        PELZO_HARD_ASSERT(settings && settings->getData());
+        const PortNetworkPtr thru =
+            ScriptArguments::requireNetworkWithData(thru_pn, "calculateDkDf", 1);
+        const PortNetworkPtr eul =
+            ScriptArguments::requireNetworkWithData(eul_pn, "calculateDkDf", 2);
+        const auto values = ScriptArguments::requireRecord(settings, "calculateDkDf", 3,
+                                                           tr("an EulFextSettings object"));
         QSharedPointer<Core::EulFextResult> result(new Core::EulFextResult());
-        Core::eulFextCalculateDkDf(thru_pn->getData()->getMatrix(), eul_pn->getData()->getMatrix(),
-                                   *settings->getData(), *result, runInfo(tmp_dir));
+        Core::eulFextCalculateDkDf(thru->getMatrix(), eul->getMatrix(), *values, *result,
+                                   runInfo(tmp_dir));
         return new ScriptEulFextResult(result);
       },
       nullptr);
@@ -81,15 +85,17 @@ void ScriptEulFextNamespace::calculateRoughnessLevel(ScriptPortNetwork* thru_pn,
             .arg(ScriptPortNetwork::nameForMessage(thru_pn));
       },
       [&] {
-        PELZO_HARD_ASSERT(thru_pn && thru_pn->getData() &&
-                          thru_pn->getData()->getMatrix().isValid());
-        PELZO_HARD_ASSERT(eul_pn && eul_pn->getData() && eul_pn->getData()->getMatrix().isValid());
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        PELZO_HARD_ASSERT(result && result->getData());
-        PELZO_HARD_ASSERT(smooth_block && smooth_block->getData());
-        Core::eulFextCalculateRoughnessLevel(
-            thru_pn->getData()->getMatrix(), eul_pn->getData()->getMatrix(),
-            smooth_block->getData()->getMatrix(), *settings->getData(), *result->getData());
+        const char* function = "calculateRoughnessLevel";
+        const PortNetworkPtr thru = ScriptArguments::requireNetworkWithData(thru_pn, function, 1);
+        const PortNetworkPtr eul = ScriptArguments::requireNetworkWithData(eul_pn, function, 2);
+        const auto values =
+            ScriptArguments::requireRecord(settings, function, 4, tr("an EulFextSettings object"));
+        const auto record =
+            ScriptArguments::requireRecord(result, function, 5, tr("an EulFextResult object"));
+        const PortNetworkPtr smooth =
+            ScriptArguments::requireNetworkWithData(smooth_block, function, 3);
+        Core::eulFextCalculateRoughnessLevel(thru->getMatrix(), eul->getMatrix(),
+                                             smooth->getMatrix(), *values, *record);
       });
 }
 
@@ -118,11 +124,14 @@ ScriptPortNetwork* ScriptEulFextNamespace::modelMatrix(const char* function,
                          : tr("Error calculating rough matrix.");
       },
       [&]() -> ScriptPortNetwork* {
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        PELZO_HARD_ASSERT(result && result->getData());
+        const char* name = is_smooth ? "calculateSmoothMatrix" : "calculateRoughMatrix";
+        const auto values =
+            ScriptArguments::requireRecord(settings, name, 1, tr("an EulFextSettings object"));
+        const auto record =
+            ScriptArguments::requireRecord(result, name, 2, tr("an EulFextResult object"));
         // Without IMLCRun there is no model: the script gets null, as it expects.
         const PortNetworkPtr model = Core::eulFextCalculateMatrixForSmoothRough(
-            *settings->getData(), *result->getData(), std::nullopt, runInfo(tmp_dir), is_smooth);
+            *values, *record, std::nullopt, runInfo(tmp_dir), is_smooth);
         return model ? new ScriptPortNetwork(model) : nullptr;
       },
       nullptr);

@@ -8,6 +8,7 @@
 #include "libraries/support/log.h"
 #include "plugins/script_material_characterization/script_material_characterization_result.h"
 #include "plugins/script_material_characterization/script_material_characterization_settings.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 #include "solver/public/solver_interface.h"
@@ -33,12 +34,13 @@ ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::deembed(
       context(), "ScriptMaterialCharacterizationNamespace::deembed",
       [] { return tr("Error performing de-embedding."); },
       [&]() -> ScriptPortNetwork* {
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        PELZO_HARD_ASSERT(total_pn && total_pn->getData());
-        PELZO_HARD_ASSERT(thru_pn && thru_pn->getData());
+        const auto values = ScriptArguments::requireRecord(
+            settings, "deembed", 3, tr("a MaterialCharacterizationSettings object"));
+        const PortNetworkPtr total =
+            ScriptArguments::requireNetworkWithData(total_pn, "deembed", 1);
+        const PortNetworkPtr thru = ScriptArguments::requireNetworkWithData(thru_pn, "deembed", 2);
         // The networks themselves: the script's objects show them cut afterwards.
-        return new ScriptPortNetwork(Core::materialCharacterizationDeembed(
-            total_pn->getData(), thru_pn->getData(), *settings->getData()));
+        return new ScriptPortNetwork(Core::materialCharacterizationDeembed(total, thru, *values));
       },
       nullptr);
 }
@@ -52,12 +54,13 @@ ScriptMaterialCharacterizationResult* ScriptMaterialCharacterizationNamespace::c
             .arg(ScriptPortNetwork::nameForMessage(input_pn));
       },
       [&]() -> ScriptMaterialCharacterizationResult* {
-        PELZO_HARD_ASSERT(input_pn && input_pn->getData());
-        PELZO_HARD_ASSERT(settings && settings->getData());
+        const PortNetworkPtr input =
+            ScriptArguments::requireNetworkWithData(input_pn, "calculateDkDf", 1);
+        const auto values = ScriptArguments::requireRecord(
+            settings, "calculateDkDf", 2, tr("a MaterialCharacterizationSettings object"));
         QSharedPointer<Core::MaterialCharacterizationResult> result(
             new Core::MaterialCharacterizationResult());
-        Core::materialCharacterizationCalculateDkDf(input_pn->getData()->getMatrix(),
-                                                    *settings->getData(), *result);
+        Core::materialCharacterizationCalculateDkDf(input->getMatrix(), *values, *result);
         return new ScriptMaterialCharacterizationResult(result);
       },
       nullptr);
@@ -74,13 +77,16 @@ void ScriptMaterialCharacterizationNamespace::calculateRoughnessLevel(
             .arg(ScriptPortNetwork::nameForMessage(input_pn));
       },
       [&] {
-        PELZO_HARD_ASSERT(input_pn && input_pn->getData());
-        PELZO_HARD_ASSERT(smooth_pn && smooth_pn->getData());
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        PELZO_HARD_ASSERT(result && result->getData());
+        const char* function = "calculateRoughnessLevel";
+        const PortNetworkPtr input = ScriptArguments::requireNetworkWithData(input_pn, function, 1);
+        const PortNetworkPtr smooth =
+            ScriptArguments::requireNetworkWithData(smooth_pn, function, 2);
+        const auto values = ScriptArguments::requireRecord(
+            settings, function, 3, tr("a MaterialCharacterizationSettings object"));
+        const auto record = ScriptArguments::requireRecord(
+            result, function, 4, tr("a MaterialCharacterizationResult object"));
         Core::materialCharacterizationCalculateRoughnessLevel(
-            input_pn->getData()->getMatrix(), smooth_pn->getData()->getMatrix(),
-            *settings->getData(), *result->getData());
+            input->getMatrix(), smooth->getMatrix(), *values, *record);
       });
 }
 
@@ -104,15 +110,16 @@ ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::runImlc(
   return guardedCall<ScriptPortNetwork*>(
       context(), function, smooth ? &smoothWrapMessage : &roughWrapMessage,
       [&]() -> ScriptPortNetwork* {
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        PELZO_HARD_ASSERT(result && result->getData());
+        const char* name = smooth ? "runImlcBinarySmooth" : "runImlcBinaryRough";
+        const auto settings_record = ScriptArguments::requireRecord(
+            settings, name, 2, tr("a MaterialCharacterizationSettings object"));
+        const auto record = ScriptArguments::requireRecord(
+            result, name, 3, tr("a MaterialCharacterizationResult object"));
         // An empty folder would put the deck at the root of the file system.
-        PELZO_HARD_ASSERT(!tmp_dir.isEmpty());
-        const Core::MaterialCharacterizationSettings& values = *settings->getData();
-        const double level =
-            smooth ? Core::kSmoothRoughnessLevel : result->getData()->roughnessLevelOrZero();
-        const QString deck =
-            Core::fillMaterialCharacterizationImlcDeck(values, *result->getData(), level);
+        ScriptArguments::requireText(tmp_dir, name, 1, tr("a working folder"));
+        const Core::MaterialCharacterizationSettings& values = *settings_record;
+        const double level = smooth ? Core::kSmoothRoughnessLevel : record->roughnessLevelOrZero();
+        const QString deck = Core::fillMaterialCharacterizationImlcDeck(values, *record, level);
         const QString deck_path = Core::writeMaterialCharacterizationImlcDeck(
             tmp_dir, smooth ? QStringLiteral("smooth.imp") : QStringLiteral("rough.imp"), deck);
         const ProcessJobHandle job = solverApplicationInstance != nullptr
@@ -153,12 +160,15 @@ ScriptPortNetwork* ScriptMaterialCharacterizationNamespace::crossSection(
                       : tr("Error calculating rough matrix.");
       },
       [&]() -> ScriptPortNetwork* {
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        PELZO_HARD_ASSERT(result && result->getData());
+        const char* name = smooth ? "calculateSmoothMatrix" : "calculateRoughMatrix";
+        const auto values = ScriptArguments::requireRecord(
+            settings, name, 1, tr("a MaterialCharacterizationSettings object"));
+        const auto record = ScriptArguments::requireRecord(
+            result, name, 2, tr("a MaterialCharacterizationResult object"));
         emitMessageOutput(MessageLevel::Info, smooth ? tr("Calculating smooth matrix...")
                                                      : tr("Calculating rough matrix..."));
-        PortNetworkPtr model = Core::calculateMaterialCharacterizationCrossSection(
-            *settings->getData(), *result->getData(), smooth);
+        PortNetworkPtr model =
+            Core::calculateMaterialCharacterizationCrossSection(*values, *record, smooth);
         emitMessageOutput(MessageLevel::Info, smooth ? tr("Smooth matrix calculated.")
                                                      : tr("Rough matrix calculated."));
         return new ScriptPortNetwork(model);

@@ -69,11 +69,10 @@ QString ScriptPortNetwork::wrapName() const {
 // --- properties --------------------------------------------------------------
 
 QString ScriptPortNetwork::nameForMessage(const ScriptPortNetwork* pn) {
-  if (pn == nullptr)
+  // Empty for an emptied wrapper too: the function's own argument check says what is wrong.
+  if (pn == nullptr || !pn->data_)
     return QString();
-  const PortNetworkPtr& data_ = pn->data_;
-  PELZO_HARD_ASSERT(data_);
-  return data_->getName(Core::PortNetwork::NameAsStored);
+  return pn->data_->getName(Core::PortNetwork::NameAsStored);
 }
 
 QString ScriptPortNetwork::getName() {

@@ -41,8 +41,7 @@ class ScriptPortNetwork : public ScriptObject {
   static QScriptValue toScriptValue(QScriptEngine* engine, const PortNetworkPtr& network);
 
   // The stored name of the wrapped network for a namespace function's wrap
-  // message: empty without a wrapper; an emptied wrapper fails as `name`
-  // does (ELogicError "Condition data_ failed.").
+  // message: empty without a wrapper or a network.
   static QString nameForMessage(const ScriptPortNetwork* pn);
 
   QString getName();

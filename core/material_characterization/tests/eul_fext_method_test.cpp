@@ -207,6 +207,13 @@ TEST_F(EulFextMethod, ThruFormsAndRefusals) {
   EXPECT_FALSE(two_port.isEmpty());
   settings_.thruIsDifferential_ = true;  // a 2-port in sequential order stays as it is
   EXPECT_EQ(effectiveDk(line), two_port);
+  settings_.thruPortOrder_ = PortNetwork::PortOrderOddEven;  // odd/even ports need a pair
+  EulFextResult refused;
+  EXPECT_EQ(
+      errorText([&] { Core::eulFextCalculateDkDf(line, three_ports, settings_, refused, info_); }),
+      "A differential THRU needs 4 ports; this one has 2. Load a 4-port THRU, or mark the "
+      "THRU single-ended or its port order sequential.");
+  settings_.thruPortOrder_ = PortNetwork::PortOrderSequential;
 
   // Refusals before any model run.
   PelzoParameterMatrix one_point = thru;

@@ -184,7 +184,8 @@ TEST_F(EulFextModelTest, Failures) {
     info.tmp_dir = blocked;
     return info;
   };
-  const QString empty_folder = "Condition !imlc_info.tmp_dir.isEmpty() failed.";
+  const QString empty_folder =
+      "IMLCRun needs a working folder for its input and result files; none was given.";
   const QString cannot_create = "Error running IMLC: Could not create temporary directory \"" +
                                 blocked + "\", cannot continue.";
   const std::vector<Case> cases = {

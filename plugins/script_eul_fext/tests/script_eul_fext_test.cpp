@@ -191,38 +191,36 @@ TEST_F(ScriptEulFextTest, ChecksAndTheirScriptErrors) {
   one_point->setMatrix(orim_test::numberedMatrix(2, 1), true);
   one_point->setName("one");
   setNetwork("one", one_point);
-  const char* const thru_check =
-      "Condition thru_pn && thru_pn->getData() && thru_pn->getData()->getMatrix().isValid() "
-      "failed.";
   const struct {
     const char* script;
     QString error;  // the whole script error, white space simplified
   } cases[] = {
       {"EulFext.deembed(pn, pn, null)",
-       "deembed: Error performing de-embedding.: Condition settings && settings->getData() "
-       "failed."},
+       "deembed: Error performing de-embedding.: deembed expects an EulFextSettings object as its "
+       "third argument."},
       {"EulFext.deembed(null, pn, e)",
-       "deembed: Error performing de-embedding.: Condition settings && settings->getData() "
-       "failed."},
+       "deembed: Error performing de-embedding.: deembed expects an EulFextSettings object as its "
+       "third argument."},
       {"EulFext.deembed(null, pn, s)",
-       "deembed: Error performing de-embedding.: Condition total_pn && total_pn->getData() "
-       "failed."},
+       "deembed: Error performing de-embedding.: deembed expects a network as its first "
+       "argument."},
       {"EulFext.deembed(pn, empty, s)",
-       "deembed: Error performing de-embedding.: Condition thru2x_pn && thru2x_pn->getData() "
-       "failed."},
+       "deembed: Error performing de-embedding.: deembed expects a network as its second "
+       "argument."},
       {"EulFext.calculateDkDf(null, pn, s, tmp)",
-       QString("calculateDkDf: Error calculating material characterization for \"\".: ") +
-           thru_check},
+       "calculateDkDf: Error calculating material characterization for \"\".: calculateDkDf "
+       "expects a network as its first argument."},
       {"EulFext.calculateDkDf(one, pn, s, tmp)",
-       QString("calculateDkDf: Error calculating material characterization for \"one\".: ") +
-           thru_check},
+       "calculateDkDf: Error calculating material characterization for \"one\".: calculateDkDf "
+       "expects a network as its first argument; the network \"one\" has a single point; at "
+       "least two are needed."},
       {"EulFext.calculateDkDf(pn, one, s, tmp)",
        "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
-       "Condition eul_pn && eul_pn->getData() && eul_pn->getData()->getMatrix().isValid() "
-       "failed."},
+       "calculateDkDf expects a network as its second argument; the network \"one\" has a single "
+       "point; at least two are needed."},
       {"EulFext.calculateDkDf(pn, pn, e, tmp)",
        "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
-       "Condition settings && settings->getData() failed."},
+       "calculateDkDf expects an EulFextSettings object as its third argument."},
       // Settings of no structure are refused in words before anything runs.
       {"var z = new EulFextSettings(); z.setEulRiseTimePs(0);"
        "EulFext.calculateDkDf(pn, pn, z, tmp)",
@@ -232,23 +230,30 @@ TEST_F(ScriptEulFextTest, ChecksAndTheirScriptErrors) {
        "EulFext.calculateSmoothMatrix(h, r, tmp)",
        "calculateSmoothMatrix: Error calculating smooth matrix.: The prepreg height must be a "
        "finite number."},
-      // The wrap message itself needs the network's name: its failure is all the script sees.
-      {"EulFext.calculateDkDf(empty, pn, s, tmp)", "calculateDkDf: Condition data_ failed."},
+      {"EulFext.calculateDkDf(empty, pn, s, tmp)",
+       "calculateDkDf: Error calculating material characterization for \"\".: calculateDkDf "
+       "expects a network as its first argument."},
+      // The settings mark the THRU differential in odd/even order (the default); a 2-port is
+      // no pair.
+      {"EulFext.calculateDkDf(pn, pn, s, tmp)",
+       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: A "
+       "differential THRU needs 4 ports; this one has 2. Load a 4-port THRU, or mark the THRU "
+       "single-ended or its port order sequential."},
       {"EulFext.calculateRoughnessLevel(null, pn, pn, s, r)",
-       QString("calculateRoughnessLevel: Error calculating roughness level for \"\".: ") +
-           thru_check},
+       "calculateRoughnessLevel: Error calculating roughness level for \"\".: "
+       "calculateRoughnessLevel expects a network as its first argument."},
       {"EulFext.calculateRoughnessLevel(pn, pn, pn, s, er)",
        "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
-       "Condition result && result->getData() failed."},
+       "calculateRoughnessLevel expects an EulFextResult object as its fifth argument."},
       {"EulFext.calculateRoughnessLevel(pn, pn, null, s, r)",
        "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
-       "Condition smooth_block && smooth_block->getData() failed."},
+       "calculateRoughnessLevel expects a network as its third argument."},
       {"EulFext.calculateSmoothMatrix(null, r, tmp)",
-       "calculateSmoothMatrix: Error calculating smooth matrix.: Condition settings && "
-       "settings->getData() failed."},
+       "calculateSmoothMatrix: Error calculating smooth matrix.: calculateSmoothMatrix expects "
+       "an EulFextSettings object as its first argument."},
       {"EulFext.calculateRoughMatrix(s, er, tmp)",
-       "calculateRoughMatrix: Error calculating rough matrix.: Condition result && "
-       "result->getData() failed."},
+       "calculateRoughMatrix: Error calculating rough matrix.: calculateRoughMatrix expects an "
+       "EulFextResult object as its second argument."},
       {"e.getCoreHeightMil()", "getCoreHeightMil: Condition data_ failed."},
       {"e.setThruPortOrderIsOddEven(true)", "setThruPortOrderIsOddEven: Condition data_ failed."},
       {"e.loadFromXmlFile('x.xml')", "loadFromXmlFile: Condition data_ failed."},

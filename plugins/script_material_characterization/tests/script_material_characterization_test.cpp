@@ -211,13 +211,20 @@ TEST_F(ScriptMaterialCharacterizationTest, ModelFunctionsCheckTheirArguments) {
   } cases[] = {
       {"MaterialCharacterization.calculateSmoothMatrix(null, r)",
        "calculateSmoothMatrix: Error calculating smooth matrix.",
-       "Condition settings && settings->getData() failed."},
+       "calculateSmoothMatrix expects a MaterialCharacterizationSettings object as its first "
+       "argument."},
       {"MaterialCharacterization.calculateSmoothMatrix(e, r)",
        "calculateSmoothMatrix: Error calculating smooth matrix.",
-       "Condition settings && settings->getData() failed."},
+       "calculateSmoothMatrix expects a MaterialCharacterizationSettings object as its first "
+       "argument."},
+      {"MaterialCharacterization.calculateSmoothMatrix(r, r)",
+       "calculateSmoothMatrix: Error calculating smooth matrix.",
+       "calculateSmoothMatrix expects a MaterialCharacterizationSettings object as its first "
+       "argument."},
       {"MaterialCharacterization.calculateRoughMatrix(s, null)",
        "calculateRoughMatrix: Error calculating rough matrix.",
-       "Condition result && result->getData() failed."},
+       "calculateRoughMatrix expects a MaterialCharacterizationResult object as its second "
+       "argument."},
       {"s.setTruncationFrequency(1e7); MaterialCharacterization.calculateRoughMatrix(s, r)",
        "calculateRoughMatrix: Error calculating rough matrix.",
        "The truncation frequency must be above 10 MHz for the built-in cross-section solver."},
@@ -239,6 +246,7 @@ TEST_F(ScriptMaterialCharacterizationTest, ModelFunctionsCheckTheirArguments) {
     const QString error = errorOf(c.script);
     EXPECT_TRUE(error.startsWith(c.starts)) << c.script << ": " << error.toStdString();
     EXPECT_TRUE(error.contains(c.contains)) << c.script << ": " << error.toStdString();
+    EXPECT_FALSE(error.contains("Condition ")) << c.script << ": " << error.toStdString();
   }
 }
 
@@ -252,32 +260,42 @@ TEST_F(ScriptMaterialCharacterizationTest, PipelineFunctionsCheckTheirArguments)
     const char* error;  // the whole script error
   } cases[] = {
       {"MaterialCharacterization.deembed(null, null, null)",
-       "deembed: Error performing de-embedding.: Condition settings && settings->getData() "
-       "failed."},
+       "deembed: Error performing de-embedding.: deembed expects a "
+       "MaterialCharacterizationSettings object as its third argument."},
       {"MaterialCharacterization.deembed(pn, null, s)",
-       "deembed: Error performing de-embedding.: Condition thru_pn && thru_pn->getData() failed."},
+       "deembed: Error performing de-embedding.: deembed expects a network as its second "
+       "argument."},
+      {"MaterialCharacterization.deembed(new PortNetwork(), pn, s)",
+       "deembed: Error performing de-embedding.: deembed expects a network as its first argument; "
+       "the network holds no parameter data."},
+      {"s.setTraceIsDifferential(true); MaterialCharacterization.deembed(pn, pn, s)",
+       "deembed: Error performing de-embedding.: The dual mode needs a 4-port total structure "
+       "(one differential pair); this one has 2 ports."},
       {"MaterialCharacterization.calculateDkDf(null, s)",
-       "calculateDkDf: Error calculating material characterization for \"\".: Condition input_pn "
-       "&& input_pn->getData() failed."},
+       "calculateDkDf: Error calculating material characterization for \"\".: calculateDkDf "
+       "expects a network as its first argument."},
       {"MaterialCharacterization.calculateDkDf(pn, null)",
        "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
-       "Condition settings && settings->getData() failed."},
-      // The wrap message itself needs the network's name: its failure is all the script sees.
+       "calculateDkDf expects a MaterialCharacterizationSettings object as its second argument."},
       {"MaterialCharacterization.calculateDkDf(empty, s)",
-       "calculateDkDf: Condition data_ failed."},
+       "calculateDkDf: Error calculating material characterization for \"\".: calculateDkDf "
+       "expects a network as its first argument."},
       {"MaterialCharacterization.calculateRoughnessLevel(empty, pn, s, r)",
-       "calculateRoughnessLevel: Condition data_ failed."},
+       "calculateRoughnessLevel: Error calculating roughness level for \"\".: "
+       "calculateRoughnessLevel expects a network as its first argument."},
       {"MaterialCharacterization.calculateRoughnessLevel(pn, null, s, r)",
        "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
-       "Condition smooth_pn && smooth_pn->getData() failed."},
+       "calculateRoughnessLevel expects a network as its second argument."},
       {"MaterialCharacterization.calculateRoughnessLevel(pn, pn, s, null)",
        "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
-       "Condition result && result->getData() failed."},
+       "calculateRoughnessLevel expects a MaterialCharacterizationResult object as its fourth "
+       "argument."},
   };
   for (const auto& c : cases) {
     const QString error = errorOf(c.script);
     // The error library joins the wrap message and its cause with ": ".
     EXPECT_EQ(error.simplified(), QString(c.error)) << c.script << ": " << error.toStdString();
+    eval("s = new MaterialCharacterizationSettings();");
   }
 }
 
@@ -446,14 +464,16 @@ TEST_F(ScriptMaterialCharacterizationImlcTest, FailuresOfTheOutsideSolverRuns) {
   } cases[] = {
       {"MaterialCharacterization.runImlcBinarySmooth('', s, r)",
        "runImlcBinarySmooth: Error calculating smooth matrix.",
-       "Condition !tmp_dir.isEmpty() failed."},
+       "runImlcBinarySmooth expects a working folder as its first argument."},
       {"MaterialCharacterization.runImlcBinaryRough(tmp, null, r)",
        "runImlcBinaryRough: Error calculating rough matrix.",
-       "Condition settings && settings->getData() failed."},
+       "runImlcBinaryRough expects a MaterialCharacterizationSettings object as its second "
+       "argument."},
       {"MaterialCharacterization.runImlcBinarySmooth(tmp, s, new "
        "MaterialCharacterizationSettings())",
        "runImlcBinarySmooth: Error calculating smooth matrix.",
-       "Condition result && result->getData() failed."},
+       "runImlcBinarySmooth expects a MaterialCharacterizationResult object as its third "
+       "argument."},
   };
   for (const auto& c : cases) {
     const QString error = errorOf(c.script);
