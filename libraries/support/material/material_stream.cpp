@@ -1,6 +1,8 @@
 #include "libraries/support/material/material_stream.h"
 
 #include "libraries/support/byte_string.h"
+#include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 #include "libraries/support/stream_record_checks.h"
 #include "libraries/support/text_helpers.h"
 
@@ -24,6 +26,16 @@ void readFrequency(SafeDataStream& stream, FrequencyValue& frequency) {
   stream >> value >> unit;
   frequency.value = value;
   frequency.unit = static_cast<FrequencyUnit>(unit);
+}
+
+// Marks the stream corrupt with a warning naming the field: values the program has no model
+// for would fail later, far from the file, in an internal check.
+void refuseField(SafeDataStream& stream, const char* field, qint32 value) {
+  logWarning(QString::fromLatin1(formatFunctionName(kReader, true)) +
+             QStringLiteral("Unknown %1 %2 in the material data.")
+                 .arg(QString::fromLatin1(field))
+                 .arg(value));
+  stream.setStatus(QDataStream::ReadCorruptData);
 }
 
 template <class Entry>
@@ -131,6 +143,21 @@ SafeDataStream& operator>>(SafeDataStream& stream, PelzoMaterialParameterValue& 
   }
   if (!stream.ok())
     return stream;
+  if (read.kind < PelzoMaterialParameterValue::Constant ||
+      read.kind > PelzoMaterialParameterValue::Djordjevich) {
+    refuseField(stream, "parameter kind", read.kind);
+    return stream;
+  }
+  // Linear is the only interpolation there is.
+  if (read.interpolation != 0) {
+    refuseField(stream, "interpolation", read.interpolation);
+    return stream;
+  }
+  if (read.djordjevichType != PelzoMaterialParameterValue::SingleFrequency &&
+      read.djordjevichType != PelzoMaterialParameterValue::Analytical) {
+    refuseField(stream, "wideband form", read.djordjevichType);
+    return stream;
+  }
   value.kind = read.kind;
   value.value = read.value;
   value.tanDelta = read.tanDelta;
@@ -193,6 +220,8 @@ SafeDataStream& operator>>(SafeDataStream& stream, PelzoMaterial& material) {
   stream >> read.identifiedByName >> read.epsilon >> read.mu >> read.sigma;
   if (version >= 2)
     stream >> read.fromLibrary;
+  if (stream.ok() && (read.type < PelzoMaterial::Pec || read.type > PelzoMaterial::Dielectric))
+    refuseField(stream, "material type", read.type);
   if (stream.ok())
     material = std::move(read);
   return stream;

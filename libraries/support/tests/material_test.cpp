@@ -399,7 +399,21 @@ TEST(MaterialStream, RefusesBadVersionsAndCounts) {
   // The pole's version follows the 32 bytes of version, kind, value, tanDelta, poleCount,
   // infValue and the 8-byte count.
   entry_version[4 + 4 + 8 + 8 + 4 + 8 + 8 + 3] = 2;
+  // Fields without a model behind them: refused at the read, not later in an evaluation.
+  const auto withField = [&](const std::function<void(PelzoMaterialParameterValue&)>& change) {
+    PelzoMaterialParameterValue bad = original;
+    change(bad);
+    return encoded([&](SafeDataStream& s) { s << bad; });
+  };
   const Case cases[] = {
+      {"kind 7", withField([](PelzoMaterialParameterValue& v) { v.kind = 7; }),
+       ">>(): Unknown parameter kind 7 in the material data."},
+      {"kind -1", withField([](PelzoMaterialParameterValue& v) { v.kind = -1; }),
+       ">>(): Unknown parameter kind -1 in the material data."},
+      {"interpolation 1", withField([](PelzoMaterialParameterValue& v) { v.interpolation = 1; }),
+       ">>(): Unknown interpolation 1 in the material data."},
+      {"wideband form 2", withField([](PelzoMaterialParameterValue& v) { v.djordjevichType = 2; }),
+       ">>(): Unknown wideband form 2 in the material data."},
       {"version 0", encoded([](SafeDataStream& s) { s << qint32(0); }),
        ">>(): Datastream version mismatch: Found version 0, expected >=1, <=3."},
       {"version 4", encoded([](SafeDataStream& s) { s << qint32(4); }),
@@ -422,6 +436,14 @@ TEST(MaterialStream, RefusesBadVersionsAndCounts) {
     EXPECT_TRUE(allFieldsEqual(target, original));
     EXPECT_TRUE(log.contains(c.logged)) << log.text();
   }
+  // A material of an unknown type.
+  PelzoMaterial unknown = everyField();
+  unknown.type = 3;
+  SafeDataStream in(encoded([&](SafeDataStream& s) { s << unknown; }));
+  PelzoMaterial target;
+  in >> target;
+  EXPECT_EQ(in.status(), QDataStream::ReadCorruptData);
+  EXPECT_TRUE(log.contains(">>(): Unknown material type 3 in the material data.")) << log.text();
 }
 
 }  // namespace
