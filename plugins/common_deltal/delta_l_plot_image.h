@@ -12,5 +12,10 @@ void deltaLRequireWidgetApplication();
 
 // The plot's image at width x height pixels of `dpi` dots per inch in
 // `file` (format by its suffix), its folder made when missing; whether the
-// file exists afterwards.
-bool deltaLSavePlotImage(PlotWidget& plot, const QString& file, int width, int height, int dpi);
+// file exists afterwards. On failure `error` (when given) says which file and why.
+bool deltaLSavePlotImage(PlotWidget& plot, const QString& file, int width, int height, int dpi,
+                         QString* error = nullptr);
+
+// The same; a failure throws ERuntimeError "Cannot save the image to "<file>": <reason>".
+void deltaLSavePlotImageOrThrow(PlotWidget& plot, const QString& file, int width, int height,
+                                int dpi);

@@ -10,6 +10,7 @@
 #include "plugins/common_deltal/delta_l_1l_report.h"
 #include "plugins/common_deltal/delta_l_23l_report_plots.h"
 #include "plugins/common_deltal/delta_l_plot_image.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_functions.h"
 
@@ -112,7 +113,7 @@ bool ScriptDeltaL1LNamespace::loadDutFolder(const QString& folder,
 DeltaL1LDutMap ScriptDeltaL1LNamespace::loadDutFiles(QString input_dir, bool diff_mode,
                                                      bool odd_even, bool search_in_subdirs) {
   if (input_dir.isEmpty()) {
-    throwScriptError(context(), tr("Condition failed."));
+    throwScriptError(context(), tr("loadDutFiles expects a folder name as its first argument."));
     return {};
   }
   if (!QFileInfo(input_dir).isDir()) {
@@ -159,7 +160,10 @@ DeltaL1LDutMap ScriptDeltaL1LNamespace::calculateTimeParametersFromDutFiles(Delt
         for (auto it = result.begin(); it != result.end(); ++it) {
           for (Core::PortNetworkPtr& network : it.value()) {
             const Core::PortNetworkPtr block = network;
-            PELZO_HARD_ASSERT(block);
+            if (!block)
+              ScriptArguments::refuse(
+                  "calculateTimeParametersFromDutFiles", 1, tr("a map of DUT networks"),
+                  tr("DUT \"%1\" holds an entry that is no network.").arg(it.key()));
             PelzoParameterMatrix time;
             try {
               Core::ParameterMatrixOperations::convertFreqParametersToTime(
@@ -208,7 +212,7 @@ void ScriptDeltaL1LNamespace::savePdfReport(QString report_file, DeltaL1LDutMap 
       context(), "ScriptDeltaL1LNamespace::savePdfReport",
       [] { return tr("Error saving Delta-L+ report."); },
       [&] {
-        PELZO_HARD_ASSERT(!report_file.isEmpty());
+        ScriptArguments::requireText(report_file, "savePdfReport", 1, tr("a file name"));
         deltaLRequireWidgetApplication();
         throwIfError(deltaL1LSavePdfReport(kPrefix, report_file, input, tdr_output,
                                            inches(trace_len_inch), series(freq_points_ghz)),
@@ -224,7 +228,7 @@ void ScriptDeltaL1LNamespace::savePlotCsvs(QString output_dir, DeltaL1LDutMap in
       context(), "ScriptDeltaL1LNamespace::savePlotCsvs",
       [] { return tr("Error saving Delta-L+ CSV files."); },
       [&] {
-        PELZO_HARD_ASSERT(!output_dir.isEmpty());
+        ScriptArguments::requireText(output_dir, "savePlotCsvs", 1, tr("a folder name"));
         deltaLRequireWidgetApplication();
         throwIfError(
             deltaL1LSavePlotCsvs(kPrefix, output_dir, input, tdr_output, inches(trace_len_inch)),
@@ -239,8 +243,8 @@ void ScriptDeltaL1LNamespace::saveDutPlotCsv(QString csv_file, DeltaL1LDutMap in
       context(), "ScriptDeltaL1LNamespace::saveDutPlotCsv",
       [&] { return tr("Error saving plot CSV to \"%1\".").arg(csv_file); },
       [&] {
-        PELZO_HARD_ASSERT(!csv_file.isEmpty());
-        PELZO_HARD_ASSERT(!dut_name.isEmpty());
+        ScriptArguments::requireText(csv_file, "saveDutPlotCsv", 1, tr("a file name"));
+        ScriptArguments::requireText(dut_name, "saveDutPlotCsv", 3, tr("a DUT name"));
         deltaLRequireWidgetApplication();
         throwIfError(deltaLSavePlotDataCsv(csv_file, dutPlot(input, dut_name, trace_len_inch)),
                      tr("Error saving plot CSV file to \"%1\": %2")
@@ -254,8 +258,8 @@ void ScriptDeltaL1LNamespace::saveTdrPlotCsv(QString csv_file, DeltaL1LDutMap td
       context(), "ScriptDeltaL1LNamespace::saveTdrPlotCsv",
       [&] { return tr("Error saving plot CSV to \"%1\".").arg(csv_file); },
       [&] {
-        PELZO_HARD_ASSERT(!csv_file.isEmpty());
-        PELZO_HARD_ASSERT(!dut_name.isEmpty());
+        ScriptArguments::requireText(csv_file, "saveTdrPlotCsv", 1, tr("a file name"));
+        ScriptArguments::requireText(dut_name, "saveTdrPlotCsv", 3, tr("a DUT name"));
         deltaLRequireWidgetApplication();
         throwIfError(deltaLSavePlotDataCsv(csv_file, tdrPlot(tdr_output, dut_name)),
                      tr("Error saving plot CSV file to \"%1\": %2")
@@ -270,12 +274,11 @@ void ScriptDeltaL1LNamespace::saveDutPlot(QString png_file, DeltaL1LDutMap input
       context(), "ScriptDeltaL1LNamespace::saveDutPlot",
       [&] { return tr("Error saving plot image to \"%1\".").arg(png_file); },
       [&] {
-        PELZO_HARD_ASSERT(!png_file.isEmpty());
-        PELZO_HARD_ASSERT(!dut_name.isEmpty());
+        ScriptArguments::requireText(png_file, "saveDutPlot", 1, tr("a file name"));
+        ScriptArguments::requireText(dut_name, "saveDutPlot", 3, tr("a DUT name"));
         deltaLRequireWidgetApplication();
         const QSharedPointer<PlotWidget> plot = dutPlot(input, dut_name, trace_len_inch);
-        const bool status = deltaLSavePlotImage(*plot, png_file, width_px, height_px, dpi);
-        PELZO_HARD_ASSERT(status);
+        deltaLSavePlotImageOrThrow(*plot, png_file, width_px, height_px, dpi);
       });
 }
 
@@ -287,8 +290,8 @@ void ScriptDeltaL1LNamespace::saveTdrPlot(QString png_file, DeltaL1LDutMap tdr_o
       context(), "ScriptDeltaL1LNamespace::saveTdrPlot",
       [&] { return tr("Error saving plot image to \"%1\".").arg(png_file); },
       [&] {
-        PELZO_HARD_ASSERT(!png_file.isEmpty());
-        PELZO_HARD_ASSERT(!dut_name.isEmpty());
+        ScriptArguments::requireText(png_file, "saveTdrPlot", 1, tr("a file name"));
+        ScriptArguments::requireText(dut_name, "saveTdrPlot", 3, tr("a DUT name"));
         deltaLRequireWidgetApplication();
         const QSharedPointer<PlotWidget> plot = tdrPlot(tdr_output, dut_name);
         bool ranged = false;
@@ -303,7 +306,6 @@ void ScriptDeltaL1LNamespace::saveTdrPlot(QString png_file, DeltaL1LDutMap tdr_o
         }
         if (ranged)
           plot->render(true);
-        const bool status = deltaLSavePlotImage(*plot, png_file, width_px, height_px, dpi);
-        PELZO_HARD_ASSERT(status);
+        deltaLSavePlotImageOrThrow(*plot, png_file, width_px, height_px, dpi);
       });
 }

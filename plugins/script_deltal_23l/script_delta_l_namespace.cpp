@@ -8,6 +8,7 @@
 #include "plugins/common_deltal/delta_l_23l_report_plots.h"
 #include "plugins/common_deltal/delta_l_23l_report_tables.h"
 #include "plugins/common_deltal/delta_l_plot_image.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 
@@ -26,6 +27,7 @@ using ScriptCall::guardedVoidCall;
 // under the 3L tool's prefix, for 2L data too.
 const QString kPrefix = QStringLiteral("/deltal_3l");
 
+// The networks of a list that may be empty or hold gaps (the optional time-domain list).
 DeltaLResultList networksOf(const QList<ScriptPortNetwork*>& wrappers) {
   DeltaLResultList networks;
   for (ScriptPortNetwork* wrapper : wrappers)
@@ -33,17 +35,18 @@ DeltaLResultList networksOf(const QList<ScriptPortNetwork*>& wrappers) {
   return networks;
 }
 
+// The networks of a list the function needs: refused when empty or with an entry that holds no
+// network.
+DeltaLResultList requiredNetworks(const QList<ScriptPortNetwork*>& wrappers, const char* function,
+                                  int position) {
+  const QVector<Core::PortNetworkPtr> networks =
+      ScriptArguments::requireNetworkList(wrappers, function, position);
+  return DeltaLResultList(networks.begin(), networks.end());
+}
+
 LengthValue inches(double value) {
   return LengthValue{value, LengthIn};
 }
-
-// The first-entry checks, in the words of the script's argument names: a
-// list whose first wrapper is missing or empty.
-#define DELTAL_ASSERT_FIRST(networks, name)                                          \
-  do {                                                                               \
-    if (!(networks).value(0))                                                        \
-      ::hardAssertFailed(name ".value(0)", __PRETTY_FUNCTION__, __FILE__, __LINE__); \
-  } while (false)
 
 // A writer's error, in a message with the file as %1 and the error as %2.
 void throwIfWriteError(const QString& error, const QString& message, const QString& file) {
@@ -59,8 +62,7 @@ void savePlotImage(
   plot->setFlags(PlotWidget::kFlagCurves);
   DeltaLCurveSettingsList looks;
   build(plot, looks);
-  const bool status = deltaLSavePlotImage(*plot, png_file, width_px, height_px, dpi);
-  PELZO_HARD_ASSERT(status);
+  deltaLSavePlotImageOrThrow(*plot, png_file, width_px, height_px, dpi);
 }
 
 Core::PortNetworkPtr deltaL2L(ScriptPortNetwork* total, ScriptPortNetwork* thru) {
@@ -82,8 +84,8 @@ ScriptPortNetwork* ScriptDeltaLNamespace::calculateDeltaL2L(ScriptPortNetwork* m
       context(), "ScriptDeltaLNamespace::calculateDeltaL2L",
       [] { return tr("Error calculating Delta-L+ (2L)"); },
       [&]() -> ScriptPortNetwork* {
-        PELZO_HARD_ASSERT(matrix1 && matrix1->getData());
-        PELZO_HARD_ASSERT(matrix2 && matrix2->getData());
+        ScriptArguments::requireNetworkWithData(matrix1, "calculateDeltaL2L", 1, true);
+        ScriptArguments::requireNetworkWithData(matrix2, "calculateDeltaL2L", 2, true);
         return new ScriptPortNetwork(deltaL2L(matrix1, matrix2));
       });
 }
@@ -95,9 +97,9 @@ QList<ScriptPortNetwork*> ScriptDeltaLNamespace::calculateDeltaL3L(ScriptPortNet
       context(), "ScriptDeltaLNamespace::calculateDeltaL3L",
       [] { return tr("Error calculating Delta-L+ (3L)."); },
       [&]() -> QList<ScriptPortNetwork*> {
-        PELZO_HARD_ASSERT(matrix1 && matrix1->getData());
-        PELZO_HARD_ASSERT(matrix2 && matrix2->getData());
-        PELZO_HARD_ASSERT(matrix3 && matrix3->getData());
+        ScriptArguments::requireNetworkWithData(matrix1, "calculateDeltaL3L", 1, true);
+        ScriptArguments::requireNetworkWithData(matrix2, "calculateDeltaL3L", 2, true);
+        ScriptArguments::requireNetworkWithData(matrix3, "calculateDeltaL3L", 3, true);
         const Core::PortNetworkPtr l12 = deltaL2L(matrix1, matrix2);
         const Core::PortNetworkPtr l23 = deltaL2L(matrix2, matrix3);
         const Core::PortNetworkPtr l13 = deltaL2L(matrix1, matrix3);
@@ -113,9 +115,7 @@ QString ScriptDeltaLNamespace::getTraceReportTableCsv(QList<ScriptPortNetwork*> 
       context(), "ScriptDeltaLNamespace::getTraceReportTableCsv",
       [] { return tr("Error creating Delta-L+ trace report CSV."); },
       [&] {
-        const DeltaLResultList results = networksOf(result_pns);
-        PELZO_HARD_ASSERT(!result_pns.empty());
-        DELTAL_ASSERT_FIRST(results, "result_pns");
+        const DeltaLResultList results = requiredNetworks(result_pns, "getTraceReportTableCsv", 1);
         return csvOf(deltaL23LBuildTraceReportTable(
             results, inches(trace1_len_inch), inches(trace2_len_inch), inches(trace3_len_inch)));
       });
@@ -126,9 +126,8 @@ QString ScriptDeltaLNamespace::getImpedanceReportTableCsv(QList<ScriptPortNetwor
       context(), "ScriptDeltaLNamespace::getImpedanceReportTableCsv",
       [] { return tr("Error creating Delta-L+ impedance report CSV."); },
       [&] {
-        const DeltaLResultList inputs = networksOf(input_pns);
-        PELZO_HARD_ASSERT(!input_pns.empty());
-        DELTAL_ASSERT_FIRST(inputs, "input_pns");
+        const DeltaLResultList inputs =
+            requiredNetworks(input_pns, "getImpedanceReportTableCsv", 1);
         return csvOf(deltaL23LBuildImpedanceReportTable(inputs, DeltaLResultList()));
       });
 }
@@ -141,9 +140,7 @@ QString ScriptDeltaLNamespace::getFreqReportTableCsv(QList<ScriptPortNetwork*> r
       context(), "ScriptDeltaLNamespace::getFreqReportTableCsv",
       [] { return tr("Error creating Delta-L+ frequency report CSV."); },
       [&] {
-        const DeltaLResultList results = networksOf(result_pns);
-        PELZO_HARD_ASSERT(!result_pns.empty());
-        DELTAL_ASSERT_FIRST(results, "result_pns");
+        const DeltaLResultList results = requiredNetworks(result_pns, "getFreqReportTableCsv", 1);
         return csvOf(deltaL23LBuildFreqReportTable(results, freq_points_ghz, FrequencyGHz,
                                                    inches(trace1_len_inch), inches(trace2_len_inch),
                                                    inches(trace3_len_inch)));
@@ -159,13 +156,9 @@ void ScriptDeltaLNamespace::savePdfReport(QString file, QList<ScriptPortNetwork*
       context(), "ScriptDeltaLNamespace::savePdfReport",
       [] { return tr("Error saving Delta-L+ report."); },
       [&] {
-        const DeltaLResultList inputs = networksOf(input_pns);
-        const DeltaLResultList results = networksOf(result_pns);
-        PELZO_HARD_ASSERT(!file.isEmpty());
-        PELZO_HARD_ASSERT(!input_pns.empty());
-        DELTAL_ASSERT_FIRST(inputs, "input_pns");
-        PELZO_HARD_ASSERT(!result_pns.empty());
-        DELTAL_ASSERT_FIRST(results, "result_pns");
+        ScriptArguments::requireText(file, "savePdfReport", 1, tr("a file name"));
+        const DeltaLResultList inputs = requiredNetworks(input_pns, "savePdfReport", 2);
+        const DeltaLResultList results = requiredNetworks(result_pns, "savePdfReport", 3);
         deltaLRequireWidgetApplication();
         throwIfWriteError(
             deltaL23LSavePdfReport(kPrefix, file, inputs, results, networksOf(time_pns),
@@ -184,10 +177,8 @@ void ScriptDeltaLNamespace::saveUncertaintyPlotData(QString file,
       context(), "ScriptDeltaLNamespace::saveUncertaintyPlotData",
       [] { return tr("Error saving Delta-L+ report."); },
       [&] {
-        const DeltaLResultList results = networksOf(result_pns);
-        PELZO_HARD_ASSERT(!file.isEmpty());
-        PELZO_HARD_ASSERT(!result_pns.empty());
-        DELTAL_ASSERT_FIRST(results, "result_pns");
+        ScriptArguments::requireText(file, "saveUncertaintyPlotData", 1, tr("a file name"));
+        const DeltaLResultList results = requiredNetworks(result_pns, "saveUncertaintyPlotData", 2);
         deltaLRequireWidgetApplication();
         throwIfWriteError(deltaL23LSaveUncertaintyPlotData(
                               kPrefix, file, results, freq_points_ghz, inches(trace1_len_inch),
@@ -205,10 +196,9 @@ void ScriptDeltaLNamespace::saveInsertionLossPlotData(QString file,
       context(), "ScriptDeltaLNamespace::saveInsertionLossPlotData",
       [] { return tr("Error saving insertion loss plot data."); },
       [&] {
-        const DeltaLResultList results = networksOf(result_pns);
-        PELZO_HARD_ASSERT(!file.isEmpty());
-        PELZO_HARD_ASSERT(!result_pns.empty());
-        DELTAL_ASSERT_FIRST(results, "result_pns");
+        ScriptArguments::requireText(file, "saveInsertionLossPlotData", 1, tr("a file name"));
+        const DeltaLResultList results =
+            requiredNetworks(result_pns, "saveInsertionLossPlotData", 2);
         deltaLRequireWidgetApplication();
         throwIfWriteError(
             deltaL23LSaveInsertionLossPlotData(kPrefix, file, results, inches(trace1_len_inch),
@@ -227,10 +217,13 @@ void ScriptDeltaLNamespace::saveUncertaintyPlot(QString png_file,
       context(), "ScriptDeltaLNamespace::saveUncertaintyPlot",
       [&] { return tr("Error saving plot image to \"%1\".").arg(png_file); },
       [&] {
-        const DeltaLResultList results = networksOf(result_pns);
-        PELZO_HARD_ASSERT(!png_file.isEmpty());
-        PELZO_HARD_ASSERT(!result_pns.isEmpty());
-        DELTAL_ASSERT_FIRST(results, "result_pns");
+        ScriptArguments::requireText(png_file, "saveUncertaintyPlot", 1, tr("a file name"));
+        const DeltaLResultList results = requiredNetworks(result_pns, "saveUncertaintyPlot", 2);
+        ScriptArguments::requirePositive(width_px, "saveUncertaintyPlot", 8,
+                                         tr("a width in pixels"));
+        ScriptArguments::requirePositive(height_px, "saveUncertaintyPlot", 9,
+                                         tr("a height in pixels"));
+        ScriptArguments::requirePositive(dpi, "saveUncertaintyPlot", 10, tr("a resolution in dpi"));
         deltaLRequireWidgetApplication();
         savePlotImage(QStringLiteral("/uncertainty_plot"), png_file, width_px, height_px, dpi,
                       [&](const QSharedPointer<PlotWidget>& plot, DeltaLCurveSettingsList& looks) {
@@ -250,10 +243,14 @@ void ScriptDeltaLNamespace::saveInsertionLossPlot(QString png_file,
       context(), "ScriptDeltaLNamespace::saveInsertionLossPlot",
       [&] { return tr("Error saving plot image to \"%1\".").arg(png_file); },
       [&] {
-        const DeltaLResultList results = networksOf(result_pns);
-        PELZO_HARD_ASSERT(!png_file.isEmpty());
-        PELZO_HARD_ASSERT(!result_pns.isEmpty());
-        DELTAL_ASSERT_FIRST(results, "result_pns");
+        ScriptArguments::requireText(png_file, "saveInsertionLossPlot", 1, tr("a file name"));
+        const DeltaLResultList results = requiredNetworks(result_pns, "saveInsertionLossPlot", 2);
+        ScriptArguments::requirePositive(width_px, "saveInsertionLossPlot", 6,
+                                         tr("a width in pixels"));
+        ScriptArguments::requirePositive(height_px, "saveInsertionLossPlot", 7,
+                                         tr("a height in pixels"));
+        ScriptArguments::requirePositive(dpi, "saveInsertionLossPlot", 8,
+                                         tr("a resolution in dpi"));
         deltaLRequireWidgetApplication();
         savePlotImage(QStringLiteral("/insertion_loss_plot"), png_file, width_px, height_px, dpi,
                       [&](const QSharedPointer<PlotWidget>& plot, DeltaLCurveSettingsList& looks) {

@@ -109,7 +109,7 @@ TEST_F(DeltaL1LSolverRun, LoadingFoldersAndSubFolders) {
       "flat L 1",
       "time L 1",
       "made 0",
-      "empty: loadDutFiles: Condition failed.",
+      "empty: loadDutFiles: loadDutFiles expects a folder name as its first argument.",
       "none: loadDutFiles: No valid SNP files found in DUT directory",
       "bad: loadDutFiles: Error loading DUT matrix from \"",
       "badtree: loadDutFiles: Error loading DUT matrix from \"",
@@ -221,7 +221,8 @@ TEST_F(DeltaL1LSolverRun, EmptyMapsUnwritableFilesAndNoWidgets) {
   for (const char* file : {"u.csv", "u.png", "t.csv"}) EXPECT_FALSE(exists(file)) << file;
   EXPECT_TRUE(output_.contains("tables 2 2")) << output_.toStdString();
   EXPECT_TRUE(output_.contains(
-      "csv: saveDutPlotCsv: Error saving plot CSV to \"\".: Condition !csv_file.isEmpty() failed."))
+      "csv: saveDutPlotCsv: Error saving plot CSV to \"\".: saveDutPlotCsv expects a file name as "
+      "its first argument."))
       << output_.toStdString();
   EXPECT_TRUE(output_.contains("Cannot save to file: ")) << output_.toStdString();
   EXPECT_FALSE(exists("blocker/x.csv"));

@@ -185,13 +185,14 @@ TEST_F(DeltaLSolverRun, FailuresAreScriptErrorsThatNameTheFunction) {
   ASSERT_EQ(script("run.js"), 0) << output_.toStdString();
   const char* expected[] = {
       "null: calculateDeltaL2L: Error calculating Delta-L+ (2L)",
-      "Condition matrix1 && matrix1->getData() failed.",
+      "calculateDeltaL2L expects a network as its first argument.",
       "low: getFittedCurve: Error getting fitted curve.",
       "The maximum frequency needs to be larger than 10GHz.",
       "png: saveUncertaintyPlot: Error saving plot image to \"\".",
-      "Condition !png_file.isEmpty() failed.",
+      "saveUncertaintyPlot expects a file name as its first argument.",
       "nulls: getTraceReportTableCsv: Error creating Delta-L+ trace report CSV.",
-      "Condition result_pns.value(0) failed.",
+      "getTraceReportTableCsv expects a list of networks as its first argument; entry 0 is no "
+      "network.",
       "same: getFreqReportTableCsv: Error creating Delta-L+ frequency report CSV.",
       "The traces of L1-L2 have the same length.",
       "mode: saveUncertaintyPlotData: Error saving Delta-L+ report.",
