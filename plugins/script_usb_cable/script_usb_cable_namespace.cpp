@@ -6,6 +6,7 @@
 #include "libraries/support/log.h"
 #include "libraries/support/regular_file.h"
 #include "plugins/script_usb_cable/script_usb_cable_records.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 
@@ -21,9 +22,9 @@ using ScriptCall::guardedCall;
 QList<ScriptPortNetwork*> ScriptUsbCableNamespace::loadPortNetworksFromDirectory(
     QString dir, ScriptUsbCableSettings* settings) {
   return guardedCall<QList<ScriptPortNetwork*>>(context(), [&] {
-    PELZO_HARD_ASSERT(settings && settings->getData());
-    const QVector<int> file_types =
-        Core::UsbCable::getAllFileTypes(settings->getData()->getComplianceType());
+    const QSharedPointer<Core::UsbCableSettings> record = ScriptArguments::requireRecord(
+        settings, "loadPortNetworksFromDirectory", 2, tr("a UsbCableSettings object"));
+    const QVector<int> file_types = Core::UsbCable::getAllFileTypes(record->getComplianceType());
     // Entries that are no regular file (a FIFO, a folder) are listed too, so that one named
     // like a required file is reported as what it is.
     const QStringList files = QDir(dir).entryList(
@@ -73,15 +74,12 @@ ScriptUsbCableResult* ScriptUsbCableNamespace::calculateUsb31TypeC(
       context(), "ScriptUsbCableNamespace::calculateUsb31TypeC",
       [] { return tr("Error calculating results for USB."); },
       [&]() -> ScriptUsbCableResult* {
-        PELZO_HARD_ASSERT(!input_pns.empty());
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        QVector<Core::PortNetworkPtr> networks;
-        for (int i = 0; i < input_pns.size(); ++i) {
-          PELZO_HARD_ASSERT(input_pns[i]);
-          networks.append(input_pns[i]->getData());
-        }
+        const QVector<Core::PortNetworkPtr> networks =
+            ScriptArguments::requireNetworkList(input_pns, "calculateUsb31TypeC", 1);
+        const QSharedPointer<Core::UsbCableSettings> record = ScriptArguments::requireRecord(
+            settings, "calculateUsb31TypeC", 2, tr("a UsbCableSettings object"));
         auto result = QSharedPointer<Core::UsbCableResult>::create();
-        Core::usbCableCalculate31TypeC(networks, *settings->getData(), *result);
+        Core::usbCableCalculate31TypeC(networks, *record, *result);
         return new ScriptUsbCableResult(result);
       });
 }

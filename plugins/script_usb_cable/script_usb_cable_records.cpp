@@ -2,8 +2,10 @@
 
 #include "libraries/support/errors.h"
 #include "plugins/common_usb_cable/usb_cable_exports.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -19,18 +21,26 @@ void throwIfError(const QString& error, const QString& message, const QString& p
     PELZO_THROW_RUNTIME_ERROR(message.arg(QDir::toNativeSeparators(path), error));
 }
 
+QString settingsObject() {
+  return QCoreApplication::translate("ScriptUsbCableResult", "a UsbCableSettings object");
+}
+
 }  // namespace
 
 void ScriptUsbCableSettings::setComplianceType(int type) {
-  PELZO_HARD_ASSERT(data_);
-  data_->setComplianceType(type);
+  ScriptCall::guardedRecordCall<bool>(context(), "ScriptUsbCableSettings::setComplianceType", data_,
+                                      [type](Core::UsbCableSettings& settings) {
+                                        settings.setComplianceType(type);
+                                        return true;
+                                      });
 }
 
 QString ScriptUsbCableResult::getReportTableCsv(ScriptUsbCableSettings* settings) {
   return guardedCall<QString>(context(), [&] {
     PELZO_HARD_ASSERT(data_);
-    PELZO_HARD_ASSERT(settings && settings->getData());
-    return data_->getReportTableCsv(*settings->getData());
+    const auto values =
+        ScriptArguments::requireRecord(settings, "getReportTableCsv", 1, settingsObject());
+    return data_->getReportTableCsv(*values);
   });
 }
 
@@ -40,8 +50,10 @@ void ScriptUsbCableResult::savePdfReport(QString file, ScriptUsbCableSettings* s
       [] { return tr("Error saving USB cable report."); },
       [&] {
         PELZO_HARD_ASSERT(data_);
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        throwIfError(saveUsbCablePdfReport(kPrefix, file, settings->getData(), data_),
+        ScriptArguments::requireText(file, "savePdfReport", 1, tr("a file name"));
+        const auto values =
+            ScriptArguments::requireRecord(settings, "savePdfReport", 2, settingsObject());
+        throwIfError(saveUsbCablePdfReport(kPrefix, file, values, data_),
                      tr("Error saving report to \"%1\": %2"), file);
       });
 }
@@ -52,8 +64,10 @@ void ScriptUsbCableResult::saveResultPlotCsvFiles(QString dir, ScriptUsbCableSet
       [] { return tr("Error saving USB result CSV files."); },
       [&] {
         PELZO_HARD_ASSERT(data_);
-        PELZO_HARD_ASSERT(settings && settings->getData());
-        throwIfError(saveUsbCableResultPlotCsvFiles(kPrefix, dir, settings->getData(), data_),
+        ScriptArguments::requireText(dir, "saveResultPlotCsvFiles", 1, tr("a folder name"));
+        const auto values =
+            ScriptArguments::requireRecord(settings, "saveResultPlotCsvFiles", 2, settingsObject());
+        throwIfError(saveUsbCableResultPlotCsvFiles(kPrefix, dir, values, data_),
                      tr("Error saving result CSV files to \"%1\": %2"), dir);
       });
 }

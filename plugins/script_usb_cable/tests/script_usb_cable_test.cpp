@@ -98,13 +98,32 @@ TEST_F(ScriptUsbCableTest, Errors) {
        "calculateUsb31TypeC: Error calculating results for USB.: Invalid number of matrices "
        "supplied."},
       {"UsbCable.calculateUsb31TypeC([], s)",
-       "calculateUsb31TypeC: Error calculating results for USB.: Condition !input_pns.empty() "
-       "failed."},
+       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "list of networks as its first argument; the list is empty."},
+      {"UsbCable.calculateUsb31TypeC(5, s)",
+       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "list of networks as its first argument; the list is empty."},
       {"UsbCable.calculateUsb31TypeC([pns[0], 3], s)",
-       "calculateUsb31TypeC: Error calculating results for USB.: Condition input_pns[i] failed."},
+       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "list of networks as its first argument; entry 1 is no network."},
+      {"UsbCable.calculateUsb31TypeC([pns[0], new PortNetwork()], s)",
+       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "list of networks as its first argument; entry 1: the network holds no parameter data."},
       {"var c = new UsbCableSettings(); c.clear(); UsbCable.calculateUsb31TypeC(pns, c)",
-       "calculateUsb31TypeC: Error calculating results for USB.: Condition settings && "
-       "settings->getData() failed."},
+       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "UsbCableSettings object as its second argument."},
+      {"UsbCable.loadPortNetworksFromDirectory(dir, null)",
+       "loadPortNetworksFromDirectory: loadPortNetworksFromDirectory expects a UsbCableSettings "
+       "object as its second argument."},
+      {"new UsbCableResult().getReportTableCsv(5)",
+       "getReportTableCsv: getReportTableCsv expects a UsbCableSettings object as its first "
+       "argument."},
+      {"new UsbCableResult().savePdfReport('', s)",
+       "savePdfReport: Error saving USB cable report.: savePdfReport expects a file name as its "
+       "first argument."},
+      {"new UsbCableResult().saveResultPlotCsvFiles(tmp, null)",
+       "saveResultPlotCsvFiles: Error saving USB result CSV files.: saveResultPlotCsvFiles "
+       "expects a UsbCableSettings object as its second argument."},
       {"var r = new UsbCableResult(); r.clear(); r.getReportTableCsv(s)",
        "getReportTableCsv: Condition data_ failed."},
       {"UsbCableSettings()", "The specified object can be called with \"new\" only."},
