@@ -6,17 +6,18 @@
 #include "plugins/script_tdr_tdt/script_tdr_tdt_result.h"
 #include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
 #include "plugins/script_tdr_tdt/script_tdt_variation_report.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
 
 ScriptTdrTdtResult* ScriptTdrTdtNamespace::calculateTdrTdt(ScriptPortNetwork* input_pn,
                                                            ScriptTdrTdtSettings* settings) {
   return ScriptCall::guardedCall<ScriptTdrTdtResult*>(context(), [&]() -> ScriptTdrTdtResult* {
-    PELZO_HARD_ASSERT(input_pn && input_pn->getData());
-    PELZO_HARD_ASSERT(settings && settings->getData());
     // Held for the call: the script may clear its wrappers meanwhile.
-    const PortNetworkPtr network = input_pn->getData();
-    const QSharedPointer<Core::TdrTdtSettings> record = settings->getData();
+    // A network without enough data is the conversion's to refuse, under the wrap message.
+    const PortNetworkPtr network = ScriptArguments::requireNetwork(input_pn, "calculateTdrTdt", 1);
+    const QSharedPointer<Core::TdrTdtSettings> record = ScriptArguments::requireRecord(
+        settings, "calculateTdrTdt", 2, tr("a TdrTdtSettings object"));
     QSharedPointer<Core::TdrTdtResult> result(new Core::TdrTdtResult());
     try {
       Core::calculateTdrTdt(network->getMatrix(), *record, *result);

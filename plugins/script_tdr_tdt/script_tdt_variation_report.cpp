@@ -6,10 +6,14 @@
 #include "plugins/script_tdr_tdt/script_tdr_tdt_settings.h"
 #include "plugins/script_tdr_tdt/tdt_report.h"
 #include "plugins/script_tdr_tdt/tdt_report_pdf.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace {
 
@@ -19,6 +23,30 @@ QString native(const QString& path) {
 
 void info(const QString& text) {
   emitMessageOutput(MessageLevel::Info, text);
+}
+
+QString trReport(const char* text) {
+  return QCoreApplication::translate("ScriptTdtVariationReport", text);
+}
+
+// A start and stop time in ns as a setter took them: numbers, stop not before start; with
+// open_end neither negative and a stop of 0 an open end that needs no order.
+void checkRange(double start, double stop, const QString& what, const char* setter, bool open_end) {
+  const bool numbers = !std::isnan(start) && !std::isnan(stop);
+  const bool not_negative = !open_end || (start >= 0 && stop >= 0);
+  const bool ordered = (open_end && stop == 0) || stop >= start;
+  if (numbers && not_negative && ordered)
+    return;
+  const QString rule =
+      open_end ? trReport(
+                     "neither may be negative, and a stop other than 0 (an open end) may "
+                     "not lie before the start.")
+               : trReport("the stop may not lie before the start.");
+  PELZO_THROW_RUNTIME_ERROR(trReport("The %1 %2 ns to %3 ns (set by %4) are no range: %5")
+                                .arg(what)
+                                .arg(start)
+                                .arg(stop)
+                                .arg(QString::fromLatin1(setter), rule));
 }
 
 }  // namespace
@@ -35,10 +63,13 @@ void ScriptTdtVariationReport::setSettings(ScriptTdrTdtSettings* settings_se,
                                            ScriptTdrTdtSettings* settings_diff) {
   ScriptCall::guardedVoidCall(context(), [&] {
     try {
-      PELZO_HARD_ASSERT(settings_se && settings_se->getData());
-      PELZO_HARD_ASSERT(settings_diff && settings_diff->getData());
-      settings_se_ = settings_se->getData();
-      settings_diff_ = settings_diff->getData();
+      const QString expected = tr("a TdrTdtSettings object");
+      const auto single_ended =
+          ScriptArguments::requireRecord(settings_se, "setSettings", 1, expected);
+      const auto differential =
+          ScriptArguments::requireRecord(settings_diff, "setSettings", 2, expected);
+      settings_se_ = single_ended;
+      settings_diff_ = differential;
     } catch (...) {
       throwWrapperMessageError(tr("Error setting TDR/TDT settings, empty settings passed."),
                                "ScriptTdtVariationReport::setSettings", __FILE__, __LINE__);
@@ -80,16 +111,13 @@ void ScriptTdtVariationReport::calculate() {
       if (input_folder_.isEmpty() || !QFileInfo(input_folder_).isDir())
         PELZO_THROW_LOGIC_ERROR(
             tr("Input directory \"%1\" doesn't exist.").arg(native(input_folder_)));
-      PELZO_HARD_ASSERT(settings_se_);
-      PELZO_HARD_ASSERT(settings_diff_);
-      PELZO_HARD_ASSERT(cut_start_ns_ >= 0);
-      PELZO_HARD_ASSERT(cut_stop_ns_ >= 0);
-      // A stop of 0 is an open end and needs no order.
-      PELZO_HARD_ASSERT(cut_stop_ns_ == 0 || cut_stop_ns_ >= cut_start_ns_);
-      PELZO_HARD_ASSERT(reliability_start_ns_ >= 0);
-      PELZO_HARD_ASSERT(reliability_stop_ns_ >= 0);
-      PELZO_HARD_ASSERT(reliability_stop_ns_ == 0 || reliability_stop_ns_ >= reliability_start_ns_);
-      PELZO_HARD_ASSERT(x_comp_offset_stop_ns_ >= x_comp_offset_start_ns_);
+      if (!settings_se_ || !settings_diff_)
+        PELZO_THROW_RUNTIME_ERROR(tr("No TDR/TDT settings: call setSettings before calculate."));
+      checkRange(cut_start_ns_, cut_stop_ns_, tr("cut points"), "setCutPoints", true);
+      checkRange(reliability_start_ns_, reliability_stop_ns_, tr("reliability range"),
+                 "setReliabilitySettings", true);
+      checkRange(x_comp_offset_start_ns_, x_comp_offset_stop_ns_,
+                 tr("compensation calculation range"), "setCompensationCalculationRangeNs", false);
       dir_info_ = ScriptHelpers::createTdtReportData(
           input_folder_, *settings_se_, *settings_diff_, cut_start_ns_, cut_stop_ns_,
           reliability_start_ns_, reliability_stop_ns_, reliability_threshold_mV_,
@@ -110,7 +138,8 @@ void ScriptTdtVariationReport::savePdfFile(QString output_pdf_file) {
   ScriptCall::guardedVoidCall(context(), [&] {
     const QString path = output_pdf_file.isEmpty() ? QString() : outputPath(output_pdf_file);
     try {
-      PELZO_HARD_ASSERT(dir_info_);
+      if (!dir_info_)
+        PELZO_THROW_RUNTIME_ERROR(tr("No report data: call calculate before savePdfFile."));
       if (output_pdf_file.isEmpty())
         PELZO_THROW_LOGIC_ERROR(tr("Output PDF file not specified."));
       ScriptHelpers::saveTdtVariationReportPdf(path, *dir_info_, compensate_in_pdf_,
@@ -128,7 +157,8 @@ void ScriptTdtVariationReport::saveCsvFile(QString output_csv_file) {
   ScriptCall::guardedVoidCall(context(), [&] {
     const QString path = output_csv_file.isEmpty() ? QString() : outputPath(output_csv_file);
     try {
-      PELZO_HARD_ASSERT(dir_info_);
+      if (!dir_info_)
+        PELZO_THROW_RUNTIME_ERROR(tr("No report data: call calculate before saveCsvFile."));
       if (output_csv_file.isEmpty())
         PELZO_THROW_LOGIC_ERROR(tr("Output CSV file not specified."));
       ScriptHelpers::saveTdtVariationReportCsv(path, *dir_info_);

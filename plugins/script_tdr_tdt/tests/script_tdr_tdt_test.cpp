@@ -76,8 +76,14 @@ TEST_F(ScriptTdrTdt, FailuresReachTheScriptWithTheirMessages) {
   };
   const Case cases[] = {
       {"TdrTdt.calculateTdrTdt(null, s)",
-       "calculateTdrTdt: Condition input_pn && input_pn->getData() failed."},
-      {"TdrTdt.calculateTdrTdt(line, null)", "Condition settings && settings->getData() failed."},
+       "calculateTdrTdt: calculateTdrTdt expects a network as its first argument."},
+      {"TdrTdt.calculateTdrTdt(s, s)",
+       "calculateTdrTdt: calculateTdrTdt expects a network as its first argument."},
+      {"TdrTdt.calculateTdrTdt(new PortNetwork(), s)", "Empty or invalid matrix supplied."},
+      {"TdrTdt.calculateTdrTdt(line, null)",
+       "calculateTdrTdt: calculateTdrTdt expects a TdrTdtSettings object as its second argument."},
+      {"TdrTdt.calculateTdrTdt(line, line)",
+       "calculateTdrTdt expects a TdrTdtSettings object as its second argument."},
       {"s.setChannelPort(1, 0); TdrTdt.calculateTdrTdt(line, s)",
        "Error calculating TDR / TDT for \"matched_line.s2p\"."},
       {"s.setChannelPort(1, 0); TdrTdt.calculateTdrTdt(line, s)",
@@ -103,7 +109,40 @@ TEST_F(ScriptTdrTdt, ReportObjectTakesOpenWindowsAndRefusesEmptySettings) {
   const QString empty = errorOf("r.setSettings(null, s)");
   EXPECT_TRUE(empty.contains("Error setting TDR/TDT settings, empty settings passed."))
       << empty.toStdString();
-  EXPECT_TRUE(empty.contains("Condition settings_se && settings_se->getData() failed."));
+  EXPECT_TRUE(empty.contains("setSettings expects a TdrTdtSettings object as its first argument."))
+      << empty.toStdString();
+  // What a script can get wrong about the report object, in words.
+  const struct {
+    const char* script;
+    const char* part;
+  } refusals[] = {
+      {"r.setSettings(s, 5)",
+       "setSettings expects a TdrTdtSettings object as its second argument."},
+      {"TdrTdt.createTdtVariationReport().saveCsvFile('x.csv')",
+       "No report data: call calculate before saveCsvFile."},
+      {"TdrTdt.createTdtVariationReport().savePdfFile('x.pdf')",
+       "No report data: call calculate before savePdfFile."},
+      {"var n = TdrTdt.createTdtVariationReport(); n.setInputFolder(tmp); n.calculate()",
+       "No TDR/TDT settings: call setSettings before calculate."},
+      {"var n = TdrTdt.createTdtVariationReport(); n.setInputFolder(tmp); n.setSettings(s, s);"
+       "n.setCutPoints(-1, 2); n.calculate()",
+       "The cut points -1 ns to 2 ns (set by setCutPoints) are no range"},
+      {"var n = TdrTdt.createTdtVariationReport(); n.setInputFolder(tmp); n.setSettings(s, s);"
+       "n.setCutPoints(3, 2); n.calculate()",
+       "The cut points 3 ns to 2 ns (set by setCutPoints) are no range"},
+      {"var n = TdrTdt.createTdtVariationReport(); n.setInputFolder(tmp); n.setSettings(s, s);"
+       "n.setReliabilitySettings(0, NaN, 5); n.calculate()",
+       "The reliability range 0 ns to nan ns (set by setReliabilitySettings) are no range"},
+      {"var n = TdrTdt.createTdtVariationReport(); n.setInputFolder(tmp); n.setSettings(s, s);"
+       "n.setCompensationCalculationRangeNs(2, 1); n.calculate()",
+       "(set by setCompensationCalculationRangeNs) are no range: the stop may not lie before the "
+       "start."},
+  };
+  for (const auto& c : refusals) {
+    const QString error = errorOf(c.script);
+    EXPECT_TRUE(error.contains(c.part)) << c.script << ": " << error.toStdString();
+    EXPECT_FALSE(error.contains("Condition ")) << c.script << ": " << error.toStdString();
+  }
   // A start with an open stop: the window is t >= 1.5 ns.
   eval(
       "var d = new TdrTdtSettings(); d.setIdealTxLineLength(2.5e-10);"
@@ -115,8 +154,6 @@ TEST_F(ScriptTdrTdt, ReportObjectTakesOpenWindowsAndRefusesEmptySettings) {
   // script's objects keep their own line lengths.
   EXPECT_EQ(settingsOf("s").ideal_tx_line_length_.value, 0.0);
   EXPECT_EQ(settingsOf("d").ideal_tx_line_length_.value, 2.5e-10);
-  const QString no_data = errorOf("TdrTdt.createTdtVariationReport().saveCsvFile('x.csv')");
-  EXPECT_TRUE(no_data.contains("Condition dir_info_ failed.")) << no_data.toStdString();
 }
 
 }  // namespace
