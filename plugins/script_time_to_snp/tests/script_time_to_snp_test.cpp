@@ -137,26 +137,38 @@ TEST_F(ScriptTimeToSnpTest, RefusalsGiveTheConversionErrorAndReportTheCause) {
   solver_.received.insert(2, chunkOf(2, "class Core::TimeToSnpSettings", encodedRecord(low_stop)));
   solver_.received.insert(3,
                           chunkOf(3, "class Core::TimeToSnpSettings", encodedRecord(one_sample)));
+  // What the script passed wrong it reads behind the function's message; a conversion's own
+  // causes are reported where they arose.
+  const QString kWrongArgument = QString(kError) +
+                                 ": calculate expects a TimeToSnpSettings object as its first "
+                                 "argument.";
   struct Case {
     const char* script;
     const char* cause;
+    bool wrong_argument;
   };
   const Case cases[] = {
-      {"TimeToSnp.calculate(null)", "settings && settings->getData()"},
-      {"TimeToSnp.calculate(5)", "settings && settings->getData()"},
-      {"TimeToSnp.calculate(new TimeToSnpResult())", "settings && settings->getData()"},
-      {"TimeToSnp.calculate(getDataTimeToSnpSettings(2))", "below the first output frequency"},
-      {"TimeToSnp.calculate(getDataTimeToSnpSettings(3))", "at least two samples"},
-      {"settings.clear(); TimeToSnp.calculate(settings)", "settings && settings->getData()"},
+      {"TimeToSnp.calculate(null)", "calculate expects a TimeToSnpSettings object", true},
+      {"TimeToSnp.calculate(5)", "calculate expects a TimeToSnpSettings object", true},
+      {"TimeToSnp.calculate(new TimeToSnpResult())", "calculate expects a TimeToSnpSettings object",
+       true},
+      {"TimeToSnp.calculate(getDataTimeToSnpSettings(2))", "below the first output frequency",
+       false},
+      {"TimeToSnp.calculate(getDataTimeToSnpSettings(3))", "at least two samples", false},
+      {"settings.clear(); TimeToSnp.calculate(settings)",
+       "calculate expects a TimeToSnpSettings object", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     orim_test::ReportCapture reports;
-    EXPECT_EQ(errorOf(c.script).toStdString(), kError);
+    const QString error = errorOf(c.script);
+    EXPECT_EQ(error.toStdString(),
+              c.wrong_argument ? kWrongArgument.toStdString() : std::string(kError));
     bool found = false;
     for (const std::string& report : reports.reports())
       found = found || report.find(c.cause) != std::string::npos;
     EXPECT_TRUE(found);
+    EXPECT_FALSE(error.contains("Condition "));
   }
 }
 
