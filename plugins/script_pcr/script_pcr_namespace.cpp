@@ -5,6 +5,7 @@
 #include "libraries/support/errors.h"
 #include "platform/error_report.h"
 #include "plugins/script_pcr/script_pcr_records.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_functions.h"
 #include "solver/public/script_port_network.h"
@@ -20,11 +21,15 @@ void ScriptPcrNamespace::calculateAll(ScriptPortNetwork* input_pn,
   static const char kFunction[] = "ScriptPcrNamespace::calculateAll";
   try {
     try {
-      PELZO_HARD_ASSERT(input_pn && input_pn->getData());
-      PELZO_HARD_ASSERT(input_settings && input_settings->getData());
-      PELZO_HARD_ASSERT(output_info);
+      const PortNetworkPtr network =
+          ScriptArguments::requireNetworkWithData(input_pn, "calculateAll", 1);
+      const auto settings = ScriptArguments::requireRecord(input_settings, "calculateAll", 2,
+                                                           tr("a PcrSettings object"));
+      // Only filled: a new, still empty PcrCheckInfo is what it takes.
+      if (output_info == nullptr)
+        ScriptArguments::refuse("calculateAll", 3, tr("a PcrCheckInfo object"));
       const Core::PcrCheckInfoPtr info(new Core::PcrCheckInfo());
-      Core::pcrCalculateAll(input_pn->getData(), *input_settings->getData(), *info);
+      Core::pcrCalculateAll(network, *settings, *info);
       output_info->setData(info);
       // The engine sees only the small wrapper; telling it the record's size
       // lets it collect finished results of a long job in time.

@@ -154,10 +154,17 @@ TEST_F(ScriptPcrTest, RefusalsEndInTheScriptErrorAndKeepTheResult) {
   writeFile("two.s1p", "# GHz S RI R 50\n1 0.5 0\n2 0.4 0\n");
   eval(QString("var two = loadBlockFromFile('%1');").arg(path("two.s1p")));
   const Case cases[] = {
-      {"Pcr.calculateAll(null, s, out)", "Condition input_pn && input_pn->getData() failed."},
+      {"Pcr.calculateAll(null, s, out)", "calculateAll expects a network as its first argument."},
+      {"Pcr.calculateAll(s, s, out)", "calculateAll expects a network as its first argument."},
+      {"Pcr.calculateAll(new PortNetwork(), s, out)",
+       "calculateAll expects a network as its first argument; the network holds no parameter "
+       "data."},
       {"Pcr.calculateAll(pn, null, out)",
-       "Condition input_settings && input_settings->getData() failed."},
-      {"Pcr.calculateAll(pn, s, null)", "Condition output_info failed."},
+       "calculateAll expects a PcrSettings object as its second argument."},
+      {"Pcr.calculateAll(pn, 5, out)",
+       "calculateAll expects a PcrSettings object as its second argument."},
+      {"Pcr.calculateAll(pn, s, null)",
+       "calculateAll expects a PcrCheckInfo object as its third argument."},
       {"Pcr.calculateAll(two, s, out)", "The PCR check needs at least 3 frequency points."},
       {"Pcr.calculateAll(pn, getDataPcrSettings(1), out)", "Invalid PCR settings: "},
       {"Pcr.calculateAll(pn, getDataPcrSettings(2), out)",
@@ -167,6 +174,7 @@ TEST_F(ScriptPcrTest, RefusalsEndInTheScriptErrorAndKeepTheResult) {
     const QString error = errorOf(c.script);
     EXPECT_TRUE(error.startsWith(prefix)) << error.toStdString();
     EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    EXPECT_FALSE(error.contains("Condition ")) << error.toStdString();
   }
   EXPECT_EQ(checkOf("out"), kept);
 }
