@@ -141,10 +141,25 @@ QList<ScriptPortNetwork*> ScriptCommonNamespace::calculateTimeParameters(
       context(), "ScriptCommonNamespace::calculateTimeParameters",
       [] { return tr("Error calculating Time-Parameters."); },
       [&] {
-        for (ScriptPortNetwork* pn : pns) {
+        for (int i = 0; i < pns.size(); ++i) {
+          const ScriptPortNetwork* pn = pns.at(i);
           const QString name = hasData(pn) ? pn->getData()->getName() : QString();
           try {
-            PELZO_HARD_ASSERT(pn && pn->getData());
+            if (!hasData(pn))
+              PELZO_THROW_LOGIC_ERROR(
+                  tr("Empty port network at index %1 encountered while calculating "
+                     "Time-Parameters.")
+                      .arg(i));
+            // The conversion needs a sweep; a network never loaded or of one point has none.
+            const PelzoParameterMatrix& matrix = pn->getData()->getMatrix();
+            if (!matrix.isValid(false))
+              PELZO_THROW_LOGIC_ERROR(
+                  tr("The port network at index %1 holds no parameter data.").arg(i));
+            if (!matrix.isValid())
+              PELZO_THROW_LOGIC_ERROR(
+                  tr("The port network at index %1 has a single frequency point; the conversion "
+                     "to time needs at least two.")
+                      .arg(i));
             PortNetworkPtr copy = pn->getData()->clone();
             PelzoParameterMatrix time;
             Core::ParameterMatrixOperations::convertFreqParametersToTime(

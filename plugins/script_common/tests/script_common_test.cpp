@@ -80,6 +80,9 @@ TEST_F(CommonNamespaceTest, ErrorTexts) {
   writeTouchstone("two.s2p", 2, gigahertz(3, 1.0),
                   [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
   eval("var two = loadBlockFromFile(tmp + '/two.s2p'); var empty = t.clone(); empty.clear();");
+  writeTouchstone("point.s2p", 2, gigahertz(1, 1.0),
+                  [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
+  eval("var point = loadBlockFromFile(tmp + '/point.s2p');");
   FrequencySweeper sweep;
   sweep.start_ = 1.0;
   sweep.stop_ = 5.0;
@@ -120,14 +123,28 @@ TEST_F(CommonNamespaceTest, ErrorTexts) {
        "frequencies."},
       {"Common.calculateTimeParameters([two, null])",
        "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
-       "Time-Parameters for \"\".: Condition pn && pn->getData() failed."},
+       "Time-Parameters for \"\".: Empty port network at index 1 encountered while calculating "
+       "Time-Parameters."},
       {"Common.calculateTimeParameters([empty])",
        "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
-       "Time-Parameters for \"\".: Condition pn && pn->getData() failed."},
+       "Time-Parameters for \"\".: Empty port network at index 0 encountered while calculating "
+       "Time-Parameters."},
+      {"Common.calculateTimeParameters([two, new PortNetwork()])",
+       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
+       "Time-Parameters for \"\".: The port network at index 1 holds no parameter data."},
+      {"Common.calculateTimeParameters([point])",
+       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
+       "Time-Parameters for \"point.s2p\".: The port network at index 0 has a single frequency "
+       "point; the conversion to time needs at least two."},
+      {"Common.calculateTimeParameters([5])",
+       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
+       "Time-Parameters for \"\".: Empty port network at index 0 encountered while calculating "
+       "Time-Parameters."},
   };
   for (const Case& c : cases) {
     const QString error = errorOf(c.script);
     EXPECT_TRUE(error.startsWith(c.error)) << c.script << "\n  got " << error.toStdString();
+    EXPECT_FALSE(error.contains("Condition ")) << c.script << "\n  got " << error.toStdString();
   }
 }
 
