@@ -96,12 +96,12 @@ double inMillivolts(const VoltageValue& value) {
 namespace PcrImpl {
 
 double pcrEstimatedPeakBytes(double points, int ports, int threads) {
-  // Per grid value (point and element): the extended and the DC-extrapolated matrix, then
-  // that and the passive model (16 bytes each), the three float responses of two samples per
-  // point, and their encoded copy. Per thread and grid point: the spectra, the causal model's
-  // transforms and the four responses of the element in work. Both lie above what the check
-  // and its encoding were measured to take at their peak (about 100 and 180 bytes: 954 MB for
-  // 16 ports on 32 002 points with 8 threads).
+  // Per grid value (point and element): the DC-extrapolated matrix and the passive model
+  // (16 bytes each), the three float responses of two samples per point, and their encoded
+  // copy. Per thread and grid point: the spectra, the causal model's transforms and the four
+  // responses of the element in work. Both lie above what the check and its encoding were
+  // measured to take at their peak (954 MB for 16 ports on 32 002 points with 8 threads
+  // before the check worked on one element at a time).
   constexpr double kBytesPerValue = 128.0;
   constexpr double kBytesPerThreadPoint = 320.0;
   const double elements = double(ports) * double(ports);

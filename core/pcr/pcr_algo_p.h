@@ -127,6 +127,16 @@ void pcrSvd(int n, const ComplexVector& a, ComplexVector& sigma, ComplexVector& 
 // receives the grid; `out` keeps its other properties.
 void pcrDcExtrapolateMatrix(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
                             RealVector& grid, PelzoParameterMatrix& out);
+// One element of pcrDcExtrapolateMatrix before the clipping: the response H on f (extended to
+// DC when f[0] is not 0, its DC value made real otherwise) resampled onto the grid g.
+void pcrDcExtrapolateElement(const RealVector& f, ComplexVector H, const RealVector& g,
+                             ComplexVector& out);
+// How many leading points of the grid g lie below f[0] (among the first f.size()): the points
+// pcrDcExtrapolateMatrix clips.
+size_t pcrExtrapolatedPointCount(const RealVector& f, const RealVector& g);
+// Clips the singular values of one grid point (its N x N values at re[c + N*r], im[c + N*r])
+// to `clip` in place.
+void pcrClipExtrapolatedPoint(int N, double clip, double* re, double* im);
 // The grid step and last index of the uniform grid of an input frequency
 // vector, and the grid itself (the same for every element).
 RealVector pcrUniformGrid(const RealVector& f);
@@ -193,6 +203,13 @@ void pcrCreateCausalMatrix(const RealVector& freq, const PelzoParameterMatrix& m
 
 void pcrExtendFrequencyRange(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
                              int method, RealVector& f_out, PelzoParameterMatrix& out);
+// The frequencies of pcrExtendFrequencyRange: f continued in steps of f[1] - f[0] to `target`
+// points (at least f's own).
+RealVector pcrExtendedFrequencies(const RealVector& f, size_t target);
+// One element of pcrExtendFrequencyRange: its values at the F = f.size() input points followed
+// by the extrapolated ones, `target` values in all.
+void pcrExtendElement(const PelzoParameterMatrix& matrix, int N, int row, int col, size_t F,
+                      size_t target, int method, ComplexVector& out);
 void pcrCreateReciprocalMatrix(const PelzoParameterMatrix& matrix, int N,
                                PelzoParameterMatrix& out);
 void pcrCreatePassiveMatrix(const PelzoParameterMatrix& matrix, int N, PelzoParameterMatrix& out);

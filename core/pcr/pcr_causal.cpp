@@ -62,20 +62,35 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
   const std::int64_t h = std::min<std::int64_t>(std::llround(0.1 * double(Wn)), 1000);
   double best = double(Wn);
   std::int64_t result = 0;
-  // The shifted window B_s[k] = B[(k - s) mod Wn], read in place.
-  for (std::int64_t s = s0 - h; s <= s0 + h; ++s) {
-    std::int64_t from = (((-s) % Wn) + Wn) % Wn;
-    double sum = 0.0;
-    for (std::int64_t k = 0; k < Wn; ++k) {
-      const double d = B[size_t(from)] - A[size_t(k)];
-      sum += d * d;
-      if (++from == Wn)
-        from = 0;
+  // The shifted window B_s[k] = B[(k - s) mod Wn] is the run of Wn values of B twice over
+  // that starts at (-s) mod Wn. Eight shifts are summed side by side, each in its own sum and
+  // in the order of k, so every error is the one a shift alone gives; only the additions of
+  // different shifts overlap, instead of waiting on one another.
+  RealVector twice(size_t(2 * Wn));
+  for (std::int64_t k = 0; k < 2 * Wn; ++k) twice[size_t(k)] = B[size_t(k % Wn)];
+  constexpr int kLanes = 8;
+  const double* a = A.data();
+  for (std::int64_t first = s0 - h; first <= s0 + h; first += kLanes) {
+    const int lanes = int(std::min<std::int64_t>(kLanes, s0 + h - first + 1));
+    const double* runs[kLanes];
+    for (int j = 0; j < kLanes; ++j) {
+      const std::int64_t s = first + std::min(j, lanes - 1);
+      runs[j] = twice.data() + (((-s) % Wn) + Wn) % Wn;
     }
-    const double e = std::sqrt(sum);
-    if (e < best) {
-      best = e;
-      result = s;
+    double sums[kLanes] = {};
+    for (std::int64_t k = 0; k < Wn; ++k) {
+      const double reference_value = a[k];
+      for (int j = 0; j < kLanes; ++j) {
+        const double d = runs[j][k] - reference_value;
+        sums[j] += d * d;
+      }
+    }
+    for (int j = 0; j < lanes; ++j) {
+      const double e = std::sqrt(sums[j]);
+      if (e < best) {
+        best = e;
+        result = first + j;
+      }
     }
   }
   return int(result);

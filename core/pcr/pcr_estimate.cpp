@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +53,49 @@ PelzoParameterMatrix withValues(const PelzoParameterMatrix& input, std::vector<d
   return model;
 }
 
+// The passive model at one point: the N x N matrix whose element (r, c) is at(c + N*r), its
+// singular values above 1 replaced by 1, recomposed; put(c + N*r, value) takes each element.
+template <class At, class Put>
+void passivePoint(int N, At&& at, Put&& put) {
+  const std::uint64_t n = std::uint64_t(N);
+  ComplexVector a(n * n), sigma, U, V;
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t c = 0; c < n; ++c) a[r + c * n] = at(c + n * r);
+  pcrSvd(N, a, sigma, U, V);
+  for (std::uint64_t k = 0; k < n; ++k)
+    if (sigma[k * n + k].real() > 1.0)
+      sigma[k * n + k] = 1.0;
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t c = 0; c < n; ++c) {
+      Complex sum = 0.0;
+      for (std::uint64_t k = 0; k < n; ++k)
+        sum += U[r * n + k] * sigma[k * n + k] * std::conj(V[c * n + k]);
+      put(c + n * r, sum);
+    }
+}
+
+// A one-port on the grid u holding `values`, resampled onto f as the matrix library resamples a
+// whole matrix (element by element).
+void resampleElement(const RealVector& u, const ComplexVector& values, const RealVector& f,
+                     std::uint64_t index, std::uint64_t stride, std::vector<double>& re,
+                     std::vector<double>& im) {
+  PelzoParameterMatrix one;
+  one.setNumPorts(1);
+  one.setFreq(u, FrequencyHz);
+  std::vector<double> gre(values.size()), gim(values.size());
+  for (size_t k = 0; k < values.size(); ++k) {
+    gre[k] = values[k].real();
+    gim[k] = values[k].imag();
+  }
+  one.setReIm(std::move(gre), std::move(gim));
+  one.interpolate(f);
+  for (std::uint64_t k = 0; k < f.size(); ++k) {
+    const Complex v = one.getComplex(k);
+    re[index + stride * k] = v.real();
+    im[index + stride * k] = v.imag();
+  }
+}
+
 void setModel(PcrCommonInfo& info, const PelzoParameterMatrix& model) {
   if (info.model_pn_)
     info.model_pn_->setMatrix(model, true);
@@ -59,35 +103,51 @@ void setModel(PcrCommonInfo& info, const PelzoParameterMatrix& model) {
 
 }  // namespace
 
+RealVector pcrExtendedFrequencies(const RealVector& f, size_t target) {
+  const size_t F = f.size();
+  target = std::max(target, F);
+  const double df = f[1] - f[0];
+  RealVector f_out(target);
+  for (size_t i = 0; i < target; ++i) f_out[i] = i < F ? f[i] : f[F - 1] + double(i - F + 1) * df;
+  return f_out;
+}
+
+void pcrExtendElement(const PelzoParameterMatrix& matrix, int N, int row, int col, size_t F,
+                      size_t target, int method, ComplexVector& out) {
+  const std::uint64_t n = std::uint64_t(N);
+  target = std::max(target, F);
+  const ComplexVector H = elementValues(matrix, n, std::uint64_t(row), std::uint64_t(col), F);
+  out.assign(target, Complex());
+  std::copy(H.begin(), H.end(), out.begin());
+  if (method != PcrExtrapolationConstant || target == F)
+    return;
+  RealVector angle(F), unwrapped(F);
+  for (size_t k = 0; k < F; ++k) angle[k] = std::atan2(H[k].imag(), H[k].real());
+  unwrapPhase(int(F), angle.data(), unwrapped.data());
+  // The step divides by the extended count less one, as the check has
+  // always done.
+  const Complex step = phasor((unwrapped[F - 1] - unwrapped[0]) / double(target - 1));
+  Complex value = H[F - 1];
+  for (size_t k = F; k < target; ++k) {
+    value *= step;
+    out[k] = value;
+  }
+}
+
 void pcrExtendFrequencyRange(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
                              int method, RealVector& f_out, PelzoParameterMatrix& out) {
   const size_t F = f.size();
-  const size_t target = std::max(f_out.size(), F);
-  const double df = f[1] - f[0];
-  f_out.resize(target);
-  for (size_t i = 0; i < target; ++i) f_out[i] = i < F ? f[i] : f[F - 1] + double(i - F + 1) * df;
+  f_out = pcrExtendedFrequencies(f, f_out.size());
+  const size_t target = f_out.size();
   const std::uint64_t n = std::uint64_t(N);
   std::vector<double> re(target * n * n, 0.0), im(target * n * n, 0.0);
+  ComplexVector H;
   for (std::uint64_t r = 0; r < n; ++r)
     for (std::uint64_t c = 0; c < n; ++c) {
-      const ComplexVector H = elementValues(matrix, n, r, c, F);
-      for (size_t k = 0; k < F; ++k) {
+      pcrExtendElement(matrix, N, int(r), int(c), F, target, method, H);
+      for (size_t k = 0; k < target; ++k) {
         re[c + n * (r + n * k)] = H[k].real();
         im[c + n * (r + n * k)] = H[k].imag();
-      }
-      if (method != PcrExtrapolationConstant || target == F)
-        continue;
-      RealVector angle(F), unwrapped(F);
-      for (size_t k = 0; k < F; ++k) angle[k] = std::atan2(H[k].imag(), H[k].real());
-      unwrapPhase(int(F), angle.data(), unwrapped.data());
-      // The step divides by the extended count less one, as the check has
-      // always done.
-      const Complex step = phasor((unwrapped[F - 1] - unwrapped[0]) / double(target - 1));
-      Complex value = H[F - 1];
-      for (size_t k = F; k < target; ++k) {
-        value *= step;
-        re[c + n * (r + n * k)] = value.real();
-        im[c + n * (r + n * k)] = value.imag();
       }
     }
   out = matrix;
@@ -121,21 +181,12 @@ void pcrCreatePassiveMatrix(const PelzoParameterMatrix& matrix, int N, PelzoPara
       std::int64_t(F),
       [&](std::int64_t point) {
         const std::uint64_t base = std::uint64_t(point) * n * n;
-        ComplexVector a(n * n), sigma, U, V;
-        for (std::uint64_t r = 0; r < n; ++r)
-          for (std::uint64_t c = 0; c < n; ++c) a[r + c * n] = matrix.getComplex(base + c + n * r);
-        pcrSvd(N, a, sigma, U, V);
-        for (std::uint64_t k = 0; k < n; ++k)
-          if (sigma[k * n + k].real() > 1.0)
-            sigma[k * n + k] = 1.0;
-        for (std::uint64_t r = 0; r < n; ++r)
-          for (std::uint64_t c = 0; c < n; ++c) {
-            Complex sum = 0.0;
-            for (std::uint64_t k = 0; k < n; ++k)
-              sum += U[r * n + k] * sigma[k * n + k] * std::conj(V[c * n + k]);
-            re[base + c + n * r] = sum.real();
-            im[base + c + n * r] = sum.imag();
-          }
+        passivePoint(
+            N, [&](std::uint64_t i) { return matrix.getComplex(base + i); },
+            [&](std::uint64_t i, const Complex& v) {
+              re[base + i] = v.real();
+              im[base + i] = v.imag();
+            });
       },
       pcrWorthParallel(double(F) * n * n * n * 40));
   out.setFreq(matrix.getFreqValues(FrequencyHz), FrequencyHz);
@@ -255,21 +306,99 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     ++target;
     last += df;
   }
-  RealVector u;
-  PelzoParameterMatrix D;
-  {
-    RealVector f_ext(target);
-    PelzoParameterMatrix extended;
-    pcrExtendFrequencyRange(f, matrix, N, extrapolation_method, f_ext, extended);
-    pcrDcExtrapolateMatrix(f_ext, extended, N, u, D);
-  }
-  PelzoParameterMatrix P;
-  pcrCreatePassiveMatrix(D, N, P);
-
+  // The matrix D on the uniform grid from DC is made one element at a time: the element
+  // continued to the target count, extended down to DC and resampled. Only the grid points
+  // below the first input frequency depend on the other elements (their singular values are
+  // clipped): they are kept for the whole matrix.
+  const RealVector f_ext = pcrExtendedFrequencies(f, target);
+  PCR_HARD_ASSERT(f_ext.size() >= 2);
+  PCR_HARD_ASSERT(f_ext[1] - f_ext[0] != 0);
+  const RealVector u = pcrUniformGrid(f_ext);
   const std::uint64_t n = std::uint64_t(N);
   const std::uint64_t elements = n * n;
   const std::uint64_t F = u.size();
   const std::uint64_t M = 2 * F - 1;
+  const auto gridElement = [&](std::uint64_t r, std::uint64_t c, ComplexVector& out) {
+    ComplexVector extended;
+    pcrExtendElement(matrix, N, int(r), int(c), F_in, target, extrapolation_method, extended);
+    pcrDcExtrapolateElement(f_ext, std::move(extended), u, out);
+  };
+  const bool grid_parallel = pcrWorthParallel(double(elements) * double(target + F) * 40);
+
+  // The whole D once, for the passive model, which decomposes every grid point. It is held in
+  // blocks of points, each released as soon as its points are decomposed, so D and the
+  // passive model P together take little more than one of them.
+  const std::uint64_t block_points = std::max<std::uint64_t>(1, (F + 63) / 64);
+  const std::uint64_t blocks = (F + block_points - 1) / block_points;
+  std::vector<RealVector> d_re(blocks), d_im(blocks);
+  for (std::uint64_t b = 0; b < blocks; ++b) {
+    const std::uint64_t count = std::min(block_points, F - b * block_points);
+    d_re[b].resize(count * elements);
+    d_im[b].resize(count * elements);
+  }
+  const auto pointRe = [&](std::uint64_t k) {
+    return d_re[k / block_points].data() + (k % block_points) * elements;
+  };
+  const auto pointIm = [&](std::uint64_t k) {
+    return d_im[k / block_points].data() + (k % block_points) * elements;
+  };
+  pcrParallelLoop(
+      std::int64_t(elements),
+      [&](std::int64_t e) {
+        const std::uint64_t r = std::uint64_t(e) / n;
+        const std::uint64_t c = std::uint64_t(e) % n;
+        ComplexVector values;
+        gridElement(r, c, values);
+        for (std::uint64_t k = 0; k < F; ++k) {
+          pointRe(k)[c + n * r] = values[k].real();
+          pointIm(k)[c + n * r] = values[k].imag();
+        }
+      },
+      grid_parallel);
+  // The extrapolated points may be no more active than the first measured point.
+  const double clip = std::max(pcrMatrixNorm2ComplexAtFrequencyPoint(matrix), 1.0);
+  const std::uint64_t below = pcrExtrapolatedPointCount(f_ext, u);
+  if (N > 0 && below > 0)
+    pcrParallelLoop(
+        std::int64_t(below),
+        [&](std::int64_t i) {
+          pcrClipExtrapolatedPoint(N, clip, pointRe(std::uint64_t(i)), pointIm(std::uint64_t(i)));
+        },
+        pcrWorthParallel(double(below) * double(elements) * double(n) * 40));
+  RealVector low_re(below * elements), low_im(below * elements);
+  for (std::uint64_t k = 0; k < below; ++k) {
+    std::copy(pointRe(k), pointRe(k) + elements, low_re.begin() + std::ptrdiff_t(k * elements));
+    std::copy(pointIm(k), pointIm(k) + elements, low_im.begin() + std::ptrdiff_t(k * elements));
+  }
+  // D's element (r, c) on the grid, as the whole matrix holds it.
+  const auto elementOfD = [&](std::uint64_t r, std::uint64_t c, ComplexVector& out) {
+    gridElement(r, c, out);
+    for (std::uint64_t k = 0; k < below; ++k)
+      out[k] = Complex(low_re[c + n * (r + n * k)], low_im[c + n * (r + n * k)]);
+  };
+
+  // The passive model, kept per element: each element's values are released once its
+  // response is made.
+  std::vector<ComplexVector> passive_model(elements, ComplexVector(F));
+  for (std::uint64_t b = 0; b < blocks; ++b) {
+    const std::uint64_t first = b * block_points;
+    const std::uint64_t count = d_re[b].size() / std::max<std::uint64_t>(elements, 1);
+    pcrParallelLoop(
+        std::int64_t(count),
+        [&](std::int64_t i) {
+          const std::uint64_t base = std::uint64_t(i) * elements;
+          const std::uint64_t k = first + std::uint64_t(i);
+          passivePoint(
+              N, [&](std::uint64_t j) { return Complex(d_re[b][base + j], d_im[b][base + j]); },
+              [&](std::uint64_t j, const Complex& v) {
+                passive_model[j][k] = v;  // j = c + N*r, the element index r*N + c
+              });
+        },
+        pcrWorthParallel(double(count) * double(elements) * double(n) * 40));
+    RealVector().swap(d_re[b]);
+    RealVector().swap(d_im[b]);
+  }
+
   const double dt = pcrTimeStep(u);
   // Pulse spectra depend only on shape, length, step, rate and rise: made
   // once, read by every element.
@@ -282,6 +411,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   RealVector passivity_difference(elements), causality_difference(elements),
       reciprocity_difference(elements);
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
+  std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
   const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
 
   // One element per iteration: its causal model and delay, the responses of
@@ -292,7 +422,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       [&](std::int64_t e) {
         const std::uint64_t r = std::uint64_t(e) / n;
         const std::uint64_t c = std::uint64_t(e) % n;
-        const ComplexVector H = elementValues(D, n, r, c, F);
+        ComplexVector H;
+        elementOfD(r, c, H);
         ComplexVector H_causal = H;
         for (Complex& v : H_causal)
           if (std::abs(v) == 0.0)
@@ -302,12 +433,15 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         double delay = 0.0;
         pcrGetCausalModelWithPulse(u, H_causal, rate, rise, delay_pulse, G, grid, delay);
         PCR_HARD_ASSERT(G.size() == F);
+        ComplexVector().swap(H_causal);
 
-        ComplexVector work;
+        ComplexVector work, transposed;
         RealVector yD, yT, yP, yC;
         pcrSpectrumPulseResponse(H, filter, pulse, yD, work);
-        pcrSpectrumPulseResponse(elementValues(D, n, c, r, F), filter, pulse, yT, work);
-        pcrSpectrumPulseResponse(elementValues(P, n, r, c, F), filter, pulse, yP, work);
+        elementOfD(c, r, transposed);
+        pcrSpectrumPulseResponse(transposed, filter, pulse, yT, work);
+        ComplexVector().swap(transposed);
+        pcrSpectrumPulseResponse(passive_model[e], filter, pulse, yP, work);
         pcrSpectrumPulseResponse(G, filter, pulse, yC, work);
 
         causality_difference[e] = pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate,
@@ -320,23 +454,14 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         passive[e] = centredHalved(yP);
         causal[e] = centredHalved(yC);
 
-        // The causal model at the input's points, resampled as the matrix
-        // library resamples.
-        PelzoParameterMatrix one;
-        one.setNumPorts(1);
-        one.setFreq(u, FrequencyHz);
-        std::vector<double> gre(F), gim(F);
-        for (std::uint64_t k = 0; k < F; ++k) {
-          gre[k] = G[k].real();
-          gim[k] = G[k].imag();
-        }
-        one.setReIm(std::move(gre), std::move(gim));
-        one.interpolate(f_in_hz);
-        for (std::uint64_t k = 0; k < F_in; ++k) {
-          const Complex v = one.getComplex(k);
-          causal_re[c + n * (r + n * k)] = v.real();
-          causal_im[c + n * (r + n * k)] = v.imag();
-        }
+        // The causal and the passive model at the input's points.
+        resampleElement(u, G, f_in_hz, c + n * r, elements, causal_re, causal_im);
+        resampleElement(u, passive_model[e], f_in_hz, c + n * r, elements, passive_re, passive_im);
+        ComplexVector().swap(passive_model[e]);
+        // The working arrays of an element lie between the records of the elements before it
+        // in the threads' heaps; the allocator keeps such holes as its own unless told, and
+        // over the elements they would add up to about as much as the records themselves.
+        malloc_trim(0);
       },
       pcrWorthParallel(double(elements) * double(M) * 100));
 
@@ -364,9 +489,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     }
 
   // The model networks at the input's points with the input's description.
-  P.interpolate(f_in_hz);
-  setModel(passivity, withValues(matrix, P.getReValues(), P.getImValues()));
-  P = PelzoParameterMatrix();
+  setModel(passivity, withValues(matrix, std::move(passive_re), std::move(passive_im)));
   setModel(causality, withValues(matrix, std::move(causal_re), std::move(causal_im)));
   PelzoParameterMatrix transposed;
   pcrCreateReciprocalMatrix(matrix, N, transposed);

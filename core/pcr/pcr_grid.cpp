@@ -143,6 +143,49 @@ RealVector pcrUniformGrid(const RealVector& f) {
   return new_freq_interp;
 }
 
+void pcrDcExtrapolateElement(const RealVector& f, ComplexVector H, const RealVector& g,
+                             ComplexVector& out) {
+  RealVector f_ext;
+  ComplexVector H_ext;
+  if (f[0] != 0.0) {
+    pcrDcExtrapolation(f, H, f_ext, H_ext);
+  } else {
+    f_ext = f;
+    H_ext = std::move(H);
+    H_ext[0] = Complex(H_ext[0].real(), 0.0);
+  }
+  out.assign(g.size(), Complex());
+  pcrInterpolateResponse(f_ext, H_ext, g, out);
+}
+
+size_t pcrExtrapolatedPointCount(const RealVector& f, const RealVector& g) {
+  const size_t clipped = std::min(f.size(), g.size());
+  size_t below = 0;
+  while (below < clipped && g[below] < f[0]) ++below;
+  return below;
+}
+
+void pcrClipExtrapolatedPoint(int N, double clip, double* re, double* im) {
+  const std::uint64_t n = std::uint64_t(N);
+  ComplexVector a(n * n), sigma, U, V;
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t c = 0; c < n; ++c) a[r + c * n] = Complex(re[c + n * r], im[c + n * r]);
+  pcrSvd(N, a, sigma, U, V);
+  for (std::uint64_t k = 0; k < n; ++k) {
+    Complex& s = sigma[k * n + k];
+    if (std::abs(s) > clip)
+      s = clip;
+  }
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t c = 0; c < n; ++c) {
+      Complex sum = 0.0;
+      for (std::uint64_t k = 0; k < n; ++k)
+        sum += U[r * n + k] * sigma[k * n + k] * std::conj(V[c * n + k]);
+      re[c + n * r] = sum.real();
+      im[c + n * r] = sum.imag();
+    }
+}
+
 void pcrDcExtrapolateMatrix(const RealVector& f, const PelzoParameterMatrix& matrix, int N,
                             RealVector& grid, PelzoParameterMatrix& out) {
   const double d = pcrMatrixNorm2ComplexAtFrequencyPoint(matrix);
@@ -161,17 +204,8 @@ void pcrDcExtrapolateMatrix(const RealVector& f, const PelzoParameterMatrix& mat
         const std::uint64_t c = std::uint64_t(e) % n;
         ComplexVector H(F);
         for (size_t k = 0; k < F; ++k) H[k] = matrix.getComplex(c + n * (r + n * k));
-        RealVector f_ext;
-        ComplexVector H_ext;
-        if (f[0] != 0.0) {
-          pcrDcExtrapolation(f, H, f_ext, H_ext);
-        } else {
-          f_ext = f;
-          H_ext = std::move(H);
-          H_ext[0] = Complex(H_ext[0].real(), 0.0);
-        }
-        ComplexVector resampled(G);
-        pcrInterpolateResponse(f_ext, H_ext, g, resampled);
+        ComplexVector resampled;
+        pcrDcExtrapolateElement(f, std::move(H), g, resampled);
         for (size_t k = 0; k < G; ++k) {
           re[c + n * (r + n * k)] = resampled[k].real();
           im[c + n * (r + n * k)] = resampled[k].imag();
@@ -182,35 +216,15 @@ void pcrDcExtrapolateMatrix(const RealVector& f, const PelzoParameterMatrix& mat
   // Points that exist only through the extrapolation may be no more active
   // than the first measured point. Each point reads its own values only.
   const double clip = std::max(d, 1.0);
-  const size_t clipped = std::min(F, G);
-  size_t below = 0;
-  while (below < clipped && g[below] < f[0]) ++below;
-  if (N > 0 && below > 0) {
+  const size_t below = pcrExtrapolatedPointCount(f, g);
+  if (N > 0 && below > 0)
     pcrParallelLoop(
         std::int64_t(below),
         [&](std::int64_t i) {
           const size_t base = size_t(i) * n * n;
-          ComplexVector a(n * n), sigma, U, V;
-          for (std::uint64_t r = 0; r < n; ++r)
-            for (std::uint64_t c = 0; c < n; ++c)
-              a[r + c * n] = Complex(re[base + c + n * r], im[base + c + n * r]);
-          pcrSvd(N, a, sigma, U, V);
-          for (std::uint64_t k = 0; k < n; ++k) {
-            Complex& s = sigma[k * n + k];
-            if (std::abs(s) > clip)
-              s = clip;
-          }
-          for (std::uint64_t r = 0; r < n; ++r)
-            for (std::uint64_t c = 0; c < n; ++c) {
-              Complex sum = 0.0;
-              for (std::uint64_t k = 0; k < n; ++k)
-                sum += U[r * n + k] * sigma[k * n + k] * std::conj(V[c * n + k]);
-              re[base + c + n * r] = sum.real();
-              im[base + c + n * r] = sum.imag();
-            }
+          pcrClipExtrapolatedPoint(N, clip, re.data() + base, im.data() + base);
         },
         pcrWorthParallel(double(below) * n * n * n * 40));
-  }
 
   out.setFreq(g, FrequencyHz);
   out.setNumPorts(N);
