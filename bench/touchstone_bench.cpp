@@ -3,12 +3,16 @@
 // loop over the same numbers.
 //   build/bench/orim_bench --benchmark_filter=Touchstone
 
+#include "core/port_network/port_network.h"
 #include "libraries/sparameters/touchstone_reader.h"
 #include "libraries/sparameters/touchstone_writer.h"
 #include "libraries/support/errors.h"
 #include "testing/thread_count.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <charconv>
 #include <cstring>
@@ -145,5 +149,68 @@ void BM_TouchstoneReadWrite16Port(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TouchstoneReadWrite16Port)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The path a script takes, loadBlockFromFile and then saveMatrixToTouchstone: a port network
+// loads the file and saves its matrix as stored. Compare with BM_TouchstonePlainFloorReadWrite
+// of the same run. The argument is the thread count.
+void scriptPathLoadSave(benchmark::State& state, const QByteArray& text, const QString& name) {
+  orim_test::ThreadCountScope threads(int(state.range(0)));
+  QTemporaryDir folder;
+  const QString input = folder.filePath(name);
+  const QString output = folder.filePath(QStringLiteral("out_") + name);
+  QFile file(input);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+    state.SkipWithError("cannot write the input file");
+  file.close();
+  for (auto _ : state) {
+    Core::PortNetwork network;
+    if (!network.loadMatrixFromTouchstone(input).isEmpty())
+      state.SkipWithError("load failed");
+    if (!network.saveMatrixToTouchstone(output, false, Core::PortNetwork::ExportAsStored).isEmpty())
+      state.SkipWithError("save failed");
+  }
+  QFile written(output);
+  if (!written.open(QIODevice::ReadOnly) || written.readAll() != text)
+    state.SkipWithError("the saved file differs from the file loaded");
+  state.SetBytesProcessed(int64_t(state.iterations()) * text.size());
+}
+
+void BM_TouchstoneScriptPath16Port(benchmark::State& state) {
+  scriptPathLoadSave(state, benchText(), QStringLiteral("bench.s16p"));
+}
+BENCHMARK(BM_TouchstoneScriptPath16Port)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// A 4-port of 201 points (about 60 KB), the size most scripts handle, beside its own floor.
+const QByteArray& smallText() {
+  static const QByteArray text = [] {
+    PelzoParameterMatrix matrix;
+    const size_t ports = 4, points = 201;
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> re(ports * ports * points), im(re.size()), freq(points);
+    for (size_t i = 0; i < re.size(); ++i) {
+      re[i] = value(random);
+      im[i] = value(random);
+    }
+    for (size_t p = 0; p < points; ++p) freq[p] = 1e8 * double(p + 1);
+    matrix.setNumPorts(int(ports));
+    matrix.setFreq(freq, 0);
+    matrix.setReIm(re, im);
+    return writeTouchstone(matrix);
+  }();
+  return text;
+}
+
+void BM_TouchstoneScriptPathSmall(benchmark::State& state) {
+  scriptPathLoadSave(state, smallText(), QStringLiteral("small.s4p"));
+}
+BENCHMARK(BM_TouchstoneScriptPathSmall)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_TouchstonePlainFloorReadWriteSmall(benchmark::State& state) {
+  const QByteArray& text = smallText();
+  std::vector<char> out;
+  for (auto _ : state) benchmark::DoNotOptimize(plainWrite(plainRead(text), out));
+}
+BENCHMARK(BM_TouchstonePlainFloorReadWriteSmall)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,8 @@
 
 #include <new>
 
+#include <omp.h>
+
 namespace Core {
 
 namespace {
@@ -45,6 +47,23 @@ QString readerMessage(TouchstoneResult result, const TouchstoneData& data) {
   }
 }
 
+// Why the matrix cannot be written as Touchstone data as it stands; empty when it can.
+QString exportRefusal(const PelzoParameterMatrix& matrix) {
+  // A Touchstone file holds frequency data only; time responses would be
+  // written as a file without data.
+  if (matrix.getParameterType() == ParameterTime)
+    return tr("Cannot save matrix: A time-domain network cannot be saved as Touchstone data.");
+  // A positive unit factor keeps the order, so the stored points tell.
+  const std::vector<double>& freq = matrix.getFreq();
+  // Repeated points too: a reader takes a frequency that does not rise
+  // for the start of noise data.
+  for (size_t i = 1; i < freq.size(); ++i) {
+    if (!(freq[i - 1] < freq[i]))
+      return tr("Cannot save matrix: Frequency points not ordered.");
+  }
+  return QString();
+}
+
 }  // namespace
 
 QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
@@ -53,7 +72,8 @@ QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
   // A FIFO or device in the file's place is refused, never waited on.
   QByteArray text;
   bool open_failed = false;
-  const QString read_error = readRegularFile(file, text, kRegularFileReadLimit, &open_failed);
+  const QString read_error =
+      readRegularFile(file, text, kRegularFileReadLimit, &open_failed, omp_get_max_threads());
   if (open_failed)
     return read_error;
   if (!read_error.isEmpty()) {
@@ -110,18 +130,9 @@ QString PortNetwork::loadMatrixFromTouchstone(const QString& file) {
 
 QString PortNetwork::exportMatrixToTouchstoneString(QByteArray& out, int mode) const {
   try {
-    // A Touchstone file holds frequency data only; time responses would be
-    // written as a file without data.
-    if (matrix_.getParameterType() == ParameterTime)
-      return tr("Cannot save matrix: A time-domain network cannot be saved as Touchstone data.");
-    // A positive unit factor keeps the order, so the stored points tell.
-    const std::vector<double>& freq = matrix_.getFreq();
-    // Repeated points too: a reader takes a frequency that does not rise
-    // for the start of noise data.
-    for (size_t i = 1; i < freq.size(); ++i) {
-      if (!(freq[i - 1] < freq[i]))
-        return tr("Cannot save matrix: Frequency points not ordered.");
-    }
+    const QString refusal = exportRefusal(matrix_);
+    if (!refusal.isEmpty())
+      return refusal;
     switch (mode) {
       case ExportAsStored:
         out = writeTouchstone(matrix_);
@@ -157,15 +168,36 @@ QString PortNetwork::exportMatrixToTouchstoneString(QByteArray& out, int mode) c
 }
 
 QString PortNetwork::saveMatrixToTouchstone(const QString& file, bool adopt_file, int mode) {
-  QByteArray data;
-  const QString message = exportMatrixToTouchstoneString(data, mode);
-  if (!message.isEmpty())
-    return message;
-  debug_send_to_stream(DebugLevel::Dump,
-                       formatFunctionName("Core::PortNetwork::saveMatrixToTouchstone", true) +
-                           "Saving block \"" + name_.toUtf8() + "\" to \"" + file.toUtf8() + "\".",
-                       DebugDestination::Default);
-  const QString result = saveDataToFile(file, data.constData(), data.size());
+  const auto logSaving = [&] {
+    debug_send_to_stream(DebugLevel::Dump,
+                         formatFunctionName("Core::PortNetwork::saveMatrixToTouchstone", true) +
+                             "Saving block \"" + name_.toUtf8() + "\" to \"" + file.toUtf8() +
+                             "\".",
+                         DebugDestination::Default);
+  };
+  QString result;
+  if (mode == ExportAsStored) {
+    // The text goes to the file as it is formatted: a large network's text is never held
+    // whole, and writing it overlaps making it.
+    const QString refusal = exportRefusal(matrix_);
+    if (!refusal.isEmpty())
+      return refusal;
+    logSaving();
+    try {
+      result = saveProducedDataToFile(file, [&](const SaveWriter& write) {
+        writeTouchstone(matrix_, [&](const char* data, size_t size) { write(data, qint64(size)); });
+      });
+    } catch (const std::exception& error) {
+      return QString::fromStdString(getExceptionMessages(error));
+    }
+  } else {
+    QByteArray data;
+    const QString message = exportMatrixToTouchstoneString(data, mode);
+    if (!message.isEmpty())
+      return message;
+    logSaving();
+    result = saveDataToFile(file, data.constData(), data.size());
+  }
   if (adopt_file && result.isEmpty()) {
     matrix_file_ = file;
     matrix_file_type_ = MatrixFileTouchstone;

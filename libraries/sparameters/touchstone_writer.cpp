@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,7 +145,10 @@ QByteArray writeTouchstoneOptionLine(const PelzoParameterMatrix& matrix) {
   return line;
 }
 
-QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
+namespace {
+
+// The comment, port definition and option lines with the blank line after them.
+QByteArray touchstoneHeader(const PelzoParameterMatrix& matrix) {
   QByteArray out;
   const std::string& comment = matrix.getComment();
   if (!comment.empty()) {
@@ -192,6 +196,17 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
   out += writeTouchstoneOptionLine(matrix);
   out += '\n';
 
+  return out;
+}
+
+// The network data of every point after the header, written through `output`: the in-memory
+// text appends to a byte array, a save hands the pieces to a file as they are formatted.
+// Output offers begin(header, bound) with the upper bound of the text to come, serialPoint(
+// bound) giving room for one point's text and used(end) after it, and round(buffers, lengths,
+// count) for the blocks of one parallel round in order.
+template <class Output>
+void writeTouchstoneData(const PelzoParameterMatrix& matrix, Output& output) {
+  const pelzo_int32 num_ports = matrix.getNumPorts();
   const size_t n = size_t(std::max(num_ports, 0));
   const size_t block = n * n;
   const std::vector<double>& freq = matrix.getFreq();
@@ -201,24 +216,15 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
   size_t points = freq.size();
   if (block > 0)
     points = std::min({points, first.size() / block, second.size() / block});
-  if (points == 0)
-    return out;
+  if (points == 0) {
+    output.begin(0);
+    return;
+  }
 
   // Upper bound of one point's text: every number at its longest with its
   // blank, plus one line feed per line.
   const size_t point_bound = (1 + 2 * block) * (kMaxNumberChars + 1) + block + 2;
-  size_t pos = size_t(out.size());
-  // A byte array holds a little less than 2 GiB.
-  const size_t limit = size_t(INT_MAX) - 4096;
-  auto reserve = [&](size_t needed) {
-    if (needed <= size_t(out.size()))
-      return;
-    if (needed > limit) {
-      PELZO_THROW_RUNTIME_ERROR("The Touchstone text of this matrix is too large.");
-    }
-    out.resize(int(std::min(std::max(needed, size_t(out.size()) * 2), limit)));
-  };
-  reserve(std::min(pos + points * point_bound, limit));
+  output.begin(points * point_bound);
 
   const double* freq_values = freq.data();
   const double* re_values = first.data();
@@ -268,7 +274,6 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
     std::vector<std::vector<char>> buffers(round_blocks,
                                            std::vector<char>(block_points * point_bound));
     std::vector<size_t> lengths(round_blocks);
-    std::vector<size_t> offsets(round_blocks + 1);
     for (size_t round_begin = 0; round_begin < points; round_begin += round_blocks * block_points) {
       const size_t blocks =
           std::min(round_blocks, (points - round_begin + block_points - 1) / block_points);
@@ -281,23 +286,133 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
         for (size_t p = begin; p < end; ++p) w = writePoint(p, w);
         lengths[size_t(b)] = size_t(w - start);
       }
-      // The copies go out in parallel too: they are a pass over the whole
-      // text, and the first touch of each page of the output costs as much.
-      offsets[0] = pos;
-      for (size_t b = 0; b < blocks; ++b) offsets[b + 1] = offsets[b] + lengths[b];
-      reserve(offsets[blocks]);
-      char* const text = out.data();
-#pragma omp parallel for schedule(dynamic, 1)
-      for (long long b = 0; b < (long long)blocks; ++b)
-        std::memcpy(text + offsets[size_t(b)], buffers[size_t(b)].data(), lengths[size_t(b)]);
-      pos = offsets[blocks];
+      output.round(buffers, lengths, blocks);
     }
   } else {
-    for (size_t p = 0; p < points; ++p) {
-      reserve(pos + point_bound);
-      pos = size_t(writePoint(p, out.data() + pos) - out.data());
-    }
+    for (size_t p = 0; p < points; ++p) output.used(writePoint(p, output.serialPoint(point_bound)));
   }
-  out.resize(int(pos));
-  return out;
+  output.end();
+}
+
+// The whole text in one byte array.
+class ByteArrayOutput {
+ public:
+  explicit ByteArrayOutput(QByteArray header) : out_(std::move(header)) {}
+
+  void begin(size_t bound) {
+    pos_ = size_t(out_.size());
+    reserve(std::min(pos_ + bound, kLimit));
+  }
+  char* serialPoint(size_t bound) {
+    reserve(pos_ + bound);
+    return out_.data() + pos_;
+  }
+  void used(char* end) { pos_ = size_t(end - out_.data()); }
+  void round(std::vector<std::vector<char>>& buffers, const std::vector<size_t>& lengths,
+             size_t blocks) {
+    // The copies go out in parallel too: they are a pass over the whole
+    // text, and the first touch of each page of the output costs as much.
+    std::vector<size_t> offsets(blocks + 1);
+    offsets[0] = pos_;
+    for (size_t b = 0; b < blocks; ++b) offsets[b + 1] = offsets[b] + lengths[b];
+    reserve(offsets[blocks]);
+    char* const text = out_.data();
+#pragma omp parallel for schedule(dynamic, 1)
+    for (long long b = 0; b < (long long)blocks; ++b)
+      std::memcpy(text + offsets[size_t(b)], buffers[size_t(b)].data(), lengths[size_t(b)]);
+    pos_ = offsets[blocks];
+  }
+  void end() {
+    out_.resize(int(pos_));
+  }
+  QByteArray take() {
+    return std::move(out_);
+  }
+
+ private:
+  // A byte array holds a little less than 2 GiB.
+  static constexpr size_t kLimit = size_t(INT_MAX) - 4096;
+  void reserve(size_t needed) {
+    if (needed <= size_t(out_.size()))
+      return;
+    if (needed > kLimit) {
+      PELZO_THROW_RUNTIME_ERROR("The Touchstone text of this matrix is too large.");
+    }
+    out_.resize(int(std::min(std::max(needed, size_t(out_.size()) * 2), kLimit)));
+  }
+
+  QByteArray out_;
+  size_t pos_ = 0;
+};
+
+// The text handed to a sink piece by piece. A round's blocks go to the sink on a thread of
+// their own while the next round is formatted, so writing a file overlaps the formatting;
+// two sets of buffers take turns.
+class SinkOutput {
+ public:
+  explicit SinkOutput(const TouchstoneSink& sink) : sink_(sink) {}
+  ~SinkOutput() {
+    if (pending_.valid())
+      pending_.wait();
+  }
+
+  void begin(size_t) {}
+  char* serialPoint(size_t bound) {
+    if (serial_.size() - serial_used_ < bound) {
+      flushSerial();
+      if (serial_.size() < bound)
+        serial_.resize(std::max(bound, kSerialChars));
+    }
+    return serial_.data() + serial_used_;
+  }
+  void used(char* end) { serial_used_ = size_t(end - serial_.data()); }
+  void round(std::vector<std::vector<char>>& buffers, const std::vector<size_t>& lengths,
+             size_t blocks) {
+    if (pending_.valid())
+      pending_.get();
+    // The formatted round moves to the writer; its other set comes back for the next round.
+    spare_buffers_.swap(buffers);
+    spare_lengths_ = lengths;
+    if (buffers.size() != spare_buffers_.size())
+      buffers.assign(spare_buffers_.size(), std::vector<char>(spare_buffers_.front().size()));
+    pending_ = std::async(std::launch::async, [this, blocks] {
+      for (size_t b = 0; b < blocks; ++b) sink_(spare_buffers_[b].data(), spare_lengths_[b]);
+    });
+  }
+  void end() {
+    if (pending_.valid())
+      pending_.get();
+    flushSerial();
+  }
+
+ private:
+  static constexpr size_t kSerialChars = size_t(1) << 20;
+  void flushSerial() {
+    if (serial_used_ > 0)
+      sink_(serial_.data(), serial_used_);
+    serial_used_ = 0;
+  }
+
+  const TouchstoneSink& sink_;
+  std::vector<char> serial_;
+  size_t serial_used_ = 0;
+  std::vector<std::vector<char>> spare_buffers_;
+  std::vector<size_t> spare_lengths_;
+  std::future<void> pending_;
+};
+
+}  // namespace
+
+QByteArray writeTouchstone(const PelzoParameterMatrix& matrix) {
+  ByteArrayOutput output(touchstoneHeader(matrix));
+  writeTouchstoneData(matrix, output);
+  return output.take();
+}
+
+void writeTouchstone(const PelzoParameterMatrix& matrix, const TouchstoneSink& sink) {
+  const QByteArray header = touchstoneHeader(matrix);
+  if (!header.isEmpty())
+    sink(header.constData(), size_t(header.size()));
+  SinkOutput output(sink);
+  writeTouchstoneData(matrix, output);
 }

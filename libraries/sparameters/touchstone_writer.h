@@ -6,9 +6,17 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 // The whole file text of a valid matrix. Values are written as stored, in the
 // matrix's own data format and frequency unit.
 QByteArray writeTouchstone(const PelzoParameterMatrix& matrix);
+
+// The same text handed to `sink` in consecutive pieces, without ever holding all of it: a save
+// writes the pieces to its file as they come. The sink may be called on another thread than
+// the caller's, never on two at once; an exception it throws leaves through this function.
+using TouchstoneSink = std::function<void(const char* data, size_t size)>;
+void writeTouchstone(const PelzoParameterMatrix& matrix, const TouchstoneSink& sink);
 
 // "# GHz S RI R 50" and its line feed.
 QByteArray writeTouchstoneOptionLine(const PelzoParameterMatrix& matrix);

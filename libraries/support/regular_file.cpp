@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,9 +39,32 @@ class Descriptor {
   int fd_;
 };
 
+// Files below this size are read in one piece: a thread costs more than it saves.
+constexpr qint64 kParallelReadBytes = qint64(16) << 20;
+
+// Reads `size` bytes at `offset` into `to`; the count read (short at the end of the file), or
+// -1 with the error in `error`.
+qint64 readAt(int fd, char* to, qint64 offset, qint64 size, int& error) {
+  qint64 done = 0;
+  while (done < size) {
+    const ssize_t got = ::pread(fd, to + done, size_t(size - done), off_t(offset + done));
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      error = errno;
+      return -1;
+    }
+    if (got == 0)
+      break;
+    done += got;
+  }
+  return done;
+}
+
 }  // namespace
 
-QString readRegularFile(const QString& path, QByteArray& out, qint64 max_bytes, bool* open_failed) {
+QString readRegularFile(const QString& path, QByteArray& out, qint64 max_bytes, bool* open_failed,
+                        int threads) {
   if (open_failed != nullptr)
     *open_failed = false;
   // Non-blocking: opening a FIFO for reading must not wait for a writer.
@@ -58,17 +84,28 @@ QString readRegularFile(const QString& path, QByteArray& out, qint64 max_bytes, 
     return tr("The file is larger than %1 bytes.").arg(max_bytes);
   QByteArray bytes;
   bytes.resize(int(info.st_size));
+  const qint64 size = info.st_size;
+  const qint64 pieces =
+      size < kParallelReadBytes ? 1 : std::min<qint64>(std::max(threads, 1), size >> 20);
+  const qint64 piece = (size + pieces - 1) / std::max<qint64>(pieces, 1);
+  std::vector<qint64> got(size_t(pieces), 0);
+  std::vector<int> errors(size_t(pieces), 0);
+  const auto readPiece = [&](qint64 i) {
+    const qint64 offset = i * piece;
+    const qint64 count = std::max<qint64>(0, std::min(piece, size - offset));
+    got[size_t(i)] = readAt(fd.get(), bytes.data() + offset, offset, count, errors[size_t(i)]);
+  };
+  std::vector<std::thread> helpers;
+  for (qint64 i = 1; i < pieces; ++i) helpers.emplace_back(readPiece, i);
+  readPiece(0);
+  for (std::thread& helper : helpers) helper.join();
   qint64 done = 0;
-  while (done < info.st_size) {
-    const ssize_t got = ::read(fd.get(), bytes.data() + done, size_t(info.st_size - done));
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return systemError(errno);
-    }
-    if (got == 0)
+  for (qint64 i = 0; i < pieces; ++i) {
+    if (got[size_t(i)] < 0)
+      return systemError(errors[size_t(i)]);
+    done = i * piece + got[size_t(i)];
+    if (got[size_t(i)] < std::min(piece, size - i * piece))
       break;  // the file shrank meanwhile
-    done += got;
   }
   bytes.resize(int(done));
   out = std::move(bytes);

@@ -13,8 +13,14 @@ constexpr qint64 kRegularFileReadLimit = qint64(0x7fffffff) - 4096;
 // the reason: the file cannot be opened, is no regular file, is larger than
 // `max_bytes`, or a read failed. `open_failed` (optional) tells the first of
 // these from the others.
+//
+// With `threads` above 1, a large file is read in that many pieces at once: copying a file of
+// a hundred megabytes out of the page cache and touching the pages of its buffer takes tens of
+// milliseconds on one core. A file that shrinks meanwhile gives the bytes before the first
+// piece that came short, as a serial read gives the bytes before the end it met.
 QString readRegularFile(const QString& path, QByteArray& out,
-                        qint64 max_bytes = kRegularFileReadLimit, bool* open_failed = nullptr);
+                        qint64 max_bytes = kRegularFileReadLimit, bool* open_failed = nullptr,
+                        int threads = 1);
 
 // What stands at the path when it is no regular file: "a folder", "a FIFO (named pipe)",
 // "a device", "a socket" (translated); empty for a regular file, a missing path or one that

@@ -15,9 +15,13 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+
+// Bytes of a save after which their writeback is started.
+constexpr qint64 kSaveWritebackBytes = qint64(8) << 20;
 
 QString saveError(const QString& reason) {
   return QCoreApplication::translate("QObject", "Cannot save to file: ") + reason;
@@ -31,6 +35,13 @@ QString saveDataToFile(const QString& file_name, const char* data, qint64 size,
     size = data != nullptr ? static_cast<qint64>(std::strlen(data)) : 0;
   if (data == nullptr)
     size = 0;
+  return saveProducedDataToFile(
+      file_name, [&](const SaveWriter& write) { write(data, size); }, create_folders);
+}
+
+QString saveProducedDataToFile(const QString& file_name,
+                               const std::function<void(const SaveWriter&)>& produce,
+                               bool create_folders) {
   // A failure here shows when the file is opened.
   if (create_folders)
     QDir().mkpath(QFileInfo(file_name).absolutePath());
@@ -42,26 +53,48 @@ QString saveDataToFile(const QString& file_name, const char* data, qint64 size,
   QSaveFile file(file_name);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return saveError(file.errorString());
-  qint64 written = 0;
-  while (written < size) {
-    errno = 0;
-    const qint64 count = file.write(data + written, size - written);
-    if (count <= 0) {
-      // A write the system cut short sets no error of the file's own.
-      const int write_errno = errno;
-      const QString error = file.error() != QFileDevice::NoError || write_errno == 0
-                                ? file.errorString()
-                                : QString::fromLocal8Bit(std::strerror(write_errno));
-      file.cancelWriting();
-      return saveError(error);
+  QString error;
+  qint64 total = 0;
+  qint64 unsynced = 0;
+  const SaveWriter write = [&](const char* piece, qint64 size) {
+    qint64 written = 0;
+    while (error.isEmpty() && written < size) {
+      errno = 0;
+      const qint64 count = file.write(piece + written, size - written);
+      if (count <= 0) {
+        // A write the system cut short sets no error of the file's own.
+        const int write_errno = errno;
+        error = file.error() != QFileDevice::NoError || write_errno == 0
+                    ? file.errorString()
+                    : QString::fromLocal8Bit(std::strerror(write_errno));
+        return;
+      }
+      written += count;
     }
-    written += count;
+    total += written;
+    unsynced += written;
+    // Pages written so far start on their way to the disk while the rest is still being
+    // made, so that the closing fsync waits only for the last of them.
+    if (error.isEmpty() && unsynced >= kSaveWritebackBytes) {
+      ::sync_file_range(file.handle(), total - unsynced, unsynced, SYNC_FILE_RANGE_WRITE);
+      unsynced = 0;
+    }
+  };
+  try {
+    produce(write);
+  } catch (...) {
+    file.cancelWriting();
+    throw;
+  }
+  if (!error.isEmpty()) {
+    file.cancelWriting();
+    return saveError(error);
   }
   // Space the file system only claims on the way to the disk fails here.
   if (::fsync(file.handle()) != 0) {
-    const QString error = QString::fromLocal8Bit(std::strerror(errno));
+    const QString fsync_error = QString::fromLocal8Bit(std::strerror(errno));
     file.cancelWriting();
-    return saveError(error);
+    return saveError(fsync_error);
   }
   if (!file.commit())
     return saveError(file.errorString());

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // Writes size bytes (size -1: up to the first zero byte) to the file, creating its folder
 // with all missing parents unless create_folders is false, and replacing an existing file
 // only once every byte is written (a failed save, a full disk among them, keeps the previous
@@ -15,6 +17,14 @@
 // text.
 QString saveDataToFile(const QString& file_name, const char* data, qint64 size,
                        bool create_folders = true);
+// The same with the bytes made while they are saved: `produce` hands each piece, in order, to
+// the writer it is given. After a failed write the writer takes no more, and the save reports
+// it once `produce` returns; an exception of `produce` cancels the save and leaves through
+// this function. The writer may be called on any one thread at a time.
+using SaveWriter = std::function<void(const char* data, qint64 size)>;
+QString saveProducedDataToFile(const QString& file_name,
+                               const std::function<void(const SaveWriter&)>& produce,
+                               bool create_folders = true);
 
 // The shortest of 15, 16 or 17 significant digits (Qt 'g' format, C locale, exponent with at
 // least two digits: "1e-05") that reads back as the same double. NaN takes 17 digits.

@@ -1,13 +1,18 @@
 #include "core/port_network/port_network.h"
+#include "libraries/sparameters/touchstone_writer.h"
 #include "testing/file_size_limit.h"
 #include "testing/small_file_system.h"
 #include "testing/stream_test_support.h"
+#include "testing/thread_count.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -82,6 +87,38 @@ TEST_F(PortNetworkTouchstone, SaveAndReloadGiveTheSameNetwork) {
   EXPECT_EQ(network.saveMatrixToTouchstone(adopted, true, PortNetwork::ExportAsStored), QString());
   EXPECT_EQ(network.getMatrixFile(), adopted);
   EXPECT_FALSE(network.isModified());
+}
+
+// A file large enough to be read in pieces and written as it is formatted comes back byte for
+// byte on every thread count.
+TEST_F(PortNetworkTouchstone, LargeFilesSaveTheBytesTheyLoaded) {
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  const size_t ports = 16, points = 2000;
+  std::vector<double> re(ports * ports * points), im(re.size()), freq(points);
+  for (size_t i = 0; i < re.size(); ++i) {
+    re[i] = value(random);
+    im[i] = value(random);
+  }
+  for (size_t p = 0; p < points; ++p) freq[p] = 1e7 * double(p + 1);
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(int(ports));
+  matrix.setFreq(freq, 0);
+  matrix.setReIm(re, im);
+  const QByteArray text = writeTouchstone(matrix);
+  ASSERT_GT(text.size(), 16 << 20);  // read in pieces
+  const QString input = writeFile("large.s16p", text);
+  for (const int threads : {1, 3, 8}) {
+    orim_test::ThreadCountScope scope(threads);
+    PortNetwork network;
+    ASSERT_EQ(network.loadMatrixFromTouchstone(input), QString()) << threads;
+    EXPECT_TRUE(network.getMatrix() == matrix) << threads;
+    const QString saved = dir_.filePath(QStringLiteral("saved%1.s16p").arg(threads));
+    ASSERT_EQ(network.saveMatrixToTouchstone(saved, false, PortNetwork::ExportAsStored), QString());
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == text) << threads;
+  }
 }
 
 TEST_F(PortNetworkTouchstone, FailedLoadsReturnTheirMessageAndChangeNothing) {
@@ -183,14 +220,17 @@ TEST_F(PortNetworkTouchstone, AFullDiskKeepsThePreviousFile) {
   const QByteArray previous = file.readAll();
   file.close();
   ASSERT_GT(previous.size(), 512);
-  const int code = orim_test::runWithFileSizeLimit(512, [&] {
-    const QString error =
-        network.saveMatrixToTouchstone(target, true, PortNetwork::ExportForceMixedMode);
-    return error.startsWith("Cannot save to file: ") && error.size() > 21 ? 0 : 1;
-  });
-  EXPECT_EQ(code, 0);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  EXPECT_EQ(file.readAll(), previous);
+  // The stored form is written as it is formatted, the others from their whole text.
+  for (const int mode : {PortNetwork::ExportForceMixedMode, PortNetwork::ExportAsStored}) {
+    const int code = orim_test::runWithFileSizeLimit(512, [&] {
+      const QString error = network.saveMatrixToTouchstone(target, true, mode);
+      return error.startsWith("Cannot save to file: ") && error.size() > 21 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << mode;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), previous) << mode;
+    file.close();
+  }
 }
 
 // And on a file system that is full: the save fails, the earlier file stays whole.
@@ -208,10 +248,11 @@ TEST_F(PortNetworkTouchstone, AFullFileSystemKeepsThePreviousFile) {
     file.close();
     if (!orim_test::fillFileSystem(folder, 0))
       return 4;
-    const QString error =
-        network.saveMatrixToTouchstone(target, true, PortNetwork::ExportForceMixedMode);
-    if (!error.startsWith("Cannot save to file: ") || error.size() <= 21)
-      return 5;
+    for (const int mode : {PortNetwork::ExportForceMixedMode, PortNetwork::ExportAsStored}) {
+      const QString error = network.saveMatrixToTouchstone(target, true, mode);
+      if (!error.startsWith("Cannot save to file: ") || error.size() <= 21)
+        return 5;
+    }
     if (!file.open(QIODevice::ReadOnly) || file.readAll() != previous)
       return 6;
     return QDir(folder).entryList(QDir::Files).size() == 2 ? 0 : 7;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -217,9 +218,34 @@ TEST(TouchstoneParallel, WritesLikeOneThread) {
       serial = writeTouchstone(matrix);
     }
     ASSERT_GT(serial.size(), 1 << 20);
-    orim_test::ThreadCountScope scope(8);
-    EXPECT_TRUE(writeTouchstone(matrix) == serial);
+    // The text handed out in pieces, on one thread and on several: the same bytes, and the
+    // pieces of a large text come in more than one round.
+    for (const int threads : {1, 3, 8}) {
+      orim_test::ThreadCountScope scope(threads);
+      EXPECT_TRUE(writeTouchstone(matrix) == serial) << threads;
+      QByteArray pieces;
+      int count = 0;
+      writeTouchstone(matrix, [&](const char* data, size_t size) {
+        pieces.append(data, int(size));
+        ++count;
+      });
+      EXPECT_TRUE(pieces == serial) << threads;
+      EXPECT_GT(count, threads == 1 ? 1 : 10) << threads;
+    }
   }
+  // An exception of the sink leaves the writer, with no round left running.
+  PelzoParameterMatrix small;
+  small.setNumPorts(4);
+  small.setFreq(std::vector<double>(20000, 0.0), 0);
+  small.setReIm(std::vector<double>(320000, 0.5), std::vector<double>(320000, 0.25));
+  orim_test::ThreadCountScope scope(4);
+  int calls = 0;
+  EXPECT_THROW(writeTouchstone(small,
+                               [&](const char*, size_t) {
+                                 if (++calls == 3)
+                                   throw std::runtime_error("full");
+                               }),
+               std::runtime_error);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -33,6 +34,32 @@ TEST(TextHelpers, SaveDataToFile) {
   const QString error = saveDataToFile(dir.path(), "a", 1);
   EXPECT_TRUE(error.startsWith("Cannot save to file: ")) << error.toStdString();
   EXPECT_GT(error.size(), QString("Cannot save to file: ").size());
+}
+
+// Bytes made while they are saved: the pieces in order; an exception of the maker cancels the
+// save and keeps the previous file.
+TEST(TextHelpers, SaveProducedDataToFile) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("made.bin");
+  QByteArray expected;
+  EXPECT_EQ(saveProducedDataToFile(name,
+                                   [&](const SaveWriter& write) {
+                                     for (int i = 0; i < 40; ++i) {
+                                       const QByteArray piece(i * 100000, char('a' + i % 26));
+                                       expected += piece;
+                                       write(piece.constData(), piece.size());
+                                     }
+                                   }),
+            QString());
+  EXPECT_TRUE(fileBytes(name) == expected);
+  EXPECT_THROW(saveProducedDataToFile(name,
+                                      [&](const SaveWriter& write) {
+                                        write("xyz", 3);
+                                        throw std::runtime_error("stop");
+                                      }),
+               std::runtime_error);
+  EXPECT_TRUE(fileBytes(name) == expected);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"made.bin"}));
 }
 
 // A disk that fills up during the save: under the write buffer's size (the
