@@ -62,31 +62,31 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
   const std::int64_t h = std::min<std::int64_t>(std::llround(0.1 * double(Wn)), 1000);
   double best = double(Wn);
   std::int64_t result = 0;
-  // The shifted window B_s[k] = B[(k - s) mod Wn] is the run of Wn values of B twice over
-  // that starts at (-s) mod Wn. Eight shifts are summed side by side, each in its own sum and
-  // in the order of k, so every error is the one a shift alone gives; only the additions of
-  // different shifts overlap, instead of waiting on one another.
-  RealVector twice(size_t(2 * Wn));
-  for (std::int64_t k = 0; k < 2 * Wn; ++k) twice[size_t(k)] = B[size_t(k % Wn)];
+  // The shifted window B_s[k] = B[(k - s) mod Wn] is the run of Wn values of B repeated that
+  // starts at (-s) mod Wn. Eight consecutive shifts s .. s+7 start at consecutive places, the
+  // last one first, so their k-th values lie side by side. Each shift keeps its own sum in the
+  // order of k, so every error is the one the shift alone gives; only the work of the eight
+  // overlaps.
   constexpr int kLanes = 8;
+  RealVector repeated(size_t(2 * Wn + kLanes));
+  for (std::int64_t k = 0; k < 2 * Wn + kLanes; ++k) repeated[size_t(k)] = B[size_t(k % Wn)];
   const double* a = A.data();
   for (std::int64_t first = s0 - h; first <= s0 + h; first += kLanes) {
     const int lanes = int(std::min<std::int64_t>(kLanes, s0 + h - first + 1));
-    const double* runs[kLanes];
-    for (int j = 0; j < kLanes; ++j) {
-      const std::int64_t s = first + std::min(j, lanes - 1);
-      runs[j] = twice.data() + (((-s) % Wn) + Wn) % Wn;
-    }
+    // Lane i holds shift first + kLanes - 1 - i.
+    const std::int64_t last = first + kLanes - 1;
+    const double* run = repeated.data() + (((-last) % Wn) + Wn) % Wn;
     double sums[kLanes] = {};
     for (std::int64_t k = 0; k < Wn; ++k) {
       const double reference_value = a[k];
-      for (int j = 0; j < kLanes; ++j) {
-        const double d = runs[j][k] - reference_value;
-        sums[j] += d * d;
+      const double* values = run + k;
+      for (int i = 0; i < kLanes; ++i) {
+        const double d = values[i] - reference_value;
+        sums[i] += d * d;
       }
     }
     for (int j = 0; j < lanes; ++j) {
-      const double e = std::sqrt(sums[j]);
+      const double e = std::sqrt(sums[kLanes - 1 - j]);
       if (e < best) {
         best = e;
         result = first + j;
