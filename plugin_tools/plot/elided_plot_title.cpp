@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QTextDocument>
 
 #include <qwt_text.h>
@@ -13,12 +15,18 @@
 
 namespace {
 
+// The title's lines as plain text (a rich-text title may break its lines with <br/>).
 QString plainTitle(const QwtText& text) {
-  if (!Qt::mightBeRichText(text.text()))
-    return text.text();
-  QTextDocument document;
-  document.setHtml(text.text());
-  return document.toPlainText().simplified();
+  QString plain = text.text();
+  if (Qt::mightBeRichText(plain)) {
+    QTextDocument document;
+    document.setHtml(plain);
+    plain = document.toPlainText();
+  }
+  QStringList lines = plain.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}\\x{2029}]")));
+  for (QString& line : lines) line = line.simplified();
+  lines.removeAll(QString());
+  return lines.join(QLatin1Char('\n'));
 }
 
 // The width a centred title may take: the label's text rectangle (the one its own painting
@@ -58,9 +66,11 @@ QString ElidedPlotTitle::shownText(const QwtTextLabel* label) {
     return plain;
   const QFontMetrics metrics(text.usedFont(label->font()));
   const int width = textWidth(label);
-  if (metrics.horizontalAdvance(plain) <= width)
-    return plain;
-  return metrics.elidedText(plain, Qt::ElideRight, width);
+  QStringList lines = plain.split(QLatin1Char('\n'));
+  for (QString& line : lines)
+    if (metrics.horizontalAdvance(line) > width)
+      line = metrics.elidedText(line, Qt::ElideRight, width);
+  return lines.join(QLatin1Char('\n'));
 }
 
 void ElidedPlotTitle::updateToolTip(QwtTextLabel* label) {
@@ -83,7 +93,7 @@ bool ElidedPlotTitle::eventFilter(QObject* watched, QEvent* event) {
   painter.setFont(text.usedFont(label->font()));
   painter.setPen(text.usedColor(label->palette().color(QPalette::Active, QPalette::Text)));
   const int margin = label->margin();
-  painter.drawText(label->textRect().adjusted(margin, margin, -margin, -margin),
-                   Qt::AlignCenter | Qt::TextSingleLine, shownText(label));
+  painter.drawText(label->textRect().adjusted(margin, margin, -margin, -margin), Qt::AlignCenter,
+                   shownText(label));
   return true;
 }

@@ -16,8 +16,8 @@ class ElidedPlotTitle : public QObject {
   // Watches the label; owned by it.
   static ElidedPlotTitle* install(QwtTextLabel* label);
 
-  // The text the label shows at its present width: its plain title, or that title shortened
-  // with an ellipsis; empty for an empty title.
+  // The text the label shows at its present width: its plain title, each line that is too
+  // wide shortened with an ellipsis; empty for an empty title.
   static QString shownText(const QwtTextLabel* label);
 
  protected:

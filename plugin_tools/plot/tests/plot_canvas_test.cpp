@@ -284,6 +284,22 @@ TEST_F(PlotCanvasTest, ALongTitleIsElidedWithItsTextInTheToolTip) {
   ASSERT_TRUE(plot_->getMaximizeButton()->geometry().intersects(label->geometry()));
   EXPECT_TRUE(shown().endsWith(QChar(0x2026))) << shown().toStdString();
   EXPECT_EQ(label->toolTip(), text);
+
+  // A rich-text title of two lines keeps them; only a line too wide is shortened.
+  settings().plot_title_text_ = "Loss Curves<br/>De-Embedded by Eigenvalue";
+  plot_->render(false);
+  plot_->getWidget()->resize(
+      QFontMetrics(label->font()).horizontalAdvance("De-Embedded by Eigenvalue") * 2, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown(), "Loss Curves\nDe-Embedded by Eigenvalue");
+  EXPECT_EQ(label->toolTip(), "");
+  plot_->getWidget()->resize(
+      QFontMetrics(label->font()).horizontalAdvance("Loss Curves") + 2 * button, 400);
+  QCoreApplication::processEvents();
+  const QStringList lines = shown().split('\n');
+  ASSERT_EQ(lines.size(), 2) << shown().toStdString();
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << shown().toStdString();
+  EXPECT_EQ(label->toolTip(), "Loss Curves\nDe-Embedded by Eigenvalue");
 }
 
 }  // namespace
