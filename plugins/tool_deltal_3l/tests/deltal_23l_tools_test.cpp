@@ -279,19 +279,31 @@ TEST_F(DeltaL23LToolTest, LayoutsOfTwoAndThreeTraces) {
 // Two traces with the one setting the example pairs need, their port order (the default lengths
 // are theirs, 10 in and 5 in): the length difference measures the line's closed-form loss per
 // inch.
+// In the default order the solver names the port order, never reaching the inverse of a block
+// without transmission.
 TEST_F(DeltaL23LToolTest, TwoTracesOfTheExamples) {
   ASSERT_TRUE(startSolver());
   const QSharedPointer<DeltaL23LTool> tool = open("deltal_2l");
   ASSERT_TRUE(tool);
   Ui::DeltaL23LDockWidget* form = tool->dockWidget()->form();
-  for (QComboBox* order : {form->trace1_port_order_combo, form->trace2_port_order_combo}) {
-    ASSERT_EQ(order->currentText(), "1→2, ..., 2N-1→2N");
-    order->setCurrentIndex(1);
-  }
   EXPECT_EQ(form->trace1_length_spinbox->value(), 10.0);
   EXPECT_EQ(form->trace2_length_spinbox->value(), 5.0);
   tool->dockWidget()->setTraceNetwork(1, example("line_10in.s4p"));
   tool->dockWidget()->setTraceNetwork(2, example("line_5in.s4p"));
+  for (QComboBox* order : {form->trace1_port_order_combo, form->trace2_port_order_combo})
+    ASSERT_EQ(order->currentText(), "1→2, ..., 2N-1→2N");
+  calculate(*tool);  // the job ends, its script refused: no result
+  EXPECT_TRUE(tool->mainWidget()->result_pns_.isEmpty());
+  const QString refused = outputs_.join('\n');
+  EXPECT_TRUE(refused.contains("The through paths of port order 1→2, 3→4 carry "))
+      << refused.toStdString();
+  EXPECT_TRUE(refused.contains("please check the port order.")) << refused.toStdString();
+  EXPECT_FALSE(refused.contains("Cannot calculate inverse complex matrix."))
+      << refused.toStdString();
+  EXPECT_EQ(tool->mainWidget()->freqReportModel()->rowCount(), 0);
+
+  for (QComboBox* order : {form->trace1_port_order_combo, form->trace2_port_order_combo})
+    order->setCurrentIndex(1);
   ASSERT_TRUE(calculate(*tool)) << outputs_.join('\n').toStdString();
   QStandardItemModel* freq = tool->mainWidget()->freqReportModel();
   ASSERT_GE(freq->rowCount(), 2);
