@@ -292,6 +292,10 @@ class IdeWindow : public QMainWindow,
   void quit();
   // Tells the user, the first time it is found, that the settings cannot be saved and why.
   void reportSettingsProblem();
+  // Reads the recent projects stored by the last run and fills their menu.
+  void loadRecentProjects();
+  // Stores the recent projects for the next start.
+  void storeRecentProjects() const;
 
   Form ui_{};
   OutputPane* output_pane_ = nullptr;
