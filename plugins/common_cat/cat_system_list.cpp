@@ -5,6 +5,7 @@
 #include "libraries/support/progress_relay.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/widget_helpers.h"
+#include "plugins/common_cat/cat_add_port_network_system_dialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,6 +133,22 @@ void CatSystemList::removeSelectedSystems() {
 
 void CatSystemList::clear() {
   model_->removeRows(0, model_->rowCount());
+}
+
+bool CatSystemList::addSystemFromDialog(
+    const QString& settings_prefix, QWidget* parent,
+    const std::function<void(const Core::CatPortNetworkSystemPtr&)>& add) {
+  CatAddPortNetworkSystemDialog dialog(settings_prefix, parent);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  const Core::CatPortNetworkSystemPtr system = dialog.getPortNetworkSystem();
+  if (!PELZO_SOFT_ASSERT(system))
+    return false;
+  add(system);
+  const QModelIndex last = model_->index(model_->rowCount() - 1, 0);
+  view_->setCurrentIndex(last);
+  view_->scrollTo(last);
+  return true;
 }
 
 int CatSystemList::chooseFolderAndLoad(QWidget* parent, const QString& settings_prefix) {

@@ -79,6 +79,11 @@ class CatSystemList {
   void removeSelectedSystems();
   void clear();
 
+  // Asks for one system with the add dialog (its folders stored under `settings_prefix`) and
+  // hands it to `add`; the last row then becomes current and is scrolled to. False when the
+  // user cancels.
+  bool addSystemFromDialog(const QString& settings_prefix, QWidget* parent,
+                           const std::function<void(const Core::CatPortNetworkSystemPtr&)>& add);
   // Asks for a folder (starting at the one stored under `settings_prefix` +
   // "/import_export/dialog_path"), stores it and loads its systems. A cancel or a file-system
   // root changes nothing. Returns the number of systems appended.

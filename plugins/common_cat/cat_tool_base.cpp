@@ -6,6 +6,8 @@
 #include "libraries/support/errors.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/save_dialog.h"
+#include "libraries/support_widgets/shared_actions.h"
+#include "libraries/support_widgets/theme_icons.h"
 #include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 
@@ -74,6 +76,28 @@ QSharedPointer<ComponentPlotData> CatToolBase::clonedPlotData(const PortNetworkP
   auto data = QSharedPointer<ComponentPlotData>::create();
   data->setSourcePortNetwork(pn->clone());
   return data;
+}
+
+QString CatToolBase::toolTitle(QString title, bool escape_ampersands) {
+  if (escape_ampersands)
+    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  return title;
+}
+
+void CatToolBase::setupInputListButtons(QPushButton* add_folder, QPushButton* add_entry,
+                                        QPushButton* remove, QPushButton* remove_all,
+                                        QPushButton* plot) {
+  if (add_folder != nullptr)
+    setButtonIcon(add_folder, QStringLiteral("document-open-folder"));
+  setButtonIcon(add_entry, QStringLiteral("archive-insert"));
+  setButtonIcon(remove, QStringLiteral("archive-remove"));
+  setButtonIcon(remove_all, QStringLiteral("edit-clear"));
+  setButtonIcon(plot, QStringLiteral("office-chart-line"));
+  for (QPushButton* button : {add_folder, add_entry, remove, remove_all, plot})
+    if (button != nullptr)
+      ensureMinimumButtonIconSize(button);
+  appendShortcutToToolTip(add_folder != nullptr ? add_folder : add_entry);
+  appendShortcutToToolTip(remove);
 }
 
 QString CatToolBase::askReportFile(ReportFile kind, const QString& name) const {

@@ -50,6 +50,15 @@ class CatToolBase : public ToolBase {
   // The plot data of a clone of `pn`; null, with a soft assertion, for a null network.
   static QSharedPointer<ComponentPlotData> clonedPlotData(const PortNetworkPtr& pn);
 
+  // `title` as the tool list shows it: with escape_ampersands every "&" doubled.
+  static QString toolTitle(QString title, bool escape_ampersands);
+  // The icons of the input list's buttons, each at least the buttons' icon size, and the
+  // shortcut in the tool tips of the first add button and the remove button. `add_folder` is
+  // null on a page that lists files, not systems.
+  static void setupInputListButtons(QPushButton* add_folder, QPushButton* add_entry,
+                                    QPushButton* remove, QPushButton* remove_all,
+                                    QPushButton* plot);
+
   enum ReportFile { CsvReportFile, PdfReportFile };
   // Asks where to save a report, proposed as `name` in the folder last used for the tool's
   // imports and exports; "" when the user cancels.

@@ -15,7 +15,6 @@
 #include "libraries/support_widgets/widget_helpers.h"
 #include "platform/error_report.h"
 #include "plugin_tools/plot/plot_widget.h"
-#include "plugins/common_cat/cat_add_port_network_system_dialog.h"
 #include "plugins/common_pcr/pcr_quality_cells.h"
 #include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/tool_cat_com/cat_com_calculate_job.h"
@@ -65,10 +64,9 @@ QString CatComTool::getId() const {
 }
 
 QString CatComTool::getTitle(bool full, bool escape_ampersands) const {
-  QString title = full ? tr("Channel Analysis", "full name") : tr("Channel Analysis", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return toolTitle(
+      full ? tr("Channel Analysis", "full name") : tr("Channel Analysis", "short name"),
+      escape_ampersands);
 }
 
 QIcon CatComTool::getIcon() const {
@@ -97,21 +95,13 @@ QPointer<QWidget> CatComTool::run() {
   ui_->setupUi(widget);
   applyDpiScaling(widget);
 
-  setButtonIcon(ui_->input_entry_add_button, QStringLiteral("archive-insert"));
-  setButtonIcon(ui_->input_folder_add_button, QStringLiteral("document-open-folder"));
-  setButtonIcon(ui_->input_file_remove_button, QStringLiteral("archive-remove"));
-  setButtonIcon(ui_->input_file_remove_all_button, QStringLiteral("edit-clear"));
-  setButtonIcon(ui_->input_file_plot_button, QStringLiteral("office-chart-line"));
+  setupInputListButtons(ui_->input_folder_add_button, ui_->input_entry_add_button,
+                        ui_->input_file_remove_button, ui_->input_file_remove_all_button,
+                        ui_->input_file_plot_button);
   setButtonIcon(ui_->calculate_button, QStringLiteral("arrow-right"));
   setButtonIcon(ui_->params_import_button, QStringLiteral("document-import"));
   setButtonIcon(ui_->params_export_button, QStringLiteral("document-export"));
   setButtonIcon(ui_->export_report_table_button, QStringLiteral("document-export"));
-  for (QPushButton* button :
-       {ui_->input_folder_add_button, ui_->input_entry_add_button, ui_->input_file_remove_button,
-        ui_->input_file_remove_all_button, ui_->input_file_plot_button})
-    ensureMinimumButtonIconSize(button);
-  appendShortcutToToolTip(ui_->input_folder_add_button);
-  appendShortcutToToolTip(ui_->input_file_remove_button);
 
   widget->setAcceptDrops(true);
   widget->installEventFilter(this);
@@ -208,17 +198,10 @@ void CatComTool::loadSystemsFromDirectories(const QStringList& folders) {
 }
 
 void CatComTool::onAddInputEntryClicked() {
-  CatAddPortNetworkSystemDialog dialog(keyPrefix(), getToolWidget());
-  if (dialog.exec() != QDialog::Accepted)
-    return;
-  const Core::CatPortNetworkSystemPtr system = dialog.getPortNetworkSystem();
-  if (!PELZO_SOFT_ASSERT(system))
-    return;
-  addEntryToInputList(system);
-  const QModelIndex last = input_model_.index(input_model_.rowCount() - 1, 0);
-  ui_->input_files_treeview->scrollTo(last);
-  ui_->input_files_treeview->setCurrentIndex(last);
-  updateWidgetStates();
+  if (system_list_->addSystemFromDialog(
+          keyPrefix(), getToolWidget(),
+          [this](const Core::CatPortNetworkSystemPtr& system) { addEntryToInputList(system); }))
+    updateWidgetStates();
 }
 
 void CatComTool::onAddInputFolderClicked() {

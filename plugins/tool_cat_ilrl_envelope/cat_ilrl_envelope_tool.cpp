@@ -84,10 +84,8 @@ QString CatILRLEnvelopeTool::getId() const {
 }
 
 QString CatILRLEnvelopeTool::getTitle(bool full, bool escape_ampersands) const {
-  QString title = full ? tr("IL / RL Envelopes", "full name") : tr("IL / RL", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return toolTitle(full ? tr("IL / RL Envelopes", "full name") : tr("IL / RL", "short name"),
+                   escape_ampersands);
 }
 
 QIcon CatILRLEnvelopeTool::getIcon() const {
@@ -99,20 +97,13 @@ QPointer<QWidget> CatILRLEnvelopeTool::run() {
   ui_ = std::make_unique<Ui::CatILRLEnvelopeWidget>();
   ui_->setupUi(widget);
   applyDpiScaling(widget);
-  setButtonIcon(ui_->input_file_add_button, QStringLiteral("archive-insert"));
-  setButtonIcon(ui_->input_file_remove_button, QStringLiteral("archive-remove"));
-  setButtonIcon(ui_->input_file_remove_all_button, QStringLiteral("edit-clear"));
-  setButtonIcon(ui_->input_file_plot_button, QStringLiteral("office-chart-line"));
+  setupInputListButtons(nullptr, ui_->input_file_add_button, ui_->input_file_remove_button,
+                        ui_->input_file_remove_all_button, ui_->input_file_plot_button);
   setButtonIcon(ui_->custom_il_criterion_file_browse_button, QStringLiteral("document-open"));
   setButtonIcon(ui_->custom_rl_criterion_file_browse_button, QStringLiteral("document-open"));
   setButtonIcon(ui_->pcr_settings_button, QStringLiteral("configure"));
   setButtonIcon(ui_->save_report_button, QStringLiteral("document-save-as"));
   setButtonIcon(ui_->calculate_button, QStringLiteral("arrow-right"));
-  for (QPushButton* button : {ui_->input_file_add_button, ui_->input_file_remove_button,
-                              ui_->input_file_remove_all_button, ui_->input_file_plot_button})
-    ensureMinimumButtonIconSize(button);
-  appendShortcutToToolTip(ui_->input_file_add_button);
-  appendShortcutToToolTip(ui_->input_file_remove_button);
 
   widget->setAcceptDrops(true);
   widget->installEventFilter(this);

@@ -12,7 +12,6 @@
 #include "libraries/support_widgets/widget_helpers.h"
 #include "platform/error_report.h"
 #include "plugin_tools/plot/plot_widget.h"
-#include "plugins/common_cat/cat_add_port_network_system_dialog.h"
 #include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_job.h"
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_report.h"
@@ -63,10 +62,8 @@ QString CatNextFextEnvelopeTool::getId() const {
 }
 
 QString CatNextFextEnvelopeTool::getTitle(bool full, bool escape_ampersands) const {
-  QString title = full ? tr("NEXT / FEXT Envelopes", "full name") : tr("NEXT/FEXT", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return toolTitle(full ? tr("NEXT / FEXT Envelopes", "full name") : tr("NEXT/FEXT", "short name"),
+                   escape_ampersands);
 }
 
 QIcon CatNextFextEnvelopeTool::getIcon() const {
@@ -78,19 +75,11 @@ QPointer<QWidget> CatNextFextEnvelopeTool::run() {
   ui_ = std::make_unique<Ui::CatNextFextEnvelopeWidget>();
   ui_->setupUi(widget);
   applyDpiScaling(widget);
-  setButtonIcon(ui_->input_folder_add_button, QStringLiteral("document-open-folder"));
-  setButtonIcon(ui_->input_entry_add_button, QStringLiteral("archive-insert"));
-  setButtonIcon(ui_->input_file_remove_button, QStringLiteral("archive-remove"));
-  setButtonIcon(ui_->input_file_remove_all_button, QStringLiteral("edit-clear"));
-  setButtonIcon(ui_->input_file_plot_button, QStringLiteral("office-chart-line"));
+  setupInputListButtons(ui_->input_folder_add_button, ui_->input_entry_add_button,
+                        ui_->input_file_remove_button, ui_->input_file_remove_all_button,
+                        ui_->input_file_plot_button);
   setButtonIcon(ui_->save_report_button, QStringLiteral("document-save-as"));
   setButtonIcon(ui_->calculate_button, QStringLiteral("arrow-right"));
-  for (QPushButton* button :
-       {ui_->input_folder_add_button, ui_->input_entry_add_button, ui_->input_file_remove_button,
-        ui_->input_file_remove_all_button, ui_->input_file_plot_button})
-    ensureMinimumButtonIconSize(button);
-  appendShortcutToToolTip(ui_->input_folder_add_button);
-  appendShortcutToToolTip(ui_->input_file_remove_button);
 
   widget->setAcceptDrops(true);
   widget->installEventFilter(this);
@@ -262,17 +251,10 @@ void CatNextFextEnvelopeTool::loadSystemsFromDirectories(const QStringList& fold
 }
 
 void CatNextFextEnvelopeTool::onAddInputEntryClicked() {
-  CatAddPortNetworkSystemDialog dialog(keyPrefix(), getToolWidget());
-  if (dialog.exec() != QDialog::Accepted)
-    return;
-  const Core::CatPortNetworkSystemPtr system = dialog.getPortNetworkSystem();
-  if (!PELZO_SOFT_ASSERT(system))
-    return;
-  addEntryToInputList(system);
-  const QModelIndex last = input_model_.index(input_model_.rowCount() - 1, 0);
-  ui_->input_files_treeview->setCurrentIndex(last);
-  ui_->input_files_treeview->scrollTo(last);
-  updateWidgetStates();
+  if (system_list_->addSystemFromDialog(
+          keyPrefix(), getToolWidget(),
+          [this](const Core::CatPortNetworkSystemPtr& system) { addEntryToInputList(system); }))
+    updateWidgetStates();
 }
 
 void CatNextFextEnvelopeTool::onAddInputFolderClicked() {
