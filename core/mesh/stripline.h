@@ -23,6 +23,8 @@ class Stripline : public MeshGeom {
   Stripline& operator=(const Stripline&) = default;
   ~Stripline() override;
 
+  // The same overrides as every trace cross-section's (microstrip.h): only the declarations
+  // repeat, each maps the base's sizes and checks onto its own layer stack.
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;
   qint64 encodedSize() const override;

@@ -65,6 +65,9 @@ class ToolBase : public QObject {
   // Deletes the tool widget when Qt has not deleted it already.
   ~ToolBase() override;
 
+  // Every tool's header declares these overrides again, with what that tool does in each:
+  // the lists look alike across tools because they are this interface, not shared code.
+
   // The type id, equal to the id the factory was registered under.
   virtual QString getId() const = 0;
   // The translated full (context "full name") or short ("short name") title;
