@@ -410,7 +410,10 @@ TEST_F(UsbCableToolRunTest, TdrChainFailures) {
   check(11);
   ASSERT_TRUE(calculateTdr()) << solverFiles().toStdString();
   EXPECT_EQ(sent_.scripts.size(), 2);
-  EXPECT_TRUE(outputs_.join('|').contains("Solver error: ")) << outputs_.join('|').toStdString();
+  // The solver relays a script's output through its main thread, apart from the session's end:
+  // on a loaded machine the error text may come after the chain is over.
+  EXPECT_TRUE(waitUntil([this] { return outputs_.join('|').contains("Solver error: "); }, 60000))
+      << outputs_.join('|').toStdString();
   ASSERT_EQ(tool_->tdrResults().size(), 2);
   EXPECT_FALSE(tool_->tdrResults()[0]);
   EXPECT_TRUE(tool_->tdrResults()[1]);
@@ -419,7 +422,7 @@ TEST_F(UsbCableToolRunTest, TdrChainFailures) {
   // The family changes while the first step runs: the second finds no row and is skipped.
   tool_->setFileInput(cable[0], 0);
   sent_.clear();
-  tool_->onCalculateTdrClicked();
+  ASSERT_TRUE(tool_->onCalculateTdrClicked());
   ui_->compliance_type_combo->setCurrentIndex(3);
   ASSERT_TRUE(waitUntil([this] { return tool_->tdrJobSerializer()->index == -1; }, 120000));
   EXPECT_EQ(sent_.scripts.size(), 1);
@@ -432,12 +435,17 @@ TEST_F(UsbCableToolRunTest, TdrChainFailures) {
   ASSERT_TRUE(waitConnected());
   sent_.clear();
   const int renders = tool_->tdrPlotRenders();
-  tool_->onCalculateTdrClicked();
+  const qint64 killed_pid = solverPid();
+  ASSERT_TRUE(tool_->onCalculateTdrClicked());
   killSolver();
   ASSERT_TRUE(waitUntil(
       [this] { return !tool_->tdrJobSerializer() || tool_->tdrJobSerializer()->index == -1; },
       120000));
-  QTest::qWait(200);
+  // A second drawing could only come from handling the lost session late, which is over once
+  // the new solver is connected: that, not a fixed pause, is how long the count must hold.
+  ASSERT_TRUE(waitUntil([&] { return solverPid() != killed_pid && solverPid() != 0; }, 60000));
+  ASSERT_TRUE(waitConnected());
+  spinFor(50);
   EXPECT_EQ(tool_->tdrPlotRenders(), renders + 1);
   EXPECT_EQ(sent_.scripts.size(), 1);
 }
