@@ -4,34 +4,7 @@
 #include "common/comm/local_message_comm.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
-
-namespace {
-
-// The data chunk of a message, or null for other kinds and for the end marker, which sets
-// `status` and ends listening through `stop`.
-template <class Stop>
-QSharedPointer<DataChunkMessage> resultChunk(const LocalMessagePtr& msg, bool& status,
-                                             Stop&& stop) {
-  if (msg->getType() != LocalMessage::DataChunk)
-    return {};
-  auto chunk = msg.staticCast<DataChunkMessage>();
-  if (chunk->getDataId() != -1)
-    return chunk;
-  bool value = false;
-  DataChunkMessage::getData(*chunk, value);
-  status = value;
-  stop();
-  return {};
-}
-
-// A chunk that does not decode throws here; the job base ends the job with failure.
-PortNetworkPtr networkOf(const DataChunkMessage& chunk) {
-  PortNetworkPtr pn;
-  DataChunkMessage::getData(chunk, pn);
-  return pn;
-}
-
-}  // namespace
+#include "plugins/common_material_characterization/material_characterization_job_messages.h"
 
 EulFextCalculateJob::EulFextCalculateJob() = default;
 
@@ -133,21 +106,21 @@ bool EulFextCalculateJob::execute(const PortNetworkPtr& thru_input_pn1,
 
 void EulFextCalculateJob::onMessageReceived(LocalMessagePtr msg) {
   const QSharedPointer<DataChunkMessage> chunk =
-      resultChunk(msg, status, [this] { stopListening(); });
+      materialResultChunk(msg, status, [this] { stopListening(); });
   if (!chunk)
     return;
   switch (const int id = chunk->getDataId()) {
     case 1:
-      thru_dut_pn = networkOf(*chunk);
+      thru_dut_pn = materialResultNetwork(*chunk);
       break;
     case 2:
-      eul_dut_pn = networkOf(*chunk);
+      eul_dut_pn = materialResultNetwork(*chunk);
       break;
     case 3:
-      smooth_pn = networkOf(*chunk);
+      smooth_pn = materialResultNetwork(*chunk);
       break;
     case 4:
-      rough_pn = networkOf(*chunk);
+      rough_pn = materialResultNetwork(*chunk);
       break;
     case 5: {
       QSharedPointer<Core::EulFextResult> received(new Core::EulFextResult());
@@ -195,11 +168,11 @@ bool EulFextCalculateRoughJob::execute(const QString& tmp_dir,
 
 void EulFextCalculateRoughJob::onMessageReceived(LocalMessagePtr msg) {
   const QSharedPointer<DataChunkMessage> chunk =
-      resultChunk(msg, status, [this] { stopListening(); });
+      materialResultChunk(msg, status, [this] { stopListening(); });
   if (!chunk)
     return;
   if (chunk->getDataId() == 1) {
-    rough_pn = networkOf(*chunk);
+    rough_pn = materialResultNetwork(*chunk);
     return;
   }
   PELZO_SOFT_ASSERT(0);

@@ -4,6 +4,7 @@
 #include "common/comm/local_message_comm.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "plugins/common_material_characterization/material_characterization_job_messages.h"
 
 QString MaterialCharacterizationScripts::calculate() {
   return QStringLiteral(
@@ -91,18 +92,6 @@ QString MaterialCharacterizationScripts::calculateRough() {
       "\tstatus = true;\n");
 }
 
-namespace {
-
-// A chunk that does not decode throws here: nothing is stored for it and the job base ends the
-// job with failure.
-PortNetworkPtr readNetwork(const DataChunkMessage& chunk) {
-  PortNetworkPtr pn;
-  DataChunkMessage::getData(chunk, pn);
-  return pn;
-}
-
-}  // namespace
-
 bool MaterialCharacterizationCalculateJob::execute(
     const PortNetworkPtr& total_structure, const PortNetworkPtr& block_2x_thru,
     const QString& tmp_dir, const QSharedPointer<Core::MaterialCharacterizationSettings>& settings,
@@ -129,26 +118,23 @@ bool MaterialCharacterizationCalculateJob::execute(
 }
 
 void MaterialCharacterizationCalculateJob::onMessageReceived(LocalMessagePtr msg) {
-  if (msg->getType() != LocalMessage::DataChunk)
+  const QSharedPointer<DataChunkMessage> chunk =
+      materialResultChunk(msg, status, [this] { stopListening(); });
+  if (!chunk)
     return;
-  const auto chunk = msg.staticCast<DataChunkMessage>();
   switch (chunk->getDataId()) {
-    case -1:
-      DataChunkMessage::getData(*chunk, status);
-      stopListening();
-      break;
     case 1:
-      dut_block = readNetwork(*chunk);
+      dut_block = materialResultNetwork(*chunk);
       break;
     case 2:
       result = QSharedPointer<Core::MaterialCharacterizationResult>::create();
       DataChunkMessage::getData(*chunk, *result);
       break;
     case 3:
-      smooth_block = readNetwork(*chunk);
+      smooth_block = materialResultNetwork(*chunk);
       break;
     case 4:
-      rough_block = readNetwork(*chunk);
+      rough_block = materialResultNetwork(*chunk);
       break;
     default:
       logError(QString::fromLatin1(PELZO_FUNCTION_PREFIX) +
@@ -174,16 +160,13 @@ bool MaterialCharacterizationCalculateRoughJob::execute(
 }
 
 void MaterialCharacterizationCalculateRoughJob::onMessageReceived(LocalMessagePtr msg) {
-  if (msg->getType() != LocalMessage::DataChunk)
+  const QSharedPointer<DataChunkMessage> chunk =
+      materialResultChunk(msg, status, [this] { stopListening(); });
+  if (!chunk)
     return;
-  const auto chunk = msg.staticCast<DataChunkMessage>();
   switch (chunk->getDataId()) {
-    case -1:
-      DataChunkMessage::getData(*chunk, status);
-      stopListening();
-      break;
     case 1:
-      rough_block = readNetwork(*chunk);
+      rough_block = materialResultNetwork(*chunk);
       break;
     default:
       PELZO_SOFT_ASSERT(0);
