@@ -35,6 +35,10 @@ class QLabel;
 class QLineEdit;
 class Ui_EulFextWidget;
 
+// The tool drives this page the way it drives MaterialCharacterizationWidget, hence the
+// same calls (UI state, settings, files, drops); what the calls do differs, two structures
+// against one. The controls, exports and settings-file steps both fill alike are shared in
+// common_material_characterization.
 class EulFextWidget : public QWidget {
   Q_OBJECT
  public:
@@ -189,7 +193,6 @@ class EulFextWidget : public QWidget {
   // The network chosen in the open dialog for an input slot (odd/even port order), or null.
   PortNetworkPtr browseInput(int slot);
   void exportImlcDeck(const QString& proposed_name, double roughness_level);
-  void exportWElementTable(const QString& proposed_name, const QByteArray& table);
   // A drag of the label's network, when it has one; true when the press started it.
   bool startResultDrag(QLabel* label, const PortNetworkPtr& pn, const QPoint& press_pos);
 

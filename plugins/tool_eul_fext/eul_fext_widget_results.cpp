@@ -10,8 +10,6 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
-#include "libraries/support_widgets/modal_questions.h"
-#include "libraries/support_widgets/save_dialog.h"
 #include "libraries/support_widgets/widget_helpers.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
@@ -20,6 +18,7 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_material_characterization/material_characterization_model_files.h"
 #include "plugins/common_plot/public/component_plot_data.h"
 #include "plugins/common_plot/public/component_plot_interface.h"
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
@@ -107,48 +106,30 @@ void EulFextWidget::onExportRoughImpClicked() {
     exportImlcDeck(tr("rough.imp", "filename"), *result_->roughnessLevel_);
 }
 
+// The table goes out as the solver wrote it: every byte, line ends included.
 void EulFextWidget::onExportSmoothTabClicked() {
   if (PELZO_SOFT_ASSERT(result_))
-    exportWElementTable(tr("smooth.tab", "filename"), result_->smoothTabData_);
+    exportMaterialModelFile(
+        this, settings_prefix_, MaterialModelFile::TabTable, tr("smooth.tab", "filename"),
+        [this] { return result_->smoothTabData_; }, QMessageBox::Ok);
 }
 
 void EulFextWidget::onExportRoughTabClicked() {
   if (PELZO_SOFT_ASSERT(result_))
-    exportWElementTable(tr("rough.tab", "filename"), result_->roughTabData_);
+    exportMaterialModelFile(
+        this, settings_prefix_, MaterialModelFile::TabTable, tr("rough.tab", "filename"),
+        [this] { return result_->roughTabData_; }, QMessageBox::Ok);
 }
 
 // The deck is the one the outside solver is given for that model: the smooth deck carries the
 // smooth-copper level, the rough deck the result's level.
 void EulFextWidget::exportImlcDeck(const QString& proposed_name, double roughness_level) {
-  const QString path =
-      showSaveDialog(this, tr("Export to File"), proposed_name, importExportPrefix(),
-                     {tr("IMLCRun IMP Input Files") + QStringLiteral(" (*.imp)"),
-                      tr("All Files") + QStringLiteral(" (*)")},
-                     {QStringLiteral(".imp"), QString()});
-  if (path.isEmpty())
-    return;
-  OverrideCursorGuard cursor;
-  const QByteArray text = Core::fillEulFextImlcDeck(*settings_, *result_, roughness_level).toUtf8();
-  const QString error = saveDataToFile(path, text.constData(), text.size());
-  cursor.restore();
-  if (!error.isEmpty())
-    modalQuestions().critical(this, tr("Error Saving File"), error);
-}
-
-// The table goes out as the solver wrote it: every byte, line ends included.
-void EulFextWidget::exportWElementTable(const QString& proposed_name, const QByteArray& table) {
-  const QString path =
-      showSaveDialog(this, tr("Export to File"), proposed_name, importExportPrefix(),
-                     {tr("IMLCRun TAB W-Element Files") + QStringLiteral(" (*.tab)"),
-                      tr("All Files") + QStringLiteral(" (*)")},
-                     {QStringLiteral(".tab"), QString()});
-  if (path.isEmpty())
-    return;
-  OverrideCursorGuard cursor;
-  const QString error = saveDataToFile(path, table.constData(), table.size());
-  cursor.restore();
-  if (!error.isEmpty())
-    modalQuestions().critical(this, tr("Error Saving File"), error);
+  exportMaterialModelFile(
+      this, settings_prefix_, MaterialModelFile::ImpDeck, proposed_name,
+      [this, roughness_level] {
+        return Core::fillEulFextImlcDeck(*settings_, *result_, roughness_level).toUtf8();
+      },
+      QMessageBox::Ok);
 }
 
 // ---- Plots ----------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugin_tools/touchstone_file_dialogs.h"
+#include "plugins/common_material_characterization/material_characterization_model_files.h"
 #include "plugins/common_material_characterization/material_characterization_page_controls.h"
 #include "plugins/common_material_characterization/material_characterization_working_folder.h"
 #include "plugins/common_plot/public/component_plot_data.h"
@@ -199,15 +200,6 @@ void MaterialCharacterizationWidget::onRoughJobFinished(bool all_ok) {
 
 // ---- Exports --------------------------------------------------------------------------------
 
-namespace {
-
-QString allFilesFilter() {
-  return QCoreApplication::translate("MaterialCharacterizationWidget", "All Files") +
-         QStringLiteral(" (*)");
-}
-
-}  // namespace
-
 void MaterialCharacterizationWidget::onExportSmoothBlockClicked() {
   if (PELZO_SOFT_ASSERT(smooth_block_))
     showSaveTouchstoneDialog(smooth_block_, QString(), this,
@@ -226,75 +218,43 @@ void MaterialCharacterizationWidget::onDutResultExportClicked() {
                              settings_prefix_ + QStringLiteral("/import_export"));
 }
 
-namespace {
-
-// Asks for a file and writes the bytes; an error in the "Error Saving File" box.
-void exportBytes(QWidget* parent, const QString& proposed_name, const QString& prefix,
-                 const QString& filter, const QString& extension,
-                 const std::function<QByteArray()>& bytes) {
-  const QString path = showSaveDialog(
-      parent, QCoreApplication::translate("MaterialCharacterizationWidget", "Export to File"),
-      proposed_name, prefix, {filter, allFilesFilter()}, {extension, QString()});
-  if (path.isEmpty())
-    return;
-  OverrideCursorGuard cursor;
-  const QByteArray data = bytes();
-  const QString error = saveDataToFile(path, data.constData(), data.size());
-  cursor.restore();
-  if (!error.isEmpty())
-    modalQuestions().critical(
-        parent, QCoreApplication::translate("MaterialCharacterizationWidget", "Error Saving File"),
-        error, QMessageBox::Close);
-}
-
-QString impFilter() {
-  return QCoreApplication::translate("MaterialCharacterizationWidget", "IMLCRun IMP Input Files") +
-         QStringLiteral(" (*.imp)");
-}
-
-QString tabFilter() {
-  return QCoreApplication::translate("MaterialCharacterizationWidget",
-                                     "IMLCRun TAB W-Element Files") +
-         QStringLiteral(" (*.tab)");
-}
-
-}  // namespace
-
 void MaterialCharacterizationWidget::onExportSmoothImpClicked() {
   if (!PELZO_SOFT_ASSERT(result_))
     return;
   // The record as the last calculation used it, not control edits made since.
-  exportBytes(this, tr("smooth.imp", "filename"),
-              settings_prefix_ + QStringLiteral("/import_export"), impFilter(),
-              QStringLiteral(".imp"), [this] {
-                return Core::fillMaterialCharacterizationImlcDeck(*settings_, *result_,
-                                                                  Core::kSmoothRoughnessLevel)
-                    .toUtf8();
-              });
+  exportMaterialModelFile(
+      this, settings_prefix_, MaterialModelFile::ImpDeck, tr("smooth.imp", "filename"),
+      [this] {
+        return Core::fillMaterialCharacterizationImlcDeck(*settings_, *result_,
+                                                          Core::kSmoothRoughnessLevel)
+            .toUtf8();
+      },
+      QMessageBox::Close);
 }
 
 void MaterialCharacterizationWidget::onExportRoughImpClicked() {
   if (!PELZO_SOFT_ASSERT(result_))
     return;
-  exportBytes(this, tr("rough.imp", "filename"),
-              settings_prefix_ + QStringLiteral("/import_export"), impFilter(),
-              QStringLiteral(".imp"), [this] {
-                return Core::fillMaterialCharacterizationImlcDeck(*settings_, *result_,
-                                                                  result_->roughnessLevelOrZero())
-                    .toUtf8();
-              });
+  exportMaterialModelFile(
+      this, settings_prefix_, MaterialModelFile::ImpDeck, tr("rough.imp", "filename"),
+      [this] {
+        return Core::fillMaterialCharacterizationImlcDeck(*settings_, *result_,
+                                                          result_->roughnessLevelOrZero())
+            .toUtf8();
+      },
+      QMessageBox::Close);
 }
 
 void MaterialCharacterizationWidget::onExportSmoothTabClicked() {
-  exportBytes(this, tr("smooth.tab", "filename"),
-              settings_prefix_ + QStringLiteral("/import_export"), tabFilter(),
-              QStringLiteral(".tab"), [this] { return smooth_tab_data_; });
+  exportMaterialModelFile(
+      this, settings_prefix_, MaterialModelFile::TabTable, tr("smooth.tab", "filename"),
+      [this] { return smooth_tab_data_; }, QMessageBox::Close);
 }
 
 void MaterialCharacterizationWidget::onExportRoughTabClicked() {
-  exportBytes(this, tr("rough.tab", "filename"),
-              settings_prefix_ + QStringLiteral("/import_export"), tabFilter(),
-              QStringLiteral(".tab"), [this] { return rough_tab_data_; });
+  exportMaterialModelFile(
+      this, settings_prefix_, MaterialModelFile::TabTable, tr("rough.tab", "filename"),
+      [this] { return rough_tab_data_; }, QMessageBox::Close);
 }
 
 // ---- Plots ----------------------------------------------------------------------------------
