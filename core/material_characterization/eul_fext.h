@@ -38,6 +38,11 @@ CalculationSource parseCalculationSource(const QString& text);
 
 using PortOrder = PortNetwork::PortOrderType;
 
+// The EUL FEXT records have the shape of the Material Characterization records (binary form,
+// XML element, equality) but not their fields: two structures instead of one, another stream
+// order and element. Each record spells its fields out so that its order on the wire stays
+// readable and either can change its version alone; what they really share is in
+// material_characterization_records_p.h and material_characterization_xml_p.h.
 class EulFextSettings : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 1;

@@ -1,4 +1,5 @@
 #include "core/material_characterization/eul_fext_xsectional.h"
+#include "core/material_characterization/material_characterization_model_checks_p.h"
 
 #include "core/material_characterization/eul_fext.h"
 #include "core/material_characterization/imlc_deck_p.h"
@@ -15,6 +16,8 @@
 namespace Core {
 
 namespace {
+
+using MaterialModelChecks::requirePositive;
 
 constexpr double kEulDeckTruncationHz = 20e9;
 
@@ -94,14 +97,6 @@ QByteArray readTable(const QString& path) {
     return {};
   }
   return bytes;
-}
-
-// A quantity of the models that must be a positive finite number, refused in words otherwise.
-void requirePositive(double value, const QString& what) {
-  if (std::isinf(value))
-    PELZO_THROW_RUNTIME_ERROR(runTr("The %1 must be a finite number.").arg(what));
-  if (!(value > 0.0))
-    PELZO_THROW_RUNTIME_ERROR(runTr("The %1 must be greater than zero.").arg(what));
 }
 
 }  // namespace

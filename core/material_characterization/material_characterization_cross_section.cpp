@@ -1,5 +1,6 @@
 #include "core/material_characterization/material_characterization_cross_section.h"
 
+#include "core/material_characterization/material_characterization_model_checks_p.h"
 #include "core/mesh/solver_output.h"
 #include "core/mesh/stripline.h"
 #include "libraries/math/pelzo_math.h"
@@ -14,6 +15,8 @@
 namespace Core {
 
 namespace {
+
+using MaterialModelChecks::requirePositive;
 
 QString tr(const char* text) {
   return QCoreApplication::translate("Core::MaterialCharacterization", text);
@@ -149,14 +152,6 @@ QSharedPointer<Mesh::Stripline> buildStripline(const MaterialCharacterizationSet
   line->planeMaterial = copper;
   line->updateParameters();
   return line;
-}
-
-// A quantity of the model that must be a positive finite number, refused in words otherwise.
-void requirePositive(double value, const QString& what) {
-  if (std::isinf(value))
-    PELZO_THROW_RUNTIME_ERROR(tr("The %1 must be a finite number.").arg(what));
-  if (!(value > 0.0))
-    PELZO_THROW_RUNTIME_ERROR(tr("The %1 must be greater than zero.").arg(what));
 }
 
 // The settings the model is built from, before any geometry is made of them: the geometry's own

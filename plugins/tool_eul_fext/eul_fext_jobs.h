@@ -20,6 +20,9 @@
 #include <QSharedPointer>
 #include <QString>
 
+// What the jobs send and their scripts resemble the Material Characterization jobs only in
+// shape: each script has its own data ids and steps. How the replies are read is shared
+// (material_characterization_job_messages.h).
 class EulFextCalculateJob : public SolverJob {
   Q_OBJECT
  public:

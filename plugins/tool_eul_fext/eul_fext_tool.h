@@ -14,6 +14,9 @@
 
 class EulFextWidget;
 
+// Its members mirror MaterialCharacterizationTool's because both answer the same ToolBase
+// calls; they are one-line forwards to a page of another class, with other public actions.
+// What the two tools do alike behind those calls is in common_material_characterization.
 class EulFextTool : public EulFextInterface {
   Q_OBJECT
  public:
