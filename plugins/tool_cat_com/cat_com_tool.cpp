@@ -23,6 +23,7 @@
 
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QStandardPaths>
 
 #include <set>
@@ -130,6 +131,9 @@ QPointer<QWidget> CatComTool::run() {
   params_model_.setColumnCount(4);
   params_model_.setHorizontalHeaderLabels({tr("Name"), tr("Value"), tr("Unit"), tr("Description")});
   ui_->params_tableview->setModel(&params_model_);
+  // The descriptions are the one column that can be longer than the page is wide: it takes the
+  // width the other columns leave, and each cell's tool tip holds its whole text.
+  ui_->params_tableview->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
   auto* delegate = new CatComParameterEditDelegate(settings_, ui_->params_tableview);
   ui_->params_tableview->setItemDelegateForColumn(1, delegate);
   connect(delegate, &LineEditDelegate::changedValueCommited, this,
@@ -297,6 +301,7 @@ void CatComTool::reloadParameterTable() {
     unit->setEditable(false);
     auto* description = new QStandardItem(parameter.description());
     description->setEditable(false);
+    description->setToolTip(parameter.description());
     params_model_.appendRow({name, value, unit, description});
   }
   resizeTableToContents(ui_->params_tableview, true);

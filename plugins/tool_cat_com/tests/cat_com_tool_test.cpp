@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -226,6 +228,29 @@ TEST_F(CatComToolTest, TheParameterTableShowsEveryGroupAndParameter) {
   EXPECT_FALSE(params()->item(f_b, 0)->isEditable());
   EXPECT_TRUE(params()->item(f_b, 1)->isEditable());
   EXPECT_EQ(params()->item(f_b, 1)->text(), tool_->settings()->getParameterValueString("f_b"));
+}
+
+// The descriptions are long: the table must not need a horizontal scroll bar for them, and
+// the whole text stays readable in the tool tip.
+TEST_F(CatComToolTest, TheParameterTableFitsItsPageWidth) {
+  QTableView* view = ui()->params_tableview;
+  for (QWidget* w = view; w != nullptr && w != page_; w = w->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget()
+                                                                 : nullptr))
+      tabs->setCurrentWidget(w);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page_));
+  QApplication::processEvents();
+  ASSERT_TRUE(view->isVisible());
+  EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
+  int described = 0;
+  for (int row = 0; row < params()->rowCount(); ++row) {
+    const QStandardItem* description = params()->item(row, 3);
+    if (description == nullptr || description->text().isEmpty())
+      continue;
+    ++described;
+    EXPECT_EQ(description->toolTip(), description->text()) << row;
+  }
+  EXPECT_GT(described, 0);
 }
 
 TEST_F(CatComToolTest, EditsAreParsedByKindAndClearTheResults) {
