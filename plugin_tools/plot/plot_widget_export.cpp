@@ -24,7 +24,6 @@
 #include <qwt_plot_renderer.h>
 #include <qwt_plot_spectrogram.h>
 #include <unistd.h>
-#include <QTextDocument>
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -37,6 +36,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <algorithm>

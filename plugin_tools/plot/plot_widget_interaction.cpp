@@ -2,13 +2,13 @@
 // selecting with the mouse, the legend, the curve and plot dialogs, and the
 // maximize button.
 
-#include "libraries/support_widgets/sized_frame.h"
 #include "plugin_tools/plot/plot_widget.h"
 
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
+#include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/wheel_focus_guard.h"
 #include "plugin_tools/plot/field_plot_item.h"
@@ -17,14 +17,14 @@
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_dialogs.h"
 #include "plugin_tools/plot/plot_point_helpers.h"
-
 #include "plugin_tools/plot/plot_zoomer.h"
-#include <QDialog>
+
 #include <qwt_plot_picker.h>
 #include <unistd.h>
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
