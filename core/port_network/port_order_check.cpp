@@ -105,6 +105,16 @@ QString portOrderProblem(const PortNetwork& network, int port_order) {
   return name.isEmpty() ? message : QStringLiteral("\"%1\": %2").arg(name, message);
 }
 
+QStringList portOrderProblems(const QList<PortNetworkPtr>& networks, int port_order) {
+  QStringList problems;
+  for (const PortNetworkPtr& network : networks) {
+    const QString problem = network ? portOrderProblem(*network, port_order) : QString();
+    if (!problem.isEmpty())
+      problems << problem;
+  }
+  return problems;
+}
+
 void portOrderRequireTransmission(const PortNetwork& network, int port_order) {
   const QString problem = portOrderProblem(network, port_order);
   if (!problem.isEmpty())

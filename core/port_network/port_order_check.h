@@ -10,7 +10,9 @@
 
 #include "core/port_network/port_network.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace Core {
 
@@ -45,6 +47,10 @@ QString portOrderPairsText(int ports, int port_order);
 // Empty when the port order carries the network's signal (or is not rated);
 // otherwise the message that names the chosen and the other order.
 QString portOrderProblem(const PortNetwork& network, int port_order);
+
+// portOrderProblem of each network that is not null, in order: a tool names
+// every misordered input before it refuses its calculation.
+QStringList portOrderProblems(const QList<PortNetworkPtr>& networks, int port_order);
 
 // Throws ERuntimeError with portOrderProblem's message when it is not empty.
 void portOrderRequireTransmission(const PortNetwork& network, int port_order);

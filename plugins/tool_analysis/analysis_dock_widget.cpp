@@ -237,17 +237,13 @@ QList<PortNetworkPtr> AnalysisDockWidget::getInputPortNetworksToRead(int limit) 
 }
 
 QStringList AnalysisDockWidget::eyePortOrderProblems() const {
-  QStringList problems;
   if (!ui_->eye_diff_mode_checkbox->isChecked())
-    return problems;
-  const int port_order = ui_->eye_diff_mode_port_order_combo->currentData().toInt();
-  for (int row = 0; row < input_model_.rowCount(); ++row) {
-    const PortNetworkPtr pn = input_model_.item(row)->data(Qt::UserRole).value<PortNetworkPtr>();
-    const QString problem = pn ? Core::portOrderProblem(*pn, port_order) : QString();
-    if (!problem.isEmpty())
-      problems << problem;
-  }
-  return problems;
+    return {};
+  QList<PortNetworkPtr> networks;
+  for (int row = 0; row < input_model_.rowCount(); ++row)
+    networks << input_model_.item(row)->data(Qt::UserRole).value<PortNetworkPtr>();
+  return Core::portOrderProblems(networks,
+                                 ui_->eye_diff_mode_port_order_combo->currentData().toInt());
 }
 
 QList<PortNetworkPtr> AnalysisDockWidget::preparedInputs(int limit, bool share_unchanged) const {

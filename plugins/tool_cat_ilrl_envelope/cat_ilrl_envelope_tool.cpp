@@ -494,17 +494,12 @@ PortNetworkPtr CatILRLEnvelopeTool::convertedClone(const PortNetworkPtr& pn, int
 void CatILRLEnvelopeTool::onCalculateClicked() {
   const int port_order = currentPortOrder();
   // A port order that misses the through paths would fail every file on its crosstalk.
-  bool refused = false;
-  for (int row = 0; row < input_model_.rowCount(); ++row) {
-    const PortNetworkPtr pn =
-        input_model_.item(row, kName)->data(kNetworkRole).value<PortNetworkPtr>();
-    const QString problem = pn ? Core::portOrderProblem(*pn, port_order) : QString();
-    if (!problem.isEmpty()) {
-      emitMessageOutput(MessageLevel::Error, problem);
-      refused = true;
-    }
-  }
-  if (refused)
+  QList<PortNetworkPtr> networks;
+  for (int row = 0; row < input_model_.rowCount(); ++row)
+    networks << input_model_.item(row, kName)->data(kNetworkRole).value<PortNetworkPtr>();
+  const QStringList problems = Core::portOrderProblems(networks, port_order);
+  for (const QString& problem : problems) emitMessageOutput(MessageLevel::Error, problem);
+  if (!problems.isEmpty())
     return;
   QList<PortNetworkPtr> clones;
   for (int row = 0; row < input_model_.rowCount(); ++row) {

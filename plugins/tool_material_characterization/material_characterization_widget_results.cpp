@@ -108,16 +108,10 @@ void MaterialCharacterizationWidget::onCalculateClicked() {
   clearResults();
   // A port order that misses the through paths would fit Dk and Df to crosstalk.
   const int port_order = ui_->input_pn_port_order_combo->currentData().toInt();
-  bool refused = false;
-  for (const PortNetworkPtr& pn :
-       {input_pn1_, ui_->calc_from_dut->isChecked() ? PortNetworkPtr() : input_pn2_}) {
-    const QString problem = pn ? Core::portOrderProblem(*pn, port_order) : QString();
-    if (!problem.isEmpty()) {
-      emitMessageOutput(MessageLevel::Error, problem);
-      refused = true;
-    }
-  }
-  if (refused)
+  const QStringList problems = Core::portOrderProblems(
+      {input_pn1_, ui_->calc_from_dut->isChecked() ? PortNetworkPtr() : input_pn2_}, port_order);
+  for (const QString& problem : problems) emitMessageOutput(MessageLevel::Error, problem);
+  if (!problems.isEmpty())
     return;
   calculate_job_ = std::make_unique<MaterialCharacterizationCalculateJob>();
   connect(calculate_job_.get(), &SolverJob::jobFinished, this,

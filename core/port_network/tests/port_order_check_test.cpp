@@ -83,6 +83,18 @@ TEST(PortOrderCheck, NamesTheOrderThatMissesTheThroughPaths) {
     EXPECT_EQ(QString::fromStdString(e.what()), message);
   }
   EXPECT_NO_THROW(Core::portOrderRequireTransmission(line, PortNetwork::PortOrderSequential));
+
+  // A tool's inputs: every misordered one is named, in order; null entries are no input.
+  const Core::PortNetworkPtr a(new PortNetwork(named(sequential, QStringLiteral("a.s4p"))));
+  const Core::PortNetworkPtr b(new PortNetwork(named(odd_even, QStringLiteral("b.s4p"))));
+  const Core::PortNetworkPtr c(new PortNetwork(named(sequential, QStringLiteral("c.s4p"))));
+  const QStringList problems =
+      Core::portOrderProblems({a, Core::PortNetworkPtr(), b, c}, PortNetwork::PortOrderOddEven);
+  ASSERT_EQ(problems.size(), 2);
+  EXPECT_TRUE(problems[0].startsWith("\"a.s4p\": ")) << problems[0].toStdString();
+  EXPECT_TRUE(problems[1].startsWith("\"c.s4p\": ")) << problems[1].toStdString();
+  EXPECT_TRUE(Core::portOrderProblems({b, Core::PortNetworkPtr()}, PortNetwork::PortOrderOddEven)
+                  .isEmpty());
 }
 
 TEST(PortOrderCheck, RatesOnlyWhereAnotherOrderCarriesTheSignal) {
