@@ -1,6 +1,7 @@
 // The Component Plot tool importing a plot-information file of 1 000 curves of 8 points
 // (about 250 kB): the plot list is filled and the plot drawn on the shown page (offscreen).
 
+#include "bench/component_plot_bench_page.h"
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
@@ -43,18 +44,8 @@ QByteArray plotInfoFile() {
 }
 
 void BM_ComponentPlotImportPlotInfo1000Curves(benchmark::State& state) {
-  orim_test::widgetTestApp();
-  registerCoreMetaTypes();
-  orim_test::initTestSettings();
-  static PluginToolComponentPlot plugin;
-  static const bool initialised = plugin.init();
-  (void)initialised;
-  const auto tool =
-      ToolBase::create(QStringLiteral("component_plot")).dynamicCast<ComponentPlotTool>();
-  QWidget* page = tool->run();
-  page->resize(1400, 900);
-  page->show();
-  QCoreApplication::processEvents();
+  QWidget* page = nullptr;
+  const auto tool = shownComponentPlotTool(page);
 
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("curves.xml"));

@@ -2,6 +2,7 @@
 // magnitude/phase components, and rendering 64 of them draws 64 curves of 10 000 points on
 // the shown page (offscreen).
 
+#include "bench/component_plot_bench_page.h"
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
@@ -23,18 +24,8 @@ constexpr int kPoints = 10000;
 constexpr int kPlotted = 64;
 
 void BM_ComponentPlotSelectAndRender32Port(benchmark::State& state) {
-  orim_test::widgetTestApp();
-  registerCoreMetaTypes();
-  orim_test::initTestSettings();
-  static PluginToolComponentPlot plugin;
-  static const bool initialised = plugin.init();
-  (void)initialised;
-  const auto tool =
-      ToolBase::create(QStringLiteral("component_plot")).dynamicCast<ComponentPlotTool>();
-  QWidget* page = tool->run();
-  page->resize(1400, 900);
-  page->show();
-  QCoreApplication::processEvents();
+  QWidget* page = nullptr;
+  const auto tool = shownComponentPlotTool(page);
 
   PortNetworkPtr pn(new Core::PortNetwork());
   pn->setMatrix(orim_test::decayingMatrix(kPorts, kPoints), true);
