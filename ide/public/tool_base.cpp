@@ -10,6 +10,12 @@ ToolBase::~ToolBase() {
   delete tool_widget_.data();
 }
 
+QString ToolBase::titleAsShown(QString title, bool escape_ampersands) {
+  if (escape_ampersands)
+    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
+  return title;
+}
+
 QStringList ToolBase::getCategories() const {
   return QStringList();
 }

@@ -135,6 +135,9 @@ class ToolBase : public QObject {
   // under the registry's lock and must not call back into it.
   static QList<ToolBasePtr> createAllTools();
 
+  // `title` as getTitle returns it: with escape_ampersands every "&" doubled.
+  static QString titleAsShown(QString title, bool escape_ampersands);
+
  signals:
   void titleChanged(QString title);
   void toolTipTextChanged(QString text);

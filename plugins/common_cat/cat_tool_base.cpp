@@ -78,12 +78,6 @@ QSharedPointer<ComponentPlotData> CatToolBase::clonedPlotData(const PortNetworkP
   return data;
 }
 
-QString CatToolBase::toolTitle(QString title, bool escape_ampersands) {
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
-}
-
 void CatToolBase::setupInputListButtons(QPushButton* add_folder, QPushButton* add_entry,
                                         QPushButton* remove, QPushButton* remove_all,
                                         QPushButton* plot) {

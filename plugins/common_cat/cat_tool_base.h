@@ -50,8 +50,6 @@ class CatToolBase : public ToolBase {
   // The plot data of a clone of `pn`; null, with a soft assertion, for a null network.
   static QSharedPointer<ComponentPlotData> clonedPlotData(const PortNetworkPtr& pn);
 
-  // `title` as the tool list shows it: with escape_ampersands every "&" doubled.
-  static QString toolTitle(QString title, bool escape_ampersands);
   // The icons of the input list's buttons, each at least the buttons' icon size, and the
   // shortcut in the tool tips of the first add button and the remove button. `add_folder` is
   // null on a page that lists files, not systems.

@@ -63,9 +63,7 @@ QString DeltaL23LTool::getId() const {
 QString DeltaL23LTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = QCoreApplication::translate(traits_.context, traits_.title,
                                               full ? "full name" : "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon DeltaL23LTool::getIcon() const {

@@ -77,9 +77,7 @@ QString VendorRemoteToolButton::getId() const {
 
 QString VendorRemoteToolButton::getTitle(bool, bool escape_ampersands) const {
   QString title = tr("Start Remote Tool");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QStringList VendorRemoteToolButton::getCategories() const {

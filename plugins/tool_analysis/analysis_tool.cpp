@@ -79,9 +79,7 @@ QString AnalysisTool::getId() const {
 
 QString AnalysisTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("Analysis Tool", "full name") : tr("Analysis", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon AnalysisTool::getIcon() const {

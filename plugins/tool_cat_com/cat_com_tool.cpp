@@ -65,7 +65,7 @@ QString CatComTool::getId() const {
 }
 
 QString CatComTool::getTitle(bool full, bool escape_ampersands) const {
-  return toolTitle(
+  return titleAsShown(
       full ? tr("Channel Analysis", "full name") : tr("Channel Analysis", "short name"),
       escape_ampersands);
 }

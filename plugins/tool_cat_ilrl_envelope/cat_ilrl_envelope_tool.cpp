@@ -84,8 +84,8 @@ QString CatILRLEnvelopeTool::getId() const {
 }
 
 QString CatILRLEnvelopeTool::getTitle(bool full, bool escape_ampersands) const {
-  return toolTitle(full ? tr("IL / RL Envelopes", "full name") : tr("IL / RL", "short name"),
-                   escape_ampersands);
+  return titleAsShown(full ? tr("IL / RL Envelopes", "full name") : tr("IL / RL", "short name"),
+                      escape_ampersands);
 }
 
 QIcon CatILRLEnvelopeTool::getIcon() const {

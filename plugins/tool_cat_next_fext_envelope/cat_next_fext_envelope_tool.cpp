@@ -62,8 +62,9 @@ QString CatNextFextEnvelopeTool::getId() const {
 }
 
 QString CatNextFextEnvelopeTool::getTitle(bool full, bool escape_ampersands) const {
-  return toolTitle(full ? tr("NEXT / FEXT Envelopes", "full name") : tr("NEXT/FEXT", "short name"),
-                   escape_ampersands);
+  return titleAsShown(
+      full ? tr("NEXT / FEXT Envelopes", "full name") : tr("NEXT/FEXT", "short name"),
+      escape_ampersands);
 }
 
 QIcon CatNextFextEnvelopeTool::getIcon() const {

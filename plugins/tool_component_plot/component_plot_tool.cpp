@@ -99,9 +99,7 @@ QString ComponentPlotTool::getId() const {
 
 QString ComponentPlotTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("Plot", "full name") : tr("Plot", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QList<ToolBase::PublicMenuAction> ComponentPlotTool::getPublicMenuActions() const {

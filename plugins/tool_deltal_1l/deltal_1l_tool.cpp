@@ -109,9 +109,7 @@ QString DeltaL1LTool::getId() const {
 
 QString DeltaL1LTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("Delta-L+ (1L)", "full name") : tr("Delta-L+ (1L)", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon DeltaL1LTool::getIcon() const {

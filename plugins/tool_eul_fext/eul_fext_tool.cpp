@@ -33,9 +33,7 @@ QString EulFextTool::getId() const {
 
 QString EulFextTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("EUL FEXT Analysis", "full name") : tr("EUL FEXT", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon EulFextTool::getIcon() const {

@@ -164,9 +164,7 @@ QString GatingTool::getId() const {
 
 QString GatingTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("Gating", "full name") : tr("Gating", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon GatingTool::getIcon() const {

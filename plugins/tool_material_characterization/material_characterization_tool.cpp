@@ -35,9 +35,7 @@ QString MaterialCharacterizationTool::getId() const {
 QString MaterialCharacterizationTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("Material Characterization", "full name")
                        : tr("Material Characterization", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon MaterialCharacterizationTool::getIcon() const {

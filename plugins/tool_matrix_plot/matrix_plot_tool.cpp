@@ -55,9 +55,7 @@ QString MatrixPlotTool::getId() const {
 
 QString MatrixPlotTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("Matrix Plot", "full name") : tr("Matrix Plot", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QList<ToolBase::PublicMenuAction> MatrixPlotTool::getPublicMenuActions() const {

@@ -105,9 +105,7 @@ QString NetworkParameterTool::getId() const {
 QString NetworkParameterTool::getTitle(bool full, bool escape_ampersands) const {
   QString title =
       full ? tr("Network Parameters", "full name") : tr("Network Parameters", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon NetworkParameterTool::getIcon() const {

@@ -53,9 +53,7 @@ QString ParameterComparisonTool::getId() const {
 QString ParameterComparisonTool::getTitle(bool full, bool escape_ampersands) const {
   QString title =
       full ? tr("SNP Comparison Tool", "full name") : tr("SNP Comparison", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon ParameterComparisonTool::getIcon() const {

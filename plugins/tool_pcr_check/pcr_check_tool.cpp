@@ -166,9 +166,7 @@ QString PcrCheckTool::getId() const {
 QString PcrCheckTool::getTitle(bool full, bool escape_ampersands) const {
   QString title =
       full ? tr("Passivity / Causality / Reciprocity", "full name") : tr("PCR", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon PcrCheckTool::getIcon() const {

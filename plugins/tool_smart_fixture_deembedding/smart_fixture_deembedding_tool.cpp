@@ -56,9 +56,7 @@ QString SmartFixtureDeembeddingTool::getId() const {
 QString SmartFixtureDeembeddingTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("Smart Fixture De-Embedding", "full name")
                        : tr("Smart Fixture De-Embedding", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon SmartFixtureDeembeddingTool::getIcon() const {

@@ -136,9 +136,7 @@ QString SnpToSmpTool::getId() const {
 
 QString SnpToSmpTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("S4P to S16P", "full name") : tr("S4P to S16P", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon SnpToSmpTool::getIcon() const {

@@ -29,9 +29,7 @@ QString TimeToSnpTool::getId() const {
 
 QString TimeToSnpTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("Time to S-Parameters", "full name") : tr("Time to SNP", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon TimeToSnpTool::getIcon() const {

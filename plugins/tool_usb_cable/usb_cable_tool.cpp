@@ -92,9 +92,7 @@ QString UsbCableTool::getId() const {
 
 QString UsbCableTool::getTitle(bool full, bool escape_ampersands) const {
   QString title = full ? tr("USB 3.1 Type C", "full name") : tr("USB 3.1 Type C", "short name");
-  if (escape_ampersands)
-    title.replace(QStringLiteral("&"), QStringLiteral("&&"));
-  return title;
+  return titleAsShown(title, escape_ampersands);
 }
 
 QIcon UsbCableTool::getIcon() const {
