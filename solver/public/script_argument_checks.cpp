@@ -90,6 +90,19 @@ QVector<PortNetworkPtr> requireNetworkList(const QList<ScriptPortNetwork*>& list
   return networks;
 }
 
+void requireOwnData(const PortNetworkPtr& network, const char* function, bool one_point_will_do) {
+  const QString problem = dataProblem(network, one_point_will_do);
+  if (!problem.isEmpty())
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("%1 has nothing to work on: %2").arg(QString::fromLatin1(function), problem));
+}
+
+void requireIndex(int value, int count, const char* function, int position, const QString& what) {
+  if (value < 0 || value >= count)
+    refuse(function, position, tr("%1 from 0 to %2").arg(what).arg(count - 1),
+           tr("it is %1.").arg(value));
+}
+
 void requireText(const QString& text, const char* function, int position, const QString& expected) {
   if (text.isEmpty())
     refuse(function, position, expected);

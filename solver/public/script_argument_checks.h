@@ -57,6 +57,15 @@ auto requireRecord(const Wrapper* wrapper, const char* function, int position,
   return wrapper->getData();
 }
 
+// Refuses a network of the script object itself that has no parameter data (a new PortNetwork
+// never loaded): "<function> has nothing to work on: the network holds no parameter data."
+// Unless one_point_will_do, a single point is refused too.
+void requireOwnData(const PortNetworkPtr& network, const char* function,
+                    bool one_point_will_do = false);
+
+// Refuses an index outside 0 … count − 1, e.g. a port number; `what` names it ("a row index").
+void requireIndex(int value, int count, const char* function, int position, const QString& what);
+
 // Refuses an empty text, e.g. a file or folder name.
 void requireText(const QString& text, const char* function, int position, const QString& expected);
 

@@ -11,6 +11,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/units.h"
+#include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_check_results.h"
 
@@ -47,6 +48,15 @@ qint64 firstNonFinitePoint(const PelzoParameterMatrix& matrix) {
 
 QString tr(const char* text) {
   return QCoreApplication::translate("ScriptPortNetwork", text);
+}
+
+// The name a script calls a method by: "ScriptPortNetwork::getNumPorts" is "getNumPorts".
+const char* scriptName(const char* qualified) {
+  const char* name = qualified;
+  for (const char* p = qualified; *p != '\0'; ++p)
+    if (p[0] == ':' && p[1] == ':')
+      name = p + 2;
+  return name;
 }
 
 // The optional argument at `index` of the script call, when given.
@@ -213,7 +223,9 @@ QVector<double> ScriptPortNetwork::componentData(int row, int col, Quantity quan
     PELZO_HARD_ASSERT(data_);
     const PelzoParameterMatrix& matrix = data_->getMatrix();
     const int n = matrix.getNumPorts();
-    PELZO_HARD_ASSERT(row >= 0 && row < n && col >= 0 && col < n);
+    ScriptArguments::requireOwnData(data_, scriptName(function), true);
+    ScriptArguments::requireIndex(row, n, scriptName(function), 1, tr("a row index"));
+    ScriptArguments::requireIndex(col, n, scriptName(function), 2, tr("a column index"));
     int kind = Core::ComponentAngle;
     if (quantity == Quantity::Re)
       kind = Core::ComponentRe;
@@ -278,7 +290,9 @@ void ScriptPortNetwork::reducePorts(QList<int> ports) {
       [&] {
         PELZO_HARD_ASSERT(data_);
         const std::vector<pelzo_int32> new_order(ports.begin(), ports.end());
-        PELZO_HARD_ASSERT(!new_order.empty());
+        if (new_order.empty())
+          ScriptArguments::refuse("reducePorts", 1, tr("a list of port numbers"),
+                                  tr("the list is empty."));
         PelzoParameterMatrix copy = data_->getMatrix();
         if (static_cast<int>(new_order.size()) != copy.getNumPorts())
           PELZO_THROW_RUNTIME_ERROR(tr("Reducing ports is not implemented."));
@@ -419,6 +433,7 @@ double ScriptPortNetwork::checkQualityCausality(bool check) {
     PELZO_HARD_ASSERT(data_);
     if (!check)
       return 0.0;
+    ScriptArguments::requireOwnData(data_, "checkQualityCausality");
     sendInfo(tr("Start calculating of causality ..."));
     const double p = ratedPercent(1.0 - data_->calculateCausality(), 2);
     sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(p));
@@ -432,6 +447,7 @@ double ScriptPortNetwork::checkQualityCausalityPulse(bool check, double rise_tim
         PELZO_HARD_ASSERT(data_);
         if (!check)
           return 0.0;
+        ScriptArguments::requireOwnData(data_, "checkQualityCausalityPulse");
         checkPulse(rise_time, bitrate);
         sendInfo(tr("Start calculating of causality for %1ps rise time and %2Gbps bitrate pulse...")
                      .arg(rise_time * 1e12)
@@ -472,6 +488,8 @@ quint64 ScriptPortNetwork::checkQuality(bool check_causality, bool check_causali
   return guardedCall<quint64>(context(), "ScriptPortNetwork::checkQuality", nullptr, [&] {
     PELZO_HARD_ASSERT(data_);
     quint64 causality = 0, pulse = 0, passivity = 0, reciprocity = 0;
+    if (check_causality || check_causality_pulse)
+      ScriptArguments::requireOwnData(data_, "checkQuality");
     if (check_causality) {
       sendInfo(tr("Start calculating of causality ..."));
       causality = static_cast<quint64>(ratedPercent(1.0 - data_->calculateCausality(), 0));
@@ -532,6 +550,7 @@ QList<ScriptCausalityInfo*> ScriptPortNetwork::checkCausality(int row, int col) 
                 tr("Invalid causality method: %1").arg(call->argument(2).toString()));
           method = static_cast<int>(given);
         }
+        ScriptArguments::requireOwnData(data_, "checkCausality");
         sendInfo(tr("Start checking causality..."));
         const QVector<Core::CausalityInfo> results = data_->checkCausality(row, col, method);
         PELZO_HARD_ASSERT(!results.empty());
@@ -550,7 +569,8 @@ bool ScriptPortNetwork::enforceCausality() {
         PELZO_HARD_ASSERT(data_);
         const int n = data_->getNumPorts();
         const QVector<Core::CausalityInfo>& infos = data_->getCausalityInfos();
-        bool complete = infos.size() == n * n;
+        // A network without ports has nothing that a check could have covered.
+        bool complete = n > 0 && infos.size() == n * n;
         for (const Core::CausalityInfo& info : infos) complete = complete && !info.freq_.isEmpty();
         if (!complete) {
           emitMessageOutput(MessageLevel::Warning,
@@ -685,7 +705,8 @@ double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cu
       },
       [&] {
         PELZO_HARD_ASSERT(data_);
-        PELZO_HARD_ASSERT(other && other->getData());
+        ScriptArguments::requireOwnData(data_, "getDbMaxDifference", true);
+        ScriptArguments::requireNetworkWithData(other, "getDbMaxDifference", 1, true);
         // A query: both networks stay as they were, the comparison works on copies.
         const PortNetworkPtr self = data_->clone();
         const PortNetworkPtr peer = other->getData()->clone();
@@ -703,7 +724,11 @@ double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cu
         for (const PortNetworkPtr& network : {self, peer}) {
           if (network->getMatrix().getPortDefinitionType() != PortDefinitionHybrid)
             network->convertMatrixToDifferentialWithDefaultMapping(true);
-          PELZO_HARD_ASSERT(network->getMatrix().getNumPorts() >= 2);
+          if (network->getMatrix().getNumPorts() < 2)
+            PELZO_THROW_RUNTIME_ERROR(
+                tr("getDbMaxDifference compares the through path S21, which the network \"%1\" "
+                   "does not have.")
+                    .arg(network->getName(Core::PortNetwork::NameAsStored)));
         }
         double difference = 0.0;
         for (size_t i = 0; i < freq.size() && freq[i] <= cut; ++i)
@@ -719,6 +744,7 @@ void ScriptPortNetwork::convertToTimeParameters() {
       [this] { return tr("Error calculating Time-Parameters for \"%1\".").arg(wrapName()); },
       [&] {
         PELZO_HARD_ASSERT(data_);
+        ScriptArguments::requireOwnData(data_, "convertToTimeParameters");
         PelzoParameterMatrix time;
         // Rise time unset: the default of the frequency range.
         Core::ParameterMatrixOperations::convertFreqParametersToTime(
@@ -767,8 +793,13 @@ QString ScriptPortNetwork::exportMatrixToTouchstoneString() {
 // --- loadBlockFromFile ------------------------------------------------------
 
 QScriptValue scriptLoadBlockFromFile(QScriptContext* context, QScriptEngine* engine) {
-  if (context->argumentCount() < 1 || context->argumentCount() > 6) {
-    throwScriptError(context, tr("Condition failed."));
+  if (context->argumentCount() < 1) {
+    throwScriptError(context, tr("loadBlockFromFile expects a file name as its first argument."));
+    return engine->nullValue();
+  }
+  if (context->argumentCount() > 6) {
+    throwScriptError(context, tr("loadBlockFromFile takes at most six arguments; it was given %1.")
+                                  .arg(context->argumentCount()));
     return engine->nullValue();
   }
   const QString file = context->argument(0).toString();

@@ -98,9 +98,12 @@ TEST_F(ScriptPortNetworkTest, DataAccessMatchesAnIdealLine) {
                    "Util.createArrayFromDoubleVector(m.S21).join() == "
                    "Util.createArrayFromDoubleVector(v).join()")
                   .toBool());
-  EXPECT_EQ(errorOf("a.getMatrixComponentReData(2, 0)"),
-            "getMatrixComponentReData: Condition row >= 0 && row < n && col >= 0 && col < n "
-            "failed.");
+  EXPECT_TRUE(errorOf("a.getMatrixComponentReData(2, 0)")
+                  .endsWith("getMatrixComponentReData expects a row index from 0 to 1 as its "
+                            "first argument; it is 2."));
+  EXPECT_TRUE(errorOf("a.getMatrixComponentPhaseData(0, -1)")
+                  .endsWith("getMatrixComponentPhaseData expects a column index from 0 to 1 as "
+                            "its second argument; it is -1."));
 }
 
 TEST_F(ScriptPortNetworkTest, TouchstoneRoundTripIsIdentical) {
@@ -231,8 +234,10 @@ TEST_F(ScriptPortNetworkTest, FailuresCarryTheMethodNameAndTheWrap) {
     const char* script;
     QString error;
   } cases[] = {
-      {"loadBlockFromFile()", "loadBlockFromFile: Condition failed."},
-      {"loadBlockFromFile(1, 2, 3, 4, 5, 6, 7)", "loadBlockFromFile: Condition failed."},
+      {"loadBlockFromFile()",
+       "loadBlockFromFile: loadBlockFromFile expects a file name as its first argument."},
+      {"loadBlockFromFile(1, 2, 3, 4, 5, 6, 7)",
+       "loadBlockFromFile: loadBlockFromFile takes at most six arguments; it was given 7."},
       {"a.convertParameterType('ABCD')",
        "convertParameterType: Error converting parameter type in matrix \"line.s2p\".: Invalid "
        "parameter type \"ABCD\" given; expected one of S, Y, Z, H, G, T, A."},
@@ -248,8 +253,8 @@ TEST_F(ScriptPortNetworkTest, FailuresCarryTheMethodNameAndTheWrap) {
        "reorderPorts: Error reordering ports for matrix \"line.s2p\".: Invalid ports given for "
        "reordering"},
       {"f.reducePorts([])",
-       "reducePorts: Error reducing the number of ports for matrix \"four.s4p\".: Condition "
-       "!new_order.empty() failed."},
+       "reducePorts: Error reducing the number of ports for matrix \"four.s4p\".: reducePorts "
+       "expects a list of port numbers as its first argument; the list is empty."},
       {"f.reducePorts([1, 2])",
        "reducePorts: Error reducing the number of ports for matrix \"four.s4p\".: Reducing "
        "ports is not implemented."},
@@ -372,7 +377,11 @@ TEST_F(ScriptPortNetworkTest, DbDifferenceIsAQueryOnBothNetworks) {
   EXPECT_NEAR(eval("f.getDbMaxDifference(m, 0)").toNumber(), -20.0 * std::log10(0.75), 1e-6);
   EXPECT_TRUE(eval("'S31' in f.getMatrixReData()").toBool());
   EXPECT_TRUE(errorOf("a.getDbMaxDifference(null, 0)")
-                  .endsWith("Condition other && other->getData() failed."));
+                  .endsWith("getDbMaxDifference expects a network as its first argument."));
+  writeTouchstone("one.s1p", 1, gigahertz(10, 1.0), [](int, int, double) { return 0.1; });
+  EXPECT_TRUE(errorOf("var one = loadBlockFromFile(tmp + '/one.s1p'); a.getDbMaxDifference(one, 0)")
+                  .endsWith("getDbMaxDifference compares the through path S21, which the network "
+                            "\"one.s1p\" does not have."));
 }
 
 TEST_F(ScriptPortNetworkTest, FittingRefusesAnOddPoleCount) {
@@ -404,6 +413,31 @@ TEST_F(ScriptPortNetworkTest, PassivityEnforcementClipsOnlyTheViolations) {
                               .toList();
   for (int i = 0; i < 10; ++i)
     EXPECT_NEAR(db.at(i).toDouble(), 20.0 * std::log10(std::min(gains.at(i), 1.0)), 1e-6) << i;
+}
+
+TEST_F(ScriptPortNetworkTest, ANetworkNeverLoadedIsRefusedInWords) {
+  eval("var e = new PortNetwork();");
+  const QString none =
+      QStringLiteral(" has nothing to work on: the network holds no parameter data.");
+  struct Case {
+    const char* script;
+    QString ending;
+  } cases[] = {
+      {"e.getMatrixComponentDbData(0, 0)", "getMatrixComponentDbData" + none},
+      {"e.checkQualityCausality(true)", "checkQualityCausality" + none},
+      {"e.checkQualityCausalityPulse(true, 30e-12, 10e9)", "checkQualityCausalityPulse" + none},
+      {"e.checkQuality(true, false, false, false, 0, 0)", "checkQuality" + none},
+      {"e.checkCausality(0, 0)", "checkCausality" + none},
+      {"e.convertToTimeParameters()", "convertToTimeParameters" + none},
+      {"e.getDbMaxDifference(e, 0)", "getDbMaxDifference" + none},
+  };
+  for (const Case& c : cases) {
+    const QString error = errorOf(c.script);
+    EXPECT_TRUE(error.endsWith(c.ending)) << c.script << "\n  got " << error.toStdString();
+  }
+  // Nothing was checked, so there is nothing to enforce.
+  EXPECT_EQ(errorOf("if (e.enforceCausality() !== false) throw new Error('enforced')"),
+            "<no error>");
 }
 
 TEST_F(ScriptPortNetworkTest, CausalityEnforcementNeedsACompleteCheck) {
