@@ -11,6 +11,8 @@
 #include <complex>
 #include <random>
 
+#include <QCryptographicHash>
+
 #include "core/pcr/pcr_algo.h"
 #include "core/pcr/pcr_algo_p.h"
 #include "libraries/support/safe_data_stream.h"
@@ -186,6 +188,11 @@ void BM_PcrRealisticVna(benchmark::State& state) {
         info.encode(stream);
       }
       encoded = bytes.size();
+      // The record's digest, to compare the results of two builds byte for byte.
+      state.SetLabel(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
+                         .toHex()
+                         .left(16)
+                         .toStdString());
       benchmark::DoNotOptimize(bytes.data());
     }
     benchmark::DoNotOptimize(info.passivity_info_.percentage_);

@@ -16,6 +16,8 @@
 
 #include <QStringList>
 
+class RealFftWorkspace;
+
 #include <omp.h>
 
 #include <atomic>
@@ -43,20 +45,26 @@ using RealVector = std::vector<double>;
 
 // ---- the element loop ------------------------------------------------------------------------
 
-// Runs body(i) for i in [0, count) on the OpenMP pool (static schedule). The
-// first exception stops the remaining iterations; the last one captured is
-// rethrown after the loop, behind the sorted messages the iterations left.
-// Small loops (parallel false) run on the calling thread: waking a busy pool
-// costs more than they take.
+// How the iterations of an element loop are handed to the threads.
+enum class PcrSchedule {
+  Contiguous,  // each thread one block of consecutive indices (iterations of equal cost)
+  OnDemand,    // the next index to the next free thread (iterations of unequal cost)
+};
+
+// Runs body(i) for i in [0, count) on the OpenMP pool. The first exception
+// stops the remaining iterations; the last one captured is rethrown after the
+// loop, behind the sorted messages the iterations left. Small loops (parallel
+// false) run on the calling thread: waking a busy pool costs more than they
+// take.
 template <class Body>
-void pcrParallelLoop(std::int64_t count, Body&& body, bool parallel = true) {
+void pcrParallelLoop(std::int64_t count, Body&& body, bool parallel = true,
+                     PcrSchedule schedule = PcrSchedule::Contiguous) {
   std::atomic<bool> stop(false);
   std::exception_ptr captured;
   QStringList messages;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (std::int64_t i = 0; i < count; ++i) {
+  const auto iteration = [&](std::int64_t i) {
     if (stop.load(std::memory_order_relaxed))
-      continue;
+      return;
     try {
       body(i);
     } catch (...) {
@@ -64,6 +72,13 @@ void pcrParallelLoop(std::int64_t count, Body&& body, bool parallel = true) {
 #pragma omp critical(pcr_loop_exception)
       captured = std::current_exception();
     }
+  };
+  if (schedule == PcrSchedule::OnDemand) {
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+    for (std::int64_t i = 0; i < count; ++i) iteration(i);
+  } else {
+#pragma omp parallel for schedule(static) if (parallel)
+    for (std::int64_t i = 0; i < count; ++i) iteration(i);
   }
   Core::Utilities::ompFlushMessagesAndRethrow(messages, captured);
 }
@@ -169,6 +184,10 @@ double pcrTimeStep(const RealVector& grid);
 void pcrSpectrumPulseResponse(const ComplexVector& H, const ComplexVector& filter,
                               const ComplexVector& pulse, RealVector& response,
                               ComplexVector& work);
+// The same with the transform in a workspace of length M (one per thread).
+void pcrSpectrumPulseResponse(const ComplexVector& H, const ComplexVector& filter,
+                              const ComplexVector& pulse, RealVector& response,
+                              RealFftWorkspace& fft);
 void pcrComponentPulseResponse(int row, int col, std::uint64_t F, const ComplexVector& filter,
                                double dt, const PelzoParameterMatrix& matrix, int N, double rate,
                                double rise, int pulse_shape, RealVector& responses);
@@ -192,6 +211,11 @@ void pcrGetCausalModel(const RealVector& f, const ComplexVector& H, double rate,
 void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
                                 double rise, const ComplexVector& delay_pulse, ComplexVector& model,
                                 RealVector& grid, double& delay_samples);
+// The same with the transforms in a workspace of length M of the model grid (one per thread);
+// f must be the uniform grid from DC.
+void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
+                                double rise, const ComplexVector& delay_pulse, ComplexVector& model,
+                                RealVector& grid, double& delay_samples, RealFftWorkspace& fft);
 void pcrCreateCausalComponent(int row, int col, std::uint64_t F, const RealVector& f,
                               const PelzoParameterMatrix& matrix, int N, double rate, double rise,
                               RealVector& grid, RealVector& delays, RealVector& re, RealVector& im);

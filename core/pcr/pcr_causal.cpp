@@ -4,6 +4,7 @@
 
 #include "core/pcr/pcr_algo_p.h"
 #include "libraries/math/pelzo_math.h"
+#include "libraries/math/real_fft.h"
 #include "libraries/support/log.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,23 @@ void inverseHalf(const ComplexVector& half, std::uint64_t n, RealVector& out) {
   pcrFftWrapper(n, half, full, 1.0, status);
   out.resize(n);
   for (std::uint64_t i = 0; i < n; ++i) out[i] = full[i].real();
+}
+
+// The inverse transform of the half spectrum value(k), k = 0 .. n/2, into n samples: in the
+// workspace when it has that length (the same plan on the same values), else through the
+// wrapper.
+template <class Value>
+void inverseOf(std::uint64_t n, Value&& value, RealVector& out, RealFftWorkspace* fft) {
+  if (fft != nullptr && fft->size() == n) {
+    Complex* spectrum = fft->spectrum();
+    for (std::uint64_t k = 0; k <= n / 2; ++k) spectrum[k] = value(k);
+    fft->backward();
+    out.assign(fft->samples(), fft->samples() + n);
+    return;
+  }
+  ComplexVector half(n / 2 + 1);
+  for (std::uint64_t k = 0; k <= n / 2; ++k) half[k] = value(k);
+  inverseHalf(half, n, out);
 }
 
 }  // namespace
@@ -101,7 +119,7 @@ namespace {
 // The delay search with the rectangular pulse of the plain rise time given
 // (shared by the elements of one calculation) or made here.
 double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
-                   double rate, double rise, const ComplexVector* pulse) {
+                   double rate, double rise, const ComplexVector* pulse, RealFftWorkspace* fft) {
   const size_t F = grid.size();
   const std::uint64_t M = 2 * F - 1;
   const double dt = pcrTimeStep(grid);
@@ -111,16 +129,19 @@ double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVec
     pcrRectangularPulseSpectrum(dt, rate, M, rise, own_pulse);
     pulse = &own_pulse;
   }
+  const auto window = [&](std::uint64_t k) {
+    return std::exp(-2.0 * kPi * kPi * grid[k] * grid[k] * sigma * sigma);
+  };
   // Only the non-redundant half enters the inverse transforms.
-  ComplexVector V(F), U(F);
-  for (size_t k = 0; k < F; ++k) {
-    const double W = std::exp(-2.0 * kPi * kPi * grid[k] * grid[k] * sigma * sigma);
-    V[k] = H[k] * W * (*pulse)[k];
-    U[k] = std::abs(H[k] * W) * phasor(-phi_min[k]) * (*pulse)[k];
-  }
   RealVector y_in, y_min;
-  inverseHalf(V, M, y_in);
-  inverseHalf(U, M, y_min);
+  inverseOf(
+      M, [&](std::uint64_t k) { return H[k] * window(k) * (*pulse)[k]; }, y_in, fft);
+  inverseOf(
+      M,
+      [&](std::uint64_t k) {
+        return std::abs(H[k] * window(k)) * phasor(-phi_min[k]) * (*pulse)[k];
+      },
+      y_min, fft);
   for (size_t i = 0; i < M; ++i) {
     y_in[i] /= 2.0;
     y_min[i] /= 2.0;
@@ -131,25 +152,24 @@ double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVec
 
 void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate, double rise,
                  ComplexVector& model, RealVector& grid, double& delay_samples,
-                 const ComplexVector* pulse) {
+                 const ComplexVector* pulse, RealFftWorkspace* fft) {
   const RealVector& freq_local = f_in;
   PCR_HARD_ASSERT(freq_local.size() > 2);
   PCR_HARD_ASSERT(freq_local[0] != freq_local[1]);
   const double df = freq_local[1] - freq_local[0];
-  RealVector f;
-  ComplexVector H;
+  RealVector f_extended;
+  ComplexVector H_extended;
   if (freq_local[0] != 0.0) {
     emitMessageOutput(MessageLevel::Info,
                       QCoreApplication::translate("Core::PcrImpl", "Extrapolating to dc ..."));
     RealVector freq_local_temp;
-    pcrDcExtrapolation(freq_local, H_in, freq_local_temp, H);
+    pcrDcExtrapolation(freq_local, H_in, freq_local_temp, H_extended);
     PCR_HARD_ASSERT(freq_local_temp.size() > 2);
     PCR_HARD_ASSERT(freq_local_temp[0] != freq_local_temp[1]);
-    f = std::move(freq_local_temp);
-  } else {
-    f = freq_local;
-    H = H_in;
+    f_extended = std::move(freq_local_temp);
   }
+  const RealVector& f = freq_local[0] != 0.0 ? f_extended : freq_local;
+  const ComplexVector& H = freq_local[0] != 0.0 ? H_extended : H_in;
   const std::int64_t N_New = pcrGridLastIndex(f.back(), df);
   const std::int64_t N_New_start = std::int64_t(std::ceil(f[0] / df));
   PCR_HARD_ASSERT(N_New_start != N_New);
@@ -159,6 +179,7 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
   PCR_HARD_ASSERT(new_freq[0] != new_freq[1]);
   ComplexVector resampled(new_freq.size());
   pcrInterpolateResponse(f, H, new_freq, resampled);
+  ComplexVector().swap(H_extended);
   // A zero after resampling would make ln|H| minus infinity.
   for (Complex& v : resampled)
     if (std::abs(v) == 0.0)
@@ -169,24 +190,37 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
   const double dt = pcrTimeStep(new_freq);
 
   // Minimum phase through the real cepstrum.
-  ComplexVector L(F);
+  RealVector L(F);
   for (size_t k = 0; k < F; ++k) L[k] = std::log(std::abs(resampled[k]));
-  RealVector c;
-  inverseHalf(L, M, c);
-  ComplexVector folded(M);
-  for (size_t k = 0; k < M; ++k) folded[k] = k < F ? c[k] : -c[k];
-  ComplexVector Q;
-  int status = 0;
-  pcrFftWrapper(M, folded, Q, -1.0, status);
   RealVector phi_min(F);
-  for (size_t k = 0; k < F; ++k) phi_min[k] = -Q[k].imag();
+  if (fft != nullptr && fft->size() == M) {
+    // The cepstrum stays in the workspace: its negative quefrencies change sign in place and
+    // the forward transform's first F values are those of the completed spectrum.
+    Complex* spectrum = fft->spectrum();
+    for (size_t k = 0; k < F; ++k) spectrum[k] = Complex(L[k], 0.0);
+    fft->backward();
+    double* c = fft->samples();
+    for (size_t k = F; k < M; ++k) c[k] = -c[k];
+    fft->forward();
+    for (size_t k = 0; k < F; ++k) phi_min[k] = -spectrum[k].imag();
+  } else {
+    RealVector c;
+    inverseOf(
+        M, [&](std::uint64_t k) { return Complex(L[k], 0.0); }, c, nullptr);
+    ComplexVector folded(M);
+    for (size_t k = 0; k < M; ++k) folded[k] = k < F ? c[k] : -c[k];
+    ComplexVector Q;
+    int status = 0;
+    pcrFftWrapper(M, folded, Q, -1.0, status);
+    for (size_t k = 0; k < F; ++k) phi_min[k] = -Q[k].imag();
+  }
 
-  double tau = causalDelay(new_freq, resampled, phi_min, rate, rise, pulse);
+  double tau = causalDelay(new_freq, resampled, phi_min, rate, rise, pulse, fft);
   const double samples = std::round(tau / dt);
   tau = samples * dt;
   model.resize(F);
   for (size_t k = 0; k < F; ++k)
-    model[k] = std::exp(L[k].real()) * phasor(-phi_min[k]) * phasor(-2.0 * kPi * new_freq[k] * tau);
+    model[k] = std::exp(L[k]) * phasor(-phi_min[k]) * phasor(-2.0 * kPi * new_freq[k] * tau);
   grid = std::move(new_freq);
   delay_samples = samples;
 }
@@ -195,18 +229,24 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
 
 void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
                        double rate, double rise, double& delay) {
-  delay = causalDelay(grid, H, phi_min, rate, rise, nullptr);
+  delay = causalDelay(grid, H, phi_min, rate, rise, nullptr, nullptr);
 }
 
 void pcrGetCausalModel(const RealVector& f, const ComplexVector& H, double rate, double rise,
                        ComplexVector& model, RealVector& grid, double& delay_samples) {
-  causalModel(f, H, rate, rise, model, grid, delay_samples, nullptr);
+  causalModel(f, H, rate, rise, model, grid, delay_samples, nullptr, nullptr);
 }
 
 void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
                                 double rise, const ComplexVector& delay_pulse, ComplexVector& model,
                                 RealVector& grid, double& delay_samples) {
-  causalModel(f, H, rate, rise, model, grid, delay_samples, &delay_pulse);
+  causalModel(f, H, rate, rise, model, grid, delay_samples, &delay_pulse, nullptr);
+}
+
+void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
+                                double rise, const ComplexVector& delay_pulse, ComplexVector& model,
+                                RealVector& grid, double& delay_samples, RealFftWorkspace& fft) {
+  causalModel(f, H, rate, rise, model, grid, delay_samples, &delay_pulse, &fft);
 }
 
 void pcrCreateCausalComponent(int row, int col, std::uint64_t F, const RealVector& f,

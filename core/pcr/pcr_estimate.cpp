@@ -3,6 +3,7 @@
 
 #include "core/pcr/pcr_algo_p.h"
 #include "libraries/math/pelzo_math.h"
+#include "libraries/math/real_fft.h"
 #include "libraries/support/log.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <malloc.h>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Core {
 namespace PcrImpl {
@@ -325,36 +327,16 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   };
   const bool grid_parallel = pcrWorthParallel(double(elements) * double(target + F) * 40);
 
-  // The whole D once, for the passive model, which decomposes every grid point. It is held in
-  // blocks of points, each released as soon as its points are decomposed, so D and the
-  // passive model P together take little more than one of them.
-  const std::uint64_t block_points = std::max<std::uint64_t>(1, (F + 63) / 64);
-  const std::uint64_t blocks = (F + block_points - 1) / block_points;
-  std::vector<RealVector> d_re(blocks), d_im(blocks);
-  for (std::uint64_t b = 0; b < blocks; ++b) {
-    const std::uint64_t count = std::min(block_points, F - b * block_points);
-    d_re[b].resize(count * elements);
-    d_im[b].resize(count * elements);
-  }
-  const auto pointRe = [&](std::uint64_t k) {
-    return d_re[k / block_points].data() + (k % block_points) * elements;
-  };
-  const auto pointIm = [&](std::uint64_t k) {
-    return d_im[k / block_points].data() + (k % block_points) * elements;
-  };
+  // D, kept per element: the passive model reads every element at each grid point, and every
+  // element's responses read it again, so it is made once. An element's values are released
+  // once its responses and those of its mirror element (c, r) are made.
+  std::vector<ComplexVector> d(elements);
   pcrParallelLoop(
       std::int64_t(elements),
       [&](std::int64_t e) {
-        const std::uint64_t r = std::uint64_t(e) / n;
-        const std::uint64_t c = std::uint64_t(e) % n;
-        ComplexVector values;
-        gridElement(r, c, values);
-        for (std::uint64_t k = 0; k < F; ++k) {
-          pointRe(k)[c + n * r] = values[k].real();
-          pointIm(k)[c + n * r] = values[k].imag();
-        }
+        gridElement(std::uint64_t(e) / n, std::uint64_t(e) % n, d[size_t(e)]);
       },
-      grid_parallel);
+      grid_parallel, PcrSchedule::OnDemand);
   // The extrapolated points may be no more active than the first measured point.
   const double clip = std::max(pcrMatrixNorm2ComplexAtFrequencyPoint(matrix), 1.0);
   const std::uint64_t below = pcrExtrapolatedPointCount(f_ext, u);
@@ -362,42 +344,28 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     pcrParallelLoop(
         std::int64_t(below),
         [&](std::int64_t i) {
-          pcrClipExtrapolatedPoint(N, clip, pointRe(std::uint64_t(i)), pointIm(std::uint64_t(i)));
+          RealVector re(elements), im(elements);
+          for (std::uint64_t j = 0; j < elements; ++j) {
+            re[j] = d[j][size_t(i)].real();
+            im[j] = d[j][size_t(i)].imag();
+          }
+          pcrClipExtrapolatedPoint(N, clip, re.data(), im.data());
+          for (std::uint64_t j = 0; j < elements; ++j) d[j][size_t(i)] = Complex(re[j], im[j]);
         },
         pcrWorthParallel(double(below) * double(elements) * double(n) * 40));
-  RealVector low_re(below * elements), low_im(below * elements);
-  for (std::uint64_t k = 0; k < below; ++k) {
-    std::copy(pointRe(k), pointRe(k) + elements, low_re.begin() + std::ptrdiff_t(k * elements));
-    std::copy(pointIm(k), pointIm(k) + elements, low_im.begin() + std::ptrdiff_t(k * elements));
-  }
-  // D's element (r, c) on the grid, as the whole matrix holds it.
-  const auto elementOfD = [&](std::uint64_t r, std::uint64_t c, ComplexVector& out) {
-    gridElement(r, c, out);
-    for (std::uint64_t k = 0; k < below; ++k)
-      out[k] = Complex(low_re[c + n * (r + n * k)], low_im[c + n * (r + n * k)]);
-  };
 
-  // The passive model, kept per element: each element's values are released once its
-  // response is made.
+  // The passive model, kept per element like D and released with it.
   std::vector<ComplexVector> passive_model(elements, ComplexVector(F));
-  for (std::uint64_t b = 0; b < blocks; ++b) {
-    const std::uint64_t first = b * block_points;
-    const std::uint64_t count = d_re[b].size() / std::max<std::uint64_t>(elements, 1);
-    pcrParallelLoop(
-        std::int64_t(count),
-        [&](std::int64_t i) {
-          const std::uint64_t base = std::uint64_t(i) * elements;
-          const std::uint64_t k = first + std::uint64_t(i);
-          passivePoint(
-              N, [&](std::uint64_t j) { return Complex(d_re[b][base + j], d_im[b][base + j]); },
-              [&](std::uint64_t j, const Complex& v) {
-                passive_model[j][k] = v;  // j = c + N*r, the element index r*N + c
-              });
-        },
-        pcrWorthParallel(double(count) * double(elements) * double(n) * 40));
-    RealVector().swap(d_re[b]);
-    RealVector().swap(d_im[b]);
-  }
+  pcrParallelLoop(
+      std::int64_t(F),
+      [&](std::int64_t point) {
+        const size_t k = size_t(point);
+        // j = c + N*r, the element index r*N + c
+        passivePoint(
+            N, [&](std::uint64_t j) { return d[j][k]; },
+            [&](std::uint64_t j, const Complex& v) { passive_model[j][k] = v; });
+      },
+      pcrWorthParallel(double(F) * double(elements) * double(n) * 40));
 
   const double dt = pcrTimeStep(u);
   // Pulse spectra depend only on shape, length, step, rate and rise: made
@@ -414,56 +382,99 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
   const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
 
-  // One element per iteration: its causal model and delay, the responses of
-  // D, P, the causal model and D's element (c, r) (the reciprocal model's),
-  // the three differences in double, and the centred, halved responses.
+  // One element: its causal model and delay, the responses of D, P and the causal model, the
+  // causality and passivity differences in double, the centred, halved responses and the two
+  // models at the input's points. D's response is left in yD for the reciprocity difference.
+  const auto element = [&](std::uint64_t r, std::uint64_t c, RealVector& yD,
+                           RealFftWorkspace& fft) {
+    const std::uint64_t e = r * n + c;
+    const ComplexVector& H = d[e];
+    // The causal model reads zeros as a small modulus; a copy only when there are any.
+    ComplexVector H_replaced;
+    if (std::any_of(H.begin(), H.end(), [](const Complex& v) { return std::abs(v) == 0.0; })) {
+      H_replaced = H;
+      for (Complex& v : H_replaced)
+        if (std::abs(v) == 0.0)
+          v = kZeroModulus;
+    }
+    ComplexVector G;
+    RealVector grid;
+    double delay = 0.0;
+    pcrGetCausalModelWithPulse(u, H_replaced.empty() ? H : H_replaced, rate, rise, delay_pulse, G,
+                               grid, delay, fft);
+    PCR_HARD_ASSERT(G.size() == F);
+    ComplexVector().swap(H_replaced);
+
+    RealVector yP, yC;
+    pcrSpectrumPulseResponse(H, filter, pulse, yD, fft);
+    pcrSpectrumPulseResponse(passive_model[e], filter, pulse, yP, fft);
+    pcrSpectrumPulseResponse(G, filter, pulse, yC, fft);
+
+    causality_difference[e] = pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt,
+                                                   true, r == c ? 0.0 : delay);
+    passivity_difference[e] =
+        pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
+    original[e] = centredHalved(yD);
+    passive[e] = centredHalved(yP);
+    causal[e] = centredHalved(yC);
+
+    resampleElement(u, G, f_in_hz, c + n * r, elements, causal_re, causal_im);
+    resampleElement(u, passive_model[e], f_in_hz, c + n * r, elements, passive_re, passive_im);
+    ComplexVector().swap(passive_model[e]);
+  };
+
+  // Elements (r, c) and (c, r) in one iteration: the reciprocal model of each is D's element
+  // of the other, so its response is the other's measured response, made once for both. The
+  // pairs come first, the diagonal after: the longest iterations are handed out first.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> units;
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t c = r + 1; c < n; ++c) units.emplace_back(r, c);
+  for (std::uint64_t r = 0; r < n; ++r) units.emplace_back(r, r);
+  // One transform workspace per thread, made by the thread on its first iteration.
+  std::vector<std::unique_ptr<RealFftWorkspace>> workspaces(
+      size_t(std::max(omp_get_max_threads(), 1)));
   pcrParallelLoop(
-      std::int64_t(elements),
-      [&](std::int64_t e) {
-        const std::uint64_t r = std::uint64_t(e) / n;
-        const std::uint64_t c = std::uint64_t(e) % n;
-        ComplexVector H;
-        elementOfD(r, c, H);
-        ComplexVector H_causal = H;
-        for (Complex& v : H_causal)
-          if (std::abs(v) == 0.0)
-            v = kZeroModulus;
-        ComplexVector G;
-        RealVector grid;
-        double delay = 0.0;
-        pcrGetCausalModelWithPulse(u, H_causal, rate, rise, delay_pulse, G, grid, delay);
-        PCR_HARD_ASSERT(G.size() == F);
-        ComplexVector().swap(H_causal);
-
-        ComplexVector work, transposed;
-        RealVector yD, yT, yP, yC;
-        pcrSpectrumPulseResponse(H, filter, pulse, yD, work);
-        elementOfD(c, r, transposed);
-        pcrSpectrumPulseResponse(transposed, filter, pulse, yT, work);
-        ComplexVector().swap(transposed);
-        pcrSpectrumPulseResponse(passive_model[e], filter, pulse, yP, work);
-        pcrSpectrumPulseResponse(G, filter, pulse, yC, work);
-
-        causality_difference[e] = pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate,
-                                                       dt, true, r == c ? 0.0 : delay);
-        reciprocity_difference[e] =
-            pcrElementDifference(yT.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
-        passivity_difference[e] =
-            pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
-        original[e] = centredHalved(yD);
-        passive[e] = centredHalved(yP);
-        causal[e] = centredHalved(yC);
-
-        // The causal and the passive model at the input's points.
-        resampleElement(u, G, f_in_hz, c + n * r, elements, causal_re, causal_im);
-        resampleElement(u, passive_model[e], f_in_hz, c + n * r, elements, passive_re, passive_im);
-        ComplexVector().swap(passive_model[e]);
+      std::int64_t(units.size()),
+      [&](std::int64_t i) {
+        const size_t thread = size_t(omp_get_thread_num());
+        std::unique_ptr<RealFftWorkspace> own;
+        std::unique_ptr<RealFftWorkspace>& slot =
+            thread < workspaces.size() ? workspaces[thread] : own;
+        if (!slot) {
+          try {
+            slot = std::make_unique<RealFftWorkspace>(M);
+          } catch (const std::length_error&) {
+            PCR_THROW_RUNTIME_ERROR(
+                QCoreApplication::translate("Core::PcrImpl", "The FFT of %1 points failed.")
+                    .arg(M));
+          }
+        }
+        RealFftWorkspace& fft = *slot;
+        const std::uint64_t r = units[size_t(i)].first;
+        const std::uint64_t c = units[size_t(i)].second;
+        const std::uint64_t e = r * n + c;
+        const std::uint64_t mirror = c * n + r;
+        RealVector y, y_mirror;
+        element(r, c, y, fft);
+        if (r == c) {
+          reciprocity_difference[e] =
+              pcrElementDifference(y.data(), y.data(), std::int64_t(M), rate, dt, false, 0.0);
+        } else {
+          element(c, r, y_mirror, fft);
+          reciprocity_difference[e] = pcrElementDifference(y_mirror.data(), y.data(),
+                                                           std::int64_t(M), rate, dt, false, 0.0);
+          reciprocity_difference[mirror] = pcrElementDifference(
+              y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0);
+        }
+        ComplexVector().swap(d[e]);
+        ComplexVector().swap(d[mirror]);
         // The working arrays of an element lie between the records of the elements before it
         // in the threads' heaps; the allocator keeps such holes as its own unless told, and
         // over the elements they would add up to about as much as the records themselves.
         malloc_trim(0);
       },
-      pcrWorthParallel(double(elements) * double(M) * 100));
+      pcrWorthParallel(double(elements) * double(M) * 100), PcrSchedule::OnDemand);
+  workspaces.clear();
 
   // The records share their arrays: one time axis for every element, each
   // element's measured response once for its three checks, the reciprocal

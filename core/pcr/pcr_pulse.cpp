@@ -4,6 +4,7 @@
 
 #include "core/pcr/pcr_algo_p.h"
 #include "libraries/math/pelzo_math.h"
+#include "libraries/math/real_fft.h"
 
 #include <QCoreApplication>
 
@@ -150,6 +151,25 @@ void pcrSpectrumPulseResponse(const ComplexVector& H, const ComplexVector& filte
   response.resize(M);
   if (!pelzoUseMklIfft(work.data(), response.data(), M))
     throwFftFailed(M);
+}
+
+void pcrSpectrumPulseResponse(const ComplexVector& H, const ComplexVector& filter,
+                              const ComplexVector& pulse, RealVector& response,
+                              RealFftWorkspace& fft) {
+  // The same product as above, formed in the workspace's spectrum: the same plan on the same
+  // values, without the buffers of a call.
+  const size_t F = H.size();
+  const std::uint64_t M = 2 * F - 1;
+  PCR_HARD_ASSERT(fft.size() == M);
+  Complex* spectrum = fft.spectrum();
+  for (size_t k = 0; k < F; ++k) {
+    Complex h = H[k] * filter[k];
+    if (k == 0)
+      h = Complex(h.real(), 0.0);
+    spectrum[k] = h * pulse[k];
+  }
+  fft.backward();
+  response.assign(fft.samples(), fft.samples() + M);
 }
 
 void pcrComponentPulseResponse(int row, int col, std::uint64_t F, const ComplexVector& filter,
