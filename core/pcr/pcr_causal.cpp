@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Core {
 namespace PcrImpl {
@@ -49,6 +50,46 @@ void inverseOf(std::uint64_t n, Value&& value, RealVector& out, RealFftWorkspace
   inverseHalf(half, n, out);
 }
 
+// The squared errors of sixteen shifts side by side (see pcrFindBestShift): lane i sums
+// (run[k + i] - a[k])^2 over k in the order of k, in four vectors of four lanes (four
+// independent chains of sums keep the adder busy).
+typedef double FourLanes __attribute__((vector_size(32)));
+constexpr int kShiftLanes = 16;
+
+inline __attribute__((always_inline)) void laneSquaredErrorsOf(const double* a, const double* run,
+                                                               std::int64_t Wn, double* sums) {
+  constexpr int kVectors = kShiftLanes / 4;
+  FourLanes sum[kVectors] = {};
+  for (std::int64_t k = 0; k < Wn; ++k) {
+    const FourLanes reference_value = {a[k], a[k], a[k], a[k]};
+    for (int v = 0; v < kVectors; ++v) {
+      FourLanes values;
+      std::memcpy(&values, run + k + 4 * v, sizeof values);
+      const FourLanes d = values - reference_value;
+      sum[v] += d * d;
+    }
+  }
+  for (int v = 0; v < kVectors; ++v)
+    for (int i = 0; i < 4; ++i) sums[4 * v + i] = sum[v][i];
+}
+
+__attribute__((target("avx2"))) void laneSquaredErrorsWide(const double* a, const double* run,
+                                                           std::int64_t Wn, double* sums) {
+  laneSquaredErrorsOf(a, run, Wn, sums);
+}
+
+void laneSquaredErrorsPlain(const double* a, const double* run, std::int64_t Wn, double* sums) {
+  laneSquaredErrorsOf(a, run, Wn, sums);
+}
+
+void laneSquaredErrors(const double* a, const double* run, std::int64_t Wn, double* sums) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide)
+    laneSquaredErrorsWide(a, run, Wn, sums);
+  else
+    laneSquaredErrorsPlain(a, run, Wn, sums);
+}
+
 }  // namespace
 
 void pcrCircularShift(const RealVector& in, int shift, RealVector& out) {
@@ -81,11 +122,11 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
   double best = double(Wn);
   std::int64_t result = 0;
   // The shifted window B_s[k] = B[(k - s) mod Wn] is the run of Wn values of B repeated that
-  // starts at (-s) mod Wn. Eight consecutive shifts s .. s+7 start at consecutive places, the
-  // last one first, so their k-th values lie side by side. Each shift keeps its own sum in the
-  // order of k, so every error is the one the shift alone gives; only the work of the eight
-  // overlaps.
-  constexpr int kLanes = 8;
+  // starts at (-s) mod Wn. Sixteen consecutive shifts s .. s+15 start at consecutive places,
+  // the last one first, so their k-th values lie side by side. Each shift keeps its own sum in
+  // the order of k, so every error is the one the shift alone gives; only the work of the
+  // sixteen overlaps.
+  constexpr int kLanes = kShiftLanes;
   RealVector repeated(size_t(2 * Wn + kLanes));
   for (std::int64_t k = 0; k < 2 * Wn + kLanes; ++k) repeated[size_t(k)] = B[size_t(k % Wn)];
   const double* a = A.data();
@@ -95,14 +136,7 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
     const std::int64_t last = first + kLanes - 1;
     const double* run = repeated.data() + (((-last) % Wn) + Wn) % Wn;
     double sums[kLanes] = {};
-    for (std::int64_t k = 0; k < Wn; ++k) {
-      const double reference_value = a[k];
-      const double* values = run + k;
-      for (int i = 0; i < kLanes; ++i) {
-        const double d = values[i] - reference_value;
-        sums[i] += d * d;
-      }
-    }
+    laneSquaredErrors(a, run, Wn, sums);
     for (int j = 0; j < lanes; ++j) {
       const double e = std::sqrt(sums[kLanes - 1 - j]);
       if (e < best) {

@@ -67,11 +67,13 @@ void passivePoint(int N, At&& at, Put&& put) {
   for (std::uint64_t k = 0; k < n; ++k)
     if (sigma[k * n + k].real() > 1.0)
       sigma[k * n + k] = 1.0;
+  // U * Sigma once per column of U; each element then sums (U * Sigma) * V^H in the order of k.
+  for (std::uint64_t r = 0; r < n; ++r)
+    for (std::uint64_t k = 0; k < n; ++k) U[r * n + k] = U[r * n + k] * sigma[k * n + k];
   for (std::uint64_t r = 0; r < n; ++r)
     for (std::uint64_t c = 0; c < n; ++c) {
       Complex sum = 0.0;
-      for (std::uint64_t k = 0; k < n; ++k)
-        sum += U[r * n + k] * sigma[k * n + k] * std::conj(V[c * n + k]);
+      for (std::uint64_t k = 0; k < n; ++k) sum += U[r * n + k] * std::conj(V[c * n + k]);
       put(c + n * r, sum);
     }
 }
@@ -331,10 +333,18 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // element's responses read it again, so it is made once. An element's values are released
   // once its responses and those of its mirror element (c, r) are made.
   std::vector<ComplexVector> d(elements);
+  // The passive model's arrays are made (and first written) by the threads too.
+  std::vector<ComplexVector> passive_model(elements);
   pcrParallelLoop(
       std::int64_t(elements),
       [&](std::int64_t e) {
+        if (e == 0) {
+          // The transforms of length M are planned once for the process, under a lock; the
+          // first iteration plans them while the other threads make their grid responses.
+          RealFftWorkspace planned(M);
+        }
         gridElement(std::uint64_t(e) / n, std::uint64_t(e) % n, d[size_t(e)]);
+        passive_model[size_t(e)].resize(F);
       },
       grid_parallel, PcrSchedule::OnDemand);
   // The extrapolated points may be no more active than the first measured point.
@@ -355,7 +365,6 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         pcrWorthParallel(double(below) * double(elements) * double(n) * 40));
 
   // The passive model, kept per element like D and released with it.
-  std::vector<ComplexVector> passive_model(elements, ComplexVector(F));
   pcrParallelLoop(
       std::int64_t(F),
       [&](std::int64_t point) {
