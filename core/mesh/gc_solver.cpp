@@ -44,10 +44,11 @@ GcComplex GcTriangle::gcTriangleEnergy(int i, int j) {
   if (i == j) {
     double b[3], c[3];
     sideCoefficients(vertices, b, c);
+    const GcNode(&corners)[3] = vertices;
     GcComplex sb, sc;
     for (int k = 0; k < 3; ++k) {
-      sb += b[k] * vertices[k].potentials[i];
-      sc += c[k] * vertices[k].potentials[i];
+      sb += b[k] * corners[k].potentials[i];
+      sc += c[k] * corners[k].potentials[i];
     }
     ex[i] = -sb / (2.0 * area);
     ey[i] = -sc / (2.0 * area);
@@ -64,10 +65,11 @@ void GcTriangle::gcEdgeFluxes(int k) {
   double b[3], c[3];
   sideCoefficients(vertices, b, c);
   const double area = signedArea();
+  const GcNode(&corners)[3] = vertices;
   GcComplex gx, gy;
   for (int j = 0; j < 3; ++j) {
-    gx += b[j] * vertices[j].potentials[k];
-    gy += c[j] * vertices[j].potentials[k];
+    gx += b[j] * corners[j].potentials[k];
+    gy += c[j] * corners[j].potentials[k];
   }
   gx /= 2.0 * area;
   gy /= 2.0 * area;
@@ -197,10 +199,11 @@ void GcSolver::gcSparseSolve() {
   if (status != 0)
     throwMeshError(tr("The sparse solver failed with error code %1.").arg(status), kSolveFunction);
   appendNodeSolutions(nodes_, solution, conductorCount_, nodes_.size());
+  refreshAllCorners(triangles_, nodes_);
 }
 
 GcComplex GcSolver::gcPairEnergy(int i, int j) {
-  return sumOverTriangles<GcComplex>(triangles_, nodes_, [&](GcTriangle& t) {
+  return sumOverTriangles<GcComplex>(triangles_, [&](GcTriangle& t) {
     t.ex.resize(conductorCount_);
     t.ey.resize(conductorCount_);
     return t.gcTriangleEnergy(i, j);
@@ -209,8 +212,7 @@ GcComplex GcSolver::gcPairEnergy(int i, int j) {
 
 void GcSolver::gcMarkTriangles(int k, double tolerance, QVector<qint32>& selected) {
   const QVector<double> indicators = fluxJumpIndicators(
-      triangles_, nodes_, twinSide_, &GcTriangle::edgeFluxes,
-      [k](GcTriangle& t) { t.gcEdgeFluxes(k); },
+      triangles_, twinSide_, &GcTriangle::edgeFluxes, [k](GcTriangle& t) { t.gcEdgeFluxes(k); },
       [](GcTriangle& t, const double jump[3]) {
         t.gcErrorIndicator(jump[0], jump[1], jump[2], GcComplex());
       });

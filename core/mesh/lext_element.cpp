@@ -51,10 +51,11 @@ void LextTriangle::lextEdgeFluxes(int i) {
   double b[3], c[3];
   sideCoefficients(vertices, b, c);
   const double twice_area = 2.0 * signedArea();
+  const LextNode(&corners)[3] = vertices;
   double gx = 0.0, gy = 0.0;
   for (int k = 0; k < 3; ++k) {
-    gx += b[k] * vertices[k].potentials[i];
-    gy += c[k] * vertices[k].potentials[i];
+    gx += b[k] * corners[k].potentials[i];
+    gy += c[k] * corners[k].potentials[i];
   }
   gx = gx / twice_area / relativePermeability;
   gy = gy / twice_area / relativePermeability;

@@ -140,10 +140,11 @@ void LextSolver::lextSparseSolve() {
     throwMeshError(tr("The external-inductance solve failed with status %1.").arg(status),
                    kSolveFunction);
   appendNodeSolutions(nodes_, solution, conductorCount_, nodes_.size());
+  refreshAllCorners(triangles_, nodes_);
 }
 
 double LextSolver::lextEnergySum(int i, int j) {
-  return sumOverTriangles<double>(triangles_, nodes_, [&](LextTriangle& t) {
+  return sumOverTriangles<double>(triangles_, [&](LextTriangle& t) {
     t.bx.resize(conductorCount_);
     t.by.resize(conductorCount_);
     return t.lextTriangleEnergy(i, j);
@@ -152,7 +153,7 @@ double LextSolver::lextEnergySum(int i, int j) {
 
 void LextSolver::lextMarkTriangles(int j, double tolerance, QVector<qint32>& marked) {
   const QVector<double> indicators = fluxJumpIndicators(
-      triangles_, nodes_, twinSide_, &LextTriangle::edgeValues,
+      triangles_, twinSide_, &LextTriangle::edgeValues,
       [j](LextTriangle& t) { t.lextEdgeFluxes(j); },
       [](LextTriangle& t, const double jumps[3]) { t.lextErrorIndicator(jumps, 0.0); });
   double largest_reluctivity = 0.0;

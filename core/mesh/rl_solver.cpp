@@ -52,10 +52,11 @@ void RlTriangle::rlTriangleFluxDensity(int e) {
   double b[3], c[3];
   sideCoefficients(vertices, b, c);
   const double twice_area = 2.0 * signedArea();
+  const RlNode(&corners)[3] = vertices;
   RlComplex sx, sy;
   for (int i = 0; i < 3; ++i) {
-    sx += c[i] * vertices[i].potentials[e];
-    sy += b[i] * vertices[i].potentials[e];
+    sx += c[i] * corners[i].potentials[e];
+    sy += b[i] * corners[i].potentials[e];
   }
   bx[e] = sx / twice_area;
   by[e] = -sy / twice_area;
@@ -73,10 +74,11 @@ void RlTriangle::rlEdgeFluxes(int e) {
   double b[3], c[3];
   sideCoefficients(vertices, b, c);
   const double twice_area = 2.0 * signedArea();
+  const RlNode(&corners)[3] = vertices;
   RlComplex dx, dy;
   for (int k = 0; k < 3; ++k) {
-    dx += b[k] * vertices[k].potentials[e];
-    dy += c[k] * vertices[k].potentials[e];
+    dx += b[k] * corners[k].potentials[e];
+    dy += c[k] * corners[k].potentials[e];
   }
   dx /= twice_area;
   dy /= twice_area;
@@ -300,6 +302,7 @@ void RlSolver::rlSparseSolve(double frequency) {
   const int n = nodes_.size();
   const int dimension = matrix_.size();
   appendNodeSolutions(nodes_, solution, count, dimension);
+  refreshAllCorners(triangles_, nodes_);
 
   sources_.fill(RlComplex(), (count + 1) * count);
   if (frequency != 0.0) {
@@ -325,7 +328,7 @@ void RlSolver::rlSparseSolve(double frequency) {
 }
 
 double RlSolver::rlPairEnergy(int a, int b) {
-  return sumOverTriangles<double>(triangles_, nodes_, [&](RlTriangle& t) {
+  return sumOverTriangles<double>(triangles_, [&](RlTriangle& t) {
     t.bx.resize(conductorCount_);
     t.by.resize(conductorCount_);
     if (a == b)
@@ -336,8 +339,7 @@ double RlSolver::rlPairEnergy(int a, int b) {
 
 void RlSolver::rlMarkTriangles(int e, double tolerance, QVector<qint32>& marked, double frequency) {
   const QVector<double> indicators = fluxJumpIndicators(
-      triangles_, nodes_, twinSide_, &RlTriangle::edgeFluxes,
-      [e](RlTriangle& t) { t.rlEdgeFluxes(e); },
+      triangles_, twinSide_, &RlTriangle::edgeFluxes, [e](RlTriangle& t) { t.rlEdgeFluxes(e); },
       [&](RlTriangle& t, const double jumps[3]) {
         const RlComplex js = t.conductor >= 0 ? sourceDensity(t.conductor, e) : 0.0;
         t.rlErrorIndicator(jumps, js, frequency, e);
@@ -354,7 +356,6 @@ void RlSolver::rlFieldOutputs(QVector<double>& potentials, QVector<double>& bx,
   const int count = conductorCount_;
   for (int e = 0; e < count; ++e)
     for (RlTriangle& t : triangles_) {
-      refreshCorners(t, nodes_);
       t.bx.resize(count);
       t.by.resize(count);
       t.rlTriangleFluxDensity(e);
@@ -377,9 +378,9 @@ void RlSolver::rlCurrentDensity(QVector<double>& jz, double frequency) {
         t.jz[e] = 0.0;
         continue;
       }
-      const RlComplex mean = (t.vertices[0].potentials[e] + t.vertices[1].potentials[e] +
-                              t.vertices[2].potentials[e]) /
-                             3.0;
+      const RlNode(&corners)[3] = t.vertices;
+      const RlComplex mean =
+          (corners[0].potentials[e] + corners[1].potentials[e] + corners[2].potentials[e]) / 3.0;
       t.jz[e] = sourceDensity(t.conductor, e) - eddy_factor * t.sigma * mean;
     }
   for (int e = 0; e < count; ++e)

@@ -39,10 +39,19 @@ qint32 largestSegmentKind(const QVector<qint32>& segmentKinds);
 // positive and finite.
 void checkLengthFactor(double lengthFactor, const char* function);
 
-// Copies the solver's current nodes (with their potentials) into the triangle's corners.
+// Copies the solver's current nodes (with their potentials) into the triangle's corners. The
+// corners then share the nodes' potential lists; the element steps read them through const
+// references, as a write access would give every corner a copy of its own.
 template <class Triangle, class Node>
 void refreshCorners(Triangle& triangle, const QVector<Node>& nodes) {
   for (auto& vertex : triangle.vertices) vertex = nodes[vertex.number - 1];
+}
+
+// The same for every triangle: the nodes' potentials change only with the solve, so one refresh
+// after it serves every step of the pass.
+template <class Triangle, class Node>
+void refreshAllCorners(QVector<Triangle>& triangles, const QVector<Node>& nodes) {
+  for (Triangle& t : triangles) refreshCorners(t, nodes);
 }
 
 // One record per triangle of the mesh arrays, in their order: the corners from `nodes`, then
@@ -84,29 +93,24 @@ void appendConditionedTriangles(const QVector<double>& edges, const QVector<qint
   }
 }
 
-// The sum of `term(triangle)` over the triangles in their order, each with refreshed corners.
-template <class Value, class Triangle, class Node, class Term>
-Value sumOverTriangles(QVector<Triangle>& triangles, const QVector<Node>& nodes, Term term) {
+// The sum of `term(triangle)` over the triangles in their order (corners refreshed since the
+// solve).
+template <class Value, class Triangle, class Term>
+Value sumOverTriangles(QVector<Triangle>& triangles, Term term) {
   Value sum = Value();
-  for (Triangle& t : triangles) {
-    refreshCorners(t, nodes);
-    sum += term(t);
-  }
+  for (Triangle& t : triangles) sum += term(t);
   return sum;
 }
 
 // The error indicator of every triangle, in their order: `fluxes(triangle)` stores the normal
-// fluxes of its sides in `sideFlux` (each triangle with refreshed corners), and
+// fluxes of its sides in `sideFlux` (corners refreshed since the solve), and
 // `indicate(triangle, jumps)` sets its `errorIndicator` from the jumps |f_i + f_twin| across its
 // sides (0 on the border of the mesh; `twinSide` as triangle_sides.h gives it).
-template <class Triangle, class Node, class Value, class Fluxes, class Indicate>
-QVector<double> fluxJumpIndicators(QVector<Triangle>& triangles, const QVector<Node>& nodes,
-                                   const QVector<qint32>& twinSide, Value (Triangle::*sideFlux)[3],
-                                   Fluxes fluxes, Indicate indicate) {
-  for (Triangle& t : triangles) {
-    refreshCorners(t, nodes);
-    fluxes(t);
-  }
+template <class Triangle, class Value, class Fluxes, class Indicate>
+QVector<double> fluxJumpIndicators(QVector<Triangle>& triangles, const QVector<qint32>& twinSide,
+                                   Value (Triangle::*sideFlux)[3], Fluxes fluxes,
+                                   Indicate indicate) {
+  for (Triangle& t : triangles) fluxes(t);
   QVector<double> indicators;
   indicators.reserve(triangles.size());
   for (int t = 0; t < triangles.size(); ++t) {
@@ -142,6 +146,7 @@ template <class Node, class Value>
 void appendNodeSolutions(QVector<Node>& nodes, const QVector<Value>& solution, int count,
                          int stride) {
   const int n = nodes.size();
+  for (Node& node : nodes) node.potentials.reserve(node.potentials.size() + count);
   for (int e = 0; e < count; ++e)
     for (int i = 0; i < n; ++i) nodes[i].potentials.append(solution[i + stride * e]);
 }
