@@ -1,5 +1,7 @@
 #include "core/mesh/symmetric_system.h"
 
+#include "libraries/support/errors.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -14,11 +16,32 @@ void SymmetricRows<T>::add(int a, int b, T value) {
 template <typename T>
 void SymmetricRows<T>::finish(int n) {
   n_ = n;
-  // A stable sort by (row, column) keeps the contributions of one entry in their order.
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const Contribution& x, const Contribution& y) {
-                     return x.row != y.row ? x.row < y.row : x.column < y.column;
-                   });
+  // A stable sort by (row, column) keeps the contributions of one entry in their order: the
+  // rows by counting, then each row's few contributions by column, equal columns in turn.
+  std::vector<int> row_begin(static_cast<std::size_t>(n) + 1, 0);
+  for (const Contribution& c : pending_) {
+    PELZO_HARD_ASSERT(c.row >= 0 && c.row < n);
+    ++row_begin[static_cast<std::size_t>(c.row) + 1];
+  }
+  for (std::size_t r = 1; r < row_begin.size(); ++r) row_begin[r] += row_begin[r - 1];
+  {
+    std::vector<int> fill(row_begin.begin(), row_begin.end() - 1);
+    std::vector<Contribution> by_row(pending_.size());
+    for (const Contribution& c : pending_)
+      by_row[static_cast<std::size_t>(fill[static_cast<std::size_t>(c.row)]++)] = c;
+    pending_.swap(by_row);
+  }
+  for (int r = 0; r < n; ++r) {
+    Contribution* row = pending_.data() + row_begin[static_cast<std::size_t>(r)];
+    const int count =
+        row_begin[static_cast<std::size_t>(r) + 1] - row_begin[static_cast<std::size_t>(r)];
+    for (int i = 1; i < count; ++i) {
+      const Contribution moving = row[i];
+      int j = i;
+      for (; j > 0 && moving.column < row[j - 1].column; --j) row[j] = row[j - 1];
+      row[j] = moving;
+    }
+  }
   rowStart_.fill(0, n + 1);
   columns_.clear();
   values_.clear();

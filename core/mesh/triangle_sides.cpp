@@ -20,6 +20,30 @@ std::uint64_t sideKey(qint32 from, qint32 to) {
          static_cast<std::uint32_t>(to);
 }
 
+// Points from `first` to `first + count - 1`, a flag or a bucket each; a range this much larger
+// than the list it indexes is not a mesh's numbering, and the lookups then go through sorted keys.
+struct PointRange {
+  qint64 first = 0;
+  qint64 count = 0;
+  bool fits(qint64 entries) const { return count <= 8 * entries + 64; }
+  bool holds(qint32 p) const { return p >= first && p - first < count; }
+};
+
+template <class Points>
+PointRange rangeOf(int entries, Points point) {
+  PointRange range;
+  if (entries == 0)
+    return range;
+  qint64 low = point(0), high = low;
+  for (int i = 1; i < entries; ++i) {
+    low = std::min<qint64>(low, point(i));
+    high = std::max<qint64>(high, point(i));
+  }
+  range.first = low;
+  range.count = high - low + 1;
+  return range;
+}
+
 struct EdgePair {
   qint32 first;   // the triangle side's first point
   qint32 second;  // and its second
@@ -44,6 +68,26 @@ QVector<ConditionedTriangle> conditionedTriangles(const QVector<double>& edges,
     by_points.push_back({sideKey(std::min(a, b), std::max(a, b)), e});
   }
   std::sort(by_points.begin(), by_points.end());
+  // Most triangle sides do not join two edge points; a flag per point skips their search.
+  const PointRange edge_points = rangeOf(2 * edge_count, [&](int i) {
+    return static_cast<qint32>(edges[kEdgeRows * (i / 2) + (i % 2 == 0 ? EdgeStart : EdgeEnd)]);
+  });
+  std::vector<char> on_edge;
+  if (edge_points.fits(triangleCount(triangles) + edge_count)) {
+    on_edge.assign(static_cast<std::size_t>(edge_points.count), 0);
+    for (int i = 0; i < 2 * edge_count; ++i) {
+      const auto p =
+          static_cast<qint32>(edges[kEdgeRows * (i / 2) + (i % 2 == 0 ? EdgeStart : EdgeEnd)]);
+      on_edge[static_cast<std::size_t>(p - edge_points.first)] = 1;
+    }
+  }
+  auto may_be_edge = [&](qint32 p, qint32 q) {
+    if (on_edge.empty())
+      return edge_count > 0;
+    return edge_points.holds(p) && edge_points.holds(q) &&
+           on_edge[static_cast<std::size_t>(p - edge_points.first)] != 0 &&
+           on_edge[static_cast<std::size_t>(q - edge_points.first)] != 0;
+  };
 
   auto kind_of = [&](int e) {
     const auto segment = static_cast<qint32>(edges[kEdgeRows * e + EdgeSegment]);
@@ -65,6 +109,8 @@ QVector<ConditionedTriangle> conditionedTriangles(const QVector<double>& edges,
     for (int i = 0; i < 3; ++i) {
       const qint32 p = corner[i];
       const qint32 q = corner[(i + 1) % 3];
+      if (!may_be_edge(p, q))
+        continue;
       const std::uint64_t key = sideKey(std::min(p, q), std::max(p, q));
       auto it = std::lower_bound(by_points.begin(), by_points.end(),
                                  std::make_pair(key, std::numeric_limits<int>::min()));
@@ -106,19 +152,59 @@ QVector<ConditionedTriangle> conditionedTriangles(const QVector<double>& edges,
 
 QVector<qint32> twinSides(const QVector<qint32>& triangles) {
   const int sides = 3 * triangleCount(triangles);
-  std::vector<std::pair<std::uint64_t, qint32>> keys(static_cast<std::size_t>(sides));
   auto side_points = [&](int s, qint32& from, qint32& to) {
     const qint32* corner = triangles.constData() + kTriangleRows * (s / 3);
     from = corner[(s % 3 + 1) % 3];
     to = corner[(s % 3 + 2) % 3];
   };
+  // The twin of a side is the first side, by number, that runs the other way; the sides are
+  // bucketed by their first point, each bucket in side order.
+  const PointRange range = rangeOf(sides, [&](int s) {
+    qint32 from, to;
+    side_points(s, from, to);
+    return from;
+  });
+  QVector<qint32> twin(sides, -1);
+  if (range.fits(sides)) {
+    std::vector<int> bucket_start(static_cast<std::size_t>(range.count) + 1, 0);
+    for (int s = 0; s < sides; ++s) {
+      qint32 from, to;
+      side_points(s, from, to);
+      ++bucket_start[static_cast<std::size_t>(from - range.first) + 1];
+    }
+    for (std::size_t b = 1; b < bucket_start.size(); ++b) bucket_start[b] += bucket_start[b - 1];
+    std::vector<int> fill(bucket_start.begin(), bucket_start.end() - 1);
+    std::vector<qint32> by_first(static_cast<std::size_t>(sides));
+    for (int s = 0; s < sides; ++s) {
+      qint32 from, to;
+      side_points(s, from, to);
+      by_first[static_cast<std::size_t>(fill[static_cast<std::size_t>(from - range.first)]++)] = s;
+    }
+    for (int s = 0; s < sides; ++s) {
+      qint32 from, to;
+      side_points(s, from, to);
+      if (!range.holds(to))
+        continue;
+      const auto b = static_cast<std::size_t>(to - range.first);
+      for (int k = bucket_start[b]; k < bucket_start[b + 1]; ++k) {
+        const qint32 other = by_first[static_cast<std::size_t>(k)];
+        qint32 other_from, other_to;
+        side_points(other, other_from, other_to);
+        if (other_to == from) {
+          twin[s] = other;
+          break;
+        }
+      }
+    }
+    return twin;
+  }
+  std::vector<std::pair<std::uint64_t, qint32>> keys(static_cast<std::size_t>(sides));
   for (int s = 0; s < sides; ++s) {
     qint32 from, to;
     side_points(s, from, to);
     keys[static_cast<std::size_t>(s)] = {sideKey(from, to), s};
   }
   std::sort(keys.begin(), keys.end());
-  QVector<qint32> twin(sides, -1);
   for (int s = 0; s < sides; ++s) {
     qint32 from, to;
     side_points(s, from, to);
