@@ -40,6 +40,25 @@ class BlasThreads {
   int saved_;
 };
 
+// The last analysis made on this thread for each value type, with the pattern it was made for.
+struct LastAnalysis {
+  int n = 0;
+  std::vector<int> start;
+  std::vector<int> rows;
+  std::shared_ptr<void> symbolic;
+};
+
+LastAnalysis& lastAnalysis(bool complex) {
+  thread_local LastAnalysis last[2];
+  return last[complex ? 1 : 0];
+}
+
+std::shared_ptr<void> symbolicHandle(void* symbolic, bool complex) {
+  return std::shared_ptr<void>(symbolic, [complex](void* s) {
+    complex ? umfpack_zi_free_symbolic(&s) : umfpack_di_free_symbolic(&s);
+  });
+}
+
 constexpr bool isComplex(const double*) {
   return false;
 }
@@ -67,10 +86,8 @@ void SparseSymmetricSolver::release() {
   const bool complex = type_ == ValueType::ComplexSymmetric;
   if (numeric_ != nullptr)
     complex ? umfpack_zi_free_numeric(&numeric_) : umfpack_di_free_numeric(&numeric_);
-  if (symbolic_ != nullptr)
-    complex ? umfpack_zi_free_symbolic(&symbolic_) : umfpack_di_free_symbolic(&symbolic_);
   numeric_ = nullptr;
-  symbolic_ = nullptr;
+  symbolic_.reset();
   factorBytes_ = 0;
 }
 
@@ -142,18 +159,35 @@ int SparseSymmetricSolver::analyseValues(const T* values) {
       fullValues_[i] = values[sourceEntry_[i]];
     }
   }
-  if (symbolic_ != nullptr)
+  if (symbolic_)
     return 0;
+  LastAnalysis& last = lastAnalysis(complex);
+  if (last.symbolic && last.n == n_ && last.start == fullStart_ && last.rows == fullRows_) {
+    symbolic_ = last.symbolic;
+    return 0;
+  }
   BlasThreads threads(threads_);
   double control[UMFPACK_CONTROL];
   double info[UMFPACK_INFO];
   umfpackControl(control);
+  void* symbolic = nullptr;
+  int status = 0;
   if constexpr (complex)
-    return umfpack_zi_symbolic(n_, n_, fullStart_.data(), fullRows_.data(), fullValues_.data(),
-                               nullptr, &symbolic_, control, info);
+    status = umfpack_zi_symbolic(n_, n_, fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                                 nullptr, &symbolic, control, info);
   else
-    return umfpack_di_symbolic(n_, n_, fullStart_.data(), fullRows_.data(), fullValues_.data(),
-                               &symbolic_, control, info);
+    status = umfpack_di_symbolic(n_, n_, fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                                 &symbolic, control, info);
+  if (symbolic == nullptr)
+    return status;
+  symbolic_ = symbolicHandle(symbolic, complex);
+  if (status == 0) {
+    last.n = n_;
+    last.start = fullStart_;
+    last.rows = fullRows_;
+    last.symbolic = symbolic_;
+  }
+  return status;
 }
 
 template <typename T>
@@ -174,10 +208,10 @@ int SparseSymmetricSolver::factorValues(const T* values) {
   int status = 0;
   if (complex)
     status = umfpack_zi_numeric(fullStart_.data(), fullRows_.data(), fullValues_.data(), nullptr,
-                                symbolic_, &numeric_, control, info);
+                                symbolic_.get(), &numeric_, control, info);
   else
-    status = umfpack_di_numeric(fullStart_.data(), fullRows_.data(), fullValues_.data(), symbolic_,
-                                &numeric_, control, info);
+    status = umfpack_di_numeric(fullStart_.data(), fullRows_.data(), fullValues_.data(),
+                                symbolic_.get(), &numeric_, control, info);
   factorBytes_ = static_cast<std::int64_t>(info[UMFPACK_NUMERIC_SIZE] * info[UMFPACK_SIZE_OF_UNIT]);
   return status;
 }

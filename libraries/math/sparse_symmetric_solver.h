@@ -7,14 +7,22 @@
 // Each phase returns an int status, 0 on success: a negative status is an input the layer or
 // UMFPACK refuses, a positive one a numerical failure (UMFPACK's singular-matrix warning among
 // them). Phases run in order: define, then factor (which analyses the pattern the first time),
-// then solve as often as needed. UMFPACK works on the full pattern, so the upper triangle is
-// mirrored once at definition; its symmetric strategy keeps diagonal pivots where it can.
+// then solve as often as needed.
+//
+// The analysis (the fill-reducing ordering and the frontal structure) depends on the pattern
+// alone; UMFPACK reads the values only to report how many of them the ordering puts on the
+// diagonal. Each thread therefore keeps its last analysis and hands it to the next solver of the
+// same value type and pattern (an adaptive solver's next pass on an unchanged mesh, the next
+// frequency on a settled one), which factorises exactly as with an analysis of its own. UMFPACK
+// works on the full pattern, so the upper triangle is mirrored once at definition; its symmetric
+// strategy keeps diagonal pivots where it can.
 //
 // Large diagonal penalties (1e20, 1e70) that pin potentials survive: UMFPACK scales each row by
 // its sum before it pivots, so a penalised row becomes an identity row.
 
 #include <complex>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace SparseSolver {
@@ -87,7 +95,7 @@ class SparseSymmetricSolver {
   // Workspace of the solves, kept between them.
   std::vector<int> solveIndexWork_;
   std::vector<double> solveWork_;
-  void* symbolic_ = nullptr;
+  std::shared_ptr<void> symbolic_;  // shared with the thread's last analysis
   void* numeric_ = nullptr;
   std::int64_t factorBytes_ = 0;
   int threads_ = 1;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,7 +119,51 @@ void expectSolves(const UpperMatrix<T>& m, int rhs_count, double penalty, const 
   }
 }
 
+// The solutions of `m` for the right-hand sides 1, 2, … n (one), with a solver of its own.
+std::vector<Complex> solveOnce(const UpperMatrix<Complex>& m) {
+  std::vector<int> start, columns;
+  std::vector<Complex> values;
+  m.toRows(start, columns, values);
+  SparseSymmetricSolver solver(SparseSymmetricSolver::ValueType::ComplexSymmetric);
+  std::vector<Complex> rhs(static_cast<size_t>(m.n)), x(rhs.size());
+  for (int i = 0; i < m.n; ++i) rhs[size_t(i)] = Complex(i + 1, -i);
+  EXPECT_EQ(solver.define(m.n, start.data(), columns.data()), 0);
+  EXPECT_EQ(solver.factor(values.data()), 0);
+  EXPECT_EQ(solver.solve(1, rhs.data(), x.data()), 0);
+  return x;
+}
+
 }  // namespace
+
+TEST(SparseSymmetricSolver, AnAnalysisServesTheNextSolverOfTheSamePattern) {
+  // Two matrices of one pattern, the first with numerically zero diagonal entries (UMFPACK
+  // counts the diagonal's non-zeros while it analyses), and one of another pattern.
+  UpperMatrix<Complex> first = gridMatrix<Complex>(25, {2.1, -0.04}, 0.0, 1e20, 7, 2);
+  for (int p : {5, 60, 61}) first.entries[{p, p}] = 0.0;
+  const UpperMatrix<Complex> second = gridMatrix<Complex>(25, {4.4, -0.3}, {0.1, 0.2}, 1e20, 7, 9);
+  const UpperMatrix<Complex> other = gridMatrix<Complex>(24, {2.1, -0.04}, 0.0, 1e20, 7, 2);
+  ASSERT_EQ(first.entries.size(), second.entries.size());
+  // On a thread of their own each starts without an analysis to take.
+  auto fresh = [](const UpperMatrix<Complex>& m) {
+    std::vector<Complex> x;
+    std::thread([&] { x = solveOnce(m); }).join();
+    return x;
+  };
+  auto same_bits = [](const std::vector<Complex>& a, const std::vector<Complex>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Complex)) == 0;
+  };
+  std::vector<Complex> after_first, after_second, after_other;
+  std::thread([&] {
+    solveOnce(first);
+    after_first = solveOnce(second);
+    after_second = solveOnce(first);
+    solveOnce(other);
+    after_other = solveOnce(second);
+  }).join();
+  EXPECT_TRUE(same_bits(after_first, fresh(second)));
+  EXPECT_TRUE(same_bits(after_second, fresh(first)));
+  EXPECT_TRUE(same_bits(after_other, fresh(second)));
+}
 
 TEST(SparseSymmetricSolver, ComplexSymmetricAndRealIndefiniteSystemsSolve) {
   const Complex lossy(2.1, -0.04);  // a complex permittivity: A = Aᵀ but not Hermitian
