@@ -36,6 +36,7 @@ void GcTriangle::gcElementMatrix() {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
       elementMatrix[3 * i + j] = eps * ((b[i] * b[j] + c[i] * c[j]) / (4.0 * area));
+  for (int i = 0; i < 3; ++i) sides[i] = sideLength(vertices, i);
 }
 
 GcComplex GcTriangle::gcTriangleEnergy(int i, int j) {
@@ -74,12 +75,11 @@ void GcTriangle::gcEdgeFluxes(int k) {
   gx /= 2.0 * area;
   gy /= 2.0 * area;
   const GcComplex eps = relativePermittivity();
-  for (int i = 0; i < 3; ++i)
-    edgeFluxes[i] = (eps * gx * b[i] + eps * gy * c[i]) / sideLength(vertices, i);
+  for (int i = 0; i < 3; ++i) edgeFluxes[i] = (eps * gx * b[i] + eps * gy * c[i]) / sides[i];
 }
 
 void GcTriangle::gcErrorIndicator(double j0, double j1, double j2, GcComplex residual) {
-  const double l[3] = {sideLength(vertices, 0), sideLength(vertices, 1), sideLength(vertices, 2)};
+  const double* l = sides;
   const double jump[3] = {j0, j1, j2};
   const double h = std::max({l[0], l[1], l[2]});
   double sum = 0.0;

@@ -50,9 +50,11 @@ struct GcTriangle {
   QVector<GcComplex> ey;
   double errorIndicator = 0.0;
   GcComplex edgeFluxes[3] = {};
+  double sides[3] = {0.0, 0.0, 0.0};  // side lengths in metres, stored with the element matrix
 
   GcComplex relativePermittivity() const { return {permittivity[0], permittivity[1]}; }
   double signedArea() const;
+  // Also stores the side lengths the flux and indicator steps take.
   void gcElementMatrix();
   // Energy ½·ε0·εc·(E_i + E_j)² per unit length; the diagonal call stores E_i.
   GcComplex gcTriangleEnergy(int i, int j);

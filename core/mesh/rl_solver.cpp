@@ -44,6 +44,7 @@ void RlTriangle::rlElementMatrices(double frequency) {
       mass[3 * i + j] = eddy_term / (i == j ? 6.0 : 12.0);
     }
     load[i] = area / 3.0 * sourceDensity;
+    sides[i] = sideLength(vertices, i);
   }
   coupling = eddy && conductor >= 0 ? -eddy_term / 3.0 : RlComplex();
 }
@@ -83,12 +84,11 @@ void RlTriangle::rlEdgeFluxes(int e) {
   dx /= twice_area;
   dy /= twice_area;
   const double nu = 1.0 / (muR * kRlVacuumPermeability);
-  for (int i = 0; i < 3; ++i)
-    edgeFluxes[i] = nu * (dx * b[i] + dy * c[i]) / sideLength(vertices, i);
+  for (int i = 0; i < 3; ++i) edgeFluxes[i] = nu * (dx * b[i] + dy * c[i]) / sides[i];
 }
 
 void RlTriangle::rlErrorIndicator(const double jumps[3], RlComplex js, double frequency, int e) {
-  const double l[3] = {sideLength(vertices, 0), sideLength(vertices, 1), sideLength(vertices, 2)};
+  const double* l = sides;
   double g = 0.0;
   for (int i = 0; i < 3; ++i) g += l[i] * l[i] * jumps[i] * jumps[i];
   const RlComplex eddy = kJ * (kTwoPi * frequency) * sigma;
@@ -216,6 +216,7 @@ void RlSolver::rlAssembleMatrix(double frequency) {
       if (c.direction != 0.0)
         c.variable = dimension++ - n;
   matrix_ = SymmetricRows<RlComplex>();
+  matrix_.reserve(9 * triangles_.size() + conductors_.size());
   for (const RlTriangle& t : triangles_) {
     for (int i = 0; i < 3; ++i)
       for (int j = i; j < 3; ++j)

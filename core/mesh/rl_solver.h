@@ -69,8 +69,10 @@ struct RlTriangle {
   double sourceDensity = 0.0;
   double errorIndicator = 0.0;
   RlComplex edgeFluxes[3] = {};
+  double sides[3] = {0.0, 0.0, 0.0};  // side lengths in metres, stored with the element matrices
 
   double signedArea() const;
+  // Also stores the side lengths the flux and indicator steps take.
   void rlElementMatrices(double frequency);
   // Stores Bx and By of excitation e.
   void rlTriangleFluxDensity(int e);

@@ -133,6 +133,7 @@ template <class Value, class Triangle>
 void assembleElementMatrices(SymmetricRows<Value>& matrix, const QVector<Triangle>& triangles,
                              int nodeCount) {
   matrix = SymmetricRows<Value>();
+  matrix.reserve(6 * triangles.size());
   for (const Triangle& t : triangles)
     for (int i = 0; i < 3; ++i)
       for (int j = i; j < 3; ++j)

@@ -19,6 +19,8 @@ namespace Mesh {
 template <typename T>
 class SymmetricRows {
  public:
+  // Room for `count` contributions in all.
+  void reserve(int count) { pending_.reserve(static_cast<std::size_t>(count)); }
   // One contribution to entry (min(a, b), max(a, b)), 0-based points.
   void add(int a, int b, T value);
   // Sums the contributions into compressed rows over n points; add() may not follow.
