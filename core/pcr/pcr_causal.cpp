@@ -153,7 +153,8 @@ namespace {
 // The delay search with the rectangular pulse of the plain rise time given
 // (shared by the elements of one calculation) or made here.
 double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
-                   double rate, double rise, const ComplexVector* pulse, RealFftWorkspace* fft) {
+                   const ComplexVector* min_phase, double rate, double rise,
+                   const ComplexVector* pulse, RealFftWorkspace* fft) {
   const size_t F = grid.size();
   const std::uint64_t M = 2 * F - 1;
   const double dt = pcrTimeStep(grid);
@@ -173,7 +174,8 @@ double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVec
   inverseOf(
       M,
       [&](std::uint64_t k) {
-        return std::abs(H[k] * window(k)) * phasor(-phi_min[k]) * (*pulse)[k];
+        const Complex rotation = min_phase != nullptr ? (*min_phase)[k] : phasor(-phi_min[k]);
+        return std::abs(H[k] * window(k)) * rotation * (*pulse)[k];
       },
       y_min, fft);
   for (size_t i = 0; i < M; ++i) {
@@ -216,7 +218,7 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
   ComplexVector().swap(H_extended);
   // A zero after resampling would make ln|H| minus infinity.
   for (Complex& v : resampled)
-    if (std::abs(v) == 0.0)
+    if (v.real() == 0.0 && v.imag() == 0.0)  // |v| == 0
       v = kZeroModulus;
 
   const size_t F = new_freq.size();
@@ -249,12 +251,15 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
     for (size_t k = 0; k < F; ++k) phi_min[k] = -Q[k].imag();
   }
 
-  double tau = causalDelay(new_freq, resampled, phi_min, rate, rise, pulse, fft);
+  // e^(-j*phi_min), read by the delay search and the model.
+  ComplexVector min_phase(F);
+  for (size_t k = 0; k < F; ++k) min_phase[k] = phasor(-phi_min[k]);
+  double tau = causalDelay(new_freq, resampled, phi_min, &min_phase, rate, rise, pulse, fft);
   const double samples = std::round(tau / dt);
   tau = samples * dt;
   model.resize(F);
   for (size_t k = 0; k < F; ++k)
-    model[k] = std::exp(L[k]) * phasor(-phi_min[k]) * phasor(-2.0 * kPi * new_freq[k] * tau);
+    model[k] = std::exp(L[k]) * min_phase[k] * phasor(-2.0 * kPi * new_freq[k] * tau);
   grid = std::move(new_freq);
   delay_samples = samples;
 }
@@ -263,7 +268,7 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
 
 void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
                        double rate, double rise, double& delay) {
-  delay = causalDelay(grid, H, phi_min, rate, rise, nullptr, nullptr);
+  delay = causalDelay(grid, H, phi_min, nullptr, rate, rise, nullptr, nullptr);
 }
 
 void pcrGetCausalModel(const RealVector& f, const ComplexVector& H, double rate, double rise,

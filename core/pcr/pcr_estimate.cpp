@@ -9,9 +9,11 @@
 #include <QCoreApplication>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace Core {
 namespace PcrImpl {
@@ -19,6 +21,29 @@ namespace PcrImpl {
 namespace {
 
 constexpr double kZeroModulus = 1e-5;
+
+// The arrays of the whole grid that outlive the element loop's iterations (D and the passive
+// model, one per element) take pages of their own, so that releasing one gives its memory back
+// at once. In the allocator's heaps the space would stay, between the records made meanwhile,
+// and over the elements it would add up to about as much as the records themselves.
+template <class T>
+struct MappedPages {
+  using value_type = T;
+  MappedPages() = default;
+  template <class U>
+  MappedPages(const MappedPages<U>&) {}
+  T* allocate(size_t count) {
+    void* pages = mmap(nullptr, std::max<size_t>(count, 1) * sizeof(T), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED)
+      throw std::bad_alloc();
+    return static_cast<T*>(pages);
+  }
+  void deallocate(T* pages, size_t count) { munmap(pages, std::max<size_t>(count, 1) * sizeof(T)); }
+  friend bool operator==(const MappedPages&, const MappedPages&) { return true; }
+  friend bool operator!=(const MappedPages&, const MappedPages&) { return false; }
+};
+using GridValues = std::vector<Complex, MappedPages<Complex>>;
 
 Complex phasor(double angle) {
   return Complex(std::cos(angle), std::sin(angle));
@@ -332,18 +357,15 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // D, kept per element: the passive model reads every element at each grid point, and every
   // element's responses read it again, so it is made once. An element's values are released
   // once its responses and those of its mirror element (c, r) are made.
-  std::vector<ComplexVector> d(elements);
+  std::vector<GridValues> d(elements);
   // The passive model's arrays are made (and first written) by the threads too.
-  std::vector<ComplexVector> passive_model(elements);
+  std::vector<GridValues> passive_model(elements);
   pcrParallelLoop(
       std::int64_t(elements),
       [&](std::int64_t e) {
-        if (e == 0) {
-          // The transforms of length M are planned once for the process, under a lock; the
-          // first iteration plans them while the other threads make their grid responses.
-          RealFftWorkspace planned(M);
-        }
-        gridElement(std::uint64_t(e) / n, std::uint64_t(e) % n, d[size_t(e)]);
+        ComplexVector values;
+        gridElement(std::uint64_t(e) / n, std::uint64_t(e) % n, values);
+        d[size_t(e)].assign(values.begin(), values.end());
         passive_model[size_t(e)].resize(F);
       },
       grid_parallel, PcrSchedule::OnDemand);
@@ -397,10 +419,11 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   const auto element = [&](std::uint64_t r, std::uint64_t c, RealVector& yD,
                            RealFftWorkspace& fft) {
     const std::uint64_t e = r * n + c;
-    const ComplexVector& H = d[e];
+    const ComplexVector H(d[e].begin(), d[e].end());
     // The causal model reads zeros as a small modulus; a copy only when there are any.
     ComplexVector H_replaced;
-    if (std::any_of(H.begin(), H.end(), [](const Complex& v) { return std::abs(v) == 0.0; })) {
+    if (std::any_of(H.begin(), H.end(),
+                    [](const Complex& v) { return v.real() == 0.0 && v.imag() == 0.0; })) {
       H_replaced = H;
       for (Complex& v : H_replaced)
         if (std::abs(v) == 0.0)
@@ -416,7 +439,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
 
     RealVector yP, yC;
     pcrSpectrumPulseResponse(H, filter, pulse, yD, fft);
-    pcrSpectrumPulseResponse(passive_model[e], filter, pulse, yP, fft);
+    const ComplexVector P(passive_model[e].begin(), passive_model[e].end());
+    GridValues().swap(passive_model[e]);
+    pcrSpectrumPulseResponse(P, filter, pulse, yP, fft);
     pcrSpectrumPulseResponse(G, filter, pulse, yC, fft);
 
     causality_difference[e] = pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt,
@@ -428,8 +453,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     causal[e] = centredHalved(yC);
 
     resampleElement(u, G, f_in_hz, c + n * r, elements, causal_re, causal_im);
-    resampleElement(u, passive_model[e], f_in_hz, c + n * r, elements, passive_re, passive_im);
-    ComplexVector().swap(passive_model[e]);
+    resampleElement(u, P, f_in_hz, c + n * r, elements, passive_re, passive_im);
   };
 
   // Elements (r, c) and (c, r) in one iteration: the reciprocal model of each is D's element
@@ -475,15 +499,14 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           reciprocity_difference[mirror] = pcrElementDifference(
               y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0);
         }
-        ComplexVector().swap(d[e]);
-        ComplexVector().swap(d[mirror]);
-        // The working arrays of an element lie between the records of the elements before it
-        // in the threads' heaps; the allocator keeps such holes as its own unless told, and
-        // over the elements they would add up to about as much as the records themselves.
-        malloc_trim(0);
+        GridValues().swap(d[e]);
+        GridValues().swap(d[mirror]);
       },
       pcrWorthParallel(double(elements) * double(M) * 100), PcrSchedule::OnDemand);
   workspaces.clear();
+  // The threads' heaps keep the working arrays of their last iterations; what follows (the
+  // records' encoding among it) can use that memory.
+  malloc_trim(0);
 
   // The records share their arrays: one time axis for every element, each
   // element's measured response once for its three checks, the reciprocal
