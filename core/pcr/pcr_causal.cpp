@@ -50,42 +50,65 @@ void inverseOf(std::uint64_t n, Value&& value, RealVector& out, RealFftWorkspace
   inverseHalf(half, n, out);
 }
 
-// The squared errors of sixteen shifts side by side (see pcrFindBestShift): lane i sums
-// (run[k + i] - a[k])^2 over k in the order of k, in four vectors of four lanes (four
-// independent chains of sums keep the adder busy).
-typedef double FourLanes __attribute__((vector_size(32)));
-constexpr int kShiftLanes = 16;
+// The squared errors of 32 shifts side by side (see pcrFindBestShift): lane i sums
+// (run[k + i] - a[k])^2 over k in the order of k, in vectors of `Width` lanes (several
+// independent chains of sums keep the adders busy).
+constexpr int kShiftLanes = 32;
 
+typedef double TwoLanes __attribute__((vector_size(16)));
+typedef double FourLanes __attribute__((vector_size(32)));
+typedef double EightLanes __attribute__((vector_size(64)));
+
+template <class Lanes>
 inline __attribute__((always_inline)) void laneSquaredErrorsOf(const double* a, const double* run,
                                                                std::int64_t Wn, double* sums) {
-  constexpr int kVectors = kShiftLanes / 4;
-  FourLanes sum[kVectors] = {};
+  constexpr int Width = int(sizeof(Lanes) / sizeof(double));
+  constexpr int kVectors = kShiftLanes / Width;
+  Lanes sum[kVectors] = {};
   for (std::int64_t k = 0; k < Wn; ++k) {
-    const FourLanes reference_value = {a[k], a[k], a[k], a[k]};
+    Lanes reference_value;
+    for (int i = 0; i < Width; ++i) reference_value[i] = a[k];
+#pragma GCC unroll 16
     for (int v = 0; v < kVectors; ++v) {
-      FourLanes values;
-      std::memcpy(&values, run + k + 4 * v, sizeof values);
-      const FourLanes d = values - reference_value;
-      sum[v] += d * d;
+      Lanes values;
+      std::memcpy(&values, run + k + Width * v, sizeof values);
+      const Lanes d = values - reference_value;
+      Lanes square = d * d;
+      // The square is rounded before it is added: the compiler would fuse the two where
+      // the processor has fused multiply-adds (512-bit vectors always do).
+      asm("" : "+v"(square));
+      sum[v] += square;
     }
   }
   for (int v = 0; v < kVectors; ++v)
-    for (int i = 0; i < 4; ++i) sums[4 * v + i] = sum[v][i];
+    for (int i = 0; i < Width; ++i) sums[Width * v + i] = sum[v][i];
 }
 
-__attribute__((target("avx2"))) void laneSquaredErrorsWide(const double* a, const double* run,
-                                                           std::int64_t Wn, double* sums) {
-  laneSquaredErrorsOf(a, run, Wn, sums);
+// The same loop for processors with 512-bit or 256-bit vectors: eight or four lanes per
+// instruction instead of two. Every lane still rounds each subtraction, product and sum on its
+// own in the same order, so the sums are the same bits.
+__attribute__((target("avx512f"))) void laneSquaredErrors512(const double* a, const double* run,
+                                                             std::int64_t Wn, double* sums) {
+  laneSquaredErrorsOf<EightLanes>(a, run, Wn, sums);
+}
+
+__attribute__((target("avx2"))) void laneSquaredErrors256(const double* a, const double* run,
+                                                          std::int64_t Wn, double* sums) {
+  laneSquaredErrorsOf<FourLanes>(a, run, Wn, sums);
 }
 
 void laneSquaredErrorsPlain(const double* a, const double* run, std::int64_t Wn, double* sums) {
-  laneSquaredErrorsOf(a, run, Wn, sums);
+  laneSquaredErrorsOf<TwoLanes>(a, run, Wn, sums);
 }
 
 void laneSquaredErrors(const double* a, const double* run, std::int64_t Wn, double* sums) {
-  static const bool wide = __builtin_cpu_supports("avx2");
-  if (wide)
-    laneSquaredErrorsWide(a, run, Wn, sums);
+  static const int width = __builtin_cpu_supports("avx512f") ? 8
+                           : __builtin_cpu_supports("avx2")  ? 4
+                                                             : 2;
+  if (width == 8)
+    laneSquaredErrors512(a, run, Wn, sums);
+  else if (width == 4)
+    laneSquaredErrors256(a, run, Wn, sums);
   else
     laneSquaredErrorsPlain(a, run, Wn, sums);
 }
@@ -122,10 +145,10 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
   double best = double(Wn);
   std::int64_t result = 0;
   // The shifted window B_s[k] = B[(k - s) mod Wn] is the run of Wn values of B repeated that
-  // starts at (-s) mod Wn. Sixteen consecutive shifts s .. s+15 start at consecutive places,
-  // the last one first, so their k-th values lie side by side. Each shift keeps its own sum in
-  // the order of k, so every error is the one the shift alone gives; only the work of the
-  // sixteen overlaps.
+  // starts at (-s) mod Wn. 32 consecutive shifts s .. s+31 start at consecutive places, the
+  // last one first, so their k-th values lie side by side. Each shift keeps its own sum in the
+  // order of k, so every error is the one the shift alone gives; only the work of the 32
+  // overlaps.
   constexpr int kLanes = kShiftLanes;
   RealVector repeated(size_t(2 * Wn + kLanes));
   for (std::int64_t k = 0; k < 2 * Wn + kLanes; ++k) repeated[size_t(k)] = B[size_t(k % Wn)];
@@ -164,18 +187,18 @@ double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVec
     pcrRectangularPulseSpectrum(dt, rate, M, rise, own_pulse);
     pulse = &own_pulse;
   }
-  const auto window = [&](std::uint64_t k) {
-    return std::exp(-2.0 * kPi * kPi * grid[k] * grid[k] * sigma * sigma);
-  };
+  RealVector W(F);
+  for (size_t k = 0; k < F; ++k)
+    W[k] = std::exp(-2.0 * kPi * kPi * grid[k] * grid[k] * sigma * sigma);
   // Only the non-redundant half enters the inverse transforms.
   RealVector y_in, y_min;
   inverseOf(
-      M, [&](std::uint64_t k) { return H[k] * window(k) * (*pulse)[k]; }, y_in, fft);
+      M, [&](std::uint64_t k) { return H[k] * W[k] * (*pulse)[k]; }, y_in, fft);
   inverseOf(
       M,
       [&](std::uint64_t k) {
         const Complex rotation = min_phase != nullptr ? (*min_phase)[k] : phasor(-phi_min[k]);
-        return std::abs(H[k] * window(k)) * rotation * (*pulse)[k];
+        return std::abs(H[k] * W[k]) * rotation * (*pulse)[k];
       },
       y_min, fft);
   for (size_t i = 0; i < M; ++i) {

@@ -37,6 +37,7 @@ struct MappedPages {
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
       throw std::bad_alloc();
+    madvise(pages, std::max<size_t>(count, 1) * sizeof(T), MADV_HUGEPAGE);
     return static_cast<T*>(pages);
   }
   void deallocate(T* pages, size_t count) { munmap(pages, std::max<size_t>(count, 1) * sizeof(T)); }
@@ -387,16 +388,20 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         pcrWorthParallel(double(below) * double(elements) * double(n) * 40));
 
   // The passive model, kept per element like D and released with it.
+  // Runs of points handed out on demand: the decompositions take unequal times, and a thread
+  // the machine stops for a while would hold up the others at the end of equal blocks.
+  constexpr std::uint64_t kPointsPerRun = 64;
   pcrParallelLoop(
-      std::int64_t(F),
-      [&](std::int64_t point) {
-        const size_t k = size_t(point);
-        // j = c + N*r, the element index r*N + c
-        passivePoint(
-            N, [&](std::uint64_t j) { return d[j][k]; },
-            [&](std::uint64_t j, const Complex& v) { passive_model[j][k] = v; });
+      std::int64_t((F + kPointsPerRun - 1) / kPointsPerRun),
+      [&](std::int64_t run) {
+        const size_t first = size_t(run) * kPointsPerRun;
+        for (size_t k = first; k < std::min<size_t>(F, first + kPointsPerRun); ++k)
+          // j = c + N*r, the element index r*N + c
+          passivePoint(
+              N, [&](std::uint64_t j) { return d[j][k]; },
+              [&](std::uint64_t j, const Complex& v) { passive_model[j][k] = v; });
       },
-      pcrWorthParallel(double(F) * double(elements) * double(n) * 40));
+      pcrWorthParallel(double(F) * double(elements) * double(n) * 40), PcrSchedule::OnDemand);
 
   const double dt = pcrTimeStep(u);
   // Pulse spectra depend only on shape, length, step, rate and rise: made
