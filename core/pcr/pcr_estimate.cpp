@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -81,6 +82,77 @@ PelzoParameterMatrix withValues(const PelzoParameterMatrix& input, std::vector<d
   return model;
 }
 
+// Row r of (U * Sigma) * V^H for the columns c side by side: out[r*n + c] sums, in the order of
+// k, the product of US[r*n + k] and conj(V[c*n + k]) formed as the compiler forms a complex
+// product ((a*c - b*d), (a*d + b*c)), so every sum is the one the plain complex loop gives.
+// The plain loop differs only where a product is not a number (it then recomputes it with
+// infinities); such a point gives false and is left to it.
+typedef double FourValues __attribute__((vector_size(32)));
+
+inline __attribute__((always_inline)) bool recomposeOf(std::uint64_t n, const ComplexVector& US,
+                                                       const ComplexVector& V, double* re,
+                                                       double* im) {
+  // V^H's rows side by side: column c of row k holds conj(V[c*n + k]).
+  RealVector vr(n * n), vi(n * n);
+  for (std::uint64_t c = 0; c < n; ++c)
+    for (std::uint64_t k = 0; k < n; ++k) {
+      const Complex v = std::conj(V[c * n + k]);
+      vr[k * n + c] = v.real();
+      vi[k * n + c] = v.imag();
+    }
+  const std::uint64_t wide = n - n % 4;
+  bool finite = true;
+  for (std::uint64_t r = 0; r < n; ++r) {
+    double* sum_re = re + r * n;
+    double* sum_im = im + r * n;
+    for (std::uint64_t c = 0; c < wide; c += 4) {
+      FourValues s_re = {}, s_im = {};
+      for (std::uint64_t k = 0; k < n; ++k) {
+        const double a = US[r * n + k].real(), b = US[r * n + k].imag();
+        const FourValues A = {a, a, a, a}, B = {b, b, b, b};
+        FourValues C, D;
+        std::memcpy(&C, &vr[k * n + c], sizeof C);
+        std::memcpy(&D, &vi[k * n + c], sizeof D);
+        s_re += A * C - B * D;
+        s_im += A * D + B * C;
+      }
+      std::memcpy(sum_re + c, &s_re, sizeof s_re);
+      std::memcpy(sum_im + c, &s_im, sizeof s_im);
+    }
+    for (std::uint64_t c = wide; c < n; ++c) {
+      double s_re = 0.0, s_im = 0.0;
+      for (std::uint64_t k = 0; k < n; ++k) {
+        const double a = US[r * n + k].real(), b = US[r * n + k].imag();
+        const double C = vr[k * n + c], D = vi[k * n + c];
+        s_re += a * C - b * D;
+        s_im += a * D + b * C;
+      }
+      sum_re[c] = s_re;
+      sum_im[c] = s_im;
+    }
+    for (std::uint64_t c = 0; c < n; ++c)
+      finite = finite && !std::isnan(sum_re[c]) && !std::isnan(sum_im[c]);
+  }
+  return finite;
+}
+
+// No fused multiply-adds in either: the 256-bit build only widens the vectors.
+__attribute__((target("avx2"))) bool recompose256(std::uint64_t n, const ComplexVector& US,
+                                                  const ComplexVector& V, double* re, double* im) {
+  return recomposeOf(n, US, V, re, im);
+}
+
+bool recomposePlain(std::uint64_t n, const ComplexVector& US, const ComplexVector& V, double* re,
+                    double* im) {
+  return recomposeOf(n, US, V, re, im);
+}
+
+bool recomposeSideBySide(std::uint64_t n, const ComplexVector& US, const ComplexVector& V,
+                         double* re, double* im) {
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return wide ? recompose256(n, US, V, re, im) : recomposePlain(n, US, V, re, im);
+}
+
 // The passive model at one point: the N x N matrix whose element (r, c) is at(c + N*r), its
 // singular values above 1 replaced by 1, recomposed; put(c + N*r, value) takes each element.
 template <class At, class Put>
@@ -96,12 +168,17 @@ void passivePoint(int N, At&& at, Put&& put) {
   // U * Sigma once per column of U; each element then sums (U * Sigma) * V^H in the order of k.
   for (std::uint64_t r = 0; r < n; ++r)
     for (std::uint64_t k = 0; k < n; ++k) U[r * n + k] = U[r * n + k] * sigma[k * n + k];
+  RealVector re(n * n), im(n * n);
+  if (!recomposeSideBySide(n, U, V, re.data(), im.data()))
+    for (std::uint64_t r = 0; r < n; ++r)
+      for (std::uint64_t c = 0; c < n; ++c) {
+        Complex sum = 0.0;
+        for (std::uint64_t k = 0; k < n; ++k) sum += U[r * n + k] * std::conj(V[c * n + k]);
+        re[r * n + c] = sum.real();
+        im[r * n + c] = sum.imag();
+      }
   for (std::uint64_t r = 0; r < n; ++r)
-    for (std::uint64_t c = 0; c < n; ++c) {
-      Complex sum = 0.0;
-      for (std::uint64_t k = 0; k < n; ++k) sum += U[r * n + k] * std::conj(V[c * n + k]);
-      put(c + n * r, sum);
-    }
+    for (std::uint64_t c = 0; c < n; ++c) put(c + n * r, Complex(re[r * n + c], im[r * n + c]));
 }
 
 // A one-port on the grid u holding `values`, resampled onto f as the matrix library resamples a
