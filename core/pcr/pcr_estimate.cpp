@@ -203,9 +203,9 @@ void resampleElement(const RealVector& u, const ComplexVector& values, const Rea
   }
 }
 
-void setModel(PcrCommonInfo& info, const PelzoParameterMatrix& model) {
+void setModel(PcrCommonInfo& info, PelzoParameterMatrix model) {
   if (info.model_pn_)
-    info.model_pn_->setMatrix(model, true);
+    info.model_pn_->setMatrix(std::move(model), true);
 }
 
 }  // namespace
@@ -435,12 +435,21 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // D, kept per element: the passive model reads every element at each grid point, and every
   // element's responses read it again, so it is made once. An element's values are released
   // once its responses and those of its mirror element (c, r) are made.
+  const double dt = pcrTimeStep(u);
+  // Pulse spectra depend only on shape, length, step, rate and rise: made once, read by every
+  // element, by the grid pass's first iteration while the other threads make grid responses.
+  ComplexVector filter, pulse, delay_pulse;
   std::vector<GridValues> d(elements);
   // The passive model's arrays are made (and first written) by the threads too.
   std::vector<GridValues> passive_model(elements);
   pcrParallelLoop(
       std::int64_t(elements),
       [&](std::int64_t e) {
+        if (e == 0) {
+          filter = pcrPulseFilter(u, rate, rise, pulse_shape);
+          pulse = pcrPulseSpectrum(dt, rate, M, rise, pulse_shape);
+          pcrRectangularPulseSpectrum(dt, rate, M, rise, delay_pulse);
+        }
         ComplexVector values;
         gridElement(std::uint64_t(e) / n, std::uint64_t(e) % n, values);
         d[size_t(e)].assign(values.begin(), values.end());
@@ -479,14 +488,6 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
               [&](std::uint64_t j, const Complex& v) { passive_model[j][k] = v; });
       },
       pcrWorthParallel(double(F) * double(elements) * double(n) * 40), PcrSchedule::OnDemand);
-
-  const double dt = pcrTimeStep(u);
-  // Pulse spectra depend only on shape, length, step, rate and rise: made
-  // once, read by every element.
-  const ComplexVector filter = pcrPulseFilter(u, rate, rise, pulse_shape);
-  const ComplexVector pulse = pcrPulseSpectrum(dt, rate, M, rise, pulse_shape);
-  ComplexVector delay_pulse;
-  pcrRectangularPulseSpectrum(dt, rate, M, rise, delay_pulse);
 
   std::vector<QVector<float>> original(elements), passive(elements), causal(elements);
   RealVector passivity_difference(elements), causality_difference(elements),
