@@ -100,6 +100,11 @@ bool GcBoundaryTriangle::gcOpenBoundaryTerm() {
   return true;
 }
 
+GcSolver::~GcSolver() {
+  releaseRecords(triangles_);
+  releaseRecords(boundary_);
+}
+
 void GcSolver::gcSolve(double lengthFactor, const QVector<double>& points,
                        const QVector<double>& edges, const QVector<qint32>& triangles,
                        const QVector<double>& regionTable, const QVector<qint32>& segmentKinds,
@@ -113,8 +118,8 @@ void GcSolver::gcSolve(double lengthFactor, const QVector<double>& points,
 
   const int n = pointCount(points);
   setNodesFromPoints(points, n, lengthFactor, nodes_);
-  triangles_.clear();
-  boundary_.clear();
+  releaseRecords(triangles_);
+  releaseRecords(boundary_);
   gcBuildModel(edges, triangles, regionTable, segmentKinds, frequency);
   gcAssembleMatrix();
   gcApplyBoundaryConditions();
@@ -169,7 +174,8 @@ void GcSolver::gcBuildModel(const QVector<double>& edges, const QVector<qint32>&
                                            : -eps_r * tan_delta;
                     });
   appendConditionedTriangles(edges, triangles, segmentKinds, kSolveFunction, triangles_, boundary_);
-  for (GcTriangle& triangle : triangles_) triangle.gcElementMatrix();
+  GcTriangle* records = triangles_.data();
+  forEachIndex(triangles_.size(), [&](int t) { records[t].gcElementMatrix(); });
   twinSide_ = twinSides(triangles);
 }
 

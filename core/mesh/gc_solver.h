@@ -75,6 +75,11 @@ struct GcBoundaryTriangle {
 
 class GcSolver {
  public:
+  GcSolver() = default;
+  ~GcSolver();
+  GcSolver(const GcSolver&) = default;
+  GcSolver& operator=(const GcSolver&) = default;
+
   // One pass on a fixed mesh. Appends the selected triangles (sorted, without repeats) and, with
   // `noFieldOutput` clear, the real parts of the potentials, Ex and Ey, conductor after
   // conductor; C and G are replaced.

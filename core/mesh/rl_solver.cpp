@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Core {
 namespace Mesh {
@@ -111,6 +112,11 @@ bool RlBoundaryTriangle::rlOpenBoundaryTerm() {
   return true;
 }
 
+RlSolver::~RlSolver() {
+  releaseRecords(triangles_);
+  releaseRecords(boundary_);
+}
+
 void RlSolver::rlSolve(double lengthFactor, const QVector<double>& points,
                        const QVector<double>& edges, const QVector<qint32>& triangles,
                        const QVector<double>& regionTable, const QVector<qint32>& segmentKinds,
@@ -119,8 +125,8 @@ void RlSolver::rlSolve(double lengthFactor, const QVector<double>& points,
   checkLengthFactor(lengthFactor, kSolveFunction);
   const int n = pointCount(points);
   setNodesFromPoints(points, n, lengthFactor, nodes_);
-  triangles_.clear();
-  boundary_.clear();
+  releaseRecords(triangles_);
+  releaseRecords(boundary_);
   conductors_.clear();
   sources_.clear();
   rlBuildModel(edges, triangles, regionTable, segmentKinds, frequency);
@@ -174,11 +180,12 @@ void RlSolver::rlBuildModel(const QVector<double>& edges, const QVector<qint32>&
                       if (triangle.conductor >= 0) {
                         const double eps = kRlVacuumPermittivity * row[1];
                         triangle.sigma = RlComplex(row[4] + omega * eps * row[2], omega * eps);
-                        if (conductors_.size() < triangle.conductor + 1)
-                          conductors_.resize(triangle.conductor + 1);
                       }
                       triangle.muR = row[3];
                     });
+  for (const RlTriangle& t : triangles_)
+    if (conductors_.size() < t.conductor + 1)
+      conductors_.resize(t.conductor + 1);
   appendConditionedTriangles(edges, triangles, segmentKinds, kSolveFunction, triangles_, boundary_,
                              &RlBoundaryTriangle::index);
   const qint32 largest_kind = largestSegmentKind(segmentKinds);
@@ -196,13 +203,16 @@ void RlSolver::rlBuildModel(const QVector<double>& edges, const QVector<qint32>&
     c.sigma = t.sigma;
     c.area += t.signedArea();
   }
-  for (RlTriangle& t : triangles_) {
+  RlTriangle* records = triangles_.data();
+  const RlConductor* conductors = conductors_.constData();
+  forEachIndex(triangles_.size(), [&](int i) {
+    RlTriangle& t = records[i];
     if (t.conductor >= 0) {
-      const RlConductor& c = conductors_[t.conductor];
+      const RlConductor& c = conductors[t.conductor];
       t.sourceDensity = c.direction / c.area;
     }
     t.rlElementMatrices(frequency);
-  }
+  });
   twinSide_ = twinSides(triangles);
 }
 
@@ -216,17 +226,31 @@ void RlSolver::rlAssembleMatrix(double frequency) {
       if (c.direction != 0.0)
         c.variable = dimension++ - n;
   matrix_ = SymmetricRows<RlComplex>();
-  matrix_.reserve(9 * triangles_.size() + conductors_.size());
-  for (const RlTriangle& t : triangles_) {
+  // Each triangle's six entries, then its three couplings to the conductor's voltage, in the
+  // triangles' order.
+  auto coupled = [&](const RlTriangle& t) { return eddy && t.conductor >= 0; };
+  std::vector<int> first(static_cast<std::size_t>(triangles_.size()));
+  int contributions = 0;
+  for (int k = 0; k < triangles_.size(); ++k) {
+    first[static_cast<std::size_t>(k)] = contributions;
+    contributions += coupled(triangles_[k]) ? 9 : 6;
+  }
+  matrix_.extend(contributions);
+  matrix_.reserve(contributions + conductors_.size());
+  const RlTriangle* records = triangles_.constData();
+  const RlConductor* conductors = conductors_.constData();
+  forEachIndex(triangles_.size(), [&](int k) {
+    const RlTriangle& t = records[k];
+    int at = first[static_cast<std::size_t>(k)];
     for (int i = 0; i < 3; ++i)
       for (int j = i; j < 3; ++j)
-        matrix_.add(t.vertices[i].number - 1, t.vertices[j].number - 1,
+        matrix_.set(at++, t.vertices[i].number - 1, t.vertices[j].number - 1,
                     t.stiffness[3 * i + j] + t.mass[3 * i + j]);
-    if (eddy && t.conductor >= 0) {
-      const int column = n + conductors_[t.conductor].variable;
-      for (const RlNode& v : t.vertices) matrix_.add(v.number - 1, column, t.coupling);
+    if (coupled(t)) {
+      const int column = n + conductors[t.conductor].variable;
+      for (const RlNode& v : t.vertices) matrix_.set(at++, v.number - 1, column, t.coupling);
     }
-  }
+  });
   if (eddy) {
     const double omega = kTwoPi * frequency;
     for (const RlConductor& c : conductors_)

@@ -103,6 +103,11 @@ struct RlBoundaryTriangle {
 
 class RlSolver {
  public:
+  RlSolver() = default;
+  ~RlSolver();
+  RlSolver(const RlSolver&) = default;
+  RlSolver& operator=(const RlSolver&) = default;
+
   // One pass on a fixed mesh: R and L replaced, the selected triangles appended (sorted, without
   // repeats).
   void rlSolve(double lengthFactor, const QVector<double>& points, const QVector<double>& edges,

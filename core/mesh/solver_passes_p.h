@@ -13,6 +13,7 @@
 
 #include "core/mesh/mesh_arrays.h"
 #include "core/mesh/mesh_records.h"
+#include "core/mesh/parallel_indices_p.h"
 #include "core/mesh/symmetric_system.h"
 #include "core/mesh/triangle_sides.h"
 
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace Core {
 namespace Mesh {
@@ -51,27 +53,43 @@ void refreshCorners(Triangle& triangle, const QVector<Node>& nodes) {
 // after it serves every step of the pass.
 template <class Triangle, class Node>
 void refreshAllCorners(QVector<Triangle>& triangles, const QVector<Node>& nodes) {
-  for (Triangle& t : triangles) refreshCorners(t, nodes);
+  Triangle* records = triangles.data();
+  forEachIndex(triangles.size(), [&](int t) { refreshCorners(records[t], nodes); });
 }
 
-// One record per triangle of the mesh arrays, in their order: the corners from `nodes`, then
-// `fill(record, row)` with the triangle's region-table row.
+// Empties a list of solver records, their own lists (corner potentials shared with the nodes,
+// field values) released on all threads rather than one record after another.
+template <class Record>
+void releaseRecords(QVector<Record>& records) {
+  Record* data = records.data();
+  forEachIndex(records.size(), [&](int i) { data[i] = Record(); });
+  records.clear();
+}
+
+// One record per triangle of the mesh arrays, in their order, appended to `records`: the
+// corners from `nodes`, then `fill(record, row)` with the triangle's region-table row. The
+// triangles are checked first, in their order; then the records are made in parallel, so `fill`
+// may only write the record it is given.
 template <class Triangle, class Node, class Fill>
 void readMeshTriangles(const QVector<qint32>& triangles, const QVector<double>& regionTable,
                        const QVector<Node>& nodes, const char* function, QVector<Triangle>& records,
                        Fill fill) {
   const int count = triangleCount(triangles);
-  records.reserve(count);
   for (int t = 0; t < count; ++t) {
     const qint32* column = triangles.constData() + kTriangleRows * t;
-    Triangle triangle;
-    for (int i = 0; i < 3; ++i) {
-      checkCornerPoint(column[i], nodes.size(), function);
-      triangle.vertices[i] = nodes[column[i]];
-    }
-    fill(triangle, regionRow(regionTable, column[3], function));
-    records.append(triangle);
+    for (int i = 0; i < 3; ++i) checkCornerPoint(column[i], nodes.size(), function);
+    regionRow(regionTable, column[3], function);
   }
+  const int first = records.size();
+  records.resize(first + count);
+  Triangle* made = records.data() + first;
+  const double* rows = regionTable.constData();
+  forEachIndex(count, [&](int t) {
+    const qint32* column = triangles.constData() + kTriangleRows * t;
+    Triangle& triangle = made[t];
+    for (int i = 0; i < 3; ++i) triangle.vertices[i] = nodes[column[i]];
+    fill(triangle, rows + 6 * (column[3] - 1));
+  });
 }
 
 // The boundary records of the conditioned triangles (triangle_sides.h), each with a copy of its
@@ -97,8 +115,12 @@ void appendConditionedTriangles(const QVector<double>& edges, const QVector<qint
 // solve).
 template <class Value, class Triangle, class Term>
 Value sumOverTriangles(QVector<Triangle>& triangles, Term term) {
+  std::vector<Value> terms(static_cast<std::size_t>(triangles.size()));
+  Triangle* records = triangles.data();
+  forEachIndex(triangles.size(),
+               [&](int t) { terms[static_cast<std::size_t>(t)] = term(records[t]); });
   Value sum = Value();
-  for (Triangle& t : triangles) sum += term(t);
+  for (const Value& value : terms) sum += value;
   return sum;
 }
 
@@ -110,20 +132,22 @@ template <class Triangle, class Value, class Fluxes, class Indicate>
 QVector<double> fluxJumpIndicators(QVector<Triangle>& triangles, const QVector<qint32>& twinSide,
                                    Value (Triangle::*sideFlux)[3], Fluxes fluxes,
                                    Indicate indicate) {
-  for (Triangle& t : triangles) fluxes(t);
-  QVector<double> indicators;
-  indicators.reserve(triangles.size());
-  for (int t = 0; t < triangles.size(); ++t) {
-    Triangle& triangle = triangles[t];
+  Triangle* records = triangles.data();
+  forEachIndex(triangles.size(), [&](int t) { fluxes(records[t]); });
+  QVector<double> indicators(triangles.size());
+  double* indicator = indicators.data();
+  const qint32* twins = twinSide.constData();
+  forEachIndex(triangles.size(), [&](int t) {
+    Triangle& triangle = records[t];
     double jumps[3] = {0.0, 0.0, 0.0};
     for (int i = 0; i < 3; ++i) {
-      const qint32 twin = twinSide[3 * t + i];
+      const qint32 twin = twins[3 * t + i];
       if (twin >= 0)
-        jumps[i] = std::abs((triangle.*sideFlux)[i] + (triangles[twin / 3].*sideFlux)[twin % 3]);
+        jumps[i] = std::abs((triangle.*sideFlux)[i] + (records[twin / 3].*sideFlux)[twin % 3]);
     }
     indicate(triangle, jumps);
-    indicators.append(triangle.errorIndicator);
-  }
+    indicator[t] = triangle.errorIndicator;
+  });
   return indicators;
 }
 
@@ -133,11 +157,16 @@ template <class Value, class Triangle>
 void assembleElementMatrices(SymmetricRows<Value>& matrix, const QVector<Triangle>& triangles,
                              int nodeCount) {
   matrix = SymmetricRows<Value>();
-  matrix.reserve(6 * triangles.size());
-  for (const Triangle& t : triangles)
+  const int first = matrix.extend(6 * triangles.size());
+  const Triangle* records = triangles.constData();
+  forEachIndex(triangles.size(), [&](int k) {
+    const Triangle& t = records[k];
+    int at = first + 6 * k;
     for (int i = 0; i < 3; ++i)
       for (int j = i; j < 3; ++j)
-        matrix.add(t.vertices[i].number - 1, t.vertices[j].number - 1, t.elementMatrix[3 * i + j]);
+        matrix.set(at++, t.vertices[i].number - 1, t.vertices[j].number - 1,
+                   t.elementMatrix[3 * i + j]);
+  });
   matrix.finish(nodeCount);
 }
 
@@ -146,10 +175,13 @@ void assembleElementMatrices(SymmetricRows<Value>& matrix, const QVector<Triangl
 template <class Node, class Value>
 void appendNodeSolutions(QVector<Node>& nodes, const QVector<Value>& solution, int count,
                          int stride) {
-  const int n = nodes.size();
-  for (Node& node : nodes) node.potentials.reserve(node.potentials.size() + count);
-  for (int e = 0; e < count; ++e)
-    for (int i = 0; i < n; ++i) nodes[i].potentials.append(solution[i + stride * e]);
+  Node* records = nodes.data();
+  const Value* values = solution.constData();
+  forEachIndex(nodes.size(), [&](int i) {
+    QVector<Value>& potentials = records[i].potentials;
+    potentials.reserve(potentials.size() + count);
+    for (int e = 0; e < count; ++e) potentials.append(values[i + stride * e]);
+  });
 }
 
 // The largest magnitude of excitation k's potential over the nodes.

@@ -1,5 +1,6 @@
 #include "core/mesh/symmetric_system.h"
 
+#include "core/mesh/parallel_indices_p.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -14,50 +15,78 @@ void SymmetricRows<T>::add(int a, int b, T value) {
 }
 
 template <typename T>
+int SymmetricRows<T>::extend(int count) {
+  const int first = static_cast<int>(pending_.size());
+  pending_.resize(pending_.size() + static_cast<std::size_t>(count));
+  return first;
+}
+
+template <typename T>
+void SymmetricRows<T>::set(int position, int a, int b, T value) {
+  pending_[static_cast<std::size_t>(position)] = {std::min(a, b), std::max(a, b), value};
+}
+
+template <typename T>
 void SymmetricRows<T>::finish(int n) {
   n_ = n;
   // A stable sort by (row, column) keeps the contributions of one entry in their order: the
-  // rows by counting, then each row's few contributions by column, equal columns in turn.
+  // rows by counting, then each row's few contributions by column, equal columns in turn, and
+  // the entries of a row summed in that order. Rows are independent after the counting.
   std::vector<int> row_begin(static_cast<std::size_t>(n) + 1, 0);
   for (const Contribution& c : pending_) {
     PELZO_HARD_ASSERT(c.row >= 0 && c.row < n);
     ++row_begin[static_cast<std::size_t>(c.row) + 1];
   }
   for (std::size_t r = 1; r < row_begin.size(); ++r) row_begin[r] += row_begin[r - 1];
+  std::vector<int> order(pending_.size());
   {
     std::vector<int> fill(row_begin.begin(), row_begin.end() - 1);
-    std::vector<Contribution> by_row(pending_.size());
-    for (const Contribution& c : pending_)
-      by_row[static_cast<std::size_t>(fill[static_cast<std::size_t>(c.row)]++)] = c;
-    pending_.swap(by_row);
+    for (std::size_t k = 0; k < pending_.size(); ++k)
+      order[static_cast<std::size_t>(fill[static_cast<std::size_t>(pending_[k].row)]++)] = int(k);
   }
-  for (int r = 0; r < n; ++r) {
-    Contribution* row = pending_.data() + row_begin[static_cast<std::size_t>(r)];
+  const Contribution* added = pending_.data();
+  std::vector<int> entries(static_cast<std::size_t>(n), 0);
+  forEachIndex(n, [&](int r) {
+    int* row = order.data() + row_begin[static_cast<std::size_t>(r)];
     const int count =
         row_begin[static_cast<std::size_t>(r) + 1] - row_begin[static_cast<std::size_t>(r)];
     for (int i = 1; i < count; ++i) {
-      const Contribution moving = row[i];
+      const int moving = row[i];
       int j = i;
-      for (; j > 0 && moving.column < row[j - 1].column; --j) row[j] = row[j - 1];
+      for (; j > 0 && added[moving].column < added[row[j - 1]].column; --j) row[j] = row[j - 1];
       row[j] = moving;
     }
-  }
-  rowStart_.fill(0, n + 1);
-  columns_.clear();
-  values_.clear();
-  columns_.reserve(static_cast<int>(pending_.size() / 2));
-  values_.reserve(static_cast<int>(pending_.size() / 2));
-  int row = -1;
-  for (const Contribution& c : pending_) {
-    if (c.row == row && columns_.last() == c.column + 1) {
-      values_.last() += c.value;
-      continue;
+    int distinct = 0;
+    for (int i = 0; i < count; ++i)
+      if (i == 0 || added[row[i]].column != added[row[i - 1]].column)
+        ++distinct;
+    entries[static_cast<std::size_t>(r)] = distinct;
+  });
+  rowStart_.resize(n + 1);
+  rowStart_[0] = 1;
+  for (int r = 0; r < n; ++r)
+    rowStart_[r + 1] = rowStart_[r] + entries[static_cast<std::size_t>(r)];
+  columns_.resize(rowStart_[n] - 1);
+  values_.resize(rowStart_[n] - 1);
+  int* columns = columns_.data();
+  T* values = values_.data();
+  const int* start = rowStart_.constData();
+  forEachIndex(n, [&](int r) {
+    const int* row = order.data() + row_begin[static_cast<std::size_t>(r)];
+    const int count =
+        row_begin[static_cast<std::size_t>(r) + 1] - row_begin[static_cast<std::size_t>(r)];
+    int at = start[r] - 2;
+    for (int i = 0; i < count; ++i) {
+      const Contribution& c = added[row[i]];
+      if (i > 0 && c.column == added[row[i - 1]].column) {
+        values[at] += c.value;
+        continue;
+      }
+      ++at;
+      columns[at] = c.column + 1;
+      values[at] = c.value;
     }
-    while (row < c.row) rowStart_[++row] = columns_.size() + 1;
-    columns_.append(c.column + 1);
-    values_.append(c.value);
-  }
-  while (row < n) rowStart_[++row] = columns_.size() + 1;
+  });
   pending_.clear();
   pending_.shrink_to_fit();
 }

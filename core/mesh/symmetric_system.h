@@ -23,6 +23,11 @@ class SymmetricRows {
   void reserve(int count) { pending_.reserve(static_cast<std::size_t>(count)); }
   // One contribution to entry (min(a, b), max(a, b)), 0-based points.
   void add(int a, int b, T value);
+  // `count` contributions more, to be set by position: contributions are summed in the order of
+  // their positions, so a list set in parallel sums as the list added one after another.
+  // Returns the position of the first.
+  int extend(int count);
+  void set(int position, int a, int b, T value);
   // Sums the contributions into compressed rows over n points; add() may not follow.
   void finish(int n);
 

@@ -1,6 +1,7 @@
 #include "core/mesh/triangle_sides.h"
 
 #include "core/mesh/mesh_arrays.h"
+#include "core/mesh/parallel_indices_p.h"
 
 #include <QCoreApplication>
 
@@ -180,22 +181,23 @@ QVector<qint32> twinSides(const QVector<qint32>& triangles) {
       side_points(s, from, to);
       by_first[static_cast<std::size_t>(fill[static_cast<std::size_t>(from - range.first)]++)] = s;
     }
-    for (int s = 0; s < sides; ++s) {
+    qint32* twins = twin.data();
+    forEachIndex(sides, [&](int s) {
       qint32 from, to;
       side_points(s, from, to);
       if (!range.holds(to))
-        continue;
+        return;
       const auto b = static_cast<std::size_t>(to - range.first);
       for (int k = bucket_start[b]; k < bucket_start[b + 1]; ++k) {
         const qint32 other = by_first[static_cast<std::size_t>(k)];
         qint32 other_from, other_to;
         side_points(other, other_from, other_to);
         if (other_to == from) {
-          twin[s] = other;
-          break;
+          twins[s] = other;
+          return;
         }
       }
-    }
+    });
     return twin;
   }
   std::vector<std::pair<std::uint64_t, qint32>> keys(static_cast<std::size_t>(sides));
