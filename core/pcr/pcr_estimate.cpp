@@ -329,8 +329,16 @@ double pcrElementDifference(const double* model, const double* input, std::int64
         sum += std::fabs(input[index] - model[index]);
       }
     } else {
-      for (std::int64_t A = 0; A <= last_A; ++A) {
+      // k grows with A, so only a run of A can be counted: it starts no earlier than first_A
+      // (below it k <= lo) and ends before the first k at or above hi. The terms outside it
+      // were never added.
+      const std::int64_t first_A =
+          lo < 1 ? 0
+                 : std::max<std::int64_t>(0, std::int64_t(std::floor(double(lo - l - 1) / q)) - 1);
+      for (std::int64_t A = first_A; A <= last_A; ++A) {
         const std::int64_t k = l + std::int64_t(std::floor(double(A) * q));
+        if (k >= hi)
+          break;
         const bool counted = lo < 1 ? k < hi : (lo < k && k < hi);
         if (counted && k >= 0 && k < n)
           sum += std::fabs(model[k] - input[k]);

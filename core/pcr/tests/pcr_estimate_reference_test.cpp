@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -243,6 +244,53 @@ TEST(PcrEstimateReferenceTest, ShiftSearchAsOneShiftAtATime) {
     for (size_t k = 0; k < L; ++k) periodic[k] = k % 4 == 0 ? 1.0 : 0.0;
     EXPECT_EQ(pcrFindBestShift(periodic, periodic), plainBestShift(periodic, periodic)) << L;
     EXPECT_EQ(pcrFindBestShift(reference, reference), 0) << L;
+  }
+}
+
+// The window-mode difference over every A of the record, as the measure is written: the
+// estimate stops at the window's ends.
+double plainWindowDifference(const RealVector& model, const RealVector& input, double q) {
+  const std::int64_t n = std::int64_t(model.size());
+  const std::int64_t p = std::int64_t(std::max_element(model.begin(), model.end()) - model.begin());
+  const std::int64_t lo = p - std::int64_t(std::trunc(31.0 * q));
+  const std::int64_t hi = p + std::int64_t(std::trunc(31.0 * q));
+  double largest = 0.0;
+  for (std::int64_t l = 0; l < std::llround(q); ++l) {
+    double sum = 0.0;
+    for (std::int64_t A = 0; A <= std::int64_t(std::floor(double(n) / q)) - 2; ++A) {
+      const std::int64_t k = l + std::int64_t(std::floor(double(A) * q));
+      const bool counted = lo < 1 ? k < hi : (lo < k && k < hi);
+      if (counted && k >= 0 && k < n)
+        sum += std::fabs(model[size_t(k)] - input[size_t(k)]);
+    }
+    if (l == 0 || sum > largest)
+      largest = sum;
+  }
+  return largest;
+}
+
+TEST(PcrEstimateReferenceTest, WindowDifferenceAsTheWholeRecordSum) {
+  std::mt19937_64 random(11);
+  std::normal_distribution<double> noise(0.0, 1.0);
+  // Peaks at the start (the window reaches below 0), inside and at the end (beyond n) of the
+  // record; whole and fractional samples per UI; a record shorter than the window.
+  for (const double q : {32.0, 31.7, 8.25}) {
+    for (const size_t M : {301u, 20001u}) {
+      for (const double peak : {0.001, 0.4, 0.999}) {
+        RealVector model(M), input(M);
+        for (size_t k = 0; k < M; ++k) {
+          const double x = double(k) / double(M);
+          model[k] = std::exp(-std::pow((x - peak) * 50, 2)) + 1e-3 * noise(random);
+          input[k] = model[k] + 1e-2 * noise(random);
+        }
+        const double rate = 1e9;
+        const double dt = 1.0 / (rate * q);
+        EXPECT_EQ(
+            pcrElementDifference(model.data(), input.data(), std::int64_t(M), rate, dt, false, 0.0),
+            plainWindowDifference(model, input, 1.0 / (rate * dt)))
+            << q << " " << M << " " << peak;
+      }
+    }
   }
 }
 
