@@ -44,6 +44,16 @@ DeltaLResultList requiredNetworks(const QList<ScriptPortNetwork*>& wrappers, con
   return DeltaLResultList(networks.begin(), networks.end());
 }
 
+// The size and resolution of a plot image, three arguments from `position` on.
+void requireImageSize(const char* function, int position, int width_px, int height_px, int dpi) {
+  ScriptArguments::requirePositive(width_px, function, position,
+                                   ScriptDeltaLNamespace::tr("a width in pixels"));
+  ScriptArguments::requirePositive(height_px, function, position + 1,
+                                   ScriptDeltaLNamespace::tr("a height in pixels"));
+  ScriptArguments::requirePositive(dpi, function, position + 2,
+                                   ScriptDeltaLNamespace::tr("a resolution in dpi"));
+}
+
 LengthValue inches(double value) {
   return LengthValue{value, LengthIn};
 }
@@ -219,11 +229,7 @@ void ScriptDeltaLNamespace::saveUncertaintyPlot(QString png_file,
       [&] {
         ScriptArguments::requireText(png_file, "saveUncertaintyPlot", 1, tr("a file name"));
         const DeltaLResultList results = requiredNetworks(result_pns, "saveUncertaintyPlot", 2);
-        ScriptArguments::requirePositive(width_px, "saveUncertaintyPlot", 8,
-                                         tr("a width in pixels"));
-        ScriptArguments::requirePositive(height_px, "saveUncertaintyPlot", 9,
-                                         tr("a height in pixels"));
-        ScriptArguments::requirePositive(dpi, "saveUncertaintyPlot", 10, tr("a resolution in dpi"));
+        requireImageSize("saveUncertaintyPlot", 8, width_px, height_px, dpi);
         deltaLRequireWidgetApplication();
         savePlotImage(QStringLiteral("/uncertainty_plot"), png_file, width_px, height_px, dpi,
                       [&](const QSharedPointer<PlotWidget>& plot, DeltaLCurveSettingsList& looks) {
@@ -245,12 +251,7 @@ void ScriptDeltaLNamespace::saveInsertionLossPlot(QString png_file,
       [&] {
         ScriptArguments::requireText(png_file, "saveInsertionLossPlot", 1, tr("a file name"));
         const DeltaLResultList results = requiredNetworks(result_pns, "saveInsertionLossPlot", 2);
-        ScriptArguments::requirePositive(width_px, "saveInsertionLossPlot", 6,
-                                         tr("a width in pixels"));
-        ScriptArguments::requirePositive(height_px, "saveInsertionLossPlot", 7,
-                                         tr("a height in pixels"));
-        ScriptArguments::requirePositive(dpi, "saveInsertionLossPlot", 8,
-                                         tr("a resolution in dpi"));
+        requireImageSize("saveInsertionLossPlot", 6, width_px, height_px, dpi);
         deltaLRequireWidgetApplication();
         savePlotImage(QStringLiteral("/insertion_loss_plot"), png_file, width_px, height_px, dpi,
                       [&](const QSharedPointer<PlotWidget>& plot, DeltaLCurveSettingsList& looks) {
