@@ -41,9 +41,21 @@ inline bool waitUntil(const std::function<bool()>& done, int timeout_ms = 30000)
   return true;
 }
 
-// Lets queued work settle for a short while.
+// Lets queued work settle for a short while: at least ms, and at least a few full rounds of
+// the event loop, since on a loaded machine one round of layout work can take longer than ms
+// and a nested layout needs several rounds to reach its final geometry.
 inline void spinFor(int ms) {
-  waitUntil([] { return false; }, ms);
+  int rounds = 0;
+  waitUntil(
+      [&rounds] {
+        ++rounds;
+        return false;
+      },
+      ms);
+  for (; rounds < 10; ++rounds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
 }
 
 inline QString uniqueServerName() {
