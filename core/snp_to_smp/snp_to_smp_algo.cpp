@@ -5,7 +5,10 @@
 #include "libraries/support/units.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <vector>
 
@@ -83,6 +86,25 @@ bool hasTwoPoints(const PelzoParameterMatrix& m) {
   return m.getNumPorts() >= 1 && points >= 2;
 }
 
+QString ghz(double hz) {
+  return QString::number(hz * 1e-9, 'g', 6);
+}
+
+// "LABEL (first to last GHz)" of an input's band.
+QString bandText(PortLabel label, const std::vector<double>& hz) {
+  return tr("%1 (%2 to %3 GHz)").arg(snpToSmpPortLabelName(label), ghz(hz.front()), ghz(hz.back()));
+}
+
+// Resampling outside an input's band would hold its edge values or extrapolate them: made-up
+// values in the result. Points that agree to a few parts in 10^10 (the same grid written in
+// other units) count as covered.
+bool coversGrid(const std::vector<double>& band, const std::vector<double>& grid) {
+  if (band.empty())
+    return false;
+  const double tolerance = 1e-10 * std::max(std::abs(grid.front()), std::abs(grid.back()));
+  return band.front() <= grid.front() + tolerance && band.back() >= grid.back() - tolerance;
+}
+
 void calculateInput12x4_Output16(const SnpToSmpSettings& settings, SnpToSmpResult* result) {
   const SnpToSmp::Method method = settings.getMethod();
   if (method != SnpToSmp::Symmetric && method != SnpToSmp::Asymmetric)
@@ -91,6 +113,7 @@ void calculateInput12x4_Output16(const SnpToSmpSettings& settings, SnpToSmpResul
   // Sequential, resampled copies of the inputs; IL_RX0 (the first label) gives the grid.
   QHash<PortLabel, PortNetworkPtr> copies;
   std::vector<double> grid;
+  QStringList uncovered;
   for (PortLabel label : snpToSmpAllPortLabels()) {
     if (!snpToSmpIsPortLabelUsed(label, method))
       continue;
@@ -101,6 +124,10 @@ void calculateInput12x4_Output16(const SnpToSmpSettings& settings, SnpToSmpResul
     copy->convertPortOrderToSequential();
     if (copies.isEmpty()) {
       grid = copy->getMatrix().getFreqValues(FrequencyHz);
+    } else if (copy->getMatrix().getParameterType() != ParameterTime &&
+               !coversGrid(copy->getMatrix().getFreqValues(FrequencyHz), grid)) {
+      uncovered << bandText(label, copy->getMatrix().getFreqValues(FrequencyHz));
+      continue;
     } else {
       PelzoParameterMatrix matrix = copy->getMatrix();
       matrix.interpolate(grid);
@@ -108,6 +135,10 @@ void calculateInput12x4_Output16(const SnpToSmpSettings& settings, SnpToSmpResul
     }
     copies.insert(label, copy);
   }
+  if (!uncovered.isEmpty())
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The inputs do not cover the frequencies of %1, which the result takes: %2.")
+            .arg(bandText(SnpToSmp::IL_RX0, grid), uncovered.join(QStringLiteral(", "))));
 
   const size_t points = grid.size();
   std::vector<double> re(points * kPorts * kPorts, 0.0);

@@ -146,6 +146,37 @@ TEST(SnpToSmpAssembly, OtherGridsAreResampledOntoIlRx0) {
               1e-9);
 }
 
+// Resampling past an input's band would hold its edge values or extrapolate them: the
+// assembly refuses and names every input that falls short, with its band.
+TEST(SnpToSmpAssembly, InputsThatDoNotCoverIlRx0AreRefusedByName) {
+  const PelzoParameterMatrix k = knownSixteenPort(Symmetric, 41);  // 1 to 5 GHz
+  const auto constant = [](int, int, double) { return std::complex<double>(0.1); };
+  auto network = [&](const std::vector<double>& hz) {
+    PortNetworkPtr n(new Core::PortNetwork());
+    n->setMatrix(orim_test::makeMatrix(4, hz, constant), true);
+    return n;
+  };
+  InputMap inputs = sixteenPortPieces(k, Symmetric);
+  inputs.insert(IL_RX1, network(orim_test::linearFreqs(1e9, 1e8, 21)));          // 1 to 3 GHz
+  inputs.insert(FEXT_TX0_RX1, network(orim_test::linearFreqs(1.5e9, 1e8, 40)));  // from 1.5
+  Core::SnpToSmpSettings settings;
+  settings.setInput12x4Pns(inputs);
+  Core::SnpToSmpResult result;
+  orim_test::ReportCapture reports;
+  EXPECT_EQ(orim_test::errorText([&] { Core::snpToSmpCalculate(settings, &result); }),
+            "The inputs do not cover the frequencies of IL_RX0 (1 to 5 GHz), which the result "
+            "takes: IL_RX1 (1 to 3 GHz), FEXT_TX0_RX1 (1.5 to 5.4 GHz).");
+  EXPECT_FALSE(result.getOutput16());
+
+  // The same band written in other units (a last bit apart) still covers it.
+  std::vector<double> rounded = k.getFreqValues(FrequencyHz);
+  rounded.front() *= 1.0 + 1e-15;
+  rounded.back() *= 1.0 - 1e-15;
+  inputs = sixteenPortPieces(k, Symmetric);
+  inputs.insert(IL_RX1, network(rounded));
+  EXPECT_TRUE(assemble(Symmetric, inputs));
+}
+
 TEST(SnpToSmpAssembly, Errors) {
   const PelzoParameterMatrix k = knownSixteenPort(Asymmetric, 11);
   {

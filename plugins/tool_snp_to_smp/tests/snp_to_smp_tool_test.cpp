@@ -460,4 +460,29 @@ TEST_F(SnpToSmpToolTest, TheExampleSetWithTheDefaultSettings) {
   EXPECT_LT(worst, 1e-5);
 }
 
+// The example set with IL_RX0 (the grid of the result) swapped for the 40 GHz coupled pair,
+// while the other eleven stop at 20 GHz and start at 0.1 GHz: no result made of held edge values,
+// but the refusal naming the rows and their bands.
+TEST_F(SnpToSmpToolTest, InputsShorterThanIlRx0AreRefusedByRow) {
+  loadFolder(QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp"));
+  {
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::openFile(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"));
+    row<QPushButton>("file_browse_button_%1", IL_RX0)->click();
+  }
+  ASSERT_EQ(row<QLineEdit>("file_lineedit_%1", IL_RX0)->text(), "coupled_pair.s4p");
+  ASSERT_TRUE(ui()->calculate_button->isEnabled());
+  const QString said = messagesOf([&] { ui()->calculate_button->click(); }).join("\n");
+  EXPECT_TRUE(
+      said.contains("The inputs do not cover the frequencies of IL_RX0 (0.05 to 40 GHz), "
+                    "which the result takes: IL_RX1 (0.1 to 20 GHz), IL_TX0 (0.1 to 20 "
+                    "GHz), "))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains("FEXT_RX1_TX0 (0.1 to 20 GHz).")) << said.toStdString();
+  EXPECT_FALSE(said.contains("Conversion complete.")) << said.toStdString();
+  EXPECT_FALSE(tool_->result() && tool_->result()->getOutput16());
+  EXPECT_EQ(ui()->result_pn_label->text(), "Result not calculated yet");
+  EXPECT_FALSE(ui()->result_pn_export_button->isEnabled());
+}
+
 }  // namespace
