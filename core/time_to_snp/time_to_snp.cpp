@@ -7,6 +7,7 @@
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,11 +40,16 @@ void checkTimeAxis(const QVector<double>& time, int n) {
   }
 }
 
-// A NaN or infinite sample would make every S-parameter NaN.
-void checkSamples(const QVector<double>& samples, const QString& message) {
+// A NaN or infinite sample would make every S-parameter NaN. A waveform of NaN only is a
+// column the waveform file lacks (or left empty).
+void checkSamples(const QVector<double>& samples, const QString& name) {
+  if (!samples.isEmpty() &&
+      std::all_of(samples.begin(), samples.end(), [](double v) { return std::isnan(v); }))
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The %1 waveform holds no numbers: its column is missing or empty.").arg(name));
   for (int j = 0; j < samples.size(); ++j)
     if (!std::isfinite(samples[j]))
-      PELZO_THROW_RUNTIME_ERROR(message.arg(j + 1));
+      PELZO_THROW_RUNTIME_ERROR(tr("%1 sample %2 is not a finite number.").arg(name).arg(j + 1));
 }
 
 // Finite samples near the largest double still overflow in the sums of the transform.
@@ -73,16 +79,30 @@ void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<doubl
   const double h = 0.5 / (time[n - 1] - time[0]);
   // Grid points k = 0 .. K - 1 at k * h, kept to those the two transforms provide: the
   // mirrored record has bins up to n - 1, the ramp-removed period up to 2 * floor((n - 1) / 2).
-  const double half_steps = std::floor(stop_frequency / (2.0 * h));
+  // A stop frequency on a grid point reaches it even when h is a last bit too large.
+  const double half_steps = std::floor(stop_frequency / (2.0 * h) * (1.0 + 1e-12));
   const qint64 max_half_steps = (n - 2) / 2;
   const qint64 grid_count =
       2 * static_cast<qint64>(std::min(half_steps, double(max_half_steps))) + 2;
   const qint64 first = h >= TimeToSnp::kLowestFrequency
                            ? 1
                            : static_cast<qint64>(std::ceil(TimeToSnp::kLowestFrequency / h));
-  if (grid_count < first)
-    PELZO_THROW_RUNTIME_ERROR(
-        tr("The stop frequency lies below the first output frequency %1 Hz.").arg(first * h));
+  // One point, or none, is no frequency response: it would plot as nothing and export as a
+  // one-line file.
+  if (grid_count - first < 2) {
+    if (2 * max_half_steps + 2 - first < 2)
+      PELZO_THROW_RUNTIME_ERROR(
+          tr("The waveform has too few samples for two output frequencies from %1 GHz on "
+             "(%2 samples over %3 ns).")
+              .arg(TimeToSnp::kLowestFrequency * 1e-9)
+              .arg(n)
+              .arg((time[n - 1] - time[0]) * 1e9));
+    const double lowest_stop = 2.0 * h * std::ceil(double(first) / 2.0);
+    PELZO_THROW_RUNTIME_ERROR(tr("The stop frequency of %1 GHz leaves fewer than two output "
+                                 "frequencies: it must be at least %2 GHz.")
+                                  .arg(stop_frequency * 1e-9)
+                                  .arg(QString::number(lowest_stop * 1e-9, 'g', 6)));
+  }
 
   const double x_last = waveform[n - 1] - waveform[0];
   // One period of the ramp-removed record: its final sample equals the first (0) and is left
@@ -122,8 +142,8 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
             .arg(tdr.size())
             .arg(tdt.size())
             .arg(time.size()));
-  checkSamples(tdr, tr("TDR sample %1 is not a finite number."));
-  checkSamples(tdt, tr("TDT sample %1 is not a finite number."));
+  checkSamples(tdr, QStringLiteral("TDR"));
+  checkSamples(tdt, QStringLiteral("TDT"));
   const double stop = stopFrequencyHz(settings.getStopFrequency());
 
   QVector<double> incident = tdr;

@@ -28,7 +28,8 @@ constexpr double kReferenceImpedance = 50.0;  // ohm
 // The step spectrum of `waveform` sampled at `time` (at least as many instants, finite and
 // increasing) on the grid points from the lowest frequency up to `stop_frequency` (Hz, finite,
 // not negative), limited to the points the transforms provide. Throws ERuntimeError (reported
-// first) for input it cannot convert and for a stop frequency below the first output point.
+// first) for input it cannot convert and when fewer than two output points remain (a stop
+// frequency too low, or too few samples).
 void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<double>& waveform,
                                 double stop_frequency, std::vector<double>& frequencies,
                                 std::vector<std::complex<double>>& values);

@@ -10,24 +10,17 @@
 ScriptTimeToSnpResult* ScriptTimeToSnpNamespace::calculate(ScriptTimeToSnpSettings* settings) {
   static const char kFunction[] = "ScriptTimeToSnpNamespace::calculate";
   try {
-    // The conversion's causes were reported where they arose; what the script passed wrong
-    // is its to read.
-    QSharedPointer<Core::TimeToSnpSettings> record;
+    // The script reads the cause behind the function's message: a wrong argument, or input
+    // the conversion refuses (too few samples, NaN samples, time running backwards).
     try {
-      record = ScriptArguments::requireRecord(settings, "calculate", 1,
-                                              tr("a TimeToSnpSettings object"));
-    } catch (...) {
-      throwWrapperMessageError(tr("Error converting time step to S-parameters."), kFunction,
-                               __FILE__, __LINE__);
-    }
-    try {
+      const QSharedPointer<Core::TimeToSnpSettings> record = ScriptArguments::requireRecord(
+          settings, "calculate", 1, tr("a TimeToSnpSettings object"));
       QSharedPointer<Core::TimeToSnpResult> result(new Core::TimeToSnpResult());
       Core::timeToSnpCalculate(*record, result.data());
       return new ScriptTimeToSnpResult(result);
     } catch (...) {
-      // The script sees only what failed; the cause was reported where it arose.
-      throw EWrapperMessageError(tr("Error converting time step to S-parameters."), kFunction,
-                                 __FILE__, __LINE__);
+      throwWrapperMessageError(tr("Error converting time step to S-parameters."), kFunction,
+                               __FILE__, __LINE__);
     }
   } catch (...) {
     ScriptCall::raiseScriptErrorFromCurrentException(context());

@@ -159,7 +159,7 @@ TEST_F(TimeToSnpCsvTest, NonFiniteSamplesOfAFileAreRefusedByTheConversion) {
   };
   const Case cases[] = {
       {"no TDT column", file([&](int j) { return time(j) + "," + level(j); }),
-       "TDT sample 1 is not a finite number."},
+       "The TDT waveform holds no numbers: its column is missing or empty."},
       {"blank TDR cell", file([&](int j) { return sample(j, 4, "", "0.25"); }),
        "TDR sample 5 is not a finite number."},
       {"NaN TDT", file([&](int j) { return sample(j, 9, "0.25", "NaN"); }),

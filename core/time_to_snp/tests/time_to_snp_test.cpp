@@ -142,9 +142,8 @@ TEST(TimeToSnpCalculate, FrequencyGrid) {
   };
   const Case cases[] = {
       {"801 samples, 10.03 GHz", 801, {10.03, FrequencyGHz}, 161, 62.5e6, 10.0625e9},
-      {"801 samples, 0 Hz", 801, {0.0, FrequencyGHz}, 1, 62.5e6, 62.5e6},
-      {"unit code 9 counts as 0 Hz", 801, {5.0, FrequencyUnit(9)}, 1, 62.5e6, 62.5e6},
-      {"1601 samples, 0 Hz", 1601, {0.0, FrequencyHz}, 0, 0, 0},
+      // The lowest stop frequency that leaves two points or more, exactly on a grid point.
+      {"801 samples, 0.125 GHz", 801, {0.125, FrequencyGHz}, 3, 62.5e6, 187.5e6},
       {"2501 samples, 1 GHz", 2501, {1.0, FrequencyGHz}, 49, 60e6, 1.02e9},
       {"801 samples at Nyquist", 801, {0.5 / kDt * 1e-6, FrequencyMHz}, 799, 62.5e6, 49.9375e9},
       {"800 samples at Nyquist",
@@ -162,8 +161,6 @@ TEST(TimeToSnpCalculate, FrequencyGrid) {
     ASSERT_TRUE(network);
     const PelzoParameterMatrix& m = network->getMatrix();
     ASSERT_EQ(m.getNumFreqs(), c.points);
-    if (c.points == 0)
-      continue;
     EXPECT_NEAR(m.getFreq().front(), c.first, 1e-3);
     EXPECT_NEAR(m.getFreq().back(), c.last, 1e-3);
     for (size_t i = 0; i < 4 * c.points; ++i) {
@@ -220,8 +217,24 @@ TEST(TimeToSnpCalculate, RefusedInputKeepsTheResult) {
       {"descending times", descending, "must increase"},
       {"negative stop frequency", settingsFor(801, step, step, {-1.0, FrequencyGHz}),
        "stop frequency"},
-      {"stop below the first point", settingsFor(2501, long_step, long_step, {0.0, FrequencyGHz}),
-       "below the first output frequency"},
+      // One output point or none is refused with the lowest stop frequency that gives two.
+      {"801 samples, 0 Hz: one point", settingsFor(801, step, step, {0.0, FrequencyGHz}),
+       "The stop frequency of 0 GHz leaves fewer than two output frequencies: it must be at least "
+       "0.125 GHz."},
+      {"unit code 9 counts as 0 Hz", settingsFor(801, step, step, {5.0, FrequencyUnit(9)}),
+       "The stop frequency of 0 GHz leaves fewer"},
+      {"1601 samples, 0 Hz: no point",
+       settingsFor(1601, wave(1601, [](int j) { return j >= 1 ? 0.25 : 0.0; }),
+                   wave(1601, [](int j) { return j >= 1 ? 0.25 : 0.0; }), {0.0, FrequencyHz}),
+       "it must be at least 0.0625 GHz."},
+      {"2501 samples, 0 Hz: below the first point",
+       settingsFor(2501, long_step, long_step, {0.0, FrequencyGHz}),
+       "it must be at least 0.08 GHz."},
+      {"801 samples, 0.12 GHz", settingsFor(801, step, step, {0.12, FrequencyGHz}),
+       "The stop frequency of 0.12 GHz leaves fewer"},
+      {"three samples: no stop frequency helps", settingsFor(3, {0, 0.25, 0.25}, {0, 0.25, 0.25}),
+       "The waveform has too few samples for two output frequencies from 0.05 GHz on (3 samples "
+       "over 0.02 ns)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -119,7 +119,7 @@ TEST_F(ScriptTimeToSnpTest, EachCallGivesANewIndependentResult) {
   EXPECT_EQ(a->getMatrix(), b->getMatrix());
 }
 
-TEST_F(ScriptTimeToSnpTest, RefusalsGiveTheConversionErrorAndReportTheCause) {
+TEST_F(ScriptTimeToSnpTest, RefusalsGiveTheConversionErrorWithItsCause) {
   Core::TimeToSnpSettings low_stop = stepSettings();
   QVector<double> time, wave;
   for (int j = 0; j < 2501; ++j) {
@@ -137,37 +137,31 @@ TEST_F(ScriptTimeToSnpTest, RefusalsGiveTheConversionErrorAndReportTheCause) {
   solver_.received.insert(2, chunkOf(2, "class Core::TimeToSnpSettings", encodedRecord(low_stop)));
   solver_.received.insert(3,
                           chunkOf(3, "class Core::TimeToSnpSettings", encodedRecord(one_sample)));
-  // What the script passed wrong it reads behind the function's message; a conversion's own
-  // causes are reported where they arose.
-  const QString kWrongArgument = QString(kError) +
-                                 ": calculate expects a TimeToSnpSettings object as its first "
-                                 "argument.";
+  // The script reads the cause behind the function's message, whether it passed something
+  // wrong or the conversion refused the record.
+  const std::string kWrongArgument =
+      std::string(kError) + ": calculate expects a TimeToSnpSettings object as its first argument.";
   struct Case {
     const char* script;
-    const char* cause;
-    bool wrong_argument;
+    std::string error;
   };
   const Case cases[] = {
-      {"TimeToSnp.calculate(null)", "calculate expects a TimeToSnpSettings object", true},
-      {"TimeToSnp.calculate(5)", "calculate expects a TimeToSnpSettings object", true},
-      {"TimeToSnp.calculate(new TimeToSnpResult())", "calculate expects a TimeToSnpSettings object",
-       true},
-      {"TimeToSnp.calculate(getDataTimeToSnpSettings(2))", "below the first output frequency",
-       false},
-      {"TimeToSnp.calculate(getDataTimeToSnpSettings(3))", "at least two samples", false},
-      {"settings.clear(); TimeToSnp.calculate(settings)",
-       "calculate expects a TimeToSnpSettings object", true},
+      {"TimeToSnp.calculate(null)", kWrongArgument},
+      {"TimeToSnp.calculate(5)", kWrongArgument},
+      {"TimeToSnp.calculate(new TimeToSnpResult())", kWrongArgument},
+      {"TimeToSnp.calculate(getDataTimeToSnpSettings(2))",
+       std::string(kError) +
+           ": The stop frequency of 0.01 GHz leaves fewer than two output frequencies: it must "
+           "be at least 0.08 GHz."},
+      {"TimeToSnp.calculate(getDataTimeToSnpSettings(3))",
+       std::string(kError) + ": The waveform needs at least two samples."},
+      {"settings.clear(); TimeToSnp.calculate(settings)", kWrongArgument},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     orim_test::ReportCapture reports;
     const QString error = errorOf(c.script);
-    EXPECT_EQ(error.toStdString(),
-              c.wrong_argument ? kWrongArgument.toStdString() : std::string(kError));
-    bool found = false;
-    for (const std::string& report : reports.reports())
-      found = found || report.find(c.cause) != std::string::npos;
-    EXPECT_TRUE(found);
+    EXPECT_EQ(error.toStdString(), c.error);
     EXPECT_FALSE(error.contains("Condition "));
   }
 }

@@ -17,7 +17,10 @@
 #include "testing/widgets/widget_test_env.h"
 #include "ui_time_to_snp_widget.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -165,9 +168,6 @@ TEST_F(TimeToSnpRunTest, CalculateExportAndFailures) {
 
   // A stop frequency below the first output point: the script fails, the job ends with the
   // marker false, the page says so, keeps the curves and disables export.
-  user_messages_.clear();
-  ASSERT_TRUE(calculate("0.01"));
-  // 801 samples: 0.01 GHz still gives the first point; 2501 samples do not.
   openAndLoad(time_to_snp_test::waveformCsv(2501));
   ASSERT_TRUE(calculate("1"));
   ASSERT_TRUE(page_->result());
@@ -180,17 +180,53 @@ TEST_F(TimeToSnpRunTest, CalculateExportAndFailures) {
       << user_messages_.join("\n").toStdString();
   EXPECT_EQ(curveTitles(page_->resultPlot()), QStringList({"S11", "S21"}));
   EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
+}
 
-  // A file without its TDT column reads as NaN samples, which the conversion refuses instead of
-  // showing NaN S-parameters as a result.
-  openAndLoad(time_to_snp_test::waveformCsv(801, false));
-  user_messages_.clear();
-  ASSERT_TRUE(calculate());
-  EXPECT_FALSE(page_->result());
-  EXPECT_FALSE(page_->job()->scriptStatus());
-  EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."))
-      << user_messages_.join("\n").toStdString();
-  EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
+// What the conversion refuses reaches the output pane with its cause, through the solver's
+// error line, next to the page's own "Calculation failed.": a stop frequency that leaves fewer
+// than two points (the example at 0 GHz gave one point, exported as a one-line file), a file
+// without its TDT column and time running backwards.
+TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
+  ASSERT_TRUE(startSolver());
+  QFile example(ORIM_SOURCE_DIR "/examples/time_to_snp_line.csv");
+  ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+  QList<QByteArray> lines = time_to_snp_test::waveformCsv(801).split('\n');
+  lines.removeLast();
+  std::reverse(lines.begin(), lines.end());
+  const struct {
+    const char* name;
+    QByteArray csv;
+    const char* good_stop;  // a first calculation that gives a result, or none
+    const char* stop;
+    QString cause;
+  } cases[] = {
+      {"example at 0 GHz", example.readAll(), "50", "0",
+       "The stop frequency of 0 GHz leaves fewer than two output frequencies: it must be at "
+       "least 0.1 GHz."},
+      {"no TDT column", time_to_snp_test::waveformCsv(801, false), nullptr, "10.03",
+       "The TDT waveform holds no numbers: its column is missing or empty."},
+      {"time running backwards", lines.join('\n') + '\n', nullptr, "10.03",
+       "Time values must increase (sample 2)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openAndLoad(c.csv);
+    if (c.good_stop != nullptr) {
+      ASSERT_TRUE(calculate(c.good_stop));
+      ASSERT_TRUE(page_->result());
+      ASSERT_TRUE(page_->ui()->export_sparams_button->isEnabled());
+    }
+    user_messages_.clear();
+    outputs_.clear();
+    ASSERT_TRUE(calculate(c.stop));
+    EXPECT_FALSE(page_->result());
+    EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
+    EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."))
+        << user_messages_.join("\n").toStdString();
+    EXPECT_TRUE(outputs_.contains(
+        "Solver error: calculate: Error converting time step to S-parameters.: " + c.cause))
+        << outputs_.join("\n").toStdString();
+  }
 }
 
 TEST_F(TimeToSnpRunTest, ALostSolverFailsTheCalculation) {
