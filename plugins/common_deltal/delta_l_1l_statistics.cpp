@@ -6,8 +6,11 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,24 @@ QVector<QVariant> summary(const QVector<double>& values) {
   return {mean, maximum, minimum, maximum - minimum, std::sqrt(squares / values.size())};
 }
 
+[[noreturn]] void throwLengthTooShort(double inches) {
+  PELZO_THROW_RUNTIME_ERROR(
+      tr("The trace length of %1 in is too short: its loss per inch overflows.").arg(inches));
+}
+
+// A report frequency of 0 GHz or below (or no number) has no loss to report.
+void checkReportFrequencies(const QVector<double>& ghz) {
+  for (double f : ghz) {
+    if (f > 0.0 && std::isfinite(f))
+      continue;
+    const QString given = std::isnan(f)   ? tr("not a number")
+                          : std::isinf(f) ? tr("an infinite value")
+                                          : tr("%1 GHz").arg(f);
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("Report frequencies must be greater than 0 GHz: %1 given.").arg(given));
+  }
+}
+
 }  // namespace
 
 void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measurements,
@@ -54,6 +75,18 @@ void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measuremen
   standardDeviation.fill(0.0, n);
   const double inches = Core::DeltaLCheckTraceLength(traceLength.valueIn(LengthIn));
   const std::vector<double> hz(frequencies.begin(), frequencies.end());
+  // Resampling walks the target points upwards, so frequencies in another order (a script's
+  // list) go in ascending; point_of[i] is where frequency i then lies.
+  std::vector<int> by_frequency(static_cast<size_t>(n));
+  std::iota(by_frequency.begin(), by_frequency.end(), 0);
+  std::stable_sort(by_frequency.begin(), by_frequency.end(),
+                   [&hz](int a, int b) { return hz[size_t(a)] < hz[size_t(b)]; });
+  std::vector<double> ascending_hz(static_cast<size_t>(n));
+  std::vector<int> point_of(static_cast<size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    ascending_hz[size_t(j)] = hz[size_t(by_frequency[size_t(j)])];
+    point_of[size_t(by_frequency[size_t(j)])] = j;
+  }
   QVector<double> sum(n, 0.0);
   QVector<QVector<double>> losses;
   for (const Core::PortNetworkPtr& measurement : measurements) {
@@ -68,17 +101,19 @@ void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measuremen
     s21.setFreq(source_hz, FrequencyHz);
     // Measurements on the first one's grid (the usual case) need no
     // resampling: it would only take their delay off and put it back.
-    if (source_hz != hz) {
+    const bool resampled = source_hz != hz;
+    if (resampled) {
       if (n < kMinInterpolationPoints)
         PELZO_THROW_RUNTIME_ERROR(
             tr("The loss needs at least three frequencies to interpolate \"%1\" onto (%2 given).")
                 .arg(measurement->getName())
                 .arg(n));
-      s21.interpolate(hz);
+      s21.interpolate(ascending_hz);
     }
     QVector<double> loss(n);
     for (int i = 0; i < n; ++i) {
-      const double magnitude = std::hypot(s21.getRe(i), s21.getIm(i));
+      const size_t point = resampled ? size_t(point_of[size_t(i)]) : size_t(i);
+      const double magnitude = std::hypot(s21.getRe(point), s21.getIm(point));
       // No transmission (a 4-port read single-ended has none between its ports 1 and 2) is
       // an infinite loss, and NaN data none at all.
       if (!(magnitude > 0.0) || !std::isfinite(magnitude))
@@ -88,6 +123,8 @@ void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measuremen
                 .arg(hz[i] * 1e-9)
                 .arg(magnitude == 0.0 ? tr("-\u221e dB") : tr("not a number")));
       loss[i] = -20.0 * std::log10(magnitude) / inches;
+      if (!std::isfinite(loss[i]))
+        throwLengthTooShort(inches);
       sum[i] += loss[i];
       maximum[i] = std::max(maximum[i], std::abs(loss[i]));
       minimum[i] = std::min(minimum[i], std::abs(loss[i]));
@@ -105,12 +142,18 @@ void deltaL1LCalculateStatistics(const QVector<Core::PortNetworkPtr>& measuremen
       squares += (loss[i] - signed_mean) * (loss[i] - signed_mean);
     standardDeviation[i] = std::sqrt(squares / count);
     range[i] = maximum[i] - minimum[i];
+    // A length of a few hundred orders of magnitude below an inch makes each loss finite but
+    // their squares (or sums) overflow: "inf" is no statistic.
+    if (!std::isfinite(mean[i]) || !std::isfinite(range[i]) || !std::isfinite(standardDeviation[i]))
+      throwLengthTooShort(inches);
   }
 }
 
 void deltaL1LBuildStatisticsTable(const DeltaL1LDutMap& input, const DeltaL1LDutMap& tdrOutput,
                                   LengthValue traceLength, QVector<double> reportGhz,
                                   DeltaLReportTable& lossTable, DeltaLReportTable& impedanceTable) {
+  if (!input.isEmpty())  // without a DUT no row shows them
+    checkReportFrequencies(reportGhz);
   double limit = std::numeric_limits<double>::max();
   for (const QVector<Core::PortNetworkPtr>& measurements : input)
     for (const Core::PortNetworkPtr& measurement : measurements) {

@@ -213,6 +213,37 @@ TEST(DeltaL1LStatistics, LengthsTransmissionsAndReportFrequenciesAreChecked) {
        kDefault,
        "The loss table needs at least three report frequencies at or below 10 GHz, the highest "
        "frequency of every measurement; 2 given there."},
+      {"report frequency below 0 GHz",
+       flat,
+       {1.0, LengthIn},
+       {-4.0, 4.0, 8.0},
+       "Report frequencies must be greater than 0 GHz: -4 GHz given."},
+      {"report frequency 0 GHz",
+       flat,
+       {1.0, LengthIn},
+       {4.0, 0.0, 8.0, 9.0},
+       "Report frequencies must be greater than 0 GHz: 0 GHz given."},
+      {"report frequency NaN",
+       flat,
+       {1.0, LengthIn},
+       {4.0, std::nan(""), 8.0, 9.0},
+       "Report frequencies must be greater than 0 GHz: not a number given."},
+      {"a DUT without measurements still shows the rows",
+       {{QStringLiteral("L 1"), {}}},
+       {1.0, LengthIn},
+       {-4.0, 4.0, 8.0},
+       "Report frequencies must be greater than 0 GHz: -4 GHz given."},
+      // Each loss per inch is finite, their squares around the mean are not.
+      {"length whose deviation overflows",
+       {{QStringLiteral("L 1"), {flatLoss(0.5, 1.0), flatLoss(0.7, 1.0)}}},
+       {1e-300, LengthIn},
+       {2.0, 4.0, 6.0},
+       "The trace length of 1e-300 in is too short: its loss per inch overflows."},
+      {"length whose loss overflows",
+       flat,
+       {1e-310, LengthIn},
+       {2.0, 4.0, 6.0},
+       "The trace length of 1e-310 in is too short: its loss per inch overflows."},
       {"one report frequency",
        flat,
        {1.0, LengthIn},
@@ -237,6 +268,32 @@ TEST(DeltaL1LStatistics, LengthsTransmissionsAndReportFrequenciesAreChecked) {
               deltaL1LBuildSdd21Plot(plot, "L 1", flat.value("L 1"), {0.0, LengthIn}, {}, false);
             }),
             length);
+}
+
+// Report frequencies come from a script or the settings text in any order, and the dialog
+// accepts one twice: each row holds the loss at its own frequency. A loss of 0.1 dB per inch
+// per GHz over 2 in, so the mean is 0.1 f.
+TEST(DeltaL1LStatistics, ReportFrequenciesInAnyOrderAndRepeated) {
+  PortNetworkPtr network(new PortNetwork());
+  network->setMatrix(orim_test::makeMatrix(2, orim_test::linearFreqs(1e9, 0.5e9, 19),
+                                           [](int r, int c, double f) {
+                                             const double db = 0.1 * f * 1e-9 * 2.0;
+                                             return std::complex<double>(
+                                                 r != c ? std::pow(10.0, -db / 20.0) : 0.0, 0.0);
+                                           }),
+                     true);
+  const DeltaL1LDutMap input = {{QStringLiteral("L 1"), {network}}};
+  for (const QVector<double>& report :
+       {QVector<double>{8.0, 4.0, 6.0}, QVector<double>{4.0, 8.0, 4.0, 6.0},
+        QVector<double>{5.0, 5.0, 5.0}}) {
+    DeltaLReportTable loss, impedance;
+    deltaL1LBuildStatisticsTable(input, {}, {2.0, LengthIn}, report, loss, impedance);
+    ASSERT_EQ(loss.size(), 2 + report.size());
+    for (int i = 0; i < report.size(); ++i) {
+      EXPECT_EQ(loss[2 + i][0].toString(), QString::number(report[i], 'f', 3) + " GHz");
+      EXPECT_NEAR(loss[2 + i][1].toDouble(), 0.1 * report[i], 1e-9) << report[i];
+    }
+  }
 }
 
 TEST(DeltaL1LPlots, CurvesTitlesAxesAndCutOff) {

@@ -152,6 +152,35 @@ TEST_F(DeltaL1LSolverRun, ExampleWritesTablesPlotsAndTheReport) {
   EXPECT_EQ(images.size() - 2, 4) << images.join('\n').toStdString();
 }
 
+// The example tree with report frequencies of no loss and a length so short that the
+// statistics overflow: refused in words rather than rows of -4 and 0 GHz or "inf".
+TEST_F(DeltaL1LSolverRun, ReportFrequenciesAndLengthsWithoutALossAreRefused) {
+  ASSERT_EQ(script("var d = DeltaL1L.loadDutFiles('" + kDutTree.toUtf8() +
+                   "', true, false, true);\n"
+                   "var td = DeltaL1L.calculateTimeParametersFromDutFiles(d);\n"
+                   "attempt('negative', function() {\n"
+                   "  DeltaL1L.getTableCsvs(d, td, 5, [-4, 4, 8, 12.89]); });\n"
+                   "attempt('zero', function() {\n"
+                   "  DeltaL1L.getTableCsvs(d, td, 5, [0, 4, 8, 12.89]); });\n"
+                   "attempt('short', function() {\n"
+                   "  DeltaL1L.getTableCsvs(d, td, 1e-300, [4, 8, 12.89]); });\n"
+                   "attempt('report', function() {\n"
+                   "  DeltaL1L.savePdfReport('" +
+                   path("r.pdf").toUtf8() + "', d, td, 5, [-4, 4, 8]); });\n"),
+            0)
+      << output_.toStdString();
+  for (const char* expected :
+       {"negative: getTableCsvs: Report frequencies must be greater than 0 GHz: -4 GHz given.",
+        "zero: getTableCsvs: Report frequencies must be greater than 0 GHz: 0 GHz given.",
+        "short: getTableCsvs: The trace length of 1e-300 in is too short: its loss per inch "
+        "overflows.",
+        "report: savePdfReport: Error saving Delta-L+ report.: Report frequencies must be greater "
+        "than 0 GHz: -4 GHz given."})
+    EXPECT_TRUE(output_.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                               << output_.toStdString();
+  EXPECT_FALSE(exists("r.pdf"));
+}
+
 TEST_F(DeltaL1LSolverRun, EmptyMapsUnwritableFilesAndNoWidgets) {
   write("blocker", "a file where a folder should be\n");
   write("flat/x.s4p", touchstone(4));

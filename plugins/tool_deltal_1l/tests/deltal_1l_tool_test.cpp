@@ -326,6 +326,16 @@ TEST_F(DeltaL1LToolTest, TheExampleTreeWithItsLengthAndPortOrder) {
     EXPECT_NEAR(info->item(row, 1)->text().toDouble(), skin + 1.02 * dielectric, 0.002) << d;
     EXPECT_NEAR(info->item(row, 2)->text().toDouble(), skin + dielectric, 0.002) << d;
   }
+
+  // The settings text keeps a negative report frequency: refused in the output pane instead
+  // of a table row of -4 GHz.
+  deltaLWriteFreqPointsGhz({-4.0, 4.0, 8.0, 12.89});
+  user_messages_.clear();
+  tool_->showResult();
+  EXPECT_TRUE(
+      user_messages_.contains("3 Report frequencies must be greater than 0 GHz: -4 GHz given."))
+      << user_messages_.join('\n').toStdString();
+  EXPECT_EQ(info->rowCount(), 0);
 }
 
 TEST_F(DeltaL1LToolTest, CalculationPlotsTablesReportAndStaleResults) {
