@@ -59,6 +59,12 @@ void checkSpectrum(const std::vector<std::complex<double>>& spectrum, const QStr
       PELZO_THROW_RUNTIME_ERROR(message);
 }
 
+// Six significant digits, rounded up, so that the value shown is one the conversion accepts.
+QString roundedUpText(double value) {
+  const double scale = std::pow(10.0, 5.0 - std::floor(std::log10(value)));
+  return QString::number(std::ceil(value * scale * (1.0 - 1e-12)) / scale, 'g', 6);
+}
+
 void realFft(const std::vector<double>& in, std::vector<std::complex<double>>& out) {
   out.assign(in.size() / 2 + 1, std::complex<double>());
   int err = 0;
@@ -101,7 +107,7 @@ void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<doubl
     PELZO_THROW_RUNTIME_ERROR(tr("The stop frequency of %1 GHz leaves fewer than two output "
                                  "frequencies: it must be at least %2 GHz.")
                                   .arg(stop_frequency * 1e-9)
-                                  .arg(QString::number(lowest_stop * 1e-9, 'g', 6)));
+                                  .arg(roundedUpText(lowest_stop * 1e-9)));
   }
 
   const double x_last = waveform[n - 1] - waveform[0];

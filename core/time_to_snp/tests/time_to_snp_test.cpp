@@ -170,6 +170,27 @@ TEST(TimeToSnpCalculate, FrequencyGrid) {
   }
 }
 
+// The stop frequency a refusal names, rounded for reading, is one the conversion accepts: on
+// round sample intervals and on ones whose grid step has no short decimal form.
+TEST(TimeToSnpCalculate, TheStopFrequencyARefusalNamesIsAccepted) {
+  for (double dt : {1e-11, 1.3e-11, 0.7e-11, 3.1e-11}) {
+    SCOPED_TRACE(dt);
+    const QVector<double> step = wave(801, [](int j) { return j >= 1 ? 0.25 : 0.0; });
+    TimeToSnpSettings settings = settingsFor(801, step, step, {0.0, FrequencyGHz});
+    QVector<double> time(801);
+    for (int j = 0; j < 801; ++j) time[j] = j * dt;
+    settings.setTime(time);
+    orim_test::ReportCapture reports;
+    const std::string error = orim_test::errorText([&] { convert(settings); });
+    const size_t at = error.find("at least ");
+    ASSERT_NE(at, std::string::npos) << error;
+    settings.setStopFrequency({std::stod(error.substr(at + 9)), FrequencyGHz});
+    const PortNetworkPtr network = convert(settings);
+    ASSERT_TRUE(network);
+    EXPECT_GE(network->getMatrix().getNumFreqs(), 2u);
+  }
+}
+
 TEST(TimeToSnpCalculate, RefusedInputKeepsTheResult) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const QVector<double> step = wave(801, [](int j) { return j >= 1 ? 0.25 : 0.0; });
