@@ -1,7 +1,9 @@
 #include "testing/synthetic_networks.h"
 
 #include "libraries/sparameters/cascading.h"
+#include "libraries/support/units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -280,6 +282,35 @@ PelzoParameterMatrix modalPair(const PelzoParameterMatrix& odd, const PelzoParam
     }
   }
   return result;
+}
+
+PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz) {
+  PelzoParameterMatrix copy = m;
+  if (copy.getDataFormat() != FormatReIm)
+    copy.convertDataFormat(FormatReIm);
+  const std::vector<double> f = copy.getFreqValues(FrequencyHz);
+  const size_t first = static_cast<size_t>(
+      std::find_if(f.begin(), f.end(), [&](double v) { return v >= start_hz; }) - f.begin());
+  const size_t block = static_cast<size_t>(copy.getNumPorts()) * copy.getNumPorts();
+  const std::vector<double> re = copy.getReValues(), im = copy.getImValues();
+  copy.setFreq(std::vector<double>(f.begin() + first, f.end()), FrequencyHz);
+  copy.setReIm(std::vector<double>(re.begin() + block * first, re.end()),
+               std::vector<double>(im.begin() + block * first, im.end()));
+  return copy;
+}
+
+PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> normal(0.0, std::pow(10.0, level_db / 20.0) / std::sqrt(2.0));
+  if (m.getDataFormat() != FormatReIm)
+    m.convertDataFormat(FormatReIm);
+  std::vector<double> re = m.getReValues(), im = m.getImValues();
+  for (size_t i = 0; i < re.size(); ++i) {
+    re[i] += normal(random);
+    im[i] += normal(random);
+  }
+  m.setReIm(std::move(re), std::move(im));
+  return m;
 }
 
 }  // namespace orim_test

@@ -123,6 +123,13 @@ double rlgcCapacitance(const RlgcLineSpec& line);
 PelzoParameterMatrix makeRlgcLine(const RlgcLineSpec& line, const std::vector<double>& freqs_hz,
                                   double reference = 50.0);
 
+// The points of `m` from `start_hz` on, as a sweep that starts there.
+PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz);
+
+// `m` with complex Gaussian noise of `level_db` (its power relative to 1, as a measurement's
+// noise floor) added to every element, the same for a given seed.
+PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, unsigned seed = 7);
+
 // The single-ended 4-port of a symmetric coupled pair from its two modes, without mode
 // conversion: `odd` is the differential mode's 2-port and `even` the common mode's, each
 // referred to the single-ended reference (as makeRlgcLine gives them: the odd line with the

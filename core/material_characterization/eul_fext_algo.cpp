@@ -5,12 +5,14 @@
 #include "core/material_characterization/material_characterization_algo_common.h"
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_report_p.h"
+#include "core/material_characterization/material_characterization_steps_p.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/utilities/unit_conversions.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Core {
@@ -277,6 +279,8 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   double dk_meas = 0.0;
   calculateEffectiveDkAt1GHz(thru, length, dk_meas);
   emitMessageOutput(MessageLevel::Info, tr("The effective DK is %1.").arg(dk_meas));
+  // The search starts from it and aims at it.
+  MaterialSteps::refuseImpossibleDk(dk_meas, kFunction, kSource);
 
   std::vector<double> t_m, v_m;
   calculateFextStepResponse(eul_matrix, runs.riseTime(), t_m, v_m, false, 0.0);
@@ -302,6 +306,7 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
                     tr("The simulated effective DK is %1.").arg(best_effective));
   emitMessageOutput(MessageLevel::Info, tr("The simulated FEXT peak is %1.").arg(best_peak));
 
+  MaterialSteps::refuseImpossibleDk(std::min(dk.core, dk.prepreg), kFunction, kSource);
   fillCurves(thru_matrix, dk, df_thru, result);
   setTrial(result, materialRound(dk.core, 2), materialRound(dk.prepreg, 2));
   fillFextComparison(runs, t_m, v_m, t_meas, result);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace Core {
 
@@ -573,6 +574,42 @@ void conductorAttenuation(const SValues& s, const std::vector<double>& f_hz,
 
 }  // namespace
 
+double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
+                                                 const std::vector<double>& unwrapped) {
+  static const char kFunction[] = "Core::extractLineConstants";
+  constexpr double kTwoPi = 2.0 * kPi;
+  constexpr int kDelayPoints = 32;
+  // Group delay of the first points: the least-squares slope of the phase over ω.
+  const int used =
+      std::min<int>(static_cast<int>(std::min(f.size(), unwrapped.size())), kDelayPoints);
+  if (used < 2 || !(f.front() > 0.0))
+    return 0.0;
+  double mean_w = 0.0, mean_p = 0.0;
+  for (int i = 0; i < used; ++i) {
+    mean_w += kTwoPi * f[i] / used;
+    mean_p += unwrapped[i] / used;
+  }
+  double sxy = 0.0, sxx = 0.0;
+  for (int i = 0; i < used; ++i) {
+    const double dw = kTwoPi * f[i] - mean_w;
+    sxy += dw * (unwrapped[i] - mean_p);
+    sxx += dw * dw;
+  }
+  const double delay = sxx > 0.0 ? sxy / sxx : 0.0;
+  const double first_f = f.front();
+  if (!(delay * first_f > 0.5))
+    return 0.0;
+  const double expected = delay * kTwoPi * first_f;
+  const double turns = std::round((expected - unwrapped.front()) / kTwoPi);
+  if (std::abs(expected - unwrapped.front() - kTwoPi * turns) > kPi / 2.0)
+    fail(tr("The phase of the DUT cannot be followed to DC: the sweep starts at %1 GHz, where "
+            "the line is already about %2 turns long. Measure from a lower frequency.")
+             .arg(first_f / 1e9, 0, 'g', 4)
+             .arg(delay * first_f, 0, 'f', 0),
+         kFunction, __LINE__);
+  return turns;
+}
+
 namespace {
 
 // The phase of the line (a, b) at the band's first point as a multiple of 2π above its principal
@@ -616,32 +653,9 @@ double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, in
   if (index.empty() || index.back() < band.first || !(f[index.front()] > 0.0))
     return 0.0;
 
-  // Group delay of the first points: the least-squares slope of the phase over ω.
-  const int used = std::min<int>(static_cast<int>(index.size()), kDelayPoints);
-  double mean_w = 0.0, mean_p = 0.0;
-  for (int i = 0; i < used; ++i) {
-    mean_w += kTwoPi * f[index[i]] / used;
-    mean_p += unwrapped[i] / used;
-  }
-  double sxy = 0.0, sxx = 0.0;
-  for (int i = 0; i < used; ++i) {
-    const double dw = kTwoPi * f[index[i]] - mean_w;
-    sxy += dw * (unwrapped[i] - mean_p);
-    sxx += dw * dw;
-  }
-  double turns = 0.0;
-  const double delay = sxx > 0.0 ? sxy / sxx : 0.0;
-  const double first_f = f[index.front()];
-  if (used >= 2 && delay * first_f > 0.5) {
-    const double expected = delay * kTwoPi * first_f;
-    turns = std::round((expected - unwrapped.front()) / kTwoPi);
-    if (std::abs(expected - unwrapped.front() - kTwoPi * turns) > kPi / 2.0)
-      fail(tr("The phase of the DUT cannot be followed to DC: the sweep starts at %1 GHz, where "
-              "the line is already about %2 turns long. Measure from a lower frequency.")
-               .arg(first_f / 1e9, 0, 'g', 4)
-               .arg(delay * first_f, 0, 'f', 0),
-           kFunction, __LINE__);
-  }
+  std::vector<double> followed_f(index.size());
+  for (size_t i = 0; i < index.size(); ++i) followed_f[i] = f[index[i]];
+  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, unwrapped);
   const auto at_first = std::find(index.begin(), index.end(), band.first);
   if (at_first == index.end())
     return 0.0;  // not a number there: the band's own values show it
@@ -650,6 +664,48 @@ double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, in
 }
 
 }  // namespace
+
+double materialCharacterizationNoiseEdge(const PelzoParameterMatrix& matrix, int a, int b) {
+  constexpr double kTwoPi = 2.0 * kPi;
+  constexpr int kWindow = 41;  // points of the running median
+  // The median of |D|² over complex Gaussian noise of power σ² on a smooth S21 is
+  // 6 ln 2 σ² / |S21|².
+  const double threshold = kNoiseEdgeRatio * kNoiseEdgeRatio * 6.0 * std::log(2.0);
+  const SValues s(matrix);
+  const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
+  const int n = static_cast<int>(f.size());
+  if (n < kWindow)
+    return std::numeric_limits<double>::infinity();
+  // Second differences of log S21 over the points: about 0 for a line, whose log S21 bends
+  // slowly, but of the order of the noise-to-signal ratio where noise is added.
+  std::vector<cplx> log_s21(n);
+  for (int k = 0; k < n; ++k) log_s21[k] = std::log(s.at(b, a, k));
+  const auto step = [&](int k) {
+    const cplx d = log_s21[k] - log_s21[k - 1];
+    return cplx(d.real(), std::remainder(d.imag(), kTwoPi));
+  };
+  std::vector<double> bend(n, 0.0);
+  for (int k = 1; k + 1 < n; ++k) {
+    const cplx d = step(k + 1) - step(k);
+    const cplx wrapped(d.real(), std::remainder(d.imag(), kTwoPi));
+    const double value = std::norm(wrapped);
+    // A point without a finite transmission is as good as lost.
+    bend[k] = std::isfinite(value) ? value : std::numeric_limits<double>::infinity();
+  }
+  bend[0] = bend[1];
+  bend[n - 1] = bend[n - 2];
+  // A running median passes over single steps, such as the joins of bands with different
+  // frequency steps.
+  const int half = kWindow / 2;
+  std::vector<double> window;
+  for (int k = half; k + half < n; ++k) {
+    window.assign(bend.begin() + (k - half), bend.begin() + (k + half + 1));
+    std::nth_element(window.begin(), window.begin() + half, window.end());
+    if (window[half] > threshold)
+      return f[k];
+  }
+  return std::numeric_limits<double>::infinity();
+}
 
 LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMatrix& matrix,
                                                           const AnalysisBand& band, double length,

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace Core {
 
@@ -75,8 +76,18 @@ PelzoParameterMatrix measuredFextElement(PelzoParameterMatrix m) {
     re[k] = m.getRe(row, 0, k);
     im[k] = m.getIm(row, 0, k);
   }
+  std::vector<double> f = m.getFreqValues(FrequencyHz);
+  // Far-end crosstalk vanishes toward DC. A sweep that starts well above it (more than its own
+  // first steps) would otherwise hold its first value down to DC, which lifts the whole step
+  // response; the resampling then runs from 0 at DC to the first measured point.
+  if (f.size() >= 3 && f[0] > 2.0 * (f[2] - f[1])) {
+    f.insert(f.begin(), 0.0);
+    re.insert(re.begin(), 0.0);
+    im.insert(im.begin(), 0.0);
+  }
   PelzoParameterMatrix element = m;
   element.setNumPorts(1);
+  element.setFreq(std::move(f), FrequencyHz);
   element.setReIm(std::move(re), std::move(im));
   return element;
 }
@@ -94,9 +105,14 @@ double thruLength(const EulFextSettings& settings, const char* function) {
   return length;
 }
 
-// The THRU's band edge: its last frequency, at most 20 GHz.
-double thruBandEdgeGhz(const PelzoParameterMatrix& thru) {
-  return std::min(thru.getFreqValues(FrequencyGHz).back(), 20.0);
+// The THRU's band edge: its last frequency, at most 20 GHz, and below the frequency where its
+// through path sinks into the noise, past which its phase loses turns.
+double thruBandEdgeGhz(const PelzoParameterMatrix& thru, double* noise_edge_ghz = nullptr) {
+  const double edge = std::min(thru.getFreqValues(FrequencyGHz).back(), 20.0);
+  const double noise = materialCharacterizationNoiseEdge(thru, 0, 1) / 1e9;
+  if (noise_edge_ghz)
+    *noise_edge_ghz = noise;
+  return std::min(edge, noise);
 }
 
 }  // namespace
@@ -183,15 +199,36 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
   if (!(length > 0.0))
     failIn(tr("The THRU DUT length must be greater than zero."), kFunction, kSource, __LINE__);
   const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
-  const int n = static_cast<int>(f.size());
-  std::vector<double> phase(n), unwrapped(n);
-  for (int k = 0; k < n; ++k) phase[k] = matrix.getAngle(1, 0, k) * kPi / 180.0;
-  unwrapPhase(n, phase.data(), unwrapped.data());
-  const auto above = std::find_if(f.begin(), f.end(), [](double v) { return v > 1e9; });
-  const size_t j = above == f.end() ? 0 : static_cast<size_t>(above - f.begin());
   if (f.empty())
     return;
-  const double beta = unwrapped[j] / length;
+  const auto above = std::find_if(f.begin(), f.end(), [](double v) { return v > 1e9; });
+  const size_t j = above == f.end() ? 0 : static_cast<size_t>(above - f.begin());
+  // The phase is followed over the points where it is a number (a line's S21 at 0 Hz may be
+  // none), so that one such point does not spoil all that follow it.
+  std::vector<double> followed_f, phase;
+  size_t j_followed = f.size();
+  for (size_t k = 0; k < f.size(); ++k) {
+    const double angle = matrix.getAngle(1, 0, k) * kPi / 180.0;
+    if (!std::isfinite(angle) || !std::isfinite(f[k]))
+      continue;
+    if (k == j)
+      j_followed = phase.size();
+    followed_f.push_back(f[k]);
+    phase.push_back(angle);
+  }
+  if (j_followed == f.size()) {
+    effective_dk = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  const int n = static_cast<int>(phase.size());
+  std::vector<double> unwrapped(n);
+  unwrapPhase(n, phase.data(), unwrapped.data());
+  // The phase falls as the line's βℓ rises; a sweep that starts past half a turn lacks the
+  // turns before its first point.
+  std::vector<double> rising(n);
+  for (int k = 0; k < n; ++k) rising[k] = -unwrapped[k];
+  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, rising);
+  const double beta = (rising[j_followed] + 2.0 * kPi * turns) / length;
   effective_dk = beta * beta * 0.25 / kPi / kPi / f[j] / f[j] * kSpeedOfLight * kSpeedOfLight;
 }
 
@@ -200,8 +237,15 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
 void calculateDkDfCommon(const PelzoParameterMatrix& thru_matrix, const EulFextSettings& settings,
                          EulFextResult& result) {
   const double length = thruLength(settings, "Core::calculateDkDfCommon");
-  const AnalysisBand band = materialCharacterizationAnalysisBand(
-      thru_matrix.getFreqValues(FrequencyGHz), thruBandEdgeGhz(thru_matrix));
+  double noise_edge = 0.0;
+  const double edge = thruBandEdgeGhz(thru_matrix, &noise_edge);
+  if (noise_edge == edge)
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("The through path of the THRU sinks into the noise floor at %1 GHz: its "
+                         "Dk and Df are taken from the band below it.")
+                          .arg(noise_edge, 0, 'g', 4));
+  const AnalysisBand band =
+      materialCharacterizationAnalysisBand(thru_matrix.getFreqValues(FrequencyGHz), edge);
   const PelzoParameterMatrix copy = bandCopy(thru_matrix, band);
   const int m = band.size();
   std::vector<double> alpha(m), beta(m), alpha_c(m);
@@ -209,6 +253,7 @@ void calculateDkDfCommon(const PelzoParameterMatrix& thru_matrix, const EulFextS
                        materialCharacterizationBandPhaseOffsets(thru_matrix, band, length, false));
   const std::vector<double> f = copy.getFreqValues(FrequencyHz);
   const double dk = fitConductorLossAndRawDk(f, alpha, beta, alpha_c, kAlphaCFit, kRawDkFit);
+  refuseImpossibleDk(dk, "Core::calculateDkDfCommon", kSource);
   double df = 0.0;
   std::vector<double> dk_curve(m), df_curve(m);
   searchDfByLossBalance(alpha, alpha_c, beta, f, dk, df, dk_curve, df_curve);

@@ -111,6 +111,21 @@ double fitConductorLossAndRawDk(const std::vector<double>& f, const std::vector<
   return x[0] + (x[1] / 2.0) * std::log(1000001.0);
 }
 
+// A Dk below 1 belongs to no material: the DUT is longer than its length says, or its ports are
+// not in the order the settings give.
+void refuseImpossibleDk(double dk, const char* function, const char* source) {
+  if (std::isfinite(dk) && dk >= 1.0)
+    return;
+  MaterialReport::failIn(
+      std::isfinite(dk)
+          ? tr("The extracted Dk of %1 is below 1, which no material has: check the DUT length "
+               "and the port order of the DUT.")
+                .arg(dk, 0, 'f', 3)
+          : tr("The extracted Dk is not a number: check the DUT length and the port order of "
+               "the DUT."),
+      function, source, __LINE__);
+}
+
 }  // namespace MaterialSteps
 
 namespace {
@@ -329,24 +344,6 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
 // ---- Dk/Df extraction
 // -----------------------------------------------------------------------------
 
-namespace {
-
-// A Dk below 1 belongs to no material: the DUT is longer than its length says, or its ports are
-// not in the order the settings give.
-void refuseImpossibleDk(double dk, const char* function) {
-  if (std::isfinite(dk) && dk >= 1.0)
-    return;
-  fail(std::isfinite(dk)
-           ? tr("The extracted Dk of %1 is below 1, which no material has: check the DUT length "
-                "and the port order of the DUT.")
-                 .arg(dk, 0, 'f', 3)
-           : tr("The extracted Dk is not a number: check the DUT length and the port order of "
-                "the DUT."),
-       function, __LINE__);
-}
-
-}  // namespace
-
 AnalysisBand materialCharacterizationAnalysisBand(const std::vector<double>& freqs_ghz,
                                                   double edge_ghz) {
   static const char kFunction[] = "Core::materialCharacterizationAnalysisBand";
@@ -377,7 +374,8 @@ void materialCharacterizationCalculateDkDfSingleMode(
                        materialCharacterizationBandPhaseOffsets(input, band, length, false));
   const std::vector<double> f = hertzOf(copy);
   const double dk = fitConductorLossAndRawDk(f, alpha, beta, alpha_c);
-  refuseImpossibleDk(dk, "Core::materialCharacterizationCalculateDkDfSingleMode");
+  refuseImpossibleDk(dk, "Core::materialCharacterizationCalculateDkDfSingleMode",
+                     MaterialReport::kAlgoSource);
   double df = 0.0;
   std::vector<double> dk_curve(std::max<size_t>(input.getNumFreqs(), m));
   std::vector<double> df_curve(dk_curve.size());
@@ -399,7 +397,8 @@ void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& i
                                materialCharacterizationBandPhaseOffsets(input, band, length, true));
   const std::vector<double> f = hertzOf(copy);
   double dk = fitConductorLossAndRawDk(f, alpha_d, beta_d, alpha_cd);
-  refuseImpossibleDk(dk, "Core::materialCharacterizationCalculateDkDfDualMode");
+  refuseImpossibleDk(dk, "Core::materialCharacterizationCalculateDkDfDualMode",
+                     MaterialReport::kAlgoSource);
   double df = 0.0;
   const std::vector<double> full_f = hertzOf(input);
   std::vector<double> dk_curve(std::max<size_t>(full_f.size(), m), 0.0);

@@ -113,6 +113,14 @@ struct LinePhaseOffsets {
   double line34 = 0.0;
 };
 
+// The whole turns that a line's phase `unwrapped` (radians, followed from the first of the
+// frequencies `f`, hertz) lacks there: none when the sweep starts below half the inverse of the
+// line's delay, else those that keep the phase delay of the first point equal to the group
+// delay of the first points, as a line's β/ω is continuous toward DC. Fails in words when those
+// turns stay uncertain.
+double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
+                                                 const std::vector<double>& unwrapped);
+
 // The offsets of the band of `matrix` (whose ports 1–2, and with `two_lines` 3–4, are the lines
 // of length `length` metres), its phase followed from the first measured point. A sweep that
 // starts above half the inverse of the line's delay takes the turns that keep the phase delay
@@ -122,6 +130,16 @@ struct LinePhaseOffsets {
 LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMatrix& matrix,
                                                           const AnalysisBand& band, double length,
                                                           bool two_lines);
+
+// The noise-to-signal ratio of the transmission at which a line's phase is no longer followed
+// from point to point (6 dB of signal above the noise).
+constexpr double kNoiseEdgeRatio = 0.5;
+
+// The first frequency (hertz) at which the transmission S(b, a) of the line between ports a and
+// b sinks into the measurement's noise: where the running median of its bend from point to point
+// (second differences of log S21) says the noise is kNoiseEdgeRatio of the signal. Infinity
+// when it never does, or for fewer points than the median's window.
+double materialCharacterizationNoiseEdge(const PelzoParameterMatrix& matrix, int a, int b);
 
 // α (window 101), β (the unwrapped phase constant, window 221) and the conductor attenuation
 // αc (window 201) of the line between ports 1 and 2 of length `length` (metres); the outputs
@@ -166,6 +184,11 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
                             std::vector<double> full_f);
 
 // ---- Dk/Df extraction and the roughness level ---------------------------------------------------
+
+// The highest Dk a circuit-board laminate has, with room: ceramic-filled laminates reach about
+// 13. A Dk above it most likely comes from a DUT shorter than its stated length (Dk goes with the
+// square of the length's error) or from ports out of order, and is answered with a warning.
+constexpr double kHighestLaminateDk = 15.0;
 
 // Index range [first, end) of the analysis band of `freqs_ghz` up to `edge_ghz`: from the first
 // point at or above 0.1 GHz up to, not including, the first at or above the edge. Fewer than

@@ -111,6 +111,30 @@ PortNetworkPtr materialCharacterizationDeembed(const PortNetworkPtr& total_pn,
   return dut;
 }
 
+namespace {
+
+// The band up to the truncation frequency must stay above the noise floor: where the through
+// path sinks into it the phase loses turns, each of which shifts β and so Dk.
+void refuseBandIntoNoise(const PelzoParameterMatrix& input,
+                         const MaterialCharacterizationSettings& settings) {
+  double edge = materialCharacterizationNoiseEdge(input, 0, 1);
+  if (settings.mode_ == MaterialCharacterizationMode::Dual)
+    edge = std::min(edge, materialCharacterizationNoiseEdge(input, 2, 3));
+  const double edge_ghz = edge / 1e9;
+  const double truncation = settings.truncationFreq_.valueIn(FrequencyGHz);
+  if (!(edge_ghz < truncation))
+    return;
+  fail(tr("The through path of the DUT sinks into the noise floor at %1 GHz, below the "
+          "truncation frequency of %2 GHz, where its phase can no longer be followed. Set the "
+          "truncation frequency to %3 GHz or lower.")
+           .arg(edge_ghz, 0, 'g', 4)
+           .arg(truncation)
+           .arg(std::floor(edge_ghz * 10.0) / 10.0),
+       "Core::materialCharacterizationCalculateDkDf", __LINE__);
+}
+
+}  // namespace
+
 void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_matrix,
                                            MaterialCharacterizationSettings& settings,
                                            MaterialCharacterizationResult& result) {
@@ -119,6 +143,7 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
   if (!fitsTheMode(input_matrix, settings.mode_))
     fail(notSupported(), kFunction, __LINE__);
   result.suggestedCutFreq_ = materialCharacterizationGetSuggestedCutFreq(input_matrix, settings);
+  refuseBandIntoNoise(input_matrix, settings);
   if (settings.mode_ == MaterialCharacterizationMode::Dual)
     materialCharacterizationCalculateDkDfDualMode(input_matrix, settings, result);
   else
@@ -126,7 +151,13 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
 
   const double truncation = settings.truncationFreq_.valueIn(FrequencyGHz);
   const double cutoff = result.suggestedCutFreq_.valueIn(FrequencyGHz);
-  if (truncation > cutoff && cutoff > 10.0)
+  if (result.dk_ > kHighestLaminateDk)
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("The extracted Dk of %1 is above %2, which no circuit-board laminate "
+                         "has: check the DUT length and the port order of the DUT.")
+                          .arg(result.dk_, 0, 'f', 3)
+                          .arg(kHighestLaminateDk));
+  else if (truncation > cutoff && cutoff > 10.0)
     emitMessageOutput(MessageLevel::Warning,
                       tr("Truncation frequency is higher than cutoff frequency. The calculation "
                          "result maybe unreliable!"));

@@ -6,6 +6,8 @@
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,6 +163,30 @@ TEST_F(EulFextCommon, StepResponseMeasuredElementAndRefusals) {
   EXPECT_EQ(run(oneElement(2, kSweep, 1, 0, constant), true), not_supported);
 }
 
+// Far-end crosstalk vanishes toward DC: measured from 1 GHz on, the response runs from 0 at DC
+// to the first point, not from that point held down to DC, and keeps the peak of the whole sweep
+// and its return to 0.
+TEST_F(EulFextCommon, StepResponseOfASweepFrom1GHz) {
+  const auto pair = [](const std::vector<double>& f) {
+    orim_test::RlgcLineSpec even_spec;
+    even_spec.dk = 4.1;
+    even_spec.z0 = 60.0;
+    return orim_test::modalPair(orim_test::makeRlgcLine({}, f),
+                                orim_test::makeRlgcLine(even_spec, f), true);
+  };
+  std::vector<double> t, whole, cropped;
+  Core::calculateFextStepResponse(pair(kSweep), 35e-12, t, whole, false, 0.0);
+  Core::calculateFextStepResponse(pair(orim_test::linearFreqs(1e9, 1e7, 1901)), 35e-12, t, cropped,
+                                  false, 0.0);
+  ASSERT_EQ(cropped.size(), whole.size());
+  double peak = 0.0, peak_time = 0.0, cropped_peak = 0.0, cropped_peak_time = 0.0;
+  Core::findFextPeak(t, whole, 2e-9, peak, peak_time);
+  Core::findFextPeak(t, cropped, 2e-9, cropped_peak, cropped_peak_time);
+  EXPECT_NEAR(cropped_peak, peak, 0.02 * std::abs(peak));
+  EXPECT_NEAR(cropped_peak_time, peak_time, 5e-12);
+  EXPECT_NEAR(at(t, cropped, 5e-9), at(t, whole, 5e-9), 0.02 * std::abs(peak));
+}
+
 TEST_F(EulFextCommon, FextPeakTable) {
   const std::vector<double> t = {0.0, 1.0, 2.0, 3.0, 4.0};
   const struct {
@@ -194,16 +220,18 @@ TEST_F(EulFextCommon, EffectiveDkOfAnIdealLine) {
       return std::exp(cplx(-0.01, -2.0 * kPi * f * std::sqrt(dk) * length / 2.99792e8));
     };
   };
-  // The phase is unwrapped from the first point on, so a sweep starting above 1 GHz needs a
-  // line short enough to stay within half a turn there.
+  // A sweep that starts past half a turn of the line takes its turns from the group delay.
   const struct {
     std::vector<double> f;
     double length;
     double reference_f;
   } cases[] = {
-      {kSweep, 0.254, 1.01e9},                              // 1.01 GHz is read, not 1 GHz
-      {orim_test::linearFreqs(2e9, 1e7, 300), 0.02, 2e9},   // all above: the first point
-      {orim_test::linearFreqs(1e7, 1e7, 100), 0.254, 1e7},  // ends at 1 GHz: the first point
+      {kSweep, 0.254, 1.01e9},                                 // 1.01 GHz is read, not 1 GHz
+      {orim_test::linearFreqs(2e9, 1e7, 300), 0.02, 2e9},      // all above: the first point
+      {orim_test::linearFreqs(1e7, 1e7, 100), 0.254, 1e7},     // ends at 1 GHz: the first point
+      {orim_test::linearFreqs(3e8, 1e7, 300), 0.254, 1.01e9},  // 10 in from 0.3 GHz: 0.56 turns
+      {orim_test::linearFreqs(1e9, 1e7, 300), 0.254, 1.01e9},  // from 1 GHz: 1.6 turns
+      {orim_test::linearFreqs(2e9, 1e7, 300), 0.254, 2e9},     // from 2 GHz: 3.3 turns
   };
   for (const auto& c : cases) {
     double result = 0.0;
@@ -262,6 +290,31 @@ TEST_F(EulFextCommon, DkDfEstimateOfTheThru) {
   EXPECT_EQ(errorText([&] { Core::calculateDkDfCommon(line, no_length, untouched); }),
             "The THRU DUT length must be greater than zero.");
   EXPECT_EQ(untouched, EulFextResult());
+}
+
+// A 60 in THRU under a -70 dB noise floor: its band stops where the through path sinks into the
+// floor (about 12 GHz, 6 dB above it), with a warning, and Dk is the clean line's.
+TEST_F(EulFextCommon, DkDfEstimateOfAThruUnderANoiseFloor) {
+  orim_test::RlgcLineSpec spec;
+  spec.length_m = 60 * 0.0254;
+  const PelzoParameterMatrix clean = orim_test::makeRlgcLine(spec, kSweep);
+  EulFextSettings settings;
+  settings.thruDutLength_ = {60.0, LengthIn};
+  EulFextResult clean_result, noisy_result;
+  Core::calculateDkDfCommon(clean, settings, clean_result);
+  const QStringList messages = orim_test::collectMessages([&] {
+    Core::calculateDkDfCommon(orim_test::withNoiseFloor(clean, -70.0), settings, noisy_result);
+  });
+  ASSERT_EQ(messages.size(), 1);
+  const QRegularExpressionMatch match =
+      QRegularExpression(
+          "^The through path of the THRU sinks into the noise floor at ([0-9.]+) "
+          "GHz: its Dk and Df are taken from the band below it.$")
+          .match(messages[0]);
+  ASSERT_TRUE(match.hasMatch()) << messages[0].toStdString();
+  EXPECT_NEAR(match.captured(1).toDouble(), 12.0, 1.0);
+  EXPECT_NEAR(noisy_result.dkCoreAt1GHz_, clean_result.dkCoreAt1GHz_, 2e-3);
+  EXPECT_NEAR(clean_result.dkCoreAt1GHz_, 3.86, 0.01);
 }
 
 // The rough twin of the generator line (N 62.888, level 5) against its smooth twin: Df held to at

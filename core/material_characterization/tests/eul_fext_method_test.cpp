@@ -13,6 +13,7 @@
 #include "testing/synthetic_networks.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +206,7 @@ TEST_F(EulFextMethod, ThruFormsAndRefusals) {
   const PelzoParameterMatrix line = orim_test::makeRlgcLine({}, thru.getFreqValues(FrequencyHz));
   const QString two_port = effectiveDk(line);
   EXPECT_FALSE(two_port.isEmpty());
+  EXPECT_FALSE(two_port.contains("nan")) << two_port.toStdString();  // its 0 Hz point is none
   settings_.thruIsDifferential_ = true;  // a 2-port in sequential order stays as it is
   EXPECT_EQ(effectiveDk(line), two_port);
   settings_.thruPortOrder_ = PortNetwork::PortOrderOddEven;  // odd/even ports need a pair
@@ -370,6 +372,43 @@ TEST_F(EulFextMethod, Deembedding) {
   total->setMatrix(total_line, true);
   EXPECT_EQ(errorText([&] { Core::eulFextDeembed(total, nullptr); }),
             "Condition thru2x_pn && thru2x_pn->getMatrix().isValid() failed.");
+}
+
+}  // namespace
+
+namespace {
+
+// The stand-in's structures measured from 300 MHz or 1 GHz on, where the THRU (10 in, about
+// 1.7 ns) is already past half a turn: its effective Dk and both Dk values are those of the
+// whole sweep.
+TEST_F(EulFextMethod, SweepsThatStartUpTo1GHz) {
+  const PelzoParameterMatrix thru = measured(3.62, 3.98, false);
+  const PelzoParameterMatrix eul = measured(3.62, 3.98, true);
+  for (const double start : {3e8, 1e9}) {
+    const EulFextResult result =
+        extract(orim_test::pointsFrom(thru, start), orim_test::pointsFrom(eul, start));
+    EXPECT_NEAR(result.dkCoreAt1GHz_, 3.62, 0.005) << start;
+    EXPECT_NEAR(result.dkPrepregAt1GHz_, 3.98, 0.005) << start;
+    EXPECT_NEAR(result.dfAt1GHz_, 0.0092, 0.0004) << start;
+  }
+}
+
+// A THRU longer than its stated length (10 in given as 100 in), and the two structures swapped
+// (the 3 in EUL pair read as the 10 in THRU), give a Dk below 1: refused in the material
+// characterization's words before any model run.
+TEST_F(EulFextMethod, AThruDkBelowOneIsRefused) {
+  const PelzoParameterMatrix thru = measured(3.62, 3.98, false);
+  const PelzoParameterMatrix eul = measured(3.62, 3.98, true);
+  const QRegularExpression refusal(
+      "^The extracted Dk of 0\\.[0-9]{3} is below 1, which no material has: check the DUT "
+      "length and the port order of the DUT\\.$");
+  settings_.thruDutLength_ = {100.0, LengthIn};
+  const std::string too_long = errorText([&] { extract(thru, eul); });
+  EXPECT_TRUE(refusal.match(QString::fromStdString(too_long)).hasMatch()) << too_long;
+  settings_ = EulFextSettings();
+  const std::string swapped = errorText([&] { extract(eul, thru); });
+  EXPECT_TRUE(refusal.match(QString::fromStdString(swapped)).hasMatch()) << swapped;
+  EXPECT_TRUE(imlc_test::fakeCalls(info_.tmp_dir).isEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,6 +218,107 @@ TEST_F(MaterialPipeline, ADkBelowOneIsRefused) {
               "and the port order of the DUT.");
     EXPECT_EQ(result.dk_, 0.0);
   }
+}
+
+// A DUT stated shorter than it is reads a Dk of the square of the error times its own: 10 in
+// given as 1 in reads about 386. Above 15, which no laminate reaches, a warning in words stands
+// where the success message would; the result stays.
+TEST_F(MaterialPipeline, ADkNoLaminateHasIsWarnedAbout) {
+  const PelzoParameterMatrix line = orim_test::makeRlgcLine(tenInchLine(), sweep());
+  const struct {
+    double stated_in;
+    double dk;  // 3.86 (the line's Dk as the method reads it) times (10 / stated)²
+    const char* message;
+  } cases[] = {
+      {1.0, 386.0,
+       "The extracted Dk of %1 is above 15, which no circuit-board laminate has: check the DUT "
+       "length and the port order of the DUT."},
+      {5.0, 15.44,
+       "The extracted Dk of %1 is above 15, which no circuit-board laminate has: check the DUT "
+       "length and the port order of the DUT."},
+      {8.0, 6.03, "Material characterization calculated successfully."},
+  };
+  for (const auto& c : cases) {
+    MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+    settings.dutLength_ = {c.stated_in, LengthIn};
+    MaterialCharacterizationResult result;
+    std::string error;
+    const QStringList messages = orim_test::collectMessages([&] {
+      error =
+          errorText([&] { Core::materialCharacterizationCalculateDkDf(line, settings, result); });
+    });
+    EXPECT_EQ(error, "no error") << c.stated_in;
+    EXPECT_NEAR(result.dk_, c.dk, 0.01 * c.dk) << c.stated_in;
+    const QString message(c.message);
+    EXPECT_EQ(messages.value(messages.size() - 1),
+              message.contains("%1") ? message.arg(result.dk_, 0, 'f', 3) : message)
+        << c.stated_in;
+  }
+}
+
+// A 60 in line (|S21| -50 dB at 9 GHz, -93 dB at 20 GHz) under a measurement's noise floor of
+// -50 or -70 dB, swept from 10 MHz, 200 MHz or 1 GHz. Past the floor its phase loses turns, each
+// of which shifts β: the band up to the default truncation of 20 GHz is refused in words that
+// name where the through path meets the floor; with the truncation they suggest Dk is the clean
+// line's. Dual mode judges both lines.
+TEST_F(MaterialPipeline, ABandIntoTheNoiseFloorIsRefused) {
+  orim_test::RlgcLineSpec spec;
+  spec.length_m = 60 * 0.0254;
+  const auto run = [](const PelzoParameterMatrix& m, MaterialCharacterizationMode mode,
+                      double truncation_ghz, MaterialCharacterizationResult& result) {
+    MaterialCharacterizationSettings settings = settingsFor(mode);
+    settings.dutLength_ = {60.0, LengthIn};
+    settings.truncationFreq_ = {truncation_ghz, FrequencyGHz};
+    return errorText([&] { Core::materialCharacterizationCalculateDkDf(m, settings, result); });
+  };
+  const QRegularExpression refusal(
+      "^The through path of the DUT sinks into the noise floor at ([0-9.]+) GHz, below the "
+      "truncation frequency of 20 GHz, where its phase can no longer be followed. Set the "
+      "truncation frequency to ([0-9.]+) GHz or lower.$");
+  for (const double start : {1e7, 2e8, 1e9}) {
+    const int points = static_cast<int>(std::round((40e9 - start) / 1e7)) + 1;
+    const std::vector<double> f = orim_test::linearFreqs(start, 1e7, points);
+    const PelzoParameterMatrix clean = orim_test::makeRlgcLine(spec, f);
+    MaterialCharacterizationResult clean_result;
+    ASSERT_EQ(run(clean, MaterialCharacterizationMode::Single, 20.0, clean_result), "no error");
+    EXPECT_NEAR(clean_result.dk_, 3.86, 0.01);
+    for (const double floor_db : {-50.0, -70.0}) {
+      // Where the clean line's |S21| comes within 6 dB of the floor, and where it meets it.
+      double six_db_above = 0.0, at_floor = 0.0;
+      for (size_t k = 0; k < f.size() && at_floor == 0.0; ++k) {
+        const double db = 20.0 * std::log10(std::abs(clean.getComplex(1, 0, k)));
+        if (six_db_above == 0.0 && db < floor_db + 6.0)
+          six_db_above = f[k] / 1e9;
+        if (db < floor_db)
+          at_floor = f[k] / 1e9;
+      }
+      const PelzoParameterMatrix noisy = orim_test::withNoiseFloor(clean, floor_db);
+      MaterialCharacterizationResult result;
+      const QString error =
+          QString::fromStdString(run(noisy, MaterialCharacterizationMode::Single, 20.0, result));
+      const QRegularExpressionMatch match = refusal.match(error);
+      ASSERT_TRUE(match.hasMatch()) << error.toStdString();
+      const double edge = match.captured(1).toDouble();
+      EXPECT_GT(edge, six_db_above - 1.0) << error.toStdString();
+      EXPECT_LT(edge, at_floor) << error.toStdString();
+      EXPECT_EQ(result.dk_, 0.0);
+
+      const double suggested = match.captured(2).toDouble();
+      EXPECT_LE(suggested, edge);
+      ASSERT_EQ(run(noisy, MaterialCharacterizationMode::Single, suggested, result), "no error")
+          << floor_db << " dB from " << start;
+      EXPECT_NEAR(result.dk_, clean_result.dk_, 2e-3) << floor_db << " dB from " << start;
+    }
+  }
+  const PelzoParameterMatrix line =
+      orim_test::makeRlgcLine(spec, orim_test::linearFreqs(1e7, 1e7, 4000));
+  const PelzoParameterMatrix pair = mixedMode(orim_test::uncoupledPair(line, line, true));
+  MaterialCharacterizationResult result;
+  EXPECT_TRUE(
+      refusal
+          .match(QString::fromStdString(run(orim_test::withNoiseFloor(pair, -70.0),
+                                            MaterialCharacterizationMode::Dual, 20.0, result)))
+          .hasMatch());
 }
 
 // A low-loss pair (Df 0.002) in dual mode: the common mode's copper loss 0.7 of the

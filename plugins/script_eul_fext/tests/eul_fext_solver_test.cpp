@@ -8,11 +8,13 @@
 #include "core/material_characterization/eul_fext_algo.h"
 #include "core/material_characterization/eul_fext_xsectional.h"
 #include "core/material_characterization/material_characterization_meta_types.h"
+#include "core/port_network/port_network.h"
 #include "ide/public/solver_job.h"
 #include "testing/fake_imlcrun/eul_fext_structures.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/orim_process.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,12 +39,12 @@ class EulFextExampleRun : public orim_test::OrimProcessTest {
  protected:
   EulFextExampleRun() { run_timeout_ms_ = 300000; }
 
-  // The example on the example files; what it printed.
-  QString runExample(bool use_imlcrun, int expected_code) {
+  // The example on the example files, or on the THRU and EUL files given; what it printed.
+  QString runExample(bool use_imlcrun, int expected_code,
+                     const QString& thru = ORIM_SOURCE_DIR "/examples/eul_thru.s2p",
+                     const QString& eul = ORIM_SOURCE_DIR "/examples/eul_fext.s4p") {
     configureSolver(runtime_folder_.path(), use_imlcrun);
-    const int code =
-        run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/eul_fext.js",
-             ORIM_SOURCE_DIR "/examples/eul_thru.s2p", ORIM_SOURCE_DIR "/examples/eul_fext.s4p"});
+    const int code = run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/eul_fext.js", thru, eul});
     const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
     EXPECT_EQ(code, expected_code) << out.toStdString();
     return out;
@@ -67,6 +69,29 @@ TEST_F(EulFextExampleRun, PrintsBothDkValuesDfAndTheRoughnessLevel) {
   // The models' files are gone again; the fake's own call log is all that is left.
   EXPECT_EQ(QDir(path("eul_fext_work")).entryList(QDir::Files),
             QStringList({QString::fromLatin1(fake_imlcrun::kCallLog)}));
+}
+
+// The example files measured from 1 GHz on, where the 10 in THRU is past one and a half turns:
+// both Dk values of the whole sweep. Swapped, the 3 in EUL pair read as the 10 in THRU gives a
+// Dk below 1, refused in words.
+TEST_F(EulFextExampleRun, FilesFrom1GHzAndSwappedFiles) {
+  for (const char* name : {"eul_thru.s2p", "eul_fext.s4p"}) {
+    Core::PortNetwork network;
+    ASSERT_EQ(network.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/" + QString(name)), "");
+    network.setMatrix(orim_test::pointsFrom(network.getMatrix(), 1e9), true);
+    ASSERT_EQ(network.saveMatrixToTouchstone(path(name), false, 0), "") << name;
+  }
+  const QString out = runExample(true, 0, path("eul_thru.s2p"), path("eul_fext.s4p"));
+  EXPECT_NEAR(printedNumber(out, "[!]: Dk core: "), kEulFextDkCore, 0.005);
+  EXPECT_NEAR(printedNumber(out, ", Dk prepreg: "), kEulFextDkPrepreg, 0.005);
+
+  const QString swapped = runExample(true, 1, ORIM_SOURCE_DIR "/examples/eul_fext.s4p",
+                                     ORIM_SOURCE_DIR "/examples/eul_thru.s2p");
+  EXPECT_TRUE(swapped.contains(QRegularExpression(
+      "The extracted Dk of 0\\.[0-9]{3} is below 1, which no material has: check the DUT "
+      "length and the port order of the DUT\\.")))
+      << swapped.toStdString();
+  EXPECT_FALSE(swapped.contains("[!]: Dk core:"));
 }
 
 TEST_F(EulFextExampleRun, BuiltInSolverHasNoEulFextModels) {

@@ -4,15 +4,18 @@
 #include "common/comm/data_chunk_core.h"
 #include "core/material_characterization/material_characterization.h"
 #include "core/material_characterization/material_characterization_meta_types.h"
+#include "core/port_network/port_network.h"
 #include "ide/public/solver_job.h"
 #include "plugins/script_material_characterization/tests/fixtured_pair.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/orim_process.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,59 @@ TEST_F(MaterialCharacterizationExampleRun, ModelsFromImlcrun) {
   // The models' files are gone again; the fake's own call log is all that is left.
   EXPECT_EQ(QDir(path("imlc_work")).entryList(QDir::Files),
             QStringList({QString::fromLatin1(fake_imlcrun::kCallLog)}));
+}
+
+// The Dk/Df step of a script on a DUT of a given length (and truncation frequency, GHz): a
+// 60 in line under a -50 dB noise floor is refused in words that say which truncation serves,
+// and serves with it; the example pair read as 1 in long (it is 10 in) is warned about.
+TEST_F(MaterialCharacterizationExampleRun, DataTheExtractionCannotUse) {
+  write("dk_df.js",
+        "var input = loadBlockFromFile(Cli.getArgument(1));\n"
+        "var s = new MaterialCharacterizationSettings();\n"
+        "s.setDutLength(Number(Cli.getArgument(2)));\n"
+        "if (Cli.getArgumentCount() >= 3) s.setTruncationFrequency(Number(Cli.getArgument(3)) * "
+        "1e9);\n"
+        "input.setPortOrderOddEven(s.getPortOrderOddEven());\n"
+        "if (input.getNumPorts() >= 4) {\n"
+        "  s.setTraceIsDifferential(true);\n"
+        "  input.convertToDifferentialWithDefaultMapping();\n"
+        "} else {\n"
+        "  s.setTraceIsDifferential(false);\n"
+        "  s.setSingleMode(true);\n"
+        "}\n"
+        "Out.important('Dk: ' + MaterialCharacterization.calculateDkDf(input, s).getDk());\n");
+  orim_test::RlgcLineSpec spec;
+  spec.length_m = 60 * 0.0254;
+  Core::PortNetwork noisy;
+  noisy.setMatrix(orim_test::withNoiseFloor(
+                      orim_test::makeRlgcLine(spec, orim_test::linearFreqs(1e7, 1e7, 4000)), -50.0),
+                  true);
+  ASSERT_EQ(noisy.saveMatrixToTouchstone(path("noisy_line.s2p"), false, 0), "");
+  const auto dkDf = [this](const QStringList& arguments, int expected_code) {
+    const int code = run(QStringList({"--solver", "-g", path("dk_df.js")}) + arguments);
+    const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+    EXPECT_EQ(code, expected_code) << out.toStdString();
+    return out;
+  };
+  const QString refused = dkDf({path("noisy_line.s2p"), "60"}, 1);
+  const QRegularExpressionMatch suggestion =
+      QRegularExpression(
+          "The through path of the DUT sinks into the noise floor at [0-9.]+ GHz, "
+          "below the truncation frequency of 20 GHz, where its phase can no longer "
+          "be followed. Set the truncation frequency to ([0-9.]+) GHz or lower.")
+          .match(refused);
+  ASSERT_TRUE(suggestion.hasMatch()) << refused.toStdString();
+  EXPECT_FALSE(refused.contains("[!]: Dk:"));
+  const QString served = dkDf({path("noisy_line.s2p"), "60", suggestion.captured(1)}, 0);
+  EXPECT_TRUE(served.contains("[!]: Dk: 3.85") || served.contains("[!]: Dk: 3.86"))
+      << served.toStdString();
+
+  const QString warned = dkDf({ORIM_SOURCE_DIR "/examples/mc_pair.s4p", "1"}, 0);
+  EXPECT_TRUE(warned.contains(QRegularExpression(
+      "\\[WARN\\].*The extracted Dk of 3[0-9]{2}\\.[0-9]{3} is above 15, which no "
+      "circuit-board laminate has: check the DUT length and the port order of the DUT.")))
+      << warned.toStdString();
+  EXPECT_FALSE(warned.contains("Material characterization calculated successfully."));
 }
 
 // The calculation job's script as the Material Characterization tool's job tests hold it:
