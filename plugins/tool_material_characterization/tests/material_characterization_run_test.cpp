@@ -18,6 +18,7 @@
 #include "plugins/tool_material_characterization/tests/material_characterization_test_page.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
 #include "ui_material_characterization_widget.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <qwt_plot_curve.h>
@@ -530,6 +532,51 @@ TEST_F(MaterialCharacterizationRunTest, AScriptErrorLeavesNoResults) {
   log.clear();
   page_->onExportSmoothImpClicked();
   EXPECT_TRUE(log.contains("ASSERTION FAILED: result_"));
+}
+
+// Data the extraction cannot use, through the page: the example line read as 1 in long (it is
+// 10 in) gives a Dk no laminate has, with a warning in the solver's output in place of the
+// success message; a 60 in line under a -50 dB noise floor is refused in words that say which
+// truncation serves, and no results are shown.
+TEST_F(MaterialCharacterizationRunTest, DataTheExtractionCannotUse) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  ui_->input_stack_up_groupbox->setChecked(false);
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::openFile(ORIM_SOURCE_DIR "/examples/mc_line.s2p"));
+    ui_->input_pn1_browse_button->click();
+  }
+  ui_->dut_length_lineedit->setText("1");
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << outputs_.join('|').toStdString();
+  EXPECT_NEAR(page_->result()->dk_, 3.9 * 100.0, 0.05 * 3.9 * 100.0);
+  const QString warned = outputs_.join('|');
+  EXPECT_TRUE(warned.contains(QRegularExpression(
+      "The extracted Dk of 3[0-9]{2}\\.[0-9]{3} is above 15, which no circuit-board laminate "
+      "has: check the DUT length and the port order of the DUT.")))
+      << warned.toStdString();
+  EXPECT_FALSE(warned.contains("Material characterization calculated successfully."));
+
+  orim_test::RlgcLineSpec spec;
+  spec.length_m = 60 * 0.0254;
+  auto noisy = PortNetworkPtr::create();
+  noisy->setMatrix(
+      orim_test::withNoiseFloor(
+          orim_test::makeRlgcLine(spec, orim_test::linearFreqs(1e7, 1e7, 4000)), -50.0),
+      true);
+  page_->setInputPn1(noisy);
+  ui_->dut_length_lineedit->setText("60");
+  outputs_.clear();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_TRUE(outputs_.join('|').contains(QRegularExpression(
+      "The through path of the DUT sinks into the noise floor at [0-9.]+ GHz, below the "
+      "truncation frequency of 20 GHz, where its phase can no longer be followed. Set the "
+      "truncation frequency to [0-9.]+ GHz or lower.")))
+      << outputs_.join('|').toStdString();
+  EXPECT_TRUE(messages().contains("3 Calculation failed.")) << messages().toStdString();
+  EXPECT_FALSE(page_->result());
+  expectNoResults();
 }
 
 TEST_F(MaterialCharacterizationRunTest, PlotMenusHandClonesOfTheNetworks) {
