@@ -310,6 +310,14 @@ TEST_F(MaterialPipeline, ABandIntoTheNoiseFloorIsRefused) {
       EXPECT_NEAR(result.dk_, clean_result.dk_, 2e-3) << floor_db << " dB from " << start;
     }
   }
+  // A sweep of two bands (10 MHz steps to 2 GHz, then 20 MHz steps): its join is no noise.
+  std::vector<double> two_bands = orim_test::linearFreqs(1e7, 1e7, 200);
+  for (const double f : orim_test::linearFreqs(2.02e9, 2e7, 1900)) two_bands.push_back(f);
+  MaterialCharacterizationResult joined;
+  EXPECT_EQ(run(orim_test::makeRlgcLine(spec, two_bands), MaterialCharacterizationMode::Single,
+                20.0, joined),
+            "no error");
+
   const PelzoParameterMatrix line =
       orim_test::makeRlgcLine(spec, orim_test::linearFreqs(1e7, 1e7, 4000));
   const PelzoParameterMatrix pair = mixedMode(orim_test::uncoupledPair(line, line, true));
