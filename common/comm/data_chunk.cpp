@@ -1,5 +1,7 @@
 #include "common/comm/data_chunk.h"
 
+#include "common/comm/comm_log_p.h"
+
 #include <QDataStream>
 #include <QHash>
 #include <QMap>
@@ -214,6 +216,40 @@ class VariantReader {
 };
 
 }  // namespace
+
+bool streamChunkParcel(qint32 data_id, const QByteArray& type_name, qint64 value_size,
+                       const std::function<void(SafeDataStream&)>& write_value, int piece_size,
+                       const ParcelPieceWriter::Sink& sink) {
+  const QByteArray header = DataChunkMessage::chunkHeader(data_id, type_name, value_size);
+  const qint64 announced = header.size() - LocalSocketWorker::kSizeHeaderSize + value_size;
+  if (value_size < 0 || announced > LocalSocketWorker::kMaxParcelSize) {
+    // The peer refuses such a size header and ends the connection.
+    logWarning(QStringLiteral("DataChunkMessage::streamParcel(): A data chunk of %1 bytes is "
+                              "larger than a parcel may be (%2 bytes), it is not sent.")
+                   .arg(announced)
+                   .arg(LocalSocketWorker::kMaxParcelSize));
+    return false;
+  }
+  ParcelPieceWriter writer(header.size() + value_size, piece_size, sink);
+  writer.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  writer.write(header);
+  {
+    QDataStream data(&writer);
+    data.setVersion(QDataStream::Qt_4_6);
+    data.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    SafeDataStream stream(&data);
+    write_value(stream);
+  }
+  if (writer.finish())
+    return true;
+  if (!writer.sinkFailed())
+    logError(QStringLiteral("DataChunkMessage::streamParcel(): The value of type \"%1\" came "
+                            "out at %2 bytes instead of the announced %3; it will not read.")
+                 .arg(QString::fromUtf8(type_name))
+                 .arg(writer.offered() - header.size())
+                 .arg(value_size));
+  return false;
+}
 
 qint64 variantStreamSize(const QVariant& value) {
   // The variant is streamed once only to learn its size.

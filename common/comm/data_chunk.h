@@ -10,8 +10,14 @@
 // fixed texts per type, the same in both processes; a receiver reads a chunk
 // only as the type its name gives, and only when the value uses every byte.
 // A type without an entry does not compile.
+//
+// An entry with `static constexpr bool kStreamed = true` promises that its
+// size hint is the exact length of its stream form; such values are sent
+// while they are encoded, in pieces of the one parcel, instead of being
+// encoded whole first (large results would otherwise sit twice in memory).
 
 #include "common/comm/local_message_comm.h"
+#include "common/comm/parcel_piece_writer.h"
 #include "libraries/support/common_types.h"
 #include "libraries/support/safe_data_stream.h"
 
@@ -66,6 +72,22 @@ struct List {
       throw LocalMessageError();
   }
 };
+
+// Whether the chunks of T leave while their value is encoded (see above).
+template <class T, class = void>
+struct Streamed : std::false_type {};
+template <class T>
+struct Streamed<T, std::void_t<decltype(DataChunkType<T>::kStreamed)>>
+    : std::integral_constant<bool, DataChunkType<T>::kStreamed> {};
+
+// The parcel of one chunk in pieces: its header, then `write_value` through
+// a stream over the pieces. `value_size` is the exact count write_value
+// writes; a parcel larger than a size header may announce is refused before
+// anything reaches the sink. False when nothing was sent, the sink refused a
+// piece, or the value did not come out at its announced size.
+bool streamChunkParcel(qint32 data_id, const QByteArray& type_name, qint64 value_size,
+                       const std::function<void(SafeDataStream&)>& write_value, int piece_size,
+                       const ParcelPieceWriter::Sink& sink);
 
 qint64 variantStreamSize(const QVariant& value);
 void writeVariant(SafeDataStream& stream, const QVariant& value);
@@ -214,8 +236,23 @@ void DataChunkMessage::getData(const DataChunkMessage& chunk, T& value) {
 }
 
 template <class T>
+bool DataChunkMessage::streamParcel(const T& value, qint32 data_id, int piece_size,
+                                    const std::function<bool(const QByteArray& piece)>& sink) {
+  using Type = DataChunkType<T>;
+  return DataChunkDetail::streamChunkParcel(
+      data_id, Type::name(value), Type::sizeHint(value),
+      [&value](SafeDataStream& stream) { Type::write(stream, value); }, piece_size, sink);
+}
+
+template <class T>
 bool LocalMessageComm::sendDataAuto(const T& value, qint32 data_id) {
   if (!dataSendAllowed())
     return false;
-  return sendMessage(*DataChunkMessage::create(value, data_id));
+  if constexpr (DataChunkDetail::Streamed<T>::value) {
+    return sendStreamed([&](int piece_size, const ParcelPieceWriter::Sink& sink) {
+      return DataChunkMessage::streamParcel(value, data_id, piece_size, sink);
+    });
+  } else {
+    return sendMessage(*DataChunkMessage::create(value, data_id));
+  }
 }

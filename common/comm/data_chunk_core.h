@@ -11,7 +11,9 @@
 //     ...
 //   };
 //
-// so a new record can be sent without any change here.
+// so a new record can be sent without any change here. A record that can be
+// large adds `static constexpr bool kSentWhileEncoded = true;` to be sent in
+// pieces while it is encoded, never whole in memory.
 
 #include "common/comm/data_chunk.h"
 #include "core/port_network/port_network.h"
@@ -21,9 +23,20 @@
 
 #include <type_traits>
 
+namespace DataChunkDetail {
+// A record whose class says `static constexpr bool kSentWhileEncoded = true`
+// goes out while it is encoded (its encodedSize() is exact by contract).
+template <class T, class = void>
+struct RecordSentWhileEncoded : std::false_type {};
+template <class T>
+struct RecordSentWhileEncoded<T, std::void_t<decltype(T::kSentWhileEncoded)>>
+    : std::integral_constant<bool, T::kSentWhileEncoded> {};
+}  // namespace DataChunkDetail
+
 // Any encodable record; one without a kChunkTypeName does not compile.
 template <class T>
 struct DataChunkType<T, std::enable_if_t<std::is_base_of<DataStreamEncodable, T>::value>> {
+  static constexpr bool kStreamed = DataChunkDetail::RecordSentWhileEncoded<T>::value;
   static QByteArray name(const T&) { return QByteArray(T::kChunkTypeName); }
   static qint64 sizeHint(const T& value) { return value.encodedSize(); }
   static void write(SafeDataStream& stream, const T& value) { value.encode(stream); }

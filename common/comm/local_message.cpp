@@ -143,16 +143,26 @@ QByteArray DataChunkMessage::getValueData() const {
                                  payload_.size() - value_offset_);
 }
 
+QByteArray DataChunkMessage::chunkHeader(qint32 data_id, const QByteArray& type_name,
+                                         qint64 value_size) {
+  QByteArray headers;
+  headers.reserve(24 + type_name.size());
+  {
+    SafeDataStream stream(&headers, QIODevice::WriteOnly);
+    // The size field counts everything after itself: the rest of the header and the value.
+    stream << static_cast<qint64>(16 + type_name.size() + value_size) << qint32(DataChunk)
+           << data_id << type_name;
+  }
+  return headers;
+}
+
 QByteArray DataChunkMessage::serializeAsParcel() {
   // A chunk not built by create() has no header region yet; the size field
   // must count the header it is about to get.
   if (chunk_buffer_.size() < getHeadersSize(true))
     chunk_buffer_.resize(getHeadersSize(true));
-  QByteArray headers;
-  {
-    SafeDataStream stream(&headers, QIODevice::WriteOnly);
-    stream << static_cast<qint64>(chunk_buffer_.size() - 8) << getType() << data_id_ << type_name_;
-  }
+  const QByteArray headers =
+      chunkHeader(data_id_, type_name_, chunk_buffer_.size() - getHeadersSize(true));
   PELZO_SOFT_ASSERT(headers.size() == getHeadersSize(true));
   std::copy(headers.constBegin(), headers.constEnd(), chunk_buffer_.begin());
   QByteArray parcel;

@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 class LocalMessage;
 using LocalMessagePtr = QSharedPointer<LocalMessage>;
@@ -107,12 +108,21 @@ class DataChunkMessage : public LocalMessage {
   bool includesSizeHeader() const override { return true; }
   void unserializeMessageData(QByteArray data) override;
 
+  // The chunk header of a parcel whose value is `value_size` bytes long:
+  // size field, type, data id and type name (getHeadersSize(true) bytes).
+  static QByteArray chunkHeader(qint32 data_id, const QByteArray& type_name, qint64 value_size);
+
   // Typed value layer (data_chunk.h): builds a chunk holding one value, and
   // reads the value of a received chunk, throwing LocalMessageError.
   template <class T>
   static QSharedPointer<DataChunkMessage> create(const T& value, qint32 data_id);
   template <class T>
   static void getData(const DataChunkMessage& chunk, T& value);
+  // The parcel that create() and toParcel() give, written in pieces of
+  // `piece_size` bytes to `sink` while the value is encoded (data_chunk.h).
+  template <class T>
+  static bool streamParcel(const T& value, qint32 data_id, int piece_size,
+                           const std::function<bool(const QByteArray& piece)>& sink);
 
   // Sending side: the chunk buffer whose first getHeadersSize(true) bytes are
   // reserved for the header.

@@ -2,6 +2,8 @@
 
 #include "common/comm/comm_log_p.h"
 
+#include <algorithm>
+
 LocalMessageComm::LocalMessageComm() {
   registerLocalMessageMetaTypes();
 }
@@ -32,7 +34,48 @@ bool LocalMessageComm::sendMessage(LocalMessage& message) {
   if (!controllerReady())
     return false;
   const bool with_size = message.includesSizeHeader();
+  if (streaming_) {
+    held_back_.append(qMakePair(message.toParcel(), with_size));
+    return true;
+  }
   return socket_controller_->sendParcel(message.toParcel(), with_size);
+}
+
+void LocalMessageComm::setStreamPieceSize(int bytes) {
+  stream_piece_size_ = std::max(bytes, 1);
+}
+
+bool LocalMessageComm::sendStreamed(
+    const std::function<bool(int piece_size, const ParcelPieceWriter::Sink& sink)>& stream) {
+  if (!PELZO_SOFT_ASSERT(!streaming_))
+    return false;
+  LocalSocketController* const controller = socket_controller_.data();
+  bool handed = false;
+  const ParcelPieceWriter::Sink sink = [controller, &handed](const QByteArray& piece) {
+    handed = true;
+    return controller->sendParcel(piece, true);
+  };
+  streaming_ = true;
+  bool sent = false;
+  try {
+    sent = stream(stream_piece_size_, sink);
+  } catch (...) {
+    streaming_ = false;
+    held_back_.clear();
+    // The pieces handed over so far are a parcel without its end: the peer
+    // would take whatever follows as its missing bytes. Ending the
+    // connection ends the session on both sides as a failure instead.
+    if (handed)
+      controller->abortConnection();
+    throw;
+  }
+  streaming_ = false;
+  const QList<QPair<QByteArray, bool>> waiting = std::move(held_back_);
+  held_back_.clear();
+  for (const auto& parcel : waiting)
+    if (controller->isConnected())
+      controller->sendParcel(parcel.first, parcel.second);
+  return sent;
 }
 
 bool LocalMessageComm::dataSendAllowed() const {

@@ -11,9 +11,14 @@
 
 #include "common/comm/local_message.h"
 #include "common/comm/local_socket_worker.h"
+#include "common/comm/parcel_piece_writer.h"
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
+
+#include <functional>
 
 class LocalMessageComm : public QObject {
   Q_OBJECT
@@ -38,9 +43,17 @@ class LocalMessageComm : public QObject {
   // chunk under data id -1 (true only when the script ran to its end).
   bool sendScript(QString script);
 
-  // Sends one value as a data chunk under data_id (data_chunk.h).
+  // Sends one value as a data chunk under data_id (data_chunk.h). A value
+  // whose type is sent while it is encoded goes out in pieces of one parcel;
+  // this then returns when the last piece is handed to the controller.
   template <class T>
   bool sendDataAuto(const T& value, qint32 data_id);
+
+  // The piece length of values sent while they are encoded: what one piece
+  // holds in memory until the socket worker has written it.
+  static constexpr int kStreamPieceSize = 1 << 20;
+  // Test hook: smaller pieces, so that small values come in many.
+  void setStreamPieceSize(int bytes);
 
   // The job script wrapped as sendScript sends it.
   static QString wrapScript(const QString& script);
@@ -62,9 +75,19 @@ class LocalMessageComm : public QObject {
   // The controller checks shared by every send; false after its soft assertion.
   bool controllerReady() const;
   bool sendMessage(LocalMessage& message);
+  // Runs `stream` (piece length, sink) with a sink that hands the pieces of
+  // one parcel to the controller; its result is the send's.
+  bool sendStreamed(
+      const std::function<bool(int piece_size, const ParcelPieceWriter::Sink& sink)>& stream);
   // The session rule and controller checks of sendDataAuto.
   bool dataSendAllowed() const;
 
   QPointer<LocalSocketController> socket_controller_;
   qulonglong sid_ = 0;
+  int stream_piece_size_ = kStreamPieceSize;
+  // While the pieces of a parcel go out, nothing may come between them:
+  // parcels of other sends wait here (with their size-header flag) and
+  // follow the last piece.
+  bool streaming_ = false;
+  QList<QPair<QByteArray, bool>> held_back_;
 };

@@ -203,6 +203,9 @@ class PcrCheckInfo : public DataStreamRawEncodable {
   static constexpr qint32 kVersion = 1;
   static constexpr qint32 kCompactVersion = 2;
   static constexpr char kChunkTypeName[] = "class Core::PcrCheckInfo";
+  // A check of a large file holds a gigabyte of samples: the channel sends
+  // the record while it encodes it instead of holding its bytes whole.
+  static constexpr bool kSentWhileEncoded = true;
 
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;
