@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Core {
@@ -62,17 +63,18 @@ const NameRow* findRow(E value) {
 }
 
 // Float vectors of the compact form: the count, then 4-byte big-endian IEEE
-// values, written and read in bulk.
+// values, written and read in bulk. Written through a block that stays in
+// the cache, so a response costs no buffer of its own size.
 void writeFloats(SafeDataStream& stream, const QVector<float>& values) {
   stream.writeCount(values.size());
-  QByteArray buffer(values.size() * 4, Qt::Uninitialized);
-  char* out = buffer.data();
-  for (int i = 0; i < values.size(); ++i) {
-    quint32 bits;
-    std::memcpy(&bits, &values[i], 4);
-    qToBigEndian(bits, out + 4 * i);
+  constexpr int kBlock = 16384;
+  quint32 block[kBlock];
+  for (int start = 0; start < values.size(); start += kBlock) {
+    const int count = std::min(kBlock, values.size() - start);
+    std::memcpy(block, values.constData() + start, size_t(count) * 4);
+    for (int i = 0; i < count; ++i) block[i] = qToBigEndian(block[i]);
+    stream.stream_->writeRawData(reinterpret_cast<const char*>(block), count * 4);
   }
-  stream.stream_->writeRawData(buffer.constData(), buffer.size());
 }
 
 bool readFloats(SafeDataStream& stream, QVector<float>& values) {
