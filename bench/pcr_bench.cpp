@@ -6,13 +6,14 @@
 
 #include <sys/resource.h>
 
-#include <climits>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
 
 #include <QCryptographicHash>
 
+#include "common/comm/data_chunk_core.h"
 #include "core/pcr/pcr_algo.h"
 #include "core/pcr/pcr_algo_p.h"
 #include "libraries/support/safe_data_stream.h"
@@ -168,8 +169,12 @@ PortNetworkPtr realisticVnaNetwork() {
 }
 
 // The whole check of the realistic file on 8 threads; with argument 1 the encoding of its
-// record too (the solver sends it to the workbench that way). The peak resident memory
-// (getrusage) is meaningful when the case runs alone, e.g.
+// record too, as the solver sends it to the workbench: the data chunk's parcel in pieces
+// while the record is encoded, each piece gone (to the socket) before the next is made.
+// The label is the start of the record's SHA-256 (the parcel less its chunk header), to
+// compare two builds byte for byte; the digest runs with the clock stopped, it costs
+// more than the encoding. The peak resident memory (getrusage) is meaningful when the
+// case runs alone, e.g.
 //   orim_bench --benchmark_filter='BM_PcrRealisticVna/0'
 void BM_PcrRealisticVna(benchmark::State& state) {
   const bool encode = state.range(0) != 0;
@@ -180,20 +185,22 @@ void BM_PcrRealisticVna(benchmark::State& state) {
     Core::PcrCheckInfo info;
     Core::pcrCalculateAll(network, Core::PcrSettings(), info);
     if (encode) {
-      // Reserved as the solver's data chunk reserves it.
-      QByteArray bytes;
-      bytes.reserve(int(std::min<qint64>(info.encodedSize(), INT_MAX - 64)));
-      {
-        SafeDataStream stream(&bytes);
-        info.encode(stream);
-      }
-      encoded = bytes.size();
-      // The record's digest, to compare the results of two builds byte for byte.
-      state.SetLabel(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)
-                         .toHex()
-                         .left(16)
-                         .toStdString());
-      benchmark::DoNotOptimize(bytes.data());
+      const qint64 header = 24 + qint64(sizeof(Core::PcrCheckInfo::kChunkTypeName)) - 1;
+      QCryptographicHash digest(QCryptographicHash::Sha256);
+      qint64 parcel = 0;
+      const bool sent = DataChunkMessage::streamParcel(
+          info, 0, LocalMessageComm::kStreamPieceSize, [&](const QByteArray& piece) {
+            state.PauseTiming();
+            const qint64 skip = std::clamp<qint64>(header - parcel, 0, piece.size());
+            digest.addData(piece.constData() + skip, int(piece.size() - skip));
+            parcel += piece.size();
+            state.ResumeTiming();
+            return true;
+          });
+      if (!sent)
+        state.SkipWithError("the record was not sent whole");
+      encoded = parcel - header;
+      state.SetLabel(digest.result().toHex().left(16).toStdString());
     }
     benchmark::DoNotOptimize(info.passivity_info_.percentage_);
   }
