@@ -134,9 +134,10 @@ namespace orim_test {
 PelzoParameterMatrix makeLine(const LineSpec& line, const std::vector<double>& freqs_hz) {
   const double gamma = (line.impedance - line.reference) / (line.impedance + line.reference);
   return makeMatrix(2, freqs_hz, [&](int row, int col, double f) {
-    const double loss = line.loss_sqrt * std::sqrt(f) + line.loss_linear * f;
-    const std::complex<double> p =
-        std::exp(std::complex<double>(-loss, -2.0 * 3.14159265358979323846 * f * line.delay_s));
+    const double skin = line.skin_sqrt * std::sqrt(f);
+    const double loss = line.loss_sqrt * std::sqrt(f) + line.loss_linear * f + skin;
+    const std::complex<double> p = std::exp(
+        std::complex<double>(-loss, -2.0 * 3.14159265358979323846 * f * line.delay_s - skin));
     const std::complex<double> denominator = 1.0 - gamma * gamma * p * p;
     if (row == col)
       return gamma * (1.0 - p * p) / denominator;

@@ -54,13 +54,15 @@ PelzoParameterMatrix decayingMatrix(int ports, int points, double step_hz = 1e7)
 namespace orim_test {
 
 // A uniform transmission line of `impedance` ohms between ports of `reference` ohms: delay
-// `delay_s` and loss loss_sqrt * sqrt(f) + loss_linear * f nepers at f hertz.
+// `delay_s` and loss loss_sqrt * sqrt(f) + loss_linear * f nepers at f hertz. A causal skin
+// loss adds as much phase lag as it attenuates: skin_sqrt * sqrt(f) * (1 + j).
 struct LineSpec {
   double impedance = 50.0;
   double reference = 50.0;
   double delay_s = 0.0;
   double loss_sqrt = 0.0;
   double loss_linear = 0.0;
+  double skin_sqrt = 0.0;
 };
 
 // The 2-port S matrix of the line on the given frequencies (hertz).

@@ -53,10 +53,17 @@ std::vector<double> fallingPhase(const PelzoParameterMatrix& matrix, int port, i
   return phase;
 }
 
-// The round trip in seconds that the reflection's phase tells: its fall from DC to the top
-// of the grid, dominated by the termination's echo.
-double phaseRoundTrip(const std::vector<double>& falling_phase, double top_hz) {
-  return -(falling_phase.back() - falling_phase.front()) / (2.0 * M_PI * top_hz);
+// The round trip in seconds that the reflection's phase tells: its fall from DC over the band
+// where the termination's echo leads the reflection. Once a lossy line has weakened the echo
+// below the step into the line, the reflection's locus no longer winds around the origin, its
+// phase only wobbles, and a falling unwrap would count every wobble as a turn; before that
+// the reflection cannot come near the origin, so the band ends where its magnitude first
+// falls below 0.2 (a lossless half leads with its echo over the whole band).
+double phaseRoundTrip(const std::vector<double>& falling_phase,
+                      const std::vector<Complex>& reflection, const std::vector<double>& grid) {
+  size_t last = 1;
+  while (last + 1 < falling_phase.size() && std::abs(reflection[last + 1]) >= 0.2) ++last;
+  return -(falling_phase[last] - falling_phase.front()) / (2.0 * M_PI * grid[last]);
 }
 
 // The sign windows and the gate start half a round trip after the incident pulse, less one
@@ -64,15 +71,24 @@ double phaseRoundTrip(const std::vector<double>& falling_phase, double top_hz) {
 // 1 % of their height (3 sigma), or the flip and the gate cut into them and the half comes
 // back with errors of several percent and soon active. That makes the least round trip
 // 2.5 / f_top from 8 GHz up, where the pulse follows the band. An echo found at the first
-// sample of its search range lies inside the incident pulse, and one that the phase does not
-// confirm is a later echo or a ripple.
-void refuseTooShortHalf(int incident, int echo, int trip, double sigma_samples, double phase_trip,
-                        double dt, double top_hz) {
+// sample of its search range lies inside the incident pulse; one that the phase does not
+// confirm is a later echo or a ripple: of a half too short for the band when the phase tells
+// a round trip below the least, of something else than a terminated half otherwise.
+void refuseUnfitHalf(int incident, int echo, int trip, double sigma_samples, double phase_trip,
+                     double dt, double top_hz) {
   const int least_trip = 2 * static_cast<int>(std::ceil(3.0 * sigma_samples + 1.0));
   const bool inside_pulse = echo <= 2 * incident;
   const bool unconfirmed = std::abs(trip - phase_trip) > std::max(1.5, 0.25 * phase_trip);
   if (!inside_pulse && !unconfirmed && trip >= least_trip)
     return;
+  if (!inside_pulse && unconfirmed && phase_trip >= least_trip)
+    throwRuntimeError(
+        tr("The termination's echo in the 1x standard does not match its phase: the echo comes "
+           "%1 ps after the incident pulse, while the reflection's phase tells a round trip of "
+           "%2 ps. Check that the standard is a fixture half terminated in an open or a short.")
+            .arg(QString::number(trip * dt * 1e12, 'g', 3))
+            .arg(QString::number(phase_trip * dt * 1e12, 'g', 3)),
+        __PRETTY_FUNCTION__, kSource, __LINE__);
   throwRuntimeError(
       tr("The fixture half of the 1x standard is too short for its frequency range: the "
          "termination's echo must come at least %1 ps after the incident pulse to be told apart "
@@ -83,24 +99,57 @@ void refuseTooShortHalf(int incident, int echo, int trip, double sigma_samples, 
       __PRETTY_FUNCTION__, kSource, __LINE__);
 }
 
-// A half that amplifies would turn a de-embedded DUT into nonsense; a little above 1 is left
-// to measurement noise.
-void warnIfActive(const PelzoParameterMatrix& fixture) {
-  DenseKernels::SingularValues svd(2);
+// Below about one round trip's frequency the termination made by turning the sign of the odd
+// echoes fails on lossy lines: a skin-lossy echo trails off far beyond its window (the part
+// left unturned holds a good share of its low-frequency content), and the half comes back
+// taking up or giving away several dB there. At those frequencies the half is close to its
+// DC state, a lossless step into the line, and the measured termination with the outer
+// reflection e00 tells the rest: for a lossless discontinuity ahead of a line referred to
+// its own impedance (at DC for any half, at every frequency for a uniform lossy line),
+// e11 = -conj(e00) t / (1 - |e00|^2). With that relation the measured reflection gives t,
+// and so the opposite termination (for either load: the relation holds for L = 1 and -1
+// alike). It takes over from the turned echoes at DC and hands back to them along a raised
+// cosine by `crossover_hz`.
+void blendLowBandTermination(const std::vector<Complex>& measured, const std::vector<Complex>& e00,
+                             const std::vector<double>& grid, double crossover_hz,
+                             std::vector<Complex>& made) {
+  for (size_t k = 0; k < grid.size() && grid[k] < crossover_hz; ++k) {
+    const Complex beta = -std::conj(e00[k]) / (1.0 - std::norm(e00[k]));  // e11 = beta t
+    const Complex d = measured[k] - e00[k];
+    const Complex t_load = d / (1.0 + beta * d);  // t times the load
+    const Complex opposite = e00[k] - t_load / (1.0 + beta * t_load);
+    const double w = 0.5 * (1.0 + std::cos(M_PI * grid[k] / crossover_hz));
+    made[k] = w * opposite + (1.0 - w) * made[k];
+  }
+}
+
+// The largest singular value of any point of an n-port, and the first frequency that has it.
+double largestSingularValue(const PelzoParameterMatrix& matrix, double& at_hz) {
+  const int n = matrix.getNumPorts();
+  DenseKernels::SingularValues svd(n);
+  std::vector<Complex> a(static_cast<size_t>(n) * n);
+  std::vector<double> values(static_cast<size_t>(n));
   double largest = 0.0;
-  double at_hz = 0.0;
-  for (pelzo_uint64 p = 0; p < fixture.getNumFreqs(); ++p) {
+  at_hz = 0.0;
+  for (pelzo_uint64 p = 0; p < matrix.getNumFreqs(); ++p) {
     // Column-major, as the kernel takes it.
-    const Complex a[4] = {fixture.getComplex(0, 0, p), fixture.getComplex(1, 0, p),
-                          fixture.getComplex(0, 1, p), fixture.getComplex(1, 1, p)};
-    double values[2] = {0.0, 0.0};
-    if (svd.values(a, values) != 0)
+    for (int c = 0; c < n; ++c)
+      for (int r = 0; r < n; ++r) a[static_cast<size_t>(c) * n + r] = matrix.getComplex(r, c, p);
+    if (svd.values(a.data(), values.data()) != 0)
       continue;
     if (values[0] > largest) {
       largest = values[0];
-      at_hz = fixture.getFreq(p, 0);
+      at_hz = matrix.getFreq(p, 0);
     }
   }
+  return largest;
+}
+
+// A half that amplifies would turn a de-embedded DUT into nonsense; a little above 1 is left
+// to measurement noise.
+void warnIfActive(const PelzoParameterMatrix& fixture) {
+  double at_hz = 0.0;
+  const double largest = largestSingularValue(fixture, at_hz);
   if (largest > 1.1)
     emitMessageOutput(MessageLevel::Warning,
                       tr("The fixture half from the 1x standard is not passive: its largest "
@@ -111,6 +160,22 @@ void warnIfActive(const PelzoParameterMatrix& fixture) {
 }
 
 }  // namespace
+
+void warnIfOneXDutActive(const PelzoParameterMatrix& dut) {
+  if (!dut.isValid() || dut.getNumPorts() < 1)
+    return;
+  double at_hz = 0.0;
+  const double largest = largestSingularValue(dut, at_hz);
+  if (largest > kOneXDutGainLimit)
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("The de-embedded DUT is not passive: largest singular value %1 at %2 "
+                         "GHz. The fixture halves from the 1x standards do not part the fixture "
+                         "from the DUT there, and the DUT is not reliable; a short and an open "
+                         "measured together, or a 2x-thru, characterize the fixture more "
+                         "firmly.")
+                          .arg(QString::number(largest, 'g', 3))
+                          .arg(QString::number(at_hz * 1e-9, 'g', 6)));
+}
 
 double oneXPulseSigma(double top_hz) {
   if (top_hz < 8e9)
@@ -139,9 +204,9 @@ void calculate1xTimeResponse(int n, const std::vector<Complex>& spectrum,
 }
 
 void calculate1xFixtureCharacterization(
-    PelzoParameterMatrix& standard, const ImpedanceValue& /*used_impedance*/,
-    const ImpedanceValue& /*reference_impedance*/, qint32 /*response_source*/,
-    const TimeValue& /*ideal_line_delay*/, bool /*ideal_line*/, bool /*estimate_impedance*/,
+    PelzoParameterMatrix& standard, const ImpedanceValue& used_impedance,
+    const ImpedanceValue& reference_impedance, qint32 /*response_source*/,
+    const TimeValue& /*ideal_line_delay*/, bool /*ideal_line*/, bool estimate_impedance,
     FixtureCharacterizationResult& result, bool /*reflection_run*/, bool short_open, bool open) {
   const std::vector<double> own_freqs = standard.getFreqValues(0);
   const int n = static_cast<int>(own_freqs.size());
@@ -220,7 +285,7 @@ void calculate1xFixtureCharacterization(
       i2 = k;
   }
   const int trip = static_cast<int>(std::floor(time[i2 - i1] / dt + 0.5));
-  refuseTooShortHalf(i1, i2, trip, sigma / dt, phaseRoundTrip(a1, grid.back()) / dt, dt, f_top);
+  refuseUnfitHalf(i1, i2, trip, sigma / dt, phaseRoundTrip(a1, r1, grid) / dt, dt, f_top);
   // The line's impedance halfway between the incident step and the echo.
   const Complex step_on_line = st1[std::min(i1 + trip / 2, nt - 1)];
   const double impedance = (50.0 * step_on_line / (1.0 - step_on_line)).real();
@@ -252,10 +317,12 @@ void calculate1xFixtureCharacterization(
     big_q[k] = 2.0 * big_q[k] / gs[k] - 1.0;
     gm[k] = 2.0 * h1[k] - 1.0;
   }
-  // With the windows on the echoes the synthesised open holds down to DC; the lone short
-  // does not stand in for it there (a short behind a mismatched line is no negated open).
+  // The lone short does not stand in for the open at the lowest points (a short behind a
+  // mismatched line is no negated open); the low band of a lone standard is mended instead.
   if (!open)
     std::swap(big_u, gm);
+  if (!short_open)
+    blendLowBandTermination(open ? gm : big_u, big_q, grid, 1.0 / (trip * dt), open ? big_u : gm);
   const std::vector<Complex>& open_reflection = gm;
   const std::vector<Complex>& short_reflection = big_u;
 
@@ -282,6 +349,21 @@ void calculate1xFixtureCharacterization(
   PelzoParameterMatrix fixture = v;
   fixture.setReIm(std::move(re), std::move(im));
   fixture.interpolate(own_freqs);
+  // An open and a short reflect alike in any reference at the inner port, so the half comes
+  // out with that port referred to the line's own impedance, and a DUT de-embedded with it
+  // would be referred to the line too. Like the halves of a 2x-thru, the half is renormalised
+  // from the line's impedance (estimated, or as given) to the reference; the estimate reads
+  // the step against 50 ohm and scales with the part's reference (a mode of a 4-port).
+  const double reference_ohm = reference_impedance.ohms();
+  const double line_ohm =
+      estimate_impedance ? impedance * reference_ohm / 50.0 : used_impedance.ohms();
+  if (!std::isfinite(line_ohm) || line_ohm <= 0.0)
+    throwRuntimeError(tr("The line impedance of the 1x standard's fixture half cannot be "
+                         "estimated: the impedance profile reads %1 ohm halfway to the "
+                         "termination.")
+                          .arg(QString::number(line_ohm, 'g', 6)),
+                      __PRETTY_FUNCTION__, kSource, __LINE__);
+  renormalizeFixtureImpedance(fixture, line_ohm, reference_ohm);
   warnIfActive(fixture);
 
   result.left_fixture_ = fixture;

@@ -18,8 +18,10 @@ namespace Core {
 // with `short_open`, whose S22 then holds the short). `open` tells whether a
 // lone measurement is the open. Left and right halves of the result are the
 // same fixture, on the standard's frequencies; the profile maps stay empty.
-// The impedances, response source, ideal-line, estimate and run arguments
-// have no effect (the argument list is that of the 2x-thru extraction).
+// Its inner port is renormalised to `reference_impedance` from the line's
+// impedance, estimated from the standard when `estimate_impedance` is set and
+// `used_impedance` otherwise. The response source, ideal-line and run
+// arguments have no effect (the argument list is that of the 2x-thru route).
 // An echo that cannot be found, a half too short for the standard's band (its
 // echo not apart from the incident pulse), or non-finite fixture values are
 // refused before the result is written; a half that comes out active is
@@ -39,6 +41,15 @@ void calculate1xTimeResponse(int n, const std::vector<std::complex<double>>& spe
                              const std::vector<double>& frequencies, std::vector<double>& time_axis,
                              std::vector<std::complex<double>>& response, double rise, int& status,
                              bool step);
+
+// A DUT de-embedded with fixture halves from 1x standards whose largest singular value passes
+// this limit (0.17 dB of gain) is reported as active: a lone open or short cannot always part
+// a lossy half's echo from what follows it, and the half then takes up or gives away the
+// difference. Measurement noise stays below it.
+constexpr double kOneXDutGainLimit = 1.02;
+
+// Warns, in words, when the DUT de-embedded with fixtures from 1x standards is active.
+void warnIfOneXDutActive(const PelzoParameterMatrix& dut);
 
 // The pulse width of the 1x method for a standard up to `top_hz`: the pulse
 // whose spectrum falls to 0.2 there, and 33.3 ps below 8 GHz.

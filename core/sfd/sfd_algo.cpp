@@ -3,6 +3,7 @@
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/fixture_characterization.h"
+#include "core/sfd/one_x_fixture_characterization.h"
 #include "core/sfd/sfd_algo_p.h"
 #include "libraries/sparameters/cascading.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
@@ -530,6 +531,8 @@ void sfdCalculate(const PortNetworkPtr& fixture_2x, const PortNetworkPtr& total_
   }
   // The data are in the total's port order.
   result_network->setPortOrder(total_matrix->getPortOrder());
+  if (characterization_type != SmartFixture2xThru)
+    warnIfOneXDutActive(result_network->getMatrix());
 }
 
 }  // namespace Core

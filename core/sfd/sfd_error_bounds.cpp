@@ -3,6 +3,7 @@
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/fixture_characterization.h"
 #include "core/sfd/fixture_matrix_operations.h"
+#include "core/sfd/one_x_fixture_characterization.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/sfd_algo_p.h"
 #include "libraries/sparameters/cascading.h"
@@ -807,6 +808,11 @@ void sfdCalculateFixtureDeembedding(const PortNetworkPtr& total,
   PortNetworkPtr result;
   sfdDeembed(total_matrix, settings, result);
   result->setPortOrder(total->getPortOrder());
+  const bool one_x = std::any_of(fixtures.begin(), fixtures.end(), [](const SmartFixture& f) {
+    return f.fixture_type_ != SmartFixture2xThru;
+  });
+  if (one_x)
+    warnIfOneXDutActive(result->getMatrix());
   PelzoParameterMatrix nominal = result->getMatrix();
   results.append(result);
   if (!bound.enabled_)

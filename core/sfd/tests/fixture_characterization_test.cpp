@@ -201,8 +201,9 @@ PelzoParameterMatrix oneXStandard(const OneXLine& line, qint32 type, double scal
 TEST(FixtureCharacterization, OneXStandardsOfAKnownHalf) {
   // A 1x standard cannot tell where the line ends and port 2 begins: an open and a short
   // reflect the same in every port-2 reference, so the method, which gates the termination's
-  // echo away, returns the half with port 2 referred to the line's own impedance (against the
-  // half in 50 ohm its S11 is off by the line's step, 5 / 105 = 0.048 for 55 ohm).
+  // echo away, finds the half with port 2 referred to the line's own impedance; renormalised
+  // from the estimated impedance it is the half between 50 ohm ports again (without, S22 would
+  // be off by the line's step, 5 / 105 = 0.048 for 55 ohm).
   {
     const OneXLine line = oneXLine(55.0, 150e-12, 1000);
     PelzoParameterMatrix renormalised = line.half;
@@ -242,8 +243,7 @@ TEST(FixtureCharacterization, OneXStandardsOfAKnownHalf) {
                      .arg(c.type)
                      .toStdString());
     const OneXLine line = oneXLine(c.impedance, c.delay_s, c.points);
-    PelzoParameterMatrix expected = line.half;
-    renormalizeFixtureImpedance(expected, 50.0, c.impedance);
+    const PelzoParameterMatrix& expected = line.half;
     FixtureCharacterizationResult result;
     const QStringList messages = orim_test::collectMessages([&] {
       calculateFixtureCharacterization(oneXStandard(line, c.type), extractionSettings(), result,
@@ -321,6 +321,104 @@ TEST(FixtureCharacterization, OneXHalvesTooShortForTheBandAreRefused) {
       EXPECT_EQ(result.left_fixture_.getNumFreqs(), 0u);
     }
   }
+}
+
+// A half of causal skin loss, k sqrt(f) (1 + j) nepers: 0.35 dB per 400 ps at 10 MHz.
+OneXLine skinLossyLine(double impedance, double delay_s, int count) {
+  OneXLine line;
+  line.spec.impedance = impedance;
+  line.spec.delay_s = delay_s;
+  line.spec.skin_sqrt = 0.35 / 8.686 / std::sqrt(1e7) * delay_s / 400e-12;
+  line.freqs = orim_test::linearFreqs(1e7, 1e7, count);
+  line.half = orim_test::makeLine(line.spec, line.freqs);
+  return line;
+}
+
+TEST(FixtureCharacterization, LossyOneXHalvesWithTheirEchoAreAccepted) {
+  // Where a lossy line has weakened the echo below the step into it, the reflection's phase
+  // stops falling; read over the whole band it told round trips twenty to fifty times the
+  // echo's, and these halves were refused as too short although their echo comes 300 to
+  // 800 ps after the incident pulse.
+  struct Case {
+    double impedance;
+    double delay_s;
+    int points;
+  };
+  const Case cases[] = {{75.0, 400e-12, 4000},
+                        {25.0, 150e-12, 4000},
+                        {100.0, 400e-12, 4000},
+                        {25.0, 250e-12, 1000},
+                        {100.0, 400e-12, 1000}};
+  for (const Case& c : cases) {
+    for (qint32 type : {1, 2, 3}) {
+      SCOPED_TRACE(QString("%1 ohm, %2 ps, %3 GHz, type %4")
+                       .arg(c.impedance)
+                       .arg(c.delay_s * 1e12)
+                       .arg(c.points / 100)
+                       .arg(type)
+                       .toStdString());
+      const OneXLine line = skinLossyLine(c.impedance, c.delay_s, c.points);
+      FixtureCharacterizationResult result;
+      QStringList messages;
+      EXPECT_NO_THROW(messages = orim_test::collectMessages([&] {
+                        calculateFixtureCharacterization(oneXStandard(line, type),
+                                                         extractionSettings(), result, type, true);
+                      }));
+      ASSERT_EQ(result.left_fixture_.getNumFreqs(), line.freqs.size());
+      double impedance = 0.0;
+      for (const QString& text : messages)
+        if (text.startsWith("Impedance is "))
+          impedance = text.mid(13).toDouble();
+      EXPECT_NEAR(impedance, c.impedance, 0.02 * c.impedance);
+      // The half below a fifth of the band, where its echo still leads (the lone standards of
+      // these strongly lossy halves come within 0.07; the de-embedding test holds the DUT).
+      double s21_squared = 0.0;
+      for (pelzo_uint64 p = 0; line.freqs[p] <= 0.2 * line.freqs.back(); ++p)
+        s21_squared =
+            std::max(s21_squared, std::abs(std::pow(result.left_fixture_.getComplex(1, 0, p), 2) -
+                                           std::pow(line.half.getComplex(1, 0, p), 2)));
+      EXPECT_LT(s21_squared, 0.08);
+    }
+  }
+}
+
+TEST(FixtureCharacterization, AnEchoThatItsPhaseDoesNotConfirmIsRefusedAsSuch) {
+  // A "short" whose strongest echo is positive: the most negative sample comes 200 ps after
+  // the incident pulse, while the phase follows the stronger echo at 600 ps. That is no
+  // shorted half, and no half too short for the band either.
+  const std::vector<double> freqs = orim_test::linearFreqs(1e7, 1e7, 1000);
+  const PelzoParameterMatrix standard =
+      orim_test::makeMatrix(2, freqs, [](int r, int c, double f) -> Complex {
+        if (r != c)
+          return 0.0;
+        return 0.7 * std::polar(1.0, -2.0 * kPi * f * 600e-12) -
+               0.3 * std::polar(1.0, -2.0 * kPi * f * 200e-12);
+      });
+  FixtureCharacterizationResult result;
+  try {
+    calculateFixtureCharacterization(standard, extractionSettings(), result, 1, true);
+    ADD_FAILURE() << "not refused";
+  } catch (const std::exception& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The termination's echo in the 1x standard does not match its phase: the echo "
+              "comes 200 ps after the incident pulse, while the reflection's phase tells a round "
+              "trip of 600 ps. Check that the standard is a fixture half terminated in an open "
+              "or a short.");
+  }
+  EXPECT_EQ(result.left_fixture_.getNumFreqs(), 0u);
+}
+
+TEST(FixtureCharacterization, FourPortOneXStandardRenormalisesEachMode) {
+  // Two uncoupled 55 ohm lines: 110 ohm in the differential mode (reference 100 ohm), 27.5 ohm
+  // in the common mode (reference 25 ohm). The step is read against 50 ohm, so the mode's
+  // line impedance is that reading scaled by the mode's reference.
+  const OneXLine line = oneXLine(55.0, 150e-12, 1000);
+  const PelzoParameterMatrix single = oneXStandard(line, 2);
+  const PelzoParameterMatrix standard = orim_test::uncoupledPair(single, single, true);
+  FixtureCharacterizationResult result;
+  calculateFixtureCharacterization(standard, extractionSettings(), result, 2, true);
+  const PelzoParameterMatrix expected = orim_test::uncoupledPair(line.half, line.half, true);
+  EXPECT_LT(largestDifference(result.left_fixture_, expected), 0.03);
 }
 
 TEST(FixtureCharacterization, AnActiveOneXHalfIsReported) {

@@ -180,17 +180,13 @@ TEST(SfdCalculate, TwoXThruRemovesTheFixturesInEveryLayout) {
 TEST(SfdCalculate, OneXStandardsOfShortHalvesRemoveTheFixtures) {
   // 55 ohm halves measured up to 10 GHz: near 2.5 / f_top a lone open or short once gave an
   // active half and a device 12 dB off in |S21|. A 1x standard refers the half's inner port to
-  // the line's own impedance (an open and a short reflect alike in any reference), so the
-  // device comes back referred to 55 ohm at both ports.
+  // the line's own impedance (an open and a short reflect alike in any reference); renormalised
+  // from the estimated impedance, the halves give the device back in 50 ohm, as a 2x-thru does.
   const std::vector<double> freqs = orim_test::linearFreqs(1e7, 1e7, 1000);
   const PelzoParameterMatrix device =
       orim_test::cascade(orim_test::makeLine(line(45.0, 300e-12), freqs),
                          orim_test::makeShuntCapacitor(0.1e-12, 50.0, freqs));
-  PelzoParameterMatrix expected = device;
-  for (int side = 0; side < 2; ++side) {
-    renormalizeFixtureImpedance(expected, 50.0, 55.0);
-    expected = orim_test::reversed(expected);
-  }
+  const PelzoParameterMatrix& expected = device;
   auto standardOf = [&](const PelzoParameterMatrix& half, int type) {
     return orim_test::makeMatrix(2, freqs, [&](int r, int c, double f) -> Complex {
       if (r != c)
@@ -244,6 +240,85 @@ TEST(SfdCalculate, OneXStandardsOfShortHalvesRemoveTheFixtures) {
       EXPECT_LT(worst_db, 0.15);
       for (const QString& text : messages)
         EXPECT_FALSE(text.contains("not passive")) << text.toStdString();
+    }
+  }
+}
+
+TEST(SfdCalculate, OneXStandardsOfSkinLossyHalvesGiveAPassiveDevice) {
+  // Matched 50 ohm halves of causal skin loss, k sqrt(f) (1 + j) nepers (0.35 dB per 400 ps at
+  // 10 MHz, 11 dB at 10 GHz), around a 42 ohm skin-lossy line of 180 ps. A lossy echo trails
+  // off beyond the window in which its sign is turned, and a lone open or short gave a device
+  // of 2.4 to 4.6 dB gain at the lowest points (largest singular value 1.6 to 2.5), without a
+  // word. Where the halves still leave the device active (the 400 ps halves near the top of
+  // the band), that is said.
+  const std::vector<double> freqs = orim_test::linearFreqs(1e7, 1e7, 1000);
+  auto skinLine = [&](double impedance, double delay, double scale) {
+    orim_test::LineSpec spec;
+    spec.impedance = impedance;
+    spec.delay_s = delay;
+    spec.skin_sqrt = scale * 0.35 / 8.686 / std::sqrt(1e7) * delay / 400e-12;
+    return orim_test::makeLine(spec, freqs);
+  };
+  struct Case {
+    double delay_s;
+    double loss_scale;
+    int type;  // 1 open, 2 short, 3 open and short
+    bool active;
+  };
+  const Case cases[] = {{150e-12, 1.0, 1, false}, {150e-12, 1.0, 2, false},
+                        {150e-12, 1.0, 3, false}, {400e-12, 1.0, 1, true},
+                        {400e-12, 1.0, 2, true},  {400e-12, 1.0, 3, false},
+                        {400e-12, 0.3, 1, false}, {400e-12, 0.3, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QString("%1 ps, loss x %2, type %3")
+                     .arg(c.delay_s * 1e12)
+                     .arg(c.loss_scale)
+                     .arg(c.type)
+                     .toStdString());
+    const PelzoParameterMatrix half = skinLine(50.0, c.delay_s, c.loss_scale);
+    const PelzoParameterMatrix device = skinLine(42.0, 180e-12, c.loss_scale);
+    const PelzoParameterMatrix total =
+        orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
+    const PelzoParameterMatrix standard =
+        orim_test::makeMatrix(2, freqs, [&](int r, int col, double f) -> Complex {
+          if (r != col)
+            return 0.0;
+          const Complex load = (c.type == 1 || (c.type == 3 && r == 0)) ? 1.0 : -1.0;
+          const pelzo_uint64 p = static_cast<pelzo_uint64>(std::llround(f / 1e7)) - 1;
+          const Complex t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
+          return half.getComplex(0, 0, p) + t * load / (1.0 - half.getComplex(1, 1, p) * load);
+        });
+    PortNetworkPtr result(new PortNetwork());
+    PortNetworkPtr left(new PortNetwork()), right(new PortNetwork());
+    const QStringList messages = orim_test::collectMessages([&] {
+      sfdCalculate(network(standard, 1), network(total, 1), result, left, right, false, false,
+                   c.type);
+    });
+    const PelzoParameterMatrix& x = result->getMatrix();
+    ASSERT_EQ(x.getNumFreqs(), freqs.size());
+    double low_db = 0.0, worst_db = 0.0, largest = 0.0;
+    for (pelzo_uint64 p = 0; p < freqs.size(); ++p) {
+      const double db = std::abs(20.0 * std::log10(std::abs(x.getComplex(1, 0, p)) /
+                                                   std::abs(device.getComplex(1, 0, p))));
+      if (freqs[p] <= 1e8)
+        low_db = std::max(low_db, db);
+      if (freqs[p] <= 8e9)
+        worst_db = std::max(worst_db, db);
+      const Complex a = x.getComplex(0, 0, p), b = x.getComplex(0, 1, p);
+      const Complex d = x.getComplex(1, 0, p), e = x.getComplex(1, 1, p);
+      const double trace = std::norm(a) + std::norm(b) + std::norm(d) + std::norm(e);
+      const double det = std::norm(a * e - b * d);
+      largest = std::max(
+          largest, std::sqrt(trace / 2.0 + std::sqrt(std::max(trace * trace / 4.0 - det, 0.0))));
+    }
+    EXPECT_LT(low_db, 0.05);
+    bool warned = false;
+    for (const QString& text : messages)
+      warned |= text.startsWith("The de-embedded DUT is not passive: largest singular value ");
+    EXPECT_EQ(warned, c.active) << messages.join("\n").toStdString();
+    if (!c.active) {
+      EXPECT_LT(worst_db, 1.0);
+      EXPECT_LT(largest, 1.0);
     }
   }
 }
