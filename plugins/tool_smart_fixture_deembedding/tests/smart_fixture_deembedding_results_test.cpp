@@ -122,6 +122,78 @@ TEST_F(SfdResultsTest, TheExampleFilesGiveTheDeviceLine) {
   EXPECT_LT(worst, 0.03);
 }
 
+// A 1x standard on the Load Thru page, typed there as a user does: skin-lossy halves
+// (k sqrt(f) (1 + j) nepers, 0.35 dB per 400 ps at 10 MHz) around a 42 ohm line of 180 ps of
+// the same loss, up to 10 GHz; through the extraction to the result.
+class SfdOneXResultsTest : public SfdResultsTest {
+ protected:
+  static PelzoParameterMatrix skinLine(double impedance, double delay) {
+    orim_test::LineSpec spec;
+    spec.impedance = impedance;
+    spec.delay_s = delay;
+    spec.skin_sqrt = 0.35 / 8.686 / std::sqrt(1e7) * delay / 400e-12;
+    return orim_test::makeLine(spec, orim_test::linearFreqs(1e7, 1e7, 1000));
+  }
+  // The open at port 1, and for the open-and-short type the short at port 2.
+  static PelzoParameterMatrix standardOf(const PelzoParameterMatrix& half, qint32 type) {
+    return orim_test::makeMatrix(2, half.getFreqValues(0), [&](int r, int c, double f) {
+      if (r != c)
+        return std::complex<double>(0.0);
+      const double load = (type == Core::SmartFixture1xOpen || r == 0) ? 1.0 : -1.0;
+      const pelzo_uint64 p = static_cast<pelzo_uint64>(std::llround(f / 1e7)) - 1;
+      const std::complex<double> t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
+      return half.getComplex(0, 0, p) + t * load / (1.0 - half.getComplex(1, 1, p) * load);
+    });
+  }
+  // The result of the wizard for the half, the device and the standard's type.
+  PortNetworkPtr deembed(const PelzoParameterMatrix& half, const PelzoParameterMatrix& device,
+                         qint32 type) {
+    const PelzoParameterMatrix total =
+        orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
+    loadThrus(total, {{"A", standardOf(half, type)}}, "meas.s2p");
+    QAbstractItemModel* model = ui()->thru_table->model();
+    model->setData(model->index(0, 1), type, Qt::UserRole);
+    EXPECT_EQ(tool_->fixtures2x()[0].fixture_type_, type);
+    if (!extract(2))
+      return {};
+    ui()->next_page_button->click();
+    ui()->deembedding_fixture_autocorrection->setChecked(false);
+    ui()->next_page_button->click();
+    if (!waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000))
+      return {};
+    settle();
+    return tool_->resultPnInfo().getBlock();
+  }
+};
+
+TEST_F(SfdOneXResultsTest, ALoneOpenThatLeavesTheDeviceActiveIsSaid) {
+  ASSERT_TRUE(startSolver());
+  const PortNetworkPtr result =
+      deembed(skinLine(50.0, 400e-12), skinLine(42.0, 180e-12), Core::SmartFixture1xOpen);
+  ASSERT_TRUE(result) << outputs_.join("\n").toStdString();
+  EXPECT_TRUE(
+      outputs_.join("\n").contains("The de-embedded DUT is not passive: largest singular value "))
+      << outputs_.join("\n").toStdString();
+}
+
+TEST_F(SfdOneXResultsTest, AnOpenAndShortOfA75OhmLineGiveTheDeviceIn50Ohm) {
+  // The halves' inner port was referred to the line, and the device with it: 0.3 off.
+  ASSERT_TRUE(startSolver());
+  const PelzoParameterMatrix device = skinLine(42.0, 180e-12);
+  const PortNetworkPtr result =
+      deembed(skinLine(75.0, 150e-12), device, Core::SmartFixture1xShortOpen);
+  ASSERT_TRUE(result) << outputs_.join("\n").toStdString();
+  const PelzoParameterMatrix& m = result->getMatrix();
+  ASSERT_EQ(m.getNumFreqs(), device.getNumFreqs());
+  double worst = 0.0;
+  for (pelzo_uint64 p = 0; p < m.getNumFreqs() && device.getFreq(p, 0) <= 8e9; ++p)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c)
+        worst = std::max(worst, std::abs(m.getComplex(r, c, p) - device.getComplex(r, c, p)));
+  EXPECT_LT(worst, 0.04);
+  EXPECT_FALSE(outputs_.join("\n").contains("not passive")) << outputs_.join("\n").toStdString();
+}
+
 TEST_F(SfdResultsTest, AFailedDeembeddingChangesNothing) {
   ASSERT_TRUE(startSolver());
   ASSERT_NO_FATAL_FAILURE(toDefineDeembedding());
