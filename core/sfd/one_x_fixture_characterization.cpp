@@ -110,17 +110,62 @@ void refuseUnfitHalf(int incident, int echo, int trip, double sigma_samples, dou
 // and so the opposite termination (for either load: the relation holds for L = 1 and -1
 // alike). It takes over from the turned echoes at DC and hands back to them along a raised
 // cosine by `crossover_hz`.
+struct StepReading {
+  Complex beta;    // e11 = beta t
+  Complex t_load;  // t times the load
+};
+
+StepReading readFromStep(Complex measured, Complex e00) {
+  const Complex beta = -std::conj(e00) / (1.0 - std::norm(e00));
+  const Complex d = measured - e00;
+  return {beta, d / (1.0 + beta * d)};
+}
+
 void blendLowBandTermination(const std::vector<Complex>& measured, const std::vector<Complex>& e00,
                              const std::vector<double>& grid, double crossover_hz,
                              std::vector<Complex>& made) {
   for (size_t k = 0; k < grid.size() && grid[k] < crossover_hz; ++k) {
-    const Complex beta = -std::conj(e00[k]) / (1.0 - std::norm(e00[k]));  // e11 = beta t
-    const Complex d = measured[k] - e00[k];
-    const Complex t_load = d / (1.0 + beta * d);  // t times the load
-    const Complex opposite = e00[k] - t_load / (1.0 + beta * t_load);
+    const StepReading step = readFromStep(measured[k], e00[k]);
+    const Complex opposite = e00[k] - step.t_load / (1.0 + step.beta * step.t_load);
     const double w = 0.5 * (1.0 + std::cos(M_PI * grid[k] / crossover_hz));
     made[k] = w * opposite + (1.0 - w) * made[k];
   }
+}
+
+// Above the low band the termination comes from the turned echoes alone. Where the half's
+// transmission from those differs from the one that the step into the line tells (the relation
+// of blendLowBandTermination), a lone standard cannot settle the half: on a uniform line the
+// difference is the error of the turned echoes, whose lossy tails reach into the next window,
+// and the DUT's insertion loss is off by about as much. Said above 1 dB, up to `top_hz`.
+void warnIfTransmissionUncertain(const std::vector<Complex>& measured,
+                                 const std::vector<Complex>& made, const std::vector<Complex>& e00,
+                                 bool open, const std::vector<double>& grid, double from_hz,
+                                 double top_hz) {
+  double worst_db = 0.0;
+  double at_hz = 0.0;
+  for (size_t k = 1; k < grid.size() && grid[k] <= top_hz; ++k) {
+    if (grid[k] <= from_hz)
+      continue;
+    const Complex o = open ? measured[k] : made[k];
+    const Complex sh = open ? made[k] : measured[k];
+    const Complex e11 = (2.0 * e00[k] - sh - o) / (sh - o);
+    const Complex from_echoes = (e00[k] - sh) * (1.0 + e11);
+    const Complex from_step = readFromStep(measured[k], e00[k]).t_load * (open ? 1.0 : -1.0);
+    const double db = std::abs(20.0 * std::log10(std::abs(from_echoes / from_step)));
+    if (std::isfinite(db) && db > worst_db) {
+      worst_db = db;
+      at_hz = grid[k];
+    }
+  }
+  if (worst_db > 1.0)
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("The fixture half from the lone 1x standard is uncertain: its "
+                         "transmission read from the turned echoes and from the step into the "
+                         "line differ by %1 dB at %2 GHz, and a DUT de-embedded with it may be "
+                         "off by about as much there. A short and an open measured together "
+                         "characterize the fixture more firmly.")
+                          .arg(QString::number(worst_db, 'f', 1))
+                          .arg(QString::number(at_hz * 1e-9, 'g', 6)));
 }
 
 // The largest singular value of any point of an n-port, and the first frequency that has it.
@@ -321,6 +366,10 @@ void calculate1xFixtureCharacterization(
   // mismatched line is no negated open); the low band of a lone standard is mended instead.
   if (!open)
     std::swap(big_u, gm);
+  if (!short_open)
+    if (!short_open)
+      warnIfTransmissionUncertain(open ? gm : big_u, open ? big_u : gm, big_q, open, grid,
+                                  1.0 / (trip * dt), 0.8 * f_top);
   if (!short_open)
     blendLowBandTermination(open ? gm : big_u, big_q, grid, 1.0 / (trip * dt), open ? big_u : gm);
   const std::vector<Complex>& open_reflection = gm;

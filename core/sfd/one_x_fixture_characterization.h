@@ -23,9 +23,11 @@ namespace Core {
 // `used_impedance` otherwise. The response source, ideal-line and run
 // arguments have no effect (the argument list is that of the 2x-thru route).
 // An echo that cannot be found, a half too short for the standard's band (its
-// echo not apart from the incident pulse), or non-finite fixture values are
-// refused before the result is written; a half that comes out active is
-// written with a warning.
+// echo not apart from the incident pulse), an echo that the reflection's phase
+// does not confirm, a line impedance that cannot be estimated, or non-finite
+// fixture values are refused before the result is written; a half that comes
+// out active, or whose lone standard leaves its transmission uncertain by more
+// than 1 dB, is written with a warning.
 void calculate1xFixtureCharacterization(PelzoParameterMatrix& standard,
                                         const ImpedanceValue& used_impedance,
                                         const ImpedanceValue& reference_impedance,

@@ -274,7 +274,8 @@ TEST(FixtureCharacterization, OneXStandardsOfAKnownHalf) {
         impedance = text.mid(13).trimmed().toDouble();
     EXPECT_NEAR(impedance, c.impedance, 0.05 * c.impedance);
     for (const QString& text : messages)
-      EXPECT_FALSE(text.contains("not passive")) << text.toStdString();
+      EXPECT_FALSE(text.contains("not passive") || text.contains("uncertain"))
+          << text.toStdString();
   }
   EXPECT_NEAR(oneXPulseSigma(6e9), 33.3e-12, 1e-15);
   EXPECT_NEAR(oneXPulseSigma(10e9), 28.6e-12, 0.05e-12);

@@ -239,7 +239,8 @@ TEST(SfdCalculate, OneXStandardsOfShortHalvesRemoveTheFixtures) {
                                                  std::abs(expected.getComplex(1, 0, p)))));
       EXPECT_LT(worst_db, 0.15);
       for (const QString& text : messages)
-        EXPECT_FALSE(text.contains("not passive")) << text.toStdString();
+        EXPECT_FALSE(text.contains("not passive") || text.contains("uncertain"))
+            << text.toStdString();
     }
   }
 }
@@ -250,7 +251,8 @@ TEST(SfdCalculate, OneXStandardsOfSkinLossyHalvesGiveAPassiveDevice) {
   // off beyond the window in which its sign is turned, and a lone open or short gave a device
   // of 2.4 to 4.6 dB gain at the lowest points (largest singular value 1.6 to 2.5), without a
   // word. Where the halves still leave the device active (the 400 ps halves near the top of
-  // the band), that is said.
+  // the band), or where the lone standard's two readings of a half's transmission part by more
+  // than 1 dB (the 250 ps halves, whose device is 1.7 dB off at 7.5 GHz), that is said.
   const std::vector<double> freqs = orim_test::linearFreqs(1e7, 1e7, 1000);
   auto skinLine = [&](double impedance, double delay, double scale) {
     orim_test::LineSpec spec;
@@ -262,13 +264,15 @@ TEST(SfdCalculate, OneXStandardsOfSkinLossyHalvesGiveAPassiveDevice) {
   struct Case {
     double delay_s;
     double loss_scale;
-    int type;  // 1 open, 2 short, 3 open and short
-    bool active;
+    int type;        // 1 open, 2 short, 3 open and short
+    bool active;     // the device comes out active: said
+    bool uncertain;  // the lone standard's readings of the half differ by more than 1 dB: said
   };
-  const Case cases[] = {{150e-12, 1.0, 1, false}, {150e-12, 1.0, 2, false},
-                        {150e-12, 1.0, 3, false}, {400e-12, 1.0, 1, true},
-                        {400e-12, 1.0, 2, true},  {400e-12, 1.0, 3, false},
-                        {400e-12, 0.3, 1, false}, {400e-12, 0.3, 2, false}};
+  const Case cases[] = {{150e-12, 1.0, 1, false, false}, {150e-12, 1.0, 2, false, false},
+                        {150e-12, 1.0, 3, false, false}, {250e-12, 1.0, 1, false, true},
+                        {400e-12, 1.0, 1, true, true},   {400e-12, 1.0, 2, true, true},
+                        {400e-12, 1.0, 3, false, false}, {400e-12, 0.3, 1, false, false},
+                        {400e-12, 0.3, 2, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(QString("%1 ps, loss x %2, type %3")
                      .arg(c.delay_s * 1e12)
@@ -312,11 +316,16 @@ TEST(SfdCalculate, OneXStandardsOfSkinLossyHalvesGiveAPassiveDevice) {
           largest, std::sqrt(trace / 2.0 + std::sqrt(std::max(trace * trace / 4.0 - det, 0.0))));
     }
     EXPECT_LT(low_db, 0.05);
-    bool warned = false;
-    for (const QString& text : messages)
-      warned |= text.startsWith("The de-embedded DUT is not passive: largest singular value ");
-    EXPECT_EQ(warned, c.active) << messages.join("\n").toStdString();
-    if (!c.active) {
+    bool active = false, uncertain = false;
+    for (const QString& text : messages) {
+      active |= text.startsWith("The de-embedded DUT is not passive: largest singular value ");
+      uncertain |= text.startsWith(
+          "The fixture half from the lone 1x standard is uncertain: its transmission read from "
+          "the turned echoes and from the step into the line differ by ");
+    }
+    EXPECT_EQ(active, c.active) << messages.join("\n").toStdString();
+    EXPECT_EQ(uncertain, c.uncertain) << messages.join("\n").toStdString();
+    if (!c.active && !c.uncertain) {
       EXPECT_LT(worst_db, 1.0);
       EXPECT_LT(largest, 1.0);
     }
