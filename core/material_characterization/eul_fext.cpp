@@ -148,7 +148,7 @@ void EulFextSettings::unserialize(QXmlStreamReader& xml) {
   eulLength_ = readLength(a, QStringLiteral("eulLength"), LengthIn);
   eulRiseTime_ = readTime(a, QStringLiteral("eulRiseTime"), TimePs);
   eulWindowWidth_ = readTime(a, QStringLiteral("eulWindowWidth"), TimeNs);
-  refuseNumbersNotFinite(
+  refuseNumbersNotValid(
       xml, a,
       {"thruDutLength", "thruTraceLongWidth", "thruTraceShortWidth", "thruTraceSpacing",
        "eulTraceLongWidth", "eulTraceShortWidth", "eulTraceSpacing", "eulPpSpacing",

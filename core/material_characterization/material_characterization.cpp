@@ -159,10 +159,10 @@ void MaterialCharacterizationSettings::unserialize(QXmlStreamReader& xml) {
   belowHeight_ = readLength(a, QStringLiteral("belowHeight"), LengthMil);
   copperConductivity_ =
       has("copperConductivity") ? readNumber(a, QStringLiteral("copperConductivity")) : 5.8e7;
-  refuseNumbersNotFinite(xml, a,
-                         {"truncationFreq", "dutLength", "traceWidth", "etchFactor",
-                          "traceLongWidth", "traceShortWidth", "traceThickness", "traceSpacing",
-                          "aboveHeight", "belowHeight", "copperConductivity"});
+  refuseNumbersNotValid(xml, a,
+                        {"truncationFreq", "dutLength", "traceWidth", "etchFactor",
+                         "traceLongWidth", "traceShortWidth", "traceThickness", "traceSpacing",
+                         "aboveHeight", "belowHeight", "copperConductivity"});
   xml.skipCurrentElement();
 }
 

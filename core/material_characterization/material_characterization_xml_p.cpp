@@ -14,6 +14,10 @@ namespace MaterialXml {
 
 namespace {
 
+QString tr(const char* text) {
+  return QCoreApplication::translate("Core::MaterialCharacterization", text);
+}
+
 QString unitName(const QString& name) {
   return name + QStringLiteral("Unit");
 }
@@ -74,15 +78,22 @@ FrequencyValue readFrequency(const QXmlStreamAttributes& attributes, const QStri
           static_cast<FrequencyUnit>(readUnit<Frequency>(attributes, name, default_unit))};
 }
 
-void refuseNumbersNotFinite(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
-                            std::initializer_list<const char*> names) {
+void refuseNumbersNotValid(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
+                           std::initializer_list<const char*> names) {
   for (const char* name : names) {
     const QString attribute = QLatin1String(name);
-    if (!attributes.hasAttribute(attribute) || std::isfinite(readNumber(attributes, attribute)))
+    if (!attributes.hasAttribute(attribute))
       continue;
-    xml.raiseError(QCoreApplication::translate("Core::MaterialCharacterization",
-                                               "\"%1\" holds \"%2\", which is not a finite number.")
-                       .arg(attribute, attributes.value(attribute).toString()));
+    const QString text = attributes.value(attribute).toString();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok && std::isfinite(value))
+      continue;
+    // A number too large for a double fails the conversion too, but reads as infinite.
+    xml.raiseError((ok || std::isinf(value)
+                        ? tr("\"%1\" holds \"%2\", which is not a finite number.")
+                        : tr("\"%1\" holds \"%2\", which is not a number."))
+                       .arg(attribute, text));
     return;
   }
 }

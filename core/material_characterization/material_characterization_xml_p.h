@@ -2,8 +2,9 @@
 // The attribute forms both material settings elements share: booleans as 1 or 0, numbers in
 // their round-trip text, a length or time as its number under the name and its unit's storable
 // name under the name followed by "Unit". The readers never fail: a missing or malformed number
-// reads 0, a boolean is true only for a nonzero integer, and an unknown unit (compared exactly,
-// case-sensitively) gives the caller's default unit with the number kept as written.
+// reads 0 (refuseNumbersNotValid then refuses the malformed ones), a boolean is true only for a
+// nonzero integer, and an unknown unit (compared exactly, case-sensitively) gives the caller's
+// default unit with the number kept as written.
 
 #include "libraries/support/units.h"
 
@@ -33,11 +34,14 @@ TimeValue readTime(const QXmlStreamAttributes& attributes, const QString& name,
 FrequencyValue readFrequency(const QXmlStreamAttributes& attributes, const QString& name,
                              FrequencyUnit default_unit);
 
-// A number that reads as not finite ("nan", "inf", or too large for a double) is no setting:
-// raises the reader's error naming the first such attribute of `names` ("\"dutLength\" holds
-// \"nan\", which is not a finite number."), so that loading the file fails.
-void refuseNumbersNotFinite(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
-                            std::initializer_list<const char*> names);
+// A number attribute that is present but is no finite number is no setting: a text that does
+// not read as a number in the C locale ("3,5", "0x10", "1e", "Infinity", an empty text) or one
+// that reads as not finite ("nan", "inf", or too large for a double). Raises the reader's error
+// naming the first such attribute of `names` ("\"traceThickness\" holds \"3,5\", which is not a
+// number."), so that loading the file fails and the settings stay as they were. An absent
+// attribute is left to the reader's own default.
+void refuseNumbersNotValid(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
+                           std::initializer_list<const char*> names);
 
 }  // namespace MaterialXml
 }  // namespace Core

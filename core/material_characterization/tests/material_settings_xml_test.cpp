@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -226,43 +227,68 @@ TEST_F(MaterialSettingsFiles, SaveAndLoad) {
   EXPECT_FALSE(QDir(dir_.filePath("no")).exists());
 }
 
-// A number that reads "nan" or "inf" is no setting: the load fails naming it and keeps the
-// record as it was.
+// A number attribute that holds no finite number is no setting: the load fails naming it and
+// keeps the record as it was, instead of reading the text as 0.
 TEST_F(MaterialSettingsFiles, NumbersThatAreNotFiniteAreRefused) {
+  const QString not_a_number = QStringLiteral("which is not a number.");
+  const QString not_finite = QStringLiteral("which is not a finite number.");
   const struct {
     const char* attribute;
     const char* text;
-  } eul_cases[] = {
-      {"prepregHeight", "inf"}, {"eulRiseTime", "nan"}, {"copperConductivity", "-inf"}};
-  for (const auto& c : eul_cases) {
-    const QByteArray body = QByteArray(
-                                "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoEulFextSettings>\n"
-                                "<eulFextSettings eulLength=\"3\" ") +
-                            c.attribute + "=\"" + c.text + "\"/>\n";
-    EulFextSettings kept;
-    kept.eulLength_ = {7.0, LengthMm};
-    const EulFextSettings before = kept;
-    EXPECT_EQ(Core::loadEulFextSettingsFile(kept, write("eul.xml", body)),
-              QString("Cannot load file: \"%1\" holds \"%2\", which is not a finite number.")
-                  .arg(c.attribute, c.text));
-    EXPECT_EQ(kept, before) << c.attribute;
-  }
-  const struct {
-    const char* attribute;
-    const char* text;
-  } mc_cases[] = {{"dutLength", "nan"}, {"truncationFreq", "inf"}, {"traceWidth", "NaN"}};
-  for (const auto& c : mc_cases) {
-    const QByteArray body =
+    const QString& problem;
+  } cases[] = {
+      {"traceThickness", "3,5", not_a_number},      {"traceThickness", "Infinity", not_a_number},
+      {"coreHeight", "+nan", not_a_number},         {"eulLength", "x", not_a_number},
+      {"copperConductivity", "0x10", not_a_number}, {"eulRiseTime", "1e", not_a_number},
+      {"eulWindowWidth", "3abc", not_a_number},     {"thruDutLength", "", not_a_number},
+      {"prepregHeight", "inf", not_finite},         {"eulRiseTime", "nan", not_finite},
+      {"copperConductivity", "-inf", not_finite},   {"eulPpSpacing", "1e999", not_finite},
+  };
+  for (const auto& c : cases) {
+    const QString expected =
+        QString("Cannot load file: \"%1\" holds \"%2\", %3").arg(c.attribute, c.text, c.problem);
+    const QByteArray eul_body = QByteArray(
+                                    "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoEulFextSettings>\n"
+                                    "<eulFextSettings eulIsDifferential=\"0\" ") +
+                                c.attribute + "=\"" + c.text + "\"/>\n";
+    EulFextSettings eul;
+    eul.traceThickness_ = {1.5, LengthMil};
+    eul.eulLength_ = {7.0, LengthMm};
+    const EulFextSettings eul_before = eul;
+    EXPECT_EQ(Core::loadEulFextSettingsFile(eul, write("eul.xml", eul_body)).toStdString(),
+              expected.toStdString());
+    EXPECT_EQ(eul, eul_before) << c.attribute << " " << c.text;
+
+    // The same number texts under the attributes of the other settings file.
+    const char* mc_attribute = std::strcmp(c.attribute, "traceThickness") == 0 ||
+                                       std::strcmp(c.attribute, "copperConductivity") == 0
+                                   ? c.attribute
+                                   : "traceWidth";
+    const QByteArray mc_body =
         QByteArray(
             "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoMaterialCharacterizationSettings>\n"
-            "<materialCharacterizationSettings ") +
-        c.attribute + "=\"" + c.text + "\"/>\n";
-    MaterialCharacterizationSettings kept;
-    EXPECT_EQ(Core::loadMaterialCharacterizationSettingsFile(kept, write("mc.xml", body)),
-              QString("Cannot load file: \"%1\" holds \"%2\", which is not a finite number.")
-                  .arg(c.attribute, c.text));
-    EXPECT_EQ(kept, MaterialCharacterizationSettings()) << c.attribute;
+            "<materialCharacterizationSettings dutLength=\"4\" ") +
+        mc_attribute + "=\"" + c.text + "\"/>\n";
+    MaterialCharacterizationSettings mc;
+    mc.traceThickness_ = {1.5, LengthMil};
+    const MaterialCharacterizationSettings mc_before = mc;
+    EXPECT_EQ(
+        Core::loadMaterialCharacterizationSettingsFile(mc, write("mc.xml", mc_body)).toStdString(),
+        QString("Cannot load file: \"%1\" holds \"%2\", %3")
+            .arg(mc_attribute, c.text, c.problem)
+            .toStdString());
+    EXPECT_EQ(mc, mc_before) << mc_attribute << " " << c.text;
   }
+  // Numbers in every form a C-locale reader takes still load; white space around them is no
+  // fault.
+  const QByteArray good =
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoEulFextSettings>\n"
+      "<eulFextSettings traceThickness=\" 2.5e-1 \" eulLength=\"+3\" prepregHeight=\".5\"/>\n";
+  EulFextSettings eul;
+  ASSERT_EQ(Core::loadEulFextSettingsFile(eul, write("good.xml", good)), QString());
+  EXPECT_EQ(eul.traceThickness_.value, 0.25);
+  EXPECT_EQ(eul.eulLength_.value, 3.0);
+  EXPECT_EQ(eul.prepregHeight_.value, 0.5);
 }
 
 TEST_F(MaterialSettingsFiles, Refusals) {
