@@ -1,6 +1,7 @@
 #include "platform/error_report.h"
 
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -15,7 +16,9 @@ ErrorReportingFunction& installedFunction() {
 }
 
 void appendMessages(const std::exception& exception, std::string& out) {
-  const char* text = exception.what();
+  // A failed allocation's own text ("std::bad_alloc") names the library, not what happened.
+  const char* text = dynamic_cast<const std::bad_alloc*>(&exception) != nullptr ? "Out of memory."
+                                                                                : exception.what();
   if (text != nullptr && *text != '\0') {
     if (!out.empty())
       out += ": ";

@@ -20,5 +20,6 @@ ErrorReportingFunction eSetReportingFunction(ErrorReportingFunction function);
 
 // The message text of an exception. Exceptions nested with
 // std::throw_with_nested keep their causes: the messages of the whole chain
-// are joined, outermost first, with ": " between them.
+// are joined, outermost first, with ": " between them. A failed allocation
+// (std::bad_alloc) reads "Out of memory.".
 std::string getExceptionMessages(const std::exception& exception);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 #include <vector>
 
@@ -168,6 +169,18 @@ TEST(ExceptionMessages, NestedCausesAreKept) {
   } catch (const std::exception& error) {
     EXPECT_EQ(getExceptionMessages(error),
               "Error setting TDR/TDT settings, empty settings passed.: file truncated");
+  }
+  // A failed allocation under a wrap message reads in words, not as the library's type name.
+  try {
+    try {
+      throw std::bad_alloc();
+    } catch (...) {
+      std::throw_with_nested(EWrapperMessageError(
+          QStringLiteral("Error calculating fixture deembedding."), "f", "x", 1));
+    }
+  } catch (const std::exception& error) {
+    EXPECT_EQ(getExceptionMessages(error),
+              "Error calculating fixture deembedding.: Out of memory.");
   }
 }
 
