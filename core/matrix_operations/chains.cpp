@@ -21,6 +21,14 @@ void alignMatricesForCascading(std::vector<const PelzoParameterMatrix*> matrices
   QVector<double> grid_values;
   ParameterMatrixExt::getFittedFrequencies(matrices, start, stop, step, grid_values);
   const std::vector<double> grid(grid_values.begin(), grid_values.end());
+  // Networks whose ranges barely overlap leave too few points to interpolate onto.
+  if (grid.size() < 3)
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("The networks share %1 frequency points from %2 to %3 Hz; at least 3 are "
+                     "needed to bring them onto one grid.")
+            .arg(grid.size())
+            .arg(start)
+            .arg(stop));
   for (size_t i = 0; i < count; ++i) {
     aligned[i] = *matrices[i];
     aligned[i].convertPortDefinitionType(PortDefinitionSingleEnded, {});

@@ -167,12 +167,27 @@ void setTwoPortBlock(PelzoParameterMatrix& matrix, std::vector<double>& re,
 
 }  // namespace
 
+void sfdCheckTotalFit(const PelzoParameterMatrix& total) {
+  if (total.getNumFreqs() < 3)
+    refuse(trSfd("The total structure has %1 frequency points; at least 3 are needed.")
+               .arg(total.getNumFreqs()),
+           "Core::sfdDeembed", __LINE__);
+}
+
 void sfdCheckSettingsFit(const SmartFixtureDeembeddingSettings& settings, int total_ports) {
   const char* function = "Core::sfdDeembed";
   const QVector<SmartFixture>& fixtures = settings.fixtures_;
-  for (int i = 0; i < fixtures.size(); ++i)
+  for (int i = 0; i < fixtures.size(); ++i) {
     if (!fixtures[i].getBlock())
       refuse(trSfd("Fixture %1 has no block.").arg(i), function, __LINE__);
+    // Every block is resampled onto the common grid, which needs three points to interpolate.
+    const size_t points = fixtures[i].getBlock()->getMatrix().getNumFreqs();
+    if (points < 3)
+      refuse(trSfd("The block of fixture %1 has %2 frequency points; at least 3 are needed.")
+                 .arg(i)
+                 .arg(points),
+             function, __LINE__);
+  }
   int block_ports = 0;
   for (int i = 0; i < fixtures.size(); ++i) {
     const int ports = fixtures[i].getBlock()->getNumPorts();
@@ -323,6 +338,7 @@ void sfdCascadeFixtureBlocks(QVector<SmartFixture> fixtures,
 void sfdDeembed(const PelzoParameterMatrix& total, SmartFixtureDeembeddingSettings& settings,
                 PortNetworkPtr& result) {
   const int n = total.getNumPorts();
+  sfdCheckTotalFit(total);
   sfdCheckSettingsFit(settings, n);
   QVector<SmartFixture> fixtures = settings.fixtures_;
   PelzoParameterMatrix u;

@@ -65,9 +65,14 @@ void sfdCheckRemoveDCModes(const PortNetworkPtr& block, bool port_order_odd_even
 SmartFixture sfdMakeShortOpenFixture(const SmartFixture& short_fixture,
                                      const SmartFixture& open_fixture);
 
+// Refuses (ERuntimeError) a total structure of fewer than 3 frequency points:
+// the fixtures are resampled onto its points.
+void sfdCheckTotalFit(const PelzoParameterMatrix& total);
+
 // Refuses (ERuntimeError) port infos and fixtures that do not fit a total of
-// `total_ports` ports: unknown fixture indices, fixtures without a block or
-// of different port counts, ports outside the total, other layouts.
+// `total_ports` ports: unknown fixture indices, fixtures without a block, of
+// fewer than 3 frequency points or of different port counts, ports outside
+// the total, other layouts.
 void sfdCheckSettingsFit(const SmartFixtureDeembeddingSettings& settings, int total_ports);
 
 }  // namespace Core

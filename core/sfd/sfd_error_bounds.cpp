@@ -74,10 +74,74 @@ struct BoundForm {
   double driftPassCap() const { return modal ? kNoCap : 20.0; }
 };
 
+// The error values of one bound request, as the workers take them.
+struct BoundErrors {
+  double tier1_constant_db = 0.0;
+  double tier1_db_per_ghz = 0.0;
+  double tier2_reflection = 0.0;
+  double drift_mhz = 0.0;
+};
+
+// The largest error factor the cases vary a reflection by: tier 2 at most 1000 times the
+// reflection, tier 1 at most 60 dB (10^(60/20) - 1 = 999). Far beyond any instrument or
+// manufacturing error, and small enough that the derived fixture terms stay finite numbers.
+constexpr double kLargestTier2Error = 1000.0;
+constexpr double kLargestTier1Db = 60.0;
+
+// Refuses error values the cases cannot use, naming the setting: not finite, or so large that
+// the varied fixtures would be no numbers. The tier-1 error is linear in the frequency, so its
+// largest value over the total's points is at the first or the last of them.
+void checkBoundErrors(const BoundErrors& errors, const PelzoParameterMatrix& total,
+                      const char* function) {
+  if (!std::isfinite(errors.tier1_constant_db))
+    refuse(trSfd("The tier-1 constant error of the error bounds must be a finite number of dB, "
+                 "not %1.")
+               .arg(errors.tier1_constant_db),
+           function, __LINE__);
+  if (!std::isfinite(errors.tier1_db_per_ghz))
+    refuse(trSfd("The tier-1 frequency-dependent error of the error bounds must be a finite "
+                 "number of dB/GHz, not %1.")
+               .arg(errors.tier1_db_per_ghz),
+           function, __LINE__);
+  const size_t points = total.getNumFreqs();
+  for (const size_t k : {size_t(0), points - 1}) {
+    if (points == 0)
+      break;
+    const double ghz = total.getFreq(k, FrequencyGHz);
+    const double db = errors.tier1_constant_db + errors.tier1_db_per_ghz * ghz;
+    if (!(db <= kLargestTier1Db))
+      refuse(trSfd("The tier-1 error of the error bounds (%1 dB and %2 dB/GHz) reaches %3 dB at "
+                   "%4 GHz; it must stay at or below %5 dB.")
+                 .arg(errors.tier1_constant_db)
+                 .arg(errors.tier1_db_per_ghz)
+                 .arg(db)
+                 .arg(ghz)
+                 .arg(kLargestTier1Db),
+             function, __LINE__);
+  }
+  // A negative reflection error asks for the computed one; NaN is no request at all.
+  if (std::isnan(errors.tier2_reflection) || !(errors.tier2_reflection <= kLargestTier2Error))
+    refuse(trSfd("The tier-2 reflection error of the error bounds must be a number up to %1 "
+                 "(a negative one asks for the computed error), not %2.")
+               .arg(kLargestTier2Error)
+               .arg(errors.tier2_reflection),
+           function, __LINE__);
+  if (!(errors.drift_mhz >= 0.0))
+    refuse(trSfd("The frequency drift of the error bounds must be 0 MHz or more, not %1 MHz.")
+               .arg(errors.drift_mhz),
+           function, __LINE__);
+  if (std::isinf(errors.drift_mhz))
+    refuse(trSfd("The frequency drift of the error bounds must be a finite number of MHz, not %1 "
+                 "MHz.")
+               .arg(errors.drift_mhz),
+           function, __LINE__);
+}
+
 // Refuses a request the bounds cannot serve, before anything changes.
-void checkBoundRequest(const SmartFixtureDeembeddingSettings& settings, int total_ports,
-                       const QVector<qint32>& sources, double drift_mhz, int fixture_ports,
-                       const char* function) {
+void checkBoundRequest(const SmartFixtureDeembeddingSettings& settings,
+                       const PelzoParameterMatrix& total, const QVector<qint32>& sources,
+                       const BoundErrors& errors, int fixture_ports, const char* function) {
+  const int total_ports = total.getNumPorts();
   const QVector<SmartFixture>& fixtures = settings.fixtures_;
   if (fixtures.isEmpty())
     refuse(trSfd("Error bounds need at least one fixture."), function, __LINE__);
@@ -98,10 +162,7 @@ void checkBoundRequest(const SmartFixtureDeembeddingSettings& settings, int tota
                  .arg(sources[i])
                  .arg(fixtures.size()),
              function, __LINE__);
-  if (!(drift_mhz >= 0.0))
-    refuse(trSfd("The frequency drift of the error bounds must be 0 MHz or more, not %1 MHz.")
-               .arg(drift_mhz),
-           function, __LINE__);
+  checkBoundErrors(errors, total, function);
 }
 
 bool sameFrequencies(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
@@ -433,7 +494,9 @@ void errorBounds(const PelzoParameterMatrix& total, const SmartFixtureDeembeddin
   const int n = total.getNumPorts();
   if (sources.isEmpty())
     sources = {0};
-  checkBoundRequest(settings, n, sources, drift_mhz, form.ports(), form.function);
+  checkBoundRequest(settings, total, sources,
+                    {tier1_constant_db, tier1_db_per_ghz, tier2_reflection_error, drift_mhz},
+                    form.ports(), form.function);
   const QVector<SmartTotalStructurePortInfo>& infos = settings.port_infos_;
 
   // The working list shares the fixture networks; the total goes onto the
@@ -499,7 +562,15 @@ void errorBounds(const PelzoParameterMatrix& total, const SmartFixtureDeembeddin
                  .arg(points),
              form.function, __LINE__);
   }
-  for (const qint32 x : sources) {
+  // Each listed fixture once: a list may name one fixture many times.
+  QVector<qint32> listed;
+  std::vector<char> seen(static_cast<size_t>(working.size()), 0);
+  for (const qint32 x : sources)
+    if (!seen[static_cast<size_t>(x)]) {
+      seen[static_cast<size_t>(x)] = 1;
+      listed.append(x);
+    }
+  for (const qint32 x : listed) {
     if (working[x].getBlock()->getMatrix().getNumFreqs() != points)
       refuse(trSfd("The block of fixture %1 has %2 frequency points, but the total structure has "
                    "%3.")
@@ -517,7 +588,7 @@ void errorBounds(const PelzoParameterMatrix& total, const SmartFixtureDeembeddin
   }
 
   PreparedMatrices restore;
-  for (const qint32 x : sources) {
+  for (const qint32 x : listed) {
     restore.save(working[x].getBlock());
     restore.save(working[x].getSource2xBlock());
   }
@@ -791,14 +862,17 @@ void sfdCalculateFixtureDeembedding(const PortNetworkPtr& total,
     sources = {0};
   const PelzoParameterMatrix& total_matrix = total->getMatrix();
   const int n = total_matrix.getNumPorts();
+  sfdCheckTotalFit(total_matrix);
   sfdCheckSettingsFit(settings, n);
   // The worker follows the first fixture as it was before any correction.
   const QVector<SmartFixture> fixtures = settings.fixtures_;
   const bool two_port_fixtures =
       !fixtures.isEmpty() && fixtures.first().getBlock()->getNumPorts() == 2;
   if (bound.enabled_)
-    checkBoundRequest(settings, n, sources, bound.frequency_drift_mhz_, two_port_fixtures ? 2 : 4,
-                      function);
+    checkBoundRequest(settings, total_matrix, sources,
+                      {bound.tier1_constant_error_db_, bound.tier1_frequency_error_db_per_ghz_,
+                       bound.tier2_reflection_error_, bound.frequency_drift_mhz_},
+                      two_port_fixtures ? 2 : 4, function);
   if (settings.auto_correction_ && !fixtures.isEmpty()) {
     if (two_port_fixtures)
       FixtureAutoCorrectionSE(total_matrix, settings);

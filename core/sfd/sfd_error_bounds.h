@@ -18,10 +18,13 @@
 //
 // Layouts: a 2-port total with 2-port fixtures (single-ended) or a 4-port
 // total with 4-port fixtures (modal, in mixed-mode form D1, D2, C1, C2).
-// Anything else, error sources outside the fixture list, a negative drift
+// Anything else, error sources outside the fixture list, error values that
+// are no finite numbers (or tier errors beyond 60 dB and 1000 times the
+// reflection, where the varied fixtures would be no numbers), a negative drift
 // and fixtures whose 2x-thru is not on their block's points are refused
-// (ERuntimeError) before the first case. The varied fixtures' networks hold
-// their prepared matrices again after every run, throws included.
+// (ERuntimeError) before the first case. A source listed many times costs
+// what it costs once. The varied fixtures' networks hold their prepared
+// matrices again after every run, throws included.
 
 #include "core/port_network/port_network.h"
 #include "core/sfd/smart_fixture_deembedding_settings.h"

@@ -166,6 +166,31 @@ TEST(SfdErrorBounds, WidthFollowsTheTierErrors) {
   EXPECT_GT(compared, 1000);
 }
 
+// With more than two entries only the first varies, however long the list: ten thousand
+// entries (one copy of the fixtures per entry would take gigabytes) give the bounds of the
+// first alone and leave the fixtures prepared.
+TEST(SfdErrorBounds, ALongErrorSourceListVariesItsFirstEntry) {
+  const orim_test::FixtureExample& n = networks();
+  auto bounds = [&](const QVector<qint32>& sources, SmartFixtureDeembeddingSettings& settings) {
+    settings = settingsFor(n.half, false);
+    settings.error_bound_.tier2_reflection_error_ = 0.01;
+    settings.error_bound_.error_source_fixtures_ = sources;
+    return run(n.total, settings);
+  };
+  QVector<qint32> long_list(10000);
+  for (int i = 0; i < long_list.size(); ++i) long_list[i] = (i + 1) % 2;
+  SmartFixtureDeembeddingSettings first_settings, long_settings;
+  const Bounds first = bounds({1}, first_settings);
+  const Bounds listed = bounds(long_list, long_settings);
+  EXPECT_GT(largestWidth(first), 1e-4);
+  EXPECT_EQ(listed.upper, first.upper);
+  EXPECT_EQ(listed.lower, first.lower);
+  for (int f = 0; f < 2; ++f)
+    EXPECT_TRUE(long_settings.fixtures_[f].getBlock()->getMatrix() ==
+                first_settings.fixtures_[f].getBlock()->getMatrix())
+        << f;
+}
+
 TEST(SfdErrorBounds, SameBoundsOnAnyThreadCount) {
   const orim_test::FixtureExample& n = networks();
   // A settings value is de-embedded once (its fixtures are prepared in place): one per run.
@@ -327,6 +352,46 @@ TEST(SfdErrorBounds, RefusalsComeBeforeAnyCase) {
       {"Fixture 1 has no block.", [](auto& s, auto&) { s.fixtures_[1].block_.reset(); }},
       {"The frequency drift of the error bounds must be 0 MHz or more, not -1 MHz.",
        [](auto& s, auto&) { s.error_bound_.frequency_drift_mhz_ = -1.0; }},
+      {"The frequency drift of the error bounds must be 0 MHz or more, not nan MHz.",
+       [](auto& s, auto&) { s.error_bound_.frequency_drift_mhz_ = std::nan(""); }},
+      {"The frequency drift of the error bounds must be a finite number of MHz, not inf MHz.",
+       [](auto& s, auto&) { s.error_bound_.frequency_drift_mhz_ = HUGE_VAL; }},
+      {"The tier-1 constant error of the error bounds must be a finite number of dB, not nan.",
+       [](auto& s, auto&) { s.error_bound_.tier1_constant_error_db_ = std::nan(""); }},
+      {"The tier-1 constant error of the error bounds must be a finite number of dB, not -inf.",
+       [](auto& s, auto&) { s.error_bound_.tier1_constant_error_db_ = -HUGE_VAL; }},
+      {"The tier-1 frequency-dependent error of the error bounds must be a finite number of "
+       "dB/GHz, not inf.",
+       [](auto& s, auto&) { s.error_bound_.tier1_frequency_error_db_per_ghz_ = HUGE_VAL; }},
+      // Finite, but 10^(1e308 / 20) is not: the varied reflections would be no numbers.
+      {"The tier-1 error of the error bounds (1e+308 dB and 0 dB/GHz) reaches 1e+308 dB at 0.1 "
+       "GHz; it must stay at or below 60 dB.",
+       [](auto& s, auto&) { s.error_bound_.tier1_constant_error_db_ = 1e308; }},
+      // The largest error is at the last point: 0.5 dB + 1.5 dB/GHz x 40 GHz.
+      {"The tier-1 error of the error bounds (0.5 dB and 1.5 dB/GHz) reaches 60.5 dB at 40 GHz",
+       [](auto& s, auto&) {
+         s.error_bound_.tier1_constant_error_db_ = 0.5;
+         s.error_bound_.tier1_frequency_error_db_per_ghz_ = 1.5;
+       }},
+      {"The tier-2 reflection error of the error bounds must be a number up to 1000 (a negative "
+       "one asks for the computed error), not nan.",
+       [](auto& s, auto&) { s.error_bound_.tier2_reflection_error_ = std::nan(""); }},
+      {"The tier-2 reflection error of the error bounds must be a number up to 1000 (a negative "
+       "one asks for the computed error), not 1e+308.",
+       [](auto& s, auto&) { s.error_bound_.tier2_reflection_error_ = 1e308; }},
+      {"The block of fixture 1 has 2 frequency points; at least 3 are needed.",
+       [&](auto& s, auto&) {
+         s.fixtures_[1] = fixtureOf(
+             orim_test::makeFixtureExample(orim_test::linearFreqs(1e8, 1e8, 2), 1e-6, 2e-12, true)
+                 .half);
+       },
+       false},
+      {"The total structure has 2 frequency points; at least 3 are needed.",
+       [&](auto&, auto& total) {
+         total =
+             orim_test::makeFixtureExample(orim_test::linearFreqs(1e8, 1e8, 2), 1e-6, 2e-12, true)
+                 .total;
+       }},
       {"Error bounds need 2-port fixtures on a 2-port total or 4-port fixtures on a 4-port "
        "total.",
        [&](auto&, auto& total) { total = orim_test::uncoupledPair(n.total, n.total, false); }},

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace {
 
 using orim_test::JobResult;
@@ -113,6 +116,66 @@ TEST_F(SfdSolverJobTest, DeembeddingWithBoundsSendsThreeNetworks) {
   }
   EXPECT_TRUE(outputs_.join("\n").contains("Error bound calculation time: 0 min "))
       << outputs_.join("\n").toStdString();
+}
+
+// Records made by hand rather than by the wizard: each is refused in words naming what is wrong,
+// the job ends and the solver stays up for the next.
+TEST_F(SfdSolverJobTest, HandMadeRecordsAreRefusedInWords) {
+  ASSERT_TRUE(startSolver());
+  const orim_test::FixtureExample two_points =
+      orim_test::makeFixtureExample(orim_test::linearFreqs(2e7, 2e7, 2), 1e-6, 0.0, false);
+  PortNetworkPtr short_block(new Core::PortNetwork());
+  short_block->setMatrix(two_points.half, true);
+  const struct {
+    const char* name;
+    std::function<void(Core::SmartFixtureDeembeddingSettings&)> edit;
+    const char* reason;
+  } cases[] = {
+      {"a fixture of two points",
+       [&](Core::SmartFixtureDeembeddingSettings& s) { s.fixtures_[1].setBlock(short_block); },
+       "The block of fixture 1 has 2 frequency points; at least 3 are needed."},
+      {"a tier-1 error of NaN",
+       [](Core::SmartFixtureDeembeddingSettings& s) {
+         s.error_bound_.enabled_ = true;
+         s.error_bound_.tier1_constant_error_db_ = std::nan("");
+       },
+       "The tier-1 constant error of the error bounds must be a finite number of dB, not nan."},
+      {"a reflection error of 1e308",
+       [](Core::SmartFixtureDeembeddingSettings& s) {
+         s.error_bound_.enabled_ = true;
+         s.error_bound_.tier2_reflection_error_ = 1e308;
+       },
+       "The tier-2 reflection error of the error bounds must be a number up to 1000 (a negative "
+       "one asks for the computed error), not 1e+308."},
+      {"an infinite drift",
+       [](Core::SmartFixtureDeembeddingSettings& s) {
+         s.error_bound_.enabled_ = true;
+         s.error_bound_.frequency_drift_mhz_ = HUGE_VAL;
+       },
+       "The frequency drift of the error bounds must be a finite number of MHz, not inf MHz."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core::SmartFixtureDeembeddingSettings settings = settings_;
+    c.edit(settings);
+    outputs_.clear();
+    SfdScriptJob job;
+    JobResult finished(job);
+    ASSERT_TRUE(job.start(total_, settings,
+                          "var total = getDataPortNetwork(1);\n"
+                          "var settings = getDataVariant(2);\n"
+                          "var result = SmartFixtureDeembedding.calculateFixtureDeembedding(total, "
+                          "settings);\n"
+                          "status = true;\n"));
+    ASSERT_TRUE(finished.wait(120000)) << solverFiles().toStdString();
+    EXPECT_FALSE(job.status);
+    const QString expected =
+        QStringLiteral(
+            "Solver error: calculateFixtureDeembedding: Error calculating fixture "
+            "deembedding for \"total\".: ") +
+        c.reason;
+    EXPECT_TRUE(outputs_.join('\n').contains(expected)) << outputs_.join('\n').toStdString();
+  }
 }
 
 TEST_F(SfdSolverJobTest, AutoCorrectionSendsCorrectedSettings) {
