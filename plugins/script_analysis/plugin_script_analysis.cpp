@@ -5,6 +5,7 @@
 #include "plugins/script_analysis/script_eye_analysis_result.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -36,7 +37,7 @@ bool PluginScriptAnalysis::setupScriptObjects(QScriptEngine* engine) {
                                                                  "ScriptAnalysisNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("Analysis"),
-      engine->newQObject(new ScriptAnalysisNamespace(), QScriptEngine::AutoOwnership),
+      newScriptObjectValue(engine, new ScriptAnalysisNamespace(), QScriptEngine::AutoOwnership),
       QScriptValue::KeepExistingFlags);
   registerScriptDataType<ScriptEyeAnalysisResult, Core::EyeAnalysisResult>(
       engine, QStringLiteral("EyeAnalysisResult"));

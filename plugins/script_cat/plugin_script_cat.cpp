@@ -6,6 +6,7 @@
 #include "plugins/script_cat/script_cat_records.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -18,7 +19,7 @@ bool PluginScriptCat::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptCatNamespace>(engine, "ScriptCatNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("Cat"),
-      engine->newQObject(new ScriptCatNamespace(), QScriptEngine::AutoOwnership));
+      newScriptObjectValue(engine, new ScriptCatNamespace(), QScriptEngine::AutoOwnership));
   registerScriptDataType<ScriptCatPortNetworkSystem, Core::CatPortNetworkSystem>(
       engine, QStringLiteral("CatPortNetworkSystem"));
   registerScriptDataType<ScriptCatILRLCriterionSettings, Core::CatILRLCriterionSettings>(

@@ -3,6 +3,7 @@
 #include "plugins/common_deltal/delta_l_1l_dut_records.h"
 #include "plugins/script_deltal_1l/script_delta_l_1l_namespace.h"
 #include "solver/public/script_conversions.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -40,6 +41,6 @@ bool PluginScriptDeltaL1L::setupScriptObjects(QScriptEngine* engine) {
                                                                  "ScriptDeltaL1LNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("DeltaL1L"),
-      engine->newQObject(new ScriptDeltaL1LNamespace(), QScriptEngine::AutoOwnership));
+      newScriptObjectValue(engine, new ScriptDeltaL1LNamespace(), QScriptEngine::AutoOwnership));
   return true;
 }

@@ -32,6 +32,6 @@ bool PluginScriptDeltaL::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptDeltaLNamespace>(engine, "ScriptDeltaLNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("DeltaL"),
-      engine->newQObject(new ScriptDeltaLNamespace(), QScriptEngine::AutoOwnership));
+      newScriptObjectValue(engine, new ScriptDeltaLNamespace(), QScriptEngine::AutoOwnership));
   return true;
 }

@@ -6,6 +6,7 @@
 #include "plugins/script_gating/script_gating_settings.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -18,7 +19,7 @@ bool PluginScriptGating::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptGatingNamespace>(engine, "ScriptGatingNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("Gating"),
-      engine->newQObject(new ScriptGatingNamespace(), QScriptEngine::AutoOwnership));
+      newScriptObjectValue(engine, new ScriptGatingNamespace(), QScriptEngine::AutoOwnership));
   registerScriptDataType<ScriptGatingSettings, Core::GatingSettings>(
       engine, QStringLiteral("GatingSettings"));
   return true;

@@ -7,6 +7,7 @@
 #include "plugins/script_material_characterization/script_material_characterization_settings.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -20,8 +21,8 @@ bool PluginScriptMaterialCharacterization::setupScriptObjects(QScriptEngine* eng
       engine, "ScriptMaterialCharacterizationNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("MaterialCharacterization"),
-      engine->newQObject(new ScriptMaterialCharacterizationNamespace(),
-                         QScriptEngine::AutoOwnership));
+      newScriptObjectValue(engine, new ScriptMaterialCharacterizationNamespace(),
+                           QScriptEngine::AutoOwnership));
   registerScriptDataType<ScriptMaterialCharacterizationSettings,
                          Core::MaterialCharacterizationSettings>(
       engine, QStringLiteral("MaterialCharacterizationSettings"));

@@ -6,6 +6,7 @@
 #include "plugins/script_pcr/script_pcr_records.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -18,7 +19,7 @@ bool PluginScriptPcr::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptPcrNamespace>(engine, "ScriptPcrNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("Pcr"),
-      engine->newQObject(new ScriptPcrNamespace(), QScriptEngine::AutoOwnership));
+      newScriptObjectValue(engine, new ScriptPcrNamespace(), QScriptEngine::AutoOwnership));
   registerScriptDataType<ScriptPcrSettings, Core::PcrSettings>(engine,
                                                                QStringLiteral("PcrSettings"));
   registerScriptDataType<ScriptPcrPassivityInfo, Core::PcrPassivityInfo>(

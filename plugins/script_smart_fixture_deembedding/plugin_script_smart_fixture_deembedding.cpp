@@ -4,6 +4,7 @@
 #include "core/sfd/smart_fixture_deembedding_settings.h"
 #include "plugins/script_smart_fixture_deembedding/script_smart_fixture_deembedding_namespace.h"
 #include "solver/public/script_conversions.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -33,8 +34,8 @@ bool PluginScriptSmartFixtureDeembedding::setupScriptObjects(QScriptEngine* engi
   QScriptValue global = engine->globalObject();
   const QString name = QStringLiteral("SmartFixtureDeembedding");
   global.setProperty(name,
-                     engine->newQObject(new ScriptSmartFixtureDeembeddingNamespace(),
-                                        QScriptEngine::AutoOwnership),
+                     newScriptObjectValue(engine, new ScriptSmartFixtureDeembeddingNamespace(),
+                                          QScriptEngine::AutoOwnership),
                      global.propertyFlags(name));
   qScriptRegisterMetaType(engine, settingsToScript, settingsFromScript);
   return true;

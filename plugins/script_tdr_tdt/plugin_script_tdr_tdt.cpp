@@ -7,6 +7,7 @@
 #include "plugins/script_tdr_tdt/script_tdt_variation_report.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -19,7 +20,7 @@ bool PluginScriptTdrTdt::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptTdrTdtNamespace>(engine, "ScriptTdrTdtNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("TdrTdt"),
-      engine->newQObject(new ScriptTdrTdtNamespace(), QScriptEngine::AutoOwnership));
+      newScriptObjectValue(engine, new ScriptTdrTdtNamespace(), QScriptEngine::AutoOwnership));
   ScriptConversion::registerPointerType<ScriptTdtVariationReport>(engine,
                                                                   "ScriptTdtVariationReport*");
   registerScriptDataType<ScriptTdrTdtResult, Core::TdrTdtResult>(engine,

@@ -5,6 +5,7 @@
 #include "plugins/script_time_to_snp/script_time_to_snp_records.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -18,7 +19,7 @@ bool PluginScriptTimeToSnp::setupScriptObjects(QScriptEngine* engine) {
                                                                   "ScriptTimeToSnpNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("TimeToSnp"),
-      engine->newQObject(new ScriptTimeToSnpNamespace(), QScriptEngine::AutoOwnership));
+      newScriptObjectValue(engine, new ScriptTimeToSnpNamespace(), QScriptEngine::AutoOwnership));
   registerScriptDataType<ScriptTimeToSnpSettings, Core::TimeToSnpSettings>(
       engine, QStringLiteral("TimeToSnpSettings"));
   registerScriptDataType<ScriptTimeToSnpResult, Core::TimeToSnpResult>(

@@ -5,6 +5,7 @@
 #include "plugins/script_usb_cable/script_usb_cable_records.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_data_type.h"
+#include "solver/public/script_object.h"
 
 #include <QScriptEngine>
 
@@ -20,7 +21,9 @@ bool PluginScriptUsbCable::setupScriptObjects(QScriptEngine* engine) {
   const QString name = QStringLiteral("UsbCable");
   const QScriptValue::PropertyFlags flags = global.propertyFlags(name);
   global.setProperty(
-      name, engine->newQObject(new ScriptUsbCableNamespace(), QScriptEngine::AutoOwnership), flags);
+      name,
+      newScriptObjectValue(engine, new ScriptUsbCableNamespace(), QScriptEngine::AutoOwnership),
+      flags);
   registerScriptDataType<ScriptUsbCableSettings, Core::UsbCableSettings>(
       engine, QStringLiteral("UsbCableSettings"));
   registerScriptDataType<ScriptUsbCableResult, Core::UsbCableResult>(

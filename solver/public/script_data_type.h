@@ -25,6 +25,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "solver/public/script_conversions.h"
 #include "solver/public/script_functions.h"
+#include "solver/public/script_short_calls.h"
 #include "solver/public/solver_interface.h"
 
 #include <QCoreApplication>
@@ -189,6 +190,7 @@ void registerScriptDataType(QScriptEngine* engine, const QString& name) {
   if (engine == nullptr)
     return;
   qScriptRegisterMetaType<W*>(engine, &scriptObjectToValue<W>, &scriptObjectFromValue<W>);
+  ScriptShortCalls::nameObjectClass(W::staticMetaObject.className(), name);
   // Script arrays of wrappers; an element that is no W becomes a null entry.
   ScriptConversion::registerListType<QList<W*>>(engine);
   QScriptValue global = engine->globalObject();

@@ -1,5 +1,7 @@
 #include "solver/public/script_object.h"
 
+#include "solver/public/script_short_calls.h"
+
 #include <QScriptContext>
 
 namespace {
@@ -23,5 +25,6 @@ QScriptValue newScriptObjectValue(QScriptEngine* engine, QObject* object,
   if (qobject_cast<ScriptObject*>(object) != nullptr)
     value.setProperty(QStringLiteral("clear"), engine->newFunction(&clearFunction, 0),
                       QScriptValue::SkipInEnumeration);
+  ScriptShortCalls::guardMethods(engine, value, object);
   return value;
 }

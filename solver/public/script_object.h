@@ -21,6 +21,7 @@ class ScriptObject : public QObject, public QScriptable {
 // The script value of a namespace or data object. A script sees only the
 // object's own class: QObject's members (destroyed, deleteLater, objectName,
 // ...) would let it delete an object the engine or the solver still uses.
-// A ScriptObject keeps clear(). Null gives the script null.
+// A ScriptObject keeps clear(). A call of a method with too few arguments is
+// refused in words (script_short_calls.h). Null gives the script null.
 QScriptValue newScriptObjectValue(QScriptEngine* engine, QObject* object,
                                   QScriptEngine::ValueOwnership ownership);
