@@ -52,12 +52,13 @@ function probe(label, object) {
 var globals = Object.getOwnPropertyNames(this);
 for (var j = 0; j < globals.length; ++j) {
   var name = globals[j];
+  // Not System: a complete call of its exit() would end the run.
   if (name == 'System' || !/^[A-Z]/.test(name)) continue;
   var value = this[name];
   if (value && typeof value == 'object')
     probe(name, value);
-  else if (typeof value == 'function' && name != 'CausalityMethod' && !(name in Math)) {
-    var made = null;
+  else if (typeof value == 'function') {
+    var made = null;  // CausalityMethod, for one, has no constructor
     try { made = new value(); } catch (e) {}
     if (made && typeof made == 'object') probe('new ' + name, made);
   }
