@@ -27,7 +27,6 @@ QString tr(const char* text) {
 
 const char kMethodProperty[] = "__method";
 const char kRequiredProperty[] = "__requiredArguments";
-const char kIndexProperty[] = "__methodIndex";
 
 const QScriptValue::PropertyFlags kHidden =
     QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
@@ -70,32 +69,6 @@ QString calledWith(int count) {
   if (count == 1)
     return tr("it was called with 1 argument.");
   return tr("it was called with %1 arguments.").arg(count);
-}
-
-// The checked stand-in of a method: refuses a call short of the method's
-// arguments, hands every other call on. The words are found only for a
-// refusal: most calls are complete.
-QScriptValue callCheckedMethod(QScriptContext* context, QScriptEngine* engine) {
-  const QScriptValue callee = context->callee();
-  const int required = callee.property(QLatin1String(kRequiredProperty)).toInt32();
-  const int given = context->argumentCount();
-  if (given < required) {
-    const QObject* object = context->thisObject().toQObject();
-    const int index = callee.property(QLatin1String(kIndexProperty)).toInt32();
-    QString words = tr("a value");
-    if (object != nullptr && index >= 0 && index < object->metaObject()->methodCount()) {
-      const QList<QByteArray> types = object->metaObject()->method(index).parameterTypes();
-      if (given < types.size())
-        words = argumentWords(types.at(given));
-    }
-    return throwScriptError(context,
-                            tr("%1 expects %2 as its %3 argument; %4")
-                                .arg(calledScriptFunctionName(context), words,
-                                     ScriptArguments::ordinalWord(given + 1), calledWith(given)));
-  }
-  QScriptValue method = callee.property(QLatin1String(kMethodProperty));
-  const QScriptValue result = method.call(context->thisObject(), context->argumentsObject());
-  return engine->hasUncaughtException() ? engine->uncaughtException() : result;
 }
 
 }  // namespace
@@ -154,11 +127,17 @@ QString argumentWords(const QByteArray& type_name) {
   return withArticle(tr("%1 value").arg(unqualified(bare)));
 }
 
-void guardMethods(QScriptEngine* engine, QScriptValue& value, const QObject* object) {
-  if (engine == nullptr || object == nullptr)
-    return;
-  const QMetaObject* meta = object->metaObject();
-  // Per name: the fewest arguments any overload takes, and the longest overload.
+namespace {
+
+// A method name that calls need arguments for: the fewest any overload takes,
+// and the meta index of the longest overload (whose types name the arguments).
+struct Guarded {
+  QString name;
+  int fewest = 0;
+  int longest = -1;
+};
+
+QVector<Guarded> guardedMethodsOf(const QMetaObject* meta) {
   struct Shape {
     QByteArray name;
     int fewest = 0;
@@ -185,18 +164,62 @@ void guardMethods(QScriptEngine* engine, QScriptValue& value, const QObject* obj
       found->longest_count = count;
     }
   }
-  for (const Shape& shape : shapes) {
-    if (shape.fewest == 0)
-      continue;
-    const QString script_name = QString::fromLatin1(shape.name);
-    const QScriptValue method = value.property(script_name);
+  QVector<Guarded> guarded;
+  for (const Shape& shape : shapes)
+    if (shape.fewest > 0)
+      guarded.append({QString::fromLatin1(shape.name), shape.fewest, shape.longest});
+  return guarded;
+}
+
+// The guarded methods of a class, found once: wrappers are made by the thousand.
+QVector<Guarded> guardedMethods(const QMetaObject* meta) {
+  static QMutex mutex;
+  static QHash<const QMetaObject*, QVector<Guarded>> known;
+  QMutexLocker lock(&mutex);
+  auto found = known.constFind(meta);
+  if (found == known.constEnd())
+    found = known.insert(meta, guardedMethodsOf(meta));
+  return *found;
+}
+
+// The checked stand-in of a method: refuses a call short of the method's
+// arguments, hands every other call on. The words are found only for a
+// refusal: most calls are complete.
+QScriptValue callCheckedMethod(QScriptContext* context, QScriptEngine* engine) {
+  const QScriptValue callee = context->callee();
+  const int given = context->argumentCount();
+  if (given < callee.property(QLatin1String(kRequiredProperty)).toInt32()) {
+    const QString function = calledScriptFunctionName(context);
+    QString words = tr("a value");
+    if (const QObject* object = context->thisObject().toQObject()) {
+      const QMetaObject* meta = object->metaObject();
+      for (const Guarded& guarded : guardedMethods(meta))
+        if (guarded.name == function)
+          words = argumentWords(meta->method(guarded.longest).parameterTypes().value(given));
+    }
+    return throwScriptError(
+        context,
+        tr("%1 expects %2 as its %3 argument; %4")
+            .arg(function, words, ScriptArguments::ordinalWord(given + 1), calledWith(given)));
+  }
+  QScriptValue method = callee.property(QLatin1String(kMethodProperty));
+  const QScriptValue result = method.call(context->thisObject(), context->argumentsObject());
+  return engine->hasUncaughtException() ? engine->uncaughtException() : result;
+}
+
+}  // namespace
+
+void guardMethods(QScriptEngine* engine, QScriptValue& value, const QObject* object) {
+  if (engine == nullptr || object == nullptr)
+    return;
+  for (const Guarded& guarded : guardedMethods(object->metaObject())) {
+    const QScriptValue method = value.property(guarded.name);
     if (!method.isFunction())
       continue;
-    QScriptValue checked = newScriptFunction(engine, script_name, &callCheckedMethod);
+    QScriptValue checked = newScriptFunction(engine, guarded.name, &callCheckedMethod);
     checked.setProperty(QLatin1String(kMethodProperty), method, kHidden);
-    checked.setProperty(QLatin1String(kRequiredProperty), shape.fewest, kHidden);
-    checked.setProperty(QLatin1String(kIndexProperty), shape.longest, kHidden);
-    value.setProperty(script_name, checked);
+    checked.setProperty(QLatin1String(kRequiredProperty), guarded.fewest, kHidden);
+    value.setProperty(guarded.name, checked);
   }
 }
 
