@@ -108,6 +108,10 @@ void GatingSettings::readGatingSettingsXml(QXmlStreamReader& xml) {
   delay_.unit = static_cast<TimeUnit>(EnumBase<Time>::fromStorableName(
       attributes.value(QStringLiteral("delayUnit")).toString(), TimeNs));
   delay_.value = attributes.value(QStringLiteral("delay")).toDouble();
+  // "nan" is a rise time left to the default; a text that is no number at all is refused.
+  refuseXmlNumbersNotValid(xml, attributes, {"riseTime", "delay"}, XmlNumbers::Any);
+  if (xml.hasError())
+    return;
 
   QVector<GatingSingleGate> gates;
   while (xml.readNextStartElement()) {

@@ -3,6 +3,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
 #include "libraries/support/text_helpers.h"
+#include "libraries/support/xml_document.h"
 
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -79,6 +80,7 @@ void GatingSingleGate::readGatingSingleGateXml(QXmlStreamReader& xml) {
       attributes.value(QStringLiteral("windowFunc")).toString(), GatingWindowHanning));
   start_ = attributes.value(QStringLiteral("startNs")).toDouble();
   stop_ = attributes.value(QStringLiteral("stopNs")).toDouble();
+  refuseXmlNumbersNotValid(xml, attributes, {"startNs", "stopNs"}, XmlNumbers::Any);
   inside_ = readFlag(attributes, QStringLiteral("inside"));
   QVector<PortIndexPair> pairs;
   const QStringList parts = attributes.value(QStringLiteral("affectedComponents"))

@@ -148,12 +148,13 @@ void EulFextSettings::unserialize(QXmlStreamReader& xml) {
   eulLength_ = readLength(a, QStringLiteral("eulLength"), LengthIn);
   eulRiseTime_ = readTime(a, QStringLiteral("eulRiseTime"), TimePs);
   eulWindowWidth_ = readTime(a, QStringLiteral("eulWindowWidth"), TimeNs);
-  refuseNumbersNotValid(
+  refuseXmlNumbersNotValid(
       xml, a,
       {"thruDutLength", "thruTraceLongWidth", "thruTraceShortWidth", "thruTraceSpacing",
        "eulTraceLongWidth", "eulTraceShortWidth", "eulTraceSpacing", "eulPpSpacing",
        "prepregHeight", "coreHeight", "traceThickness", "copperConductivity", "eulLength",
-       "eulRiseTime", "eulWindowWidth"});
+       "eulRiseTime", "eulWindowWidth"},
+      XmlNumbers::FiniteOnly);
   xml.skipCurrentElement();
 }
 

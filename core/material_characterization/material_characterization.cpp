@@ -159,10 +159,11 @@ void MaterialCharacterizationSettings::unserialize(QXmlStreamReader& xml) {
   belowHeight_ = readLength(a, QStringLiteral("belowHeight"), LengthMil);
   copperConductivity_ =
       has("copperConductivity") ? readNumber(a, QStringLiteral("copperConductivity")) : 5.8e7;
-  refuseNumbersNotValid(xml, a,
-                        {"truncationFreq", "dutLength", "traceWidth", "etchFactor",
-                         "traceLongWidth", "traceShortWidth", "traceThickness", "traceSpacing",
-                         "aboveHeight", "belowHeight", "copperConductivity"});
+  refuseXmlNumbersNotValid(xml, a,
+                           {"truncationFreq", "dutLength", "traceWidth", "etchFactor",
+                            "traceLongWidth", "traceShortWidth", "traceThickness", "traceSpacing",
+                            "aboveHeight", "belowHeight", "copperConductivity"},
+                           XmlNumbers::FiniteOnly);
   xml.skipCurrentElement();
 }
 

@@ -2,21 +2,13 @@
 
 #include "libraries/support/text_helpers.h"
 
-#include <QCoreApplication>
 #include <QXmlStreamAttributes>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <cmath>
 
 namespace Core {
 namespace MaterialXml {
 
 namespace {
-
-QString tr(const char* text) {
-  return QCoreApplication::translate("Core::MaterialCharacterization", text);
-}
 
 QString unitName(const QString& name) {
   return name + QStringLiteral("Unit");
@@ -76,26 +68,6 @@ FrequencyValue readFrequency(const QXmlStreamAttributes& attributes, const QStri
                              FrequencyUnit default_unit) {
   return {readNumber(attributes, name),
           static_cast<FrequencyUnit>(readUnit<Frequency>(attributes, name, default_unit))};
-}
-
-void refuseNumbersNotValid(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
-                           std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    const QString attribute = QLatin1String(name);
-    if (!attributes.hasAttribute(attribute))
-      continue;
-    const QString text = attributes.value(attribute).toString();
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (ok && std::isfinite(value))
-      continue;
-    // A number too large for a double fails the conversion too, but reads as infinite.
-    xml.raiseError((ok || std::isinf(value)
-                        ? tr("\"%1\" holds \"%2\", which is not a finite number.")
-                        : tr("\"%1\" holds \"%2\", which is not a number."))
-                       .arg(attribute, text));
-    return;
-  }
 }
 
 }  // namespace MaterialXml

@@ -2,7 +2,7 @@
 // The attribute forms both material settings elements share: booleans as 1 or 0, numbers in
 // their round-trip text, a length or time as its number under the name and its unit's storable
 // name under the name followed by "Unit". The readers never fail: a missing or malformed number
-// reads 0 (refuseNumbersNotValid then refuses the malformed ones), a boolean is true only for a
+// reads 0 (refuseXmlNumbersNotValid then refuses the malformed ones), a boolean is true only for a
 // nonzero integer, and an unknown unit (compared exactly, case-sensitively) gives the caller's
 // default unit with the number kept as written.
 
@@ -10,10 +10,7 @@
 
 #include <QString>
 
-#include <initializer_list>
-
 class QXmlStreamAttributes;
-class QXmlStreamReader;
 class QXmlStreamWriter;
 
 namespace Core {
@@ -33,15 +30,6 @@ TimeValue readTime(const QXmlStreamAttributes& attributes, const QString& name,
                    TimeUnit default_unit);
 FrequencyValue readFrequency(const QXmlStreamAttributes& attributes, const QString& name,
                              FrequencyUnit default_unit);
-
-// A number attribute that is present but is no finite number is no setting: a text that does
-// not read as a number in the C locale ("3,5", "0x10", "1e", "Infinity", an empty text) or one
-// that reads as not finite ("nan", "inf", or too large for a double). Raises the reader's error
-// naming the first such attribute of `names` ("\"traceThickness\" holds \"3,5\", which is not a
-// number."), so that loading the file fails and the settings stay as they were. An absent
-// attribute is left to the reader's own default.
-void refuseNumbersNotValid(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
-                           std::initializer_list<const char*> names);
 
 }  // namespace MaterialXml
 }  // namespace Core

@@ -7,8 +7,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QXmlStreamAttributes>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace {
 
@@ -135,4 +138,26 @@ void logUnknownXmlElement(const QString& prefix, const QXmlStreamReader& xml) {
                           .arg(xml.name().toString())
                           .arg(xml.lineNumber())
                           .arg(xml.columnNumber()));
+}
+
+void refuseXmlNumbersNotValid(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
+                              std::initializer_list<const char*> names, XmlNumbers accepted) {
+  for (const char* name : names) {
+    const QString attribute = QLatin1String(name);
+    if (!attributes.hasAttribute(attribute))
+      continue;
+    const QString text = attributes.value(attribute).toString();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (ok && (accepted == XmlNumbers::Any || std::isfinite(value)))
+      continue;
+    // A number too large for a double fails the conversion too, but reads as infinite.
+    const bool infinite = ok || std::isinf(value);
+    if (infinite && accepted == XmlNumbers::Any)
+      continue;
+    xml.raiseError((infinite ? tr("\"%1\" holds \"%2\", which is not a finite number.")
+                             : tr("\"%1\" holds \"%2\", which is not a number."))
+                       .arg(attribute, text));
+    return;
+  }
 }

@@ -15,7 +15,9 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
+class QXmlStreamAttributes;
 class QXmlStreamReader;
 class QXmlStreamWriter;
 
@@ -59,3 +61,16 @@ void readXmlDocument(QXmlStreamReader& xml, const XmlReaderFunction& element_rea
 // Logs at warning level, behind `prefix` ("Class::method(): "), "While reading XML: Unknown
 // element "<name>" encountered (line L, col C)." for the element the reader stands on.
 void logUnknownXmlElement(const QString& prefix, const QXmlStreamReader& xml);
+
+// Which number texts a settings element takes: any the C locale reads, "nan" and "inf" included
+// (where they carry a meaning, as an unset rise time does), or finite ones only.
+enum class XmlNumbers { Any, FiniteOnly };
+
+// Refuses a number attribute of `names` that is present but no number: a text the C locale
+// does not read ("3,5", "0x10", "1e", "Infinity", an empty text), and with FiniteOnly also one
+// that reads as not finite ("nan", "inf", or too large for a double). Raises the reader's error
+// for the first such attribute ("\"riseTime\" holds \"3,5\", which is not a number."), so that
+// loading the file fails instead of reading the text as 0. An absent attribute is left to the
+// element reader's own default.
+void refuseXmlNumbersNotValid(QXmlStreamReader& xml, const QXmlStreamAttributes& attributes,
+                              std::initializer_list<const char*> names, XmlNumbers accepted);

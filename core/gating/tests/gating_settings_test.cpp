@@ -214,8 +214,9 @@ TEST(GatingXml, RoundTripsAndFallbacks) {
        false,
        {{5, 0}},
        false},
-      {"unknown window, bad numbers, flags",
-       "<gate windowFunc=\"kaiser\" startNs=\"x\" stopNs=\"2.5\" inside=\"7\" allAffected=\"no\"/>",
+      // A start that is no number is refused (GatingXml.SettingsFile); an absent one reads 0.
+      {"unknown window, absent start, flags",
+       "<gate windowFunc=\"kaiser\" stopNs=\"2.5\" inside=\"7\" allAffected=\"no\"/>",
        GatingWindowHanning,
        0,
        2.5,
@@ -287,6 +288,27 @@ TEST(GatingXml, SettingsFile) {
   EXPECT_EQ(Core::loadGatingSettingsFile(other, kept),
             "Cannot load file: The specified file is not a valid Gating settings file.");
   EXPECT_EQ(kept, filledSettings());
+
+  // A number that is no number at all fails the load and keeps the settings ("nan" stays an
+  // unset rise time, as above).
+  const struct {
+    const char* body;
+    const char* error;
+  } refused[] = {
+      {"<gatingSettings riseTime=\"3,5\" riseTimeUnit=\"ps\"/>",
+       "Cannot load file: \"riseTime\" holds \"3,5\", which is not a number."},
+      {"<gatingSettings riseTime=\"35\"><gate startNs=\"x\" stopNs=\"2\"/></gatingSettings>",
+       "Cannot load file: \"startNs\" holds \"x\", which is not a number."},
+  };
+  for (const auto& c : refused) {
+    QFile bad(other);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write(QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoGatingSettings>\n") + c.body);
+    bad.close();
+    GatingSettings unchanged = filledSettings();
+    EXPECT_EQ(Core::loadGatingSettingsFile(other, unchanged).toStdString(), c.error);
+    EXPECT_EQ(unchanged, filledSettings());
+  }
 }
 
 TEST(GatingMetaTypes, RegisterOnceAndStreamThroughVariants) {

@@ -131,6 +131,46 @@ TEST_F(XmlDocumentTest, AFifoIsRefusedAtOnce) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Number attributes that are no numbers are refused instead of reading as 0; "nan" and "inf"
+// only where finite numbers are asked for. An absent attribute is no fault.
+TEST(XmlNumbers, TextsThatAreNoNumbersAreRefused) {
+  const struct {
+    const char* text;
+    const char* any;          // the error with XmlNumbers::Any, "" for none
+    const char* finite_only;  // the error with XmlNumbers::FiniteOnly
+  } cases[] = {
+      {"3,5", "not a number", "not a number"},
+      {"Infinity", "not a number", "not a number"},
+      {"+nan", "not a number", "not a number"},
+      {"x", "not a number", "not a number"},
+      {"0x10", "not a number", "not a number"},
+      {"1e", "not a number", "not a number"},
+      {"3abc", "not a number", "not a number"},
+      {"", "not a number", "not a number"},
+      {"nan", "", "not a finite number"},
+      {"-inf", "", "not a finite number"},
+      {"1e999", "", "not a finite number"},
+      {" 2.5e-1 ", "", ""},
+      {"+3", "", ""},
+      {"-.5", "", ""},
+  };
+  for (const auto& c : cases) {
+    for (const XmlNumbers accepted : {XmlNumbers::Any, XmlNumbers::FiniteOnly}) {
+      const QByteArray text = QByteArray("<e other=\"1\" value=\"") + c.text + "\"/>";
+      QXmlStreamReader xml(text);
+      ASSERT_TRUE(xml.readNextStartElement());
+      refuseXmlNumbersNotValid(xml, xml.attributes(), {"absent", "other", "value"}, accepted);
+      const char* problem = accepted == XmlNumbers::Any ? c.any : c.finite_only;
+      const QString expected =
+          *problem == '\0' ? QString()
+                           : QString("\"value\" holds \"%1\", which is %2.").arg(c.text, problem);
+      EXPECT_EQ(xml.hasError() ? xml.errorString().toStdString() : std::string(),
+                expected.toStdString())
+          << c.text;
+    }
+  }
+}
+
 TEST_F(XmlDocumentTest, ReaderAndParserErrorsReachTheCaller) {
   EXPECT_EQ(
       load(write("neg.xml", "<!DOCTYPE PelzoGatingSettings><gatingSettings gain=\"-1\"/>")).first,
