@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,11 +45,17 @@ const char* formatName(DataFormat format) {
   }
 }
 
-// Below this many numbers a file is formatted on the calling thread alone
-// (about a megabyte of text).
-constexpr size_t kParallelNumbers = size_t(1) << 16;
-// Text of one block of points that one thread formats at a time.
+// Numbers each formatting thread must have before one more is worth waking
+// (about 0.3 ms of formatting): a thread sleeps between regions, and waking it
+// costs as much as formatting a few hundred numbers; a thread of a busy
+// machine may start late, which its share must outweigh. Below two threads'
+// worth a file is formatted on the calling thread alone.
+constexpr size_t kNumbersPerThread = size_t(1) << 13;
+// Most text of one block of points that one thread formats at a time.
 constexpr size_t kBlockChars = size_t(256) << 10;
+// Blocks per thread in a round: enough for the dynamic schedule to even out
+// threads that are slowed by other work on the machine.
+constexpr size_t kBlocksPerThread = 4;
 // Points whose text may exceed this are formatted on the calling thread: a
 // round of blocks would hold too much text at once.
 constexpr size_t kParallelPointChars = size_t(4) << 20;
@@ -199,11 +206,26 @@ QByteArray touchstoneHeader(const PelzoParameterMatrix& matrix) {
   return out;
 }
 
+// The formatted text of one parallel round: one buffer per block, left uninitialised (the
+// formatting writes every byte that is read), and the length each block used.
+struct TextBlocks {
+  void make(size_t count, size_t capacity) {
+    data.clear();
+    for (size_t b = 0; b < count; ++b) data.emplace_back(new char[capacity]);
+    lengths.assign(count, 0);
+    this->capacity = capacity;
+  }
+  std::vector<std::unique_ptr<char[]>> data;
+  std::vector<size_t> lengths;
+  size_t capacity = 0;
+};
+
 // The network data of every point after the header, written through `output`: the in-memory
 // text appends to a byte array, a save hands the pieces to a file as they are formatted.
 // Output offers begin(header, bound) with the upper bound of the text to come, serialPoint(
-// bound) giving room for one point's text and used(end) after it, and round(buffers, lengths,
-// count) for the blocks of one parallel round in order.
+// bound) giving room for one point's text and used(end) after it, and round(blocks, count,
+// threads, last) for the first `count` blocks of one parallel round, in order, formatted on
+// `threads` threads; `last` marks the round that ends the text.
 template <class Output>
 void writeTouchstoneData(const PelzoParameterMatrix& matrix, Output& output) {
   const pelzo_int32 num_ports = matrix.getNumPorts();
@@ -262,31 +284,38 @@ void writeTouchstoneData(const PelzoParameterMatrix& matrix, Output& output) {
     return w;
   };
 
-  const size_t threads = size_t(std::max(omp_get_max_threads(), 1));
-  if (threads > 1 && points * (1 + 2 * block) >= kParallelNumbers &&
-      point_bound <= kParallelPointChars) {
+  // Threads in proportion to the numbers to write: a mid-sized file on every thread of a
+  // large machine spends more on waking them and on their buffers than it gains.
+  const size_t numbers = points * (1 + 2 * block);
+  const size_t threads =
+      std::min(size_t(std::max(omp_get_max_threads(), 1)), numbers / kNumbersPerThread);
+  if (threads > 1 && point_bound <= kParallelPointChars) {
     // Points do not depend on each other, and formatting their numbers is
     // most of the work: each round formats a few blocks of points per thread,
     // each into a buffer of its own, and appends them in order. The text is
     // the one the serial loop writes; the extra memory is one round's text.
-    const size_t block_points = std::max<size_t>(1, kBlockChars / point_bound);
-    const size_t round_blocks = threads * 4;
-    std::vector<std::vector<char>> buffers(round_blocks,
-                                           std::vector<char>(block_points * point_bound));
-    std::vector<size_t> lengths(round_blocks);
+    // Blocks are cut so that a file of a round or less still gives every
+    // thread its share.
+    const size_t round_blocks = threads * kBlocksPerThread;
+    const size_t block_points = std::max<size_t>(
+        1, std::min(kBlockChars / point_bound, (points + round_blocks - 1) / round_blocks));
+    const size_t all_blocks = (points + block_points - 1) / block_points;
+    TextBlocks blocks;
+    blocks.make(std::min(round_blocks, all_blocks), block_points * point_bound);
     for (size_t round_begin = 0; round_begin < points; round_begin += round_blocks * block_points) {
-      const size_t blocks =
+      const size_t count =
           std::min(round_blocks, (points - round_begin + block_points - 1) / block_points);
-#pragma omp parallel for schedule(dynamic, 1)
-      for (long long b = 0; b < (long long)blocks; ++b) {
+#pragma omp parallel for num_threads(int(threads)) schedule(dynamic, 1)
+      for (long long b = 0; b < (long long)count; ++b) {
         const size_t begin = round_begin + size_t(b) * block_points;
         const size_t end = std::min(points, begin + block_points);
-        char* start = buffers[size_t(b)].data();
+        char* start = blocks.data[size_t(b)].get();
         char* w = start;
         for (size_t p = begin; p < end; ++p) w = writePoint(p, w);
-        lengths[size_t(b)] = size_t(w - start);
+        blocks.lengths[size_t(b)] = size_t(w - start);
       }
-      output.round(buffers, lengths, blocks);
+      const bool last = round_begin + round_blocks * block_points >= points;
+      output.round(blocks, count, threads, last);
     }
   } else {
     for (size_t p = 0; p < points; ++p) output.used(writePoint(p, output.serialPoint(point_bound)));
@@ -308,19 +337,20 @@ class ByteArrayOutput {
     return out_.data() + pos_;
   }
   void used(char* end) { pos_ = size_t(end - out_.data()); }
-  void round(std::vector<std::vector<char>>& buffers, const std::vector<size_t>& lengths,
-             size_t blocks) {
-    // The copies go out in parallel too: they are a pass over the whole
-    // text, and the first touch of each page of the output costs as much.
-    std::vector<size_t> offsets(blocks + 1);
+  void round(const TextBlocks& blocks, size_t count, size_t threads, bool) {
+    std::vector<size_t> offsets(count + 1);
     offsets[0] = pos_;
-    for (size_t b = 0; b < blocks; ++b) offsets[b + 1] = offsets[b] + lengths[b];
-    reserve(offsets[blocks]);
+    for (size_t b = 0; b < count; ++b) offsets[b + 1] = offsets[b] + blocks.lengths[b];
+    reserve(offsets[count]);
     char* const text = out_.data();
-#pragma omp parallel for schedule(dynamic, 1)
-    for (long long b = 0; b < (long long)blocks; ++b)
-      std::memcpy(text + offsets[size_t(b)], buffers[size_t(b)].data(), lengths[size_t(b)]);
-    pos_ = offsets[blocks];
+    // The copies of a large round go out in parallel too: they are a pass over the whole
+    // text, and the first touch of each page of the output costs as much.
+    const bool parallel = offsets[count] - offsets[0] >= kParallelCopyChars;
+#pragma omp parallel for num_threads(int(threads)) schedule(dynamic, 1) if (parallel)
+    for (long long b = 0; b < (long long)count; ++b)
+      std::memcpy(text + offsets[size_t(b)], blocks.data[size_t(b)].get(),
+                  blocks.lengths[size_t(b)]);
+    pos_ = offsets[count];
   }
   void end() {
     out_.resize(int(pos_));
@@ -330,6 +360,8 @@ class ByteArrayOutput {
   }
 
  private:
+  // Below this much text a round is copied on the calling thread.
+  static constexpr size_t kParallelCopyChars = size_t(4) << 20;
   // A byte array holds a little less than 2 GiB.
   static constexpr size_t kLimit = size_t(INT_MAX) - 4096;
   void reserve(size_t needed) {
@@ -366,17 +398,21 @@ class SinkOutput {
     return serial_.data() + serial_used_;
   }
   void used(char* end) { serial_used_ = size_t(end - serial_.data()); }
-  void round(std::vector<std::vector<char>>& buffers, const std::vector<size_t>& lengths,
-             size_t blocks) {
+  void round(TextBlocks& blocks, size_t count, size_t, bool last) {
     if (pending_.valid())
       pending_.get();
+    if (last) {
+      // Nothing is formatted after the last round: it goes out on this thread, and a file of
+      // one round never needs a second set of buffers.
+      for (size_t b = 0; b < count; ++b) sink_(blocks.data[b].get(), blocks.lengths[b]);
+      return;
+    }
     // The formatted round moves to the writer; its other set comes back for the next round.
-    spare_buffers_.swap(buffers);
-    spare_lengths_ = lengths;
-    if (buffers.size() != spare_buffers_.size())
-      buffers.assign(spare_buffers_.size(), std::vector<char>(spare_buffers_.front().size()));
-    pending_ = std::async(std::launch::async, [this, blocks] {
-      for (size_t b = 0; b < blocks; ++b) sink_(spare_buffers_[b].data(), spare_lengths_[b]);
+    std::swap(spare_, blocks);
+    if (blocks.data.size() != spare_.data.size())
+      blocks.make(spare_.data.size(), spare_.capacity);
+    pending_ = std::async(std::launch::async, [this, count] {
+      for (size_t b = 0; b < count; ++b) sink_(spare_.data[b].get(), spare_.lengths[b]);
     });
   }
   void end() {
@@ -396,8 +432,7 @@ class SinkOutput {
   const TouchstoneSink& sink_;
   std::vector<char> serial_;
   size_t serial_used_ = 0;
-  std::vector<std::vector<char>> spare_buffers_;
-  std::vector<size_t> spare_lengths_;
+  TextBlocks spare_;
   std::future<void> pending_;
 };
 

@@ -15,6 +15,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,9 +197,10 @@ TEST(TouchstoneParallel, WritesLikeOneThread) {
                              -std::numeric_limits<double>::infinity(),
                              1e-5,
                              123456789012345680.0};
-  for (const int ports : {1, 2, 3, 16}) {
-    SCOPED_TRACE(ports);
-    const size_t points = ports == 16 ? 700 : 30000;
+  // The 2-port of 3000 points is a mid-sized file that takes fewer threads than it is offered.
+  const std::pair<int, size_t> sizes[] = {{1, 30000}, {2, 30000}, {2, 3000}, {3, 30000}, {16, 700}};
+  for (const auto& [ports, points] : sizes) {
+    SCOPED_TRACE(std::to_string(ports) + " ports, " + std::to_string(points) + " points");
     const size_t block = size_t(ports * ports);
     std::vector<double> re(block * points);
     std::vector<double> im(re.size());
@@ -217,7 +219,7 @@ TEST(TouchstoneParallel, WritesLikeOneThread) {
       orim_test::ThreadCountScope scope(1);
       serial = writeTouchstone(matrix);
     }
-    ASSERT_GT(serial.size(), 1 << 20);
+    ASSERT_GT(serial.size(), 1 << 19);
     // The text handed out in pieces, on one thread and on several: the same bytes, and the
     // pieces of a large text come in more than one round.
     for (const int threads : {1, 3, 8}) {
