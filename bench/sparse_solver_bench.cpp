@@ -8,11 +8,13 @@
 // layer the program uses; MUMPS is timed beside it where libmumps-seq-dev is installed.
 //   build/bench/orim_bench --benchmark_filter=SparseSolver
 // The adaptive capacitance loop of the same stripline as a material run sets it (0.1 %, 20
-// passes), which lands within 0.5 % of the closed form:
-//   build/bench/orim_bench --benchmark_filter=GcStriplineLoop
+// passes), which lands within 0.5 % of the closed form, and the same loop on one thread beside
+// the machine's count for it and for a two-trace pair:
+//   build/bench/orim_bench --benchmark_filter='GcStriplineLoop|GcSolveThreadRatio'
 
 #include "core/mesh/gc_solver.h"
 #include "core/mesh/lext_solver.h"
+#include "core/mesh/stripline.h"
 #include "core/mesh/symmetric_system.h"
 #include "libraries/math/sparse_symmetric_solver.h"
 #include "testing/cross_sections.h"
@@ -23,9 +25,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <omp.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -237,6 +244,75 @@ void BM_GcStriplineLoop(benchmark::State& state) {
   state.counters["triangles"] = triangles;
 }
 BENCHMARK(BM_GcStriplineLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One adaptive capacitance solve (0.1 %, 20 passes, no field outputs) on one thread and on the
+// machine's count, alternated in one process: argument 0 the stripline above (about 5 400
+// triangles at the end), 1 the two-trace stripline pair (about 8 400). The counters are the
+// minimum and median of each and the ratio of the medians (machine count / one); C and G must
+// be the same bytes on both counts.
+void BM_GcSolveThreadRatio(benchmark::State& state) {
+  cross_section_test::CrossSection cs;
+  if (state.range(0) == 0) {
+    cs = cross_section_test::stripline(kW, kT, kB, kW + 6 * kB, {3.5}, kB / 4);
+  } else {
+    Core::Mesh::Stripline pair = cross_section_test::striplinePair();
+    pair.remesh();
+    cs = cross_section_test::fromGeometry(pair, 1e9);
+  }
+  const int machine = omp_get_num_procs();
+  int triangles = 0;
+  const auto solve = [&](int threads, QVector<double>& c, QVector<double>& g) {
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(threads);
+    const auto start = std::chrono::steady_clock::now();
+    Core::Mesh::GcSolver solver;
+    QVector<double> u, ex, ey, points, edges;
+    QVector<qint32> mesh, selected;
+    solver.gcSolveAdaptive(cs.lengthFactor, cs.segments, cs.points, cs.edges, cs.triangles,
+                           cs.regionTable, cs.segmentKinds(), 1e-3, 1e9, u, ex, ey, mesh, edges,
+                           points, c, g, 20, true, selected, true, 0.0);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    omp_set_num_threads(saved);
+    triangles = Core::Mesh::triangleCount(mesh);
+    return ms;
+  };
+  std::vector<double> one, many;
+  bool one_first = true;
+  for (auto _ : state) {
+    QVector<double> c1, g1, cn, gn;
+    if (one_first) {
+      one.push_back(solve(1, c1, g1));
+      many.push_back(solve(machine, cn, gn));
+    } else {
+      many.push_back(solve(machine, cn, gn));
+      one.push_back(solve(1, c1, g1));
+    }
+    one_first = !one_first;
+    const auto same = [](const QVector<double>& a, const QVector<double>& b) {
+      return a.size() == b.size() &&
+             std::memcmp(a.constData(), b.constData(), sizeof(double) * size_t(a.size())) == 0;
+    };
+    if (!same(c1, cn) || !same(g1, gn))
+      state.SkipWithError("C or G differ between one thread and the machine's count");
+    state.SetIterationTime(many.back() / 1e3);
+  }
+  const auto median = [](std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times.empty() ? 0.0 : times[times.size() / 2];
+  };
+  const auto least = [](const std::vector<double>& times) {
+    return times.empty() ? 0.0 : *std::min_element(times.begin(), times.end());
+  };
+  state.counters["triangles"] = triangles;
+  state.counters["threads"] = machine;
+  state.counters["one_min_ms"] = least(one);
+  state.counters["one_med_ms"] = median(one);
+  state.counters["all_min_ms"] = least(many);
+  state.counters["all_med_ms"] = median(many);
+  state.counters["all_over_one"] = median(many) / std::max(median(one), 1e-9);
+}
+BENCHMARK(BM_GcSolveThreadRatio)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,8 +16,14 @@
 namespace Core {
 namespace Mesh {
 
-// Indices per block: below a few blocks the loop stays on the calling thread.
+// Indices per task of a loop inside the sweep's region, whose team is awake already.
 constexpr int kParallelIndexBlock = 512;
+// Indices each thread of a region of the loop's own must have before one more thread is worth
+// waking: the per-index steps take tens of nanoseconds, and a sleeping thread costs tens of
+// microseconds to wake and to gather at the region's end. Below two threads' worth the loop
+// stays on the calling thread, so a mesh of a few thousand triangles runs no slower on many
+// threads than on one.
+constexpr int kParallelIndicesPerThread = 8192;
 
 // body(i) for every i in [0, count), in parallel; `body` must not throw.
 template <class Body>
@@ -31,8 +37,8 @@ void forEachIndex(int count, const Body& body) {
     for (int i = 0; i < count; ++i) body(i);
     return;
   }
-  const int threads = std::min(
-      {ParallelThreads::parallelThreadCount(), omp_get_max_threads(), count / kParallelIndexBlock});
+  const int threads = std::min({ParallelThreads::parallelThreadCount(), omp_get_max_threads(),
+                                count / kParallelIndicesPerThread});
   if (threads <= 1) {
     for (int i = 0; i < count; ++i) body(i);
     return;

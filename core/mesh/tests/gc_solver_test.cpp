@@ -7,6 +7,7 @@
 #include "libraries/math/sparse_symmetric_solver.h"
 #include "libraries/support/errors.h"
 #include "testing/cross_sections.h"
+#include "testing/thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -162,6 +164,33 @@ TEST(GcSolver, ConductorPairGivesASymmetricPackedMatrix) {
   EXPECT_EQ(r.potentials.size(), 2 * pointCount(r.points));
   EXPECT_EQ(r.ex.size(), 2 * triangleCount(r.triangles));
   EXPECT_EQ(r.ey.size(), r.ex.size());
+}
+
+// A pass large enough to run its per-triangle steps on several threads gives the same bytes as
+// on one: C, G, the fields and the refined mesh of a lossy pair.
+TEST(GcSolver, SameBytesOnOneAndOnSeveralThreads) {
+  const CrossSection cs = cross_section_test::shieldedPair(5.0, 30.0, 40.0, {3.0, 0.02}, 48, 0.5);
+  const auto on = [&](int threads) {
+    orim_test::ThreadCountScope scope(threads);
+    return solve(cs, 1e9, 2, true, 1e-4);
+  };
+  const GcResult one = on(1);
+  ASSERT_GE(triangleCount(one.triangles), 2 * 8192) << "too small to take the parallel path";
+  const auto sameBits = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(),
+                                               sizeof(a.constData()[0]) * size_t(a.size())) == 0;
+  };
+  for (const int threads : {2, 5}) {
+    SCOPED_TRACE(threads);
+    const GcResult several = on(threads);
+    EXPECT_TRUE(sameBits(one.c, several.c));
+    EXPECT_TRUE(sameBits(one.g, several.g));
+    EXPECT_TRUE(sameBits(one.potentials, several.potentials));
+    EXPECT_TRUE(sameBits(one.ex, several.ex));
+    EXPECT_TRUE(sameBits(one.ey, several.ey));
+    EXPECT_TRUE(sameBits(one.triangles, several.triangles));
+    EXPECT_TRUE(sameBits(one.selected, several.selected));
+  }
 }
 
 TEST(GcSolver, StriplineMatchesTheThickStripFringeAndWheeler) {
