@@ -8,17 +8,20 @@
 #include <exception>
 #include <optional>
 
+#include <omp.h>
+
 namespace SParametersParallel {
 
 // Below this many values a matrix is processed on the calling thread alone:
 // smaller passes cost less than waking the threads.
 constexpr size_t kParallelValues = size_t(1) << 14;
 
-// Runs body(i, scratch) for every i in [0, count) on all OpenMP threads when
-// `parallel` holds, else on the calling thread alone; iterations are handed
-// out in chunks of `chunk`. Each thread makes its own scratch object with
-// make() before the first iteration: when any thread fails to make one, no
-// iteration runs and that exception is rethrown.
+// Runs body(i, scratch) for every i in [0, count) on all OpenMP threads (on
+// `threads` of them when it is positive) when `parallel` holds, else on the
+// calling thread alone; iterations are handed out in chunks of `chunk`. Each
+// thread makes its own scratch object with make() before the first iteration:
+// when any thread fails to make one, no iteration runs and that exception is
+// rethrown.
 //
 // An iteration fails by returning false or by throwing. The result is the
 // index of the first failing iteration (-1 when none fails), as the serial
@@ -27,7 +30,8 @@ constexpr size_t kParallelValues = size_t(1) << 14;
 // its exception is rethrown here, on the calling thread, after the loop;
 // nothing escapes the parallel region, and nothing is reported from inside it.
 template <typename Make, typename Body>
-long long firstFailure(long long count, bool parallel, int chunk, Make make, Body body) {
+long long firstFailure(long long count, bool parallel, int chunk, Make make, Body body,
+                       int threads = 0) {
   using Scratch = decltype(make());
   std::atomic<long long> first(count);
   std::exception_ptr setup_error;
@@ -40,7 +44,9 @@ long long firstFailure(long long count, bool parallel, int chunk, Make make, Bod
   };
   if (chunk < 1)
     chunk = 1;
-#pragma omp parallel if (parallel)
+  if (threads < 1)
+    threads = omp_get_max_threads();
+#pragma omp parallel if (parallel) num_threads(threads)
   {
     std::optional<Scratch> scratch;
     try {

@@ -163,6 +163,9 @@ constexpr size_t kScanAheadStretch = size_t(16) << 20;
 constexpr size_t kFirstStretch = size_t(2) << 20;
 // Smallest piece of a stretch that one thread scans.
 constexpr size_t kScanAheadPiece = size_t(64) << 10;
+// Text each scanning thread must have before one more is worth waking (about
+// a millisecond of scanning).
+constexpr size_t kScanBytesPerThread = size_t(256) << 10;
 
 // The numbers of one data line, scanned ahead.
 struct LineNumbers {
@@ -181,7 +184,10 @@ class DataLineScan {
   // Scans the data lines of text[begin, end) on the calling thread's OpenMP
   // threads; begin and end are line boundaries.
   void scan(std::string_view text, size_t begin, size_t end) {
-    const size_t threads = size_t(std::max(omp_get_max_threads(), 1));
+    // Threads in proportion to the text: on a busy machine every thread woken is one more
+    // that the stretch may wait for.
+    const size_t threads = std::clamp<size_t>((end - begin) / kScanBytesPerThread, 1,
+                                              size_t(std::max(omp_get_max_threads(), 1)));
     const size_t wanted = std::max<size_t>(
         1, std::min(threads * 4, (end - begin + kScanAheadPiece - 1) / kScanAheadPiece));
     if (pieces_.size() < wanted)
@@ -214,7 +220,8 @@ class DataLineScan {
             pos = line_end + 1;
           }
           return true;
-        });
+        },
+        int(threads));
   }
 
   // The numbers of the next data line of the stretch.
