@@ -33,7 +33,10 @@ std::atomic<bool> g_main_started{false};
 // on a machine with many CPUs it never got past loading, and the need grew
 // with the CPU count. The program's getenv comes first for every library, so
 // while they load an unset OMP_NUM_THREADS reads as 1; the entry then sets the
-// count that fits the address space. Otherwise it is the C library's lookup.
+// count that fits the address space. A value the OpenMP run time rejects
+// ("", "abc", "0": a batch script's OMP_NUM_THREADS=$N with N unset) would
+// make it take the CPU count, so it reads as unset. Otherwise it is the C
+// library's lookup.
 extern "C" char* getenv(const char* name) {
   if (environ == nullptr)
     return nullptr;
@@ -41,14 +44,19 @@ extern "C" char* getenv(const char* name) {
   while (name[length] != '\0' && name[length] != '=') ++length;
   if (name[length] == '=')
     return nullptr;
+  char* value = nullptr;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=')
-      return *entry + length + 1;
+    if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') {
+      value = *entry + length + 1;
+      break;
+    }
   }
   static char kOneThread[] = "1";
-  if (!g_main_started.load(std::memory_order_relaxed) && std::strcmp(name, "OMP_NUM_THREADS") == 0)
+  if (!g_main_started.load(std::memory_order_relaxed) &&
+      std::strcmp(name, "OMP_NUM_THREADS") == 0 &&
+      !ParallelThreads::isUsableThreadCountSetting(value))
     return kOneThread;
-  return nullptr;
+  return value;
 }
 
 namespace {

@@ -212,8 +212,8 @@ bool ClientSession::runClientJob(const ClientJob& job) {
     setupScriptClientFunctions(runner.engine());
     runner.setDebuggerAttached(debug_);
     status = runner.execute(job.script);
-  } catch (const std::bad_alloc&) {
-    emitMessageOutput(MessageLevel::Error, tr("Solver process ran out of memory."));
+  } catch (const std::bad_alloc& error) {
+    emitMessageOutput(MessageLevel::Error, solverOutOfMemoryMessage(error));
     status = 0;
   } catch (const std::exception& exception) {
     emitMessageOutput(MessageLevel::Error, QString::fromUtf8(exception.what()));

@@ -1,5 +1,6 @@
 #include "solver/script_runner.h"
 
+#include "libraries/math/parallel_threads.h"
 #include "libraries/support/log.h"
 #include "solver/public/script_functions.h"
 #include "solver/public/solver_interface.h"
@@ -29,6 +30,42 @@ PluginList solverPlugins() {
 
 ScriptRunner::ScriptRunner() : ScriptRunner(solverPlugins()) {}
 
+const char* ScriptEngineReservationError::what() const noexcept {
+  return "the script engine could not reserve its address space";
+}
+
+QString solverOutOfMemoryMessage(const std::bad_alloc& error) {
+  const QString message =
+      QCoreApplication::translate("SolverApplication", "Solver process ran out of memory.");
+  const auto* reservation = dynamic_cast<const ScriptEngineReservationError*>(&error);
+  if (reservation == nullptr)
+    return message;
+  constexpr quint64 kMiB = quint64(1) << 20;
+  const quint64 engine = kScriptEngineAddressSpace / kMiB;
+  if (reservation->limit() == 0) {
+    return message + QLatin1Char(' ') +
+           QCoreApplication::translate(
+               "SolverApplication",
+               "The script engine could not reserve the %1 MiB of address space it needs.")
+               .arg(engine);
+  }
+  // Beside what the solver holds and the engine, one thread of the parallel work takes its
+  // share of what is left twice over (its buffers and room for the data).
+  const quint64 needed = reservation->inUse() + kScriptEngineAddressSpace +
+                         2 * ParallelThreads::kAddressSpacePerThread;
+  const quint64 needed_mib = (needed + 100 * kMiB - 1) / (100 * kMiB) * 100;
+  return message + QLatin1Char(' ') +
+         QCoreApplication::translate(
+             "SolverApplication",
+             "Every script run needs %1 MiB of address space for the script engine beside the "
+             "%2 MiB the solver holds, but the address-space limit (ulimit -v) is %3 MiB: the "
+             "solver needs a limit of at least %4 MiB.")
+             .arg(engine)
+             .arg(reservation->inUse() / kMiB)
+             .arg(reservation->limit() / kMiB)
+             .arg(needed_mib);
+}
+
 namespace {
 
 // The script engine reserves 2 GiB of address space for its generated code
@@ -37,8 +74,10 @@ namespace {
 QScriptEngine* newScriptEngine() {
   void* probe = ::mmap(nullptr, kScriptEngineAddressSpace, PROT_NONE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (probe == MAP_FAILED)
-    throw std::bad_alloc();
+  if (probe == MAP_FAILED) {
+    throw ScriptEngineReservationError(ParallelThreads::processAddressSpaceLimit(),
+                                       ParallelThreads::processAddressSpaceInUse());
+  }
   ::munmap(probe, kScriptEngineAddressSpace);
   return new QScriptEngine;
 }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <new>
 
 class QScriptEngine;
 class QScriptEngineDebugger;
@@ -27,6 +28,25 @@ constexpr qint64 kMaxScriptBytes = 64 * 1024 * 1024;
 // Address space a script engine reserves for its generated code while it
 // lives: one engine exists during every script run.
 constexpr quint64 kScriptEngineAddressSpace = (quint64(2) << 30) + (quint64(64) << 20);
+
+// The script engine could not reserve its address space: under an address-space limit
+// (ulimit -v) of about 2 GiB or less no script can run at all.
+class ScriptEngineReservationError : public std::bad_alloc {
+ public:
+  // `limit`: the address-space limit in bytes (0: none); `in_use`: what the process held.
+  ScriptEngineReservationError(quint64 limit, quint64 in_use) : limit_(limit), in_use_(in_use) {}
+  const char* what() const noexcept override;
+  quint64 limit() const { return limit_; }
+  quint64 inUse() const { return in_use_; }
+
+ private:
+  quint64 limit_;
+  quint64 in_use_;
+};
+
+// "Solver process ran out of memory.", followed by what a script run needs when the error is
+// the script engine's reservation.
+QString solverOutOfMemoryMessage(const std::bad_alloc& error);
 
 class ScriptRunner : public QObject {
   Q_OBJECT

@@ -187,8 +187,8 @@ int SolverApplication::executeCliScript(const QString& file_name) {
     setupScriptCompatibilityCliFunctions(runner.engine(), options_.script_arguments);
     runner.setDebuggerAttached(options_.debug);
     return runner.execute(QString::fromUtf8(contents.constData(), contents.size()));
-  } catch (const std::bad_alloc&) {
-    emitMessageOutput(MessageLevel::Error, tr("Solver process ran out of memory."));
+  } catch (const std::bad_alloc& error) {
+    emitMessageOutput(MessageLevel::Error, solverOutOfMemoryMessage(error));
     return 1;
   }
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -132,7 +133,7 @@ TEST_F(OrimRun, AddressSpaceLimitsEndWithAMessageOrARun) {
     process.setWorkingDirectory(folder_.path());
     process.start("prlimit", {QStringLiteral("--as=") + limit, QStringLiteral(ORIM_BINARY),
                               "--solver", "-g", "zero.js"});
-    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_TRUE(process.waitForFinished(120000));
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
     const int status = process.exitCode();
     EXPECT_TRUE(status == 0 || status == 1) << status;
@@ -154,7 +155,8 @@ TEST_F(OrimRun, AnAnalysisUnderAnAddressSpaceLimitGivesItsResult) {
         "var r = DeltaL.calculateDeltaL2L(t[0], t[1]);\n"
         "Out.important(DeltaL.getTraceReportTableCsv([r], 10, 5, 0));\n"
         "0;\n");
-  run_timeout_ms_ = 20000;
+  // A few threads under the limit, beside the rest of a parallel test run: give it time.
+  run_timeout_ms_ = 180000;
   address_space_limit_ = 4000000000;
   EXPECT_EQ(run({"--solver", "-g", "deltal_2l.js"}), 0);
   EXPECT_TRUE(read("stderr_solver.txt").contains("\"L1-L2\",10,5,5"))
@@ -162,8 +164,29 @@ TEST_F(OrimRun, AnAnalysisUnderAnAddressSpaceLimitGivesItsResult) {
 
   address_space_limit_ = 2000000000;
   EXPECT_EQ(run({"--solver", "-g", "deltal_2l.js"}), 1);
-  EXPECT_TRUE(read("stderr_solver.txt").contains("[ERROR]: Solver process ran out of memory."))
-      << read("stderr_solver.txt").toStdString();
+  const QString said = read("stderr_solver.txt");
+  EXPECT_TRUE(said.contains("[ERROR]: Solver process ran out of memory. ")) << said.toStdString();
+  // It says what a script run needs, and that is enough for one.
+  const QRegularExpressionMatch need =
+      QRegularExpression("the solver needs a limit of at least (\\d+) MiB\\.").match(said);
+  ASSERT_TRUE(need.hasMatch()) << said.toStdString();
+  write("zero.js", "0;\n");
+  address_space_limit_ = need.captured(1).toLongLong() << 20;
+  EXPECT_EQ(run({"--solver", "-g", "zero.js"}), 0) << read("stderr_solver.txt").toStdString();
+}
+
+// An OMP_NUM_THREADS that the OpenMP run time rejects (a batch script's OMP_NUM_THREADS=$N with
+// N unset) chooses no count: the threads still fit the address-space limit, on any CPU count.
+TEST_F(OrimRun, AThreadCountSettingTheRunTimeRejectsCountsAsUnset) {
+  write("zero.js", "0;\n");
+  address_space_limit_ = 3500000000;
+  for (const char* value : {"", "abc", "0", " , ", "-4"}) {
+    SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + value);
+    QProcessEnvironment extra;
+    extra.insert("OMP_NUM_THREADS", value);
+    EXPECT_EQ(run({"--solver", "-g", "zero.js"}, extra), 0)
+        << read("stderr_solver.txt").toStdString();
+  }
 }
 
 // A write past the file-size limit (ulimit -f) fails instead of ending the

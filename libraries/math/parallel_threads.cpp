@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +41,14 @@ std::uint64_t addressSpaceLimit() {
 
 }  // namespace
 
+std::uint64_t processAddressSpaceLimit() {
+  return addressSpaceLimit();
+}
+
+std::uint64_t processAddressSpaceInUse() {
+  return addressSpaceInUse();
+}
+
 int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
                                std::uint64_t reserved_later, int processors,
                                std::uint64_t per_thread) {
@@ -51,6 +62,29 @@ int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
   return int(std::clamp<std::uint64_t>(fitting, 1, std::uint64_t(wanted)));
 }
 
+bool isUsableThreadCountSetting(const char* value) {
+  if (value == nullptr)
+    return false;
+  const char* p = value;
+  for (;;) {
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (!std::isdigit(static_cast<unsigned char>(*p)) && *p != '+')
+      return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long count = std::strtoul(p, &end, 10);
+    if (end == p || errno != 0 || count == 0 || count > ULONG_MAX / 2)
+      return false;
+    p = end;
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '\0')
+      return true;
+    if (*p != ',')
+      return false;
+    ++p;
+  }
+}
+
 int threadsFittingAddressSpace(std::uint64_t reserved_later) {
   return threadsFittingAddressSpace(addressSpaceLimit(), addressSpaceInUse(), reserved_later,
                                     omp_get_num_procs());
@@ -58,8 +92,8 @@ int threadsFittingAddressSpace(std::uint64_t reserved_later) {
 
 void limitParallelThreads(std::uint64_t reserved_later) {
   // A count the user chose is kept: the libraries made their buffers for it
-  // while they loaded.
-  if (std::getenv("OMP_NUM_THREADS") != nullptr) {
+  // while they loaded. A value the OpenMP run time rejects chose nothing.
+  if (isUsableThreadCountSetting(std::getenv("OMP_NUM_THREADS"))) {
     g_thread_count.store(std::max(omp_get_max_threads(), 1));
     return;
   }

@@ -30,12 +30,23 @@ int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
                                std::uint64_t reserved_later, int processors,
                                std::uint64_t per_thread = kAddressSpacePerThread);
 
+// This process's address-space limit (RLIMIT_AS) in bytes, 0 for none, and
+// the address space it holds now (0 when unknown).
+std::uint64_t processAddressSpaceLimit();
+std::uint64_t processAddressSpaceInUse();
+
 // The rule for this process now: its address-space limit (RLIMIT_AS), the
 // address space it holds and the CPUs it may run on.
 int threadsFittingAddressSpace(std::uint64_t reserved_later);
 
+// Whether the OpenMP run time takes `value` of OMP_NUM_THREADS as the
+// user's count: a comma-separated list of positive decimal counts, blanks
+// around them allowed. It rejects anything else (an empty value, "abc", "0")
+// and takes its default, the CPU count, so such a value counts as unset.
+bool isUsableThreadCountSetting(const char* value);
+
 // Sets the process's thread count (OpenMP's and OpenBLAS's) to the rule's,
-// or to the user's OMP_NUM_THREADS when set, and keeps it as
+// or to the user's OMP_NUM_THREADS when it is usable, and keeps it as
 // parallelThreadCount(). Called once at start-up, before any parallel work;
 // `reserved_later` is address space the process will reserve beside it.
 void limitParallelThreads(std::uint64_t reserved_later);

@@ -54,3 +54,14 @@ TEST(ParallelThreads, ALargerShareGivesFewerThreads) {
 }
 
 }  // namespace
+
+// What the OpenMP run time takes from OMP_NUM_THREADS as the user's count; the rest it rejects
+// for its default, so they choose nothing.
+TEST(ParallelThreads, OnlyACountTheRunTimeTakesIsTheUsersChoice) {
+  for (const char* usable : {"1", "4", " 8 ", "+3", "4,2", "4 , 2"})
+    EXPECT_TRUE(ParallelThreads::isUsableThreadCountSetting(usable)) << '"' << usable << '"';
+  for (const char* rejected :
+       {"", " ", "abc", "0", "-1", "4x", "4,", ",4", "4,0", "1e3", "99999999999999999999999"})
+    EXPECT_FALSE(ParallelThreads::isUsableThreadCountSetting(rejected)) << '"' << rejected << '"';
+  EXPECT_FALSE(ParallelThreads::isUsableThreadCountSetting(nullptr));
+}
