@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDeadlineTimer>
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 
 #include <atomic>
@@ -12,16 +16,35 @@
 namespace {
 
 // Set after the first failure: a bus that is missing or a login manager that
-// does not answer stays so for the life of the process, and every script run
-// would otherwise wait for the same failure again.
+// refuses stays so for the life of the process, and every script run would
+// otherwise meet the same failure again.
 std::atomic<bool> inhibitor_unavailable{false};
 
-// A login manager that hangs must not hold a script back for long.
-constexpr int kInhibitTimeoutMs = 5000;
+// How long the bus waits for the login manager's answer before it gives the
+// call up; the script does not wait for it.
+constexpr int kInhibitTimeoutMs = 25000;
+// How long a script waits for the answer before it starts: a login manager
+// that answers at once has the lock in place before the script's first line.
+constexpr int kAnswerWaitMs = 200;
 
 void giveUp(const QString& reason) {
   if (!inhibitor_unavailable.exchange(true))
     qInfo("The system may sleep while scripts run: %s", qUtf8Printable(reason));
+}
+
+// Gives up asking when the answer is a refusal; false then.
+bool judgeAnswer(const QDBusPendingCall& call) {
+  const QDBusPendingReply<QDBusUnixFileDescriptor> reply(call);
+  if (reply.isError()) {
+    giveUp(QStringLiteral("the login manager refused a sleep inhibitor lock (%1).")
+               .arg(reply.error().message()));
+    return false;
+  }
+  if (!reply.value().isValid()) {
+    giveUp(QStringLiteral("the login manager sent no sleep inhibitor lock."));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -44,20 +67,37 @@ KeepSystemAwake::KeepSystemAwake() {
   const QString who = QCoreApplication::applicationName();
   call << QStringLiteral("sleep") << (who.isEmpty() ? QStringLiteral("orim") : who)
        << QStringLiteral("A script is running.") << QStringLiteral("block");
-  const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, kInhibitTimeoutMs);
-  if (!reply.isValid()) {
-    giveUp(QStringLiteral("the login manager refused a sleep inhibitor lock (%1).")
-               .arg(reply.error().message()));
-    return;
-  }
-  if (!reply.value().isValid()) {
-    giveUp(QStringLiteral("the login manager sent no sleep inhibitor lock."));
-    return;
-  }
-  lock_ = reply.value();
+  call_.emplace(bus.asyncCall(call, kInhibitTimeoutMs));
+  // The bus's own thread receives the answer; this one only looks.
+  const QDeadlineTimer deadline(kAnswerWaitMs);
+  while (!call_->isFinished() && !deadline.hasExpired()) QThread::msleep(1);
+  if (call_->isFinished() && !judgeAnswer(*call_))
+    call_.reset();
+}
+
+bool KeepSystemAwake::holdsLock() const {
+  if (!call_ || !call_->isFinished())
+    return false;
+  const QDBusPendingReply<QDBusUnixFileDescriptor> reply(*call_);
+  return reply.isValid() && reply.value().isValid();
 }
 
 KeepSystemAwake::~KeepSystemAwake() {
-  // The last copy of the descriptor goes with it: the lock ends.
-  lock_ = QDBusUnixFileDescriptor();
+  if (!call_)
+    return;
+  if (call_->isFinished()) {
+    // A refusal that came while the script ran still stops the asking. The
+    // last copy of the descriptor goes with the answer: the lock ends.
+    judgeAnswer(*call_);
+    return;
+  }
+  // An answer still on its way is judged when it arrives (a refusal or a
+  // login manager that never answers stops the asking) and dropped at once,
+  // with the lock it brings.
+  auto* watcher = new QDBusPendingCallWatcher(*call_, QCoreApplication::instance());
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                   [](QDBusPendingCallWatcher* finished) {
+                     judgeAnswer(*finished);
+                     finished->deleteLater();
+                   });
 }

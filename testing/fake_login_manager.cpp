@@ -1,6 +1,8 @@
 #include "testing/fake_login_manager.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -17,7 +19,7 @@ const char kConnectionName[] = "orim_test_fake_login_manager";
 
 }  // namespace
 
-class FakeLoginManager::Service : public QObject {
+class FakeLoginManager::Service : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
@@ -46,24 +48,55 @@ class FakeLoginManager::Service : public QObject {
  public slots:
   QDBusUnixFileDescriptor Inhibit(const QString& what, const QString& who, const QString& why,
                                   const QString& mode) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      calls_ << QStringList{what, who, why, mode}.join('|');
+      if (holding_) {
+        setDelayedReply(true);
+        held_.append(message());
+        return QDBusUnixFileDescriptor();
+      }
+    }
+    return newLock();
+  }
+
+ public:
+  void setHoldingAnswers(bool hold) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holding_ = hold;
+  }
+
+  void answerHeldCalls() {
+    QList<QDBusMessage> held;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      held.swap(held_);
+    }
+    QDBusConnection bus(kConnectionName);
+    for (const QDBusMessage& call : held)
+      bus.send(call.createReply(QVariant::fromValue(newLock())));
+  }
+
+ private:
+  // The descriptor object holds its own copy until the reply is sent.
+  QDBusUnixFileDescriptor newLock() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
       return QDBusUnixFileDescriptor();
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      calls_ << QStringList{what, who, why, mode}.join('|');
       read_ends_.push_back(ends[0]);
     }
-    // The descriptor object holds its own copy until the reply is sent.
     const QDBusUnixFileDescriptor lock_end(ends[1]);
     ::close(ends[1]);
     return lock_end;
   }
 
- private:
   mutable std::mutex mutex_;
   QStringList calls_;
   std::vector<int> read_ends_;
+  bool holding_ = false;
+  QList<QDBusMessage> held_;
 };
 
 FakeLoginManager::FakeLoginManager(bool with_manager) {
@@ -118,6 +151,16 @@ QStringList FakeLoginManager::calls() const {
 
 int FakeLoginManager::heldLocks() const {
   return service_ != nullptr ? service_->heldLocks() : 0;
+}
+
+void FakeLoginManager::setHoldingAnswers(bool hold) {
+  if (service_ != nullptr)
+    service_->setHoldingAnswers(hold);
+}
+
+void FakeLoginManager::answerHeldCalls() {
+  if (service_ != nullptr)
+    service_->answerHeldCalls();
 }
 
 bool FakeLoginManager::waitForHeldLocks(int count, int ms) const {

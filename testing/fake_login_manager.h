@@ -35,6 +35,11 @@ class FakeLoginManager {
   QStringList calls() const;
   // How many of the locks handed out are still open somewhere.
   int heldLocks() const;
+  // While holding, Inhibit calls get no answer until answerHeldCalls(): a
+  // login manager that answers late.
+  void setHoldingAnswers(bool hold);
+  // Answers the held calls, each with a new lock.
+  void answerHeldCalls();
   // Waits up to `ms` for heldLocks() to become `count`.
   bool waitForHeldLocks(int count, int ms) const;
 

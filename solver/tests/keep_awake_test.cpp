@@ -138,6 +138,25 @@ TEST_F(KeepAwake, ACommandLineScriptHoldsTheLockWhileItRuns) {
   EXPECT_TRUE(heldLocksBecome(0));
 }
 
+// A login manager that answers late holds no script back and is asked again by the next run;
+// the lock it hands out after the run is closed at once.
+TEST_F(KeepAwake, ALateAnswerHoldsNoScriptBack) {
+  startSolver(Bus::WithLoginManager);
+  if (IsSkipped() || HasFatalFailure())
+    return;
+  login_manager_->setHoldingAnswers(true);
+  ASSERT_TRUE(runJob("status = true;\n"));
+  EXPECT_EQ(login_manager_->calls().size(), 1);
+  login_manager_->setHoldingAnswers(false);
+  login_manager_->answerHeldCalls();
+  EXPECT_TRUE(heldLocksBecome(0)) << "the late lock is held after its run";
+
+  ASSERT_TRUE(runJob("status = true;\n"));
+  EXPECT_EQ(login_manager_->calls().size(), 2) << "the late answer stopped the asking";
+  EXPECT_TRUE(heldLocksBecome(0));
+  EXPECT_FALSE(logText().contains("The system may sleep")) << logText().toStdString();
+}
+
 // Without a system bus, or without a login manager on it, the scripts run as ever; the solver
 // says so once in its log.
 void KeepAwake::runsWithoutALock(Bus bus) {
