@@ -109,9 +109,9 @@ qint64 peakResidentBytes(qint64 pid) {
   return -1;
 }
 
-PortNetworkPtr line(int ports, int points) {
+PortNetworkPtr line(int ports, int points, double step_hz = 1e8) {
   PortNetworkPtr network(new Core::PortNetwork());
-  network->setMatrix(orim_test::makeMatrix(ports, orim_test::linearFreqs(1e8, 1e8, points),
+  network->setMatrix(orim_test::makeMatrix(ports, orim_test::linearFreqs(step_hz, step_hz, points),
                                            [](int r, int c, double f) {
                                              return r == c ? std::complex<double>(0.05)
                                                            : std::polar(0.9, -2 * M_PI * f * 2e-10);
@@ -193,9 +193,10 @@ class SettingsFuzzTest : public orim_test::SolverSessionTest {
 
   static constexpr rlim_t kAddressSpace = rlim_t(8) << 30;
   static constexpr qint64 kPeakResident = qint64(3) << 30;
-  // Long enough for a fit of a thousand poles on the generic BLAS kernels beside a whole
-  // parallel test run (over 20 s there), short enough to catch a case that never ends.
-  static constexpr int kCaseMilliseconds = 60000;
+  // The longest case takes about 4 s on the generic BLAS kernels of an idle machine; a whole
+  // parallel test run on a loaded host stretches that more than tenfold. Long enough for that,
+  // short enough to catch a case that never ends.
+  static constexpr int kCaseMilliseconds = 120000;
   static constexpr int kCases = 30;
   Random random_;
 };
@@ -258,6 +259,11 @@ TEST_F(SettingsFuzzTest, TdrTdtSettings) {
         s.fitting_options_.max_error_ = r.real();
       },
   };
+  // A fit runs over the band extended to the time step: at 100 MHz steps and a 2 ps time
+  // step that is 2500 points, and a fit of a thousand poles on them took over a minute on the
+  // generic kernels of a loaded host. The fits get a band of 1 GHz steps (about 250 points at
+  // 2 ps), which shows the bound of the pole count as well: a hundred poles fit, a thousand
+  // are refused.
   S base;
   base.setChannelPorts({{1, 1}, {2, 2}, {3, 0}, {4, 0}});
   const QString script = FuzzJob::oneNetwork("getDataTdrTdtSettings", "TdrTdt.calculateTdrTdt");
@@ -268,7 +274,7 @@ TEST_F(SettingsFuzzTest, TdrTdtSettings) {
                 std::to_string(s.time_step_.value) + " unit " + std::to_string(s.time_step_.unit) +
                 " amplitude " + std::to_string(s.amplitude_.value) + " poles " +
                 std::to_string(s.fitting_options_.num_poles_),
-            s, script, line(2, 100));
+            s, script, s.use_fitting_ ? line(2, 30, 1e9) : line(2, 100));
   }
 }
 

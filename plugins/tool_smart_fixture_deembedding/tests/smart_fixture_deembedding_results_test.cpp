@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <cmath>
@@ -205,9 +206,10 @@ TEST_F(SfdResultsTest, AFailedDeembeddingChangesNothing) {
   const PortNetworkPtr kept_block = tool_->fixtures1x()[0].getBlock();
   tool_->fixtures1x()[0].block_ = orim_test::sfdNetwork(orim_test::randomPassive(4, 400, 3));
   ui()->apply_error_band_button->click();
-  waitUntil([] { return false; }, 20000);
-  std::cerr << "status " << tool_->sfdJob()->status << " results "
-            << tool_->sfdJob()->result_pns.size() << "\n";
+  ASSERT_TRUE(tool_->sfdJob());
+  // However long the refusal takes on a loaded machine, the job's end is what counts.
+  QSignalSpy ended(tool_->sfdJob(), &SolverJob::jobFinished);
+  ASSERT_TRUE(ended.count() > 0 || ended.wait(120000)) << solverFiles().toStdString();
   EXPECT_FALSE(tool_->sfdJob()->status);
   EXPECT_EQ(tool_->resultPnInfo().getBlock(), result);
   EXPECT_EQ(result->getName(), "meas_result");
