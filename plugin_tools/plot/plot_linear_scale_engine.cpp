@@ -5,29 +5,36 @@
 
 namespace {
 
-// A few thousand units in the last place of a double: differences of values that should be
-// equal, after the usual chains of conversions, stay below it.
-constexpr double kRelativeNoise = 1e-12;
+// The rounding of values read with about ten significant digits, relative to their size:
+// differences of values that should be equal stay below it, after the usual chains of
+// conversions as well. A real variation of a millionth stays well above it.
+constexpr double kRelativeNoise = 1e-9;
 
 }  // namespace
 
-PlotLinearScaleEngine::PlotLinearScaleEngine(uint base) : QwtLinearScaleEngine(base) {}
+PlotLinearScaleEngine::PlotLinearScaleEngine(uint base, bool value_axis)
+    : QwtLinearScaleEngine(base), value_axis_(value_axis) {}
 
 PlotLinearScaleEngine::~PlotLinearScaleEngine() = default;
 
-bool PlotLinearScaleEngine::isFlat(double x1, double x2) {
+bool PlotLinearScaleEngine::isFlat(double x1, double x2, bool value_axis) {
   if (!std::isfinite(x1) || !std::isfinite(x2))
     return false;
-  const double magnitude = std::max(std::abs(x1), std::abs(x2));
+  double magnitude = std::max(std::abs(x1), std::abs(x2));
+  if (value_axis)
+    magnitude = std::max(magnitude, 1.0);
   return std::abs(x2 - x1) <= kRelativeNoise * magnitude;
 }
 
 void PlotLinearScaleEngine::autoScale(int max_steps, double& x1, double& x2,
                                       double& step_size) const {
-  if (x1 != x2 && isFlat(x1, x2)) {
-    // Qwt's own span for a single value: half the value on either side (0.5 around zero).
+  if (x1 != x2 && isFlat(x1, x2, value_axis_)) {
+    // Qwt's own span for a single value: half the value on either side (0.5 around zero). On
+    // a value axis at least 0.5: noise just off zero (a 0 dB curve at 3e-11 dB) is zero.
     const double centre = 0.5 * (x1 + x2);
-    const QwtInterval span = buildInterval(centre);
+    QwtInterval span = buildInterval(centre);
+    if (value_axis_ && std::abs(centre) < 1.0)
+      span = QwtInterval(centre - 0.5, centre + 0.5);
     const bool inverted = x1 > x2;
     x1 = inverted ? span.maxValue() : span.minValue();
     x2 = inverted ? span.minValue() : span.maxValue();

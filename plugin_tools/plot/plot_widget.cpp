@@ -57,6 +57,11 @@
 
 namespace {
 
+// The left and right axes show the curves' values; the bottom and top ones their positions.
+bool isValueAxis(int axis) {
+  return axis == QwtPlot::yLeft || axis == QwtPlot::yRight;
+}
+
 // The symbol styles of right-axis curves, in turn (the plain triangle is left out).
 const QwtSymbol::Style kSymbolStyles[] = {
     QwtSymbol::Ellipse,   QwtSymbol::Rect,      QwtSymbol::Diamond,   QwtSymbol::DTriangle,
@@ -149,7 +154,7 @@ PlotWidget::PlotWidget(const QString& settings_prefix) : settings_prefix_(settin
   grid_->setMinorPen(grid_pen);
 
   for (int axis = 0; axis < QwtPlot::axisCnt; ++axis) {
-    plot_->setAxisScaleEngine(axis, new PlotLinearScaleEngine(10));
+    plot_->setAxisScaleEngine(axis, new PlotLinearScaleEngine(10, isValueAxis(axis)));
     plot_->setAxisScaleDraw(axis, new CurveQwtScaleDraw());
     plot_->axisScaleDraw(axis)->setPenWidth(dpiScaled(1));
   }
@@ -302,7 +307,7 @@ void PlotWidget::setAxisLogScale(int axis, bool logarithmic) {
   if (logarithmic)
     plot_->setAxisScaleEngine(axis, new QwtLogScaleEngine(10));
   else
-    plot_->setAxisScaleEngine(axis, new PlotLinearScaleEngine(10));
+    plot_->setAxisScaleEngine(axis, new PlotLinearScaleEngine(10, isValueAxis(axis)));
 }
 
 void PlotWidget::setCurveVisible(QwtPlotItem* curve, bool visible) {

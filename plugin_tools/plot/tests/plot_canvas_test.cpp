@@ -224,6 +224,10 @@ TEST_F(PlotCanvasTest, AFlatCurveGetsASensibleSpan) {
       {"noise around 0.5", {0.5, 0.5 + noise, 0.5 - noise, 0.5}, 0.25, 0.75, true},
       {"noise around -3 dB", {-3.0, -3.0 + 4e-15, -3.0}, -4.5, -1.5, true},
       {"exactly flat", {2.0, 2.0, 2.0}, 1.0, 3.0, true},
+      // A matched line's S21 read from a file of ten significant digits.
+      {"ten-digit noise around 0 dB", {0.0, 4e-10, -4e-10, 0.0}, -0.5, 0.5, true},
+      {"ten-digit noise just above 0 dB", {1e-11, 4.5e-11, 2e-11}, -0.45, 0.45, true},
+      {"ten-digit noise around |S21| = 1", {1.0, 1.0 + 5e-11, 1.0 - 5e-11}, 0.5, 1.5, true},
       {"a real small step", {1.0, 1.0 + 1e-6, 1.0}, 1.0, 1.0 + 1e-6, false},
   };
   for (const Case& c : cases) {
@@ -245,6 +249,15 @@ TEST_F(PlotCanvasTest, AFlatCurveGetsASensibleSpan) {
     for (double tick : ticks) labels << qwt()->axisScaleDraw(QwtPlot::yLeft)->label(tick).text();
     EXPECT_EQ(labels.removeDuplicates(), 0) << labels.join(" ").toStdString();
   }
+
+  // Positions keep their small ranges: half a nanosecond in seconds is no noise.
+  plot_->clear();
+  setCurveSamples(plot_->addCurve("short", QwtPlot::yLeft, nullptr),
+                  std::vector<double>{0.0, 2.5e-10, 5e-10}, std::vector<double>{1.0, 2.0, 3.0});
+  plot_->render(false);
+  const QwtScaleDiv& x = qwt()->axisScaleDiv(QwtPlot::xBottom);
+  EXPECT_LE(x.upperBound() - x.lowerBound(), 2e-9);
+  EXPECT_GE(x.upperBound(), 5e-10);
 }
 
 // A title wider than its plot is shown shortened with an ellipsis, the whole text in the tool

@@ -6,6 +6,7 @@
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support_widgets/display_metrics.h"
+#include "plugin_tools/plot/curve_qwt_plot.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_tools.h"
@@ -158,6 +159,12 @@ TEST_F(MatrixPlotTest, TheExampleMatchedLine) {
   }
   ASSERT_EQ(tool_->getFileCount(), 1);
   toggle(0, "S21");
+  // The file's ten digits leave a few 1e-11 dB of noise on the 0 dB line: the axis spans the
+  // flat line, not the noise.
+  tool_->plotWidget()->getQwtPlot()->replot();
+  const QwtScaleDiv& db = tool_->plotWidget()->getQwtPlot()->axisScaleDiv(QwtPlot::yLeft);
+  EXPECT_LE(db.lowerBound(), -0.45);
+  EXPECT_GE(db.upperBound(), 0.45);
   toggle(1, "S21");
   ASSERT_EQ(curves().size(), 2u);
   const auto magnitude = samples(curves()[0].first);
