@@ -38,13 +38,16 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -60,15 +63,41 @@ const char kAlreadyShownProperty[] = "already_shown";
 const char kDialogPathKey[] = "/import_export/dialog_path";
 const char kOrigTitleProperty[] = "orig_title";
 
+// Gate times lie within this many nanoseconds (one second) of zero: far beyond the time window
+// of any network file, and short enough to show in full in the table and the panel.
+constexpr double kMaxGateTimeNs = 1e9;
+
 QString fixed3(double value) {
+  // A time beyond the range (read from a settings file) keeps a short form.
+  if (!(std::abs(value) <= kMaxGateTimeNs))
+    return QString::number(value, 'g', 6);
   return QString::number(value, 'f', 3);
 }
 
-// A text that is not a number reads as 0.
-double editValue(const QLineEdit* edit) {
+// A text that is not a number reads as 0. `in_range` is false for a number beyond the gate
+// time range or not finite; the value is then not to be taken.
+double editValue(const QLineEdit* edit, bool* in_range) {
   bool ok = false;
-  const double value = QLocale::c().toDouble(edit->text(), &ok);
+  const double value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
+  *in_range = !ok || std::abs(value) <= kMaxGateTimeNs;
   return ok ? value : 0.0;
+}
+
+// The width a line edit needs to show `text` whole, with its frame and margins.
+int lineEditWidthFor(const QLineEdit* edit, const QString& text) {
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.rect = edit->contentsRect();
+  option.lineWidth = edit->hasFrame()
+                         ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                         : 0;
+  const QMargins margins = edit->textMargins() + edit->contentsMargins();
+  // QLineEdit's own horizontal text margin (2 px on either side) is not exposed.
+  const int content =
+      edit->fontMetrics().horizontalAdvance(text) + margins.left() + margins.right() + 2 * 2 + 2;
+  return edit->style()
+      ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(content, edit->height()), edit)
+      .width();
 }
 
 // The slider position of a time; bounded first so that huge or odd values cannot overflow.
@@ -301,8 +330,11 @@ QPointer<QWidget> GatingTool::run() {
           &GatingTool::onCurrentGateSettingsChanged);
   connect(ui_->gate_params_slider, &SpanSlider::upperValueChanged, this,
           &GatingTool::onCurrentGateSettingsChanged);
-  for (QLineEdit* edit : {ui_->gate_start_lineedit, ui_->gate_stop_lineedit})
+  for (QLineEdit* edit : {ui_->gate_start_lineedit, ui_->gate_stop_lineedit}) {
     connect(edit, &QLineEdit::editingFinished, this, &GatingTool::onGateStartStopEditingFinished);
+    // Wide enough for a time of the window in full: a narrow page showed 10.000 as "0.000".
+    edit->setMinimumWidth(lineEditWidthFor(edit, QStringLiteral("-00000.000")));
+  }
   connect(ui_->gate_mode_buttongroup, qOverload<QAbstractButton*>(&QButtonGroup::buttonClicked),
           this, &GatingTool::onCurrentGateSettingsChanged);
   connect(gate_components_.get(), &PortNetworkMatrixWidget::buttonsToggled, this,
@@ -674,8 +706,25 @@ void GatingTool::onCurrentGateSettingsChanged() {
   Core::GatingSingleGate& gate = gates[gate_index];
   gate.window_function_ =
       static_cast<GatingWindowFunction>(ui_->window_func_combo->currentData().toInt());
-  gate.start_ = editValue(ui_->gate_start_lineedit);
-  gate.stop_ = editValue(ui_->gate_stop_lineedit);
+  QStringList refused;
+  for (const auto& [edit, time] :
+       {std::pair<QLineEdit*, double*>(ui_->gate_start_lineedit, &gate.start_),
+        std::pair<QLineEdit*, double*>(ui_->gate_stop_lineedit, &gate.stop_)}) {
+    bool in_range = true;
+    const double value = editValue(edit, &in_range);
+    if (in_range) {
+      *time = value;
+    } else {
+      refused << edit->text().trimmed();
+      edit->setText(fixed3(*time));
+    }
+  }
+  if (!refused.isEmpty()) {
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("A gate's start and stop must lie within one second (%1 ns) of zero; "
+                         "%2 is not taken, the gate keeps its time.")
+                          .arg(QString::number(kMaxGateTimeNs, 'f', 0), refused.join(tr(" and "))));
+  }
   gate.inside_ = ui_->gate_mode_bandpass_radio->isChecked();
   gate.affected_components_.clear();
   for (const PortNetworkMatrixWidget::Component& c : gate_components_->getCheckedComponents(-1))

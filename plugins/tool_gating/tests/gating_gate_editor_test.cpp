@@ -64,6 +64,9 @@ TEST_F(GatingGateEditorTest, AddEditAndDragAGate) {
   // Dragging the upper handle shows its place in the stop field; the gate takes it on release.
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  // The time fields show a time of the window whole, also on a narrow page.
+  for (QLineEdit* edit : {ui()->gate_start_lineedit, ui()->gate_stop_lineedit})
+    EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance("-00000.000"));
   const QPoint from = slider->handleRect(true).center();
   const QPoint to = from - QPoint(slider->width() / 4, 0);
   QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
@@ -159,6 +162,19 @@ TEST_F(GatingGateEditorTest, RemoveMoveAndInvalidGates) {
   EXPECT_EQ(gate(0).stop_, 3.0);
   EXPECT_TRUE(user_messages_.filter("Start point must be less than stop point.").size() > 0)
       << user_messages_.join('|').toStdString();
+
+  // Times beyond a second, or not finite, are refused in words; the gate and its fields keep
+  // their times, the table its short text.
+  for (const char* typed : {"1e300", "-2e9", "inf"}) {
+    SCOPED_TRACE(typed);
+    typeSpan(typed, "4");
+    EXPECT_EQ(gate(0).start_, 8.0);
+    EXPECT_EQ(gate(0).stop_, 4.0);
+    EXPECT_EQ(ui()->gate_start_lineedit->text(), "8.000");
+    EXPECT_EQ(cell(0, 1), "8.000, 4.000");
+    EXPECT_FALSE(user_messages_.filter(QString(typed) + " is not taken").isEmpty())
+        << user_messages_.join('|').toStdString();
+  }
 
   ui()->gate_remove_all_button->click();
   EXPECT_EQ(model()->rowCount(), 0);
