@@ -3,11 +3,30 @@
 #include "libraries/support/errors.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
 QString tr(const char* text) {
   return QCoreApplication::translate("PortNetworkChecker", text);
+}
+
+// "Invalid number of ports.", with the counts that are needed when the checker names them.
+QString invalidPortCount(bool name_counts, QList<int> needed, int ports) {
+  const QString refusal = tr("Invalid number of ports.");
+  if (!name_counts || needed.isEmpty())
+    return refusal;
+  std::sort(needed.begin(), needed.end());
+  QStringList counts;
+  for (int count : needed) counts << QString::number(count);
+  const QString listed =
+      counts.size() == 1
+          ? counts.first()
+          : tr("%1 or %2").arg(counts.mid(0, counts.size() - 1).join(", "), counts.last());
+  return refusal + QLatin1Char(' ') +
+         tr("A network of %1 ports is needed; this one has %2.").arg(listed).arg(ports);
 }
 
 }  // namespace
@@ -39,14 +58,15 @@ QString PortNetworkChecker::check(const PortNetworkPtr& pn) {
   if (matrix.getNumPorts() <= 0 || points < 2)
     return tr("No valid matrix is present.");
   const int ports = pn->getNumPorts();
+  const bool name_counts = options_ & NamePortCounts;
   if (!allowed_port_counts_.isEmpty() && !allowed_port_counts_.contains(ports))
-    return tr("Invalid number of ports.");
+    return invalidPortCount(name_counts, allowed_port_counts_.values(), ports);
   if ((options_ & OddPorts) && ports % 2 == 0)
     return tr("The number of ports must be odd.");
   if ((options_ & EvenPorts) && ports % 2 != 0)
     return tr("The number of ports must be even.");
   if ((options_ & SamePortCount) && first_port_count_ != 0 && first_port_count_ != ports)
-    return tr("Invalid number of ports.");
+    return invalidPortCount(name_counts, {first_port_count_}, ports);
   if (first_port_count_ == 0)
     first_port_count_ = ports;
   return QString();

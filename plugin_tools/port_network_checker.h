@@ -18,6 +18,8 @@ class PortNetworkChecker {
     EvenPorts = 2,
     // Every accepted network has the port count of the first one this checker accepted.
     SamePortCount = 4,
+    // A refusal of the port count says which counts the tool takes and what the network has.
+    NamePortCounts = 8,
   };
 
   PortNetworkChecker(const QSet<QString>& known_files = {}, const QSet<QString>& known_names = {},

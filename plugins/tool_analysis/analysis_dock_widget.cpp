@@ -325,9 +325,11 @@ PortNetworkChecker AnalysisDockWidget::createPortNetworkChecker() const {
   }
   const PortNetworkPtr first = getFirstInputPortNetwork();
   if (first)
-    return PortNetworkChecker(files, names, QSet<int>{first->getNumPorts()}, 0);
+    return PortNetworkChecker(files, names, QSet<int>{first->getNumPorts()},
+                              PortNetworkChecker::NamePortCounts);
   return PortNetworkChecker(files, names,
-                            PortNetworkChecker::EvenPorts | PortNetworkChecker::SamePortCount);
+                            PortNetworkChecker::EvenPorts | PortNetworkChecker::SamePortCount |
+                                PortNetworkChecker::NamePortCounts);
 }
 
 void AnalysisDockWidget::addPortNetworks(const QList<PortNetworkPtr>& port_networks) {

@@ -253,7 +253,7 @@ PortNetworkChecker CatILRLEnvelopeTool::createPortNetworkChecker() const {
       names.insert(pn->getName());
     }
   }
-  return PortNetworkChecker(files, names, QSet<int>{4}, 0);
+  return PortNetworkChecker(files, names, QSet<int>{4}, PortNetworkChecker::NamePortCounts);
 }
 
 void CatILRLEnvelopeTool::onAddInputFileClicked() {

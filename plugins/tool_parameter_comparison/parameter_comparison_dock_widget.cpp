@@ -89,7 +89,8 @@ PortNetworkPtr ParameterComparisonDockWidget::getInputPn2() const {
 PortNetworkChecker ParameterComparisonDockWidget::createPortNetworkChecker(int which) const {
   const PortNetworkPtr& other = which == 1 ? input2_ : input1_;
   if (other)
-    return PortNetworkChecker({}, {}, QSet<int>{other->getNumPorts()}, 0);
+    return PortNetworkChecker({}, {}, QSet<int>{other->getNumPorts()},
+                              PortNetworkChecker::NamePortCounts);
   return PortNetworkChecker();
 }
 

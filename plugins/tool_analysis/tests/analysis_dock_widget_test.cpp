@@ -132,7 +132,7 @@ TEST_F(AnalysisDockWidgetTest, AFilledListRefusesOtherPortCountsAndListedNames) 
   ASSERT_EQ(questions.asked().size(), 1u);
   EXPECT_EQ(questions.asked()[0].text,
             "The following matrices could not be loaded:\n"
-            "two: Invalid number of ports.\n"
+            "two: Invalid number of ports. A network of 4 ports is needed; this one has 2.\n"
             "four: Data with the same name is already loaded.");
   EXPECT_EQ(listed(), (QStringList{"four", "new"}));
   EXPECT_EQ(changed.size(), 1);

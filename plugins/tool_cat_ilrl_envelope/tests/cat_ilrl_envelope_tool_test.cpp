@@ -219,9 +219,27 @@ TEST_F(CatILRLToolTest, DroppedBlocksAreCheckedAndTheRestAdded) {
   const QStringList lines = answers.asked()[0].text.split('\n');
   ASSERT_EQ(lines.size(), 3) << answers.asked()[0].text.toStdString();
   EXPECT_EQ(lines[1], "a.s4p: Data with the same name is already loaded.");
-  EXPECT_EQ(lines[2], "two.s2p: Invalid number of ports.");
+  EXPECT_EQ(lines[2],
+            "two.s2p: Invalid number of ports. A network of 4 ports is needed; this one has 2.");
   ASSERT_EQ(list()->rowCount(), 2);
   EXPECT_EQ(list()->index(1, 0).data().toString(), "b.s4p");
+}
+
+// A 2-port among several files picked in the dialog is refused in words that say what the tool
+// needs; the 4-ports are added.
+TEST_F(CatILRLToolTest, APickedTwoPortIsRefusedInWords) {
+  orim_test::AnsweredQuestions answers;
+  answers.answer(Answer::openFiles({ORIM_SOURCE_DIR "/examples/coupled_pair.s4p",
+                                    ORIM_SOURCE_DIR "/examples/matched_line.s2p"}));
+  answers.answer(Answer::press(QMessageBox::Close));
+  ui()->input_file_add_button->click();
+  ASSERT_EQ(answers.asked().size(), 2u);
+  EXPECT_TRUE(answers.asked()[1].text.contains(
+      "matched_line.s2p:\n    Invalid number of ports. A network of 4 ports is needed; this one "
+      "has 2."))
+      << answers.asked()[1].text.toStdString();
+  ASSERT_EQ(list()->rowCount(), 1);
+  EXPECT_EQ(list()->index(0, 0).data().toString(), "coupled_pair.s4p");
 }
 
 TEST_F(CatILRLToolTest, ThePlotsOfTheSelectedNetwork) {

@@ -270,8 +270,10 @@ TEST_F(ParameterComparisonTest, PanelChecksAndOrdersItsInputs) {
     panel()->setInputPn(1, line(2, "two"));
     ASSERT_EQ(questions.asked().size(), 1u);
     EXPECT_EQ(questions.asked()[0].title, "Could not Load Matrix");
-    EXPECT_EQ(questions.asked()[0].text,
-              "The following matrix could not be loaded:\ntwo: Invalid number of ports.");
+    EXPECT_EQ(
+        questions.asked()[0].text,
+        "The following matrix could not be loaded:\ntwo: Invalid number of ports. A network of "
+        "4 ports is needed; this one has 2.");
   }
   EXPECT_TRUE(controls()->input1_block_lineedit->text().isEmpty());
   EXPECT_TRUE(controls()->input_type_container->isEnabled());
