@@ -1,8 +1,42 @@
 #include "libraries/support_widgets/modal_questions.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 
 namespace {
+
+// Names typed into Qt's own file dialog ("a.s4p" "b.s2p") that its name filter hides are left
+// out of its selection while a shown file is selected: they vanished without a word.
+// They are added here, when they are files, so that the caller's checks can refuse them in
+// words.
+QStringList withTypedFiles(const QFileDialog& dialog, QStringList files) {
+  const QLineEdit* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (edit == nullptr)
+    return files;
+  const QString text = edit->text();
+  QStringList names;
+  if (text.contains(QLatin1Char('"'))) {
+    // Quoted names alternate with the blanks between them.
+    const QStringList parts = text.split(QLatin1Char('"'));
+    for (int i = 1; i < parts.size(); i += 2) names << parts[i];
+  } else {
+    names << text.trimmed();
+  }
+  const QDir folder = dialog.directory();
+  for (const QString& name : names) {
+    if (name.isEmpty())
+      continue;
+    const QFileInfo info(folder, name);
+    const QString path = info.absoluteFilePath();
+    bool listed = false;
+    for (const QString& file : files) listed = listed || QFileInfo(file) == info;
+    if (info.isFile() && !listed)
+      files << path;
+  }
+  return files;
+}
 
 class StandardDialogs : public ModalQuestions {
  public:
@@ -19,7 +53,16 @@ class StandardDialogs : public ModalQuestions {
   QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter, QString* selected_filter,
                                QFileDialog::Options options) override {
-    return QFileDialog::getOpenFileNames(parent, caption, dir, filter, selected_filter, options);
+    QFileDialog dialog(parent, caption, dir, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOptions(options);
+    if (selected_filter != nullptr && !selected_filter->isEmpty())
+      dialog.selectNameFilter(*selected_filter);
+    if (dialog.exec() != QDialog::Accepted)
+      return {};
+    if (selected_filter != nullptr)
+      *selected_filter = dialog.selectedNameFilter();
+    return withTypedFiles(dialog, dialog.selectedFiles());
   }
   QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& dir,
                                QFileDialog::Options options) override {
