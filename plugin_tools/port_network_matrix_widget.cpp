@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTabBar>
 #include <QVariant>
@@ -120,7 +121,13 @@ QWidget* PortNetworkMatrixWidget::createTabPage() const {
                   1);
   layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 0, 3,
                   1);
-  return page;
+  if (!scroll_pages_)
+    return page;
+  auto* area = new QScrollArea();
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setWidget(page);
+  return area;
 }
 
 void PortNetworkMatrixWidget::setTabNames(const QStringList& names) {

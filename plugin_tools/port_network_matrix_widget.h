@@ -76,6 +76,9 @@ class PortNetworkMatrixWidget : public QObject {
   QList<int> tab_port_counts_;               // ports shown per tab at the last reload
   bool emit_toggled_ = true;                 // off while bulk changes run
   std::optional<int> mixed_mode_submatrix_;  // 0 DD, 1 DC, 2 CD, 3 CC of a mixed-mode matrix
+  // Set before setTabNames: each tab's grid scrolls inside its page, so that a large matrix
+  // (16 ports and more) does not make the tool's page wider or crowd out its other controls.
+  bool scroll_pages_ = false;
 
  signals:
   void buttonsToggled();

@@ -22,3 +22,14 @@ SizedFrame::~SizedFrame() = default;
 QSize SizedFrame::minimumSizeHint() const {
   return expandedMinimumSizeHint(QFrame::minimumSizeHint(), this);
 }
+
+void SizedFrame::setPreferredSize(const QSize& size) {
+  preferred_size_ = size;
+  updateGeometry();
+}
+
+QSize SizedFrame::sizeHint() const {
+  if (preferred_size_.width() < 0 || preferred_size_.height() < 0)
+    return QFrame::sizeHint();
+  return dpiScaledSize(preferred_size_, this).expandedTo(minimumSizeHint());
+}

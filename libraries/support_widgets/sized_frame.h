@@ -31,4 +31,14 @@ class SizedFrame : public QFrame, public SizedContainerMixin {
   ~SizedFrame() override;
 
   QSize minimumSizeHint() const override;
+
+  // The size the frame asks for where there is room (pixels at 96 DPI, scaled like the design
+  // size), which unlike the design size lets a crowded page shrink the frame below it; unset
+  // (negative), the frame asks for what its layout asks for.
+  QSize preferredSize() const { return preferred_size_; }
+  void setPreferredSize(const QSize& size);
+  QSize sizeHint() const override;
+
+ private:
+  QSize preferred_size_{-1, -1};
 };

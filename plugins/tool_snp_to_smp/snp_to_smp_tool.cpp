@@ -10,11 +10,13 @@
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
 #include "libraries/support/units.h"
+#include "libraries/support_widgets/content_width_guard.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
+#include "libraries/support_widgets/widget_helpers.h"
 #include "platform/error_report.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
@@ -188,6 +190,8 @@ QPointer<QWidget> SnpToSmpTool::run() {
   connect(ui_->load_all_files_button, &QPushButton::clicked, this,
           &SnpToSmpTool::onLoadAllFilesClicked);
 
+  // The rows scroll up and down only: the list is never narrower than its rows.
+  ContentWidthGuard::keepContentWidth(ui_->file_set_scrollarea);
   const QStringList tab_names = {tr("Magnitude"), tr("Phase")};
   input_matrix_widget_ =
       std::make_unique<PortNetworkMatrixWidget>(ui_->input_plot_components_container);
@@ -198,6 +202,9 @@ QPointer<QWidget> SnpToSmpTool::run() {
   result_matrix_widget_ =
       std::make_unique<PortNetworkMatrixWidget>(ui_->result_plot_components_container);
   ui_->result_plot_components_container_layout->addWidget(result_matrix_widget_->tabWidget());
+  // The 16 x 16 grid of the result scrolls in its tab: the file rows and the plots keep their
+  // room on a 1440 x 900 screen.
+  result_matrix_widget_->scroll_pages_ = true;
   result_matrix_widget_->setTabNames(tab_names);
   connect(result_matrix_widget_.get(), &PortNetworkMatrixWidget::buttonsToggled, this,
           &SnpToSmpTool::renderResultPlot);
@@ -335,6 +342,8 @@ void SnpToSmpTool::onMethodChanged() {
       if (widget)
         widget->setVisible(visible);
   }
+  // The other method reads other rows: Calculate and its reason follow at once.
+  updateWidgetStates();
 }
 
 PortNetworkChecker SnpToSmpTool::fourPortChecker() {
@@ -561,8 +570,16 @@ void SnpToSmpTool::updateWidgetStates() {
   std::set<SnpToSmp::PortLabel> present;
   for (auto it = input_pns_.cbegin(); it != input_pns_.cend(); ++it)
     present.insert(SnpToSmp::PortLabel(it.key()));
-  ui_->calculate_button->setEnabled(
-      snpToSmpHasRequiredInputs(settings_->getMode(), settings_->getMethod(), present));
+  QString why_not;
+  if (!snpToSmpHasRequiredInputs(settings_->getMode(), settings_->getMethod(), present)) {
+    // A grey Calculate names the rows it waits for, the rows of the current method only.
+    QStringList missing;
+    for (SnpToSmp::PortLabel label : snpToSmpAllPortLabels())
+      if (snpToSmpIsPortLabelUsed(label, settings_->getMethod()) && present.count(label) == 0)
+        missing << snpToSmpPortLabelName(label);
+    why_not = tr("Missing rows: %1.").arg(missing.join(QStringLiteral(", ")));
+  }
+  setEnabledOrSayWhy(ui_->calculate_button, why_not);
 }
 
 void SnpToSmpTool::reloadInputMatrixWidget() {

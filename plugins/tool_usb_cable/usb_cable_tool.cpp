@@ -11,6 +11,7 @@
 #include "libraries/support/progress_relay.h"
 #include "libraries/support/regular_file.h"
 #include "libraries/support/text_helpers.h"
+#include "libraries/support_widgets/content_width_guard.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/save_dialog.h"
@@ -151,6 +152,8 @@ QPointer<QWidget> UsbCableTool::run() {
   connect(ui_->load_all_files_button, &QPushButton::clicked, this,
           &UsbCableTool::onLoadAllFilesClicked);
 
+  // The rows scroll up and down only: the list is never narrower than its rows.
+  ContentWidthGuard::keepContentWidth(ui_->file_set_scrollarea);
   matrix_widget_ = std::make_unique<PortNetworkMatrixWidget>(ui_->input_plot_components_container);
   ui_->input_plot_components_container_layout->addWidget(matrix_widget_->tabWidget());
   matrix_widget_->setTabNames({tr("Magnitude"), tr("Phase")});
@@ -164,8 +167,12 @@ QPointer<QWidget> UsbCableTool::run() {
     layout->addWidget(plot->getWidget());
     return plot;
   };
-  input_plot_ = makePlot("/input_plot", ui_->input_plot_container_layout, QSize(500, 250), 1);
-  tdr_plot_ = makePlot("/tdr_plot", ui_->tdr_plot_container_layout, QSize(500, 250), 1);
+  input_plot_ = makePlot("/input_plot", ui_->input_plot_container_layout, QSize(250, 250), 1);
+  tdr_plot_ = makePlot("/tdr_plot", ui_->tdr_plot_container_layout, QSize(250, 250), 1);
+  // The input and TDR plots ask for their width without insisting on it: on a 1440 x 900
+  // screen the file rows need it.
+  input_plot_->getWidget()->setPreferredSize(QSize(500, 250));
+  tdr_plot_->getWidget()->setPreferredSize(QSize(500, 250));
   result_plot_ =
       makePlot("/result_plot", ui_->result_plot_container_layout, QSize(300, 300), 1 | 2);
 

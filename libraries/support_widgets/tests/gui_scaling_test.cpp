@@ -93,6 +93,19 @@ TEST(GuiScaling, ScalingTouchesOnlySetLimitsOfTheWholeTree) {
   EXPECT_EQ(form.maximumWidth(), 300);
 }
 
+TEST(GuiScaling, SizedFramePreferredSizeIsAHintNotAMinimum) {
+  widgetTestApp();
+  ScopedDisplayMetrics display(144.0, 1.0);
+  SizedFrame frame;
+  frame.setPreferredSize(QSize(500, 250));
+  EXPECT_EQ(frame.sizeHint(), QSize(750, 375));
+  EXPECT_LT(frame.minimumSizeHint().width(), 750) << "a crowded page may shrink the frame";
+  // The design size is still the floor, also of the hint.
+  frame.setSizeAtLeast(QSize(600, 100));
+  EXPECT_EQ(frame.minimumSizeHint(), QSize(900, 150));
+  EXPECT_EQ(frame.sizeHint(), QSize(900, 375));
+}
+
 TEST(GuiScaling, SizedFrameScalesItsDesignSize) {
   widgetTestApp();
   SizedFrame frame;

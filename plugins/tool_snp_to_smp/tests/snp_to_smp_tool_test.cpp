@@ -253,6 +253,55 @@ TEST_F(SnpToSmpToolTest, CalculateGivesTheKnownMatrix) {
   EXPECT_LT(maxElementDifference(tool_->result()->getOutput16()->getMatrix(), k), 1e-12);
 }
 
+// A grey Calculate names the rows it waits for, those of the current method only.
+TEST_F(SnpToSmpToolTest, DisabledCalculateNamesTheEmptyRows) {
+  const auto reason = [&] { return ui()->calculate_button->toolTip(); };
+  EXPECT_FALSE(ui()->calculate_button->isEnabled());
+  EXPECT_TRUE(reason().startsWith("Calculate results\nMissing rows: IL_RX0, IL_RX1, IL_TX0, "))
+      << reason().toStdString();
+  EXPECT_TRUE(reason().endsWith(", FEXT_RX0_TX1, FEXT_RX1_TX0.")) << reason().toStdString();
+  EXPECT_FALSE(reason().contains("NEXT_TX0_TX1"));
+
+  snp_to_smp_test::writePieces(k_, Symmetric, dir_.path());
+  loadFolder(dir_.path());
+  EXPECT_TRUE(ui()->calculate_button->isEnabled());
+  EXPECT_EQ(reason(), "Calculate results");
+
+  // The asymmetric method at once asks for its own four rows.
+  setMethod(Asymmetric);
+  EXPECT_FALSE(ui()->calculate_button->isEnabled());
+  EXPECT_EQ(reason(),
+            "Calculate results\nMissing rows: NEXT_TX0_TX1, NEXT_RX0_RX1, FEXT_TX0_TX1, "
+            "FEXT_RX0_RX1.");
+  setMethod(Symmetric);
+  EXPECT_TRUE(ui()->calculate_button->isEnabled());
+}
+
+// The 16 x 16 result picker scrolls in its tab: it neither widens nor lengthens the page, whose
+// file list therefore keeps its room on a 1440 x 900 screen.
+TEST_F(SnpToSmpToolTest, TheResultGridScrollsInsideThePage) {
+  QWidget* page = tool_->getToolWidget();
+  ASSERT_TRUE(page);
+  snp_to_smp_test::writePieces(k_, Symmetric, dir_.path());
+  loadFolder(dir_.path());
+  page->resize(1000, 700);
+  page->show();
+  QCoreApplication::processEvents();
+  // The left pane of the page: the form, the file rows and the element pickers.
+  QWidget* controls = ui()->input_plots_splitter->widget(0);
+  const QSize before = controls->minimumSizeHint();
+  ui()->calculate_button->click();
+  ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
+  QCoreApplication::processEvents();
+  QWidget* grid = ui()->result_plot_components_container->findChild<QWidget*>("matrix_widget");
+  ASSERT_TRUE(grid);
+  EXPECT_GT(grid->minimumSizeHint().width(), 700) << "sixteen columns of buttons";
+  EXPECT_EQ(controls->minimumSizeHint(), before);
+  EXPECT_GE(ui()->file_set_scrollarea->minimumWidth(),
+            ui()->input_files_container->minimumSizeHint().width())
+      << "the rows never scroll sideways";
+}
+
 // A Touchstone 2.0 file of `ports` ports, all elements 0.1, on the frequencies of `k`.
 QByteArray touchstoneOfPorts(const PelzoParameterMatrix& k, int ports) {
   QByteArray text =

@@ -4,6 +4,7 @@
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/progress_relay.h"
+#include "libraries/support_widgets/gui_scaling.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugins/tool_usb_cable/plugin_tool_usb_cable.h"
 #include "plugins/tool_usb_cable/tests/usb_cable_test_page.h"
@@ -15,8 +16,10 @@
 #include "testing/widgets/widget_test_env.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -335,6 +338,23 @@ TEST_F(UsbCableToolTest, TwelvePortModeAndUiState) {
   third->run();
   third->restoreUiState("");
   EXPECT_TRUE(third->ui()->vna_4ports_radio->isChecked());
+}
+
+// Beside the input and TDR plots the file rows keep their width: the plots ask for 500 px but
+// give way, and the list never scrolls sideways.
+TEST_F(UsbCableToolTest, TheFileRowsKeepTheirWidthBesideThePlots) {
+  loadFolder(writeCable());
+  page_->resize(900, 640);
+  page_->show();
+  QCoreApplication::processEvents();
+  EXPECT_GE(ui_->file_set_scrollarea->minimumWidth(),
+            ui_->input_files_container->minimumSizeHint().width());
+  EXPECT_FALSE(ui_->file_set_scrollarea->horizontalScrollBar()->isVisible());
+  const int asked = dpiScaledSize(QSize(500, 250), page_).width();
+  for (QWidget* plot : {ui_->input_plot_container, ui_->tdr_plot_container}) {
+    EXPECT_GE(plot->sizeHint().width(), asked) << plot->objectName().toStdString();
+    EXPECT_LT(plot->minimumSizeHint().width(), asked) << plot->objectName().toStdString();
+  }
 }
 
 }  // namespace
