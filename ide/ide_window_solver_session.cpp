@@ -7,6 +7,7 @@
 #include "ide/ide_application.h"
 #include "ide/output_pane.h"
 #include "ide/project_controller.h"
+#include "ide/public/solver_job.h"
 #include "ide/solver_test_job.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/progress_relay.h"
@@ -211,7 +212,7 @@ void IdeWindow::onSolverProcessExit(int exit_code) {
 }
 
 void IdeWindow::onStopExecutionButtonClicked() {
-  emitMessageOutput(MessageLevel::Warning, tr("Calculation aborted."));
+  SolverJob::noteStopByUser();
   if (IdeApplicationInterface* application = IdeApplicationInterface::instance())
     application->restartSolverSystem();
 }

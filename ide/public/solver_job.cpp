@@ -8,6 +8,8 @@
 #include <exception>
 #include <new>
 
+qulonglong SolverJob::stopped_sid_ = 0;
+
 SolverJob::SolverJob() = default;
 
 SolverJob::~SolverJob() = default;
@@ -31,8 +33,23 @@ QString SolverJob::perNetworkScript(const char* settings_getter, const char* cal
   return text;
 }
 
+void SolverJob::noteStopByUser() {
+  emitMessageOutput(MessageLevel::Warning, tr("Calculation aborted."));
+  IdeApplicationInterface* application = IdeApplicationInterface::instance();
+  const QSharedPointer<LocalMessageComm> comm =
+      application ? application->getLocalMessageComm() : QSharedPointer<LocalMessageComm>();
+  if (comm && comm->hasActiveSession())
+    stopped_sid_ = comm->getActiveSid();
+}
+
+void SolverJob::reportFailure(const SolverJob* job, const QString& message) {
+  if (job == nullptr || !job->stoppedByUser())
+    emitMessageOutput(MessageLevel::Error, message);
+}
+
 QSharedPointer<LocalMessageComm> SolverJob::beginSession() {
   all_ok_ = false;
+  stopped_by_user_ = false;
   IdeApplicationInterface* application = IdeApplicationInterface::instance();
   if (!PELZO_SOFT_ASSERT(application))
     return QSharedPointer<LocalMessageComm>();
@@ -103,9 +120,11 @@ void SolverJob::stopListening() {
   }
 }
 
-void SolverJob::onSessionEnd(qulonglong, bool) {
+void SolverJob::onSessionEnd(qulonglong sid, bool) {
   if (!comm_)
     return;
+  // A marker that arrived before the Stop took effect still counts as a finished run.
+  stopped_by_user_ = !all_ok_ && sid != 0 && sid == stopped_sid_;
   const QSharedPointer<LocalMessageComm> comm = comm_;
   comm_.reset();
   if (comm->disconnect(this)) {

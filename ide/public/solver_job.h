@@ -32,6 +32,16 @@ class SolverJob : public QObject {
 
   // True once the end marker of the current session arrived.
   bool endMarkerReceived() const { return all_ok_; }
+  // True when the last session was lost after the user's Stop (see noteStopByUser).
+  bool stoppedByUser() const { return stopped_by_user_; }
+
+  // The user's Stop, before the caller restarts the solver: says "Calculation aborted." and
+  // marks the active session, whose job then ends with stoppedByUser().
+  static void noteStopByUser();
+  // A job's failure message at error level, unless the user stopped the job (job may be
+  // null): after "Calculation aborted." a red "... failed." would report the user's own
+  // choice as a fault.
+  static void reportFailure(const SolverJob* job, const QString& message);
 
  signals:
   // Once per session, when it has ended: whether the end marker arrived.
@@ -62,5 +72,8 @@ class SolverJob : public QObject {
 
  private:
   bool all_ok_ = false;
+  bool stopped_by_user_ = false;
   QSharedPointer<LocalMessageComm> comm_;
+  // The session the user stopped last; 0 for none.
+  static qulonglong stopped_sid_;
 };

@@ -621,6 +621,7 @@ TEST_F(WorkbenchWindow, StopAbortsTheRunningJobAndANewSolverServes) {
   ASSERT_TRUE(waitUntil([&] { return !window_->isWaiting(); }, 30000));
   spinFor(200);
   EXPECT_EQ(finished, QList<bool>({false}));
+  EXPECT_TRUE(window_->solverTestJob()->stoppedByUser());
   EXPECT_FALSE(window_->form().stop_execution_button->isEnabled());
   ASSERT_TRUE(waitUntil(
       [&] {

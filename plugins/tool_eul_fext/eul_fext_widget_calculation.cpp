@@ -48,7 +48,7 @@ void EulFextWidget::onCalculateJobFinished(bool all_ok) {
   removeMaterialCharacterizationWorkingFolder(imlc_tmp_dir_);
   const EulFextCalculateJob* job = calculate_job_.get();
   if (!all_ok || job == nullptr || !job->status || !job->result) {
-    emitMessageOutput(MessageLevel::Error, tr("Calculation failed."));
+    SolverJob::reportFailure(job, tr("Calculation failed."));
     return;
   }
   // A side given as its DUT comes back as nothing: the DUT is the page's own input.
@@ -77,7 +77,7 @@ void EulFextWidget::onRoughJobFinished(bool all_ok) {
   removeMaterialCharacterizationWorkingFolder(imlc_tmp_dir_);
   const EulFextCalculateRoughJob* job = rough_job_.get();
   if (!all_ok || job == nullptr || !job->status) {
-    emitMessageOutput(MessageLevel::Error, tr("Rough S-parameter matrix calculation failed."));
+    SolverJob::reportFailure(job, tr("Rough S-parameter matrix calculation failed."));
     return;
   }
   emitMessageOutput(MessageLevel::Info, tr("Rough S-parameter matrix calculation finished."));

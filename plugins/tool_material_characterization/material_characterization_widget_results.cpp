@@ -140,7 +140,7 @@ void MaterialCharacterizationWidget::onCalculateJobFinished(bool all_ok) {
     smooth_block_ = job->smooth_block;
     rough_block_ = job->rough_block;
   } else {
-    emitMessageOutput(MessageLevel::Error, tr("Calculation failed."));
+    SolverJob::reportFailure(job, tr("Calculation failed."));
   }
   refreshResults();
   updateWidgetStates();
@@ -181,7 +181,7 @@ void MaterialCharacterizationWidget::onRoughJobFinished(bool all_ok) {
   }
   MaterialCharacterizationCalculateRoughJob* job = rough_job_.get();
   if (!all_ok || !job || !job->status) {
-    emitMessageOutput(MessageLevel::Error, tr("Rough S-parameter matrix calculation failed."));
+    SolverJob::reportFailure(job, tr("Rough S-parameter matrix calculation failed."));
     return;
   }
   emitMessageOutput(MessageLevel::Info, tr("Rough S-parameter matrix calculation finished."));

@@ -277,7 +277,7 @@ void TimeToSnpWidget::onCalculateJobFinished(bool all_ok) {
     updateWidgetStates();
     return;
   }
-  emitMessageOutput(MessageLevel::Error, tr("Calculation failed."));
+  SolverJob::reportFailure(job_.get(), tr("Calculation failed."));
   // Export needs a result; the curves of the previous one stay in the plot.
   updateWidgetStates();
 }

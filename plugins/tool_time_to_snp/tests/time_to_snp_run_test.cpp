@@ -244,6 +244,38 @@ TEST_F(TimeToSnpRunTest, ALostSolverFailsTheCalculation) {
   EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."));
 }
 
+// The user's Stop is the user's choice, not a fault: "Calculation aborted." and no red
+// "Calculation failed." after it.
+TEST_F(TimeToSnpRunTest, TheUsersStopIsNoFailure) {
+  openAndLoad(time_to_snp_test::waveformCsv(200001));
+  ASSERT_TRUE(startSolver());
+  page_->ui()->stop_freq_lineedit->setText("50");
+  page_->ui()->calculate_button->click();
+  TimeToSnpCalculateJob* job = page_->job();
+  ASSERT_TRUE(job);
+  JobResult finished(*job);
+  SolverJob::noteStopByUser();
+  killSolver();
+  ASSERT_TRUE(finished.wait());
+  EXPECT_FALSE(finished.all_ok());
+  EXPECT_TRUE(job->stoppedByUser());
+  EXPECT_FALSE(page_->result());
+  const QString messages = user_messages_.join("\n");
+  EXPECT_TRUE(messages.contains("Calculation aborted.")) << messages.toStdString();
+  EXPECT_FALSE(messages.contains("Calculation failed.")) << messages.toStdString();
+
+  // The next run that loses its solver without a Stop is a failure again.
+  ASSERT_TRUE(waitConnected());
+  page_->ui()->calculate_button->click();
+  job = page_->job();
+  ASSERT_TRUE(job);
+  JobResult lost(*job);
+  killSolver();
+  ASSERT_TRUE(lost.wait());
+  EXPECT_FALSE(job->stoppedByUser());
+  EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."));
+}
+
 // The shipped example with the page's own settings: a 60 ohm line of 200 ps behind a matched
 // lead, whose |S11| peaks at 2G / (1 + G^2) where its round trip is half a period and vanishes
 // where it is a whole one, with |S21| at (1 - G^2) / (1 + G^2) and 1 there.
