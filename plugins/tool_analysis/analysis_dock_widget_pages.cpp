@@ -9,6 +9,7 @@
 #include "plugins/tool_analysis/analysis_dock_widget.h"
 #include "ui_analysis_dock_widget.h"
 
+#include <QComboBox>
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
@@ -224,17 +225,31 @@ void AnalysisDockWidget::updateTimePageStates() {
 
   const bool has_rows = input_model_.rowCount() > 0;
   const QMap<qint32, qint32>& ports = tdr_tdt_settings_->channel_ports_;
-  // Each field is tested (and coloured) only while the ones before it passed.
-  bool ok = setLineEditValidStyle(ui_->time_rise_time_lineedit) &&
-            setLineEditValidStyle(ui_->time_period_lineedit) &&
-            setLineEditValidStyle(ui_->time_step_lineedit) &&
-            setLineEditValidStyle(ui_->time_amplitude_lineedit) && has_rows &&
-            setLineEditValidStyle(ui_->time_delay1_lineedit);
-  ok = ok && ports.value(ui_->time_source1_channel_combo->currentData().toInt(), 0) > 0;
-  if (differential)
-    ok = ok && setLineEditValidStyle(ui_->time_delay2_lineedit) &&
-         ports.value(ui_->time_source2_channel_combo->currentData().toInt(), 0) > 0;
-  ui_->time_calculate_button->setEnabled(ok);
+  const auto assigned = [&ports](QComboBox* source) {
+    return ports.value(source->currentData().toInt(), 0) > 0;
+  };
+  // Each field is tested (and coloured) only while the ones before it passed; a grey
+  // Calculate names the first thing it waits for.
+  QString why_not;
+  if (!setLineEditValidStyle(ui_->time_rise_time_lineedit))
+    why_not = tr("Enter a valid rise time.");
+  else if (!setLineEditValidStyle(ui_->time_period_lineedit))
+    why_not = tr("Enter a valid period.");
+  else if (!setLineEditValidStyle(ui_->time_step_lineedit))
+    why_not = tr("Enter a valid time step.");
+  else if (!setLineEditValidStyle(ui_->time_amplitude_lineedit))
+    why_not = tr("Enter a valid amplitude.");
+  else if (!has_rows)
+    why_not = tr("Add a network to the input list first.");
+  else if (!setLineEditValidStyle(ui_->time_delay1_lineedit))
+    why_not = tr("Enter a valid delay.");
+  else if (!assigned(ui_->time_source1_channel_combo))
+    why_not = tr("The source channel has no port: assign the channels first.");
+  else if (differential && !setLineEditValidStyle(ui_->time_delay2_lineedit))
+    why_not = tr("Enter a valid delay of the second source.");
+  else if (differential && !assigned(ui_->time_source2_channel_combo))
+    why_not = tr("The second source channel has no port: assign the channels first.");
+  setEnabledOrSayWhy(ui_->time_calculate_button, why_not);
 
   bool any_assigned = false;
   for (qint32 port : ports) any_assigned = any_assigned || port != 0;
@@ -247,8 +262,14 @@ void AnalysisDockWidget::updateEyePageStates() {
   ui_->eye_diff_mode_checkbox->setEnabled(false);
   ui_->eye_diff_mode_checkbox->setChecked(true);
   ui_->eye_diff_mode_port_order_combo->setEnabled(ui_->eye_diff_mode_checkbox->isChecked());
-  ui_->eye_calculate_button->setEnabled(setLineEditValidStyle(ui_->eye_rise_fall_time_lineedit) &&
-                                        setLineEditValidStyle(ui_->eye_data_rate_lineedit));
+  // Without a network Calculate would start nothing and say nothing.
+  QString why_not;
+  if (!(setLineEditValidStyle(ui_->eye_rise_fall_time_lineedit) &&
+        setLineEditValidStyle(ui_->eye_data_rate_lineedit)))
+    why_not = tr("Enter a valid rise / fall time and data rate.");
+  else if (input_model_.rowCount() == 0)
+    why_not = tr("Add a network to the input list first.");
+  setEnabledOrSayWhy(ui_->eye_calculate_button, why_not);
 }
 
 QSharedPointer<Core::TdrTdtSettings> AnalysisDockWidget::getTdrTdtSettings() const {

@@ -177,10 +177,15 @@ void GatingDockWidget::updateWidgetStates() {
   const bool custom = ui_->rise_time_use_custom_checkbox->isChecked();
   ui_->rise_time_lineedit->setEnabled(custom);
   ui_->rise_time_unit_combo->setEnabled(custom);
-  // In this order, so only the first unacceptable edit turns red.
-  const bool ready = input_pn_ && setLineEditValidStyle(ui_->rise_time_lineedit) &&
-                     setLineEditValidStyle(ui_->delay_lineedit);
-  ui_->calculate_tparams_button->setEnabled(ready);
+  // In this order, so only the first unacceptable edit turns red; a grey button names it.
+  QString why_not;
+  if (!input_pn_)
+    why_not = tr("Choose the input matrix first.");
+  else if (!setLineEditValidStyle(ui_->rise_time_lineedit))
+    why_not = tr("Enter a valid rise time.");
+  else if (!setLineEditValidStyle(ui_->delay_lineedit))
+    why_not = tr("Enter a valid delay.");
+  setEnabledOrSayWhy(ui_->calculate_tparams_button, why_not);
 }
 
 void GatingDockWidget::onRiseTimeUseCustomToggled() {

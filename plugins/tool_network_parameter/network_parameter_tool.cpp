@@ -549,14 +549,20 @@ void NetworkParameterTool::reloadToolMenus() {
   ui_->plot_result_pn_button->setMenu(result_plot_menu_.data());
 }
 
-bool NetworkParameterTool::pageSettingsValid() const {
+QString NetworkParameterTool::pageSettingsProblem() const {
+  // The fields are tested (and coloured) in order, the range only once both are numbers.
+  const auto range = [this](QLineEdit* start, QLineEdit* stop, QLineEdit* step) {
+    if (!setLineEditValidStyle(start) || !setLineEditValidStyle(stop) ||
+        (step && !setLineEditValidStyle(step)))
+      return tr("Enter valid frequencies.");
+    if (cLocaleNumber(start->text()) >= cLocaleNumber(stop->text()))
+      return tr("The start frequency must be below the stop frequency.");
+    return QString();
+  };
   QWidget* page = ui_->param_per_type_stacked_widget->currentWidget();
-  if (page == ui_->interpolate_page) {
-    return setLineEditValidStyle(ui_->interpolate_start_freq_lineedit) &&
-           setLineEditValidStyle(ui_->interpolate_stop_freq_lineedit) &&
-           cLocaleNumber(ui_->interpolate_start_freq_lineedit->text()) <
-               cLocaleNumber(ui_->interpolate_stop_freq_lineedit->text());
-  }
+  if (page == ui_->interpolate_page)
+    return range(ui_->interpolate_start_freq_lineedit, ui_->interpolate_stop_freq_lineedit,
+                 nullptr);
   if (page == ui_->combine_page) {
     const bool custom = ui_->combine_use_custom_groupbox->isChecked();
     const bool linear = ui_->combine_freq_sweep_combo->currentData().toInt() == 0;
@@ -567,19 +573,16 @@ bool NetworkParameterTool::pageSettingsValid() const {
     const QString unit = ui_->combine_freq_unit_combo->currentText();
     ui_->combine_freq_stop_unit_label->setText(unit);
     ui_->combine_freq_step_unit_label->setText(unit);
-    return setLineEditValidStyle(ui_->combine_freq_start_lineedit) &&
-           setLineEditValidStyle(ui_->combine_freq_stop_lineedit) &&
-           setLineEditValidStyle(ui_->combine_freq_step_lineedit) &&
-           cLocaleNumber(ui_->combine_freq_start_lineedit->text()) <
-               cLocaleNumber(ui_->combine_freq_stop_lineedit->text());
+    return range(ui_->combine_freq_start_lineedit, ui_->combine_freq_stop_lineedit,
+                 ui_->combine_freq_step_lineedit);
   }
-  return true;
+  return QString();
 }
 
 void NetworkParameterTool::updateWidgetStates() {
   if (!ui_)
     return;
-  const bool settings_valid = pageSettingsValid();
+  const QString settings_problem = pageSettingsProblem();
   const QList<int> inputs = selectedRows(true);
   const int input_count = input_model_.rowCount();
   ui_->remove_input_pns_button->setEnabled(!inputs.isEmpty());
@@ -589,7 +592,11 @@ void NetworkParameterTool::updateWidgetStates() {
   ui_->move_input_pns_up_button->setEnabled(!inputs.isEmpty() && inputs.first() != 0);
   ui_->move_input_pns_down_button->setEnabled(!inputs.isEmpty() &&
                                               inputs.last() != input_count - 1);
-  ui_->convert_all_button->setEnabled(settings_valid && input_count > 0);
+  // A grey Convert says what it waits for.
+  QString why_not = settings_problem;
+  if (why_not.isEmpty() && input_count == 0)
+    why_not = tr("Add a matrix to the input list first.");
+  setEnabledOrSayWhy(ui_->convert_all_button, why_not);
   const QList<int> results = selectedRows(false);
   const bool result_usable = !results.isEmpty() && result_model_.isValidAt(results.first());
   ui_->export_result_pn_button->setEnabled(result_usable);

@@ -133,7 +133,8 @@ class NetworkParameterTool : public ToolBase {
   // The first selected result row whose status holds, logging the status
   // assertion for a failed one; -1 without a selection.
   int selectedResultRow(bool* valid) const;
-  bool pageSettingsValid() const;
+  // Why the current operation's fields do not allow a conversion; empty when they do.
+  QString pageSettingsProblem() const;
   // Refills a port-number combo with 1..count, keeping its choice while in
   // range; an empty combo starts at `default_port`.
   static void fillPortNumberCombo(QComboBox* combo, int count, int default_port);

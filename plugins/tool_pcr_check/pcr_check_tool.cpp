@@ -615,10 +615,22 @@ void PcrCheckTool::updateWidgetStates() {
   if (plot_reciprocal_menu_)
     plot_reciprocal_menu_->setEnabled(reciprocal);
   // The rate is tested only when the rise time passed, so one field at a time shows red.
-  const bool edits_ok = setLineEditValidStyle(ui_->rise_time_percent_lineedit) &&
-                        setLineEditValidStyle(ui_->data_rate_lineedit);
-  ui_->check_selected_button->setEnabled(edits_ok && has_current);
-  ui_->check_all_button->setEnabled(edits_ok && has_rows);
+  const bool rise_time_ok = setLineEditValidStyle(ui_->rise_time_percent_lineedit);
+  const bool edits_ok = rise_time_ok && setLineEditValidStyle(ui_->data_rate_lineedit);
+  // A grey check button says what it waits for: the red field first, then the list.
+  QString bad_setting;
+  if (!rise_time_ok)
+    bad_setting = tr("The rise time must be a positive number.");
+  else if (!edits_ok)
+    bad_setting = tr("The data rate must be a positive number.");
+  QString why_not_selected = bad_setting;
+  if (why_not_selected.isEmpty() && !has_current)
+    why_not_selected = tr("Select a matrix in the list first.");
+  QString why_not_all = bad_setting;
+  if (why_not_all.isEmpty() && !has_rows)
+    why_not_all = tr("Add a matrix first.");
+  setEnabledOrSayWhy(ui_->check_selected_button, why_not_selected);
+  setEnabledOrSayWhy(ui_->check_all_button, why_not_all);
   ui_->result_component_matrix_container->setVisible(has_current && selectedResultType() !=
                                                                         PcrResultPassivityReport);
 }

@@ -345,6 +345,7 @@ TEST_F(AnalysisDockWidgetTest, TimePageWithoutInputOffersNothing) {
   dock_->restoreUiState(QString());
   setMode(AnalysisDockWidget::TimeDomain);
   EXPECT_FALSE(ui()->time_calculate_button->isEnabled());
+  EXPECT_EQ(ui()->time_calculate_button->toolTip(), "Add a network to the input list first.");
   EXPECT_FALSE(ui()->time_auto_assign_channels_button->isEnabled());
   EXPECT_FALSE(ui()->time_unassign_channels_button->isEnabled());
   EXPECT_EQ(dock_->channelDiagram()->blockItem(), nullptr);
@@ -376,6 +377,8 @@ TEST_F(AnalysisDockWidgetTest, AutoAssignAttachesTheFirstPortsAndFreesTheSources
   ui()->time_unassign_channels_button->click();
   EXPECT_EQ(ui()->time_simulation_type_combo->currentData().toInt(), 0);
   EXPECT_FALSE(ui()->time_calculate_button->isEnabled());
+  EXPECT_EQ(ui()->time_calculate_button->toolTip(),
+            "The source channel has no port: assign the channels first.");
   EXPECT_FALSE(ui()->time_unassign_channels_button->isEnabled());
 }
 
@@ -421,6 +424,7 @@ TEST_F(AnalysisDockWidgetTest, NonPositiveSignalFieldsTurnRedAndBlockCalculate) 
     dock_->updateWidgetStates();
     EXPECT_TRUE(isRed(ui()->time_rise_time_lineedit));
     EXPECT_FALSE(ui()->time_calculate_button->isEnabled());
+    EXPECT_EQ(ui()->time_calculate_button->toolTip(), "Enter a valid rise time.");
   }
   ui()->time_rise_time_lineedit->setText("35");
   ui()->time_delay1_lineedit->setText("-5");
@@ -456,7 +460,12 @@ TEST_F(AnalysisDockWidgetTest, EyePageIsAlwaysDifferentialAndReadsItsFields) {
   EXPECT_TRUE(ui()->eye_diff_mode_checkbox->isChecked());
   EXPECT_FALSE(ui()->eye_diff_mode_checkbox->isEnabled());
   EXPECT_TRUE(ui()->eye_diff_mode_port_order_combo->isEnabled());
+  // Without a network Calculate would start nothing: it is grey and says why.
+  EXPECT_FALSE(ui()->eye_calculate_button->isEnabled());
+  EXPECT_EQ(ui()->eye_calculate_button->toolTip(), "Add a network to the input list first.");
+  dock_->addPortNetworks({network(4, "pair")});
   EXPECT_TRUE(ui()->eye_calculate_button->isEnabled());
+  EXPECT_EQ(ui()->eye_calculate_button->toolTip(), "");
 
   ui()->eye_rise_fall_time_lineedit->setText("25");
   ui()->eye_data_rate_lineedit->setText("28");

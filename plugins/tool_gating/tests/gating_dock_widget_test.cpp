@@ -62,6 +62,7 @@ TEST_F(GatingDockWidgetTest, RestoredWithoutKeysShowsTheDefaults) {
   EXPECT_TRUE(ui()->show_gated_checkbox->isChecked());
   EXPECT_TRUE(ui()->show_all_intervals_checkbox->isChecked());
   EXPECT_FALSE(ui()->calculate_tparams_button->isEnabled());
+  EXPECT_EQ(ui()->calculate_tparams_button->toolTip(), "Choose the input matrix first.");
   EXPECT_TRUE(ui()->input_pn_lineedit->text().isEmpty());
   EXPECT_TRUE(ui()->rise_time_container->isHidden());
   ExtendedTabWidget* tabs = panel_.matrixWidget()->tabWidget();
@@ -161,9 +162,11 @@ TEST_F(GatingDockWidgetTest, InputCheckAndDefaultRiseTime) {
   ui()->delay_lineedit->setText("x");
   panel_.updateWidgetStates();
   EXPECT_FALSE(ui()->calculate_tparams_button->isEnabled());
+  EXPECT_EQ(ui()->calculate_tparams_button->toolTip(), "Enter a valid delay.");
   ui()->delay_lineedit->setText("-1.5");
   panel_.updateWidgetStates();
   EXPECT_TRUE(ui()->calculate_tparams_button->isEnabled());
+  EXPECT_EQ(ui()->calculate_tparams_button->toolTip(), "");
 }
 
 TEST_F(GatingDockWidgetTest, DifferentialModeGivesMixedModeCopies) {

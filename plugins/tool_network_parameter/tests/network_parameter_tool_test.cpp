@@ -128,6 +128,8 @@ TEST_F(NetworkParameterToolTest, IdentityStateAndToolTip) {
   EXPECT_EQ(ui()->param_conversion_mode_combo->count(), 12);
   EXPECT_EQ(ui()->param_conversion_mode_combo->currentText(), "Convert to hybrid-mode");
   EXPECT_EQ(ui()->param_per_type_stacked_widget->currentWidget(), ui()->portdef_conv_page);
+  EXPECT_FALSE(ui()->convert_all_button->isEnabled());
+  EXPECT_EQ(ui()->convert_all_button->toolTip(), "Add a matrix to the input list first.");
   EXPECT_EQ(tool_->getToolTipText(), "Matrices: none");
   add(network(4, "line.s4p"));
   EXPECT_EQ(tool_->getToolTipText(), "Matrices:\nline.s4p");
@@ -284,20 +286,23 @@ TEST_F(NetworkParameterToolTest, InterpolationFieldsGateConvert) {
   add(network(2, "a"));
   choose(NetworkParameterInterpolate);
   EXPECT_TRUE(ui()->convert_all_button->isEnabled());
+  // A grey Convert says why in its tool tip.
   struct Case {
     const char* start;
     const char* stop;
-    bool enabled;
+    const char* why;
   };
-  const Case cases[] = {{"0", "10000", false},
-                        {"100", "100", false},
-                        {"200", "100", false},
-                        {"1e2", "1e4", true},
-                        {"100", "", false}};
+  const char* kOrder = "The start frequency must be below the stop frequency.";
+  const Case cases[] = {{"0", "10000", "Enter valid frequencies."},
+                        {"100", "100", kOrder},
+                        {"200", "100", kOrder},
+                        {"1e2", "1e4", ""},
+                        {"100", "", "Enter valid frequencies."}};
   for (const Case& c : cases) {
     ui()->interpolate_start_freq_lineedit->setText(c.start);
     ui()->interpolate_stop_freq_lineedit->setText(c.stop);
-    EXPECT_EQ(ui()->convert_all_button->isEnabled(), c.enabled) << c.start << " " << c.stop;
+    EXPECT_EQ(ui()->convert_all_button->isEnabled(), *c.why == 0) << c.start << " " << c.stop;
+    EXPECT_EQ(ui()->convert_all_button->toolTip(), c.why) << c.start << " " << c.stop;
   }
   ui()->interpolate_start_freq_lineedit->setText("0");
   EXPECT_TRUE(ui()->interpolate_start_freq_lineedit->styleSheet().contains("color: red;"));

@@ -228,6 +228,34 @@ TEST_F(PcrCheckToolTest, RowsHoldTheirOwnCopies) {
   EXPECT_EQ(model()->rowCount(), 0);
 }
 
+// A grey check button says why: a red setting first, then the empty list or no selection.
+TEST_F(PcrCheckToolTest, DisabledCheckButtonsSayWhy) {
+  const auto reason = [](QPushButton* button) {
+    return button->isEnabled() ? QString("enabled") : button->toolTip();
+  };
+  EXPECT_EQ(reason(ui()->check_all_button), "Add a matrix first.");
+  EXPECT_EQ(reason(ui()->check_selected_button), "Select a matrix in the list first.");
+  ASSERT_EQ(tool_->addToInputPnList(network(4, "four"), true), "");
+  tool_->selectInputRow(0);
+  const struct {
+    const char* name;
+    const char* rise_time;
+    const char* data_rate;
+    const char* why;
+  } cases[] = {
+      {"valid", "40", "20", "enabled"},
+      {"data rate 0", "40", "0", "The data rate must be a positive number."},
+      {"empty data rate", "40", "", "The data rate must be a positive number."},
+      {"negative rise time", "-1", "0", "The rise time must be a positive number."},
+  };
+  for (const auto& c : cases) {
+    ui()->rise_time_percent_lineedit->setText(c.rise_time);
+    ui()->data_rate_lineedit->setText(c.data_rate);
+    EXPECT_EQ(reason(ui()->check_all_button), c.why) << c.name;
+    EXPECT_EQ(reason(ui()->check_selected_button), c.why) << c.name;
+  }
+}
+
 TEST_F(PcrCheckToolTest, PublicActionAndDrops) {
   orim_test::AnsweredQuestions answers;
   answers.answer(orim_test::Answer::press(QMessageBox::Close))
