@@ -1,6 +1,7 @@
 #include "plugins/common_deltal_23l/deltal_23l_tool.h"
 
 #include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "plugin_tools/port_network_drops.h"
@@ -186,6 +187,8 @@ void DeltaL23LTool::onCalculateDeltaLJobFinished(bool all_ok) {
     return;
   }
   main_widget_->showResult();
+  // The output's last word is this run's: an earlier refusal must not seem to stand.
+  emitMessageOutput(MessageLevel::Important, tr("Calculation complete."));
 }
 
 void DeltaL23LTool::handleActionConfigure() {

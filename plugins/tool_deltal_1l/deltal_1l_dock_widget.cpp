@@ -50,6 +50,11 @@ QList<int> selectedRowsDescending(const QItemSelectionModel* selection) {
   return rows;
 }
 
+// Two DUTs may each hold a meas_1.s4p: a message about a measurement names its DUT first.
+QString dutMessage(const QString& dut, const QString& message) {
+  return QStringLiteral("%1: %2").arg(dut, message);
+}
+
 }  // namespace
 
 const QList<DeltaL1LPlatform>& deltaL1LPlatformTable() {
@@ -164,7 +169,7 @@ int DeltaL1LDockWidget::traceLengthUnit() const {
   return ui_->trace_length_unit_combo->currentData().toInt();
 }
 
-void DeltaL1LDockWidget::applyDiffMode(DeltaL1LDutBlock& block) const {
+void DeltaL1LDockWidget::applyDiffMode(DeltaL1LDutBlock& block, const QString& dut) const {
   if (!ui_->diff_mode_checkbox->isChecked()) {
     block.diff_network.reset();
     return;
@@ -177,12 +182,13 @@ void DeltaL1LDockWidget::applyDiffMode(DeltaL1LDutBlock& block) const {
   try {
     block.diff_network->convertMatrixToDifferentialWithDefaultMapping(true);
   } catch (const std::exception& e) {
-    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    emitMessageOutput(MessageLevel::Error,
+                      dutMessage(dut, QString::fromStdString(getExceptionMessages(e))));
   }
   // The SDD21 plot of a missed pairing is a flat floor: say why where it shows.
   const QString problem = Core::portOrderProblem(*block.raw_network, order);
   if (!problem.isEmpty())
-    emitMessageOutput(MessageLevel::Warning, problem);
+    emitMessageOutput(MessageLevel::Warning, dutMessage(dut, problem));
 }
 
 QStringList DeltaL1LDockWidget::portOrderProblems() const {
@@ -190,19 +196,19 @@ QStringList DeltaL1LDockWidget::portOrderProblems() const {
   if (!ui_->diff_mode_checkbox->isChecked())
     return problems;
   const int order = ui_->diff_mode_port_order_combo->currentData().toInt();
-  for (const QVector<DeltaL1LDutBlock>& blocks : dut_map_)
-    for (const DeltaL1LDutBlock& block : blocks)
+  for (auto it = dut_map_.cbegin(); it != dut_map_.cend(); ++it)
+    for (const DeltaL1LDutBlock& block : it.value())
       if (block.raw_network) {
         const QString problem = Core::portOrderProblem(*block.raw_network, order);
         if (!problem.isEmpty())
-          problems << problem;
+          problems << dutMessage(it.key(), problem);
       }
   return problems;
 }
 
 void DeltaL1LDockWidget::applyDiffModeToAll() {
   for (auto it = dut_map_.begin(); it != dut_map_.end(); ++it)
-    for (DeltaL1LDutBlock& block : it.value()) applyDiffMode(block);
+    for (DeltaL1LDutBlock& block : it.value()) applyDiffMode(block, it.key());
   updateMeasurementsTree();
 }
 
@@ -325,7 +331,7 @@ void DeltaL1LDockWidget::addMeasurements(const QList<PortNetworkPtr>& networks) 
   for (const PortNetworkPtr& pn : networks) {
     DeltaL1LDutBlock block;
     block.raw_network = pn;
-    applyDiffMode(block);
+    applyDiffMode(block, dut);
     blocks.append(block);
   }
   updateMeasurementsTree();

@@ -81,7 +81,7 @@ class DeltaL1LDockWidget : public QWidget {
   void onMeasurementRemoveAllButtonClicked();
 
  private:
-  void applyDiffMode(DeltaL1LDutBlock& block) const;
+  void applyDiffMode(DeltaL1LDutBlock& block, const QString& dut) const;
   void applyDiffModeToAll();
   void updateDutTree();
   void updateMeasurementsTree();

@@ -312,6 +312,8 @@ void DeltaL1LTool::onCalculateTdrJobFinished(bool all_ok) {
     received.remove(0, k);
   }
   showResult();
+  // The output's last word is this run's: an earlier refusal must not seem to stand.
+  emitMessageOutput(MessageLevel::Important, tr("Calculation complete."));
 }
 
 void DeltaL1LTool::onSaveReportButtonClicked() {

@@ -82,6 +82,10 @@ TEST_F(CatNextFextRunTest, ThreeSystemsTheSecondWithATwoPortThru) {
   EXPECT_EQ(list->index(1, 1).data().toString(), "-");
   EXPECT_TRUE(tool_->ui()->save_report_button->isEnabled());
   EXPECT_TRUE(outputs_.join('|').contains("Error: ")) << outputs_.join('|').toStdString();
+  // The error line is not the run's last word: the run says what came of it.
+  ASSERT_FALSE(user_messages_.isEmpty());
+  EXPECT_EQ(user_messages_.last(),
+            "2 Calculation complete: 1 of 3 systems have no result, see the errors above.");
 }
 
 // A system of the S4P to S16P example files, whose pairs number their lines 1-3 and 2-4 (port
@@ -109,6 +113,8 @@ TEST_F(CatNextFextRunTest, TheExampleLaneWithItsPortOrder) {
   ASSERT_NE(tool_->job(), nullptr);
   JobResult finished(*tool_->job());
   ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  ASSERT_FALSE(user_messages_.isEmpty());
+  EXPECT_EQ(user_messages_.last(), "1 Calculation complete.");
   const QString passed = tool_->inputModel()->index(0, 1).data().toString();
   EXPECT_TRUE(passed == "Yes" || passed == "No") << passed.toStdString();
   tool_->ui()->input_files_treeview->selectionModel()->select(

@@ -308,10 +308,20 @@ TEST_F(DeltaL1LToolTest, TheExampleTreeWithItsLengthAndPortOrder) {
   EXPECT_EQ(errors.size(), 4) << user_messages_.join('\n').toStdString();
   EXPECT_EQ(errors.filter("The through paths of port order 1→2, 3→4 carry ").size(), 4)
       << user_messages_.join('\n').toStdString();
+  // Both DUTs hold a meas_1.s4p: each message names the DUT of its file.
+  ASSERT_EQ(dock()->getDutNames().size(), 2);
+  for (const QString& dut : dock()->getDutNames())
+    for (const char* file : {"meas_1.s4p", "meas_2.s4p"})
+      EXPECT_EQ(errors.filter(QStringLiteral("3 %1: \"%2\": ").arg(dut, file)).size(), 1)
+          << dut.toStdString() << " " << file << "\n"
+          << user_messages_.join('\n').toStdString();
   EXPECT_EQ(tool_->dutInfoModel()->rowCount(), 0);
 
   form->diff_mode_port_order_combo->setCurrentIndex(1);
   ASSERT_TRUE(calculate()) << outputs_.join('\n').toStdString();
+  // The run's own last word, after the refusal above.
+  EXPECT_EQ(user_messages_.last(), "1 Calculation complete.")
+      << user_messages_.join('\n').toStdString();
   // Per DUT a title row, then the report frequencies (4 GHz first): mean, maximum and minimum.
   // The loss per inch is 20 log10(e) (k sqrt(pi f) + g 2 pi f), k = 1.95e-7, g = 7.3e-13 for
   // DUT_A and 1.5 times that for DUT_B, the second measurement's g 2 % higher.

@@ -305,6 +305,10 @@ TEST_F(DeltaL23LToolTest, TwoTracesOfTheExamples) {
   for (QComboBox* order : {form->trace1_port_order_combo, form->trace2_port_order_combo})
     order->setCurrentIndex(1);
   ASSERT_TRUE(calculate(*tool)) << outputs_.join('\n').toStdString();
+  // The run's own last word, after the refusal above.
+  ASSERT_FALSE(user_messages_.isEmpty());
+  EXPECT_EQ(user_messages_.last(), "1 Calculation complete.")
+      << user_messages_.join('\n').toStdString();
   QStandardItemModel* freq = tool->mainWidget()->freqReportModel();
   ASSERT_GE(freq->rowCount(), 2);
   EXPECT_EQ(freq->item(0, 0)->text(), "Frequency: 4.00 GHz");
