@@ -1,7 +1,9 @@
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_job.h"
 
 CatNextFextEnvelopeJob::CatNextFextEnvelopeJob()
-    : CatSystemListJob(QStringLiteral("NEXT/FEXT envelope job"), QString()) {}
+    // The run's own last word: an earlier run's error (a port order since fixed) must not seem
+    // to stand.
+    : CatSystemListJob(QStringLiteral("NEXT/FEXT envelope job"), tr("Calculation complete.")) {}
 
 CatNextFextEnvelopeJob::~CatNextFextEnvelopeJob() = default;
 

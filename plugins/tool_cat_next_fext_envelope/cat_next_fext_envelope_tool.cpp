@@ -289,7 +289,7 @@ void CatNextFextEnvelopeTool::onCalculateClicked() {
   job_->execute(job_systems_, checkSettings());
 }
 
-void CatNextFextEnvelopeTool::onCalculateJobFinished(bool all_ok) {
+void CatNextFextEnvelopeTool::onCalculateJobFinished(bool) {
   if (!job_)
     return;
   ui_->input_files_treeview->setUpdatesEnabled(false);
@@ -298,20 +298,6 @@ void CatNextFextEnvelopeTool::onCalculateJobFinished(bool all_ok) {
   resizeTreeColumnsToContents(ui_->input_files_treeview);
   ui_->input_files_treeview->setUpdatesEnabled(true);
   updateWidgetStates();
-  if (!all_ok)
-    return;
-  // The output's last word is this run's: an earlier run's error (a port order since fixed)
-  // must not seem to stand, nor a failed system seem to be the only news.
-  int missing = 0;
-  for (const auto& result : job_->results_) missing += result ? 0 : 1;
-  if (missing == 0)
-    emitMessageOutput(MessageLevel::Important, tr("Calculation complete."));
-  else
-    emitMessageOutput(MessageLevel::Warning,
-                      tr("Calculation complete: %1 of %2 systems have no result, see the "
-                         "errors above.")
-                          .arg(missing)
-                          .arg(job_->results_.size()));
 }
 
 void CatNextFextEnvelopeTool::onInputSettingsChanged() {

@@ -83,9 +83,9 @@ TEST_F(CatNextFextRunTest, ThreeSystemsTheSecondWithATwoPortThru) {
   EXPECT_TRUE(tool_->ui()->save_report_button->isEnabled());
   EXPECT_TRUE(outputs_.join('|').contains("Error: ")) << outputs_.join('|').toStdString();
   // The error line is not the run's last word: the run says what came of it.
-  ASSERT_FALSE(user_messages_.isEmpty());
-  EXPECT_EQ(user_messages_.last(),
-            "2 Calculation complete: 1 of 3 systems have no result, see the errors above.");
+  ASSERT_GE(user_messages_.size(), 2);
+  EXPECT_EQ(user_messages_.mid(user_messages_.size() - 2),
+            QStringList({"1 Calculation complete.", "2 1 of 3 systems failed."}));
 }
 
 // A system of the S4P to S16P example files, whose pairs number their lines 1-3 and 2-4 (port
