@@ -2,6 +2,7 @@
 
 #include "core/material_characterization/material_characterization_report_p.h"
 #include "core/material_characterization/material_characterization_steps_p.h"
+#include "core/material_characterization/material_characterization_sweep.h"
 #include "libraries/math/complex_acosh.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/math/trust_region_least_squares.h"
@@ -441,7 +442,10 @@ FrequencyValue materialCharacterizationGetSuggestedCutFreq(
   const double length = settings.dutLength_.valueIn(LengthM);
   if (!(length > 0.0) || !std::isfinite(length))
     fail(tr("The DUT length must be greater than zero."), kFunction, __LINE__);
-  const std::vector<double> f = matrix.getFreqValues(FrequencyGHz);
+  // The loss is averaged over a count of points: across a change of step that would be
+  // off-centre in frequency.
+  const PelzoParameterMatrix uniform = materialCharacterizationUniformSweep(matrix);
+  const std::vector<double> f = uniform.getFreqValues(FrequencyGHz);
   const int points = static_cast<int>(f.size());
   if (points == 0)
     fail(notGoodForExtraction(), kFunction, __LINE__);
@@ -452,14 +456,14 @@ FrequencyValue materialCharacterizationGetSuggestedCutFreq(
   if (start == points)
     start = 0;
 
-  const std::vector<double> loss_dd = lineLossDb(matrix, 0, 1, length);
+  const std::vector<double> loss_dd = lineLossDb(uniform, 0, 1, length);
   std::vector<double> smooth_dd(points);
   movingAverage(loss_dd.data(), points, smooth_dd.data(), 101);
   std::vector<double> scratch = loss_dd;
   int cut = findInsertionLossFitRange(f, smooth_dd, scratch, start);
 
   if (dual) {
-    const std::vector<double> loss_cc = lineLossDb(matrix, 2, 3, length);
+    const std::vector<double> loss_cc = lineLossDb(uniform, 2, 3, length);
     std::vector<double> smooth_cc(points);
     movingAverage(loss_cc.data(), points, smooth_cc.data(), 101);
     scratch = loss_cc;

@@ -4,6 +4,7 @@
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_report_p.h"
 #include "core/material_characterization/material_characterization_steps_p.h"
+#include "core/material_characterization/material_characterization_sweep.h"
 #include "libraries/math/complex_acosh.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
@@ -234,16 +235,22 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
 
 // ---- The THRU pipeline ----------------------------------------------------------------------
 
-void calculateDkDfCommon(const PelzoParameterMatrix& thru_matrix, const EulFextSettings& settings,
+void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSettings& settings,
                          EulFextResult& result) {
   const double length = thruLength(settings, "Core::calculateDkDfCommon");
   double noise_edge = 0.0;
-  const double edge = thruBandEdgeGhz(thru_matrix, &noise_edge);
+  // The noise shows in the bend from measured point to measured point.
+  const double edge = thruBandEdgeGhz(measured, &noise_edge);
   if (noise_edge == edge)
     emitMessageOutput(MessageLevel::Warning,
                       tr("The through path of the THRU sinks into the noise floor at %1 GHz: its "
                          "Dk and Df are taken from the band below it.")
                           .arg(noise_edge, 0, 'g', 4));
+  const SweepSteps steps = materialCharacterizationSweepSteps(measured.getFreqValues(FrequencyHz));
+  if (!steps.uniform())
+    emitMessageOutput(MessageLevel::Info, materialCharacterizationSweepNote(steps));
+  // The line constants are averaged over counts of points, which must stand for equal spans.
+  const PelzoParameterMatrix thru_matrix = materialCharacterizationUniformSweep(measured);
   const AnalysisBand band =
       materialCharacterizationAnalysisBand(thru_matrix.getFreqValues(FrequencyGHz), edge);
   const PelzoParameterMatrix copy = bandCopy(thru_matrix, band);
@@ -262,11 +269,13 @@ void calculateDkDfCommon(const PelzoParameterMatrix& thru_matrix, const EulFextS
   result.dfAt1GHz_ = df;
 }
 
-void calculateRoughnessLevelCommon(const PelzoParameterMatrix& thru_matrix,
-                                   const PelzoParameterMatrix& smooth_matrix,
+void calculateRoughnessLevelCommon(const PelzoParameterMatrix& measured,
+                                   const PelzoParameterMatrix& smooth_model,
                                    const EulFextSettings& settings, EulFextResult& result) {
   const double length = thruLength(settings, "Core::calculateRoughnessLevelCommon");
-  const double edge = thruBandEdgeGhz(thru_matrix);
+  const double edge = thruBandEdgeGhz(measured);
+  const PelzoParameterMatrix thru_matrix = materialCharacterizationUniformSweep(measured);
+  const PelzoParameterMatrix smooth_matrix = materialCharacterizationUniformSweep(smooth_model);
   const AnalysisBand thru_range =
       materialCharacterizationAnalysisBand(thru_matrix.getFreqValues(FrequencyGHz), edge);
   const AnalysisBand smooth_range =

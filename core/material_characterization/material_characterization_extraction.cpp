@@ -3,6 +3,7 @@
 
 #include "core/material_characterization/material_characterization_report_p.h"
 #include "core/material_characterization/material_characterization_steps_p.h"
+#include "core/material_characterization/material_characterization_sweep.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -362,8 +363,10 @@ AnalysisBand materialCharacterizationAnalysisBand(const std::vector<double>& fre
 }
 
 void materialCharacterizationCalculateDkDfSingleMode(
-    const PelzoParameterMatrix& input, const MaterialCharacterizationSettings& settings,
+    const PelzoParameterMatrix& measured, const MaterialCharacterizationSettings& settings,
     MaterialCharacterizationResult& result) {
+  // The line constants are averaged over counts of points, which must stand for equal spans.
+  const PelzoParameterMatrix input = materialCharacterizationUniformSweep(measured);
   const AnalysisBand band = materialCharacterizationAnalysisBand(
       input.getFreqValues(FrequencyGHz), settings.truncationFreq_.valueIn(FrequencyGHz));
   const PelzoParameterMatrix copy = bandCopy(input, band);
@@ -384,9 +387,10 @@ void materialCharacterizationCalculateDkDfSingleMode(
   result.df_ = df;
 }
 
-void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& input,
+void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& measured,
                                                    const MaterialCharacterizationSettings& settings,
                                                    MaterialCharacterizationResult& result) {
+  const PelzoParameterMatrix input = materialCharacterizationUniformSweep(measured);
   const AnalysisBand band = materialCharacterizationAnalysisBand(
       input.getFreqValues(FrequencyGHz), settings.truncationFreq_.valueIn(FrequencyGHz));
   const PelzoParameterMatrix copy = bandCopy(input, band);
@@ -400,7 +404,8 @@ void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& i
   refuseImpossibleDk(dk, "Core::materialCharacterizationCalculateDkDfDualMode",
                      MaterialReport::kAlgoSource);
   double df = 0.0;
-  const std::vector<double> full_f = hertzOf(input);
+  // The curves belong to the measured points.
+  const std::vector<double> full_f = hertzOf(measured);
   std::vector<double> dk_curve(std::max<size_t>(full_f.size(), m), 0.0);
   std::vector<double> df_curve(dk_curve.size(), 0.0);
   searchDkDfByPhaseRatio(alpha_d, alpha_cd, beta_d, beta_c, f, dk, df, dk_curve, df_curve, full_f);
@@ -492,9 +497,13 @@ struct RoughnessBands {
   LinePhaseOffsets smooth_offsets;
 };
 
-RoughnessBands roughnessBands(const PelzoParameterMatrix& input, const PelzoParameterMatrix& smooth,
+RoughnessBands roughnessBands(const PelzoParameterMatrix& measured,
+                              const PelzoParameterMatrix& smooth_model,
                               const MaterialCharacterizationSettings& settings) {
   static const char kFunction[] = "Core::materialCharacterizationCalculateRoughnessLevel";
+  // As for the Dk and Df: the averages over points need equal steps.
+  const PelzoParameterMatrix input = materialCharacterizationUniformSweep(measured);
+  const PelzoParameterMatrix smooth = materialCharacterizationUniformSweep(smooth_model);
   const std::vector<double> input_f = input.getFreqValues(FrequencyGHz);
   const std::vector<double> smooth_f = smooth.getFreqValues(FrequencyGHz);
   const double edge = std::min(input_f.back(), settings.truncationFreq_.valueIn(FrequencyGHz));

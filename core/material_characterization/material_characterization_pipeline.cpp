@@ -3,6 +3,7 @@
 
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_report_p.h"
+#include "core/material_characterization/material_characterization_sweep.h"
 #include "core/port_network/port_order_check.h"
 #include "core/sfd/sfd_algo.h"
 #include "libraries/support/errors.h"
@@ -142,6 +143,10 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
   PELZO_HARD_ASSERT(input_matrix.isValid());
   if (!fitsTheMode(input_matrix, settings.mode_))
     fail(notSupported(), kFunction, __LINE__);
+  const QString sweep_note = materialCharacterizationSweepNote(
+      materialCharacterizationSweepSteps(input_matrix.getFreqValues(FrequencyHz)));
+  if (!sweep_note.isEmpty())
+    emitMessageOutput(MessageLevel::Info, sweep_note);
   result.suggestedCutFreq_ = materialCharacterizationGetSuggestedCutFreq(input_matrix, settings);
   refuseBandIntoNoise(input_matrix, settings);
   if (settings.mode_ == MaterialCharacterizationMode::Dual)

@@ -365,4 +365,27 @@ TEST_F(EulFextCommon, RoughnessFitOfTheThru) {
             std::string::npos);
 }
 
+// A THRU swept at 10 MHz to 2 GHz and 20 MHz above: its Dk and Df are those of its uniform
+// 10 MHz sweep (the averages over points would read Dk 4.06 across the join), with one line
+// that says so.
+TEST_F(EulFextCommon, DkDfEstimateOfAThruSweptInTwoBands) {
+  orim_test::RlgcLineSpec spec;
+  spec.length_m = 60 * 0.0254;
+  std::vector<double> bands = orim_test::linearFreqs(1e7, 1e7, 200);
+  for (const double f : orim_test::linearFreqs(2.02e9, 2e7, 1900)) bands.push_back(f);
+  EulFextSettings settings;
+  settings.thruDutLength_ = {60.0, LengthIn};
+  EulFextResult uniform, banded;
+  Core::calculateDkDfCommon(orim_test::makeRlgcLine(spec, orim_test::linearFreqs(1e7, 1e7, 4000)),
+                            settings, uniform);
+  const QStringList messages = orim_test::collectMessages(
+      [&] { Core::calculateDkDfCommon(orim_test::makeRlgcLine(spec, bands), settings, banded); });
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].startsWith("The sweep's step changes at 2 GHz (10 to 20 MHz): "))
+      << messages[0].toStdString();
+  EXPECT_NEAR(banded.dkCoreAt1GHz_, uniform.dkCoreAt1GHz_, 1e-4);
+  EXPECT_NEAR(banded.dkCoreAt1GHz_, 3.86, 0.01);
+  EXPECT_EQ(banded.dfAt1GHz_, uniform.dfAt1GHz_);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // extraction modes, the roughness level, the two-pass de-embedding and the refusals.
 #include "core/material_characterization/material_characterization_algo.h"
 #include "core/material_characterization/material_characterization_numerics.h"
+#include "core/material_characterization/material_characterization_sweep.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
@@ -677,6 +678,110 @@ TEST_F(MaterialPipeline, Refusals) {
        "The smooth model ends at 16 GHz, below the band edge of 20 GHz."},
   };
   for (const auto& [run, text] : cases) EXPECT_EQ(errorText(run), text);
+}
+
+// A sweep of two bands: 10 MHz steps up to the join, then `coarse` steps to 40 GHz.
+std::vector<double> twoBands(double fine, double join, double coarse) {
+  std::vector<double> f = orim_test::linearFreqs(fine, fine, static_cast<int>(join / fine));
+  const int rest = static_cast<int>(std::round((40e9 - join) / coarse));
+  for (const double v : orim_test::linearFreqs(join + coarse, coarse, rest)) f.push_back(v);
+  return f;
+}
+
+// The points' spacing decides how wide in frequency the averages over points are: across a
+// change of step they are off-centre, and a line swept at 10 MHz to 2 GHz and 20 MHz above read
+// Dk 4.06 where its uniform 10 MHz sweep reads 3.86. Such sweeps now read what the uniform sweep
+// of their finest step above 0.1 GHz reads, in both modes, with one line that says so.
+TEST_F(MaterialPipeline, ASweepOfBandsReadsAsTheUniformSweepOfItsFinestStep) {
+  struct Case {
+    double inches;
+    std::vector<double> bands;
+    std::vector<double> uniform;
+    const char* note;
+  };
+  const std::vector<Case> cases = {
+      {10.0, twoBands(1e7, 2e9, 2e7), orim_test::linearFreqs(1e7, 1e7, 4000),
+       "The sweep's step changes at 2 GHz (10 to 20 MHz): the averages over frequency are taken "
+       "on a uniform grid of 10 MHz steps interpolated from the measured points."},
+      {60.0, twoBands(1e7, 2e9, 2e7), orim_test::linearFreqs(1e7, 1e7, 4000),
+       "The sweep's step changes at 2 GHz (10 to 20 MHz): the averages over frequency are taken "
+       "on a uniform grid of 10 MHz steps interpolated from the measured points."},
+      // 1 MHz steps to 100 MHz, below the band the analysis reads, then 50 MHz steps.
+      {10.0, twoBands(1e6, 1e8, 5e7), orim_test::linearFreqs(5e7, 5e7, 800),
+       "The sweep's step changes at 0.1 GHz (1 to 50 MHz): the averages over frequency are taken "
+       "on a uniform grid of 50 MHz steps interpolated from the measured points."},
+  };
+  for (const Case& c : cases) {
+    orim_test::RlgcLineSpec spec;
+    spec.length_m = c.inches * 0.0254;
+    for (const MaterialCharacterizationMode mode :
+         {MaterialCharacterizationMode::Single, MaterialCharacterizationMode::Dual}) {
+      const bool dual = mode == MaterialCharacterizationMode::Dual;
+      const auto dut = [&](const std::vector<double>& f) {
+        const PelzoParameterMatrix line = orim_test::makeRlgcLine(spec, f);
+        return dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line;
+      };
+      const auto run = [&](const PelzoParameterMatrix& m, MaterialCharacterizationResult& result) {
+        MaterialCharacterizationSettings settings = settingsFor(mode);
+        settings.dutLength_ = {c.inches, LengthIn};
+        return orim_test::collectMessages(
+            [&] { Core::materialCharacterizationCalculateDkDf(m, settings, result); });
+      };
+      MaterialCharacterizationResult uniform, banded;
+      const QStringList uniform_messages = run(dut(c.uniform), uniform);
+      const QStringList messages = run(dut(c.bands), banded);
+      ASSERT_EQ(messages.size(), uniform_messages.size() + 1) << messages.join('\n').toStdString();
+      EXPECT_EQ(messages[0], c.note);
+      EXPECT_FALSE(uniform_messages.join('\n').contains("step changes"));
+      EXPECT_NEAR(banded.dk_, uniform.dk_, 1e-4) << c.inches << " in, dual " << dual;
+      // The dual-mode fit starts at 1.004 times the single mode's Dk.
+      EXPECT_NEAR(banded.dk_, 3.86 * (dual ? 1.004 : 1.0), 0.01)
+          << c.inches << " in, dual " << dual;
+      EXPECT_EQ(banded.df_, uniform.df_) << c.inches << " in, dual " << dual;
+      EXPECT_EQ(banded.suggestedCutFreq_.valueIn(FrequencyGHz),
+                uniform.suggestedCutFreq_.valueIn(FrequencyGHz));
+      // The curves over frequency belong to the measured points.
+      EXPECT_EQ(banded.dkVector_.size(), dual ? static_cast<int>(c.bands.size()) : 0);
+    }
+  }
+}
+
+// The uniform grid: a uniform sweep stands as it is; a banded one ends at its last point, keeps
+// the measured values where grid and sweep meet, and between coarse points holds the line's own
+// transmission. Frequencies that do not rise are refused in words.
+TEST_F(MaterialPipeline, UniformGridOfABandedSweep) {
+  orim_test::RlgcLineSpec spec;
+  spec.length_m = 60 * 0.0254;  // a turn every 100 MHz: 0.2 of a turn per coarse step
+  const PelzoParameterMatrix uniform =
+      orim_test::makeRlgcLine(spec, orim_test::linearFreqs(1e7, 1e7, 400));
+  EXPECT_EQ(Core::materialCharacterizationUniformSweep(uniform), uniform);
+
+  std::vector<double> bands = orim_test::linearFreqs(1e7, 1e7, 12);  // to 120 MHz
+  for (const double v : orim_test::linearFreqs(1.4e8, 2e7, 4)) bands.push_back(v);
+  const PelzoParameterMatrix banded = orim_test::makeRlgcLine(spec, bands);
+  const PelzoParameterMatrix grid = Core::materialCharacterizationUniformSweep(banded);
+  const std::vector<double> f = grid.getFreqValues(FrequencyHz);
+  ASSERT_EQ(f, orim_test::linearFreqs(1e7, 1e7, 20));
+  const PelzoParameterMatrix exact = orim_test::makeRlgcLine(spec, f);
+  for (size_t k = 0; k < f.size(); ++k)
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const std::complex<double> got = grid.getComplex(i, j, k);
+        const auto measured = std::find(bands.begin(), bands.end(), f[k]);
+        if (measured != bands.end()) {
+          EXPECT_EQ(got, banded.getComplex(i, j, measured - bands.begin())) << f[k];
+        } else if (i != j) {  // a matched line's transmission, exact to the loss's slight bend
+          EXPECT_LT(std::abs(got - exact.getComplex(i, j, k)), 1e-3) << f[k];
+        }
+      }
+
+  std::vector<double> repeated = orim_test::linearFreqs(1e7, 1e7, 10);
+  repeated[5] = repeated[4];
+  EXPECT_EQ(errorText([&] {
+              Core::materialCharacterizationUniformSweep(orim_test::makeRlgcLine(spec, repeated));
+            }),
+            "The frequencies of the sweep must rise from point to point: 0.05 GHz follows 0.05 "
+            "GHz.");
 }
 
 }  // namespace
