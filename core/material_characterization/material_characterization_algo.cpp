@@ -578,15 +578,14 @@ void conductorAttenuation(const SValues& s, const std::vector<double>& f_hz,
 
 }  // namespace
 
-double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
+double materialCharacterizationLeadingGroupDelay(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped) {
-  static const char kFunction[] = "Core::extractLineConstants";
   constexpr double kTwoPi = 2.0 * kPi;
   constexpr int kDelayPoints = 32;
-  // Group delay of the first points: the least-squares slope of the phase over ω.
+  // The least-squares slope of the phase over ω.
   const int used =
       std::min<int>(static_cast<int>(std::min(f.size(), unwrapped.size())), kDelayPoints);
-  if (used < 2 || !(f.front() > 0.0))
+  if (used < 2)
     return 0.0;
   double mean_w = 0.0, mean_p = 0.0;
   for (int i = 0; i < used; ++i) {
@@ -599,7 +598,17 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
     sxy += dw * (unwrapped[i] - mean_p);
     sxx += dw * dw;
   }
-  const double delay = sxx > 0.0 ? sxy / sxx : 0.0;
+  return sxx > 0.0 ? sxy / sxx : 0.0;
+}
+
+double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
+                                                 const std::vector<double>& unwrapped) {
+  static const char kFunction[] = "Core::extractLineConstants";
+  constexpr double kTwoPi = 2.0 * kPi;
+  if (std::min(f.size(), unwrapped.size()) < 2 || !(f.front() > 0.0))
+    return 0.0;
+  // Group delay of the first points.
+  const double delay = materialCharacterizationLeadingGroupDelay(f, unwrapped);
   const double first_f = f.front();
   if (!(delay * first_f > 0.5))
     return 0.0;
@@ -721,6 +730,50 @@ LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMa
   if (two_lines)
     offsets.line34 = bandPhaseOffset(s, f, 2, 3, band, length);
   return offsets;
+}
+
+void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& matrix, int a,
+                                                    int b, double edge_hz, double length,
+                                                    const char* function, const char* source) {
+  constexpr double kTwoPi = 2.0 * kPi;
+  // Half a turn per step cannot be told from half a turn back; the phase of a line bends a
+  // little with frequency, so the steps keep a margin below it.
+  constexpr double kMostTurnsPerStep = 0.45;
+  const SValues s(matrix);
+  const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
+  std::vector<double> followed_f, principal, unwrapped;
+  double coarsest = 0.0, coarsest_at = 0.0;
+  for (size_t k = 0; k < f.size() && (k == 0 || f[k - 1] < edge_hz); ++k) {
+    double alpha = 0.0, phase = 0.0;
+    propagation(s, a, b, static_cast<int>(k), length, alpha, phase);
+    if (!std::isfinite(phase) || !std::isfinite(f[k]))
+      continue;
+    if (!followed_f.empty() && f[k] - followed_f.back() > coarsest) {
+      coarsest = f[k] - followed_f.back();
+      coarsest_at = f[k];
+    }
+    unwrapped.push_back(unwrapped.empty()
+                            ? phase
+                            : unwrapped.back() + std::remainder(phase - principal.back(), kTwoPi));
+    followed_f.push_back(f[k]);
+    principal.push_back(phase);
+  }
+  const double delay = materialCharacterizationLeadingGroupDelay(followed_f, unwrapped);
+  if (delay < 0.0)
+    MaterialReport::failIn(
+        tr("The phase of the DUT's through path turns back as the frequency rises over its "
+           "first points, as no line's does: its frequency steps of %1 MHz are too coarse to "
+           "follow the phase (or its ports are out of order). Measure with finer steps.")
+            .arg((followed_f[1] - followed_f[0]) / 1e6, 0, 'g', 4),
+        function, source, __LINE__);
+  if (delay * coarsest > kMostTurnsPerStep)
+    MaterialReport::failIn(
+        tr("The frequency step of %1 MHz at %2 GHz is too coarse to follow the phase of the DUT: "
+           "steps must stay below %3 MHz.")
+            .arg(coarsest / 1e6, 0, 'g', 4)
+            .arg(coarsest_at / 1e9, 0, 'g', 4)
+            .arg(kMostTurnsPerStep / delay / 1e6, 0, 'g', 4),
+        function, source, __LINE__);
 }
 
 void extractLineConstants(PelzoParameterMatrix matrix, double length, std::vector<double>& alpha,

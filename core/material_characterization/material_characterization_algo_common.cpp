@@ -246,6 +246,9 @@ void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSett
                       tr("The through path of the THRU sinks into the noise floor at %1 GHz: its "
                          "Dk and Df are taken from the band below it.")
                           .arg(noise_edge, 0, 'g', 4));
+  // Steps that turn the phase by about half a turn lose turns unseen, each of which shifts β.
+  materialCharacterizationRequireFollowablePhase(measured, 0, 1, edge * 1e9, length,
+                                                 "Core::calculateDkDfCommon", kSource);
   const SweepSteps steps = materialCharacterizationSweepSteps(measured.getFreqValues(FrequencyHz));
   if (!steps.uniform())
     emitMessageOutput(MessageLevel::Info, materialCharacterizationSweepNote(steps));

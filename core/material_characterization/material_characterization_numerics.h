@@ -121,6 +121,21 @@ struct LinePhaseOffsets {
 double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped);
 
+// The group delay (seconds) of the first points of a phase `unwrapped` (radians, rising as the
+// line's βℓ does) over the frequencies `f` (hertz): its least-squares slope over ω. 0 for fewer
+// than two points.
+double materialCharacterizationLeadingGroupDelay(const std::vector<double>& f,
+                                                 const std::vector<double>& unwrapped);
+
+// Fails in words, reported under `function` and `source`, when the frequency steps of `matrix`
+// up to the first point at or above `edge_hz` are too coarse to follow the phase of its line
+// between ports a and b of length `length` (metres): when that phase falls over the first
+// points (turns lost from step to step), or when the group delay of those points turns it by
+// more than 0.45 of a turn over the coarsest step.
+void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& matrix, int a,
+                                                    int b, double edge_hz, double length,
+                                                    const char* function, const char* source);
+
 // The offsets of the band of `matrix` (whose ports 1–2, and with `two_lines` 3–4, are the lines
 // of length `length` metres), its phase followed from the first measured point. A sweep that
 // starts above half the inverse of the line's delay takes the turns that keep the phase delay

@@ -149,6 +149,14 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
     emitMessageOutput(MessageLevel::Info, sweep_note);
   result.suggestedCutFreq_ = materialCharacterizationGetSuggestedCutFreq(input_matrix, settings);
   refuseBandIntoNoise(input_matrix, settings);
+  // Steps that turn the phase by about half a turn lose turns unseen, each of which shifts β.
+  const double edge_hz = settings.truncationFreq_.valueIn(FrequencyHz);
+  const double length = settings.dutLength_.valueIn(LengthM);
+  materialCharacterizationRequireFollowablePhase(input_matrix, 0, 1, edge_hz, length, kFunction,
+                                                 MaterialReport::kAlgoSource);
+  if (settings.mode_ == MaterialCharacterizationMode::Dual)
+    materialCharacterizationRequireFollowablePhase(input_matrix, 2, 3, edge_hz, length, kFunction,
+                                                   MaterialReport::kAlgoSource);
   if (settings.mode_ == MaterialCharacterizationMode::Dual)
     materialCharacterizationCalculateDkDfDualMode(input_matrix, settings, result);
   else

@@ -386,6 +386,20 @@ TEST_F(EulFextCommon, DkDfEstimateOfAThruSweptInTwoBands) {
   EXPECT_NEAR(banded.dkCoreAt1GHz_, uniform.dkCoreAt1GHz_, 1e-4);
   EXPECT_NEAR(banded.dkCoreAt1GHz_, 3.86, 0.01);
   EXPECT_EQ(banded.dfAt1GHz_, uniform.dfAt1GHz_);
+
+  // 1 MHz steps to 100 MHz, then 50 MHz ones: half a turn of the 10 ns THRU per step.
+  std::vector<double> too_coarse = orim_test::linearFreqs(1e6, 1e6, 100);
+  for (const double f : orim_test::linearFreqs(1.5e8, 5e7, 797)) too_coarse.push_back(f);
+  EulFextResult refused;
+  EXPECT_EQ(errorText([&] {
+              Core::calculateDkDfCommon(orim_test::makeRlgcLine(spec, too_coarse), settings,
+                                        refused);
+            })
+                .rfind("The frequency step of 50 MHz at 0.15 GHz is too coarse to follow the phase "
+                       "of the DUT: steps must stay below ",
+                       0),
+            0u);
+  EXPECT_EQ(refused, EulFextResult());
 }
 
 }  // namespace

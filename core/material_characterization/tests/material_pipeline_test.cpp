@@ -784,4 +784,44 @@ TEST_F(MaterialPipeline, UniformGridOfABandedSweep) {
             "GHz.");
 }
 
+// A line whose phase turns by about half a turn from point to point loses turns unseen, and each
+// shifts β: a 60 in line (10 ns) swept every 50 MHz read Dk 2.97 as success, in one band or after
+// 1 MHz steps to 100 MHz. Such sweeps are refused in words; 40 MHz steps (0.4 of a turn) still
+// read the line's Dk.
+TEST_F(MaterialPipeline, StepsTooCoarseForTheLinesPhaseAreRefused) {
+  struct Case {
+    double inches;
+    std::vector<double> f;
+    const char* error;  // the start of the refusal, or "no error"
+  };
+  const char* const turns_back =
+      "The phase of the DUT's through path turns back as the frequency rises over its first "
+      "points, as no line's does: its frequency steps of 50 MHz are too coarse";
+  const std::vector<Case> cases = {
+      {60.0, orim_test::linearFreqs(5e7, 5e7, 800), turns_back},
+      {60.0, twoBands(1e6, 1e8, 5e7),
+       "The frequency step of 50 MHz at 0.15 GHz is too coarse to follow the phase of the DUT: "
+       "steps must stay below 4"},
+      {90.0, orim_test::linearFreqs(5e7, 5e7, 800), turns_back},
+      {60.0, orim_test::linearFreqs(4e7, 4e7, 1000), "no error"},
+      {10.0, twoBands(1e6, 1e8, 5e7), "no error"},
+  };
+  for (const Case& c : cases) {
+    orim_test::RlgcLineSpec spec;
+    spec.length_m = c.inches * 0.0254;
+    MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+    settings.dutLength_ = {c.inches, LengthIn};
+    MaterialCharacterizationResult result;
+    const std::string error = errorText([&] {
+      Core::materialCharacterizationCalculateDkDf(orim_test::makeRlgcLine(spec, c.f), settings,
+                                                  result);
+    });
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.inches << " in: " << error;
+    if (error == "no error")
+      EXPECT_NEAR(result.dk_, 3.86, 0.01) << c.inches << " in";
+    else
+      EXPECT_EQ(result.dk_, 0.0) << c.inches << " in";
+  }
+}
+
 }  // namespace
