@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <limits>
 
 namespace Core {
@@ -14,7 +13,6 @@ namespace {
 
 using MaterialReport::fail;
 using MaterialReport::tr;
-using cplx = std::complex<double>;
 
 constexpr double kSameStep = 0.01;        // relative: steps this close are one step
 constexpr int kBandSteps = 3;             // a band's fewest steps to set the grid step
@@ -41,19 +39,6 @@ std::vector<Run> runsOf(const std::vector<double>& f) {
   // The mean step of each run: the first may carry a rounding of the printed frequencies.
   for (Run& run : runs) run.step = (f[run.end] - f[run.first]) / double(run.end - run.first);
   return runs;
-}
-
-// S between two measured points a (t = 0) and b (t = 1): log-magnitude and phase linear in t.
-cplx between(cplx a, cplx b, double t) {
-  if (t == 0.0)
-    return a;
-  if (t == 1.0)
-    return b;
-  const bool loggable = std::isfinite(a.real()) && std::isfinite(a.imag()) &&
-                        std::isfinite(b.real()) && std::isfinite(b.imag()) && a != 0.0 && b != 0.0;
-  if (!loggable)
-    return a + t * (b - a);
-  return a * std::exp(t * std::log(b / a));
 }
 
 }  // namespace
@@ -103,35 +88,13 @@ PelzoParameterMatrix materialCharacterizationUniformSweep(const PelzoParameterMa
   // The grid ends at the last measured point, so that the sweep's end (and a truncation pulled
   // down to it) stays where it was.
   const size_t n = static_cast<size_t>(count);
+  if (n < 3)
+    return matrix;  // too few points for any average; the band checks refuse them
   std::vector<double> grid(n);
   for (size_t j = 0; j < n; ++j) grid[n - 1 - j] = f.back() - static_cast<double>(j) * h;
 
-  const size_t block = static_cast<size_t>(matrix.getNumPorts()) * matrix.getNumPorts();
-  const std::vector<double> re = matrix.getReValues();
-  const std::vector<double> im = matrix.getImValues();
-  std::vector<double> grid_re(block * n), grid_im(block * n);
-  const double snap = 1e-9 * h;  // a grid point this close to a measured one is that point
-  size_t k = 0;
-  for (size_t j = 0; j < n; ++j) {
-    const double g = grid[j];
-    while (k + 2 < f.size() && f[k + 1] <= g + snap) ++k;
-    const double span = f[k + 1] - f[k];
-    double t = std::clamp((g - f[k]) / span, 0.0, 1.0);
-    if (std::abs(g - f[k]) <= snap)
-      t = 0.0;
-    else if (std::abs(g - f[k + 1]) <= snap)
-      t = 1.0;
-    for (size_t e = 0; e < block; ++e) {
-      const cplx a(re[block * k + e], im[block * k + e]);
-      const cplx b(re[block * (k + 1) + e], im[block * (k + 1) + e]);
-      const cplx v = between(a, b, t);
-      grid_re[block * j + e] = v.real();
-      grid_im[block * j + e] = v.imag();
-    }
-  }
   PelzoParameterMatrix uniform = matrix;
-  uniform.setFreq(std::move(grid), FrequencyHz);
-  uniform.setReIm(std::move(grid_re), std::move(grid_im));
+  uniform.interpolate(grid);
   return uniform;
 }
 

@@ -33,10 +33,9 @@ struct SweepSteps {
 SweepSteps materialCharacterizationSweepSteps(const std::vector<double>& f);
 
 // `matrix` on a uniform grid of the grid step of its sweep, ending at its last frequency, or
-// `matrix` itself when its sweep is uniform. Each element is interpolated between its two
-// neighbouring measured points in log-magnitude and phase (linear in frequency), which is exact
-// for a line's transmission between them; grid points that coincide with measured ones keep
-// their values. Fails in words when the grid would hold more than a million points.
+// `matrix` itself when its sweep is uniform. The elements are resampled with their linear delay
+// taken out (PelzoParameterMatrix::interpolate), so that a line's transmission keeps its turns
+// between coarse points. Fails in words when the grid would hold more than a million points.
 PelzoParameterMatrix materialCharacterizationUniformSweep(const PelzoParameterMatrix& matrix);
 
 // The one line that says a sweep was taken onto a uniform grid ("The sweep's step changes at

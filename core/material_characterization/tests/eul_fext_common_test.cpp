@@ -402,4 +402,23 @@ TEST_F(EulFextCommon, DkDfEstimateOfAThruSweptInTwoBands) {
   EXPECT_EQ(refused, EulFextResult());
 }
 
+// The measured FEXT of a sweep of two bands (10 MHz steps to 2 GHz, 20 MHz above) is resampled
+// onto the step response's 10 MHz grid with its delay taken out: a straight line through the
+// complex plane between the coarse points would cut the chord of a 10 ns line's turn (0.2 of a
+// turn per step) and bend its step. The step is the uniform sweep's.
+TEST_F(EulFextCommon, StepResponseOfASweepOfTwoBands) {
+  std::vector<double> bands = orim_test::linearFreqs(1e7, 1e7, 200);
+  for (const double f : orim_test::linearFreqs(2.02e9, 2e7, 900)) bands.push_back(f);
+  const auto line = [](double f) { return matchedLine(f, 10e-9, 0.05); };
+  std::vector<double> t, v, t_banded, v_banded;
+  Core::calculateFextStepResponse(oneElement(2, kSweep, 1, 0, line), 35e-12, t, v, false, 0.0);
+  Core::calculateFextStepResponse(oneElement(2, bands, 1, 0, line), 35e-12, t_banded, v_banded,
+                                  false, 0.0);
+  ASSERT_EQ(t_banded, t);
+  double largest = 0.0;
+  for (size_t i = 0; i < t.size() && t[i] < 20e-9; ++i)
+    largest = std::max(largest, std::abs(v_banded[i] - v[i]));
+  EXPECT_LT(largest, 1e-3);
+}
+
 }  // namespace

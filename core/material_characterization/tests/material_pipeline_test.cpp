@@ -769,7 +769,8 @@ TEST_F(MaterialPipeline, UniformGridOfABandedSweep) {
         const std::complex<double> got = grid.getComplex(i, j, k);
         const auto measured = std::find(bands.begin(), bands.end(), f[k]);
         if (measured != bands.end()) {
-          EXPECT_EQ(got, banded.getComplex(i, j, measured - bands.begin())) << f[k];
+          EXPECT_LT(std::abs(got - banded.getComplex(i, j, measured - bands.begin())), 1e-12)
+              << f[k];
         } else if (i != j) {  // a matched line's transmission, exact to the loss's slight bend
           EXPECT_LT(std::abs(got - exact.getComplex(i, j, k)), 1e-3) << f[k];
         }
