@@ -123,6 +123,34 @@ TEST_F(MaterialCharacterizationExampleRun, DataTheExtractionCannotUse) {
       "circuit-board laminate has: check the DUT length and the port order of the DUT.")))
       << warned.toStdString();
   EXPECT_FALSE(warned.contains("Material characterization calculated successfully."));
+
+  // Read from a Touchstone file: a sweep of two bands (10 MHz steps to 2 GHz, 20 MHz above)
+  // reads the line's Dk on a uniform grid and says so; 1 MHz steps to 100 MHz and 50 MHz above
+  // turn the 60 in line by half a turn per step and are refused.
+  const auto save_line = [&spec, this](double fine, double join, double coarse, const char* name) {
+    std::vector<double> f = orim_test::linearFreqs(fine, fine, static_cast<int>(join / fine));
+    for (const double v :
+         orim_test::linearFreqs(join + coarse, coarse, static_cast<int>((40e9 - join) / coarse)))
+      f.push_back(v);
+    Core::PortNetwork line;
+    line.setMatrix(orim_test::makeRlgcLine(spec, f), true);
+    ASSERT_EQ(line.saveMatrixToTouchstone(path(name), false, 0), "");
+  };
+  save_line(1e7, 2e9, 2e7, "two_bands.s2p");
+  save_line(1e6, 1e8, 5e7, "too_coarse.s2p");
+  const QString banded = dkDf({path("two_bands.s2p"), "60"}, 0);
+  EXPECT_TRUE(
+      banded.contains("The sweep's step changes at 2 GHz (10 to 20 MHz): the averages "
+                      "over frequency are taken on a uniform grid of 10 MHz steps"))
+      << banded.toStdString();
+  EXPECT_TRUE(banded.contains("[!]: Dk: 3.85") || banded.contains("[!]: Dk: 3.86"))
+      << banded.toStdString();
+  const QString coarse = dkDf({path("too_coarse.s2p"), "60"}, 1);
+  EXPECT_TRUE(
+      coarse.contains("The frequency step of 50 MHz at 0.15 GHz is too coarse to follow "
+                      "the phase of the DUT: steps must stay below "))
+      << coarse.toStdString();
+  EXPECT_FALSE(coarse.contains("[!]: Dk:"));
 }
 
 // The calculation job's script as the Material Characterization tool's job tests hold it:
