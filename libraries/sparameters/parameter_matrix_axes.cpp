@@ -6,6 +6,7 @@
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
+#include "platform/huge_pages.h"
 
 #include <QCoreApplication>
 
@@ -467,10 +468,11 @@ void PelzoParameterMatrix::extrapolate(double fraction) {
   const size_t points = freq.size();
 
   // One allocation for all points instead of repeated growth of the whole matrix: the values
-  // are copied once, straight into storage that already holds room for the new points.
+  // are copied once, straight into storage that already holds room for the new points. That
+  // storage is fresh and large, so it goes on huge pages.
   std::vector<double> re, im;
-  re.reserve(elements * points);
-  im.reserve(elements * points);
+  Platform::reserveOnHugePages(re, elements * points);
+  Platform::reserveOnHugePages(im, elements * points);
   getReImValues(re, im);
   PELZO_HARD_ASSERT(re.size() >= elements * old_points && im.size() >= elements * old_points);
   re.resize(elements * old_points);
