@@ -125,31 +125,58 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
   try {
     SParametersParallel::firstFailure(
         static_cast<long long>(points), parallel, kPointChunk,
-        [block]() { return std::vector<double>(2 * block); },
+        [block]() { return std::vector<double>(4 * block); },
         [&](long long point, std::vector<double>& x) {
           const size_t base = block * static_cast<size_t>(point);
           double* x_re = x.data();
           double* x_im = x.data() + block;
-          for (size_t a = 0; a < n; ++a) {
-            for (size_t b = 0; b < n; ++b) {
-              const size_t i = base + source[b] + n * source[a];
-              if (from == ComplexReIm) {
-                x_re[b + n * a] = re[i];
-                x_im[b + n * a] = im[i];
-              } else {
+          if (from == ComplexReIm) {
+            for (size_t a = 0; a < n; ++a) {
+              const size_t row = base + n * source[a];
+              for (size_t b = 0; b < n; ++b) {
+                x_re[b + n * a] = re[row + source[b]];
+                x_im[b + n * a] = im[row + source[b]];
+              }
+            }
+          } else {
+            for (size_t a = 0; a < n; ++a) {
+              for (size_t b = 0; b < n; ++b) {
+                const size_t i = base + source[b] + n * source[a];
                 convertComplexRepresentation(from, re[i], im[i], ComplexReIm, x_re[b + n * a],
                                              x_im[b + n * a]);
               }
             }
           }
-          const auto read = [&](size_t a, size_t b, double& value_re, double& value_im) {
-            value_re = x_re[b + n * a];
-            value_im = x_im[b + n * a];
-          };
+          // (M X)[r][c] once per point: every element of row r of the result reads it, where
+          // the per-element form computes it anew. Same operations in the same order, so the
+          // same roundings as transformedElement.
+          double* t_re = x.data() + 2 * block;
+          double* t_im = x.data() + 3 * block;
           for (size_t r = 0; r < n; ++r) {
-            for (size_t j = 0; j < n; ++j)
-              transformedElement(rows[r], rows[j], read, re[base + j + n * r],
-                                 im[base + j + n * r]);
+            const TransformRow& left = rows[r];
+            for (size_t c = 0; c < n; ++c) {
+              double sum_re = 0.0;
+              double sum_im = 0.0;
+              for (int a = 0; a < left.count; ++a) {
+                sum_re += left.value[a] * x_re[c + n * left.col[a]];
+                sum_im += left.value[a] * x_im[c + n * left.col[a]];
+              }
+              t_re[c + n * r] = sum_re;
+              t_im[c + n * r] = sum_im;
+            }
+          }
+          for (size_t r = 0; r < n; ++r) {
+            for (size_t j = 0; j < n; ++j) {
+              const TransformRow& right = rows[j];
+              double sum_re = 0.0;
+              double sum_im = 0.0;
+              for (int b = 0; b < right.count; ++b) {
+                sum_re += t_re[right.col[b] + n * r] * right.value[b];
+                sum_im += t_im[right.col[b] + n * r] * right.value[b];
+              }
+              re[base + j + n * r] = sum_re;
+              im[base + j + n * r] = sum_im;
+            }
           }
           return true;
         });
