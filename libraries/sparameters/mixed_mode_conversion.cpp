@@ -6,6 +6,7 @@
 #include "libraries/sparameters/parallel_loop_p.h"
 #include "libraries/support/errors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -40,6 +41,45 @@ void transformedElement(const SParametersMixedMode::TransformRow& left,
   }
   result_re = sum_re;
   result_im = sum_im;
+}
+
+// M X M^T of one point: X (real and imaginary parts, row-major n x n) gives the result in
+// y. (M X)[r][c] is formed once into t, where the per-element form computes it anew for every
+// element of row r; the operations and their order are those of transformedElement, so the
+// values are the same to the last bit. Count 2 says that every row of M has two entries (all
+// ports paired), which lets the loops be unrolled; 0 reads the count of each row.
+template <int Count>
+void transformPoint(const std::vector<SParametersMixedMode::TransformRow>& rows, size_t n,
+                    const double* x_re, const double* x_im, double* t_re, double* t_im,
+                    double* y_re, double* y_im) {
+  for (size_t r = 0; r < n; ++r) {
+    const SParametersMixedMode::TransformRow& left = rows[r];
+    const int count = Count > 0 ? Count : left.count;
+    for (size_t c = 0; c < n; ++c) {
+      double sum_re = 0.0;
+      double sum_im = 0.0;
+      for (int a = 0; a < count; ++a) {
+        sum_re += left.value[a] * x_re[c + n * left.col[a]];
+        sum_im += left.value[a] * x_im[c + n * left.col[a]];
+      }
+      t_re[c + n * r] = sum_re;
+      t_im[c + n * r] = sum_im;
+    }
+  }
+  for (size_t r = 0; r < n; ++r) {
+    for (size_t j = 0; j < n; ++j) {
+      const SParametersMixedMode::TransformRow& right = rows[j];
+      const int count = Count > 0 ? Count : right.count;
+      double sum_re = 0.0;
+      double sum_im = 0.0;
+      for (int b = 0; b < count; ++b) {
+        sum_re += t_re[right.col[b] + n * r] * right.value[b];
+        sum_im += t_im[right.col[b] + n * r] * right.value[b];
+      }
+      y_re[j + n * r] = sum_re;
+      y_im[j + n * r] = sum_im;
+    }
+  }
 }
 
 // What the one pass needs to know of a matrix: its ports, the old index of every new port and
@@ -122,6 +162,8 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
   std::vector<double> im;
   matrix.swapDataVectors(re, im);
   const bool parallel = block * points >= SParametersParallel::kParallelValues;
+  const bool all_pairs =
+      std::all_of(rows.begin(), rows.end(), [](const TransformRow& row) { return row.count == 2; });
   try {
     SParametersParallel::firstFailure(
         static_cast<long long>(points), parallel, kPointChunk,
@@ -147,37 +189,12 @@ bool reorderPortsToMixedMode(PelzoParameterMatrix& matrix,
               }
             }
           }
-          // (M X)[r][c] once per point: every element of row r of the result reads it, where
-          // the per-element form computes it anew. Same operations in the same order, so the
-          // same roundings as transformedElement.
           double* t_re = x.data() + 2 * block;
           double* t_im = x.data() + 3 * block;
-          for (size_t r = 0; r < n; ++r) {
-            const TransformRow& left = rows[r];
-            for (size_t c = 0; c < n; ++c) {
-              double sum_re = 0.0;
-              double sum_im = 0.0;
-              for (int a = 0; a < left.count; ++a) {
-                sum_re += left.value[a] * x_re[c + n * left.col[a]];
-                sum_im += left.value[a] * x_im[c + n * left.col[a]];
-              }
-              t_re[c + n * r] = sum_re;
-              t_im[c + n * r] = sum_im;
-            }
-          }
-          for (size_t r = 0; r < n; ++r) {
-            for (size_t j = 0; j < n; ++j) {
-              const TransformRow& right = rows[j];
-              double sum_re = 0.0;
-              double sum_im = 0.0;
-              for (int b = 0; b < right.count; ++b) {
-                sum_re += t_re[right.col[b] + n * r] * right.value[b];
-                sum_im += t_im[right.col[b] + n * r] * right.value[b];
-              }
-              re[base + j + n * r] = sum_re;
-              im[base + j + n * r] = sum_im;
-            }
-          }
+          if (all_pairs)
+            transformPoint<2>(rows, n, x_re, x_im, t_re, t_im, &re[base], &im[base]);
+          else
+            transformPoint<0>(rows, n, x_re, x_im, t_re, t_im, &re[base], &im[base]);
           return true;
         });
   } catch (...) {
