@@ -89,6 +89,28 @@ TEST_F(MixedModeConversionTest, MatchesTheClosedFormAndTheStepByStepPath) {
   }
 }
 
+TEST_F(MixedModeConversionTest, AnUnpairedPortTakesTheSameRoundingsAsTheSteps) {
+  // Five ports: two pairs and a single-ended port after them, whose row of the transform has
+  // one entry where the others have two.
+  const int ports = 5;
+  PelzoParameterMatrix::PortDefinitionMappings mappings;
+  auto typeOf = [](pelzo_uint64 k) {
+    return k < 2 ? CdsDifferential : k < 4 ? CdsCommon : CdsSingle;
+  };
+  for (pelzo_uint64 r = 0; r < pelzo_uint64(ports); ++r)
+    for (pelzo_uint64 c = 0; c < pelzo_uint64(ports); ++c)
+      mappings.push_back({r, c, typeOf(r), typeOf(c), r < 4 ? r % 2 : 0, c < 4 ? c % 2 : 0});
+  const PelzoParameterMatrix five = orim_test::randomNetwork(ports, 7, 13, 0.9);
+  const PelzoParameterMatrix expected = stepByStep(five, {}, mappings);
+  PelzoParameterMatrix one_pass = five;
+  ASSERT_TRUE(reorderPortsToMixedMode(one_pass, {}, mappings));
+  EXPECT_EQ(one_pass.getFirstValues(), expected.getFirstValues());
+  EXPECT_EQ(one_pass.getSecondValues(), expected.getSecondValues());
+  // The single port's own reflection passes unchanged.
+  for (pelzo_uint64 p = 0; p < 7; ++p)
+    EXPECT_EQ(one_pass.getComplex(4, 4, p), five.getComplex(4, 4, p));
+}
+
 TEST_F(MixedModeConversionTest, LeavesWhatItDoesNotTakeUntouched) {
   const auto mappings = orim_test::allPairsMixedModeMappings(4);
   const PelzoParameterMatrix single = orim_test::randomNetwork(4, 3, 8, 0.9);
