@@ -20,8 +20,16 @@ namespace {
 
 std::atomic<int> g_thread_count{0};
 
-// Address space the process holds now (its virtual size); 0 when unknown.
-std::uint64_t addressSpaceInUse() {
+}  // namespace
+
+std::uint64_t processAddressSpaceLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return 0;
+  return std::max<std::uint64_t>(limit.rlim_cur, 1);
+}
+
+std::uint64_t processAddressSpaceInUse() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr)
     return 0;
@@ -30,23 +38,6 @@ std::uint64_t addressSpaceInUse() {
   std::fclose(statm);
   const long page_size = ::sysconf(_SC_PAGESIZE);
   return read && page_size > 0 ? pages * std::uint64_t(page_size) : 0;
-}
-
-std::uint64_t addressSpaceLimit() {
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-    return 0;
-  return std::max<std::uint64_t>(limit.rlim_cur, 1);
-}
-
-}  // namespace
-
-std::uint64_t processAddressSpaceLimit() {
-  return addressSpaceLimit();
-}
-
-std::uint64_t processAddressSpaceInUse() {
-  return addressSpaceInUse();
 }
 
 int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
@@ -86,8 +77,8 @@ bool isUsableThreadCountSetting(const char* value) {
 }
 
 int threadsFittingAddressSpace(std::uint64_t reserved_later) {
-  return threadsFittingAddressSpace(addressSpaceLimit(), addressSpaceInUse(), reserved_later,
-                                    omp_get_num_procs());
+  return threadsFittingAddressSpace(processAddressSpaceLimit(), processAddressSpaceInUse(),
+                                    reserved_later, omp_get_num_procs());
 }
 
 void limitParallelThreads(std::uint64_t reserved_later) {
@@ -109,7 +100,7 @@ int parallelThreadCount() {
 }
 
 int parallelThreadsFitting(std::uint64_t per_thread) {
-  return threadsFittingAddressSpace(addressSpaceLimit(), addressSpaceInUse(), 0,
+  return threadsFittingAddressSpace(processAddressSpaceLimit(), processAddressSpaceInUse(), 0,
                                     parallelThreadCount(), per_thread);
 }
 
