@@ -5,6 +5,7 @@
 #include "libraries/math/pelzo_math.h"
 #include "libraries/math/real_fft.h"
 #include "libraries/support/log.h"
+#include "platform/huge_pages.h"
 
 #include <QCoreApplication>
 
@@ -38,7 +39,7 @@ struct MappedPages {
                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED)
       throw std::bad_alloc();
-    madvise(pages, std::max<size_t>(count, 1) * sizeof(T), MADV_HUGEPAGE);
+    Platform::adviseHugePages(pages, std::max<size_t>(count, 1) * sizeof(T));
     return static_cast<T*>(pages);
   }
   void deallocate(T* pages, size_t count) { munmap(pages, std::max<size_t>(count, 1) * sizeof(T)); }
