@@ -10,6 +10,23 @@
 
 qulonglong SolverJob::stopped_sid_ = 0;
 
+namespace {
+
+// The received chunk a failure names for the user ("the Core::PcrCheckInfo under data id 0");
+// empty for other messages. Record type names read "class Core::PcrCheckInfo".
+QString chunkDescription(const LocalMessagePtr& msg) {
+  const auto chunk = msg.dynamicCast<DataChunkMessage>();
+  if (!chunk)
+    return QString();
+  QString type = QString::fromLatin1(chunk->getTypeName());
+  for (const char* kind : {"class ", "struct "})
+    if (type.startsWith(QLatin1String(kind)))
+      type.remove(0, int(qstrlen(kind)));
+  return SolverJob::tr("the %1 under data id %2").arg(type).arg(chunk->getDataId());
+}
+
+}  // namespace
+
 SolverJob::SolverJob() = default;
 
 SolverJob::~SolverJob() = default;
@@ -50,6 +67,7 @@ void SolverJob::reportFailure(const SolverJob* job, const QString& message) {
 QSharedPointer<LocalMessageComm> SolverJob::beginSession() {
   all_ok_ = false;
   stopped_by_user_ = false;
+  failure_reason_.clear();
   IdeApplicationInterface* application = IdeApplicationInterface::instance();
   if (!PELZO_SOFT_ASSERT(application))
     return QSharedPointer<LocalMessageComm>();
@@ -88,19 +106,28 @@ void SolverJob::dispatchMessage(LocalMessagePtr msg) {
       logError(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
                QStringLiteral("Out of memory while handling a received message, the job's "
                               "results are dropped."));
+      failure_reason_ = tr("the solver's results do not fit into memory");
     } catch (const std::bad_alloc&) {
     }
   } catch (const LocalMessageError& error) {
     logError(
         QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
         QStringLiteral("Cannot read a received message: %1.").arg(QString::fromUtf8(error.what())));
+    const QString chunk = chunkDescription(msg);
+    failure_reason_ =
+        chunk.isEmpty()
+            ? tr("the solver's result could not be read")
+            : tr("the solver's result could not be read (%1 does not decode)").arg(chunk);
   } catch (const std::exception& error) {
     logError(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
              QStringLiteral("Handling a received message failed: %1")
                  .arg(QString::fromUtf8(error.what())));
+    failure_reason_ =
+        tr("the solver's result could not be taken (%1)").arg(QString::fromUtf8(error.what()));
   } catch (...) {
     logError(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
              QStringLiteral("Handling a received message failed."));
+    failure_reason_ = tr("the solver's result could not be taken");
   }
   // The job's results are in doubt: it hears no more of this session and
   // reports failure when the session ends.
@@ -120,11 +147,15 @@ void SolverJob::stopListening() {
   }
 }
 
-void SolverJob::onSessionEnd(qulonglong sid, bool) {
+void SolverJob::onSessionEnd(qulonglong sid, bool session_ok) {
   if (!comm_)
     return;
   // A marker that arrived before the Stop took effect still counts as a finished run.
   stopped_by_user_ = !all_ok_ && sid != 0 && sid == stopped_sid_;
+  // A result that did not read says so already; otherwise the session's own end tells why.
+  if (!all_ok_ && failure_reason_.isEmpty())
+    failure_reason_ = session_ok ? tr("the solver ended the session before its script finished")
+                                 : tr("the solver stopped before all results arrived");
   const QSharedPointer<LocalMessageComm> comm = comm_;
   comm_.reset();
   if (comm->disconnect(this)) {

@@ -15,6 +15,8 @@
 //
 // A chunk that cannot be decoded does not escape: the job logs it, stops
 // listening without counting the marker and reports jobFinished(false).
+// After jobFinished(false), failureReason() says in the user's words why the
+// results did not come, for the tool's own "... failed: <reason>." line.
 
 #include "common/comm/local_message.h"
 
@@ -34,6 +36,9 @@ class SolverJob : public QObject {
   bool endMarkerReceived() const { return all_ok_; }
   // True when the last session was lost after the user's Stop (see noteStopByUser).
   bool stoppedByUser() const { return stopped_by_user_; }
+  // Why the last session brought no end marker, as a clause to follow a colon ("the
+  // solver's result could not be read (...)"); empty while the job has not failed.
+  const QString& failureReason() const { return failure_reason_; }
 
   // The user's Stop, before the caller restarts the solver: says "Calculation aborted." and
   // marks the active session, whose job then ends with stoppedByUser().
@@ -73,6 +78,7 @@ class SolverJob : public QObject {
  private:
   bool all_ok_ = false;
   bool stopped_by_user_ = false;
+  QString failure_reason_;
   QSharedPointer<LocalMessageComm> comm_;
   // The session the user stopped last; 0 for none.
   static qulonglong stopped_sid_;
