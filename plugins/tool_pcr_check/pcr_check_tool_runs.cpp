@@ -144,11 +144,20 @@ bool PcrCheckTool::onCheckAllClicked() {
 }
 
 void PcrCheckTool::onCheckAllJobFinished(bool all_ok) {
-  // A script that failed outside its loop over the networks sent no result at all; the output
-  // pane shows why, and the rows keep what they had.
   const QList<PcrMatrixSettingsPtr> settings = std::move(check_settings_);
   check_settings_.clear();
-  if (!all_ok || !check_job_ || !check_job_->scriptSucceeded())
+  if (!check_job_)
+    return;
+  // Results that did not arrive whole (a solver gone before its end marker, a record that does
+  // not read) change no row; without a word the rows would seem checked as Undetermined.
+  if (!all_ok) {
+    SolverJob::reportFailure(check_job_.get(),
+                             tr("PCR check failed: %1.").arg(check_job_->failureReason()));
+    return;
+  }
+  // A script that failed outside its loop over the networks sent no result at all; the output
+  // pane shows why ("Solver error: ..."), and the rows keep what they had.
+  if (!check_job_->scriptSucceeded())
     return;
   // How each network was sent goes into its row with the results, not before: a check that
   // fails as a whole leaves the rows' records matching the results they keep.

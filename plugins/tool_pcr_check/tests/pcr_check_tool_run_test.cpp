@@ -329,6 +329,37 @@ TEST_F(PcrCheckToolRunTest, FailedNetworksAndAFalseEndMarker) {
       Core::pcrDisplayName(kept->passivity_info_.getQualityLevel(Core::pcrLoadQualityRanges())));
 }
 
+// A result that does not arrive whole changes no row, and the output pane says that the check
+// failed and why. The solver is a stand-in that answers the check with the given fault.
+class PcrCheckBrokenResultTest : public PcrCheckToolRunTest {
+ protected:
+  void checkWith(const char* fault, const QString& words) {
+    AppSettings::setValue("ide/solver_runner/solver_program", PCR_BROKEN_RESULT_SOLVER);
+    AppSettings::setValue("ide/solver_runner/solver_args", QStringList{fault});
+    ASSERT_TRUE(startSolver());
+    ASSERT_EQ(tool_->addMatricesToInputPnList({lines("line")}, true), "");
+    user_messages_.clear();
+    EXPECT_FALSE(pressAndWait(ui()->check_all_button));
+    ASSERT_FALSE(user_messages_.isEmpty());
+    EXPECT_EQ(user_messages_.last(), QString("%1 %2").arg(int(MessageLevel::Error)).arg(words))
+        << user_messages_.join('|').toStdString();
+    EXPECT_FALSE(info(0));
+    for (int t = 0; t < 3; ++t) EXPECT_EQ(cell(0, M::kPassivityColumn + t), "Undetermined");
+  }
+};
+
+// The parcel breaks off half way and the solver exits with status 0: no crash to report.
+TEST_F(PcrCheckBrokenResultTest, AParcelThatBreaksOff) {
+  checkWith("--truncate", "PCR check failed: the solver stopped before all results arrived.");
+}
+
+// The record arrives whole, the end marker after it, but the record does not read.
+TEST_F(PcrCheckBrokenResultTest, ARecordThatDoesNotRead) {
+  checkWith("--garble",
+            "PCR check failed: the solver's result could not be read (the Core::PcrCheckInfo "
+            "under data id 0 does not decode).");
+}
+
 // Settings that the check refuses for every network start no run: the rows keep the results
 // of the last check, and the output pane says why. A run that starts still replaces them.
 TEST_F(PcrCheckToolRunTest, ARefusedCheckKeepsTheLastResults) {
