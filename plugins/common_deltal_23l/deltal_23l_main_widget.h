@@ -40,6 +40,10 @@ class DeltaL23LMainWidget : public QWidget {
   QStandardItemModel* traceReportModel() const { return trace_report_model_.get(); }
   QStandardItemModel* impedanceReportModel() const { return impedance_report_model_.get(); }
   QStandardItemModel* freqReportModel() const { return freq_report_model_.get(); }
+  // What showResult() made of the results: the loss per inch of every pair (false when
+  // a pair's lengths give none, such as two equal lengths), and with it their fits too.
+  bool lossFormed() const { return !pairs_.isEmpty(); }
+  bool lossFitted() const { return lossFormed() && all_pairs_fitted_; }
 
   // The Delta-L results in pair order and the time-domain traces; the tool
   // sets both after a successful calculation and calls showResult().

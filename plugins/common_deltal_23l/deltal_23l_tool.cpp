@@ -187,8 +187,18 @@ void DeltaL23LTool::onCalculateDeltaLJobFinished(bool all_ok) {
     return;
   }
   main_widget_->showResult();
-  // The output's last word is this run's: an earlier refusal must not seem to stand.
-  emitMessageOutput(MessageLevel::Important, tr("Calculation complete."));
+  // The output's last word is this run's: an earlier refusal must not seem to stand, nor a run
+  // whose results give no loss per inch (the errors above say why) seem to have succeeded.
+  if (!main_widget_->lossFormed())
+    emitMessageOutput(MessageLevel::Error,
+                      tr("Calculation failed: no loss per inch could be formed from the results, "
+                         "see the errors above."));
+  else if (!main_widget_->lossFitted())
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("Calculation complete: the loss per inch could not be fitted, see the "
+                         "errors above."));
+  else
+    emitMessageOutput(MessageLevel::Important, tr("Calculation complete."));
 }
 
 void DeltaL23LTool::handleActionConfigure() {

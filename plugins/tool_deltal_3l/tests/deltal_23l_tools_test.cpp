@@ -39,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -131,10 +132,12 @@ class DeltaL23LToolTest : public orim_test::SolverSessionTest {
 
   // Presses Calculate and waits for the job; false when none started.
   bool calculate(DeltaL23LTool& tool) {
-    const SolverJob* before = tool.job();
+    // The tool deletes its last job before it makes the next, which may then take its
+    // address: only a job that outlived the click is the same one.
+    const QPointer<SolverJob> before = tool.job();
     tool.dockWidget()->form()->calculate_button->click();
     SolverJob* job = tool.job();
-    if (!job || job == before)
+    if (!job || job == before.data())
       return false;
     JobResult finished(*job);
     const bool done = finished.wait();
@@ -432,33 +435,52 @@ TEST_F(DeltaL23LToolTest, TracesBelowTenGigahertzReportTheFitAndKeepTheOtherTabl
   EXPECT_EQ(page->impedanceReportModel()->rowCount(), 1);
   EXPECT_EQ(page->freqReportModel()->rowCount(), 0);
   EXPECT_EQ(curveTitles(page->uncertaintyPlot()), QStringList({"Insertion Loss"}));
-  // Without a fit there is no report to write.
+  // Without a fit there is no report to write, and the run says so last.
   EXPECT_FALSE(page->form()->save_pdf_report_button->isEnabled());
   EXPECT_FALSE(page->form()->export_uncertainty_data_button->isEnabled());
+  ASSERT_FALSE(user_messages_.isEmpty());
+  EXPECT_EQ(user_messages_.last(),
+            "2 Calculation complete: the loss per inch could not be fitted, see the errors above.")
+      << user_messages_.join('\n').toStdString();
 }
 
 // Two traces of one length: the job succeeds, the loss per inch cannot be formed, and the
 // exports stay disabled as after any failed calculation instead of asking for a file name
-// and writing nothing.
+// and writing nothing. The run ends on its failure, not on the success words.
 TEST_F(DeltaL23LToolTest, EqualTraceLengthsLeaveTheExportsDisabled) {
   ASSERT_TRUE(startSolver());
-  const QSharedPointer<DeltaL23LTool> tool = open("deltal_2l");
-  ASSERT_TRUE(tool);
-  Ui::DeltaL23LDockWidget* form = tool->dockWidget()->form();
-  for (QDoubleSpinBox* length : {form->trace1_length_spinbox, form->trace2_length_spinbox}) {
-    length->setValue(5.0);
-    emit length->editingFinished();
+  for (const char* id : {"deltal_2l", "deltal_3l"}) {
+    SCOPED_TRACE(id);
+    const QSharedPointer<DeltaL23LTool> tool = open(id);
+    ASSERT_TRUE(tool);
+    const bool three = tool->dockWidget()->hasThreeTraces();
+    Ui::DeltaL23LDockWidget* form = tool->dockWidget()->form();
+    for (QDoubleSpinBox* length : {form->trace1_length_spinbox, form->trace2_length_spinbox}) {
+      length->setValue(5.0);
+      emit length->editingFinished();
+    }
+    tool->dockWidget()->setTraceNetwork(1, modelTrace(10, 20e9, "long"));
+    tool->dockWidget()->setTraceNetwork(2, modelTrace(5, 20e9, "short"));
+    if (three)
+      tool->dockWidget()->setTraceNetwork(3, modelTrace(2, 20e9, "shortest"));
+    user_messages_.clear();
+    const QStringList messages = orim_test::collectMessages([&] { ASSERT_TRUE(calculate(*tool)); });
+    DeltaL23LMainWidget* page = tool->mainWidget();
+    ASSERT_EQ(page->result_pns_.size(), three ? 3 : 1);
+    EXPECT_TRUE(messages.join('\n').contains("The traces of L1-L2 have the same length."))
+        << messages.join('\n').toStdString();
+    EXPECT_EQ(page->freqReportModel()->rowCount(), 0);
+    EXPECT_TRUE(page->uncertaintyPlot()->getCurves().empty());
+    EXPECT_FALSE(page->form()->save_pdf_report_button->isEnabled());
+    EXPECT_FALSE(page->form()->export_uncertainty_data_button->isEnabled());
+    ASSERT_FALSE(user_messages_.isEmpty());
+    EXPECT_EQ(user_messages_.last(),
+              "3 Calculation failed: no loss per inch could be formed from the results, see the "
+              "errors above.")
+        << user_messages_.join('\n').toStdString();
+    EXPECT_FALSE(user_messages_.contains("1 Calculation complete."))
+        << user_messages_.join('\n').toStdString();
   }
-  tool->dockWidget()->setTraceNetwork(1, modelTrace(10, 20e9, "long"));
-  tool->dockWidget()->setTraceNetwork(2, modelTrace(5, 20e9, "short"));
-  const QStringList messages = orim_test::collectMessages([&] { ASSERT_TRUE(calculate(*tool)); });
-  DeltaL23LMainWidget* page = tool->mainWidget();
-  ASSERT_EQ(page->result_pns_.size(), 1);
-  EXPECT_TRUE(messages.join('\n').contains("The traces of L1-L2 have the same length."))
-      << messages.join('\n').toStdString();
-  EXPECT_EQ(page->freqReportModel()->rowCount(), 0);
-  EXPECT_FALSE(page->form()->save_pdf_report_button->isEnabled());
-  EXPECT_FALSE(page->form()->export_uncertainty_data_button->isEnabled());
 }
 
 }  // namespace
