@@ -256,7 +256,10 @@ void TimeToSnpWidget::onInputCsvBrowseClicked() {
   AppSettings::setValue(path_key, info.absolutePath());
   ui_->input_csv_lineedit->setText(info.fileName());
   ui_->input_csv_lineedit->setToolTip(QDir::toNativeSeparators(info.absoluteFilePath()));
+  // A result belongs to the waveforms it was made of: new ones leave no result to show or export.
+  result_.reset();
   writeSettingsToUi(false);
+  renderResultPlot(false);
 }
 
 void TimeToSnpWidget::onCalculateClicked() {
@@ -278,8 +281,9 @@ void TimeToSnpWidget::onCalculateJobFinished(bool all_ok) {
     return;
   }
   SolverJob::reportFailure(job_.get(), tr("Calculation failed."));
-  // Export needs a result; the curves of the previous one stay in the plot.
-  updateWidgetStates();
+  // The previous result went when this run started: its curves must not stay on screen as if
+  // they were this run's, nor its export.
+  writeResultToUi();
 }
 
 void TimeToSnpWidget::onExportSparamsClicked() {

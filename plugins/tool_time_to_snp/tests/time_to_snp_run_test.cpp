@@ -55,6 +55,10 @@ class TimeToSnpRunTest : public orim_test::SolverSessionTest {
     ASSERT_TRUE(tool_);
     ASSERT_TRUE(tool_->run());
     page_ = tool_->page();
+    load(csv);
+  }
+  // Loads the waveform file into the open page through its browse button.
+  void load(const QByteArray& csv) {
     const QString path = folder_.filePath("wave.csv");
     ASSERT_TRUE(time_to_snp_test::writeFile(path, csv));
     orim_test::AnsweredQuestions questions;
@@ -166,8 +170,14 @@ TEST_F(TimeToSnpRunTest, CalculateExportAndFailures) {
       ASSERT_LT(std::abs(back.getMatrix().getComplex(i) - m.getComplex(i)), 1e-9) << i;
   }
 
+  // Another waveform file: the result of the last one goes, with its curves and its export.
+  load(time_to_snp_test::waveformCsv(2501));
+  EXPECT_FALSE(page_->result());
+  EXPECT_TRUE(page_->resultPlot()->getCurves().empty());
+  EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
+
   // A stop frequency below the first output point: the script fails, the job ends with the
-  // marker false, the page says so, keeps the curves and disables export.
+  // marker false, the page says so; the result it replaced leaves the plot and the export.
   openAndLoad(time_to_snp_test::waveformCsv(2501));
   ASSERT_TRUE(calculate("1"));
   ASSERT_TRUE(page_->result());
@@ -178,7 +188,8 @@ TEST_F(TimeToSnpRunTest, CalculateExportAndFailures) {
   EXPECT_FALSE(page_->job()->scriptStatus());
   EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."))
       << user_messages_.join("\n").toStdString();
-  EXPECT_EQ(curveTitles(page_->resultPlot()), QStringList({"S11", "S21"}));
+  EXPECT_TRUE(page_->resultPlot()->getCurves().empty());
+  EXPECT_EQ(page_->resultPlot()->getSettings()->plot_title_text_, "Frequency Domain");
   EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
 }
 
@@ -220,6 +231,7 @@ TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
     outputs_.clear();
     ASSERT_TRUE(calculate(c.stop));
     EXPECT_FALSE(page_->result());
+    EXPECT_TRUE(page_->resultPlot()->getCurves().empty());
     EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
     EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."))
         << user_messages_.join("\n").toStdString();
