@@ -392,7 +392,10 @@ void CatComTool::onCalculateJobFinished(bool) {
   resizeTreeColumnsToContents(ui_->input_files_treeview);
   ui_->input_files_treeview->setUpdatesEnabled(true);
   showSelectedEntry();
-  if (!job_->results_.isEmpty())
+  // The report follows a run that has one to show for the selected system; after a run without
+  // (every system failed, the solver lost) the page stays where the user was instead of turning
+  // to a disabled, empty Report tab.
+  if (getSelectedResult())
     ui_->main_tabwidget->setCurrentWidget(ui_->report_tab);
   updateWidgetStates();
 }

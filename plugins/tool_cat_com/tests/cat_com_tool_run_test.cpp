@@ -96,6 +96,7 @@ TEST_F(CatComToolRunTest, ThreeSystemsOneOfThemFailing) {
   tool_->addEntryToInputList(twoPortSystem());
   tool_->addEntryToInputList(comSystem("c"));
   tool_->updateWidgetStates();
+  select(list()->index(0, 0));
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
   EXPECT_EQ(calculated(0), "Yes");
   EXPECT_EQ(calculated(1), "No");
@@ -206,9 +207,13 @@ TEST_F(CatComToolRunTest, EverySystemFailing) {
   tool_->addEntryToInputList(twoPortSystem());
   tool_->addEntryToInputList(twoPortSystem());
   tool_->updateWidgetStates();
+  select(list()->index(0, 0));
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
   EXPECT_EQ(calculated(0), "No");
   EXPECT_EQ(calculated(1), "No");
+  // Nothing to report: the page stays on its settings, the Report tab disabled as before.
+  EXPECT_EQ(ui()->main_tabwidget->currentWidget(), ui()->settings_tab);
+  EXPECT_FALSE(ui()->main_tabwidget->isTabEnabled(ui()->main_tabwidget->indexOf(ui()->report_tab)));
   const QString joined = user_messages_.join('|');
   EXPECT_EQ(joined.indexOf("Calculation complete."), -1) << joined.toStdString();
   EXPECT_GE(
