@@ -132,12 +132,21 @@ PelzoParameterMatrix decayingMatrix(int ports, int points, double step_hz) {
 namespace orim_test {
 
 PelzoParameterMatrix makeLine(const LineSpec& line, const std::vector<double>& freqs_hz) {
-  const double gamma = (line.impedance - line.reference) / (line.impedance + line.reference);
   return makeMatrix(2, freqs_hz, [&](int row, int col, double f) {
-    const double skin = line.skin_sqrt * std::sqrt(f);
+    using C = std::complex<double>;
+    const double w = 2.0 * 3.14159265358979323846 * f;
+    double skin = line.skin_sqrt * std::sqrt(f);
+    C impedance = line.impedance;
+    C propagation = C(0.0, -w * line.delay_s);
+    if (line.skin_impedance && skin > 0.0) {
+      const C root = std::sqrt(1.0 + C(1.0, -1.0) * (2.0 * skin / (w * line.delay_s)));
+      impedance *= root;
+      propagation *= root;
+      skin = 0.0;
+    }
+    const C gamma = (impedance - line.reference) / (impedance + line.reference);
     const double loss = line.loss_sqrt * std::sqrt(f) + line.loss_linear * f + skin;
-    const std::complex<double> p = std::exp(
-        std::complex<double>(-loss, -2.0 * 3.14159265358979323846 * f * line.delay_s - skin));
+    const C p = std::exp(propagation + C(-loss, -skin));
     const std::complex<double> denominator = 1.0 - gamma * gamma * p * p;
     if (row == col)
       return gamma * (1.0 - p * p) / denominator;

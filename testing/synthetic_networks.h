@@ -55,7 +55,11 @@ namespace orim_test {
 
 // A uniform transmission line of `impedance` ohms between ports of `reference` ohms: delay
 // `delay_s` and loss loss_sqrt * sqrt(f) + loss_linear * f nepers at f hertz. A causal skin
-// loss adds as much phase lag as it attenuates: skin_sqrt * sqrt(f) * (1 + j).
+// loss adds as much phase lag as it attenuates: skin_sqrt * sqrt(f) * (1 + j). With
+// `skin_impedance` the skin loss is that of a line's series resistance and internal reactance,
+// as an RLGC line's: the impedance rises toward DC, impedance * sqrt(1 + (1 - j) x) with
+// x = 2 skin_sqrt sqrt(f) / (w delay_s), and the propagation is j w delay_s sqrt(1 + (1 - j) x)
+// (which tends to the plain skin loss where x is small).
 struct LineSpec {
   double impedance = 50.0;
   double reference = 50.0;
@@ -63,6 +67,7 @@ struct LineSpec {
   double loss_sqrt = 0.0;
   double loss_linear = 0.0;
   double skin_sqrt = 0.0;
+  bool skin_impedance = false;
 };
 
 // The 2-port S matrix of the line on the given frequencies (hertz).
