@@ -137,6 +137,11 @@ void blendLowBandTermination(const std::vector<Complex>& measured, const std::ve
 // of blendLowBandTermination), a lone standard cannot settle the half: on a uniform line the
 // difference is the error of the turned echoes, whose lossy tails reach into the next window,
 // and the DUT's insertion loss is off by about as much. Said above 1 dB, up to `top_hz`.
+// The check ends at 0.8 of the band: toward the band's end the mirrored extension and the
+// pulse's falling spectrum move both readings and the DUT alike, and their difference no
+// longer tracks the DUT's error. On closed-form skin-lossy halves it read 0.9 dB there where
+// the DUT was 2 dB off, and 1.0 to 1.4 dB where the DUT stayed within 0.5 dB, so a check up to
+// the band's end or up to 0.85 to 0.95 of it warned about good halves as well.
 void warnIfTransmissionUncertain(const std::vector<Complex>& measured,
                                  const std::vector<Complex>& made, const std::vector<Complex>& e00,
                                  bool open, const std::vector<double>& grid, double from_hz,
@@ -366,12 +371,11 @@ void calculate1xFixtureCharacterization(
   // mismatched line is no negated open); the low band of a lone standard is mended instead.
   if (!open)
     std::swap(big_u, gm);
-  if (!short_open)
-    if (!short_open)
-      warnIfTransmissionUncertain(open ? gm : big_u, open ? big_u : gm, big_q, open, grid,
-                                  1.0 / (trip * dt), 0.8 * f_top);
-  if (!short_open)
+  if (!short_open) {
+    warnIfTransmissionUncertain(open ? gm : big_u, open ? big_u : gm, big_q, open, grid,
+                                1.0 / (trip * dt), 0.8 * f_top);
     blendLowBandTermination(open ? gm : big_u, big_q, grid, 1.0 / (trip * dt), open ? big_u : gm);
+  }
   const std::vector<Complex>& open_reflection = gm;
   const std::vector<Complex>& short_reflection = big_u;
 
