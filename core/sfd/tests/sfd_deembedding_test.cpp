@@ -332,6 +332,55 @@ TEST(SfdCalculate, OneXStandardsOfSkinLossyHalvesGiveAPassiveDevice) {
   }
 }
 
+TEST(SfdCalculate, ALoneStandardOfALineWhoseImpedanceRisesTowardDcIsNotCalledUncertain) {
+  // The second reading of a lone half's transmission takes the line's impedance as constant;
+  // a skin-lossy line's rises toward DC (here by a factor 1.5 at 10 MHz), as an RLGC line's.
+  // Mildly lossy 50 ohm halves of that kind (0.1 dB per 400 ps at 10 MHz, 3.3 dB at 10 GHz)
+  // leave the device within 0.7 dB below 0.8 of the band, and the half is not called
+  // uncertain.
+  const std::vector<double> freqs = orim_test::linearFreqs(1e7, 1e7, 1000);
+  auto rlgcLike = [&](double impedance, double delay) {
+    orim_test::LineSpec spec;
+    spec.impedance = impedance;
+    spec.delay_s = delay;
+    spec.skin_sqrt = 0.3 * 0.35 / 8.686 / std::sqrt(1e7) * delay / 400e-12;
+    spec.skin_impedance = true;
+    return orim_test::makeLine(spec, freqs);
+  };
+  const PelzoParameterMatrix device = rlgcLike(42.0, 180e-12);
+  for (double delay : {150e-12, 400e-12}) {
+    const PelzoParameterMatrix half = rlgcLike(50.0, delay);
+    const PelzoParameterMatrix total =
+        orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
+    for (int type : {1, 2}) {
+      SCOPED_TRACE(QString("%1 ps, type %2").arg(delay * 1e12).arg(type).toStdString());
+      const PelzoParameterMatrix standard =
+          orim_test::makeMatrix(2, freqs, [&](int r, int c, double f) -> Complex {
+            if (r != c)
+              return 0.0;
+            const Complex load = type == 1 ? 1.0 : -1.0;
+            const pelzo_uint64 p = static_cast<pelzo_uint64>(std::llround(f / 1e7)) - 1;
+            const Complex t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
+            return half.getComplex(0, 0, p) + t * load / (1.0 - half.getComplex(1, 1, p) * load);
+          });
+      PortNetworkPtr result(new PortNetwork());
+      PortNetworkPtr left(new PortNetwork()), right(new PortNetwork());
+      const QStringList messages = orim_test::collectMessages([&] {
+        sfdCalculate(network(standard, 1), network(total, 1), result, left, right, false, false,
+                     type);
+      });
+      double worst_db = 0.0;
+      for (pelzo_uint64 p = 0; p < freqs.size() && freqs[p] <= 8e9; ++p)
+        worst_db = std::max(
+            worst_db, std::abs(20.0 * std::log10(std::abs(result->getMatrix().getComplex(1, 0, p)) /
+                                                 std::abs(device.getComplex(1, 0, p)))));
+      EXPECT_LT(worst_db, 0.8);
+      for (const QString& text : messages)
+        EXPECT_FALSE(text.contains("uncertain")) << text.toStdString();
+    }
+  }
+}
+
 TEST(SfdAutoCorrection, PortPairsOfTheSingleEndedDriver) {
   struct Case {
     int ports;
