@@ -45,19 +45,6 @@ PortNetworkPtr network(const PelzoParameterMatrix& matrix) {
   return pn;
 }
 
-// The half's reflection with an open (type 1), a short (2), or the open at port 1 and the
-// short at port 2 (3).
-PelzoParameterMatrix standardOf(const PelzoParameterMatrix& half, int type) {
-  return orim_test::makeMatrix(2, half.getFreqValues(0), [&](int r, int c, double f) -> Complex {
-    if (r != c)
-      return 0.0;
-    const Complex load = (type == 1 || (type == 3 && r == 0)) ? 1.0 : -1.0;
-    const pelzo_uint64 p = static_cast<pelzo_uint64>(std::llround(f / 1e7)) - 1;
-    const Complex t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
-    return half.getComplex(0, 0, p) + t * load / (1.0 - half.getComplex(1, 1, p) * load);
-  });
-}
-
 struct Outcome {
   bool lone;
   double db[3];  // worst |S21| difference below 0.8 and 0.95 of the band, and over all of it
@@ -75,8 +62,8 @@ Outcome run(const PelzoParameterMatrix& half, const PelzoParameterMatrix& device
   refused = false;
   const QStringList messages = orim_test::collectMessages([&] {
     try {
-      Core::sfdCalculate(network(standardOf(half, type)), network(total), result, left, right,
-                         false, false, type);
+      Core::sfdCalculate(network(orim_test::makeOneXStandard(half, type)), network(total), result,
+                         left, right, false, false, type);
     } catch (const std::exception&) {
       refused = true;
     }

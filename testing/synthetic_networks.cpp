@@ -179,6 +179,19 @@ PelzoParameterMatrix makeTwoXThru(const PelzoParameterMatrix& half) {
   return cascade(half, reversed(half));
 }
 
+PelzoParameterMatrix makeOneXStandard(const PelzoParameterMatrix& half, int type) {
+  const std::vector<double> freqs = half.getFreqValues(0);
+  return makeMatrix(2, freqs, [&](int r, int c, double f) -> std::complex<double> {
+    if (r != c)
+      return 0.0;
+    const std::complex<double> load = (type == 1 || (type == 3 && r == 0)) ? 1.0 : -1.0;
+    const pelzo_uint64 p =
+        static_cast<pelzo_uint64>(std::lower_bound(freqs.begin(), freqs.end(), f) - freqs.begin());
+    const std::complex<double> t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
+    return half.getComplex(0, 0, p) + t * load / (1.0 - half.getComplex(1, 1, p) * load);
+  });
+}
+
 PelzoParameterMatrix uncoupledPair(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,
                                    bool odd_even) {
   // Sequential port numbers of a's and b's two ports.

@@ -86,6 +86,11 @@ PelzoParameterMatrix cascade(const PelzoParameterMatrix& first, const PelzoParam
 // A 2x-thru: the half followed by the same half reversed.
 PelzoParameterMatrix makeTwoXThru(const PelzoParameterMatrix& half);
 
+// The 1x standard of a fixture half (port 1 outer): its reflection at port 1 with an open
+// (type 1) or a short (type 2) at its inner port, or the open at port 1 and the short at port 2
+// (type 3); no transmission.
+PelzoParameterMatrix makeOneXStandard(const PelzoParameterMatrix& half, int type);
+
 // The 4-port of two uncoupled 2-ports a and b on the same points: odd/even (a joins ports 1
 // and 2, b ports 3 and 4) or sequential (a joins 1 and 3, b 2 and 4).
 PelzoParameterMatrix uncoupledPair(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,

@@ -187,18 +187,6 @@ TEST(SfdCalculate, OneXStandardsOfShortHalvesRemoveTheFixtures) {
       orim_test::cascade(orim_test::makeLine(line(45.0, 300e-12), freqs),
                          orim_test::makeShuntCapacitor(0.1e-12, 50.0, freqs));
   const PelzoParameterMatrix& expected = device;
-  auto standardOf = [&](const PelzoParameterMatrix& half, int type) {
-    return orim_test::makeMatrix(2, freqs, [&](int r, int c, double f) -> Complex {
-      if (r != c)
-        return 0.0;
-      // Type 1 is the open, 2 the short, 3 the open at port 1 and the short at port 2.
-      const Complex load = (type == 1 || (type == 3 && r == 0)) ? 1.0 : -1.0;
-      const pelzo_uint64 p = static_cast<pelzo_uint64>(std::llround(f / 1e7)) - 1;
-      const Complex s11 = half.getComplex(0, 0, p), s22 = half.getComplex(1, 1, p);
-      const Complex t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
-      return s11 + t * load / (1.0 - s22 * load);
-    });
-  };
   for (double delay : {130e-12, 150e-12, 300e-12, 40e-12}) {
     // Mostly dielectric loss: a strong skin loss spreads the echo's tail beyond the sign
     // windows, which moves the lowest points of a lone standard's half.
@@ -215,8 +203,8 @@ TEST(SfdCalculate, OneXStandardsOfShortHalvesRemoveTheFixtures) {
       QString refusal;
       const QStringList messages = orim_test::collectMessages([&] {
         try {
-          sfdCalculate(network(standardOf(half, type), 1), network(total, 1), result, left, right,
-                       false, false, type);
+          sfdCalculate(network(orim_test::makeOneXStandard(half, type), 1), network(total, 1),
+                       result, left, right, false, false, type);
         } catch (const std::exception& error) {
           refusal = QString::fromUtf8(error.what());
         }
@@ -283,15 +271,7 @@ TEST(SfdCalculate, OneXStandardsOfSkinLossyHalvesGiveAPassiveDevice) {
     const PelzoParameterMatrix device = skinLine(42.0, 180e-12, c.loss_scale);
     const PelzoParameterMatrix total =
         orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
-    const PelzoParameterMatrix standard =
-        orim_test::makeMatrix(2, freqs, [&](int r, int col, double f) -> Complex {
-          if (r != col)
-            return 0.0;
-          const Complex load = (c.type == 1 || (c.type == 3 && r == 0)) ? 1.0 : -1.0;
-          const pelzo_uint64 p = static_cast<pelzo_uint64>(std::llround(f / 1e7)) - 1;
-          const Complex t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
-          return half.getComplex(0, 0, p) + t * load / (1.0 - half.getComplex(1, 1, p) * load);
-        });
+    const PelzoParameterMatrix standard = orim_test::makeOneXStandard(half, c.type);
     PortNetworkPtr result(new PortNetwork());
     PortNetworkPtr left(new PortNetwork()), right(new PortNetwork());
     const QStringList messages = orim_test::collectMessages([&] {
@@ -354,20 +334,11 @@ TEST(SfdCalculate, ALoneStandardOfALineWhoseImpedanceRisesTowardDcIsNotCalledUnc
         orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
     for (int type : {1, 2}) {
       SCOPED_TRACE(QString("%1 ps, type %2").arg(delay * 1e12).arg(type).toStdString());
-      const PelzoParameterMatrix standard =
-          orim_test::makeMatrix(2, freqs, [&](int r, int c, double f) -> Complex {
-            if (r != c)
-              return 0.0;
-            const Complex load = type == 1 ? 1.0 : -1.0;
-            const pelzo_uint64 p = static_cast<pelzo_uint64>(std::llround(f / 1e7)) - 1;
-            const Complex t = half.getComplex(1, 0, p) * half.getComplex(0, 1, p);
-            return half.getComplex(0, 0, p) + t * load / (1.0 - half.getComplex(1, 1, p) * load);
-          });
       PortNetworkPtr result(new PortNetwork());
       PortNetworkPtr left(new PortNetwork()), right(new PortNetwork());
       const QStringList messages = orim_test::collectMessages([&] {
-        sfdCalculate(network(standard, 1), network(total, 1), result, left, right, false, false,
-                     type);
+        sfdCalculate(network(orim_test::makeOneXStandard(half, type), 1), network(total, 1), result,
+                     left, right, false, false, type);
       });
       double worst_db = 0.0;
       for (pelzo_uint64 p = 0; p < freqs.size() && freqs[p] <= 8e9; ++p)
