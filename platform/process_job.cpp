@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 
 namespace {
 
@@ -139,15 +142,44 @@ int endTree(pid_t program) {
   ::_exit(128 + signal_number);
 }
 
+// SIGKILL for the calling child when its parent goes; it leaves at once when
+// the parent is no longer the owner (gone before the request).
+void tieToOwner(pid_t owner) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != owner)
+    ::_exit(1);
+}
+
+// The process whose forks on this thread are tied (0: none); in a child the
+// copy of the forking thread's value.
+thread_local pid_t t_tied_fork_owner = 0;
+
+// Runs in every child of a fork through the C library, before the code that
+// called fork goes on.
+void tieForkedChild() {
+  const pid_t owner = t_tied_fork_owner;
+  t_tied_fork_owner = 0;
+  if (owner != 0)
+    tieToOwner(owner);
+}
+
 }  // namespace
+
+TiedForkScope::TiedForkScope() : previous_owner_(t_tied_fork_owner) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, &tieForkedChild); });
+  t_tied_fork_owner = ::getpid();
+}
+
+TiedForkScope::~TiedForkScope() {
+  t_tied_fork_owner = previous_owner_;
+}
 
 ProcessJobObject::ProcessJobObject(bool allow_breakaway)
     : owner_(::getpid()), allow_breakaway_(allow_breakaway) {}
 
 void ProcessJobObject::enterAsChild() const {
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != owner_)
-    ::_exit(1);
+  tieToOwner(owner_);
 }
 
 void ProcessJobObject::enterAsTreeKeeper() const {

@@ -7,6 +7,12 @@
 // is still the one that made the job (it may have died before the request).
 // A program that starts processes of its own is started under a keeper that
 // ends its whole process tree (enterAsTreeKeeper).
+//
+// The request in the child comes too late on its own: QProcess forks the
+// child of a subclass (one with setupChildProcess) with fork() and holds it in
+// a blocking read until the parent has recorded it, so a parent killed in
+// between leaves that child, a copy of itself, waiting for ever with nobody to
+// end it. A start made inside a TiedForkScope is tied from the fork on.
 
 #include <sys/types.h>
 
@@ -42,6 +48,22 @@ class ProcessJobObject {
  private:
   pid_t owner_;
   bool allow_breakaway_;
+};
+
+// While it lives, every child the calling thread forks asks for SIGKILL when
+// its parent goes, right in the fork (a fork handler), and leaves at once when
+// the parent has already gone; enterAsChild or enterAsTreeKeeper in the child
+// then refine the tie. Only for starts of children that must end with this
+// process: a detached start would lose its grandchild with the middle process.
+class TiedForkScope {
+ public:
+  TiedForkScope();
+  ~TiedForkScope();
+  TiedForkScope(const TiedForkScope&) = delete;
+  TiedForkScope& operator=(const TiedForkScope&) = delete;
+
+ private:
+  pid_t previous_owner_;
 };
 
 using ProcessJobHandle = std::shared_ptr<const ProcessJobObject>;

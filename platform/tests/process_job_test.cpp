@@ -1,14 +1,20 @@
 #include "platform/process_job.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -76,6 +82,93 @@ TEST(ProcessJob, ChildrenEndWithTheirStarter) {
     ASSERT_TRUE(waitFor(harness, &status) || (::kill(harness, SIGKILL), false));
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "tie " << int(tie);
+  }
+}
+
+// The live children of this process, from /proc; sends them SIGKILL when told.
+int countChildren(bool kill = false) {
+  int count = 0;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr)
+    return -1;
+  while (const dirent* entry = ::readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0)
+      continue;
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%d/stat", pid);
+    if (FILE* file = std::fopen(path, "r")) {
+      int parent = 0;
+      char state = 0;
+      // "pid (name) state ppid": the names here hold no blank or parenthesis.
+      if (std::fscanf(file, "%*d %*s %c %d", &state, &parent) == 2 && parent == ::getpid() &&
+          state != 'Z') {
+        ++count;
+        if (kill)
+          ::kill(pid, SIGKILL);
+      }
+      std::fclose(file);
+    }
+  }
+  ::closedir(proc);
+  return count;
+}
+
+// A child started into a job as the workbench and the solver start theirs.
+// Qt forks the child of a QProcess subclass with fork(), then holds it in a
+// blocking read until the parent has recorded it.
+class JobChild : public QProcess {
+ public:
+  explicit JobChild(ProcessJobHandle job) : job_(std::move(job)) {}
+
+ protected:
+  void setupChildProcess() override { job_->enterAsChild(); }
+
+ private:
+  ProcessJobHandle job_;
+};
+
+// In a harness process that adopts orphans: a starter is killed inside its
+// QProcess start, after the fork made the child and before the start let the
+// child go on. Exit code 0 when that child ended with its starter.
+int runKilledInForkHarness() {
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const pid_t starter = ::fork();
+  if (starter == 0) {
+    // Dies in the fork's parent handler: the child exists, QProcess has not let it go on.
+    ::pthread_atfork(
+        nullptr, [] { ::kill(::getpid(), SIGKILL); }, nullptr);
+    JobChild process(createProcessJobObject(false));
+    const TiedForkScope tied;
+    process.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ::_exit(20);
+  }
+  int status = 0;
+  if (!waitFor(starter, &status) || !WIFSIGNALED(status))
+    return 21;
+  // The orphan was handed to this harness; ended, it is a zombie here.
+  for (int i = 0; i < 300; ++i) {
+    if (countChildren() == 0)
+      return 0;
+    ::usleep(10000);
+  }
+  countChildren(true);
+  return 22;
+}
+
+TEST(ProcessJob, AStarterKilledInItsForkLeavesNoChild) {
+  // The child may run before or after its starter died: both orders, a few times.
+  for (int round = 0; round < 4; ++round) {
+    const pid_t harness = ::fork();
+    ASSERT_GE(harness, 0);
+    if (harness == 0) {
+      ::alarm(50);
+      ::_exit(runKilledInForkHarness());
+    }
+    int status = 0;
+    ASSERT_TRUE(waitFor(harness, &status) || (::kill(harness, SIGKILL), false));
+    ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round;
   }
 }
 
