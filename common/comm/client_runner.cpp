@@ -1,6 +1,7 @@
 #include "common/comm/client_runner.h"
 
 #include "common/comm/comm_log_p.h"
+#include "platform/process_job.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -70,7 +71,12 @@ bool ClientRunner::run() {
           Qt::UniqueConnection);
   run_clock_.invalidate();
   announced_pid_ = 0;
-  startProcess(process_, server_name_);
+  {
+    // Tied from the fork on: a workbench killed while the process is forked
+    // leaves no copy of itself behind.
+    const TiedForkScope tied;
+    startProcess(process_, server_name_);
+  }
   // The pid exists once the process is forked; announcing it now, long before
   // the partner can have connected, lets the server admit just that process.
   announcePid();
