@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <optional>
 
 namespace Core {
 
@@ -141,8 +142,15 @@ PortNetworkPtr materialCharacterizationRunImlcOnFile(const QString& input_file,
   ImlcProcess process(job_handle);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.setWorkingDirectory(working_folder);
-  process.start(binary, {deck.fileName(), QStringLiteral("-f"), result_file_name},
-                QIODevice::ReadWrite);
+  {
+    // Under a job, tied from the fork on: a solver killed (the user's Stop) while it forks
+    // would otherwise leave the fork, a copy of the solver, waiting for ever.
+    std::optional<TiedForkScope> tied;
+    if (job_handle)
+      tied.emplace();
+    process.start(binary, {deck.fileName(), QStringLiteral("-f"), result_file_name},
+                  QIODevice::ReadWrite);
+  }
   if (!process.waitForStarted(15000)) {
     PELZO_THROW_RUNTIME_ERROR(tr("Cannot execute IMLCRun (\"%1\"): %2")
                                   .arg(QDir::toNativeSeparators(binary), process.errorString()));
