@@ -50,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include <signal.h>
@@ -645,3 +646,106 @@ TEST_F(WorkbenchWindow, TypeChecksAnswerForTheInterfaces) {
   QObject* window = window_;
   EXPECT_EQ(qobject_cast<IdeWindowInterface*>(window), static_cast<IdeWindowInterface*>(window_));
 }
+
+namespace {
+
+// A job whose script never ends by itself.
+class EndlessJob : public SolverJob {
+ public:
+  bool start() {
+    const QSharedPointer<LocalMessageComm> comm = beginSession();
+    return comm && comm->sendScript(QStringLiteral("var i = 0;\nwhile (true) { ++i; }\n"));
+  }
+
+ protected:
+  void onMessageReceived(LocalMessagePtr) override {}
+};
+
+// The live processes whose command line names the server: this workbench's
+// solvers and every fork of one of them.
+QList<qint64> processesNaming(const QString& server) {
+  QList<qint64> found;
+  const QByteArray argument = ("--from-ide=" + server).toUtf8();
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    bool is_pid = false;
+    const qint64 pid = entry.toLongLong(&is_pid);
+    if (!is_pid)
+      continue;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly))
+      continue;
+    const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    const QByteArray status = stat.readAll();
+    const int name_end = status.lastIndexOf(')');
+    if (arguments.contains(argument) && name_end > 0 && status.mid(name_end + 2, 1) != "Z")
+      found << pid;
+  }
+  return found;
+}
+
+TEST_F(WorkbenchWindow, NoSolverOutlivesAStopAtAnyMomentOrTheWorkbench) {
+  const QString server = "orim-" + application_->getInstanceId();
+  QProcess* const process = application_->solverRunner()->process();
+  const auto connected = [&] { return solverConnected(); };
+  // After a Stop the runner's process is not running until the new start: the first poll
+  // that sees it run comes long before the new solver can have connected.
+  const auto starting = [&] { return process->state() != QProcess::NotRunning; };
+  const auto stop = [&] {
+    if (window_->form().stop_execution_button->isEnabled())
+      window_->form().stop_execution_button->click();
+    else
+      application_->restartSolverSystem();
+  };
+  EndlessJob job;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } moments[] = {
+      {"while the solver starts",
+       [&] {
+         application_->restartSolverSystem();
+         ASSERT_TRUE(waitUntil(starting, 60000));
+         stop();
+       }},
+      {"right after the job was sent",
+       [&] {
+         ASSERT_TRUE(waitUntil(connected, 60000)) << log().toStdString();
+         ASSERT_TRUE(job.start());
+         stop();
+       }},
+      {"during the run",
+       [&] {
+         ASSERT_TRUE(waitUntil(connected, 60000)) << log().toStdString();
+         ASSERT_TRUE(job.start());
+         spinFor(300);
+         stop();
+       }},
+      {"during the restart of a Stop",
+       [&] {
+         ASSERT_TRUE(waitUntil(connected, 60000)) << log().toStdString();
+         ASSERT_TRUE(job.start());
+         stop();
+         ASSERT_TRUE(waitUntil(starting, 60000));
+         stop();
+       }},
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& moment : moments) {
+      SCOPED_TRACE(testing::Message() << moment.name << ", round " << round);
+      moment.run();
+      if (HasFatalFailure())
+        return;
+      // Settled: one solver serves, the one the runner started, and nothing else is left.
+      ASSERT_TRUE(waitUntil(connected, 60000)) << log().toStdString();
+      EXPECT_TRUE(waitUntil(
+          [&] { return processesNaming(server) == QList<qint64>({process->processId()}); }, 10000))
+          << processesNaming(server).size() << " processes";
+    }
+  }
+  application_.reset();
+  EXPECT_TRUE(waitUntil([&] { return processesNaming(server).isEmpty(); }, 10000))
+      << processesNaming(server).size() << " processes left after the workbench";
+}
+
+}  // namespace
