@@ -112,6 +112,20 @@ void GatingSettings::readGatingSettingsXml(QXmlStreamReader& xml) {
   refuseXmlNumbersNotValid(xml, attributes, {"riseTime", "delay"}, XmlNumbers::Any);
   if (xml.hasError())
     return;
+  // Any other rise time shapes the pulse of the conversion to time: an infinite or 400-digit
+  // one ("1e999" reads as infinite) turns every time parameter into NaN, zero or a negative
+  // one into no pulse at all.
+  const double rise = rise_time_.value;
+  if (attributes.hasAttribute(QStringLiteral("riseTime")) && !std::isnan(rise) &&
+      !(rise > 0.0 && std::isfinite(rise))) {
+    xml.raiseError(
+        QCoreApplication::translate(
+            "Gating",
+            "\"riseTime\" holds \"%1\", which is neither \"nan\" (the default rise time) nor a "
+            "finite number above 0.")
+            .arg(attributes.value(QStringLiteral("riseTime")).toString()));
+    return;
+  }
 
   QVector<GatingSingleGate> gates;
   while (xml.readNextStartElement()) {

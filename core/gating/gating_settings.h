@@ -38,9 +38,11 @@ class GatingSettings : public DataStreamRawEncodable {
   // portOrder, riseTime, riseTimeUnit, delay and delayUnit and one "gate"
   // child per gate.
   void writeGatingSettingsXml(QXmlStreamWriter& xml) const;
-  // Never fails: unknown values take their defaults, unknown child elements
-  // are logged with their line and column and skipped. The gate list is
-  // replaced, also by an empty one.
+  // Raises the reader's error for a number attribute that is no number and
+  // for a rise time that is neither NaN nor finite and above 0; otherwise
+  // unknown values take their defaults, unknown child elements are logged
+  // with their line and column and skipped. The gate list is replaced, also
+  // by an empty one.
   void readGatingSettingsXml(QXmlStreamReader& xml);
 
   bool operator==(const GatingSettings& other) const;

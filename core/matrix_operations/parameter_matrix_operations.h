@@ -30,7 +30,9 @@ TimeValue getDefaultRiseTime(const PelzoParameterMatrix& matrix);
 // points, the time step, the stimulus (step response of a flat spectrum) as
 // reference response and the pulse responses as real parts (element (r, c)
 // at time k at index c + n (r + n k)); no frequency points. Components are
-// transformed in parallel.
+// transformed in parallel. A rise time that is neither NaN nor finite and
+// above 0, a delay that is not finite and an element whose response is not
+// finite are refused.
 void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParameterMatrix& result,
                                  TimeValue rise_time, TimeValue delay);
 

@@ -47,8 +47,23 @@ void calculateFixtureCharacterizationTParametersHelper(
   if (!ok || err != 0)
     PELZO_THROW_LOGIC_ERROR(trOperations("Error performing TDR calculation."));
   const size_t n = static_cast<size_t>(ports);
-  for (size_t t = 0; t < num_time_points; ++t)
+  for (size_t t = 0; t < num_time_points; ++t) {
+    // A NaN or infinite value in the element's data spreads over its whole response; such time
+    // parameters must not pass for a result.
+    if (!std::isfinite(response[t].real()))
+      PELZO_THROW_LOGIC_ERROR(trOperations("Error converting to time-parameters: the response of "
+                                           "element (%1, %2) is not a finite number.")
+                                  .arg(row + 1)
+                                  .arg(col + 1));
     buffer[static_cast<size_t>(col) + n * (static_cast<size_t>(row) + n * t)] = response[t].real();
+  }
+}
+
+// "35 ps", "inf s"; a unit outside the table by its code.
+QString timeText(const TimeValue& time) {
+  if (secondsPerTimeUnit(time.unit) == 0.0)
+    return trOperations("%1 (unit code %2)").arg(time.value).arg(time.unit);
+  return QStringLiteral("%1 %2").arg(time.value).arg(EnumBase<Time>::getStorableName(time.unit));
 }
 
 }  // namespace
@@ -86,6 +101,16 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
         trOperations("Too many time points for conversion to time-parameters: %1 (at most %2).")
             .arg(2.0 * e_value, 0, 'g', 12)
             .arg(kMaxTimePoints, 0, 'g', 12));
+  if (std::isnan(rise_time.value))
+    rise_time = getDefaultRiseTime(matrix);
+  const double rise_s = toSeconds(rise_time);
+  // An infinite rise time turns every sample into NaN; zero, a negative one or an unknown unit
+  // shapes no pulse at all.
+  if (!(rise_s > 0.0 && std::isfinite(rise_s)))
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("The rise time must be a finite time above 0, or NaN for the default rise "
+                     "time: %1 given.")
+            .arg(timeText(rise_time)));
   const size_t e = static_cast<size_t>(e_value);
   std::vector<double> grid(e + 1);
   for (size_t i = 0; i <= e; ++i) grid[i] = static_cast<double>(i) * df;
@@ -95,10 +120,10 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
   const size_t num_time_points = 2 * e;
   const int n = interpolated.getNumPorts();
 
-  if (std::isnan(rise_time.value))
-    rise_time = getDefaultRiseTime(matrix);
+  if (!std::isfinite(toSeconds(delay)))
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("The delay must be a finite time: %1 given.").arg(timeText(delay)));
   delay = withPulseLead(delay);
-  const double rise_s = toSeconds(rise_time);
   const double delay_s = toSeconds(delay);
 
   // The stimulus: the step response of a flat spectrum.

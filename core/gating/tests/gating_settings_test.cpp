@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -290,24 +291,54 @@ TEST(GatingXml, SettingsFile) {
   EXPECT_EQ(kept, filledSettings());
 
   // A number that is no number at all fails the load and keeps the settings ("nan" stays an
-  // unset rise time, as above).
+  // unset rise time, as above), and so does a rise time that shapes no pulse: the conversion
+  // to time would give NaN everywhere (infinite, and "1e999" or 400 digits read as infinite)
+  // or no pulse at all (0 and below).
+  const std::string digits400(400, '9');
+  const std::string rise_refused =
+      "\", which is neither \"nan\" (the default rise time) nor a finite number above 0.";
   const struct {
-    const char* body;
-    const char* error;
+    std::string body;
+    std::string error;
   } refused[] = {
       {"<gatingSettings riseTime=\"3,5\" riseTimeUnit=\"ps\"/>",
        "Cannot load file: \"riseTime\" holds \"3,5\", which is not a number."},
       {"<gatingSettings riseTime=\"35\"><gate startNs=\"x\" stopNs=\"2\"/></gatingSettings>",
        "Cannot load file: \"startNs\" holds \"x\", which is not a number."},
+      {"<gatingSettings riseTime=\"inf\" riseTimeUnit=\"s\"/>",
+       "Cannot load file: \"riseTime\" holds \"inf" + rise_refused},
+      {"<gatingSettings riseTime=\"-inf\"/>",
+       "Cannot load file: \"riseTime\" holds \"-inf" + rise_refused},
+      {"<gatingSettings riseTime=\"1e999\" riseTimeUnit=\"ps\"/>",
+       "Cannot load file: \"riseTime\" holds \"1e999" + rise_refused},
+      {"<gatingSettings riseTime=\"" + digits400 + "\"/>",
+       "Cannot load file: \"riseTime\" holds \"" + digits400 + rise_refused},
+      {"<gatingSettings riseTime=\"0\" riseTimeUnit=\"ps\"/>",
+       "Cannot load file: \"riseTime\" holds \"0" + rise_refused},
+      {"<gatingSettings riseTime=\"-35\" riseTimeUnit=\"ps\"/>",
+       "Cannot load file: \"riseTime\" holds \"-35" + rise_refused},
   };
   for (const auto& c : refused) {
     QFile bad(other);
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    bad.write(QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoGatingSettings>\n") + c.body);
+    bad.write(QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoGatingSettings>\n") +
+              QByteArray::fromStdString(c.body));
     bad.close();
     GatingSettings unchanged = filledSettings();
     EXPECT_EQ(Core::loadGatingSettingsFile(other, unchanged).toStdString(), c.error);
     EXPECT_EQ(unchanged, filledSettings());
+  }
+  // The smallest and the largest finite rise times are rise times all the same.
+  for (const char* rise : {"1e-300", "1.7e308"}) {
+    QFile good(other);
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    good.write(QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoGatingSettings>\n"
+                          "<gatingSettings riseTime=\"") +
+               rise + "\" riseTimeUnit=\"ps\"/>");
+    good.close();
+    GatingSettings read;
+    EXPECT_EQ(Core::loadGatingSettingsFile(other, read), QString()) << rise;
+    EXPECT_EQ(read.rise_time_.value, QByteArray(rise).toDouble()) << rise;
   }
 }
 

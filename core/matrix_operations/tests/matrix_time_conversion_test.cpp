@@ -153,6 +153,42 @@ TEST(FreqToTime, Refusals) {
   }
   EXPECT_EQ(errorText([&] { getDefaultRiseTime(PelzoParameterMatrix()); }),
             "Condition matrix.isValid() failed.");
+
+  // Rise times that shape no pulse (an infinite one made every sample NaN), a delay and data
+  // that are not finite: refused, never time parameters of NaN.
+  const std::vector<double> f = linearFreqs(50e6, 50e6, 200);
+  const std::string rise =
+      "The rise time must be a finite time above 0, or NaN for the default "
+      "rise time: ";
+  const struct {
+    TimeValue rise;
+    std::string message;
+  } rises[] = {
+      {{INFINITY, TimeS}, rise + "inf s given."},
+      {{-INFINITY, TimePs}, rise + "-inf ps given."},
+      {{0.0, TimePs}, rise + "0 ps given."},
+      {{-35.0, TimePs}, rise + "-35 ps given."},
+      {{35.0, static_cast<TimeUnit>(9)}, rise + "35 (unit code 9) given."},
+  };
+  for (const auto& c : rises) {
+    PelzoParameterMatrix result;
+    EXPECT_EQ(errorText([&] { convertFreqParametersToTime(delayLine(0, f), result, c.rise, {}); }),
+              c.message);
+    EXPECT_FALSE(result.isValid(false));
+  }
+  PelzoParameterMatrix delayed;
+  EXPECT_EQ(
+      errorText([&] {
+        convertFreqParametersToTime(delayLine(0, f), delayed, kDefaultRise, {INFINITY, TimeNs});
+      }),
+      "The delay must be a finite time: inf ns given.");
+  PelzoParameterMatrix poisoned = makeMatrix(2, f, [](int r, int c, double freq) {
+    return r == 1 && c == 0 && freq > 5e9 ? Complex(NAN, 0) : Complex(0.5, 0);
+  });
+  PelzoParameterMatrix result;
+  EXPECT_EQ(errorText([&] { convertFreqParametersToTime(poisoned, result, kDefaultRise, {}); }),
+            "Error converting to time-parameters: the response of element (2, 1) is not a finite "
+            "number.");
 }
 
 TEST(FreqToTime, ReportsProgressPerComponentFromTheCallingThread) {

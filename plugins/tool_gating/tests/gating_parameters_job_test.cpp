@@ -94,6 +94,44 @@ TEST_F(GatingParametersJobTest, AFailingScriptFinishesWithoutAResult) {
   EXPECT_TRUE(reported) << outputs_.join('|').toStdString();
 }
 
+// Settings reach the solver in their binary form, which carries any rise time: one that shapes
+// no pulse is refused there in words, and the job ends without a network (an infinite one gave
+// 6400 NaN time parameters as a result).
+TEST_F(GatingParametersJobTest, ARiseTimeWithoutAPulseGivesNoNetwork) {
+  ASSERT_TRUE(startSolver());
+  const struct {
+    TimeValue rise;
+    const char* given;
+  } cases[] = {
+      {{INFINITY, TimeS}, "inf s"},
+      {{-INFINITY, TimeS}, "-inf s"},
+      {{0.0, TimePs}, "0 ps"},
+      {{-35.0, TimePs}, "-35 ps"},
+  };
+  for (const auto& c : cases) {
+    outputs_.clear();
+    settings_->rise_time_ = c.rise;
+    GatingParametersJob job;
+    JobResult result(job);
+    ASSERT_TRUE(job.calculateTimeParameters(line_, settings_));
+    ASSERT_TRUE(result.wait()) << solverFiles().toStdString();
+    EXPECT_TRUE(result.all_ok());
+    EXPECT_FALSE(job.resultPortNetwork()) << c.given;
+    const QString expected =
+        QStringLiteral(
+            "The rise time must be a finite time above 0, or NaN for the default "
+            "rise time: %1 given.")
+            .arg(c.given);
+    bool reported = false;
+    for (const QString& line : outputs_)
+      reported |= line.startsWith(
+                      "Solver error: calculateTimeParameters: Error calculating time "
+                      "parameters for gating.") &&
+                  line.contains("\"line.s2p\"") && line.contains(expected);
+    EXPECT_TRUE(reported) << outputs_.join('|').toStdString();
+  }
+}
+
 TEST_F(GatingParametersJobTest, NothingStartsWithoutInputOrSolver) {
   GatingParametersJob job;
   JobResult result(job);
