@@ -154,28 +154,55 @@ void deltaL1LBuildStatisticsTable(const DeltaL1LDutMap& input, const DeltaL1LDut
                                   DeltaLReportTable& lossTable, DeltaLReportTable& impedanceTable) {
   if (!input.isEmpty())  // without a DUT no row shows them
     checkReportFrequencies(reportGhz);
+  // The band that every measurement covers: outside it the interpolation would hold the loss
+  // at the nearest end flat, a loss that nothing measured.
   double limit = std::numeric_limits<double>::max();
+  double lowest = -std::numeric_limits<double>::max();
   for (const QVector<Core::PortNetworkPtr>& measurements : input)
     for (const Core::PortNetworkPtr& measurement : measurements) {
       if (!measurement || measurement->getMatrix().getNumFreqs() == 0)
         continue;
       const PelzoParameterMatrix& matrix = measurement->getMatrix();
       limit = std::min(limit, matrix.getFreq(matrix.getNumFreqs() - 1, FrequencyGHz));
+      lowest = std::max(lowest, matrix.getFreq(0, FrequencyGHz));
     }
   QVector<double> kept;
-  for (double f : reportGhz)
-    if (f <= limit)
+  int below = 0, above = 0;
+  for (double f : reportGhz) {
+    // 0.01 GHz is the lowest point of a sweep from 1e7 Hz, whose GHz value may come out a bit
+    // above it (and a highest point a bit below 10 GHz): both ends are taken with a margin.
+    if (f < lowest * (1.0 - 1e-12))
+      ++below;
+    else if (f > limit * (1.0 + 1e-12))
+      ++above;
+    else
       kept.append(f);
+  }
   bool any_measurement = false;
   for (const QVector<Core::PortNetworkPtr>& measurements : input)
     any_measurement =
         any_measurement || measurements.count(Core::PortNetworkPtr()) < measurements.size();
-  if (any_measurement && kept.size() < kMinInterpolationPoints)
+  if (any_measurement && kept.size() < kMinInterpolationPoints) {
+    // Named by the end (or ends) of the band that took frequencies away.
+    if (below > 0 && above > 0)
+      PELZO_THROW_RUNTIME_ERROR(tr("The loss table needs at least three report frequencies from "
+                                   "%1 GHz to %2 GHz, the band of every measurement; %3 given "
+                                   "there.")
+                                    .arg(lowest)
+                                    .arg(limit)
+                                    .arg(kept.size()));
+    if (below > 0)
+      PELZO_THROW_RUNTIME_ERROR(tr("The loss table needs at least three report frequencies at or "
+                                   "above %1 GHz, the lowest frequency of every measurement; "
+                                   "%2 given there.")
+                                    .arg(lowest)
+                                    .arg(kept.size()));
     PELZO_THROW_RUNTIME_ERROR(tr("The loss table needs at least three report frequencies at or "
                                  "below %1 GHz, the highest frequency of every measurement; "
                                  "%2 given there.")
                                   .arg(limit)
                                   .arg(kept.size()));
+  }
   deltaLAppendTableRow(lossTable, headerRow());
   deltaLAppendTableRow(impedanceTable, headerRow());
   QVector<double> hz;

@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,20 @@ PortNetworkPtr flatLoss(double db_per_inch, double inches, const QString& name =
                                            }),
                      true);
   network->setName(name);
+  return network;
+}
+
+// A 2-port on the sweep (Hz) whose loss over 2 in is 0.1 dB per inch per GHz, so the mean
+// loss per inch at f GHz is 0.1 f.
+PortNetworkPtr slopedLoss(const std::vector<double>& hz) {
+  PortNetworkPtr network(new PortNetwork());
+  network->setMatrix(orim_test::makeMatrix(2, hz,
+                                           [](int r, int c, double f) {
+                                             const double db = 0.1 * f * 1e-9 * 2.0;
+                                             return std::complex<double>(
+                                                 r != c ? std::pow(10.0, -db / 20.0) : 0.0, 0.0);
+                                           }),
+                     true);
   return network;
 }
 
@@ -250,6 +265,18 @@ TEST(DeltaL1LStatistics, LengthsTransmissionsAndReportFrequenciesAreChecked) {
        {4.0},
        "The loss table needs at least three report frequencies at or below 10 GHz, the highest "
        "frequency of every measurement; 1 given there."},
+      {"two report frequencies left above the lowest",
+       flat,
+       {1.0, LengthIn},
+       {0.005, 4.0, 1e-6, 8.0},
+       "The loss table needs at least three report frequencies at or above 1 GHz, the lowest "
+       "frequency of every measurement; 2 given there."},
+      {"two report frequencies left inside the band",
+       flat,
+       {1.0, LengthIn},
+       {0.5, 4.0, 8.0, 28.0},
+       "The loss table needs at least three report frequencies from 1 GHz to 10 GHz, the band "
+       "of every measurement; 2 given there."},
   };
   for (const Case& c : cases) {
     orim_test::ReportCapture reports;
@@ -271,18 +298,10 @@ TEST(DeltaL1LStatistics, LengthsTransmissionsAndReportFrequenciesAreChecked) {
 }
 
 // Report frequencies come from a script or the settings text in any order, and the dialog
-// accepts one twice: each row holds the loss at its own frequency. A loss of 0.1 dB per inch
-// per GHz over 2 in, so the mean is 0.1 f.
+// accepts one twice: each row holds the loss at its own frequency.
 TEST(DeltaL1LStatistics, ReportFrequenciesInAnyOrderAndRepeated) {
-  PortNetworkPtr network(new PortNetwork());
-  network->setMatrix(orim_test::makeMatrix(2, orim_test::linearFreqs(1e9, 0.5e9, 19),
-                                           [](int r, int c, double f) {
-                                             const double db = 0.1 * f * 1e-9 * 2.0;
-                                             return std::complex<double>(
-                                                 r != c ? std::pow(10.0, -db / 20.0) : 0.0, 0.0);
-                                           }),
-                     true);
-  const DeltaL1LDutMap input = {{QStringLiteral("L 1"), {network}}};
+  const DeltaL1LDutMap input = {
+      {QStringLiteral("L 1"), {slopedLoss(orim_test::linearFreqs(1e9, 0.5e9, 19))}}};
   for (const QVector<double>& report :
        {QVector<double>{8.0, 4.0, 6.0}, QVector<double>{4.0, 8.0, 4.0, 6.0},
         QVector<double>{5.0, 5.0, 5.0}}) {
@@ -292,6 +311,30 @@ TEST(DeltaL1LStatistics, ReportFrequenciesInAnyOrderAndRepeated) {
     for (int i = 0; i < report.size(); ++i) {
       EXPECT_EQ(loss[2 + i][0].toString(), QString::number(report[i], 'f', 3) + " GHz");
       EXPECT_NEAR(loss[2 + i][1].toDouble(), 0.1 * report[i], 1e-9) << report[i];
+    }
+  }
+}
+
+// Below the band of every measurement the interpolation held the lowest point's loss flat and
+// rows read "0.000 GHz": such frequencies are dropped as those above the band are, on a sweep
+// from 1e7 Hz to 10 GHz.
+TEST(DeltaL1LStatistics, ReportFrequenciesOutsideTheBandAreDropped) {
+  const DeltaL1LDutMap input = {
+      {QStringLiteral("L 1"), {slopedLoss(orim_test::linearFreqs(1e7, 1e7, 1000))}}};
+  const struct {
+    QVector<double> report, kept;
+  } cases[] = {
+      {{0.005, 4.0, 8.0, 9.0}, {4.0, 8.0, 9.0}},
+      {{1e-6, 0.005, 0.01, 4.0, 10.0}, {0.01, 4.0, 10.0}},
+      {{4.0, 0.009, 8.0, 12.0, 6.0}, {4.0, 8.0, 6.0}},
+  };
+  for (const auto& c : cases) {
+    DeltaLReportTable loss, impedance;
+    deltaL1LBuildStatisticsTable(input, {}, {2.0, LengthIn}, c.report, loss, impedance);
+    ASSERT_EQ(loss.size(), 2 + c.kept.size());
+    for (int i = 0; i < c.kept.size(); ++i) {
+      EXPECT_EQ(loss[2 + i][0].toString(), QString::number(c.kept[i], 'f', 3) + " GHz");
+      EXPECT_NEAR(loss[2 + i][1].toDouble(), 0.1 * c.kept[i], 1e-9) << c.kept[i];
     }
   }
 }
