@@ -4,13 +4,24 @@
 
 #include "libraries/support/errors.h"
 #include "libraries/support_widgets/gui_scaling.h"
+#include "libraries/support_widgets/widget_helpers.h"
 #include "plugins/common_deltal/deltal_preferences.h"
 
 #include <QAbstractItemDelegate>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool acceptablePoint(double ghz) {
+  return ghz > 0.0 && std::isfinite(ghz);
+}
+
+}  // namespace
 
 DeltaLPreferencesDialog::DeltaLPreferencesDialog(const QString& settings_prefix, QWidget* parent)
     : QDialog(parent),
@@ -18,6 +29,13 @@ DeltaLPreferencesDialog::DeltaLPreferencesDialog(const QString& settings_prefix,
       settings_prefix_(settings_prefix),
       model_(new QStandardItemModel(this)) {
   ui_->setupUi(this);
+  // Says, above the buttons, why OK is grey: a greyed button alone leaves the user guessing.
+  why_label_ = new QLabel(this);
+  why_label_->setObjectName(QStringLiteral("why_label"));
+  why_label_->setWordWrap(true);
+  why_label_->hide();
+  ui_->verticalLayout->insertWidget(ui_->verticalLayout->indexOf(ui_->dialog_button_box),
+                                    why_label_);
   applyDpiScaling(this);
 
   connect(ui_->num_freq_points_spinbox, QOverload<int>::of(&QSpinBox::valueChanged), this,
@@ -39,8 +57,17 @@ DeltaLPreferencesDialog::DeltaLPreferencesDialog(const QString& settings_prefix,
 DeltaLPreferencesDialog::~DeltaLPreferencesDialog() = default;
 
 bool DeltaLPreferencesDialog::isValid() const {
-  return std::all_of(freq_points_ghz_.begin(), freq_points_ghz_.end(),
-                     [](double value) { return value > 0.0; });
+  return std::all_of(freq_points_ghz_.begin(), freq_points_ghz_.end(), acceptablePoint);
+}
+
+QString DeltaLPreferencesDialog::whyNotValid() const {
+  const auto bad =
+      std::find_if_not(freq_points_ghz_.begin(), freq_points_ghz_.end(), acceptablePoint);
+  if (bad == freq_points_ghz_.end())
+    return QString();
+  return tr("Frequency points must be greater than 0 GHz: point %1 is %2 GHz.")
+      .arg(bad - freq_points_ghz_.begin() + 1)
+      .arg(QString::number(*bad, 'f', 2));
 }
 
 void DeltaLPreferencesDialog::reloadFreqPointsTable() {
@@ -93,7 +120,10 @@ void DeltaLPreferencesDialog::updateWidgets() {
 }
 
 void DeltaLPreferencesDialog::updateValid() {
-  ui_->dialog_button_box->button(QDialogButtonBox::Ok)->setEnabled(isValid());
+  const QString why_not = whyNotValid();
+  setEnabledOrSayWhy(ui_->dialog_button_box->button(QDialogButtonBox::Ok), why_not);
+  why_label_->setText(why_not);
+  why_label_->setVisible(!why_not.isEmpty());
 }
 
 void DeltaLPreferencesDialog::accept() {

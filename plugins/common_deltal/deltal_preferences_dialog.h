@@ -1,7 +1,8 @@
 #pragma once
 // "Configure Delta-L+ Tools": edits the report frequencies of the Delta-L
 // tools (deltal_preferences.h). OK stays disabled while a point is 0 or
-// below; accepting stores the points, Cancel stores nothing.
+// below (or infinite), and a line above the buttons and OK's tool tip name
+// the first such point; accepting stores the points, Cancel stores nothing.
 
 #include <QDialog>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 class QStandardItemModel;
 namespace Ui {
 class DeltaLPreferencesDialog;
@@ -21,8 +23,10 @@ class DeltaLPreferencesDialog : public QDialog {
   DeltaLPreferencesDialog(const QString& settings_prefix, QWidget* parent);
   ~DeltaLPreferencesDialog() override;
 
-  // Every point above 0 (an empty list too).
+  // Every point above 0 and finite (an empty list too).
   bool isValid() const;
+  // Empty while valid; else names the first point that is not, for the user.
+  QString whyNotValid() const;
   const std::vector<double>& freqPointsGhz() const { return freq_points_ghz_; }
 
  public slots:
@@ -38,6 +42,7 @@ class DeltaLPreferencesDialog : public QDialog {
 
   std::unique_ptr<Ui::DeltaLPreferencesDialog> ui_;
   QString settings_prefix_;
-  QStandardItemModel* model_;  // owned by the dialog
+  QStandardItemModel* model_;    // owned by the dialog
+  QLabel* why_label_ = nullptr;  // owned by the dialog; shown while OK is disabled
   std::vector<double> freq_points_ghz_;
 };

@@ -5,7 +5,9 @@
 #include "libraries/support/app_settings.h"
 
 #include <QAbstractItemDelegate>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -15,6 +17,8 @@
 #include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -41,6 +45,14 @@ class DeltaLPreferences : public orim_test::WidgetTest {
   }
   static bool okEnabled(const QDialog& dialog) {
     return buttons(dialog)->button(QDialogButtonBox::Ok)->isEnabled();
+  }
+  // The line above the buttons and OK's tool tip: both say why OK is grey, or nothing.
+  static QString whyNot(const QDialog& dialog) {
+    const QLabel* label = dialog.findChild<QLabel*>("why_label");
+    const QString tip = buttons(dialog)->button(QDialogButtonBox::Ok)->toolTip();
+    EXPECT_EQ(label->isHidden(), label->text().isEmpty());
+    EXPECT_EQ(tip, label->text());
+    return label->text();
   }
   static QSpinBox* count(const QDialog& dialog) {
     return dialog.findChild<QSpinBox*>("num_freq_points_spinbox");
@@ -115,9 +127,11 @@ TEST_F(DeltaLPreferences, AcceptStoresSortedPointsAndCancelStoresNothing) {
 
 TEST_F(DeltaLPreferences, NewAndMistypedPointsAreZeroAndDisableOk) {
   DeltaLPreferencesDialog dialog("deltal_2l", nullptr);
+  EXPECT_EQ(whyNot(dialog), "");
   count(dialog)->setValue(7);
   EXPECT_EQ(rows(dialog), QStringList({"4.00", "8.00", "12.89", "16.00", "28.00", "0.00", "0.00"}));
   EXPECT_FALSE(okEnabled(dialog));
+  EXPECT_EQ(whyNot(dialog), "Frequency points must be greater than 0 GHz: point 6 is 0.00 GHz.");
   // An accept forced past the disabled button stores nothing.
   dialog.accept();
   EXPECT_FALSE(AppSettings::valueExists(kKey));
@@ -129,10 +143,28 @@ TEST_F(DeltaLPreferences, NewAndMistypedPointsAreZeroAndDisableOk) {
   type(dialog, 1, "abc");
   EXPECT_EQ(rows(dialog), QStringList({"4.00", "0.00"}));
   EXPECT_FALSE(okEnabled(dialog));
+  // What a point can be typed as: each grey OK names it.
+  const struct {
+    const char* typed;
+    std::string why;
+  } refused[] = {
+      {"-4", "Frequency points must be greater than 0 GHz: point 2 is -4.00 GHz."},
+      {"0", "Frequency points must be greater than 0 GHz: point 2 is 0.00 GHz."},
+      {"inf", "Frequency points must be greater than 0 GHz: point 2 is inf GHz."},
+      {"1e999", "Frequency points must be greater than 0 GHz: point 2 is inf GHz."},
+  };
+  for (const auto& c : refused) {
+    // The cell's last editor goes first, as it does between two edits of the user's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    type(dialog, 1, c.typed);
+    EXPECT_FALSE(okEnabled(dialog)) << c.typed;
+    EXPECT_EQ(whyNot(dialog).toStdString(), c.why) << c.typed;
+  }
 
   buttons(dialog)->button(QDialogButtonBox::RestoreDefaults)->click();
   EXPECT_EQ(rows(dialog), QStringList({"4.00", "8.00", "12.89", "16.00", "28.00"}));
   EXPECT_TRUE(okEnabled(dialog));
+  EXPECT_EQ(whyNot(dialog), "");
   EXPECT_FALSE(AppSettings::valueExists(kKey));
 }
 
