@@ -140,7 +140,7 @@ PortNetworkChecker DeltaL23LDockWidget::createTraceChecker(int trace) const {
     else if (other)
       ports = {other->getNumPorts()};
   }
-  return PortNetworkChecker({}, {}, ports, 0);
+  return PortNetworkChecker({}, {}, ports, PortNetworkChecker::NamePortCounts);
 }
 
 void DeltaL23LDockWidget::setTraceNetwork(int trace, const PortNetworkPtr& pn) {

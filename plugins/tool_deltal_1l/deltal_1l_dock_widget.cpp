@@ -314,7 +314,7 @@ PortNetworkChecker DeltaL1LDockWidget::createMeasurementChecker() const {
   QSet<QString> names;
   for (int row = 0; row < measurement_model_.rowCount(); ++row)
     names.insert(measurement_model_.item(row)->text());
-  return PortNetworkChecker({}, names, {2, 4}, 0);
+  return PortNetworkChecker({}, names, {2, 4}, PortNetworkChecker::NamePortCounts);
 }
 
 void DeltaL1LDockWidget::onMeasurementAddButtonClicked() {

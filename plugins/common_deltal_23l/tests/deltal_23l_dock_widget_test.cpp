@@ -118,7 +118,8 @@ TEST_F(DeltaL23LDock, TracesTwoAndThreeFollowThePortCountOfTraceOne) {
     ASSERT_EQ(answers.asked().size(), 1u);
     EXPECT_EQ(answers.asked()[0].title, "Could not Load Matrix");
     EXPECT_EQ(answers.asked()[0].text,
-              "The following matrix could not be loaded:\n2port_5in: Invalid number of ports.");
+              "The following matrix could not be loaded:\n2port_5in: Invalid number of ports. "
+              "A network of 4 ports is needed; this one has 2.");
     EXPECT_FALSE(dock.getTrace2Input().network);
     EXPECT_TRUE(dock.form()->trace2_input_pn_lineedit->text().isEmpty());
   }

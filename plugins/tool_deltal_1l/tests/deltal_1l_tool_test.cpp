@@ -158,7 +158,8 @@ TEST_F(DeltaL1LDockTest, MeasurementsTheirCopiesAndRemovals) {
   three->setMatrix(orim_test::makeMatrix(3, orim_test::linearFreqs(1e9, 1e8, 10),
                                          [](int, int, double) { return 0.1; }),
                    true);
-  EXPECT_EQ(checker.check(three), "Invalid number of ports.");
+  EXPECT_EQ(checker.check(three),
+            "Invalid number of ports. A network of 2 or 4 ports is needed; this one has 3.");
 
   dock_.addMeasurements({measurement("line.S4P"), measurement("two.s2p", 2), measurement("x")});
   EXPECT_EQ(column(dock_.measurementModel()), QStringList({"line", "two", "x"}));
