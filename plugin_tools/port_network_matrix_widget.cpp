@@ -4,14 +4,13 @@
 #include "libraries/support_widgets/extended_tab_widget.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/theme_icons.h"
+#include "plugin_tools/matrix_page_scroll_area.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLayoutItem>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpacerItem>
 #include <QTabBar>
 #include <QVariant>
@@ -45,30 +44,6 @@ class EmitToggledGuard {
  private:
   bool& flag_;
   bool saved_;
-};
-
-// The scrolled page of a large matrix: asks for room for its grid, up to about seven rows of
-// buttons so that the tool's other controls keep theirs, and asks again whenever the grid is
-// rebuilt; a page with spare height may give it more.
-class MatrixPageScrollArea : public QScrollArea {
- public:
-  using QScrollArea::QScrollArea;
-
-  // QScrollArea keeps the hint of the first grid it saw (an empty one, as a rule).
-  QSize sizeHint() const override {
-    if (widget() == nullptr)
-      return QScrollArea::sizeHint();
-    const int frame = 2 * frameWidth();
-    const int line = fontMetrics().height();
-    return (widget()->sizeHint() + QSize(frame, frame)).boundedTo(QSize(36 * line, 12 * line));
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == widget() && event->type() == QEvent::LayoutRequest)
-      updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
-  }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/shared_actions.h"
 #include "libraries/support_widgets/theme_icons.h"
+#include "plugin_tools/matrix_page_scroll_area.h"
 #include "plugin_tools/plot/curve_qwt_plot_curve.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
@@ -66,6 +67,12 @@ QPointer<QWidget> MatrixPlotTool::run() {
   QPointer<QWidget> page = new QWidget();
   ui_ = std::make_unique<Ui::MatrixPlotWidget>();
   ui_->setupUi(page);
+  // The grid of a large matrix (a 32-port's 1024 buttons) scrolls within its tab instead of
+  // filling the page and pushing the plot off the screen.
+  for (QWidget* grid_holder : {ui_->widget_5, ui_->widget_7}) {
+    if (MatrixPageScrollArea* area = MatrixPageScrollArea::scrollInPlace(grid_holder))
+      area->setKeepSmallGridsWhole(true);
+  }
   applyDpiScaling(page);
   setUpPage(page, PlotToolWidgets::of(*ui_), QSize(0, 300));
   ui_->components_tabwidget->setCurrentWidget(ui_->components_real_magn_tab);

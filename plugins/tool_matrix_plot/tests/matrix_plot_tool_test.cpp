@@ -6,6 +6,7 @@
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support_widgets/display_metrics.h"
+#include "libraries/support_widgets/sized_frame.h"
 #include "plugin_tools/plot/curve_qwt_plot.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -357,6 +359,54 @@ TEST_F(MatrixPlotTest, RemovingTheOnlyFileEmptiesBothTabs) {
   EXPECT_TRUE(buttons(ui()->real_magn_matrix_layout).isEmpty());
   EXPECT_TRUE(buttons(ui()->imag_phase_matrix_layout).isEmpty());
   EXPECT_TRUE(tool_->entries().isEmpty());
+}
+
+// A 32-port's grid of 1024 buttons made the page as large as the grid, which pushed the plot
+// off a 1296 x 810 screen. The page now asks for a few rows and columns of buttons more than
+// with a 4-port's grid, which shows whole; shown at its smallest, the plot keeps its own
+// minimum height and a large grid scrolls inside its tab with its buttons at their full size.
+TEST_F(MatrixPlotTest, ALargeGridScrollsAndThePlotKeepsItsHeight) {
+  QWidget* page = tool_->getToolWidget();
+  ASSERT_NE(page, nullptr);
+  // Hints travel up the layouts one posted event per level.
+  const auto settle = [] {
+    for (int i = 0; i < 8; ++i) QCoreApplication::processEvents();
+  };
+  page->show();
+  settle();
+  const int line = page->fontMetrics().height();
+  QWidget* plot = tool_->plotWidget()->getWidget().data();
+  QScrollArea* area = nullptr;
+  for (QWidget* w = ui()->real_magn_matrix_widget; w != nullptr && area == nullptr;
+       w = w->parentWidget())
+    area = qobject_cast<QScrollArea*>(w);
+  ASSERT_NE(area, nullptr);
+
+  QSize four;
+  for (int ports : {4, 32}) {
+    handOver(network(QStringLiteral("p%1").arg(ports), ports));
+    settle();
+    ASSERT_EQ(buttons(ui()->real_magn_matrix_layout).size(), ports * ports);
+    const QSize smallest = page->minimumSizeHint();
+    if (ports == 4)
+      four = smallest;
+    EXPECT_LE(smallest.height(), four.height() + 5 * line) << ports;
+    EXPECT_LE(smallest.width(), four.width() + 6 * line) << ports;
+    page->resize(smallest);
+    settle();
+    EXPECT_GE(plot->height(), std::max(plot->minimumSizeHint().height(), 300)) << ports;
+    const QSize grid = ui()->real_magn_matrix_widget->sizeHint();
+    QPushButton* first = buttons(ui()->real_magn_matrix_layout).first();
+    EXPECT_GE(first->width(), first->sizeHint().width()) << ports;
+    EXPECT_GE(first->height(), first->sizeHint().height()) << ports;
+    if (ports == 32) {
+      EXPECT_LT(area->viewport()->height(), grid.height());
+      EXPECT_LT(area->viewport()->width(), grid.width());
+    } else {
+      EXPECT_GE(area->viewport()->height(), grid.height());
+      EXPECT_GE(area->viewport()->width(), grid.width());
+    }
+  }
 }
 
 TEST_F(MatrixPlotTest, PngExportIsNotBlank) {
