@@ -80,8 +80,12 @@ TimeValue getDefaultRiseTime(const PelzoParameterMatrix& matrix) {
 
 void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParameterMatrix& result,
                                  TimeValue rise_time, TimeValue delay) {
+  // A script converts any network it holds, one converted before included.
+  if (matrix.getParameterType() == ParameterTime)
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("The network holds time-domain values already; convert "
+                     "it back to frequency parameters first."));
   PELZO_HARD_ASSERT(matrix.isValid());
-  PELZO_HARD_ASSERT(matrix.getParameterType() != ParameterTime);
 
   // Only the first step is used to build the grid, so a sweep that is not
   // uniform (a logarithmic one) would be silently misread.
