@@ -34,11 +34,18 @@ class ShortCalls : public orim_test::OrimProcessTest {
 const char kSweep[] = R"js(
 var lines = [];
 function probe(label, object) {
+  // What a script can find: the enumerated names, and every own name of the object and of its
+  // prototype, the signature-qualified ones ("calculateAll(ScriptPortNetwork*,...)") included.
   var names = [];
-  for (var key in object) {
-    var name = key.replace(/\(.*$/, '');
-    if (names.indexOf(name) < 0) names.push(name);
+  function note(name) {
+    // Not clear(): every later call would find the object emptied.
+    if (names.indexOf(name) < 0 && name != 'constructor' && name != 'clear') names.push(name);
   }
+  for (var key in object) note(key);
+  var own = Object.getOwnPropertyNames(object);
+  var proto = Object.getPrototypeOf(object);
+  if (proto && proto !== Object.prototype) own = own.concat(Object.getOwnPropertyNames(proto));
+  for (var n = 0; n < own.length; ++n) note(own[n]);
   for (var i = 0; i < names.length; ++i) {
     var f = object[names[i]];
     if (typeof f != 'function') continue;
@@ -48,6 +55,8 @@ function probe(label, object) {
       lines.push(label + '.' + names[i] + ': ' + String(e).replace(/\n/g, ' '));
     }
   }
+  // An object prints as the kind the script knows.
+  lines.push(label + ' prints as ' + String(object));
 }
 var globals = Object.getOwnPropertyNames(this);
 for (var j = 0; j < globals.length; ++j) {
@@ -73,11 +82,18 @@ TEST_F(ShortCalls, NoAnswerNamesACppSignature) {
   // The methods without arguments ran and may have written lines of their own before these.
   while (!lines.isEmpty() && !lines.first().startsWith("probed ")) lines.removeFirst();
   ASSERT_FALSE(lines.isEmpty());
-  // What the engine says of a call it cannot dispatch, and what C++ types look like.
-  const QRegularExpression cpp(QStringLiteral("candidates|::|\\*|QList<|QVector<|QString\\b"));
+  // What the engine says of a call it cannot dispatch, an assertion, and what C++ types look
+  // like; a signature-qualified name itself is the script's to spell.
+  const QRegularExpression cpp(QStringLiteral(
+      "candidates|Condition|::|\\*|QList<|QVector<|QString\\b|\\bScript[A-Z][A-Za-z]*\\("));
   int refused = 0;
+  int signatures = 0;
   for (const QString& line : lines.mid(1)) {
-    EXPECT_FALSE(cpp.match(line).hasMatch()) << line.toStdString();
+    const int colon = line.indexOf(QStringLiteral("): "));
+    const QString answer = colon < 0 ? line : line.mid(colon + 3);
+    if (colon >= 0)
+      ++signatures;
+    EXPECT_FALSE(cpp.match(answer).hasMatch()) << line.toStdString();
     refused += line.contains(QStringLiteral(" as its first argument; it was called with no "
                                             "arguments."))
                    ? 1
@@ -85,6 +101,12 @@ TEST_F(ShortCalls, NoAnswerNamesACppSignature) {
   }
   // The namespaces and objects have well over a hundred methods that take arguments.
   EXPECT_GT(refused, 140) << lines.join('\n').toStdString();
+  // Objects print as the kind the script made, e.g. "new PortNetwork prints as [object
+  // PortNetwork]"; the engine's own print named the C++ class ("ScriptPortNetwork(name = ...").
+  EXPECT_TRUE(lines.contains(QStringLiteral("new PortNetwork prints as [object PortNetwork]")));
+  EXPECT_TRUE(lines.contains(QStringLiteral("Common prints as [object Common]")));
+  // Their signature-qualified names answer the same way.
+  EXPECT_GT(signatures, 140) << lines.join('\n').toStdString();
   // The namespaces hide what QObject would offer: calling destroyed() ended the solver.
   EXPECT_FALSE(lines.join('\n').contains("destroyed"));
 }

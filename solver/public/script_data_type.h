@@ -176,8 +176,14 @@ QScriptValue sendScriptData(QScriptContext* context, QScriptEngine* engine) {
   W* wrapper = qscriptvalue_cast<W*>(context->argument(0));
   // Held for the whole call: the wrapper may be cleared or collected meanwhile.
   const QSharedPointer<R> record = wrapper != nullptr ? wrapper->getData() : QSharedPointer<R>();
+  if (wrapper == nullptr)
+    return throwScriptError(
+        context,
+        tr("Argument 1 is not %1.").arg(ScriptShortCalls::objectWords(&W::staticMetaObject)));
   if (record.isNull())
-    return throwScriptError(context, tr("Condition failed."));
+    return throwScriptError(
+        context, tr("Condition failed. Argument 1 is %1 that holds nothing, as after clear().")
+                     .arg(ScriptShortCalls::objectWords(&W::staticMetaObject)));
   const int data_id = context->argument(1).toInt32();
   return ScriptData::sendThroughChannel(context, engine, data_id,
                                         [&record, data_id](LocalMessageComm& comm) {

@@ -18,13 +18,9 @@ QScriptValue newScriptObjectValue(QScriptEngine* engine, QObject* object,
                                   QScriptEngine::ValueOwnership ownership) {
   if (object == nullptr)
     return engine->nullValue();
-  QScriptValue value = engine->newQObject(
-      object, ownership,
-      QScriptEngine::ExcludeSuperClassContents | QScriptEngine::ExcludeDeleteLater);
-  // clear() is declared by the base class the contents of which are hidden.
-  if (qobject_cast<ScriptObject*>(object) != nullptr)
-    value.setProperty(QStringLiteral("clear"), engine->newFunction(&clearFunction, 0),
-                      QScriptValue::SkipInEnumeration);
-  ScriptShortCalls::guardMethods(engine, value, object);
-  return value;
+  // clear() is declared by the base class the contents of which are hidden;
+  // the class's prototype carries it.
+  return ScriptShortCalls::newCheckedObjectValue(
+      engine, object, ownership,
+      qobject_cast<ScriptObject*>(object) != nullptr ? &clearFunction : nullptr);
 }

@@ -7,15 +7,20 @@
 #include <QHash>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QMetaProperty>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
+#include <QPointer>
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace ScriptShortCalls {
 
@@ -24,12 +29,6 @@ namespace {
 QString tr(const char* text) {
   return QCoreApplication::translate("ScriptShortCalls", text);
 }
-
-const char kMethodProperty[] = "__method";
-const char kRequiredProperty[] = "__requiredArguments";
-
-const QScriptValue::PropertyFlags kHidden =
-    QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
 
 struct ObjectNames {
   QMutex mutex;
@@ -182,45 +181,280 @@ QVector<Guarded> guardedMethods(const QMetaObject* meta) {
   return *found;
 }
 
-// The checked stand-in of a method: refuses a call short of the method's
-// arguments, hands every other call on. The words are found only for a
-// refusal: most calls are complete.
-QScriptValue callCheckedMethod(QScriptContext* context, QScriptEngine* engine) {
-  const QScriptValue callee = context->callee();
-  const int given = context->argumentCount();
-  if (given < callee.property(QLatin1String(kRequiredProperty)).toInt32()) {
-    const QString function = calledScriptFunctionName(context);
-    QString words = tr("a value");
-    if (const QObject* object = context->thisObject().toQObject()) {
-      const QMetaObject* meta = object->metaObject();
-      for (const Guarded& guarded : guardedMethods(meta))
-        if (guarded.name == function)
-          words = argumentWords(meta->method(guarded.longest).parameterTypes().value(given));
-    }
-    return throwScriptError(
-        context,
-        tr("%1 expects %2 as its %3 argument; %4")
-            .arg(function, words, ScriptArguments::ordinalWord(given + 1), calledWith(given)));
+}  // namespace
+
+// The script's name of an object class: the name a data type was registered
+// under, else the class name without our "Script" prefix and "Namespace"
+// suffix ("ScriptFsNamespace" is Fs, the namespace a script knows).
+QString scriptClassName(const QMetaObject* meta) {
+  const QByteArray class_name = meta->className();
+  {
+    ObjectNames& registry = objectNames();
+    QMutexLocker lock(&registry.mutex);
+    const auto found = registry.names.constFind(class_name);
+    if (found != registry.names.constEnd())
+      return *found;
   }
-  QScriptValue method = callee.property(QLatin1String(kMethodProperty));
-  const QScriptValue result = method.call(context->thisObject(), context->argumentsObject());
+  QString name = unqualified(class_name);
+  if (name.startsWith(QLatin1String("Script")) && name.size() > 6)
+    name.remove(0, 6);
+  if (name.endsWith(QLatin1String("Namespace")) && name.size() > 9)
+    name.chop(9);
+  return name;
+}
+
+QString objectWords(const QMetaObject* meta) {
+  return withArticle(tr("%1 object").arg(scriptClassName(meta)));
+}
+
+namespace {
+
+// A QObject that answers with another class's meta-object. The script value
+// of one gives the engine's functions of that class's methods without any
+// object of the class behind them: a checked function hands them the object
+// it is called on, and never calls them with anything else.
+class MethodSource final : public QObject {
+ public:
+  MethodSource(const QMetaObject* meta, QObject* parent) : QObject(parent), meta_(meta) {}
+  const QMetaObject* metaObject() const override { return meta_; }
+
+ private:
+  const QMetaObject* meta_;
+};
+
+struct CheckedClass;
+
+// One checked function: a method name or one of its signatures.
+struct CheckedMethod {
+  const CheckedClass* owner = nullptr;
+  QScriptValue method;  // the engine's function, of the method source
+  int required = 0;
+  int longest = -1;  // the meta index whose argument types name a missing argument
+};
+
+// What the script values of one class share in one engine: the prototype
+// with the checked methods, the properties, toString and clear().
+struct CheckedClass {
+  const QMetaObject* meta = nullptr;
+  QString script_name;
+  QScriptValue prototype;
+  QScriptEngine::QObjectWrapOptions options;
+  // Namespaces are single objects that a script may call methods of as plain
+  // functions (var info = Out.info): such a call goes to the namespace. Not
+  // held: the class's first object must not live as long as the engine.
+  QPointer<QObject> fallback_object;
+  std::vector<std::unique_ptr<CheckedMethod>> methods;
+};
+
+// The checked classes of one engine, deleted with it.
+class EngineClasses final : public QObject {
+ public:
+  explicit EngineClasses(QScriptEngine* engine) : QObject(engine) {}
+  QHash<const QMetaObject*, CheckedClass*> classes;
+  std::vector<std::unique_ptr<CheckedClass>> owned;
+};
+
+EngineClasses* engineClasses(QScriptEngine* engine) {
+  for (QObject* child : engine->children())
+    if (auto* classes = dynamic_cast<EngineClasses*>(child))
+      return classes;
+  return new EngineClasses(engine);
+}
+
+const QScriptEngine::QObjectWrapOptions kWrapOptions =
+    QScriptEngine::ExcludeSuperClassContents | QScriptEngine::ExcludeDeleteLater;
+
+// The engine's own value of the object behind `value` (a value made by
+// newCheckedObjectValue keeps it as its data), when it is an object of the
+// class; else an invalid value.
+QScriptValue wrappedObject(const QScriptValue& value, const QMetaObject* meta) {
+  QScriptValue object = value.data();
+  if (!object.isQObject())
+    object = value;
+  const QObject* qobject = object.toQObject();
+  return qobject != nullptr && meta->cast(qobject) != nullptr ? object : QScriptValue();
+}
+
+// `this` of a call on the class's prototype, or a refusal in words.
+QScriptValue selfOf(QScriptContext* context, const CheckedClass& owner, QScriptValue& error) {
+  QScriptValue self = wrappedObject(context->thisObject(), owner.meta);
+  if (self.isValid())
+    return self;
+  if (owner.fallback_object)
+    return context->engine()->newQObject(owner.fallback_object, QScriptEngine::QtOwnership,
+                                         kWrapOptions);
+  error =
+      throwScriptError(context, tr("%1 is a member of %2 objects; it was used on something else.")
+                                    .arg(calledScriptFunctionName(context), owner.script_name));
+  return QScriptValue();
+}
+
+QScriptValue refuseShortCall(QScriptContext* context, const CheckedMethod& checked, int given) {
+  const QString function = calledScriptFunctionName(context);
+  const QString words =
+      checked.longest < 0
+          ? tr("a value")
+          : argumentWords(
+                checked.owner->meta->method(checked.longest).parameterTypes().value(given));
+  return throwScriptError(
+      context,
+      tr("%1 expects %2 as its %3 argument; %4")
+          .arg(function, words, ScriptArguments::ordinalWord(given + 1), calledWith(given)));
+}
+
+// A checked method: refuses a call short of the method's arguments and a call
+// on anything but an object of the class, hands every other call on. The
+// words are found only for a refusal: most calls are complete.
+QScriptValue callCheckedMethod(QScriptContext* context, QScriptEngine* engine) {
+  const auto* checked =
+      static_cast<const CheckedMethod*>(context->callee().data().toVariant().value<void*>());
+  if (checked == nullptr)
+    return engine->undefinedValue();
+  QScriptValue error;
+  const QScriptValue self = selfOf(context, *checked->owner, error);
+  if (!self.isValid())
+    return error;
+  const int given = context->argumentCount();
+  if (given < checked->required)
+    return refuseShortCall(context, *checked, given);
+  QScriptValue method = checked->method;
+  const QScriptValue result = method.call(self, context->argumentsObject());
   return engine->hasUncaughtException() ? engine->uncaughtException() : result;
+}
+
+// Reads, or with one argument writes, a property of the class (its name is the
+// function's data) on the object.
+QScriptValue accessProperty(QScriptContext* context, QScriptEngine* engine) {
+  const auto* owner =
+      static_cast<const CheckedClass*>(context->callee().data().toVariant().value<void*>());
+  if (owner == nullptr)
+    return engine->undefinedValue();
+  QScriptValue error;
+  QScriptValue self = selfOf(context, *owner, error);
+  if (!self.isValid())
+    return error;
+  const QString name = calledScriptFunctionName(context);
+  if (context->argumentCount() == 1) {
+    self.setProperty(name, context->argument(0));
+    return engine->undefinedValue();
+  }
+  return self.property(name);
+}
+
+QScriptValue printScriptObject(QScriptContext* context, QScriptEngine*) {
+  return QScriptValue(QStringLiteral("[object %1]").arg(context->callee().data().toString()));
+}
+
+QScriptValue pointerData(QScriptEngine* engine, const void* pointer) {
+  return engine->newVariant(QVariant::fromValue(const_cast<void*>(pointer)));
+}
+
+CheckedClass* buildClass(QScriptEngine* engine, EngineClasses& classes, const QMetaObject* meta,
+                         QScriptEngine::FunctionSignature clear_function) {
+  auto built = std::make_unique<CheckedClass>();
+  CheckedClass& checked_class = *built;
+  checked_class.meta = meta;
+  checked_class.script_name = scriptClassName(meta);
+
+  QScriptValue& prototype = checked_class.prototype;
+  prototype = engine->newObject();
+  const QScriptValue::PropertyFlags hidden = QScriptValue::SkipInEnumeration;
+  QScriptValue print = engine->newFunction(&printScriptObject, 0);
+  print.setData(QScriptValue(checked_class.script_name));
+  prototype.setProperty(QStringLiteral("toString"), print, hidden);
+  if (clear_function != nullptr)
+    prototype.setProperty(QStringLiteral("clear"), engine->newFunction(clear_function, 0), hidden);
+
+  // The methods come from a value of their own, not from an object of the
+  // class: the functions outlive any one object.
+  auto* source = new MethodSource(meta, &classes);
+  const QScriptValue source_value =
+      engine->newQObject(source, QScriptEngine::QtOwnership, kWrapOptions);
+
+  // A signature of a method without overloads is served by the method's own
+  // function: the engine names a function by the property it was read from,
+  // and errors of the method should carry its name, not its signature.
+  QHash<QByteArray, int> overloads;
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+    ++overloads[meta->method(i).name()];
+  const auto add = [&](const QString& property, const QString& function_name, int required,
+                       int longest, QScriptValue::PropertyFlags flags) {
+    if (prototype.property(property).isValid())
+      return;
+    const QScriptValue method = source_value.property(
+        overloads.value(function_name.toLatin1()) == 1 ? function_name : property);
+    if (!method.isFunction())
+      return;
+    auto checked = std::make_unique<CheckedMethod>();
+    checked->owner = &checked_class;
+    checked->method = method;
+    checked->required = required;
+    checked->longest = longest;
+    QScriptValue function = newScriptFunction(engine, function_name, &callCheckedMethod);
+    function.setData(pointerData(engine, checked.get()));
+    prototype.setProperty(property, function, flags);
+    checked_class.methods.push_back(std::move(checked));
+  };
+  // The methods by name, the fewest arguments any overload takes required.
+  const QVector<Guarded> guarded = guardedMethods(meta);
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.access() == QMetaMethod::Private)
+      continue;
+    const QString name = QString::fromLatin1(method.name());
+    const auto found = std::find_if(guarded.begin(), guarded.end(),
+                                    [&name](const Guarded& g) { return g.name == name; });
+    if (found != guarded.end())
+      add(name, name, found->fewest, found->longest, QScriptValue::PropertyFlags());
+    else
+      add(name, name, 0, -1, QScriptValue::PropertyFlags());
+  }
+  // And by signature ("calculateAll(ScriptPortNetwork*,...)"), which the
+  // engine also answers to: each is checked as the one method it names.
+  for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+    const QMetaMethod method = meta->method(i);
+    if (method.access() == QMetaMethod::Private)
+      continue;
+    add(QString::fromLatin1(method.methodSignature()), QString::fromLatin1(method.name()),
+        method.parameterCount(), i, hidden);
+  }
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+    const QMetaProperty property = meta->property(i);
+    if (!property.isScriptable())
+      continue;
+    const QString name = QString::fromLatin1(property.name());
+    QScriptValue access = newScriptFunction(engine, name, &accessProperty);
+    access.setData(pointerData(engine, &checked_class));
+    QScriptValue::PropertyFlags flags = QScriptValue::PropertyGetter;
+    if (property.isWritable())
+      flags |= QScriptValue::PropertySetter;
+    prototype.setProperty(name, access, flags);
+  }
+  classes.classes.insert(meta, built.get());
+  classes.owned.push_back(std::move(built));
+  return &checked_class;
 }
 
 }  // namespace
 
-void guardMethods(QScriptEngine* engine, QScriptValue& value, const QObject* object) {
-  if (engine == nullptr || object == nullptr)
-    return;
-  for (const Guarded& guarded : guardedMethods(object->metaObject())) {
-    const QScriptValue method = value.property(guarded.name);
-    if (!method.isFunction())
-      continue;
-    QScriptValue checked = newScriptFunction(engine, guarded.name, &callCheckedMethod);
-    checked.setProperty(QLatin1String(kMethodProperty), method, kHidden);
-    checked.setProperty(QLatin1String(kRequiredProperty), guarded.fewest, kHidden);
-    value.setProperty(guarded.name, checked);
-  }
+QScriptValue newCheckedObjectValue(QScriptEngine* engine, QObject* object,
+                                   QScriptEngine::ValueOwnership ownership,
+                                   QScriptEngine::FunctionSignature clear_function) {
+  EngineClasses* classes = engineClasses(engine);
+  const QMetaObject* meta = object->metaObject();
+  CheckedClass* checked_class = classes->classes.value(meta);
+  if (checked_class == nullptr)
+    checked_class = buildClass(engine, *classes, meta, clear_function);
+  // The object is the engine's own value of it, which owns it as asked; what
+  // the script holds is a value of the object with the class's prototype, so
+  // that nothing needs to be made per object.
+  const QScriptValue wrapped = engine->newQObject(object, ownership, kWrapOptions);
+  QScriptValue value = engine->newVariant(QVariant::fromValue(object));
+  value.setData(wrapped);
+  value.setPrototype(checked_class->prototype);
+  if (clear_function == nullptr && !checked_class->fallback_object)
+    checked_class->fallback_object = object;
+  return value;
 }
 
 }  // namespace ScriptShortCalls

@@ -5,32 +5,53 @@
 // call has at least as many arguments as the method declares; otherwise it
 // answers with the C++ signature ("too few arguments in call to getTdr();
 // candidates are getTdr(int)"), which names our code, not what the script must
-// pass. Each such method of a script object is therefore shadowed by a checked
+// pass. Each method of a script object is therefore reached through a checked
 // function that names the first missing argument in the script's terms:
 //   "getTdr: getTdr expects a whole number as its first argument; it was
 //    called with no arguments."
-// and hands every other call on to the method unchanged. A method that takes
-// no arguments, or that some overload (a default argument) lets be called
-// with none, is left as it is.
+// and hands every other call on to the method unchanged.
+//
+// The checked functions are made once per class and engine and sit on the
+// class's prototype. The engine's own wrapper of a QObject answers to every
+// method name itself, before any prototype, so what a script holds is a value
+// of the object (toQObject gives it) whose data is that wrapper, and whose
+// prototype carries the methods, the properties, toString and clear().
 
 #include <QByteArray>
+#include <QObject>
+#include <QScriptEngine>
 #include <QScriptValue>
 #include <QString>
 
-class QObject;
-class QScriptEngine;
-
 namespace ScriptShortCalls {
 
-// Shadows the methods of `object`'s own class (not of its base classes) on
-// `value`, the script value that wraps it.
-void guardMethods(QScriptEngine* engine, QScriptValue& value, const QObject* object);
+// The script value of `object`, owned as `ownership` says. Its methods are
+// checked (signatures included: "calculateAll(ScriptPortNetwork*,...)", the
+// names the engine answers to), its class's own properties read and written,
+// toString prints "[object PortNetwork]" (the script's name of the class), and
+// `clear_function`, when given, is its clear(). All of that lives on one
+// prototype per class and engine: scripts make networks by the thousand, and
+// a value costs what the engine's own wrapper of the object costs. A member
+// used on anything but an object of the class is refused; with no
+// `clear_function` (a namespace, one object per engine) it serves that object.
+QScriptValue newCheckedObjectValue(QScriptEngine* engine, QObject* object,
+                                   QScriptEngine::ValueOwnership ownership,
+                                   QScriptEngine::FunctionSignature clear_function);
 
 // The script's name of a script object class, e.g. "EulFextSettings" for
 // ScriptEulFextSettings: the name a script constructs it by. Kept for the
 // words of a missing argument of that type; registerScriptDataType names
 // every data type.
 void nameObjectClass(const char* class_name, const QString& script_name);
+
+// The script's name of a class: the name its data type was registered under,
+// else the class name without "Script" and "Namespace" ("Fs" for
+// ScriptFsNamespace).
+QString scriptClassName(const QMetaObject* meta);
+
+// "a PortNetwork object", "an EulFextSettings object": the words for an object
+// of the class.
+QString objectWords(const QMetaObject* meta);
 
 // The words for an argument of C++ type `type_name` (as the meta-object spells
 // it: "double", "ScriptPortNetwork*", "QList<int>"): "a number", "a network",

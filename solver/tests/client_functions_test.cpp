@@ -289,12 +289,18 @@ TEST_F(ClientFunctions, RecordTypesMakeReadAndSendObjects) {
       {"getDataCausalityInfo(3)", "error: Error receiving a message with data ID 3."},
       {"sendDataCausalityInfo(a)",
        "error: Invalid number of arguments, exactly 2 arguments required."},
-      {"sendDataCausalityInfo(42, 1)", "error: Condition failed."},
-      {"sendDataCausalityInfo(null, 1)", "error: Condition failed."},
-      {"sendDataCausalityInfo(new PortNetwork(), 1)", "error: Condition failed."},
-      {"a.clear(); sendDataCausalityInfo(a, 1)", "error: Condition failed."},
+      {"sendDataCausalityInfo(42, 1)", "error: Argument 1 is not a CausalityInfo object."},
+      {"sendDataCausalityInfo(null, 1)", "error: Argument 1 is not a CausalityInfo object."},
+      {"sendDataCausalityInfo(new PortNetwork(), 1)",
+       "error: Argument 1 is not a CausalityInfo object."},
+      {"sendDataPortNetwork('x', 'x')", "error: Argument 1 is not a PortNetwork object."},
+      {"a.clear(); sendDataCausalityInfo(a, 1)",
+       "error: Condition failed. Argument 1 is a CausalityInfo object that holds nothing, as after "
+       "clear()."},
       // A null network arrives as an object without network.
-      {"var n = getDataPortNetwork(4); sendDataPortNetwork(n, 1)", "error: Condition failed."},
+      {"var n = getDataPortNetwork(4); sendDataPortNetwork(n, 1)",
+       "error: Condition failed. Argument 1 is a PortNetwork object that holds nothing, as after "
+       "clear()."},
       {"sendDataCausalityInfo(b, 1)", "error: Error sending message with data ID 1."},
   };
   for (const auto& c : cases) {

@@ -160,7 +160,7 @@ TEST_F(Workbench, JobReadsItsInputsAndSendsResultsThenTheSolverEndsWithTheSocket
   EXPECT_EQ(lines.mid(lines.size() - 4),
             QStringList({"chunk 7 5",
                          "chunk 8 'No such data ID: 19|Error receiving a message with data ID 2.|"
-                         "Condition failed.|Argument 1 is not a number.|"
+                         "Argument 1 is not a PassivityInfo object.|Argument 1 is not a number.|"
                          "sendDataBoxedInt64: Argument 1 is not a BoxedInt64 value.|"
                          "Invalid number of arguments, exactly 1 arguments required.|"
                          "true|true'",

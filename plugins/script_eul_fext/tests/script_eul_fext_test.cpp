@@ -264,8 +264,10 @@ TEST_F(ScriptEulFextTest, ChecksAndTheirScriptErrors) {
       {"getDataEulFextSettings(99)", "No such data ID: 99"},
       {"getDataEulFextResult(99)", "No such data ID: 99"},
       {"getDataEulFextResult(1, 2)", "Invalid number of arguments, exactly 1 arguments required."},
-      {"sendDataEulFextSettings(r, 2)", "Condition failed."},
-      {"sendDataEulFextResult(er, 2)", "Condition failed."},
+      {"sendDataEulFextSettings(r, 2)", "Argument 1 is not an EulFextSettings object."},
+      {"sendDataEulFextResult(er, 2)",
+       "Condition failed. Argument 1 is an EulFextResult object that holds nothing, as after "
+       "clear()."},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.script).simplified(), c.error) << c.script;
   // Nothing reached the folder.

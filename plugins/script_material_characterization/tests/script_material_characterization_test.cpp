@@ -63,7 +63,7 @@ TEST_F(ScriptMaterialCharacterizationTest, PluginIdentityAndGlobals) {
   EXPECT_EQ(
       errorOf("sendDataMaterialCharacterizationSettings(new MaterialCharacterizationResult(), "
               "2)"),
-      "Condition failed.");
+      "Argument 1 is not a MaterialCharacterizationSettings object.");
 }
 
 TEST_F(ScriptMaterialCharacterizationTest, SettingsInTheUnitsOfTheirNames) {

@@ -17,6 +17,7 @@
 
 #include <QDataStream>
 #include <QHash>
+#include <QRegularExpression>
 #include <QScriptEngine>
 
 #include <functional>
@@ -86,9 +87,11 @@ TEST_F(ScriptPcrTest, DataTypesTable) {
        "Invalid number of arguments, exactly 2 arguments required."},
       {"getDataPcrSettings(7)", "No such data ID: 7"},
       {"getDataPcrCheckInfo(3)", "Error receiving a message with data ID 3."},
-      {"var c = new PcrCheckInfo(); c.clear(); sendDataPcrCheckInfo(c, 4)", "Condition failed."},
-      {"sendDataPcrCheckInfo(5, 4)", "Condition failed."},
-      {"sendDataPcrSettings(new PcrCausalityInfo(), 4)", "Condition failed."},
+      {"var c = new PcrCheckInfo(); c.clear(); sendDataPcrCheckInfo(c, 4)",
+       "Condition failed. Argument 1 is a PcrCheckInfo object that holds nothing, as after "
+       "clear()."},
+      {"sendDataPcrCheckInfo(5, 4)", "Argument 1 is not a PcrCheckInfo object."},
+      {"sendDataPcrSettings(new PcrCausalityInfo(), 4)", "Argument 1 is not a PcrSettings object."},
   };
   for (const Case& c : cases) EXPECT_EQ(errorOf(c.script).toStdString(), c.error) << c.script;
 
@@ -177,6 +180,63 @@ TEST_F(ScriptPcrTest, RefusalsEndInTheScriptErrorAndKeepTheResult) {
     EXPECT_FALSE(error.contains("Condition ")) << error.toStdString();
   }
   EXPECT_EQ(checkOf("out"), kept);
+}
+
+// What a script reads of a failed call or of an object it prints is in its own terms: never an
+// assertion, the engine's list of C++ candidates or a C++ class name.
+TEST_F(ScriptPcrTest, AnswersAndPrintsInTheScriptsTerms) {
+  eval("var t = pn.clone(); t.convertToTimeParameters();");
+  const QString time_domain = QStringLiteral(
+      "The network holds time-domain values already; convert it back to frequency parameters "
+      "first.");
+  struct Case {
+    const char* script;
+    QString answer;
+  };
+  const Case cases[] = {
+      {"t.convertToTimeParameters()",
+       "convertToTimeParameters: Error calculating Time-Parameters for \"coupled_pair.s4p\".: " +
+           time_domain},
+      {"Common.calculateTimeParameters([t])",
+       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
+       "Time-Parameters for \"coupled_pair.s4p\".: " +
+           time_domain},
+      {"sendDataPortNetwork('x', 'x')", "Argument 1 is not a PortNetwork object."},
+      {"sendDataPcrSettings(pn, 1)", "Argument 1 is not a PcrSettings object."},
+      {"sendDataPcrCheckInfo(null, 1)", "Argument 1 is not a PcrCheckInfo object."},
+      // The names the engine lists for an object are checked like the plain ones.
+      {"Pcr['calculateAll(ScriptPortNetwork*,ScriptPcrSettings*,ScriptPcrCheckInfo*)'](pn)",
+       "calculateAll: calculateAll expects a PcrSettings object as its second argument; it was "
+       "called with 1 argument."},
+      {"pn['getMatrixComponentReData(int,int)'](0)",
+       "getMatrixComponentReData: getMatrixComponentReData expects a whole number as its second "
+       "argument; it was called with 1 argument."},
+      // A method taken from one object and called on another kind of value.
+      {"pn.getMatrixComponentReData.call(new PcrSettings(), 0, 0)",
+       "getMatrixComponentReData: getMatrixComponentReData is a member of PortNetwork objects; "
+       "it was used on something else."},
+      // A namespace's method called as a plain function still belongs to the namespace.
+      {"var calc = Pcr.calculateAll; calc(pn)",
+       "calculateAll: calculateAll expects a PcrSettings object as its second argument; it was "
+       "called with 1 argument."},
+      {"Fs.readFileContents(pn)",
+       "readFileContents: Cannot open file \"[object PortNetwork]\": No such file or directory"},
+  };
+  const QRegularExpression internal(QStringLiteral("Condition|candidates|Script[A-Z]|::"));
+  for (const Case& c : cases) {
+    const QString answer = errorOf(c.script);
+    EXPECT_EQ(answer.toStdString(), c.answer.toStdString()) << c.script;
+    EXPECT_FALSE(internal.match(answer).hasMatch()) << c.script;
+  }
+  // Each object prints as the kind the script made, whatever its class is called in C++.
+  EXPECT_EQ(eval("'' + new PcrSettings()").toString(), "[object PcrSettings]");
+  EXPECT_EQ(eval("String(pn)").toString(), "[object PortNetwork]");
+  EXPECT_EQ(eval("String(Pcr) + ' ' + Fs").toString(), "[object Pcr] [object Fs]");
+  // The prototype's members are not the object's own names.
+  EXPECT_EQ(eval("var seen = []; for (var k in new PcrSettings()) if (k == 'toString' || "
+                 "k == 'clear') seen.push(k); seen.length")
+                .toInt32(),
+            0);
 }
 
 }  // namespace
