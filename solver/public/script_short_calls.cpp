@@ -302,16 +302,20 @@ QScriptValue refuseShortCall(QScriptContext* context, const CheckedMethod& check
           .arg(function, words, ScriptArguments::ordinalWord(given + 1), calledWith(given)));
 }
 
+// What pointerData made the callee's data: its method or its class.
+template <class T>
+const T* calleeData(QScriptContext* context) {
+  return static_cast<const T*>(context->callee().data().toVariant().value<void*>());
+}
+
 // A checked method: refuses a call short of the method's arguments and a call
 // on anything but an object of the class, hands every other call on. The
 // words are found only for a refusal: most calls are complete.
 QScriptValue callCheckedMethod(QScriptContext* context, QScriptEngine* engine) {
-  const auto* checked =
-      static_cast<const CheckedMethod*>(context->callee().data().toVariant().value<void*>());
-  if (checked == nullptr)
-    return engine->undefinedValue();
+  const auto* checked = calleeData<CheckedMethod>(context);
   QScriptValue error;
-  const QScriptValue self = selfOf(context, *checked->owner, error);
+  const QScriptValue self =
+      checked != nullptr ? selfOf(context, *checked->owner, error) : QScriptValue();
   if (!self.isValid())
     return error;
   const int given = context->argumentCount();
@@ -322,15 +326,12 @@ QScriptValue callCheckedMethod(QScriptContext* context, QScriptEngine* engine) {
   return engine->hasUncaughtException() ? engine->uncaughtException() : result;
 }
 
-// Reads, or with one argument writes, a property of the class (its name is the
-// function's data) on the object.
+// Reads, or with one argument writes, the property of the class that the
+// function is named after, on the object.
 QScriptValue accessProperty(QScriptContext* context, QScriptEngine* engine) {
-  const auto* owner =
-      static_cast<const CheckedClass*>(context->callee().data().toVariant().value<void*>());
-  if (owner == nullptr)
-    return engine->undefinedValue();
+  const auto* owner = calleeData<CheckedClass>(context);
   QScriptValue error;
-  QScriptValue self = selfOf(context, *owner, error);
+  QScriptValue self = owner != nullptr ? selfOf(context, *owner, error) : QScriptValue();
   if (!self.isValid())
     return error;
   const QString name = calledScriptFunctionName(context);
