@@ -657,6 +657,11 @@ void ScriptPortNetwork::interpolateMatrix(double start_hz, double stop_hz, int n
       },
       [&] {
         PELZO_HARD_ASSERT(data_);
+        // Time samples have no frequency grid to resample: the script's to fix.
+        if (data_->getMatrix().getParameterType() == ParameterTime)
+          PELZO_THROW_RUNTIME_ERROR(
+              tr("The network holds time-domain values; interpolation needs frequency "
+                 "parameters."));
         if (scale != QLatin1String("linear") && scale != QLatin1String("lin") &&
             scale != QLatin1String("log"))
           PELZO_THROW_RUNTIME_ERROR(tr("Invalid scale given."));
