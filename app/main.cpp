@@ -28,14 +28,15 @@ std::atomic<bool> g_main_started{false};
 }  // namespace
 
 // The OpenMP build of the linear-algebra library sizes its start-up buffers
-// (128 MiB of address space each) by OMP_NUM_THREADS, or else by the CPU
-// count, while the libraries load, before main: under an address-space limit
-// on a machine with many CPUs it never got past loading, and the need grew
-// with the CPU count. The program's getenv comes first for every library, so
-// while they load an unset OMP_NUM_THREADS reads as 1; the entry then sets the
-// count that fits the address space. A value the OpenMP run time rejects
-// ("", "abc", "0": a batch script's OMP_NUM_THREADS=$N with N unset) would
-// make it take the CPU count, so it reads as unset. Otherwise it is the C
+// (128 MiB of address space each) by the OpenMP thread count, that of
+// OMP_NUM_THREADS or else the CPU count, while the libraries load, before
+// main, and retries a reservation that fails for ever: under an address-space
+// limit a count that does not fit never got past loading. The program's getenv
+// comes first for every library, so while they load OMP_NUM_THREADS reads as
+// 1 unless it names a count and no limit bounds the process; the entry then
+// sets the user's count, or the CPU count, bounded by what the limit leaves. A
+// value the OpenMP run time rejects ("", "abc", "0": a batch script's
+// OMP_NUM_THREADS=$N with N unset) names no count. Otherwise it is the C
 // library's lookup.
 extern "C" char* getenv(const char* name) {
   if (environ == nullptr)
@@ -54,7 +55,7 @@ extern "C" char* getenv(const char* name) {
   static char kOneThread[] = "1";
   if (!g_main_started.load(std::memory_order_relaxed) &&
       std::strcmp(name, "OMP_NUM_THREADS") == 0 &&
-      !ParallelThreads::isUsableThreadCountSetting(value))
+      !ParallelThreads::librariesLoadWithThreadCountSetting(value))
     return kOneThread;
   return value;
 }

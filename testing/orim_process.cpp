@@ -77,9 +77,10 @@ QProcessEnvironment OrimProcessTest::environment(const QProcessEnvironment& extr
   return environment;
 }
 
-std::unique_ptr<QProcess> OrimProcessTest::start(const QStringList& arguments) {
+std::unique_ptr<QProcess> OrimProcessTest::start(const QStringList& arguments,
+                                                 const QProcessEnvironment& extra) {
   auto process = std::make_unique<LimitedProcess>(file_size_limit_, address_space_limit_);
-  process->setProcessEnvironment(environment({}, true));
+  process->setProcessEnvironment(environment(extra, true));
   process->setWorkingDirectory(folder_.path());
   process->start(QStringLiteral(ORIM_BINARY), arguments);
   EXPECT_TRUE(process->waitForStarted(30000));

@@ -36,7 +36,8 @@ class OrimProcessTest : public ::testing::Test {
   int run(const QStringList& arguments, const QProcessEnvironment& extra = {},
           bool headless = true);
   // Starts a headless orim with the arguments and returns at once (under the limits below).
-  std::unique_ptr<QProcess> start(const QStringList& arguments);
+  std::unique_ptr<QProcess> start(const QStringList& arguments,
+                                  const QProcessEnvironment& extra = {});
   // The environment every run gets, with `extra` added.
   QProcessEnvironment environment(const QProcessEnvironment& extra, bool headless) const;
 

@@ -158,9 +158,15 @@ TEST_F(OrimRun, AnAnalysisUnderAnAddressSpaceLimitGivesItsResult) {
   // A few threads under the limit, beside the rest of a parallel test run: give it time.
   run_timeout_ms_ = 180000;
   address_space_limit_ = 4000000000;
-  EXPECT_EQ(run({"--solver", "-g", "deltal_2l.js"}), 0);
-  EXPECT_TRUE(read("stderr_solver.txt").contains("\"L1-L2\",10,5,5"))
-      << read("stderr_solver.txt").toStdString();
+  // The same with a count of the user's, as many as this machine's CPUs or more.
+  QProcessEnvironment user_count;
+  user_count.insert("OMP_NUM_THREADS", "15");
+  for (const QProcessEnvironment& extra : {QProcessEnvironment(), user_count}) {
+    SCOPED_TRACE(extra.isEmpty() ? "OMP_NUM_THREADS as inherited" : "OMP_NUM_THREADS=15");
+    EXPECT_EQ(run({"--solver", "-g", "deltal_2l.js"}, extra), 0);
+    EXPECT_TRUE(read("stderr_solver.txt").contains("\"L1-L2\",10,5,5"))
+        << read("stderr_solver.txt").toStdString();
+  }
 
   address_space_limit_ = 2000000000;
   EXPECT_EQ(run({"--solver", "-g", "deltal_2l.js"}), 1);
@@ -173,6 +179,59 @@ TEST_F(OrimRun, AnAnalysisUnderAnAddressSpaceLimitGivesItsResult) {
   write("zero.js", "0;\n");
   address_space_limit_ = need.captured(1).toLongLong() << 20;
   EXPECT_EQ(run({"--solver", "-g", "zero.js"}), 0) << read("stderr_solver.txt").toStdString();
+}
+
+// A thread count of the user's under an address-space limit (OMP_NUM_THREADS=$(nproc) beside
+// ulimit -v in a batch job, or any larger count): the solver gets past loading its libraries at
+// once and runs on the threads that fit, or, where the limit leaves no room for a script run,
+// says what a run needs.
+TEST_F(OrimRun, AUserThreadCountUnderAnAddressSpaceLimitRunsOrSaysWhatARunNeeds) {
+  write("zero.js", "0;\n");
+  constexpr qint64 kGiB = qint64(1) << 30;
+  const struct {
+    const char* threads;
+    qint64 limit;
+    int status;
+  } cases[] = {
+      {"6", kGiB, 1},          {"8", kGiB, 1},
+      {"15", kGiB, 1},         {"99999", kGiB, 1},
+      {"4", 2 * kGiB, 1},      {"15", 2 * kGiB, 1},
+      {"99999", 2 * kGiB, 1},  {"2147483648", 2 * kGiB, 1},
+      {"15", 4000000000, 0},   {"99999", 4000000000, 0},
+      {"15,2", 4000000000, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + c.threads + ", limit " +
+                 std::to_string(c.limit));
+    QFile::remove(path("stderr_solver.txt"));
+    address_space_limit_ = c.limit;
+    QProcessEnvironment extra;
+    extra.insert("OMP_NUM_THREADS", c.threads);
+    EXPECT_EQ(run({"--solver", "-g", "zero.js"}, extra), c.status)
+        << read("stderr_solver.txt").toStdString();
+    if (c.status != 0) {
+      EXPECT_TRUE(read("stderr_solver.txt")
+                      .contains("[ERROR]: Solver process ran out of memory. Every script run "
+                                "needs"))
+          << read("stderr_solver.txt").toStdString();
+    }
+  }
+}
+
+// The workbench with a thread count of the user's under a 2 GiB limit starts, and so does the
+// solver it starts under the limit and the count it hands down: the solver connects back.
+TEST_F(OrimRun, AWorkbenchWithAUserThreadCountUnderAnAddressSpaceLimitStartsItsSolver) {
+  address_space_limit_ = qint64(2) << 30;
+  QProcessEnvironment extra;
+  extra.insert("OMP_NUM_THREADS", "15");
+  const std::unique_ptr<QProcess> workbench = start({}, extra);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return read("stderr_solver.txt").contains("Local client connected to server."); },
+      60000))
+      << read("stderr_solver.txt").toStdString();
+  EXPECT_EQ(workbench->state(), QProcess::Running) << workbench->exitCode();
+  workbench->terminate();
+  EXPECT_TRUE(workbench->waitForFinished(10000));
 }
 
 // An OMP_NUM_THREADS that the OpenMP run time rejects (a batch script's OMP_NUM_THREADS=$N with

@@ -53,27 +53,38 @@ int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
   return int(std::clamp<std::uint64_t>(fitting, 1, std::uint64_t(wanted)));
 }
 
-bool isUsableThreadCountSetting(const char* value) {
+int threadCountSetting(const char* value) {
   if (value == nullptr)
-    return false;
+    return 0;
+  unsigned long first = 0;
   const char* p = value;
   for (;;) {
     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
     if (!std::isdigit(static_cast<unsigned char>(*p)) && *p != '+')
-      return false;
+      return 0;
     char* end = nullptr;
     errno = 0;
     const unsigned long count = std::strtoul(p, &end, 10);
     if (end == p || errno != 0 || count == 0 || count > ULONG_MAX / 2)
-      return false;
+      return 0;
+    if (first == 0)
+      first = count;
     p = end;
     while (std::isspace(static_cast<unsigned char>(*p))) ++p;
     if (*p == '\0')
-      return true;
+      return int(std::min<unsigned long>(first, INT_MAX));
     if (*p != ',')
-      return false;
+      return 0;
     ++p;
   }
+}
+
+bool isUsableThreadCountSetting(const char* value) {
+  return threadCountSetting(value) > 0;
+}
+
+bool librariesLoadWithThreadCountSetting(const char* value) {
+  return isUsableThreadCountSetting(value) && processAddressSpaceLimit() == 0;
 }
 
 int threadsFittingAddressSpace(std::uint64_t reserved_later) {
@@ -82,15 +93,21 @@ int threadsFittingAddressSpace(std::uint64_t reserved_later) {
 }
 
 void limitParallelThreads(std::uint64_t reserved_later) {
-  // A count the user chose is kept: the libraries made their buffers for it
-  // while they loaded. A value the OpenMP run time rejects chose nothing.
-  if (isUsableThreadCountSetting(std::getenv("OMP_NUM_THREADS"))) {
+  // Without a limit the libraries loaded with the user's count as it stands, nested levels
+  // and all.
+  const char* setting = std::getenv("OMP_NUM_THREADS");
+  if (librariesLoadWithThreadCountSetting(setting)) {
     g_thread_count.store(std::max(omp_get_max_threads(), 1));
     return;
   }
-  const int threads = threadsFittingAddressSpace(reserved_later);
-  omp_set_num_threads(threads);
+  // They loaded with one thread. More threads of OpenBLAS take their buffers when the count is
+  // set here (and at its first call with a larger OpenMP count), so the count must fit by then.
+  const int asked = threadCountSetting(setting);
+  const int threads =
+      threadsFittingAddressSpace(processAddressSpaceLimit(), processAddressSpaceInUse(),
+                                 reserved_later, asked > 0 ? asked : omp_get_num_procs());
   openblas_set_num_threads(threads);
+  omp_set_num_threads(threads);
   g_thread_count.store(threads);
 }
 

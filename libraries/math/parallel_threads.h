@@ -45,10 +45,23 @@ int threadsFittingAddressSpace(std::uint64_t reserved_later);
 // and takes its default, the CPU count, so such a value counts as unset.
 bool isUsableThreadCountSetting(const char* value);
 
-// Sets the process's thread count (OpenMP's and OpenBLAS's) to the rule's,
-// or to the user's OMP_NUM_THREADS when it is usable, and keeps it as
-// parallelThreadCount(). Called once at start-up, before any parallel work;
-// `reserved_later` is address space the process will reserve beside it.
+// The count a usable OMP_NUM_THREADS names for the outermost parallel work
+// (its first one, at most INT_MAX); 0 when it names none.
+int threadCountSetting(const char* value);
+
+// Whether the libraries may load with OMP_NUM_THREADS as it stands: it names
+// a count and the process has no address-space limit. The OpenMP build of
+// OpenBLAS makes a 128 MiB buffer for every thread of the OpenMP count while
+// it loads, before main, and retries a reservation that fails for ever, so
+// under a limit the libraries load with one thread and
+// limitParallelThreads sets the count that fits.
+bool librariesLoadWithThreadCountSetting(const char* value);
+
+// Sets the process's thread count (OpenMP's and OpenBLAS's) and keeps it as
+// parallelThreadCount(): the user's OMP_NUM_THREADS, or the CPU count when it
+// names none, bounded under an address-space limit by the rule above. Called
+// once at start-up, before any parallel work; `reserved_later` is address
+// space the process will reserve beside it.
 void limitParallelThreads(std::uint64_t reserved_later);
 
 // The bound set by limitParallelThreads (the CPU count before it ran).

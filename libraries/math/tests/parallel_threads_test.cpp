@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -55,13 +56,23 @@ TEST(ParallelThreads, ALargerShareGivesFewerThreads) {
 
 }  // namespace
 
-// What the OpenMP run time takes from OMP_NUM_THREADS as the user's count; the rest it rejects
-// for its default, so they choose nothing.
+// What the OpenMP run time takes from OMP_NUM_THREADS as the user's count, and the count it
+// names for the outermost work; the rest it rejects for its default, so they choose nothing.
 TEST(ParallelThreads, OnlyACountTheRunTimeTakesIsTheUsersChoice) {
-  for (const char* usable : {"1", "4", " 8 ", "+3", "4,2", "4 , 2"})
-    EXPECT_TRUE(ParallelThreads::isUsableThreadCountSetting(usable)) << '"' << usable << '"';
+  const struct {
+    const char* value;
+    int count;
+  } usable[] = {{"1", 1},   {"4", 4},     {" 8 ", 8},       {"+3", 3},
+                {"4,2", 4}, {"4 , 2", 4}, {"99999", 99999}, {"2147483648", INT_MAX}};
+  for (const auto& c : usable) {
+    EXPECT_TRUE(ParallelThreads::isUsableThreadCountSetting(c.value)) << '"' << c.value << '"';
+    EXPECT_EQ(ParallelThreads::threadCountSetting(c.value), c.count) << '"' << c.value << '"';
+  }
   for (const char* rejected :
-       {"", " ", "abc", "0", "-1", "4x", "4,", ",4", "4,0", "1e3", "99999999999999999999999"})
+       {"", " ", "abc", "0", "-1", "4x", "4,", ",4", "4,0", "1e3", "99999999999999999999999"}) {
     EXPECT_FALSE(ParallelThreads::isUsableThreadCountSetting(rejected)) << '"' << rejected << '"';
+    EXPECT_EQ(ParallelThreads::threadCountSetting(rejected), 0) << '"' << rejected << '"';
+  }
   EXPECT_FALSE(ParallelThreads::isUsableThreadCountSetting(nullptr));
+  EXPECT_EQ(ParallelThreads::threadCountSetting(nullptr), 0);
 }
