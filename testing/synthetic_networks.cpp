@@ -285,6 +285,17 @@ PelzoParameterMatrix makeRlgcLine(const RlgcLineSpec& line, const std::vector<do
   });
 }
 
+PelzoParameterMatrix withLaunches(const PelzoParameterMatrix& line,
+                                  const std::vector<double>& freqs_hz, double z0, double delay_s) {
+  RlgcLineSpec launch;
+  launch.z0 = z0;
+  launch.df = 0.0;
+  launch.skin_k = 0.0;
+  launch.length_m = delay_s * kMaterialSpeedOfLight / std::sqrt(launch.dk);
+  const PelzoParameterMatrix end = makeRlgcLine(launch, freqs_hz);
+  return cascade(cascade(end, line), reversed(end));
+}
+
 PelzoParameterMatrix modalPair(const PelzoParameterMatrix& odd, const PelzoParameterMatrix& even,
                                bool odd_even) {
   // Per single-ended port (0-based): its trace (0 a, 1 b) and its end (0 near, 1 far).

@@ -135,6 +135,12 @@ double rlgcCapacitance(const RlgcLineSpec& line);
 PelzoParameterMatrix makeRlgcLine(const RlgcLineSpec& line, const std::vector<double>& freqs_hz,
                                   double reference = 50.0);
 
+// `line` (a 2-port on `freqs_hz`) behind a lossless launch of `delay_s` seconds and `z0` ohms
+// at each end, as a board's connector and via put one there (45 to 48 ohm over 20 ps give
+// |S11| of -18 to -26 dB).
+PelzoParameterMatrix withLaunches(const PelzoParameterMatrix& line,
+                                  const std::vector<double>& freqs_hz, double z0, double delay_s);
+
 // The points of `m` from `start_hz` on, as a sweep that starts there.
 PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz);
 

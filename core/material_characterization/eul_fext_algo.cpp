@@ -12,6 +12,8 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -264,7 +266,8 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
                       kFunction);
   const PelzoParameterMatrix thru = preparedThru(thru_matrix, settings);
 
-  calculateDkDfCommon(thru, settings, result);
+  bool df_from_search_start = false;
+  calculateDkDfCommon(thru, settings, result, &df_from_search_start);
   const double df_thru = result.dfAt1GHz_;
   if (df_thru < 0.0)
     failIn(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, kSource,
@@ -314,7 +317,17 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   emitMessageOutput(MessageLevel::Info, tr("The DK_Core is %1, DK_Prepreg is %2.")
                                             .arg(result.dkCoreAt1GHz_)
                                             .arg(result.dkPrepregAt1GHz_));
-  emitMessageOutput(MessageLevel::Info, tr("EUL FEXT calculation successful."));
+  // Every doubt about the result is said; only a result without any is a success.
+  QStringList warnings;
+  const QString dk_warning =
+      eulFextHighDkWarning(std::max(result.dkCoreAt1GHz_, result.dkPrepregAt1GHz_));
+  if (!dk_warning.isEmpty())
+    warnings << dk_warning;
+  if (df_from_search_start)
+    warnings << materialCharacterizationDfAtSearchStartWarning();
+  for (const QString& warning : warnings) emitMessageOutput(MessageLevel::Warning, warning);
+  if (warnings.isEmpty())
+    emitMessageOutput(MessageLevel::Info, tr("EUL FEXT calculation successful."));
 }
 
 void eulFextCalculateRoughnessLevel(const PelzoParameterMatrix&, const PelzoParameterMatrix&,

@@ -236,7 +236,7 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
 // ---- The THRU pipeline ----------------------------------------------------------------------
 
 void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSettings& settings,
-                         EulFextResult& result) {
+                         EulFextResult& result, bool* df_from_search_start) {
   const double length = thruLength(settings, "Core::calculateDkDfCommon");
   double noise_edge = 0.0;
   // The noise shows in the bend from measured point to measured point.
@@ -266,7 +266,9 @@ void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSett
   refuseImpossibleDk(dk, "Core::calculateDkDfCommon", kSource);
   double df = 0.0;
   std::vector<double> dk_curve(m), df_curve(m);
-  searchDfByLossBalance(alpha, alpha_c, beta, f, dk, df, dk_curve, df_curve);
+  const bool moved = searchDfByLossBalance(alpha, alpha_c, beta, f, dk, df, dk_curve, df_curve);
+  if (df_from_search_start)
+    *df_from_search_start = !moved;
   result.dkPrepregAt1GHz_ = dk;
   result.dkCoreAt1GHz_ = dk;
   result.dfAt1GHz_ = df;

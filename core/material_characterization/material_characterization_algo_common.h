@@ -41,9 +41,11 @@ void findFextPeak(std::vector<double> time, std::vector<double> response, double
 void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, double& effective_dk);
 
 // The THRU's Dk at 1 GHz (raw Dk fit, unrounded) into both Dk fields and its Df (loss-balance
-// search) into `dfAt1GHz_`. The result changes only when every step succeeded.
+// search) into `dfAt1GHz_`. The result changes only when every step succeeded. With
+// `df_from_search_start`, whether that Df is the search's start value, which the THRU's loss
+// never moved.
 void calculateDkDfCommon(const PelzoParameterMatrix& thru_matrix, const EulFextSettings& settings,
-                         EulFextResult& result);
+                         EulFextResult& result, bool* df_from_search_start = nullptr);
 
 // The bounded fit of Df, Dk and the roughness sphere count of the THRU against the smooth
 // model, started from the result's `dkCoreAt1GHz_` and `dfAt1GHz_`; writes both Dk fields (two

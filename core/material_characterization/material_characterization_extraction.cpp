@@ -170,7 +170,7 @@ void searchModelAt(double dk, double df, double omega, DjordjevicSarkarPoint& po
 
 }  // namespace
 
-void searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_c,
+bool searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_c,
                            std::vector<double>, std::vector<double> f, double dk, double& df,
                            std::vector<double>& dk_curve, std::vector<double>& df_curve) {
   const int n = static_cast<int>(f.size());
@@ -178,8 +178,9 @@ void searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_
   int top = static_cast<int>(std::round(n * 0.1));
   if (top < 1)
     top = n;
-  double value = 0.02;
-  for (int pass = 0; pass < 1000; ++pass) {
+  double value = kLossBalanceDfStart;
+  int pass = 0;
+  for (; pass < 1000; ++pass) {
     double smallest = std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; ++i) {
       DjordjevicSarkarPoint point;
@@ -195,6 +196,7 @@ void searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_
     value -= 1e-4;
   }
   df = value;
+  return pass > 0;
 }
 
 namespace {
@@ -253,10 +255,12 @@ void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha
                             std::vector<double> beta1, std::vector<double> beta2,
                             std::vector<double> f, double& dk, double& df,
                             std::vector<double>& dk_curve, std::vector<double>& df_curve,
-                            std::vector<double> full_f) {
+                            std::vector<double> full_f, bool* df_from_search_start) {
   static const char kFunction[] = "Core::searchDkDfByPhaseRatio";
   const int n = static_cast<int>(f.size());
-  searchDfByLossBalance(alpha, alpha_c, beta1, f, dk, df, dk_curve, df_curve);
+  const bool moved = searchDfByLossBalance(alpha, alpha_c, beta1, f, dk, df, dk_curve, df_curve);
+  if (df_from_search_start)
+    *df_from_search_start = !moved;
   // A negative Df would reverse the bounds of the fit below.
   if (df < 0.0)
     fail(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, __LINE__);
@@ -364,7 +368,7 @@ AnalysisBand materialCharacterizationAnalysisBand(const std::vector<double>& fre
 
 void materialCharacterizationCalculateDkDfSingleMode(
     const PelzoParameterMatrix& measured, const MaterialCharacterizationSettings& settings,
-    MaterialCharacterizationResult& result) {
+    MaterialCharacterizationResult& result, bool* df_from_search_start) {
   // The line constants are averaged over counts of points, which must stand for equal spans.
   const PelzoParameterMatrix input = materialCharacterizationUniformSweep(measured);
   const AnalysisBand band = materialCharacterizationAnalysisBand(
@@ -382,14 +386,17 @@ void materialCharacterizationCalculateDkDfSingleMode(
   double df = 0.0;
   std::vector<double> dk_curve(std::max<size_t>(input.getNumFreqs(), m));
   std::vector<double> df_curve(dk_curve.size());
-  searchDfByLossBalance(alpha, alpha_c, beta, f, dk, df, dk_curve, df_curve);
+  const bool moved = searchDfByLossBalance(alpha, alpha_c, beta, f, dk, df, dk_curve, df_curve);
+  if (df_from_search_start)
+    *df_from_search_start = !moved;
   result.dk_ = dk;
   result.df_ = df;
 }
 
 void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& measured,
                                                    const MaterialCharacterizationSettings& settings,
-                                                   MaterialCharacterizationResult& result) {
+                                                   MaterialCharacterizationResult& result,
+                                                   bool* df_from_search_start) {
   const PelzoParameterMatrix input = materialCharacterizationUniformSweep(measured);
   const AnalysisBand band = materialCharacterizationAnalysisBand(
       input.getFreqValues(FrequencyGHz), settings.truncationFreq_.valueIn(FrequencyGHz));
@@ -408,7 +415,8 @@ void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& m
   const std::vector<double> full_f = hertzOf(measured);
   std::vector<double> dk_curve(std::max<size_t>(full_f.size(), m), 0.0);
   std::vector<double> df_curve(dk_curve.size(), 0.0);
-  searchDkDfByPhaseRatio(alpha_d, alpha_cd, beta_d, beta_c, f, dk, df, dk_curve, df_curve, full_f);
+  searchDkDfByPhaseRatio(alpha_d, alpha_cd, beta_d, beta_c, f, dk, df, dk_curve, df_curve, full_f,
+                         df_from_search_start);
   dk_curve.resize(full_f.size());
   df_curve.resize(full_f.size());
   result.dkVector_ = QVector<double>(dk_curve.begin(), dk_curve.end());

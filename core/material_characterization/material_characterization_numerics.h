@@ -15,6 +15,7 @@
 // quantities per metre.
 
 #include "core/material_characterization/material_characterization.h"
+#include "core/material_characterization/material_characterization_warnings.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/units.h"
 
@@ -182,8 +183,9 @@ DjordjevicSarkarPoint djordjevicSarkarAt(double dk, double df, double omega);
 // Lowers Df from 0.02 in steps of 1e-4 (at most 1000) until α − αc − αd keeps at least
 // 0.3 Np/m over the top tenth of the band (the whole band when that tenth rounds to no point).
 // The curves receive the model's Dk(ω) and Df(ω) on the band of the last pass evaluated. `beta`
-// is not read.
-void searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_c,
+// is not read. True when the search moved Df from its start value; false when the first pass
+// already met the margin, so that the Df returned is the start value and no fitted one.
+bool searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_c,
                            std::vector<double> beta, std::vector<double> f, double dk, double& df,
                            std::vector<double>& dk_curve, std::vector<double>& df_curve);
 
@@ -191,19 +193,16 @@ void searchDfByLossBalance(std::vector<double> alpha, std::vector<double> alpha_
 // a bounded fit of Dk, Df and that trend, for a small Df with a rising trend the fixed-ratio
 // scan (which fits the mode of the larger excess), then both curves over the full grid `full_f`.
 // Dk and Df come out with four decimals. Refuses in words a negative Df of the loss balance and
-// modes whose excess ratio stays below the fit's lowest ratio offset of 0.8.
+// modes whose excess ratio stays below the fit's lowest ratio offset of 0.8. With
+// `df_from_search_start`, whether the loss balance left Df at its start value, from which the
+// bounded fits then take theirs.
 void searchDkDfByPhaseRatio(std::vector<double> alpha, std::vector<double> alpha_c,
                             std::vector<double> beta1, std::vector<double> beta2,
                             std::vector<double> f, double& dk, double& df,
                             std::vector<double>& dk_curve, std::vector<double>& df_curve,
-                            std::vector<double> full_f);
+                            std::vector<double> full_f, bool* df_from_search_start = nullptr);
 
 // ---- Dk/Df extraction and the roughness level ---------------------------------------------------
-
-// The highest Dk a circuit-board laminate has, with room: ceramic-filled laminates reach about
-// 13. A Dk above it most likely comes from a DUT shorter than its stated length (Dk goes with the
-// square of the length's error) or from ports out of order, and is answered with a warning.
-constexpr double kHighestLaminateDk = 15.0;
 
 // Index range [first, end) of the analysis band of `freqs_ghz` up to `edge_ghz`: from the first
 // point at or above 0.1 GHz up to, not including, the first at or above the edge. Fewer than
@@ -212,12 +211,15 @@ constexpr double kHighestLaminateDk = 15.0;
 AnalysisBand materialCharacterizationAnalysisBand(const std::vector<double>& freqs_ghz,
                                                   double edge_ghz);
 
+// With `df_from_search_start`, whether the Df comes from the loss balance's start value (see
+// searchDfByLossBalance) rather than from a loss it balanced.
 void materialCharacterizationCalculateDkDfSingleMode(
     const PelzoParameterMatrix& input, const MaterialCharacterizationSettings& settings,
-    MaterialCharacterizationResult& result);
+    MaterialCharacterizationResult& result, bool* df_from_search_start = nullptr);
 void materialCharacterizationCalculateDkDfDualMode(const PelzoParameterMatrix& input,
                                                    const MaterialCharacterizationSettings& settings,
-                                                   MaterialCharacterizationResult& result);
+                                                   MaterialCharacterizationResult& result,
+                                                   bool* df_from_search_start = nullptr);
 
 // α (window 101), β (window 221) of the smooth band copy's S-parameters and the conductor
 // attenuation (R / 2) sqrt(C / L) of the RLGC data interpolated onto its points (the

@@ -10,6 +10,7 @@
 #include "libraries/support/log.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -121,17 +122,10 @@ void refuseBandIntoNoise(const PelzoParameterMatrix& input,
   double edge = materialCharacterizationNoiseEdge(input, 0, 1);
   if (settings.mode_ == MaterialCharacterizationMode::Dual)
     edge = std::min(edge, materialCharacterizationNoiseEdge(input, 2, 3));
-  const double edge_ghz = edge / 1e9;
-  const double truncation = settings.truncationFreq_.valueIn(FrequencyGHz);
-  if (!(edge_ghz < truncation))
-    return;
-  fail(tr("The through path of the DUT sinks into the noise floor at %1 GHz, below the "
-          "truncation frequency of %2 GHz, where its phase can no longer be followed. Set the "
-          "truncation frequency to %3 GHz or lower.")
-           .arg(edge_ghz, 0, 'g', 4)
-           .arg(truncation)
-           .arg(std::floor(edge_ghz * 10.0) / 10.0),
-       "Core::materialCharacterizationCalculateDkDf", __LINE__);
+  const QString refusal = materialCharacterizationNoiseEdgeRefusal(
+      edge, settings.truncationFreq_.valueIn(FrequencyGHz));
+  if (!refusal.isEmpty())
+    fail(refusal, "Core::materialCharacterizationCalculateDkDf", __LINE__);
 }
 
 }  // namespace
@@ -157,24 +151,29 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
   if (settings.mode_ == MaterialCharacterizationMode::Dual)
     materialCharacterizationRequireFollowablePhase(input_matrix, 2, 3, edge_hz, length, kFunction,
                                                    MaterialReport::kAlgoSource);
+  bool df_from_search_start = false;
   if (settings.mode_ == MaterialCharacterizationMode::Dual)
-    materialCharacterizationCalculateDkDfDualMode(input_matrix, settings, result);
+    materialCharacterizationCalculateDkDfDualMode(input_matrix, settings, result,
+                                                  &df_from_search_start);
   else
-    materialCharacterizationCalculateDkDfSingleMode(input_matrix, settings, result);
+    materialCharacterizationCalculateDkDfSingleMode(input_matrix, settings, result,
+                                                    &df_from_search_start);
 
+  // Every doubt about the result is said; only a result without any is a success.
+  QStringList warnings;
+  const QString dk_warning = materialCharacterizationHighDkWarning(result.dk_);
+  if (!dk_warning.isEmpty())
+    warnings << dk_warning;
+  if (df_from_search_start)
+    warnings << materialCharacterizationDfAtSearchStartWarning();
   const double truncation = settings.truncationFreq_.valueIn(FrequencyGHz);
   const double cutoff = result.suggestedCutFreq_.valueIn(FrequencyGHz);
-  if (result.dk_ > kHighestLaminateDk)
-    emitMessageOutput(MessageLevel::Warning,
-                      tr("The extracted Dk of %1 is above %2, which no circuit-board laminate "
-                         "has: check the DUT length and the port order of the DUT.")
-                          .arg(result.dk_, 0, 'f', 3)
-                          .arg(kHighestLaminateDk));
-  else if (truncation > cutoff && cutoff > 10.0)
-    emitMessageOutput(MessageLevel::Warning,
-                      tr("Truncation frequency is higher than cutoff frequency. The calculation "
-                         "result maybe unreliable!"));
-  else
+  if (truncation > cutoff && cutoff > 10.0)
+    warnings << tr(
+        "Truncation frequency is higher than cutoff frequency. The calculation result "
+        "maybe unreliable!");
+  for (const QString& warning : warnings) emitMessageOutput(MessageLevel::Warning, warning);
+  if (warnings.isEmpty())
     emitMessageOutput(MessageLevel::Info, tr("Material characterization calculated successfully."));
   if (result.df_ < 0.0)
     fail(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, __LINE__);
@@ -206,6 +205,10 @@ void materialCharacterizationCalculateRoughnessLevel(
   else
     materialCharacterizationCalculateRoughnessSingleMode(input_matrix, smooth_matrix, settings,
                                                          result);
+  // The level's fit moves Dk on: a Dk no laminate has is named as the result now gives it.
+  const QString dk_warning = materialCharacterizationHighDkWarning(result.dk_);
+  if (!dk_warning.isEmpty())
+    emitMessageOutput(MessageLevel::Warning, dk_warning);
 }
 
 }  // namespace Core

@@ -292,6 +292,25 @@ TEST_F(EulFextCommon, DkDfEstimateOfTheThru) {
   EXPECT_EQ(untouched, EulFextResult());
 }
 
+// The THRU's Df is the loss-balance search's: a THRU with a 46 ohm launch of 20 ps at each end
+// loses more than copper and laminate explain, and its Df is the search's start value, which
+// the estimate says; the clean THRU moves the search.
+TEST_F(EulFextCommon, DkDfEstimateSaysADfFromTheSearchStart) {
+  const std::vector<double> f = orim_test::linearFreqs(1e7, 1e7, 4000);
+  const PelzoParameterMatrix clean = orim_test::makeRlgcLine({}, f);
+  const struct {
+    PelzoParameterMatrix thru;
+    bool from_start;
+  } cases[] = {{clean, false}, {orim_test::withLaunches(clean, f, 46.0, 20e-12), true}};
+  for (const auto& c : cases) {
+    EulFextResult result;
+    bool from_start = !c.from_start;
+    Core::calculateDkDfCommon(c.thru, tenInchThru(), result, &from_start);
+    EXPECT_EQ(from_start, c.from_start);
+    EXPECT_EQ(result.dfAt1GHz_ == 0.02, c.from_start) << result.dfAt1GHz_;
+  }
+}
+
 // A 60 in THRU under a -70 dB noise floor: its band stops where the through path sinks into the
 // floor (about 12 GHz, 6 dB above it), with a warning, and Dk is the clean line's.
 TEST_F(EulFextCommon, DkDfEstimateOfAThruUnderANoiseFloor) {

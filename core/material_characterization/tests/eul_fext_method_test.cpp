@@ -393,6 +393,25 @@ TEST_F(EulFextMethod, SweepsThatStartUpTo1GHz) {
   }
 }
 
+// A THRU stated half as long as it is reads four times its Dk, above the 15 that no laminate
+// reaches: the split search follows it there and the result says so in the material
+// characterization's words, naming the higher Dk as the result gives it, in the success
+// message's place.
+TEST_F(EulFextMethod, ADkNoLaminateHasIsWarnedAbout) {
+  const PelzoParameterMatrix thru = measured(3.62, 3.98, false);
+  const PelzoParameterMatrix eul = measured(3.62, 3.98, true);
+  settings_.thruDutLength_ = {settings_.thruDutLength_.value / 2.0, settings_.thruDutLength_.unit};
+  const EulFextResult result = extract(thru, eul);
+  const double higher = std::max(result.dkCoreAt1GHz_, result.dkPrepregAt1GHz_);
+  EXPECT_GT(higher, 15.0);
+  EXPECT_EQ(messages_.value(messages_.size() - 1),
+            QString("The extracted Dk of %1 is above 15, which no circuit-board laminate has: "
+                    "check the THRU length and the port order of the THRU.")
+                .arg(higher))
+      << messages_.join('|').toStdString();
+  EXPECT_FALSE(messages_.contains("EUL FEXT calculation successful."));
+}
+
 // A THRU longer than its stated length (10 in given as 100 in), and the two structures swapped
 // (the 3 in EUL pair read as the 10 in THRU), give a Dk below 1: refused in the material
 // characterization's words before any model run.

@@ -56,6 +56,18 @@ double dielectricLoss(double dk, double df, double f) {
   return std::sqrt(p.dk) * (2.0 * f * kPi * 0.5 / kSpeedOfLight) * p.df;
 }
 
+// A reflectionless line whose loss follows 0.9 sqrt(f) + 0.3 f dB (f in GHz) up to `jump_ghz`
+// and 30 % more above it.
+PelzoParameterMatrix lossLine(const std::vector<double>& f, double jump_ghz) {
+  return orim_test::makeMatrix(2, f, [=](int row, int col, double hz) {
+    if (row == col)
+      return std::complex<double>(0.0, 0.0);
+    const double ghz = hz / 1e9;
+    const double loss = (0.9 * std::sqrt(ghz) + 0.3 * ghz) * (ghz <= jump_ghz ? 1.0 : 1.3);
+    return std::polar(std::pow(10.0, -loss / 20.0), -2.0 * kPi * hz * 1.6e-9);
+  });
+}
+
 class MaterialPipeline : public orim_test::QuietReportsTest {};
 
 TEST_F(MaterialPipeline, LossBalanceSearch) {
@@ -223,37 +235,157 @@ TEST_F(MaterialPipeline, ADkBelowOneIsRefused) {
 
 // A DUT stated shorter than it is reads a Dk of the square of the error times its own: 10 in
 // given as 1 in reads about 386. Above 15, which no laminate reaches, a warning in words stands
-// where the success message would; the result stays.
+// where the success message would, naming the Dk as the result gives it; the result stays. A run
+// that also takes its band past the cut-off frequency says both: a line of 1.6 ns whose loss
+// jumps by 30 % at 25 GHz (cut-off 25 GHz), truncated at 30 GHz.
 TEST_F(MaterialPipeline, ADkNoLaminateHasIsWarnedAbout) {
   const PelzoParameterMatrix line = orim_test::makeRlgcLine(tenInchLine(), sweep());
+  const PelzoParameterMatrix jump = lossLine(sweep(), 25.0);
+  const QString high_dk =
+      "The extracted Dk of %1 is above 15, which no circuit-board laminate has: check the DUT "
+      "length and the port order of the DUT.";
+  const QString past_cutoff =
+      "Truncation frequency is higher than cutoff frequency. The calculation result maybe "
+      "unreliable!";
+  const QString success = "Material characterization calculated successfully.";
   const struct {
+    const PelzoParameterMatrix* line;
     double stated_in;
-    double dk;  // 3.86 (the line's Dk as the method reads it) times (10 / stated)²
-    const char* message;
+    double truncation_ghz;
+    double dk;  // the line's Dk as the method reads it, times (its length / stated)²
+    QStringList last_messages;
   } cases[] = {
-      {1.0, 386.0,
-       "The extracted Dk of %1 is above 15, which no circuit-board laminate has: check the DUT "
-       "length and the port order of the DUT."},
-      {5.0, 15.44,
-       "The extracted Dk of %1 is above 15, which no circuit-board laminate has: check the DUT "
-       "length and the port order of the DUT."},
-      {8.0, 6.03, "Material characterization calculated successfully."},
+      {&line, 1.0, 20.0, 386.0, {high_dk}},      {&line, 5.0, 20.0, 15.44, {high_dk}},
+      {&line, 8.0, 20.0, 6.03, {success}},       {&jump, 1.0, 30.0, 347.4, {high_dk, past_cutoff}},
+      {&jump, 10.0, 30.0, 3.474, {past_cutoff}},
   };
   for (const auto& c : cases) {
     MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
     settings.dutLength_ = {c.stated_in, LengthIn};
+    settings.truncationFreq_ = {c.truncation_ghz, FrequencyGHz};
     MaterialCharacterizationResult result;
     std::string error;
     const QStringList messages = orim_test::collectMessages([&] {
-      error =
-          errorText([&] { Core::materialCharacterizationCalculateDkDf(line, settings, result); });
+      error = errorText(
+          [&] { Core::materialCharacterizationCalculateDkDf(*c.line, settings, result); });
     });
     EXPECT_EQ(error, "no error") << c.stated_in;
     EXPECT_NEAR(result.dk_, c.dk, 0.01 * c.dk) << c.stated_in;
-    const QString message(c.message);
-    EXPECT_EQ(messages.value(messages.size() - 1),
-              message.contains("%1") ? message.arg(result.dk_, 0, 'f', 3) : message)
-        << c.stated_in;
+    QStringList expected;
+    for (const QString& message : c.last_messages)
+      expected << (message.contains("%1") ? message.arg(result.dk_, 0, 'g', 6) : message);
+    EXPECT_EQ(messages.mid(messages.size() - expected.size()), expected) << c.stated_in;
+    EXPECT_EQ(messages.contains(success), expected.contains(success)) << c.stated_in;
+  }
+}
+
+// A clean 10 in line with a launch at each end: 20 ps of 46 ohm, |S11| about -20 dB, as every
+// real board has. The loss of its reflections is no copper's or laminate's, so the loss-balance
+// search meets its margin at its first trial: single mode gives its start value 0.02, dual mode
+// a value of its bounded fit between 0.85 and 0.95 times it. Neither is a measured Df and neither
+// is given without the warning; a launch of 50 ohm moves the search and is no such case.
+TEST_F(MaterialPipeline, ADfTheSearchNeverMovedIsWarnedAbout) {
+  const std::vector<double> f = sweep();
+  const PelzoParameterMatrix clean = orim_test::makeRlgcLine(tenInchLine(), f);
+  const QString warning =
+      "The Df search did not move from its start value of 0.02: the line loses more than its "
+      "copper and a Df of 0.02 explain (loss the model does not hold, such as reflections at the "
+      "launches, or a laminate of a higher Df), so the extracted Df is not reliable.";
+  const QString success = "Material characterization calculated successfully.";
+  const struct {
+    double launch_z0;  // 0: no launch
+    MaterialCharacterizationMode mode;
+    double df;
+    double df_tolerance;
+    QString last_message;
+  } cases[] = {
+      {0.0, MaterialCharacterizationMode::Single, 0.0091, 2e-4, success},
+      {46.0, MaterialCharacterizationMode::Single, 0.02, 0.0, warning},
+      {46.0, MaterialCharacterizationMode::Dual, 0.018, 1e-3, warning},
+      {50.0, MaterialCharacterizationMode::Single, 0.0124, 2e-4, success},
+  };
+  for (const auto& c : cases) {
+    const PelzoParameterMatrix line =
+        c.launch_z0 > 0.0 ? orim_test::withLaunches(clean, f, c.launch_z0, 20e-12) : clean;
+    const bool dual = c.mode == MaterialCharacterizationMode::Dual;
+    MaterialCharacterizationSettings settings = settingsFor(c.mode);
+    MaterialCharacterizationResult result;
+    std::string error;
+    const QStringList messages = orim_test::collectMessages([&] {
+      error = errorText([&] {
+        Core::materialCharacterizationCalculateDkDf(
+            dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings, result);
+      });
+    });
+    const std::string name =
+        QString("%1 ohm%2").arg(c.launch_z0).arg(dual ? ", dual" : "").toStdString();
+    EXPECT_EQ(error, "no error") << name;
+    EXPECT_NEAR(result.df_, c.df, c.df_tolerance + 1e-12) << name;
+    EXPECT_EQ(messages.value(messages.size() - 1), c.last_message) << name;
+    EXPECT_EQ(messages.contains(success), c.last_message == success) << name;
+  }
+}
+
+// The refusal of a band into the noise floor names two frequencies that a truncation typed
+// back must meet: the suggested truncation is accepted, and so is the edge itself, also when it
+// is read back through another unit (13.6 GHz read in hertz is 13600000000.000002); a refusal
+// never prints the edge as the truncation it lies below.
+TEST_F(MaterialPipeline, TheNoiseEdgeRefusalNamesWhatIsAccepted) {
+  const QRegularExpression refusal(
+      "^The through path of the DUT sinks into the noise floor at ([0-9.]+) GHz, below the "
+      "truncation frequency of ([0-9.]+) GHz, where its phase can no longer be followed. Set the "
+      "truncation frequency to ([0-9.]+) GHz or lower.$");
+  const auto in_ghz = [](double value, FrequencyUnit unit) {
+    return FrequencyValue{value, unit}.valueIn(FrequencyGHz);
+  };
+  const struct {
+    double edge_hz;
+    double truncation_ghz;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {13.6e9, in_ghz(13.6 * 1e9, FrequencyHz), ""},
+      {std::nextafter(13.7e9, 0.0), 13.7, ""},
+      {std::nextafter(7.46e9, 0.0), in_ghz(7.46e9, FrequencyHz), ""},
+      {13.68e9, 20.0,
+       "The through path of the DUT sinks into the noise floor at 13.68 GHz, below the truncation "
+       "frequency of 20 GHz, where its phase can no longer be followed. Set the truncation "
+       "frequency to 13.6 GHz or lower."},
+      {13.6999e9, 13.7,
+       "The through path of the DUT sinks into the noise floor at 13.6999 GHz, below the "
+       "truncation frequency of 13.7 GHz, where its phase can no longer be followed. Set the "
+       "truncation frequency to 13.6 GHz or lower."},
+      {7.4599e9, 7.46,
+       "The through path of the DUT sinks into the noise floor at 7.4599 GHz, below the "
+       "truncation frequency of 7.46 GHz, where its phase can no longer be followed. Set the "
+       "truncation frequency to 7.4 GHz or lower."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Core::materialCharacterizationNoiseEdgeRefusal(c.edge_hz, c.truncation_ghz),
+              QString(c.message))
+        << c.edge_hz;
+  // Every edge of a 10 MHz grid, reached by two roundings, a hair below it and off it, below a
+  // truncation of 20 GHz and just below one at itself: what the refusal names is accepted and
+  // reads apart.
+  for (int k = 20; k < 2000; ++k) {
+    for (const double edge_hz :
+         {k * 1e7, (k * 0.01) * 1e9, k * 1e7 * (1.0 - 1e-12), k * 1e7 + 3.7e6}) {
+      for (const double truncation : {20.0, k * 0.01 + 1e-6}) {
+        const QString message = Core::materialCharacterizationNoiseEdgeRefusal(edge_hz, truncation);
+        if (edge_hz / 1e9 > truncation) {
+          EXPECT_EQ(message, QString());
+          continue;
+        }
+        const QRegularExpressionMatch match = refusal.match(message);
+        ASSERT_TRUE(match.hasMatch()) << message.toStdString();
+        EXPECT_NE(match.captured(1), match.captured(2)) << message.toStdString();
+        for (const int named : {1, 3})
+          for (const double typed : {match.captured(named).toDouble(),
+                                     in_ghz(match.captured(named).toDouble() * 1e9, FrequencyHz),
+                                     in_ghz(match.captured(named).toDouble() * 1e3, FrequencyMHz)})
+            EXPECT_EQ(Core::materialCharacterizationNoiseEdgeRefusal(edge_hz, typed), QString())
+                << message.toStdString() << " typed " << typed;
+      }
+    }
   }
 }
 
@@ -500,18 +632,6 @@ TEST_F(MaterialPipeline, RoughnessLevelThatCannotBeDeterminedIsRefused) {
               Core::materialCharacterizationCalculateRoughnessLevel(line, line, no_length, result);
             }),
             "The DUT length must be greater than zero.");
-}
-
-// A reflectionless line whose loss follows 0.9 sqrt(f) + 0.3 f dB (f in GHz) up to `jump_ghz`
-// and 30 % more above it.
-PelzoParameterMatrix lossLine(const std::vector<double>& f, double jump_ghz) {
-  return orim_test::makeMatrix(2, f, [=](int row, int col, double hz) {
-    if (row == col)
-      return std::complex<double>(0.0, 0.0);
-    const double ghz = hz / 1e9;
-    const double loss = (0.9 * std::sqrt(ghz) + 0.3 * ghz) * (ghz <= jump_ghz ? 1.0 : 1.3);
-    return std::polar(std::pow(10.0, -loss / 20.0), -2.0 * kPi * hz * 1.6e-9);
-  });
 }
 
 struct Structure {
