@@ -1,7 +1,13 @@
 #include "plugins/common_material_characterization/material_characterization_job_messages.h"
 
 QSharedPointer<DataChunkMessage> materialResultChunk(const LocalMessagePtr& msg, bool& status,
-                                                     const std::function<void()>& stop_listening) {
+                                                     const std::function<void()>& stop_listening,
+                                                     QStringList* warnings) {
+  if (warnings && msg->getType() == LocalMessage::Output) {
+    const auto output = msg.staticCast<OutputMessage>();
+    if (output->getLevel() == MessageLevel::Warning)
+      *warnings << output->getText();
+  }
   if (msg->getType() != LocalMessage::DataChunk)
     return {};
   auto chunk = msg.staticCast<DataChunkMessage>();

@@ -3,11 +3,13 @@
 #include "libraries/support_widgets/widget_helpers.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <limits>
 
@@ -65,4 +67,27 @@ void showModelElementsInPicker(PortNetworkMatrixWidget* picker, const PortNetwor
   } else {
     picker->clearMatrices();
   }
+}
+
+void markMaterialResultField(QLineEdit* edit, const QString& warning) {
+  static const char kMark[] = "result_warning_mark";
+  QAction* mark = nullptr;
+  for (QAction* action : edit->actions())
+    if (action->objectName() == QLatin1String(kMark))
+      mark = action;
+  edit->setToolTip(warning);
+  if (warning.isEmpty()) {
+    if (mark) {
+      edit->removeAction(mark);
+      delete mark;
+    }
+    return;
+  }
+  if (!mark) {
+    mark = new QAction(edit);
+    mark->setObjectName(QLatin1String(kMark));
+    mark->setIcon(edit->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    edit->addAction(mark, QLineEdit::TrailingPosition);
+  }
+  mark->setToolTip(warning);
 }

@@ -8,6 +8,7 @@
 
 class PortNetworkMatrixWidget;
 class QComboBox;
+class QLineEdit;
 
 // Text that does not read as a number (C locale) counts as 0.
 double materialFieldNumber(const QString& text);
@@ -31,3 +32,8 @@ QString copperConductivityText(double conductivity);
 // magnitude of element (1, 0) checked, or nothing without a model. Its buttonsToggled signal
 // stays quiet meanwhile: the caller draws once afterwards.
 void showModelElementsInPicker(PortNetworkMatrixWidget* picker, const PortNetworkPtr& rough_model);
+
+// Marks a result field whose value a warning of the run concerns: a warning sign inside the
+// field, and the warning as its tool tip, so that the warning stands where the value does; an
+// empty warning takes the mark away.
+void markMaterialResultField(QLineEdit* edit, const QString& warning);

@@ -105,8 +105,8 @@ bool EulFextCalculateJob::execute(const PortNetworkPtr& thru_input_pn1,
 }
 
 void EulFextCalculateJob::onMessageReceived(LocalMessagePtr msg) {
-  const QSharedPointer<DataChunkMessage> chunk =
-      materialResultChunk(msg, status, [this] { stopListening(); });
+  const QSharedPointer<DataChunkMessage> chunk = materialResultChunk(
+      msg, status, [this] { stopListening(); }, &warnings);
   if (!chunk)
     return;
   switch (const int id = chunk->getDataId()) {

@@ -19,6 +19,7 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 // What the jobs send and their scripts resemble the Material Characterization jobs only in
 // shape: each script has its own data ids and steps. How the replies are read is shared
@@ -45,6 +46,7 @@ class EulFextCalculateJob : public SolverJob {
   PortNetworkPtr rough_pn;                     // 4
   QSharedPointer<Core::EulFextResult> result;  // 5
   bool status = false;                         // -1
+  QStringList warnings;                        // the run's warnings, in the order emitted
 
  protected slots:
   void onMessageReceived(LocalMessagePtr msg) override;

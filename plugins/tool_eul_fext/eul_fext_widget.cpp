@@ -1,5 +1,6 @@
 #include "plugins/tool_eul_fext/eul_fext_widget.h"
 
+#include "core/material_characterization/material_characterization_warnings.h"
 #include "ide/public/ide_window_interface.h"
 #include "ide/public/solver_job.h"
 #include "ide/public/tool_list_interface.h"
@@ -511,6 +512,7 @@ void EulFextWidget::clearResults() {
   result_.reset();
   result_smooth_pn_.reset();
   result_rough_pn_.reset();
+  result_warnings_.clear();
   refreshResults();
   updateWidgetStates();
 }
@@ -551,9 +553,23 @@ void EulFextWidget::refreshResults() {
       ui_->result_roughness_level_lineedit->setText(
           QString::number(*result_->roughnessLevel_, 'g', 6));
   }
+  markMaterialResultField(ui_->result_dk_core_lineedit,
+                          dkFieldWarning(result_ ? result_->dkCoreAt1GHz_ : 0.0));
+  markMaterialResultField(ui_->result_dk_prepreg_lineedit,
+                          dkFieldWarning(result_ ? result_->dkPrepregAt1GHz_ : 0.0));
+  markMaterialResultField(ui_->result_df_lineedit, dfFieldWarning());
   renderFextPlot(false);
   renderComparisonPlot(false);
   renderDkdfPlot(false);
+}
+
+QString EulFextWidget::dkFieldWarning(double dk) const {
+  return result_ ? Core::eulFextHighDkWarning(dk) : QString();
+}
+
+QString EulFextWidget::dfFieldWarning() const {
+  const QString warning = Core::materialCharacterizationDfAtSearchStartWarning();
+  return result_ && result_warnings_.contains(warning) ? warning : QString();
 }
 
 PortNetworkPtr EulFextWidget::cloneThruInputPn1(bool to_mixed_mode) const {

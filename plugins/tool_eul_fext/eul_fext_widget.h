@@ -170,6 +170,10 @@ class EulFextWidget : public QWidget {
   void showEulOption(bool two_line);
   // The calls that bring labels, rows and enabled states in line after a programmatic change.
   void refreshDependentControls();
+  // The warnings that concern a result field: a core or prepreg Dk no laminate has, as the field
+  // shows it, and a Df the run warned about; empty where there is none.
+  QString dkFieldWarning(double dk) const;
+  QString dfFieldWarning() const;
 
   // Deep copies for the jobs and plots, null without the network or when preparing it fails
   // (the error goes to the message output): THRU input 1 with the page's port order, converted
@@ -209,6 +213,8 @@ class EulFextWidget : public QWidget {
   PortNetworkPtr result_eul_dut_pn_;
   QSharedPointer<Core::EulFextSettings> settings_;
   QSharedPointer<Core::EulFextResult> result_;
+  // The warnings of the calculation that gave the results.
+  QStringList result_warnings_;
   PortNetworkPtr result_smooth_pn_;
   PortNetworkPtr result_rough_pn_;
   QSharedPointer<PlotWidget> comparison_plot_;

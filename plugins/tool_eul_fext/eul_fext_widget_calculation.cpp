@@ -10,6 +10,8 @@
 #include "plugins/common_material_characterization/material_characterization_working_folder.h"
 #include "ui_eul_fext_widget.h"
 
+#include <algorithm>
+
 bool EulFextWidget::prepareWorkingFolder() {
   QString error;
   imlc_tmp_dir_ = createMaterialCharacterizationWorkingFolder(error);
@@ -51,12 +53,20 @@ void EulFextWidget::onCalculateJobFinished(bool all_ok) {
     SolverJob::reportFailure(job, tr("Calculation failed."));
     return;
   }
+  result_warnings_ = job->warnings;
   // A side given as its DUT comes back as nothing: the DUT is the page's own input.
   takeResults(job->result, job->thru_dut_pn ? job->thru_dut_pn : cloneThruInputPn1(false),
               job->eul_dut_pn ? job->eul_dut_pn : cloneEulInputPn1(), job->smooth_pn,
               job->rough_pn);
   // The page leaves the inputs for what the calculation found.
   ui_->main_tabwidget->setCurrentWidget(ui_->main_results_tab);
+  // The model runs that follow the Dk/Df step print far more than it does: what the run said
+  // about the values on the page is said again where the run ends.
+  const QString dk_warning =
+      dkFieldWarning(std::max(result_->dkCoreAt1GHz_, result_->dkPrepregAt1GHz_));
+  for (const QString& warning : {dk_warning, dfFieldWarning()})
+    if (!warning.isEmpty())
+      emitMessageOutput(MessageLevel::Warning, warning);
 }
 
 void EulFextWidget::onRecalculateRoughBlockButtonClicked() {

@@ -118,8 +118,8 @@ bool MaterialCharacterizationCalculateJob::execute(
 }
 
 void MaterialCharacterizationCalculateJob::onMessageReceived(LocalMessagePtr msg) {
-  const QSharedPointer<DataChunkMessage> chunk =
-      materialResultChunk(msg, status, [this] { stopListening(); });
+  const QSharedPointer<DataChunkMessage> chunk = materialResultChunk(
+      msg, status, [this] { stopListening(); }, &warnings);
   if (!chunk)
     return;
   switch (chunk->getDataId()) {

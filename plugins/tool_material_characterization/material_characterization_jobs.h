@@ -11,6 +11,7 @@
 
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 // The scripts the jobs send, fixed texts.
 namespace MaterialCharacterizationScripts {
@@ -36,6 +37,7 @@ class MaterialCharacterizationCalculateJob : public SolverJob {
   PortNetworkPtr smooth_block;  // only with the input stack-up enabled
   PortNetworkPtr rough_block;   // same
   bool status = false;          // the script's own success flag
+  QStringList warnings;         // the run's warnings, in the order it emitted them
 
  protected slots:
   void onMessageReceived(LocalMessagePtr msg) override;

@@ -481,6 +481,7 @@ void MaterialCharacterizationWidget::clearResults() {
   rough_block_.reset();
   smooth_tab_data_.clear();
   rough_tab_data_.clear();
+  result_warnings_.clear();
   // The display follows, so that no label or plot shows a result the members no longer hold.
   refreshResults();
   updateWidgetStates();
@@ -504,6 +505,8 @@ void MaterialCharacterizationWidget::refreshResults() {
     for (QLineEdit* edit : {ui_->dk_lineedit, ui_->df_lineedit, ui_->roughness_level_lineedit})
       edit->clear();
   }
+  markMaterialResultField(ui_->dk_lineedit, dkFieldWarning());
+  markMaterialResultField(ui_->df_lineedit, dfFieldWarning());
   renderInputPlot(false);
   renderComparisonPlot(false);
   renderDkdfPlot(false);

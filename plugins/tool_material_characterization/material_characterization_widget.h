@@ -159,6 +159,10 @@ class MaterialCharacterizationWidget : public QWidget {
   // Reads a W-element table IMLCRun left in the working folder; empty when it cannot.
   QByteArray readImlcTable(const QString& file_name) const;
   void removeImlcTmpDir();
+  // The warnings that concern the Dk and the Df field: a Dk no laminate has, as the field shows
+  // it, and a Df the run warned about; empty where there is none.
+  QString dkFieldWarning() const;
+  QString dfFieldWarning() const;
   // Starts a drag of the network from the label; false without a network.
   bool startBlockDrag(QWidget* label, const PortNetworkPtr& pn, const QPoint& press_position);
 
@@ -176,6 +180,8 @@ class MaterialCharacterizationWidget : public QWidget {
   PortNetworkPtr rough_block_;
   QByteArray smooth_tab_data_;
   QByteArray rough_tab_data_;
+  // The warnings of the calculation that gave the results.
+  QStringList result_warnings_;
   QSharedPointer<PlotWidget> input_plot_;
   QVector<QSharedPointer<PlotCurveSettings>> input_plot_curve_settings_;
   QSharedPointer<PlotWidget> comparison_plot_;

@@ -3,6 +3,7 @@
 // of the result networks.
 
 #include "core/material_characterization/material_characterization_common.h"
+#include "core/material_characterization/material_characterization_warnings.h"
 #include "core/matrix_operations/matrix_components.h"
 #include "core/port_network/port_order_check.h"
 #include "ide/public/ide_window_interface.h"
@@ -134,16 +135,33 @@ void MaterialCharacterizationWidget::onCalculateJobFinished(bool all_ok) {
     removeImlcTmpDir();
   }
   MaterialCharacterizationCalculateJob* job = calculate_job_.get();
-  if (all_ok && job && job->status && job->result) {
+  const bool succeeded = all_ok && job && job->status && job->result;
+  if (succeeded) {
     result_ = job->result;
     dut_block_ = job->dut_block ? job->dut_block : cloneInputPn1(false);
     smooth_block_ = job->smooth_block;
     rough_block_ = job->rough_block;
+    result_warnings_ = job->warnings;
   } else {
     SolverJob::reportFailure(job, tr("Calculation failed."));
   }
   refreshResults();
   updateWidgetStates();
+  // The model runs that follow the Dk/Df step print far more than it does: what the run said
+  // about the values on the page is said again where the run ends.
+  if (succeeded)
+    for (const QString& warning : {dkFieldWarning(), dfFieldWarning()})
+      if (!warning.isEmpty())
+        emitMessageOutput(MessageLevel::Warning, warning);
+}
+
+QString MaterialCharacterizationWidget::dkFieldWarning() const {
+  return result_ ? Core::materialCharacterizationHighDkWarning(result_->dk_) : QString();
+}
+
+QString MaterialCharacterizationWidget::dfFieldWarning() const {
+  const QString warning = Core::materialCharacterizationDfAtSearchStartWarning();
+  return result_ && result_warnings_.contains(warning) ? warning : QString();
 }
 
 void MaterialCharacterizationWidget::setResults(

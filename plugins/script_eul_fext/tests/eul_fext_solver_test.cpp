@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Core::EulFextResult;
@@ -92,6 +94,36 @@ TEST_F(EulFextExampleRun, FilesFrom1GHzAndSwappedFiles) {
       "length and the port order of the DUT\\.")))
       << swapped.toStdString();
   EXPECT_FALSE(swapped.contains("[!]: Dk core:"));
+}
+
+// The example files with the 10 in THRU stated as 5 in: four times its Dk, above the 15 that
+// no laminate reaches, said in the material characterization's words, in the success message's
+// place.
+TEST_F(EulFextExampleRun, ADkNoLaminateHasIsWarnedAbout) {
+  configureSolver(runtime_folder_.path(), true);
+  write("half_length.js",
+        "var settings = new EulFextSettings();\n"
+        "settings.setThruDutLengthIn(5);\n"
+        "settings.setThruIsDifferential(false);\n"
+        "var result = EulFext.calculateDkDf(loadBlockFromFile(Cli.getArgument(1)),\n"
+        "    loadBlockFromFile(Cli.getArgument(2)), settings, 'eul_fext_work');\n"
+        "Out.important('Dk core: ' + result.getDkCoreAt1GHz() + ', Dk prepreg: ' +\n"
+        "    result.getDkPrepregAt1GHz());\n"
+        "EulFext.removeTemporaryDirectory('eul_fext_work');\n");
+  const int code =
+      run({"--solver", "-g", path("half_length.js"), ORIM_SOURCE_DIR "/examples/eul_thru.s2p",
+           ORIM_SOURCE_DIR "/examples/eul_fext.s4p"});
+  const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+  EXPECT_EQ(code, 0) << out.toStdString();
+  const double higher =
+      std::max(printedNumber(out, "[!]: Dk core: "), printedNumber(out, ", Dk prepreg: "));
+  EXPECT_GT(higher, 15.0);
+  EXPECT_TRUE(out.contains(QRegularExpression(
+      "\\[WARN\\].*The extracted Dk of " + QRegularExpression::escape(QString::number(higher)) +
+      " is above 15, which no circuit-board laminate has: check the THRU length and the port "
+      "order of the THRU\\.")))
+      << out.toStdString();
+  EXPECT_FALSE(out.contains("EUL FEXT calculation successful.")) << out.toStdString();
 }
 
 TEST_F(EulFextExampleRun, BuiltInSolverHasNoEulFextModels) {

@@ -72,9 +72,11 @@ TEST_F(MaterialCharacterizationExampleRun, ModelsFromImlcrun) {
             QStringList({QString::fromLatin1(fake_imlcrun::kCallLog)}));
 }
 
-// The Dk/Df step of a script on a DUT of a given length (and truncation frequency, GHz): a
-// 60 in line under a -50 dB noise floor is refused in words that say which truncation serves,
-// and serves with it; the example pair read as 1 in long (it is 10 in) is warned about.
+// The Dk/Df step of a script on a DUT of a given length (and truncation frequency, GHz, set in
+// hertz): a 60 in line under a -50 dB noise floor is refused in words that name the edge and
+// the truncation that serves, and both serve; the example pair read as 1 in long (it is 10 in)
+// is warned about, and so is the Df of a clean line behind 46 ohm launches of 20 ps, the
+// start value of its search.
 TEST_F(MaterialCharacterizationExampleRun, DataTheExtractionCannotUse) {
   write("dk_df.js",
         "var input = loadBlockFromFile(Cli.getArgument(1));\n"
@@ -107,22 +109,38 @@ TEST_F(MaterialCharacterizationExampleRun, DataTheExtractionCannotUse) {
   const QString refused = dkDf({path("noisy_line.s2p"), "60"}, 1);
   const QRegularExpressionMatch suggestion =
       QRegularExpression(
-          "The through path of the DUT sinks into the noise floor at [0-9.]+ GHz, "
+          "The through path of the DUT sinks into the noise floor at ([0-9.]+) GHz, "
           "below the truncation frequency of 20 GHz, where its phase can no longer "
           "be followed. Set the truncation frequency to ([0-9.]+) GHz or lower.")
           .match(refused);
   ASSERT_TRUE(suggestion.hasMatch()) << refused.toStdString();
   EXPECT_FALSE(refused.contains("[!]: Dk:"));
-  const QString served = dkDf({path("noisy_line.s2p"), "60", suggestion.captured(1)}, 0);
-  EXPECT_TRUE(served.contains("[!]: Dk: 3.85") || served.contains("[!]: Dk: 3.86"))
-      << served.toStdString();
+  for (const int named : {2, 1}) {
+    const QString served = dkDf({path("noisy_line.s2p"), "60", suggestion.captured(named)}, 0);
+    EXPECT_TRUE(served.contains("[!]: Dk: 3.85") || served.contains("[!]: Dk: 3.86"))
+        << served.toStdString();
+  }
 
   const QString warned = dkDf({ORIM_SOURCE_DIR "/examples/mc_pair.s4p", "1"}, 0);
   EXPECT_TRUE(warned.contains(QRegularExpression(
-      "\\[WARN\\].*The extracted Dk of 3[0-9]{2}\\.[0-9]{3} is above 15, which no "
+      "\\[WARN\\].*The extracted Dk of 3[0-9]{2}(\\.[0-9]+)? is above 15, which no "
       "circuit-board laminate has: check the DUT length and the port order of the DUT.")))
       << warned.toStdString();
   EXPECT_FALSE(warned.contains("Material characterization calculated successfully."));
+
+  const std::vector<double> f = orim_test::linearFreqs(1e7, 1e7, 4000);
+  Core::PortNetwork launched;
+  launched.setMatrix(orim_test::withLaunches(orim_test::makeRlgcLine({}, f), f, 46.0, 20e-12),
+                     true);
+  ASSERT_EQ(launched.saveMatrixToTouchstone(path("launched_line.s2p"), false, 0), "");
+  const QString launched_out = dkDf({path("launched_line.s2p"), "10"}, 0);
+  EXPECT_TRUE(launched_out.contains(QRegularExpression(
+      "\\[WARN\\].*The Df search did not move from its start value of 0.02: the line loses "
+      "more than its copper and a Df of 0.02 explain \\(loss the model does not hold, such as "
+      "reflections at the launches, or a laminate of a higher Df\\), so the extracted Df is not "
+      "reliable.")))
+      << launched_out.toStdString();
+  EXPECT_FALSE(launched_out.contains("Material characterization calculated successfully."));
 
   // Read from a Touchstone file: a sweep of two bands (10 MHz steps to 2 GHz, 20 MHz above)
   // reads the line's Dk on a uniform grid and says so; 1 MHz steps to 100 MHz and 50 MHz above

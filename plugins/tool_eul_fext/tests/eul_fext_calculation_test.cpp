@@ -164,6 +164,40 @@ TEST_F(EulFextCalculationTest, CalculateFromTheDutsAndRecalculateTheRoughMatrix)
   EXPECT_TRUE(workingFolders().isEmpty());
 }
 
+// The THRU stated half as long as it is: Dk four times the truth, above the 15 that no laminate
+// reaches. The warning stands where the values do, after the models that follow the search: the
+// Dk field above 15 carries a warning sign with the warning, naming that field's value, as its
+// tool tip; the other Dk field and Df carry none; the warning is the run's last word.
+TEST_F(EulFextCalculationTest, ADkNoLaminateHasStandsByItsField) {
+  ASSERT_TRUE(startWithImlcrun(true));
+  setDuts();
+  ui_->thru_dut_length_lineedit->setText(
+      QString::number(ui_->thru_dut_length_lineedit->text().toDouble() / 2.0));
+  user_messages_.clear();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  const auto warning = [](const QLineEdit* field) {
+    return QString(
+               "The extracted Dk of %1 is above 15, which no circuit-board laminate has: "
+               "check the THRU length and the port order of the THRU.")
+        .arg(field->text());
+  };
+  const QLineEdit* higher = page_->result()->dkCoreAt1GHz_ > page_->result()->dkPrepregAt1GHz_
+                                ? ui_->result_dk_core_lineedit
+                                : ui_->result_dk_prepreg_lineedit;
+  ASSERT_GT(higher->text().toDouble(), 15.0);
+  EXPECT_TRUE(outputs_.contains(warning(higher))) << outputs_.join('|').toStdString();
+  EXPECT_EQ(user_messages_.value(user_messages_.size() - 1), "2 " + warning(higher))
+      << messages().toStdString();
+  for (const QLineEdit* field :
+       {ui_->result_dk_core_lineedit, ui_->result_dk_prepreg_lineedit, ui_->result_df_lineedit}) {
+    const bool warned = field->text().toDouble() > 15.0;
+    EXPECT_EQ(field->toolTip(), warned ? warning(field) : QString())
+        << field->objectName().toStdString();
+    EXPECT_EQ(field->actions().size(), warned ? 1 : 0) << field->objectName().toStdString();
+  }
+}
+
 // The built-in solver chosen: the solver's script error, "Calculation failed.", no results;
 // with temporary folders kept the job's folder stays and the user is told so. A rough
 // recalculation without a result runs nothing.

@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <tuple>
 
 namespace {
 
@@ -553,7 +554,7 @@ TEST_F(MaterialCharacterizationRunTest, DataTheExtractionCannotUse) {
   EXPECT_NEAR(page_->result()->dk_, 3.9 * 100.0, 0.05 * 3.9 * 100.0);
   const QString warned = outputs_.join('|');
   EXPECT_TRUE(warned.contains(QRegularExpression(
-      "The extracted Dk of 3[0-9]{2}\\.[0-9]{3} is above 15, which no circuit-board laminate "
+      "The extracted Dk of 3[0-9]{2}(\\.[0-9]+)? is above 15, which no circuit-board laminate "
       "has: check the DUT length and the port order of the DUT.")))
       << warned.toStdString();
   EXPECT_FALSE(warned.contains("Material characterization calculated successfully."));
@@ -577,6 +578,84 @@ TEST_F(MaterialCharacterizationRunTest, DataTheExtractionCannotUse) {
   EXPECT_TRUE(messages().contains("3 Calculation failed.")) << messages().toStdString();
   EXPECT_FALSE(page_->result());
   expectNoResults();
+}
+
+// What the run warns about a value stands where the value does, after the model runs that
+// follow the Dk/Df step: the field carries a warning sign with the warning as its tool tip, and
+// the warning is said again as the run's last word. The example line read as 1 in long (it is
+// 10 in), with the smooth and rough models of the built-in solver: the warning names the Dk the
+// page shows, the roughness fit's. A pair of clean 10 in lines with a 46 ohm launch of 20 ps at
+// each end, in dual mode without models: its Df comes from the loss-balance search's start
+// value.
+TEST_F(MaterialCharacterizationRunTest, WarningsStandByTheValuesTheyConcern) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  const std::vector<double> f = orim_test::linearFreqs(1e7, 1e7, 4000);
+  const PelzoParameterMatrix line =
+      orim_test::withLaunches(orim_test::makeRlgcLine({}, f), f, 46.0, 20e-12);
+  auto launched = PortNetworkPtr::create();
+  launched->setMatrix(orim_test::uncoupledPair(line, line, false), true);
+  const QString df_warning =
+      "The Df search did not move from its start value of 0.02: the line loses more than its "
+      "copper and a Df of 0.02 explain (loss the model does not hold, such as reflections at the "
+      "launches, or a laminate of a higher Df), so the extracted Df is not reliable.";
+  const struct {
+    const char* file;  // or the launched line
+    const char* length_in;
+    bool stack_up;
+    bool dk_warned;
+    bool df_warned;
+  } cases[] = {
+      {nullptr, "10", false, false, true},
+      {ORIM_SOURCE_DIR "/examples/mc_line.s2p", "1", true, true, false},
+  };
+  for (const auto& c : cases) {
+    if (c.file) {
+      ui_->trace_type_se_radio->click();
+      orim_test::AnsweredQuestions answers;
+      answers.answer(Answer::openFile(c.file));
+      ui_->input_pn1_browse_button->click();
+    } else {
+      chooseDual(false);
+      ui_->input_pn_port_order_combo->setCurrentIndex(0);
+      page_->setInputPn1(launched);
+    }
+    // Single mode keeps the stack-up; dual mode may go without models.
+    ui_->input_stack_up_groupbox->setChecked(c.stack_up);
+    ui_->dut_length_lineedit->setText(c.length_in);
+    outputs_.clear();
+    user_messages_.clear();
+    ASSERT_TRUE(calculate()) << messages().toStdString();
+    ASSERT_TRUE(page_->result()) << outputs_.join('|').toStdString();
+    EXPECT_EQ(page_->smoothBlock() != nullptr, c.stack_up);
+    const QString dk_warning =
+        QString(
+            "The extracted Dk of %1 is above 15, which no circuit-board laminate has: check "
+            "the DUT length and the port order of the DUT.")
+            .arg(ui_->dk_lineedit->text());
+    QStringList said_again;
+    if (c.dk_warned)
+      said_again << "2 " + dk_warning;
+    if (c.df_warned)
+      said_again << "2 " + df_warning;
+    EXPECT_EQ(user_messages_.mid(user_messages_.size() - said_again.size()), said_again)
+        << messages().toStdString();
+    // The solver's own words: the last Dk warning names the page's value too.
+    const QStringList dk_said = outputs_.filter("The extracted Dk of");
+    EXPECT_EQ(dk_said.isEmpty() ? QString() : dk_said.last(), c.dk_warned ? dk_warning : QString())
+        << outputs_.join('|').toStdString();
+    EXPECT_EQ(outputs_.contains(df_warning), c.df_warned) << outputs_.join('|').toStdString();
+    for (const auto& [edit, warned, warning] :
+         {std::make_tuple(ui_->dk_lineedit, c.dk_warned, dk_warning),
+          std::make_tuple(ui_->df_lineedit, c.df_warned, df_warning)}) {
+      EXPECT_EQ(edit->toolTip(), warned ? warning : QString()) << edit->objectName().toStdString();
+      EXPECT_EQ(edit->actions().size(), warned ? 1 : 0) << edit->objectName().toStdString();
+    }
+  }
+  // A calculation that fails takes the marks away with the values.
+  page_->clearResults();
+  EXPECT_TRUE(ui_->df_lineedit->toolTip().isEmpty());
+  EXPECT_TRUE(ui_->df_lineedit->actions().isEmpty());
 }
 
 TEST_F(MaterialCharacterizationRunTest, PlotMenusHandClonesOfTheNetworks) {
