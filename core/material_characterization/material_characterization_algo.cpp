@@ -607,11 +607,11 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
   constexpr double kTwoPi = 2.0 * kPi;
   if (std::min(f.size(), unwrapped.size()) < 2 || !(f.front() > 0.0))
     return 0.0;
-  // Group delay of the first points.
+  // The turns are counted at every start, not only past half a turn of the group delay: a lossy
+  // line's phase delay lies a few per cent above its group delay toward DC, so the principal
+  // phase of the first point may have wrapped while the group delay says less than half a turn.
   const double delay = materialCharacterizationLeadingGroupDelay(f, unwrapped);
   const double first_f = f.front();
-  if (!(delay * first_f > 0.5))
-    return 0.0;
   const double expected = delay * kTwoPi * first_f;
   const double turns = std::round((expected - unwrapped.front()) / kTwoPi);
   if (std::abs(expected - unwrapped.front() - kTwoPi * turns) > kPi / 2.0)
@@ -626,9 +626,9 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
 namespace {
 
 // The phase of the line (a, b) at the band's first point as a multiple of 2π above its principal
-// value. The phase is followed from the first measured point; where even that point lies above
-// half the inverse of the line's delay, its own turns are those that make the phase delay there
-// equal to the group delay of the first points, as a line's β/ω is continuous toward DC.
+// value. The phase is followed from the first measured point, whose own turns are those that
+// bring its phase delay nearest the group delay of the first points, as a line's β/ω is
+// continuous toward DC.
 double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, int b,
                        const AnalysisBand& band, double length) {
   static const char kFunction[] = "Core::extractLineConstants";

@@ -115,10 +115,9 @@ struct LinePhaseOffsets {
 };
 
 // The whole turns that a line's phase `unwrapped` (radians, followed from the first of the
-// frequencies `f`, hertz) lacks there: none when the sweep starts below half the inverse of the
-// line's delay, else those that keep the phase delay of the first point equal to the group
-// delay of the first points, as a line's β/ω is continuous toward DC. Fails in words when those
-// turns stay uncertain.
+// frequencies `f`, hertz) lacks there: those that bring the phase delay of the first point
+// nearest the group delay of the first points, as a line's β/ω is continuous toward DC. Fails
+// in words when those turns stay uncertain (more than a quarter turn from a whole count).
 double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped);
 
@@ -138,9 +137,9 @@ void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& 
                                                     const char* function, const char* source);
 
 // The offsets of the band of `matrix` (whose ports 1–2, and with `two_lines` 3–4, are the lines
-// of length `length` metres), its phase followed from the first measured point. A sweep that
-// starts above half the inverse of the line's delay takes the turns that keep the phase delay
-// of its first point equal to the group delay. Fails in words when a frequency step is too
+// of length `length` metres), its phase followed from the first measured point, with the turns
+// before that point that bring its phase delay nearest the group delay of the first points.
+// Fails in words when a frequency step is too
 // coarse to follow any line of that length, or when the turns at the sweep's start stay
 // uncertain.
 LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMatrix& matrix,

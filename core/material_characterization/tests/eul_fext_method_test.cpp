@@ -378,18 +378,31 @@ TEST_F(EulFextMethod, Deembedding) {
 
 namespace {
 
-// The stand-in's structures measured from 300 MHz or 1 GHz on, where the THRU (10 in, about
-// 1.7 ns) is already past half a turn: its effective Dk and both Dk values are those of the
-// whole sweep.
+// The stand-in's structures measured from 100 MHz to 1 GHz on, where the THRU (10 in, about
+// 1.7 ns, or 30 in) is already past half a turn: its effective Dk and both Dk values are those
+// of the whole sweep. On 50 MHz steps the 10 in THRU from 300 MHz and the 30 in one from
+// 100 MHz are just over half a turn long at their first point while the group delay of their
+// first points says less; they read core 0.71 (refused as below 1) and 2.33 as success.
 TEST_F(EulFextMethod, SweepsThatStartUpTo1GHz) {
-  const PelzoParameterMatrix thru = measured(3.62, 3.98, false);
-  const PelzoParameterMatrix eul = measured(3.62, 3.98, true);
-  for (const double start : {3e8, 1e9}) {
-    const EulFextResult result =
-        extract(orim_test::pointsFrom(thru, start), orim_test::pointsFrom(eul, start));
-    EXPECT_NEAR(result.dkCoreAt1GHz_, 3.62, 0.005) << start;
-    EXPECT_NEAR(result.dkPrepregAt1GHz_, 3.98, 0.005) << start;
-    EXPECT_NEAR(result.dfAt1GHz_, 0.0092, 0.0004) << start;
+  const struct {
+    double thru_in;
+    double start_hz;
+    double step_hz;  // 0: the stand-in's own 3.125 MHz steps
+  } cases[] = {{10.0, 3e8, 0.0}, {10.0, 1e9, 0.0}, {10.0, 3e8, 5e7}, {30.0, 1e8, 5e7}};
+  for (const auto& c : cases) {
+    settings_.thruDutLength_ = {c.thru_in, LengthIn};
+    PelzoParameterMatrix thru = orim_test::pointsFrom(measured(3.62, 3.98, false), c.start_hz);
+    PelzoParameterMatrix eul = orim_test::pointsFrom(measured(3.62, 3.98, true), c.start_hz);
+    if (c.step_hz > 0.0) {
+      const std::vector<double> f = orim_test::linearFreqs(
+          c.start_hz, c.step_hz, static_cast<int>((20e9 - c.start_hz) / c.step_hz) + 1);
+      thru.interpolate(f);
+      eul.interpolate(f);
+    }
+    const EulFextResult result = extract(thru, eul);
+    EXPECT_NEAR(result.dkCoreAt1GHz_, 3.62, 0.005) << c.thru_in << " in from " << c.start_hz;
+    EXPECT_NEAR(result.dkPrepregAt1GHz_, 3.98, 0.005) << c.thru_in << " in from " << c.start_hz;
+    EXPECT_NEAR(result.dfAt1GHz_, 0.0092, 0.0004) << c.thru_in << " in from " << c.start_hz;
   }
 }
 

@@ -214,6 +214,44 @@ TEST_F(MaterialPipeline, LongLinesKeepTheirPhase) {
             "line is already about 60 turns long. Measure from a lower frequency.");
 }
 
+// Sweeps whose first point finds the line just over half a turn long: the principal phase has
+// wrapped there, while the group delay of the first points, which lies a few per cent below a
+// lossy line's phase delay, still says less than half a turn. A 58 in line from 50 MHz read Dk
+// 2.98 as success. Each reads what the same line swept from 10 MHz reads, in both modes.
+TEST_F(MaterialPipeline, SweepsThatStartJustPastHalfATurn) {
+  const struct {
+    double inches;
+    double start_hz;
+    double step_hz;
+  } cases[] = {{58.0, 5e7, 1e7}, {56.0, 5e7, 1e7}, {29.0, 1e8, 1e7},
+               {28.5, 1e8, 5e7}, {9.8, 3e8, 1e7},  {9.8, 3e8, 5e7}};
+  for (const MaterialCharacterizationMode mode :
+       {MaterialCharacterizationMode::Single, MaterialCharacterizationMode::Dual}) {
+    const bool dual = mode == MaterialCharacterizationMode::Dual;
+    for (const auto& c : cases) {
+      orim_test::RlgcLineSpec spec;
+      spec.length_m = c.inches * 0.0254;
+      const auto dk_from = [&](double start_hz, double step_hz) {
+        const int points = static_cast<int>(std::round((40e9 - start_hz) / step_hz)) + 1;
+        const PelzoParameterMatrix line =
+            orim_test::makeRlgcLine(spec, orim_test::linearFreqs(start_hz, step_hz, points));
+        MaterialCharacterizationSettings settings = settingsFor(mode);
+        settings.dutLength_ = {c.inches, LengthIn};
+        MaterialCharacterizationResult result;
+        const std::string error = errorText([&] {
+          Core::materialCharacterizationCalculateDkDf(
+              dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings,
+              result);
+        });
+        EXPECT_EQ(error, "no error") << c.inches << " in from " << start_hz << ", dual " << dual;
+        return result.dk_;
+      };
+      EXPECT_NEAR(dk_from(c.start_hz, c.step_hz), dk_from(1e7, 1e7), 5e-3)
+          << c.inches << " in from " << c.start_hz << " every " << c.step_hz << ", dual " << dual;
+    }
+  }
+}
+
 // A DUT longer than its stated length (a 10 in line given as 20 in) gives a Dk below 1.
 TEST_F(MaterialPipeline, ADkBelowOneIsRefused) {
   const PelzoParameterMatrix line = orim_test::makeRlgcLine(tenInchLine(), sweep());
