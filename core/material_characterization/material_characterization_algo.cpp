@@ -743,14 +743,25 @@ void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& 
   const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
   std::vector<double> followed_f, principal, unwrapped;
   double coarsest = 0.0, coarsest_at = 0.0;
+  // The step over which the phase moves farthest, in turns.
+  double widest_turn = 0.0, widest_step = 0.0, widest_at = 0.0;
   for (size_t k = 0; k < f.size() && (k == 0 || f[k - 1] < edge_hz); ++k) {
     double alpha = 0.0, phase = 0.0;
     propagation(s, a, b, static_cast<int>(k), length, alpha, phase);
     if (!std::isfinite(phase) || !std::isfinite(f[k]))
       continue;
-    if (!followed_f.empty() && f[k] - followed_f.back() > coarsest) {
-      coarsest = f[k] - followed_f.back();
-      coarsest_at = f[k];
+    if (!followed_f.empty()) {
+      const double step = f[k] - followed_f.back();
+      if (step > coarsest) {
+        coarsest = step;
+        coarsest_at = f[k];
+      }
+      const double turn = std::abs(std::remainder(phase - principal.back(), kTwoPi)) / kTwoPi;
+      if (turn > widest_turn) {
+        widest_turn = turn;
+        widest_step = step;
+        widest_at = f[k];
+      }
     }
     unwrapped.push_back(unwrapped.empty()
                             ? phase
@@ -758,7 +769,9 @@ void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& 
     followed_f.push_back(f[k]);
     principal.push_back(phase);
   }
-  const double delay = materialCharacterizationLeadingGroupDelay(followed_f, unwrapped);
+  if (followed_f.size() < 2)
+    return;
+  double delay = materialCharacterizationLeadingGroupDelay(followed_f, unwrapped);
   if (delay < 0.0)
     MaterialReport::failIn(
         tr("The phase of the DUT's through path turns back as the frequency rises over its "
@@ -766,14 +779,23 @@ void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& 
            "follow the phase (or its ports are out of order). Measure with finer steps.")
             .arg((followed_f[1] - followed_f[0]) / 1e6, 0, 'g', 4),
         function, source, __LINE__);
-  if (delay * coarsest > kMostTurnsPerStep)
-    MaterialReport::failIn(
-        tr("The frequency step of %1 MHz at %2 GHz is too coarse to follow the phase of the DUT: "
-           "steps must stay below %3 MHz.")
-            .arg(coarsest / 1e6, 0, 'g', 4)
-            .arg(coarsest_at / 1e9, 0, 'g', 4)
-            .arg(kMostTurnsPerStep / delay / 1e6, 0, 'g', 4),
-        function, source, __LINE__);
+  // Steps of nearly half a turn whose phase seems to move now forward, now back hide from the
+  // group delay, which averages them: each step's own turn shows them.
+  double step = coarsest, step_at = coarsest_at;
+  if (!(delay * coarsest > kMostTurnsPerStep)) {
+    if (!(widest_turn > kMostTurnsPerStep))
+      return;
+    step = widest_step;
+    step_at = widest_at;
+    delay = std::max(delay, widest_turn / widest_step);
+  }
+  MaterialReport::failIn(
+      tr("The frequency step of %1 MHz at %2 GHz is too coarse to follow the phase of the DUT: "
+         "steps must stay below %3 MHz.")
+          .arg(step / 1e6, 0, 'g', 4)
+          .arg(step_at / 1e9, 0, 'g', 4)
+          .arg(kMostTurnsPerStep / delay / 1e6, 0, 'g', 4),
+      function, source, __LINE__);
 }
 
 void extractLineConstants(PelzoParameterMatrix matrix, double length, std::vector<double>& alpha,

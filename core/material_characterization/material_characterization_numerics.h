@@ -130,8 +130,9 @@ double materialCharacterizationLeadingGroupDelay(const std::vector<double>& f,
 // Fails in words, reported under `function` and `source`, when the frequency steps of `matrix`
 // up to the first point at or above `edge_hz` are too coarse to follow the phase of its line
 // between ports a and b of length `length` (metres): when that phase falls over the first
-// points (turns lost from step to step), or when the group delay of those points turns it by
-// more than 0.45 of a turn over the coarsest step.
+// points (turns lost from step to step), when it moves by more than 0.45 of a turn over a step,
+// or when the group delay of the first points turns it by more than that over the coarsest
+// step.
 void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& matrix, int a,
                                                     int b, double edge_hz, double length,
                                                     const char* function, const char* source);

@@ -945,8 +945,9 @@ TEST_F(MaterialPipeline, UniformGridOfABandedSweep) {
 
 // A line whose phase turns by about half a turn from point to point loses turns unseen, and each
 // shifts β: a 60 in line (10 ns) swept every 50 MHz read Dk 2.97 as success, in one band or after
-// 1 MHz steps to 100 MHz. Such sweeps are refused in words; 40 MHz steps (0.4 of a turn) still
-// read the line's Dk.
+// 1 MHz steps to 100 MHz, and a 10 in line every 300 MHz, whose steps of nearly half a turn seem
+// to move the phase now forward, now back, read 3.09. Such sweeps are refused in words; 40 MHz
+// steps on the 60 in line (0.4 of a turn) still read the line's Dk.
 TEST_F(MaterialPipeline, StepsTooCoarseForTheLinesPhaseAreRefused) {
   struct Case {
     double inches;
@@ -964,6 +965,9 @@ TEST_F(MaterialPipeline, StepsTooCoarseForTheLinesPhaseAreRefused) {
       {90.0, orim_test::linearFreqs(5e7, 5e7, 800), turns_back},
       {60.0, orim_test::linearFreqs(4e7, 4e7, 1000), "no error"},
       {10.0, twoBands(1e6, 1e8, 5e7), "no error"},
+      {10.0, orim_test::linearFreqs(3e8, 3e8, 133),
+       "The frequency step of 300 MHz at 4.2 GHz is too coarse to follow the phase of the DUT: "
+       "steps must stay below 27"},
   };
   for (const Case& c : cases) {
     orim_test::RlgcLineSpec spec;
