@@ -732,6 +732,34 @@ LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMa
   return offsets;
 }
 
+void materialCharacterizationRequireLoss(const PelzoParameterMatrix& matrix, int a, int b,
+                                         const char* function, const char* source) {
+  // A thousandth of a dB: far below any line's loss, far above the rounding of a file's values.
+  constexpr double kNoLossNepers = 0.001 / 8.685889638065037;
+  const SValues s(matrix);
+  const size_t n = matrix.getNumFreqs();
+  std::vector<double> losses;
+  for (size_t k = 0; k < n; ++k) {
+    double loss = 0.0, phase = 0.0;
+    propagation(s, a, b, static_cast<int>(k), 1.0, loss, phase);
+    if (std::isfinite(loss))
+      losses.push_back(loss);
+  }
+  if (losses.empty())
+    return;
+  std::nth_element(losses.begin(), losses.begin() + losses.size() / 2, losses.end());
+  if (losses[losses.size() / 2] > kNoLossNepers)
+    return;
+  // γℓ = acosh(x) tells βℓ from −βℓ only by its loss: on a lossless line x is real up to
+  // rounding, and the sign of the phase flips from point to point whatever the steps.
+  MaterialReport::failIn(
+      tr("The through path of the DUT shows no loss up to %1 GHz: a line's loss is what gives Df "
+         "and the direction of its phase, so a lossless DUT gives neither: measure or simulate "
+         "it with its conductor and dielectric losses.")
+          .arg(matrix.getFreqValues(FrequencyGHz).back(), 0, 'g', 4),
+      function, source, __LINE__);
+}
+
 void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& matrix, int a,
                                                     int b, double edge_hz, double length,
                                                     const char* function, const char* source) {

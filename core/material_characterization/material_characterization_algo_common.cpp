@@ -238,6 +238,7 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
 void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSettings& settings,
                          EulFextResult& result, bool* df_from_search_start) {
   const double length = thruLength(settings, "Core::calculateDkDfCommon");
+  materialCharacterizationRequireLoss(measured, 0, 1, "Core::calculateDkDfCommon", kSource);
   double noise_edge = 0.0;
   // The noise shows in the bend from measured point to measured point.
   const double edge = thruBandEdgeGhz(measured, &noise_edge);

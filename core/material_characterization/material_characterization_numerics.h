@@ -127,6 +127,12 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
 double materialCharacterizationLeadingGroupDelay(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped);
 
+// Fails in words, reported under `function` and `source`, when the line of `matrix` between
+// ports a and b shows no loss (less than 0.001 dB on half its points or more): a lossless line
+// gives no Df, and the sign of the phase that the line constants read from it is not known.
+void materialCharacterizationRequireLoss(const PelzoParameterMatrix& matrix, int a, int b,
+                                         const char* function, const char* source);
+
 // Fails in words, reported under `function` and `source`, when the frequency steps of `matrix`
 // up to the first point at or above `edge_hz` are too coarse to follow the phase of its line
 // between ports a and b of length `length` (metres): when that phase falls over the first

@@ -137,6 +137,9 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
   PELZO_HARD_ASSERT(input_matrix.isValid());
   if (!fitsTheMode(input_matrix, settings.mode_))
     fail(notSupported(), kFunction, __LINE__);
+  materialCharacterizationRequireLoss(input_matrix, 0, 1, kFunction, MaterialReport::kAlgoSource);
+  if (settings.mode_ == MaterialCharacterizationMode::Dual)
+    materialCharacterizationRequireLoss(input_matrix, 2, 3, kFunction, MaterialReport::kAlgoSource);
   const QString sweep_note = materialCharacterizationSweepNote(
       materialCharacterizationSweepSteps(input_matrix.getFreqValues(FrequencyHz)));
   if (!sweep_note.isEmpty())

@@ -1,6 +1,7 @@
 // The material characterization as a whole on the RLGC test lines: the Dk/Df searches, both
 // extraction modes, the roughness level, the two-pass de-embedding and the refusals.
 #include "core/material_characterization/material_characterization_algo.h"
+#include "core/material_characterization/material_characterization_algo_common.h"
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_sweep.h"
 #include "testing/log_capture.h"
@@ -762,6 +763,49 @@ TEST_F(MaterialPipeline, ANegativeDfIsRefusedAfterTheMessage) {
   EXPECT_TRUE(messages.contains("Material characterization calculated successfully."));
   EXPECT_LT(result.df_, 0.0);
   EXPECT_EQ(result.suggestedCutFreq_.value, 40.0);
+}
+
+// A lossless line (a matched 50 ohm line of 200 ps, S21 = e^-jωτ) with its values rounded to ten
+// digits, as a Touchstone file holds them, was refused as turning back over steps too coarse,
+// where its steps turn the phase by 0.01 of a turn. Without loss the averaged chain term
+// cosh(γℓ) is real up to rounding, so the sign of γℓ's phase flips from point to point; nor is
+// there loss to give Df. The refusal says so, exact or rounded, in both modes and for the EUL
+// FEXT THRU.
+TEST_F(MaterialPipeline, ALosslessLineIsRefusedForItsMissingLoss) {
+  orim_test::LineSpec spec;
+  spec.delay_s = 200e-12;
+  const PelzoParameterMatrix exact =
+      orim_test::makeLine(spec, orim_test::linearFreqs(5e7, 5e7, 800));
+  PelzoParameterMatrix rounded = exact;
+  std::vector<double> re = exact.getReValues(), im = exact.getImValues();
+  for (std::vector<double>* values : {&re, &im})
+    for (double& v : *values) v = std::stod(QString::number(v, 'g', 10).toStdString());
+  rounded.setReIm(re, im);
+  const std::string refusal =
+      "The through path of the DUT shows no loss up to 40 GHz: a line's loss is what gives Df "
+      "and the direction of its phase, so a lossless DUT gives neither: measure or simulate it "
+      "with its conductor and dielectric losses.";
+  for (const PelzoParameterMatrix& line : {exact, rounded}) {
+    for (const MaterialCharacterizationMode mode :
+         {MaterialCharacterizationMode::Single, MaterialCharacterizationMode::Dual}) {
+      const bool dual = mode == MaterialCharacterizationMode::Dual;
+      MaterialCharacterizationSettings settings = settingsFor(mode);
+      settings.dutLength_ = {1.2, LengthIn};
+      MaterialCharacterizationResult result;
+      EXPECT_EQ(errorText([&] {
+                  Core::materialCharacterizationCalculateDkDf(
+                      dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings,
+                      result);
+                }),
+                refusal)
+          << "dual " << dual;
+      EXPECT_EQ(result.dk_, 0.0);
+    }
+    Core::EulFextSettings thru;
+    thru.thruDutLength_ = {1.2, LengthIn};
+    Core::EulFextResult estimate;
+    EXPECT_EQ(errorText([&] { Core::calculateDkDfCommon(line, thru, estimate); }), refusal);
+  }
 }
 
 TEST_F(MaterialPipeline, FixedRatioScanRunsForASmallDfWithARisingTrend) {
