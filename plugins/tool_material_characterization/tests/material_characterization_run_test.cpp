@@ -538,7 +538,8 @@ TEST_F(MaterialCharacterizationRunTest, AScriptErrorLeavesNoResults) {
 // Data the extraction cannot use, through the page: the example line read as 1 in long (it is
 // 10 in) gives a Dk no laminate has, with a warning in the solver's output in place of the
 // success message; a 60 in line under a -50 dB noise floor is refused in words that say which
-// truncation serves, and no results are shown.
+// truncation serves, and the lossless example line is refused for its missing loss; no results
+// are shown.
 TEST_F(MaterialCharacterizationRunTest, DataTheExtractionCannotUse) {
   openPage();
   ASSERT_TRUE(startSolver());
@@ -576,6 +577,21 @@ TEST_F(MaterialCharacterizationRunTest, DataTheExtractionCannotUse) {
       "truncation frequency to [0-9.]+ GHz or lower.")))
       << outputs_.join('|').toStdString();
   EXPECT_TRUE(messages().contains("3 Calculation failed.")) << messages().toStdString();
+  EXPECT_FALSE(page_->result());
+  expectNoResults();
+
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::openFile(ORIM_SOURCE_DIR "/examples/matched_line.s2p"));
+    ui_->input_pn1_browse_button->click();
+  }
+  ui_->dut_length_lineedit->setText("1.2");
+  outputs_.clear();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_TRUE(outputs_.join('|').contains(
+      "The through path of the DUT shows no loss up to 40 GHz: a line's loss is what gives Df "
+      "and the direction of its phase, so a lossless DUT gives neither"))
+      << outputs_.join('|').toStdString();
   EXPECT_FALSE(page_->result());
   expectNoResults();
 }
