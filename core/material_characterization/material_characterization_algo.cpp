@@ -614,11 +614,13 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
   const double first_f = f.front();
   const double expected = delay * kTwoPi * first_f;
   const double turns = std::round((expected - unwrapped.front()) / kTwoPi);
+  // Under ten turns the length is named to two digits (0.48 turns, not about 0).
+  const double length_turns = delay * first_f;
   if (std::abs(expected - unwrapped.front() - kTwoPi * turns) > kPi / 2.0)
     fail(tr("The phase of the DUT cannot be followed to DC: the sweep starts at %1 GHz, where "
             "the line is already about %2 turns long. Measure from a lower frequency.")
              .arg(first_f / 1e9, 0, 'g', 4)
-             .arg(delay * first_f, 0, 'f', 0),
+             .arg(length_turns, 0, length_turns < 10.0 ? 'g' : 'f', length_turns < 10.0 ? 2 : 0),
          kFunction, __LINE__);
   return turns;
 }
