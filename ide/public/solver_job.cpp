@@ -12,17 +12,16 @@ qulonglong SolverJob::stopped_sid_ = 0;
 
 namespace {
 
-// The received chunk a failure names for the user ("the Core::PcrCheckInfo under data id 0");
-// empty for other messages. Record type names read "class Core::PcrCheckInfo".
+// The record a failure names for the user ("its PcrCheckInfo record"), by the name scripts
+// know it by; empty for other messages. Record type names read "class Core::PcrCheckInfo".
 QString chunkDescription(const LocalMessagePtr& msg) {
   const auto chunk = msg.dynamicCast<DataChunkMessage>();
   if (!chunk)
     return QString();
   QString type = QString::fromLatin1(chunk->getTypeName());
-  for (const char* kind : {"class ", "struct "})
-    if (type.startsWith(QLatin1String(kind)))
-      type.remove(0, int(qstrlen(kind)));
-  return SolverJob::tr("the %1 under data id %2").arg(type).arg(chunk->getDataId());
+  const int scope = type.lastIndexOf(QLatin1String("::"));
+  type = scope >= 0 ? type.mid(scope + 2) : type.mid(type.lastIndexOf(QLatin1Char(' ')) + 1);
+  return SolverJob::tr("its %1 record").arg(type);
 }
 
 }  // namespace

@@ -356,8 +356,8 @@ TEST_F(PcrCheckBrokenResultTest, AParcelThatBreaksOff) {
 // The record arrives whole, the end marker after it, but the record does not read.
 TEST_F(PcrCheckBrokenResultTest, ARecordThatDoesNotRead) {
   checkWith("--garble",
-            "PCR check failed: the solver's result could not be read (the Core::PcrCheckInfo "
-            "under data id 0 does not decode).");
+            "PCR check failed: the solver's result could not be read (its PcrCheckInfo record "
+            "does not decode).");
 }
 
 // Settings that the check refuses for every network start no run: the rows keep the results
