@@ -146,9 +146,8 @@ void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& 
 // The offsets of the band of `matrix` (whose ports 1–2, and with `two_lines` 3–4, are the lines
 // of length `length` metres), its phase followed from the first measured point, with the turns
 // before that point that bring its phase delay nearest the group delay of the first points.
-// Fails in words when a frequency step is too
-// coarse to follow any line of that length, or when the turns at the sweep's start stay
-// uncertain.
+// Fails in words when a frequency step is too coarse to follow any line of that length, or when
+// the turns at the sweep's start stay uncertain.
 LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMatrix& matrix,
                                                           const AnalysisBand& band, double length,
                                                           bool two_lines);

@@ -1,5 +1,7 @@
 #include "plugins/common_material_characterization/material_characterization_page_controls.h"
 
+#include "core/material_characterization/material_characterization_warnings.h"
+#include "libraries/support/log.h"
 #include "libraries/support_widgets/widget_helpers.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 
@@ -90,4 +92,15 @@ void markMaterialResultField(QLineEdit* edit, const QString& warning) {
     edit->addAction(mark, QLineEdit::TrailingPosition);
   }
   mark->setToolTip(warning);
+}
+
+QString materialDfFieldWarning(const QStringList& run_warnings) {
+  const QString warning = Core::materialCharacterizationDfAtSearchStartWarning();
+  return run_warnings.contains(warning) ? warning : QString();
+}
+
+void repeatMaterialResultWarnings(const QStringList& field_warnings) {
+  for (const QString& warning : field_warnings)
+    if (!warning.isEmpty())
+      emitMessageOutput(MessageLevel::Warning, warning);
 }

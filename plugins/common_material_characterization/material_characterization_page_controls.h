@@ -5,6 +5,7 @@
 #include "core/port_network/port_network.h"
 
 #include <QString>
+#include <QStringList>
 
 class PortNetworkMatrixWidget;
 class QComboBox;
@@ -37,3 +38,11 @@ void showModelElementsInPicker(PortNetworkMatrixWidget* picker, const PortNetwor
 // field, and the warning as its tool tip, so that the warning stands where the value does; an
 // empty warning takes the mark away.
 void markMaterialResultField(QLineEdit* edit, const QString& warning);
+
+// The one warning among those a run gave that concerns the Df field (the Df search left at its
+// start value), or empty.
+QString materialDfFieldWarning(const QStringList& run_warnings);
+
+// Says the warnings that concern the result fields again, the empty ones left out, where a run
+// ends: the model runs after the Dk/Df step print far more than it does.
+void repeatMaterialResultWarnings(const QStringList& field_warnings);

@@ -568,8 +568,7 @@ QString EulFextWidget::dkFieldWarning(double dk) const {
 }
 
 QString EulFextWidget::dfFieldWarning() const {
-  const QString warning = Core::materialCharacterizationDfAtSearchStartWarning();
-  return result_ && result_warnings_.contains(warning) ? warning : QString();
+  return result_ ? materialDfFieldWarning(result_warnings_) : QString();
 }
 
 PortNetworkPtr EulFextWidget::cloneThruInputPn1(bool to_mixed_mode) const {

@@ -7,6 +7,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "plugin_tools/port_network_matrix_widget.h"
+#include "plugins/common_material_characterization/material_characterization_page_controls.h"
 #include "plugins/common_material_characterization/material_characterization_working_folder.h"
 #include "ui_eul_fext_widget.h"
 
@@ -62,11 +63,9 @@ void EulFextWidget::onCalculateJobFinished(bool all_ok) {
   ui_->main_tabwidget->setCurrentWidget(ui_->main_results_tab);
   // The model runs that follow the Dk/Df step print far more than it does: what the run said
   // about the values on the page is said again where the run ends.
-  const QString dk_warning =
-      dkFieldWarning(std::max(result_->dkCoreAt1GHz_, result_->dkPrepregAt1GHz_));
-  for (const QString& warning : {dk_warning, dfFieldWarning()})
-    if (!warning.isEmpty())
-      emitMessageOutput(MessageLevel::Warning, warning);
+  repeatMaterialResultWarnings(
+      {dkFieldWarning(std::max(result_->dkCoreAt1GHz_, result_->dkPrepregAt1GHz_)),
+       dfFieldWarning()});
 }
 
 void EulFextWidget::onRecalculateRoughBlockButtonClicked() {

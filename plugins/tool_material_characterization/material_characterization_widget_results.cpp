@@ -150,9 +150,7 @@ void MaterialCharacterizationWidget::onCalculateJobFinished(bool all_ok) {
   // The model runs that follow the Dk/Df step print far more than it does: what the run said
   // about the values on the page is said again where the run ends.
   if (succeeded)
-    for (const QString& warning : {dkFieldWarning(), dfFieldWarning()})
-      if (!warning.isEmpty())
-        emitMessageOutput(MessageLevel::Warning, warning);
+    repeatMaterialResultWarnings({dkFieldWarning(), dfFieldWarning()});
 }
 
 QString MaterialCharacterizationWidget::dkFieldWarning() const {
@@ -160,8 +158,7 @@ QString MaterialCharacterizationWidget::dkFieldWarning() const {
 }
 
 QString MaterialCharacterizationWidget::dfFieldWarning() const {
-  const QString warning = Core::materialCharacterizationDfAtSearchStartWarning();
-  return result_ && result_warnings_.contains(warning) ? warning : QString();
+  return result_ ? materialDfFieldWarning(result_warnings_) : QString();
 }
 
 void MaterialCharacterizationWidget::setResults(
