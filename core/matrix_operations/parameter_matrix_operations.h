@@ -38,13 +38,17 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
 
 // Back from the time parameters of `time_matrix` to network parameters on the
 // frequency points of `source`, which also gives every other member of
-// `result`: the spectrum of each element divided by the pulse spectrum of
-// the default rise time of the last bin (1 / (2 dt)) and `delay`, which is
-// the pulse the conversion to time applied with its default rise time to
-// whatever matrix it converted (an extrapolated copy of `source`, say).
+// `result`: the spectrum of each element divided by the pulse the conversion
+// to time applied, that of `rise_time` and `delay`. A NaN rise time stands
+// for the default rise time of the last bin (1 / (2 dt)), the one the
+// conversion to time gave whatever matrix it converted (an extrapolated copy
+// of `source`, say). A rise time whose pulse has fallen below 1e-3 of its DC
+// value at the last bin is refused in words: what a gate leaves there would
+// come back amplified more than a thousandfold.
 void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
                                  const PelzoParameterMatrix& time_matrix,
-                                 PelzoParameterMatrix& result, TimeValue delay);
+                                 PelzoParameterMatrix& result, TimeValue rise_time,
+                                 TimeValue delay);
 
 // --- chains ----------------------------------------------------------------------
 // The unknown device of a chain from the measured total and the known

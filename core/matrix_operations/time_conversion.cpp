@@ -66,6 +66,22 @@ QString timeText(const TimeValue& time) {
   return QStringLiteral("%1 %2").arg(time.value).arg(EnumBase<Time>::getStorableName(time.unit));
 }
 
+// A rise time that is not NaN in seconds. An infinite one turns every sample into NaN; zero, a
+// negative one or an unknown unit shapes no pulse at all.
+double riseTimeSeconds(const TimeValue& rise_time) {
+  const double rise_s = toSeconds(rise_time);
+  if (!(rise_s > 0.0 && std::isfinite(rise_s)))
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("The rise time must be a finite time above 0, or NaN for the default rise "
+                     "time: %1 given.")
+            .arg(timeText(rise_time)));
+  return rise_s;
+}
+
+// The least weight, against DC, that the pulse may keep at the top of the band on the way back
+// from time: what a gate leaves there is divided by it. The default rise time keeps 0.2.
+constexpr double kLeastPulseWeight = 1e-3;
+
 }  // namespace
 
 TimeValue getDefaultRiseTime(const PelzoParameterMatrix& matrix) {
@@ -107,14 +123,7 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
             .arg(kMaxTimePoints, 0, 'g', 12));
   if (std::isnan(rise_time.value))
     rise_time = getDefaultRiseTime(matrix);
-  const double rise_s = toSeconds(rise_time);
-  // An infinite rise time turns every sample into NaN; zero, a negative one or an unknown unit
-  // shapes no pulse at all.
-  if (!(rise_s > 0.0 && std::isfinite(rise_s)))
-    PELZO_THROW_LOGIC_ERROR(
-        trOperations("The rise time must be a finite time above 0, or NaN for the default rise "
-                     "time: %1 given.")
-            .arg(timeText(rise_time)));
+  const double rise_s = riseTimeSeconds(rise_time);
   const size_t e = static_cast<size_t>(e_value);
   std::vector<double> grid(e + 1);
   for (size_t i = 0; i <= e; ++i) grid[i] = static_cast<double>(i) * df;
@@ -187,7 +196,8 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
 
 void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
                                  const PelzoParameterMatrix& time_matrix,
-                                 PelzoParameterMatrix& result, TimeValue delay) {
+                                 PelzoParameterMatrix& result, TimeValue rise_time,
+                                 TimeValue delay) {
   // Both come from the caller (a script passes any two networks): said in words.
   if (!source.isValid() || source.getParameterType() == ParameterTime)
     PELZO_THROW_RUNTIME_ERROR(
@@ -218,16 +228,39 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   std::vector<double> grid(c + 1);
   for (size_t i = 0; i <= c; ++i) grid[i] = static_cast<double>(i) * df;
 
-  // The pulse of the default rise time of the last bin, divided out of every
-  // spectrum. The time axis alone fixes it, so a time matrix converted from
-  // an extrapolated copy of `source` comes back over its own pulse, not over
-  // the narrower band of `source`.
+  // The pulse the conversion to time applied is divided out of every spectrum. Its default
+  // rise time is that of the last bin: the time axis alone fixes it, so a time matrix converted
+  // from an extrapolated copy of `source` comes back over its own pulse, not over the narrower
+  // band of `source`.
+  const double last_bin = grid.back();
+  double sigma = std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * last_bin);
+  double centre_s = 1.2 * 3.0 * sigma;
+  if (!std::isnan(rise_time.value)) {
+    const double rise_s = riseTimeSeconds(rise_time);
+    // As the conversion to time shapes it: sigma = rise / 3, centred at 1.2 rise.
+    sigma = rise_s / 3.0;
+    centre_s = 1.2 * rise_s;
+    const double w = 2.0 * M_PI * last_bin;
+    const double weight = std::exp(-w * w * sigma * sigma / 2.0);
+    if (!(weight >= kLeastPulseWeight)) {
+      const double longest_ps = 3.0 * std::sqrt(-2.0 * std::log(kLeastPulseWeight)) / w * 1e12;
+      PELZO_THROW_LOGIC_ERROR(
+          trOperations("The rise time %1 is too long for the way back to frequency parameters: "
+                       "its pulse keeps %2 of its weight at %3 GHz, the top of the time "
+                       "parameters' band, too little to be divided out. Use a rise time of at "
+                       "most %4 ps, or the default one.")
+              .arg(timeText(rise_time))
+              .arg(weight, 0, 'g', 3)
+              .arg(last_bin * 1e-9, 0, 'g', 6)
+              .arg(std::floor(longest_ps * 10.0) / 10.0, 0, 'f', 1));
+    }
+  }
+  if (!std::isfinite(toSeconds(delay)))
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("The delay must be a finite time: %1 given.").arg(timeText(delay)));
   const double delay_s = toSeconds(withPulseLead(delay));
-  const double sigma = std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * grid.back());
-  const double kCentreFactor = 1.2 * 3.0;
   std::vector<Complex> pulse(grid.size());
-  gaussianPulseSpectrum(grid.size(), grid.data(), kCentreFactor * sigma + delay_s, sigma,
-                        pulse.data());
+  gaussianPulseSpectrum(grid.size(), grid.data(), centre_s + delay_s, sigma, pulse.data());
   const Complex pulse_dc = pulse[0];
   for (Complex& p : pulse) p /= pulse_dc;
 

@@ -67,9 +67,12 @@ ScriptPortNetwork* ScriptGatingNamespace::calculateSParameters(ScriptPortNetwork
                                      tr("a GatingSettings object"));
       PelzoParameterMatrix result;
       try {
+        // The pulse of the conversion to time is divided out: the same settings give its rise
+        // time.
+        const Core::GatingSettings& values = *settings->getData();
         Core::ParameterMatrixOperations::convertTimeParametersToFreq(
             orig_smatrix->getData()->getMatrix(), time_matrix->getData()->getMatrix(), result,
-            settings->getData()->delay_);
+            values.rise_time_, values.delay_);
       } catch (...) {
         throwWrapperMessageError(
             tr("Error calculating S-Parameters for \"%1\".").arg(time_matrix->getData()->getName()),

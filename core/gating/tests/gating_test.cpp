@@ -392,7 +392,7 @@ TEST(GatingRoundTrip, AGateAroundALoneReflectionKeepsItAndRemovesTheOther) {
     }
     PelzoParameterMatrix back;
     Core::ParameterMatrixOperations::convertTimeParametersToFreq(source, network->getMatrix(), back,
-                                                                 delay);
+                                                                 rise, delay);
     ASSERT_EQ(back.getNumFreqs(), f.size());
     double worst_s11 = 0, worst_s21 = 0;
     for (size_t p = 0; f[p] < 0.8 * f.back(); ++p) {

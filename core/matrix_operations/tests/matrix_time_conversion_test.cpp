@@ -227,7 +227,7 @@ TEST(TimeToFreq, RoundTripRestoresTheSpectrum) {
   const TimeValue delay{0.1, TimeNs};
   PelzoParameterMatrix time, back;
   convertFreqParametersToTime(source, time, kDefaultRise, delay);
-  convertTimeParametersToFreq(source, time, back, delay);
+  convertTimeParametersToFreq(source, time, back, kDefaultRise, delay);
   ASSERT_EQ(back.getNumFreqs(), f.size());
   EXPECT_EQ(back.getFreq(), f);
   EXPECT_EQ(back.getParameterType(), ParameterS);
@@ -264,7 +264,7 @@ TEST(TimeToFreq, ImpulsesComeBackAsDelaysOverThePulse) {
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 2; ++c) impulses[c + 2 * (r + 2 * at[r][c])] = area[r][c] / dt;
   time.setDataVectors(impulses, std::vector<double>(impulses.size(), 0.0));
-  convertTimeParametersToFreq(source, time, back, delay);
+  convertTimeParametersToFreq(source, time, back, kDefaultRise, delay);
 
   ASSERT_EQ(back.getFreq(), f);
   const double sigma = std::sqrt(-2 * std::log(0.2)) / (2 * M_PI * 10e9);
@@ -305,7 +305,7 @@ TEST(TimeToFreq, DividesByThePulseOfTheLastBin) {
   std::vector<double> impulses(4 * samples, 0.0);
   for (int e = 0; e < 4; ++e) impulses[e + 4 * at] = (e + 1) * 0.25 / dt;
   time.setDataVectors(impulses, std::vector<double>(impulses.size(), 0.0));
-  convertTimeParametersToFreq(source, time, back, delay);
+  convertTimeParametersToFreq(source, time, back, kDefaultRise, delay);
 
   ASSERT_EQ(back.getFreq(), f);
   for (size_t p = 0; p < f.size(); ++p) {

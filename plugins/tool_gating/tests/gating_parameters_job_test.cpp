@@ -1,5 +1,5 @@
 // The gating job against the built orim as solver, on the example matched
-// line (50 MHz .. 10 GHz, 200 ps): to time parameters, a gate applied here,
+// line (50 MHz .. 40 GHz, 200 ps): to time parameters, a gate applied here,
 // and back.
 #include "plugins/tool_gating/gating_parameters_job.h"
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -75,6 +76,64 @@ TEST_F(GatingParametersJobTest, ToTimeGatedHereAndBack) {
     EXPECT_LT(std::abs(m.getComplex(0, 0, p)), 0.02) << p;
   }
   EXPECT_EQ(timed.count(), 1);
+}
+
+// The line to time and back, nothing gated, at rise times of the user's: the way back divides
+// by the pulse the way to time applied, so |S21| = 1 comes back at every one of them (the
+// default pulse divided out instead gave 5.2 at 1 ps, 3.6 at 10 ps and 0.21 at 30 ps). A rise
+// time whose pulse is too weak at the band's top to be divided out is refused in words.
+TEST_F(GatingParametersJobTest, EveryRiseTimeGivesTheLineBack) {
+  ASSERT_TRUE(startSolver());
+  const double kNaN = std::nan("");
+  const struct {
+    TimeValue rise;
+    const char* refused;  // the start of the refusal, or null
+  } cases[] = {
+      {{kNaN, TimeS}, nullptr},
+      {{1.0, TimePs}, nullptr},
+      {{5.0, TimePs}, nullptr},
+      {{10.0, TimePs}, nullptr},
+      {{20.0, TimePs}, nullptr},
+      {{0.03, TimeNs}, nullptr},
+      {{50.0, TimePs}, "The rise time 50 ps is too long for the way back to frequency parameters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rise.value);
+    outputs_.clear();
+    settings_->rise_time_ = c.rise;
+    GatingParametersJob to_time;
+    JobResult timed(to_time);
+    ASSERT_TRUE(to_time.calculateTimeParameters(line_, settings_));
+    ASSERT_TRUE(timed.wait()) << solverFiles().toStdString();
+    ASSERT_TRUE(to_time.resultPortNetwork());
+    GatingParametersJob back_job;
+    JobResult back(back_job);
+    ASSERT_TRUE(back_job.calculateSParameters(line_, to_time.resultPortNetwork(), settings_));
+    ASSERT_TRUE(back.wait()) << solverFiles().toStdString();
+    EXPECT_TRUE(back.all_ok());
+    const PortNetworkPtr result = back_job.resultPortNetwork();
+    if (c.refused != nullptr) {
+      EXPECT_FALSE(result);
+      bool reported = false;
+      for (const QString& line : outputs_)
+        reported |= line.startsWith("Solver error: calculateSParameters:") &&
+                    line.contains(c.refused) && line.contains("at most 44.3 ps");
+      EXPECT_TRUE(reported) << outputs_.join('|').toStdString();
+      continue;
+    }
+    ASSERT_TRUE(result);
+    const PelzoParameterMatrix& m = result->getMatrix();
+    ASSERT_EQ(m.getNumFreqs(), line_->getMatrix().getNumFreqs());
+    // The last point is the Nyquist bin, whose imaginary part is borrowed from its neighbour:
+    // 1.04 there at the default rise time too.
+    double lowest = 2.0, highest = 0.0;
+    for (size_t p = 0; p + 1 < m.getNumFreqs(); ++p) {
+      lowest = std::min(lowest, std::abs(m.getComplex(1, 0, p)));
+      highest = std::max(highest, std::abs(m.getComplex(1, 0, p)));
+    }
+    EXPECT_GT(lowest, 0.98);
+    EXPECT_LT(highest, 1.02);
+  }
 }
 
 TEST_F(GatingParametersJobTest, AFailingScriptFinishesWithoutAResult) {
