@@ -86,17 +86,29 @@ void gatingApplyFunctionToVector(std::vector<double>& output, const std::vector<
   const double half_dt = 0.5 * dt;
   for (size_t k = 1; k < size; ++k) y[k] = (x[k - 1] + x[k]) * half_dt + y[k - 1];
 
-  // The gated integral, in place. A notch value is always y[k] minus the
-  // bandpass value.
+  // The gated integral, in place. The bandpass keeps the integral of the windowed response
+  // x w from the gate's start on, written as the plain integral (y[k] - y[s]) less the
+  // integral d of what the window takes away, x (1 - w); after the gate it holds its last
+  // value. A notch value is always y[k] minus the bandpass value. Weighting the integral
+  // itself by the window instead would leave a jump of y[e] (1 - w[N-1]) after any gate
+  // whose window ends below 1, and the derivative turns a jump into an alternating train.
+  // For the rectangular window d stays exactly 0.
   const double ys = y[s];
   const double ye = y[e];
+  double d = 0.0;
+  double taken_prev = 0.0;
+  for (size_t k = s; k <= e; ++k) {
+    const double taken = (1.0 - window[k - s]) * x[k];
+    if (k > s)
+      d = (taken_prev + taken) * half_dt + d;
+    taken_prev = taken;
+    y[k] = inside ? (y[k] - ys) - d : ys + d;
+  }
   if (inside) {
     for (size_t k = 0; k < s; ++k) y[k] = 0.0;
-    for (size_t k = s; k <= e; ++k) y[k] = y[k] * window[k - s] - ys;
-    for (size_t k = e + 1; k < size; ++k) y[k] = ye - ys;
+    for (size_t k = e + 1; k < size; ++k) y[k] = (ye - ys) - d;
   } else {
-    for (size_t k = s; k <= e; ++k) y[k] = (1.0 - window[k - s]) * y[k] + ys;
-    for (size_t k = e + 1; k < size; ++k) y[k] = (y[k] + ys) - ye;
+    for (size_t k = e + 1; k < size; ++k) y[k] = ((y[k] + ys) - ye) + d;
   }
 
   // Differentiation, the exact inverse of the integral above.
@@ -150,7 +162,8 @@ class ElementSweep {
         half_dt_(0.5 * dt),
         two_over_dt_(2.0 / dt) {}
 
-  // Time point k with the gated integral g(y, j) of element j; `first` for k = 0.
+  // Time point k with the gated integral g(x, y, j) of element j (its sample x and integral y);
+  // `first` for k = 0.
   template <class Gate>
   void step(size_t k, bool first, Gate gate) {
     if (contiguous_)
@@ -188,7 +201,7 @@ class ElementSweep {
       for (size_t j = 0; j < count_; ++j) {
         const double x = cells[j];
         const double y = (prev_x[j] + x) * half_dt + y_prev[j];
-        const double g = gate(y, j);
+        const double g = gate(x, y, j);
         const double r = two_over_dt * (g - g_prev[j]) - r_prev[j];
         cells[j] = r;
         prev_x[j] = x;
@@ -202,7 +215,7 @@ class ElementSweep {
       double& cell = row[kContiguous ? base + j : offsets[j]];
       const double x = cell;
       const double y = first ? x : (prev_x[j] + x) * half_dt + y_prev[j];
-      const double g = gate(y, j);
+      const double g = gate(x, y, j);
       const double r = first ? g : two_over_dt * (g - g_prev[j]) - r_prev[j];
       cell = r;
       prev_x[j] = x;
@@ -232,42 +245,58 @@ struct GateStep {
   const std::vector<double>* window;
   size_t s, e;
   bool inside;
+  double dt;
 };
 
-// Time point k of one gate on the sweep's elements. The integral at the start and stop index
-// is only known once the sweep got there; k = s and k = e record it in ys and ye.
-void stepGate(ElementSweep& sweep, const GateStep& gate, size_t k, double* ys, double* ye) {
+// Per element of a sweep, what one gate keeps between time points: the integral at the start
+// and the stop index (known once the sweep got there), the integral of what the window takes
+// away and the last value taken.
+struct GateState {
+  explicit GateState(size_t elements)
+      : ys(elements), ye(elements), d(elements), taken_prev(elements) {}
+  std::vector<double> ys, ye, d, taken_prev;
+};
+
+// Time point k of one gate on the sweep's elements, the operations of
+// gatingApplyFunctionToVector in its order.
+void stepGate(ElementSweep& sweep, const GateStep& gate, size_t k, GateState& state) {
   const bool first = k == 0;
   const size_t s = gate.s, e = gate.e;
   const bool inside = gate.inside;
-  const double* y_s = ys;
-  const double* y_e = ye;
+  const double* y_s = state.ys.data();
+  const double* y_e = state.ye.data();
+  const double* d = state.d.data();
   if (k < s) {
     if (inside)
-      sweep.step(k, first, [](double, size_t) { return 0.0; });
+      sweep.step(k, first, [](double, double, size_t) { return 0.0; });
     else
-      sweep.step(k, first, [](double y, size_t) { return y; });
+      sweep.step(k, first, [](double, double y, size_t) { return y; });
   } else if (k <= e) {
-    const double w = (*gate.window)[k - s];
-    double* record = k == s ? ys : nullptr;
-    double* record_e = k == e ? ye : nullptr;
-    if (record != nullptr || record_e != nullptr) {
-      sweep.step(k, first, [&](double y, size_t j) {
-        if (record != nullptr)
-          record[j] = y;
-        if (record_e != nullptr)
-          record_e[j] = y;
-        return inside ? y * w - y_s[j] : (1.0 - w) * y + y_s[j];
-      });
-    } else if (inside) {
-      sweep.step(k, first, [w, y_s](double y, size_t j) { return y * w - y_s[j]; });
-    } else {
-      sweep.step(k, first, [w, y_s](double y, size_t j) { return (1.0 - w) * y + y_s[j]; });
-    }
+    const double taken_share = 1.0 - (*gate.window)[k - s];
+    double* record_s = k == s ? state.ys.data() : nullptr;
+    double* record_e = k == e ? state.ye.data() : nullptr;
+    double* d_out = state.d.data();
+    double* taken_prev = state.taken_prev.data();
+    const double half_dt = 0.5 * gate.dt;
+    const auto gated = [=](double x, double y, size_t j) {
+      if (record_s != nullptr)
+        record_s[j] = y;
+      if (record_e != nullptr)
+        record_e[j] = y;
+      const double taken = taken_share * x;
+      const double d_k = record_s != nullptr ? 0.0 : (taken_prev[j] + taken) * half_dt + d_out[j];
+      d_out[j] = d_k;
+      taken_prev[j] = taken;
+      return inside ? (y - y_s[j]) - d_k : y_s[j] + d_k;
+    };
+    sweep.step(k, first, gated);
   } else if (inside) {
-    sweep.step(k, first, [y_s, y_e](double, size_t j) { return y_e[j] - y_s[j]; });
+    sweep.step(k, first,
+               [y_s, y_e, d](double, double, size_t j) { return (y_e[j] - y_s[j]) - d[j]; });
   } else {
-    sweep.step(k, first, [y_s, y_e](double y, size_t j) { return (y + y_s[j]) - y_e[j]; });
+    sweep.step(k, first, [y_s, y_e, d](double, double y, size_t j) {
+      return ((y + y_s[j]) - y_e[j]) + d[j];
+    });
   }
 }
 
@@ -280,11 +309,9 @@ void gateElements(double* data, size_t stride, size_t samples, const std::vector
   std::vector<ElementSweep> sweeps;
   sweeps.reserve(gates.size());
   for (size_t g = 0; g < gates.size(); ++g) sweeps.emplace_back(data, stride, offsets, dt);
-  std::vector<std::vector<double>> ys(gates.size(), std::vector<double>(offsets.size()));
-  std::vector<std::vector<double>> ye(ys);
+  std::vector<GateState> states(gates.size(), GateState(offsets.size()));
   for (size_t k = 0; k < samples; ++k)
-    for (size_t g = 0; g < gates.size(); ++g)
-      stepGate(sweeps[g], gates[g], k, ys[g].data(), ye[g].data());
+    for (size_t g = 0; g < gates.size(); ++g) stepGate(sweeps[g], gates[g], k, states[g]);
 }
 
 }  // namespace
@@ -390,7 +417,7 @@ void gatingApplyToParameterMatrix(const PortNetworkPtr& network,
       for (int g : *block.gates) {
         const Plan& plan = plans[static_cast<size_t>(g)];
         steps.push_back({&windows[static_cast<size_t>(g)], static_cast<size_t>(plan.start_index),
-                         static_cast<size_t>(plan.stop_index), gates[g].inside_});
+                         static_cast<size_t>(plan.stop_index), gates[g].inside_, dt});
       }
       gateElements(values.data(), stride, t.size(), elements, steps, dt);
     } catch (...) {

@@ -1,9 +1,13 @@
 #pragma once
 // Gates on time-domain responses. A gate keeps (inside, "Bandpass") or
 // removes (notch) the part of a response between a start and a stop time,
-// with a window that softens its edges. The window acts on the running
-// integral of the response (its step response); the gated integral is then
-// differentiated back, and the two steps are exact inverses of each other.
+// with a window that softens its edges. The gate acts on the running
+// integral of the response (its step response): the bandpass keeps the
+// integral of the response weighted by the window from the gate's start on
+// and holds its value after the gate, the notch keeps the rest. The gated
+// integral is then differentiated back, and the two steps are exact inverses
+// of each other, so a gate over a stretch where the response is empty
+// changes nothing and no window leaves a step in the integral.
 //
 // The functions here work in seconds on a uniform time axis; gate records
 // hold their limits in nanoseconds. Failures are hard assertions or

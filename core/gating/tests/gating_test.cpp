@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -136,7 +137,8 @@ TEST(GatingSignals, WholeAxisRectangularGate) {
 
 // Samples 3 .. 8 of a 12-sample signal 0.25 s apart, x[k] = sin(0.7 k) +
 // 0.1 k - 0.3; the expected values come from a separate array computation of
-// the trapezoid integral, the gated integral and its inverse.
+// the trapezoid integral, the bandpass integral (that of x w from the gate's
+// start, held after it; the notch is the rest) and its inverse.
 TEST(GatingSignals, WindowedGatesMatchAnIndependentComputation) {
   std::vector<double> t, x;
   for (int k = 0; k < 12; ++k) {
@@ -153,15 +155,15 @@ TEST(GatingSignals, WindowedGatesMatchAnIndependentComputation) {
       {"hanning notch",
        GatingWindowHanning,
        false,
-       {-0.3, 0.444217687237691, 0.88544972998846, 1.5309054276817735, -1.374185343635971,
-        0.6688514927724375, -0.7046195075529861, 0.8267771061712823, -1.1825516662371065,
-        1.8184016108620429, 0.15539888834109594, 2.9897559442546937}},
+       {-0.3, 0.444217687237691, 0.88544972998846, 0.863209366648874, 0.006593525524459798,
+        0.155037447967467, -0.1908054627480158, -0.06391879180175297, -0.26905858879218103,
+        0.7546058514042093, 1.2191946477989297, 1.9259601847968597}},
+      // Blackman's ends are 0: the bandpass is x w itself and nothing follows the gate.
       {"blackman bandpass",
        GatingWindowBlackman,
        true,
-       {0.0, 0.0, 0.0, -0.8225442011011763, 1.2483258196279798, 0.36824505270979335,
-        -0.9816938828804613, -0.3410908604179601, 0.23497194302247293, -0.4201319382880132,
-        0.4201319382880132, -0.4201319382880132}},
+       {0.0, 0.0, 0.0, 0.0, 0.08733263322430417, -0.12804961884926908, -0.48539921132139957,
+        -0.11693909448022238, 0.0, 0.0, 0.0, 0.0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -409,3 +411,68 @@ TEST(GatingRoundTrip, AGateAroundALoneReflectionKeepsItAndRemovesTheOther) {
 }
 
 }  // namespace
+
+// The example matched line (50 MHz .. 40 GHz, 200 ps) to time at the default rise time, gated,
+// and back, for every window. Its pulse sits near 0.25 ns and the record is empty long before
+// 5 ns. A bandpass that holds the whole response (-1 .. 3 ns, the window over the record's
+// 0 .. 3 ns) weights the pulse by the window there and leaves nothing after the gate; a notch
+// over 5 .. 9 ns changes nothing. Weighting the integral by the window instead gave |S21| up
+// to 13 600 (bandpass) and 4 041 (Hanning notch): the integral jumped after the gate, and the
+// derivative turned the jump into an alternating train.
+TEST(GatingRoundTrip, EveryWindowKeepsTheLineItHolds) {
+  Core::PortNetwork file;
+  ASSERT_EQ(file.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/matched_line.s2p"), QString());
+  const PelzoParameterMatrix source = file.getMatrix();
+  const TimeValue rise{kNaN, TimeS}, delay{0.0, TimeNs};
+  PelzoParameterMatrix time;
+  Core::ParameterMatrixOperations::convertFreqParametersToTime(source, time, rise, delay);
+  const std::vector<double>& t = time.getTimePoints();
+  const std::vector<double> s21 = time.getTimeData(1, 0);
+  const size_t peak = static_cast<size_t>(std::max_element(s21.begin(), s21.end()) - s21.begin());
+  ASSERT_NEAR(t[peak], 0.25e-9, 0.02e-9);
+  const std::vector<double> f = source.getFreqValues(FrequencyHz);
+
+  for (int id : getGatingWindowFunctions()) {
+    SCOPED_TRACE(getGatingWindowFunctionStorableNames().value(id).toStdString());
+    int s = 0, e = 0;
+    Core::gatingGetIntervalIndices(t, -1e-9, 3e-9, s, e);
+    const double weight = window(id, e - s + 1)[peak - static_cast<size_t>(s)];
+    struct Case {
+      const char* name;
+      Core::GatingSingleGate gate;
+      double scale;  // of the line that comes back
+    };
+    const Case cases[] = {
+        {"bandpass holding the response", gate(id, -1.0, 3.0, true, {}, true), weight},
+        {"notch over an empty stretch", gate(id, 5.0, 9.0, false, {}, true), 1.0},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      PortNetworkPtr network(new Core::PortNetwork());
+      network->setMatrix(time, true);
+      Core::GatingSettings settings;
+      settings.gates_ = {c.gate};
+      gatingApplyToParameterMatrix(network, settings, {});
+      // Nothing alternates after the gate beyond what the rectangular window leaves: the
+      // band-limited pulse still rings at the gate's edge (a few 1e-4 of its peak), and the
+      // edge sample times the window's end value alternates from there on. The jump of the
+      // windowed integral gave 3.5 times the peak.
+      const std::vector<double> gated = network->getMatrix().getTimeData(1, 0);
+      const double after = c.gate.inside_ ? 3.1e-9 : 9.1e-9;
+      double trail = 0;
+      for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k] > after)
+          trail = std::max(trail, std::abs(gated[k] - (c.gate.inside_ ? 0.0 : s21[k])));
+      }
+      EXPECT_LT(trail, 1e-3 * s21[peak]);
+      PelzoParameterMatrix back;
+      Core::ParameterMatrixOperations::convertTimeParametersToFreq(source, network->getMatrix(),
+                                                                   back, rise, delay);
+      double worst = 0;
+      for (size_t p = 0; f[p] <= 30e9; ++p)
+        worst = std::max(worst,
+                         std::abs(back.getComplex(1, 0, p) - c.scale * source.getComplex(1, 0, p)));
+      EXPECT_LT(worst, 0.02) << "weight " << c.scale;
+    }
+  }
+}

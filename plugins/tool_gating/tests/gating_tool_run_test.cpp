@@ -2,6 +2,8 @@
 // panel are driven offscreen, both conversions run in the real solver process.
 #include "plugins/tool_gating/tests/gating_tool_run_fixture.h"
 
+#include "core/gating/gating.h"
+#include "core/gating/gating_window.h"
 #include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +135,74 @@ TEST_F(GatingToolRunTest, ATwoPortStaysSingleEndedInDifferentialMode) {
   EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
 }
 
+// Settings as an imported file gives them: a rise time of the user's and one gate on every
+// element, on the example matched line. A notch over 5 .. 9 ns, long after the line's pulse,
+// gives the line back with every window; a Hanning bandpass over -1 .. 3 ns holds the whole
+// response and weights it by the window at the pulse. Before, the way back divided by the
+// default pulse (|S21| 3.6 at 10 ps) and the windowed integral jumped after the gate (|S21| in
+// the thousands).
+TEST_F(GatingToolRunTest, GatesAtAUsersRiseTimeKeepTheLine) {
+  ASSERT_TRUE(startSolver());
+  tool_->dockPanel()->setInputPortNetwork(loadExample("matched_line.s2p"));
+  const PelzoParameterMatrix& line = tool_->inputPn()->getMatrix();
+  const double below = 0.8 * line.getFreqValues(FrequencyHz).back();
+  for (int window : getGatingWindowFunctions()) {
+    for (bool inside : {false, true}) {
+      if (inside && window != GatingWindowHanning)
+        continue;
+      SCOPED_TRACE(window);
+      SCOPED_TRACE(inside ? "bandpass" : "notch");
+      Core::GatingSettings settings = *tool_->settings();
+      settings.rise_time_ = {10.0, TimePs};
+      Core::GatingSingleGate gate;
+      gate.window_function_ = static_cast<GatingWindowFunction>(window);
+      gate.start_ = inside ? -1.0 : 5.0;
+      gate.stop_ = inside ? 3.0 : 9.0;
+      gate.inside_ = inside;
+      gate.all_affected_ = true;
+      settings.gates_ = {gate};
+      tool_->setGatingSettings(settings);
+      ASSERT_TRUE(calculateTime());
+      ASSERT_TRUE(calculateS());
+      ASSERT_TRUE(tool_->gatedFreqPn());
+      double scale = 1.0;
+      if (inside) {
+        const PelzoParameterMatrix& time = tool_->originalTimePn()->getMatrix();
+        const std::vector<double> s21 = time.getTimeData(1, 0);
+        const size_t peak = std::max_element(s21.begin(), s21.end()) - s21.begin();
+        int s = 0, e = 0;
+        Core::gatingGetIntervalIndices(time.getTimePoints(), -1e-9, 3e-9, s, e);
+        std::vector<double> w(static_cast<size_t>(e - s + 1));
+        gatingGetWindowFunction(window)(w, e - s + 1);
+        scale = w[peak - static_cast<size_t>(s)];
+      }
+      const PelzoParameterMatrix& gated = tool_->gatedFreqPn()->getMatrix();
+      ASSERT_EQ(gated.getNumFreqs(), line.getNumFreqs());
+      const std::vector<double> f = line.getFreqValues(FrequencyHz);
+      double worst = 0.0;
+      for (size_t p = 0; f[p] < below; ++p)
+        worst =
+            std::max(worst, std::abs(gated.getComplex(1, 0, p) - scale * line.getComplex(1, 0, p)));
+      EXPECT_LT(worst, 0.02) << "weight " << scale;
+      EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
+    }
+  }
+
+  // The tool converts a copy extended to 50 GHz: at 40 ps the pulse keeps 1.5e-4 there, too little
+  // to divide out. The way back says so, and no network passes for the gated one.
+  Core::GatingSettings settings = *tool_->settings();
+  settings.rise_time_ = {40.0, TimePs};
+  tool_->setGatingSettings(settings);
+  ASSERT_TRUE(calculateTime());
+  outputs_.clear();
+  ASSERT_TRUE(calculateS());
+  EXPECT_FALSE(tool_->gatedFreqPn());
+  bool said = false;
+  for (const QString& line : outputs_)
+    said |= line.contains(
+                "The rise time 40 ps is too long for the way back to frequency "
+                "parameters") &&
+            line.contains("at most 35.5 ps");
+  EXPECT_TRUE(said) << outputs_.join('|').toStdString();
+}
 }  // namespace
