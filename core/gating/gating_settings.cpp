@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <limits>
 
 namespace Core {
 
@@ -19,6 +20,9 @@ namespace {
 const char kDocumentType[] = "PelzoGatingSettings";
 const char kComment[] = "PELZO Gating settings file";
 const char kRootElement[] = "gatingSettings";
+
+// The least rise time value, in its own unit, that the gating page takes (the double epsilon).
+constexpr double kLeastRiseTimeValue = std::numeric_limits<double>::epsilon();
 
 QString portOrderName(qint32 order) {
   switch (order) {
@@ -112,18 +116,21 @@ void GatingSettings::readGatingSettingsXml(QXmlStreamReader& xml) {
   refuseXmlNumbersNotValid(xml, attributes, {"riseTime", "delay"}, XmlNumbers::Any);
   if (xml.hasError())
     return;
-  // Any other rise time shapes the pulse of the conversion to time: an infinite or 400-digit
-  // one ("1e999" reads as infinite) turns every time parameter into NaN, zero or a negative
-  // one into no pulse at all.
+  // Any other rise time shapes the pulse of the conversion to time, and takes the range the
+  // page takes for it: an infinite or 400-digit one ("1e999" reads as infinite) turns every
+  // time parameter into NaN, zero or a negative one gives no pulse at all, and the page
+  // refuses anything below the double epsilon. How long a rise time the way back can divide
+  // out depends on the data's band; the conversion says so when it runs.
   const double rise = rise_time_.value;
   if (attributes.hasAttribute(QStringLiteral("riseTime")) && !std::isnan(rise) &&
-      !(rise > 0.0 && std::isfinite(rise))) {
+      !(rise >= kLeastRiseTimeValue && rise <= std::numeric_limits<double>::max())) {
     xml.raiseError(
         QCoreApplication::translate(
             "Gating",
             "\"riseTime\" holds \"%1\", which is neither \"nan\" (the default rise time) nor a "
-            "finite number above 0.")
-            .arg(attributes.value(QStringLiteral("riseTime")).toString()));
+            "finite number from %2 on.")
+            .arg(attributes.value(QStringLiteral("riseTime")).toString())
+            .arg(numberToRoundTripString(kLeastRiseTimeValue)));
     return;
   }
 

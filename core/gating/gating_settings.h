@@ -39,7 +39,8 @@ class GatingSettings : public DataStreamRawEncodable {
   // child per gate.
   void writeGatingSettingsXml(QXmlStreamWriter& xml) const;
   // Raises the reader's error for a number attribute that is no number and
-  // for a rise time that is neither NaN nor finite and above 0; otherwise
+  // for a rise time that is neither NaN nor in the range the gating page
+  // takes (finite, from the double epsilon on, in its own unit); otherwise
   // unknown values take their defaults, unknown child elements are logged
   // with their line and column and skipped. The gate list is replaced, also
   // by an empty one.

@@ -293,10 +293,11 @@ TEST(GatingXml, SettingsFile) {
   // A number that is no number at all fails the load and keeps the settings ("nan" stays an
   // unset rise time, as above), and so does a rise time that shapes no pulse: the conversion
   // to time would give NaN everywhere (infinite, and "1e999" or 400 digits read as infinite)
-  // or no pulse at all (0 and below).
+  // or no pulse at all (0 and below), and one below the page's range.
   const std::string digits400(400, '9');
   const std::string rise_refused =
-      "\", which is neither \"nan\" (the default rise time) nor a finite number above 0.";
+      "\", which is neither \"nan\" (the default rise time) nor a finite number from "
+      "2.220446049250313e-16 on.";
   const struct {
     std::string body;
     std::string error;
@@ -317,6 +318,9 @@ TEST(GatingXml, SettingsFile) {
        "Cannot load file: \"riseTime\" holds \"0" + rise_refused},
       {"<gatingSettings riseTime=\"-35\" riseTimeUnit=\"ps\"/>",
        "Cannot load file: \"riseTime\" holds \"-35" + rise_refused},
+      // Below what the page takes.
+      {"<gatingSettings riseTime=\"1e-300\" riseTimeUnit=\"ps\"/>",
+       "Cannot load file: \"riseTime\" holds \"1e-300" + rise_refused},
   };
   for (const auto& c : refused) {
     QFile bad(other);
@@ -328,8 +332,8 @@ TEST(GatingXml, SettingsFile) {
     EXPECT_EQ(Core::loadGatingSettingsFile(other, unchanged).toStdString(), c.error);
     EXPECT_EQ(unchanged, filledSettings());
   }
-  // The smallest and the largest finite rise times are rise times all the same.
-  for (const char* rise : {"1e-300", "1.7e308"}) {
+  // The ends of the page's range load.
+  for (const char* rise : {"2.220446049250313e-16", "1.7976931348623157e308"}) {
     QFile good(other);
     ASSERT_TRUE(good.open(QIODevice::WriteOnly | QIODevice::Truncate));
     good.write(QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE PelzoGatingSettings>\n"

@@ -96,6 +96,8 @@ TEST_F(GatingParametersJobTest, EveryRiseTimeGivesTheLineBack) {
       {{20.0, TimePs}, nullptr},
       {{0.03, TimeNs}, nullptr},
       {{50.0, TimePs}, "The rise time 50 ps is too long for the way back to frequency parameters"},
+      // What a settings file may hold: no pulse is left at all.
+      {{1e300, TimePs}, "The rise time 1e+300 ps is too long for the way back"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rise.value);
