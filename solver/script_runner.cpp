@@ -42,7 +42,8 @@ QString solverOutOfMemoryMessage(const std::bad_alloc& error) {
     return message;
   constexpr quint64 kMiB = quint64(1) << 20;
   const quint64 engine = kScriptEngineAddressSpace / kMiB;
-  if (reservation->limit() == 0) {
+  const ParallelThreads::MemoryLimit& limit = reservation->limit();
+  if (limit.limit == 0) {
     return message + QLatin1Char(' ') +
            QCoreApplication::translate(
                "SolverApplication",
@@ -51,33 +52,58 @@ QString solverOutOfMemoryMessage(const std::bad_alloc& error) {
   }
   // Beside what the solver holds and the engine, one thread of the parallel work takes its
   // share of what is left twice over (its buffers and room for the data).
-  const quint64 needed = reservation->inUse() + kScriptEngineAddressSpace +
-                         2 * ParallelThreads::kAddressSpacePerThread;
+  const quint64 needed =
+      limit.in_use + kScriptEngineAddressSpace + 2 * ParallelThreads::kAddressSpacePerThread;
   const quint64 needed_mib = (needed + 100 * kMiB - 1) / (100 * kMiB) * 100;
+  const char* text =
+      limit.kind == ParallelThreads::MemoryLimitKind::Data
+          ? QT_TRANSLATE_NOOP("SolverApplication",
+                              "Every script run needs %1 MiB of data segment for the script "
+                              "engine beside the %2 MiB the solver holds, but the data-segment "
+                              "limit (ulimit -d) is %3 MiB: the solver needs a limit of at least "
+                              "%4 MiB.")
+          : QT_TRANSLATE_NOOP("SolverApplication",
+                              "Every script run needs %1 MiB of address space for the script "
+                              "engine beside the %2 MiB the solver holds, but the address-space "
+                              "limit (ulimit -v) is %3 MiB: the solver needs a limit of at least "
+                              "%4 MiB.");
   return message + QLatin1Char(' ') +
-         QCoreApplication::translate(
-             "SolverApplication",
-             "Every script run needs %1 MiB of address space for the script engine beside the "
-             "%2 MiB the solver holds, but the address-space limit (ulimit -v) is %3 MiB: the "
-             "solver needs a limit of at least %4 MiB.")
+         QCoreApplication::translate("SolverApplication", text)
              .arg(engine)
-             .arg(reservation->inUse() / kMiB)
-             .arg(reservation->limit() / kMiB)
+             .arg(limit.in_use / kMiB)
+             .arg(limit.limit / kMiB)
              .arg(needed_mib);
 }
 
 namespace {
 
-// The script engine reserves 2 GiB of address space for its generated code
-// when it is made and crashes when it cannot. Probing the reservation first
-// turns that into an out-of-memory error the callers report.
-QScriptEngine* newScriptEngine() {
-  void* probe = ::mmap(nullptr, kScriptEngineAddressSpace, PROT_NONE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (probe == MAP_FAILED) {
-    throw ScriptEngineReservationError(ParallelThreads::processAddressSpaceLimit(),
-                                       ParallelThreads::processAddressSpaceInUse());
+// The limit a reservation of the engine's size does not fit: the one it exceeds, or leaves the
+// least room under; none (a limit of 0) when neither is set.
+ParallelThreads::MemoryLimit limitInTheWay() {
+  ParallelThreads::MemoryLimit in_the_way;
+  quint64 least_room = 0;
+  for (const ParallelThreads::MemoryLimit& limit : ParallelThreads::processMemoryLimits()) {
+    if (limit.limit == 0)
+      continue;
+    const quint64 room = limit.limit > limit.in_use ? limit.limit - limit.in_use : 0;
+    if (in_the_way.limit == 0 || room < least_room) {
+      in_the_way = limit;
+      least_room = room;
+    }
   }
+  return in_the_way;
+}
+
+// The script engine maps 2 GiB for its generated code, readable, writable and executable, when
+// it is made, and crashes when it cannot. Such a mapping counts against the data limit as well
+// as the address space (one without access would count against the address space alone), so the
+// probe maps what the engine maps: its failure becomes an out-of-memory error the callers
+// report.
+QScriptEngine* newScriptEngine() {
+  void* probe = ::mmap(nullptr, kScriptEngineAddressSpace, PROT_READ | PROT_WRITE | PROT_EXEC,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED)
+    throw ScriptEngineReservationError(limitInTheWay());
   ::munmap(probe, kScriptEngineAddressSpace);
   return new QScriptEngine;
 }

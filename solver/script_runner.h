@@ -12,6 +12,7 @@
 // Reports go through emitMessageOutput (error, then warnings).
 
 #include "common/plugins/plugin_loader.h"
+#include "libraries/math/parallel_threads.h"
 
 #include <QObject>
 #include <QString>
@@ -30,18 +31,18 @@ constexpr qint64 kMaxScriptBytes = 64 * 1024 * 1024;
 constexpr quint64 kScriptEngineAddressSpace = (quint64(2) << 30) + (quint64(64) << 20);
 
 // The script engine could not reserve its address space: under an address-space limit
-// (ulimit -v) of about 2 GiB or less no script can run at all.
+// (ulimit -v) or a data limit (ulimit -d) of about 2 GiB or less no script can run at all.
 class ScriptEngineReservationError : public std::bad_alloc {
  public:
-  // `limit`: the address-space limit in bytes (0: none); `in_use`: what the process held.
-  ScriptEngineReservationError(quint64 limit, quint64 in_use) : limit_(limit), in_use_(in_use) {}
+  // `limit`: the limit the reservation did not fit, with what the process held of it (a limit
+  // of 0: none was in the way).
+  explicit ScriptEngineReservationError(const ParallelThreads::MemoryLimit& limit)
+      : limit_(limit) {}
   const char* what() const noexcept override;
-  quint64 limit() const { return limit_; }
-  quint64 inUse() const { return in_use_; }
+  const ParallelThreads::MemoryLimit& limit() const { return limit_; }
 
  private:
-  quint64 limit_;
-  quint64 in_use_;
+  ParallelThreads::MemoryLimit limit_;
 };
 
 // "Solver process ran out of memory.", followed by what a script run needs when the error is

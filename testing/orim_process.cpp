@@ -14,8 +14,10 @@ namespace {
 // A process under resource limits; the limits outlive the exec.
 class LimitedProcess : public QProcess {
  public:
-  LimitedProcess(qint64 file_size_limit, qint64 address_space_limit)
-      : file_size_limit_(file_size_limit), address_space_limit_(address_space_limit) {}
+  LimitedProcess(qint64 file_size_limit, qint64 address_space_limit, qint64 data_limit)
+      : file_size_limit_(file_size_limit),
+        address_space_limit_(address_space_limit),
+        data_limit_(data_limit) {}
 
  protected:
   void setupChildProcess() override {
@@ -27,11 +29,16 @@ class LimitedProcess : public QProcess {
       const rlimit limit{rlim_t(address_space_limit_), rlim_t(address_space_limit_)};
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (data_limit_ > 0) {
+      const rlimit limit{rlim_t(data_limit_), rlim_t(data_limit_)};
+      setrlimit(RLIMIT_DATA, &limit);
+    }
   }
 
  private:
   qint64 file_size_limit_;
   qint64 address_space_limit_;
+  qint64 data_limit_;
 };
 
 }  // namespace
@@ -79,7 +86,8 @@ QProcessEnvironment OrimProcessTest::environment(const QProcessEnvironment& extr
 
 std::unique_ptr<QProcess> OrimProcessTest::start(const QStringList& arguments,
                                                  const QProcessEnvironment& extra) {
-  auto process = std::make_unique<LimitedProcess>(file_size_limit_, address_space_limit_);
+  auto process =
+      std::make_unique<LimitedProcess>(file_size_limit_, address_space_limit_, data_limit_);
   process->setProcessEnvironment(environment(extra, true));
   process->setWorkingDirectory(folder_.path());
   process->start(QStringLiteral(ORIM_BINARY), arguments);
@@ -89,7 +97,7 @@ std::unique_ptr<QProcess> OrimProcessTest::start(const QStringList& arguments,
 
 int OrimProcessTest::run(const QStringList& arguments, const QProcessEnvironment& extra,
                          bool headless) {
-  LimitedProcess process(file_size_limit_, address_space_limit_);
+  LimitedProcess process(file_size_limit_, address_space_limit_, data_limit_);
   process.setProcessEnvironment(environment(extra, headless));
   process.setWorkingDirectory(folder_.path());
   process.start(QStringLiteral(ORIM_BINARY), arguments);

@@ -51,6 +51,8 @@ class OrimProcessTest : public ::testing::Test {
   qint64 file_size_limit_ = 0;
   // When not 0, orim starts with this address-space limit (ulimit -v).
   qint64 address_space_limit_ = 0;
+  // When not 0, orim starts with this data limit (ulimit -d).
+  qint64 data_limit_ = 0;
 };
 
 }  // namespace orim_test

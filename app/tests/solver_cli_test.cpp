@@ -181,39 +181,69 @@ TEST_F(OrimRun, AnAnalysisUnderAnAddressSpaceLimitGivesItsResult) {
   EXPECT_EQ(run({"--solver", "-g", "zero.js"}), 0) << read("stderr_solver.txt").toStdString();
 }
 
-// A thread count of the user's under an address-space limit (OMP_NUM_THREADS=$(nproc) beside
-// ulimit -v in a batch job, or any larger count): the solver gets past loading its libraries at
-// once and runs on the threads that fit, or, where the limit leaves no room for a script run,
-// says what a run needs.
-TEST_F(OrimRun, AUserThreadCountUnderAnAddressSpaceLimitRunsOrSaysWhatARunNeeds) {
+// A thread count of the user's under a memory limit (OMP_NUM_THREADS=$(nproc) beside ulimit -v
+// or ulimit -d in a batch job, any larger count, or none the run time takes): the solver gets
+// past loading its libraries at once and runs on the threads that fit, or, where the limit leaves
+// no room for a script run, says what a run needs and which limit is in the way.
+TEST_F(OrimRun, AUserThreadCountUnderAMemoryLimitRunsOrSaysWhatARunNeeds) {
   write("zero.js", "0;\n");
+  constexpr qint64 kMiB = qint64(1) << 20;
   constexpr qint64 kGiB = qint64(1) << 30;
+  enum Kind { kAddressSpace, kData };
   const struct {
-    const char* threads;
+    Kind kind;
+    const char* threads;  // nullptr: unset
     qint64 limit;
     int status;
   } cases[] = {
-      {"6", kGiB, 1},          {"8", kGiB, 1},
-      {"15", kGiB, 1},         {"99999", kGiB, 1},
-      {"4", 2 * kGiB, 1},      {"15", 2 * kGiB, 1},
-      {"99999", 2 * kGiB, 1},  {"2147483648", 2 * kGiB, 1},
-      {"15", 4000000000, 0},   {"99999", 4000000000, 0},
-      {"15,2", 4000000000, 0},
+      {kAddressSpace, "6", kGiB, 1},
+      {kAddressSpace, "8", kGiB, 1},
+      {kAddressSpace, "15", kGiB, 1},
+      {kAddressSpace, "99999", kGiB, 1},
+      {kAddressSpace, "4", 2 * kGiB, 1},
+      {kAddressSpace, "15", 2 * kGiB, 1},
+      {kAddressSpace, "99999", 2 * kGiB, 1},
+      {kAddressSpace, "2147483648", 2 * kGiB, 1},
+      {kAddressSpace, "15", 4000000000, 0},
+      {kAddressSpace, "99999", 4000000000, 0},
+      {kAddressSpace, "15,2", 4000000000, 0},
+      // The data limit counts the thread buffers and the script engine's pool, not the rest.
+      {kData, nullptr, 512 * kMiB, 1},
+      {kData, "", kGiB, 1},
+      {kData, "0", 512 * kMiB, 1},
+      {kData, "abc", kGiB, 1},
+      {kData, "15", kGiB, 1},
+      {kData, "1", 512 * kMiB, 1},
+      {kData, "1", 2 * kGiB, 1},
+      {kData, "99999", 2 * kGiB, 1},
+      {kData, "15", 4000000000, 0},
+      {kData, nullptr, 4000000000, 0},
   };
+  const QByteArray inherited = qgetenv("OMP_NUM_THREADS");
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + c.threads + ", limit " +
-                 std::to_string(c.limit));
+    SCOPED_TRACE(std::string(c.kind == kData ? "data" : "address-space") + " limit " +
+                 std::to_string(c.limit) + ", OMP_NUM_THREADS " +
+                 (c.threads ? std::string("=") + c.threads : std::string("unset")));
     QFile::remove(path("stderr_solver.txt"));
-    address_space_limit_ = c.limit;
+    address_space_limit_ = c.kind == kAddressSpace ? c.limit : 0;
+    data_limit_ = c.kind == kData ? c.limit : 0;
     QProcessEnvironment extra;
-    extra.insert("OMP_NUM_THREADS", c.threads);
+    if (c.threads != nullptr)
+      extra.insert("OMP_NUM_THREADS", c.threads);
+    else
+      qunsetenv("OMP_NUM_THREADS");
     EXPECT_EQ(run({"--solver", "-g", "zero.js"}, extra), c.status)
         << read("stderr_solver.txt").toStdString();
+    if (!inherited.isNull())
+      qputenv("OMP_NUM_THREADS", inherited);
     if (c.status != 0) {
-      EXPECT_TRUE(read("stderr_solver.txt")
-                      .contains("[ERROR]: Solver process ran out of memory. Every script run "
-                                "needs"))
-          << read("stderr_solver.txt").toStdString();
+      const QString said = read("stderr_solver.txt");
+      EXPECT_TRUE(
+          said.contains("[ERROR]: Solver process ran out of memory. Every script run "
+                        "needs"))
+          << said.toStdString();
+      EXPECT_TRUE(said.contains(c.kind == kData ? "(ulimit -d)" : "(ulimit -v)"))
+          << said.toStdString();
     }
   }
 }

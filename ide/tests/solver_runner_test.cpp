@@ -1,12 +1,16 @@
 // The solver process's command line and environment.
 
 #include "ide/solver_runner.h"
+#include "ide/solver_test_job.h"
 #include "libraries/support/app_settings.h"
 #include "testing/event_loop.h"
 #include "testing/solver_session/solver_session_test.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +28,17 @@ using SolverRunnerTest = orim_test::SolverSessionTest;
 const QString kProgramKey = "ide/solver_runner/solver_program";
 const QString kArgumentsKey = "ide/solver_runner/solver_args";
 const QString kDebugKey = "ide/solver_runner/solver_debug_mode";
+
+// An executable shell script in the folder, its path.
+QString writeScript(const QTemporaryDir& folder, const QString& name, const QString& text) {
+  const QString path = QDir(folder.path()).filePath(name);
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\n" + text.toUtf8() + "\n");
+  file.close();
+  file.setPermissions(file.permissions() | QFile::ExeOwner);
+  return path;
+}
 
 TEST_F(SolverRunnerTest, CommandLines) {
   const QString self = QCoreApplication::applicationFilePath();
@@ -79,6 +94,28 @@ TEST_F(SolverRunnerTest, StartsTheProgramDirectlyAndLogsItsCommandLine) {
       logText().contains("SolverRunner::startProcess(): Starting process: /bin/echo $HOME; "
                          "a b --solver --from-ide=orim-00000000000000ab --verbose"))
       << logText().toStdString();
+}
+
+// The workbench's solver under a data limit (ulimit -d, here set by a solver program that execs
+// the solver under it): it starts, and a job is told what a script run needs, not a crash.
+TEST_F(SolverRunnerTest, ASolverUnderADataLimitSaysWhatAScriptRunNeeds) {
+  if (QStandardPaths::findExecutable("prlimit").isEmpty())
+    GTEST_SKIP() << "prlimit is not installed";
+  const QString orim = AppSettings::getValue(kProgramKey).toString();
+  AppSettings::setValue(
+      kProgramKey,
+      writeScript(folder_, "limited.sh", "exec prlimit --data=1073741824 '" + orim + "' \"$@\""));
+  ASSERT_TRUE(startSolver());
+  SolverTestJob job;
+  orim_test::JobResult result(job);
+  ASSERT_TRUE(job.start());
+  ASSERT_TRUE(result.wait());
+  const QString said = user_messages_.join('\n') + outputs_.join('\n');
+  EXPECT_TRUE(said.contains("Solver process ran out of memory. Every script run needs "))
+      << said.toStdString();
+  EXPECT_TRUE(said.contains("the data-segment limit (ulimit -d) is 1024 MiB"))
+      << said.toStdString();
+  EXPECT_TRUE(server_->isConnected());
 }
 
 TEST_F(SolverRunnerTest, Environment) {

@@ -20,16 +20,14 @@ namespace {
 
 std::atomic<int> g_thread_count{0};
 
-}  // namespace
-
-std::uint64_t processAddressSpaceLimit() {
+std::uint64_t limitOf(int resource) {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+  if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
     return 0;
   return std::max<std::uint64_t>(limit.rlim_cur, 1);
 }
 
-std::uint64_t processAddressSpaceInUse() {
+std::uint64_t addressSpaceInUse() {
   std::FILE* statm = std::fopen("/proc/self/statm", "r");
   if (statm == nullptr)
     return 0;
@@ -38,6 +36,39 @@ std::uint64_t processAddressSpaceInUse() {
   std::fclose(statm);
   const long page_size = ::sysconf(_SC_PAGESIZE);
   return read && page_size > 0 ? pages * std::uint64_t(page_size) : 0;
+}
+
+// The private writable mappings, the count the kernel checks against the
+// data limit ("VmData:" in kB).
+std::uint64_t dataInUse() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr)
+    return 0;
+  char line[256];
+  unsigned long long kib = 0;
+  bool found = false;
+  while (!found && std::fgets(line, sizeof(line), status) != nullptr)
+    found = std::sscanf(line, "VmData: %llu kB", &kib) == 1;
+  std::fclose(status);
+  return found ? kib << 10 : 0;
+}
+
+}  // namespace
+
+MemoryLimits processMemoryLimits() {
+  MemoryLimits limits;
+  limits[0] = {MemoryLimitKind::AddressSpace, limitOf(RLIMIT_AS), 0};
+  limits[1] = {MemoryLimitKind::Data, limitOf(RLIMIT_DATA), 0};
+  // Reading what is held costs a file each; without a limit it is not needed.
+  if (limits[0].limit != 0)
+    limits[0].in_use = addressSpaceInUse();
+  if (limits[1].limit != 0)
+    limits[1].in_use = dataInUse();
+  return limits;
+}
+
+bool processHasMemoryLimit() {
+  return limitOf(RLIMIT_AS) != 0 || limitOf(RLIMIT_DATA) != 0;
 }
 
 int threadsFittingAddressSpace(std::uint64_t limit, std::uint64_t in_use,
@@ -83,13 +114,17 @@ bool isUsableThreadCountSetting(const char* value) {
   return threadCountSetting(value) > 0;
 }
 
-bool librariesLoadWithThreadCountSetting(const char* value) {
-  return isUsableThreadCountSetting(value) && processAddressSpaceLimit() == 0;
+int threadsFittingMemoryLimits(const MemoryLimits& limits, std::uint64_t reserved_later,
+                               int processors, std::uint64_t per_thread) {
+  int threads = std::max(processors, 1);
+  for (const MemoryLimit& limit : limits)
+    threads = std::min(threads, threadsFittingAddressSpace(limit.limit, limit.in_use,
+                                                           reserved_later, processors, per_thread));
+  return threads;
 }
 
-int threadsFittingAddressSpace(std::uint64_t reserved_later) {
-  return threadsFittingAddressSpace(processAddressSpaceLimit(), processAddressSpaceInUse(),
-                                    reserved_later, omp_get_num_procs());
+bool librariesLoadWithThreadCountSetting(const char* value) {
+  return isUsableThreadCountSetting(value) && !processHasMemoryLimit();
 }
 
 void limitParallelThreads(std::uint64_t reserved_later) {
@@ -103,9 +138,8 @@ void limitParallelThreads(std::uint64_t reserved_later) {
   // They loaded with one thread. More threads of OpenBLAS take their buffers when the count is
   // set here (and at its first call with a larger OpenMP count), so the count must fit by then.
   const int asked = threadCountSetting(setting);
-  const int threads =
-      threadsFittingAddressSpace(processAddressSpaceLimit(), processAddressSpaceInUse(),
-                                 reserved_later, asked > 0 ? asked : omp_get_num_procs());
+  const int threads = threadsFittingMemoryLimits(processMemoryLimits(), reserved_later,
+                                                 asked > 0 ? asked : omp_get_num_procs());
   openblas_set_num_threads(threads);
   omp_set_num_threads(threads);
   g_thread_count.store(threads);
@@ -117,8 +151,7 @@ int parallelThreadCount() {
 }
 
 int parallelThreadsFitting(std::uint64_t per_thread) {
-  return threadsFittingAddressSpace(processAddressSpaceLimit(), processAddressSpaceInUse(), 0,
-                                    parallelThreadCount(), per_thread);
+  return threadsFittingMemoryLimits(processMemoryLimits(), 0, parallelThreadCount(), per_thread);
 }
 
 }  // namespace ParallelThreads

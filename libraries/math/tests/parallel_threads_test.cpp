@@ -54,6 +54,49 @@ TEST(ParallelThreads, ALargerShareGivesFewerThreads) {
   EXPECT_EQ(threadsFittingAddressSpace(0, kGiB, 0, 15, 400 * kMiB), 15);
 }
 
+// Linux checks a private writable mapping against the data limit as well as the address-space
+// limit, each against what the process holds of what it counts: the threads fit both.
+TEST(ParallelThreads, ThreadsFitTheTighterOfTheTwoLimits) {
+  using ParallelThreads::MemoryLimitKind;
+  using ParallelThreads::MemoryLimits;
+  constexpr std::uint64_t kEngine = 2 * kGiB + 64 * kMiB;
+  const struct {
+    const char* name;
+    MemoryLimits limits;
+    std::uint64_t reserved_later;
+    int threads;
+  } cases[] = {
+      {"no limit", {{{MemoryLimitKind::AddressSpace, 0, 0}, {MemoryLimitKind::Data, 0, 0}}}, 0, 15},
+      {"address space alone",
+       {{{MemoryLimitKind::AddressSpace, 4000000000, 280 * kMiB}, {MemoryLimitKind::Data, 0, 0}}},
+       kEngine,
+       3},
+      // ulimit -d 1 GiB (the address space unbounded): two threads, not the CPU count.
+      {"data alone",
+       {{{MemoryLimitKind::AddressSpace, 0, 0}, {MemoryLimitKind::Data, kGiB, 150 * kMiB}}},
+       0,
+       2},
+      {"data alone, no room beside a script engine",
+       {{{MemoryLimitKind::AddressSpace, 0, 0}, {MemoryLimitKind::Data, kGiB, 150 * kMiB}}},
+       kEngine,
+       1},
+      {"data the tighter",
+       {{{MemoryLimitKind::AddressSpace, 64 * kGiB, kGiB},
+         {MemoryLimitKind::Data, 8 * kGiB, 200 * kMiB}}},
+       kEngine,
+       14},
+      {"address space the tighter",
+       {{{MemoryLimitKind::AddressSpace, 8 * kGiB, kGiB},
+         {MemoryLimitKind::Data, 64 * kGiB, 200 * kMiB}}},
+       kEngine,
+       12},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ParallelThreads::threadsFittingMemoryLimits(c.limits, c.reserved_later, 15),
+              c.threads)
+        << c.name;
+}
+
 }  // namespace
 
 // What the OpenMP run time takes from OMP_NUM_THREADS as the user's count, and the count it
