@@ -275,8 +275,7 @@ void IdeApplication::startSolverSystem() {
       },
       Qt::DirectConnection);
   // Only the solver this runner started may connect, after restarts too.
-  connect(solver_runner_.get(), &ClientRunner::processStarted, server,
-          [server](qint64 pid) { server->setExpectedClientPid(pid); });
+  solver_runner_->admitOnlyItsProcess(server);
   const QString name = QStringLiteral("orim-") + instance_id_;
   solver_runner_->setServerName(name);
   emit server->workerStartListening(name);

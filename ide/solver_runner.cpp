@@ -56,6 +56,16 @@ void SolverRunner::setupProcess(QProcess* process) {
   process->setProcessEnvironment(environment);
 }
 
+QString SolverRunner::childConnectedText(qint64 pid, qint64 child_pid) const {
+  return tr("The solver program \"%1\" (process %2) is not the process that connected to the "
+            "workbench: process %3, which it started, connected in its place and was refused. "
+            "The solver program must exec the solver (in a script: exec orim \"$@\"), or be "
+            "it; it is not started again.")
+      .arg(process()->program())
+      .arg(pid)
+      .arg(child_pid);
+}
+
 void SolverRunner::startProcess(QProcess* process, const QString& server_name) {
   const CommandLine line = commandLine(server_name);
   logInfo(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Starting process: ") +

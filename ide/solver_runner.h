@@ -32,6 +32,7 @@ class SolverRunner : public ClientRunner {
   // workbench's environment.
   void setupProcess(QProcess* process) override;
   void startProcess(QProcess* process, const QString& server_name) override;
+  QString childConnectedText(qint64 pid, qint64 child_pid) const override;
 
  private:
   bool first_instance_;

@@ -245,6 +245,20 @@ ProcessJobHandle createProcessJobObject(bool allow_breakaway) {
   return std::make_shared<const ProcessJobObject>(allow_breakaway);
 }
 
+bool isDescendantProcess(pid_t pid, pid_t ancestor) {
+  if (pid <= 1 || ancestor <= 0 || pid == ancestor)
+    return false;
+  // A process tree deeper than this is no program's start-up chain.
+  constexpr int kMostGenerations = 64;
+  pid_t at = pid;
+  for (int generation = 0; generation < kMostGenerations && at > 1; ++generation) {
+    at = parentOf(at);
+    if (at == ancestor)
+      return true;
+  }
+  return false;
+}
+
 bool tieToParentProcess() {
   const pid_t parent = ::getppid();
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)

@@ -75,3 +75,7 @@ ProcessJobHandle createProcessJobObject(bool allow_breakaway);
 // solver started with "--from-ide="): SIGKILL when the parent dies. Returns
 // false when the parent is already gone.
 bool tieToParentProcess();
+
+// Whether `ancestor` is a parent of `pid`, or a parent of a parent and so on
+// (false for the process itself, and when either is unknown).
+bool isDescendantProcess(pid_t pid, pid_t ancestor);

@@ -1,6 +1,7 @@
 #include "common/comm/client_runner.h"
 
 #include "common/comm/comm_log_p.h"
+#include "common/comm/local_endpoints.h"
 #include "platform/process_job.h"
 
 #include <sys/prctl.h>
@@ -52,6 +53,33 @@ void ClientRunner::setRestartPolicy(int initial_ms, int max_ms, int quick_run_ms
 }
 
 void ClientRunner::processStartedHook(QProcess*) {}
+
+QString ClientRunner::childConnectedText(qint64 pid, qint64 child_pid) const {
+  return tr("The client program \"%1\" (process %2) is not the process that connected: process "
+            "%3, which it started, connected in its place and was refused. The program must exec "
+            "the client, or be it; it is not started again.")
+      .arg(process_->program())
+      .arg(pid)
+      .arg(child_pid);
+}
+
+void ClientRunner::admitOnlyItsProcess(LocalServerController* server) {
+  connect(this, &ClientRunner::processStarted, server,
+          [server](qint64 pid) { server->setExpectedClientPid(pid); });
+  connect(server, &LocalServerController::refusedChildOfExpectedClient, this,
+          [this](qint64 child_pid, qint64 expected_pid) {
+            // A refusal on behalf of an earlier start is that start's business.
+            if (announced_pid_ != 0 && expected_pid == announced_pid_)
+              giveUp(childConnectedText(expected_pid, child_pid));
+          });
+}
+
+void ClientRunner::giveUp(const QString& reason) {
+  stop();
+  logError(reason);
+  setError(reason);
+  emit errorHappened(reason);
+}
 
 bool ClientRunner::run() {
   if (process_->state() != QProcess::NotRunning) {

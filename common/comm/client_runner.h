@@ -28,6 +28,8 @@ class ErrorHolder {
   bool has_error_ = false;
 };
 
+class LocalServerController;
+
 class ClientRunner : public QObject, public ErrorHolder {
   Q_OBJECT
  public:
@@ -44,6 +46,15 @@ class ClientRunner : public QObject, public ErrorHolder {
   void setRestartPolicy(int initial_ms, int max_ms, int quick_run_ms, int max_quick_failures);
   void setStartTimeout(int ms) { start_timer_.setInterval(ms); }
   int quickFailureCount() const { return quick_failures_; }
+
+  // Makes the server admit only the process this runner started, after
+  // restarts too. A program that starts the partner as its child instead of
+  // being it (a script that runs it without exec) can never connect, so at the
+  // first connection refused from its child the runner gives up at once,
+  // saying why (childConnectedText), instead of starting it again and again.
+  void admitOnlyItsProcess(LocalServerController* server);
+  // Ends the process and every further start; records and announces `reason`.
+  void giveUp(const QString& reason);
 
  public slots:
   bool run();
@@ -66,6 +77,9 @@ class ClientRunner : public QObject, public ErrorHolder {
   // Starts the process so that it connects back to the named server.
   virtual void startProcess(QProcess* process, const QString& server_name) = 0;
   virtual void processStartedHook(QProcess* process);
+  // Why the partner cannot connect: its process `pid` started `child_pid`,
+  // which connected in its place.
+  virtual QString childConnectedText(qint64 pid, qint64 child_pid) const;
 
  private:
   void scheduleRestart();

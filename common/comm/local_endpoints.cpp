@@ -1,6 +1,7 @@
 #include "common/comm/local_endpoints.h"
 
 #include "common/comm/comm_log_p.h"
+#include "platform/process_job.h"
 
 #include <QLocalSocket>
 
@@ -91,6 +92,10 @@ void LocalServerWorker::onNewConnection() {
         COMM_LOG_WARN(QStringLiteral("Refusing a connection from process %1, expecting process %2.")
                           .arg(peer)
                           .arg(expected_client_pid_));
+        // Asked and told while the peer still waits on its connection: it is alive, and its end
+        // (and so its parent's) comes after the news.
+        if (isDescendantProcess(pid_t(peer), pid_t(expected_client_pid_)))
+          emit refusedChildOfExpectedClient(peer, expected_client_pid_);
         dropClient(incoming);
         return;
       }
@@ -148,6 +153,8 @@ LocalServerController::LocalServerController() {
   attachWorker(worker);
   connect(worker, &LocalServerWorker::startedListening, this,
           &LocalServerController::startedListening, Qt::QueuedConnection);
+  connect(worker, &LocalServerWorker::refusedChildOfExpectedClient, this,
+          &LocalServerController::refusedChildOfExpectedClient, Qt::QueuedConnection);
   connect(this, &LocalServerController::workerStartListening, worker,
           &LocalServerWorker::startListening, Qt::QueuedConnection);
   connect(this, &LocalServerController::workerSetExpectedClientPid, worker,

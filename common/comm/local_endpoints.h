@@ -16,6 +16,9 @@ class LocalServerWorker : public LocalSocketWorker {
 
  signals:
   void startedListening();
+  // A connection was refused because it came from `child_pid`, a process the
+  // expected client started, instead of from the expected client itself.
+  void refusedChildOfExpectedClient(qint64 child_pid, qint64 expected_pid);
 
  public slots:
   void startListening(QString server_name);
@@ -43,6 +46,8 @@ class LocalServerController : public LocalSocketController {
 
  signals:
   void startedListening();
+  // See LocalServerWorker::refusedChildOfExpectedClient.
+  void refusedChildOfExpectedClient(qint64 child_pid, qint64 expected_pid);
   void workerStartListening(QString server_name);
   void workerSetExpectedClientPid(qint64 pid);
 };

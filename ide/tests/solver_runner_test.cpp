@@ -96,6 +96,42 @@ TEST_F(SolverRunnerTest, StartsTheProgramDirectlyAndLogsItsCommandLine) {
       << logText().toStdString();
 }
 
+// A solver program that runs the solver as its child (a script that logs or sets something
+// first, without exec): the child's connection is refused, as any process's but the runner's
+// own is, and at that first refusal the runner says why and starts nothing more. A script that
+// execs the solver is the solver's process and connects.
+TEST_F(SolverRunnerTest, ASolverProgramThatDoesNotExecTheSolverIsRefusedOnceAndNotRestarted) {
+  // The fixture names the built solver as the program.
+  const QString orim = AppSettings::getValue(kProgramKey).toString();
+  const QString wrapper = writeScript(folder_, "wrapper.sh", "'" + orim + "' \"$@\"");
+  AppSettings::setValue(kProgramKey, wrapper);
+  startSolverSystem();
+  QStringList errors;
+  QObject::connect(runner_.get(), &ClientRunner::errorHappened,
+                   [&](const QString& error) { errors << error; });
+  ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 60000))
+      << logText().toStdString() << solverFiles().toStdString();
+  // Longer than the first restart's wait.
+  spinFor(1500);
+  ASSERT_EQ(errors.size(), 1) << errors.join('|').toStdString();
+  EXPECT_TRUE(
+      errors[0].startsWith(QStringLiteral("The solver program \"%1\" (process ").arg(wrapper)))
+      << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].contains(
+      "connected in its place and was refused. The solver program must exec the solver (in a "
+      "script: exec orim \"$@\"), or be it; it is not started again."))
+      << errors[0].toStdString();
+  EXPECT_TRUE(runner_->hasError());
+  EXPECT_EQ(logText().count("Starting process: "), 1) << logText().toStdString();
+  EXPECT_EQ(logText().count("Refusing a connection from process"), 1);
+  EXPECT_EQ(runner_->process()->state(), QProcess::NotRunning);
+  EXPECT_FALSE(server_->isConnected());
+
+  AppSettings::setValue(kProgramKey,
+                        writeScript(folder_, "exec_wrapper.sh", "exec '" + orim + "' \"$@\""));
+  EXPECT_TRUE(startSolver());
+}
+
 // The workbench's solver under a data limit (ulimit -d, here set by a solver program that execs
 // the solver under it): it starts, and a job is told what a script run needs, not a crash.
 TEST_F(SolverRunnerTest, ASolverUnderADataLimitSaysWhatAScriptRunNeeds) {

@@ -144,19 +144,22 @@ void SolverSessionTest::TearDown() {
 }
 
 bool SolverSessionTest::startSolver(int timeout_ms) {
+  startSolverSystem();
+  return waitConnected(timeout_ms);
+}
+
+void SolverSessionTest::startSolverSystem() {
   server_name_ = QStringLiteral("orim-") + application_->getInstanceId();
   server_ = std::make_unique<LocalServerController>();
   runner_ = std::make_unique<SolverRunner>(true);
   runner_->setServerName(server_name_);
   LocalServerController* server = server_.get();
-  QObject::connect(runner_.get(), &ClientRunner::processStarted, server,
-                   [server](qint64 pid) { server->setExpectedClientPid(pid); });
+  runner_->admitOnlyItsProcess(server);
   QObject::connect(server, &LocalServerController::startedListening, server, [this, server] {
     comm()->setSocketController(server);
     runner_->run();
   });
   emit server->workerStartListening(server_name_);
-  return waitConnected(timeout_ms);
 }
 
 bool SolverSessionTest::waitConnected(int timeout_ms) {

@@ -76,6 +76,9 @@ class SolverSessionTest : public ::testing::Test {
 
   // Listens on the server, starts the solver and waits until it connected.
   bool startSolver(int timeout_ms = 60000);
+  // Makes the server and the runner and asks the server to listen; the runner starts the
+  // solver once it listens, without waiting for it here.
+  void startSolverSystem();
   // Waits until the solver (a new one after a kill) is connected again.
   bool waitConnected(int timeout_ms = 60000);
   // Kills the solver process; the runner starts a new one.
