@@ -202,7 +202,10 @@ void IdeWindow::onSolverSessionEnd(qulonglong, bool) {
 }
 
 void IdeWindow::onSolverProcessError(QString msg) {
-  emitMessageOutput(MessageLevel::Error, tr("Solver process terminated: ") + msg + '.');
+  // The process object's errors end without a full stop, the runner's own with one.
+  if (!msg.endsWith(QLatin1Char('.')))
+    msg += QLatin1Char('.');
+  emitMessageOutput(MessageLevel::Error, tr("Solver process terminated: ") + msg);
 }
 
 void IdeWindow::onSolverProcessExit(int exit_code) {

@@ -214,6 +214,10 @@ TEST_F(WindowServicesTest, SolverMessagesAndProcessReports) {
   EXPECT_EQ(pane(),
             "Solver process exited with error level -1.\nSolver process terminated: Process "
             "crashed.");
+  // The runner's own texts end with their full stop already.
+  form().output_dock_text_edit->clear();
+  window_->onSolverProcessError("Timed out while starting the client process.");
+  EXPECT_EQ(pane(), "Solver process terminated: Timed out while starting the client process.");
 }
 
 // A receiver of the stop controls.
