@@ -20,6 +20,14 @@ bool hasData(const ScriptPortNetwork* pn) {
   return pn != nullptr && pn->getData();
 }
 
+// Cascading joins port n+k of one block to port k of the next: a copy of the
+// network in that (sequential) order.
+PortNetworkPtr sequentialCopy(const ScriptPortNetwork& pn) {
+  PortNetworkPtr copy = pn.getData()->clone();
+  copy->convertPortOrderToSequential();
+  return copy;
+}
+
 // Takes the matrix over; callers hand in their finished result.
 ScriptPortNetwork* newUnnamedNetwork(PelzoParameterMatrix&& matrix) {
   PortNetworkPtr network(new Core::PortNetwork());
@@ -42,10 +50,7 @@ ScriptPortNetwork* ScriptCommonNamespace::cascadePortNetworks(QList<ScriptPortNe
           if (!hasData(pns.at(i)))
             PELZO_THROW_LOGIC_ERROR(
                 tr("Empty port network at index %1 encountered while cascading.").arg(i));
-          PortNetworkPtr copy = pns.at(i)->getData()->clone();
-          // Cascading joins port n+k of one block to port k of the next.
-          copy->convertPortOrderToSequential();
-          copies.push_back(copy);
+          copies.push_back(sequentialCopy(*pns.at(i)));
         }
         std::vector<const PelzoParameterMatrix*> matrices;
         for (const PortNetworkPtr& copy : copies) matrices.push_back(&copy->getMatrix());
@@ -69,15 +74,20 @@ ScriptPortNetwork* ScriptCommonNamespace::deembedPortNetworks(QList<ScriptPortNe
         if (!hasData(cascaded))
           PELZO_THROW_LOGIC_ERROR(tr("Empty cascaded matrix encountered while de-embedding."));
         // A skipped entry would shift the position of the unknown block.
-        std::vector<const PelzoParameterMatrix*> matrices;
+        std::vector<PortNetworkPtr> copies;
         for (int i = 0; i < pns.size(); ++i) {
           if (!hasData(pns.at(i)))
             PELZO_THROW_LOGIC_ERROR(
                 tr("Empty port network at index %1 encountered while de-embedding.").arg(i));
-          matrices.push_back(&pns.at(i)->getData()->getMatrix());
+          copies.push_back(sequentialCopy(*pns.at(i)));
         }
+        // The known blocks and the measurement in the order the cascade uses,
+        // so that de-embedding a cascade gives back its missing block.
+        const PortNetworkPtr total = sequentialCopy(*cascaded);
+        std::vector<const PelzoParameterMatrix*> matrices;
+        for (const PortNetworkPtr& copy : copies) matrices.push_back(&copy->getMatrix());
         PelzoParameterMatrix result = Core::ParameterMatrixOperations::deembed(
-            matrices, cascaded->getData()->getMatrix(), unknown_before_index);
+            matrices, total->getMatrix(), unknown_before_index);
         if (!result.isValid())
           PELZO_THROW_LOGIC_ERROR(tr("De-embedding returned an invalid matrix."));
         return newUnnamedNetwork(std::move(result));

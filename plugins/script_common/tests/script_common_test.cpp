@@ -302,4 +302,60 @@ TEST_F(CascadeTest, DeembeddingRecoversTheMiddleBlock) {
       EXPECT_LT(deviation("back", r, c, [&](double hz) { return device(r, c, hz); }), 1e-9);
 }
 
+// Three asymmetric 4-ports whose blocks do not commute, written in odd/even or
+// in sequential numbering: de-embedding their cascade, as the cascade returns
+// it or renumbered like the inputs (as a measured file is), gives back the
+// middle block in sequential order, at any common reference.
+TEST_F(CascadeTest, DeembeddingACascadeOfFourPortsReturnsItsMiddleBlockInEitherOrder) {
+  // Element (r, c) of block `k` in sequential order (ports 1, 2 left; 3, 4 right).
+  auto sequential = [](int k, int r, int c, double hz) -> Complex {
+    const bool through = (r < 2) != (c < 2);
+    const double tau = 1e-11 * (k + 2);
+    if (!through)
+      return 0.04 * (1 + r + 2 * c + k) * delay(hz, 0.3 * tau * (r + 1));
+    const int i = r % 2, j = c % 2;
+    const double gain =
+        i == j ? 0.9 - 0.05 * i - 0.03 * k : (r < 2 ? 0.12 : -0.07) * (k + 1) * (j + 1);
+    return gain * delay(hz, tau * (1 + 0.2 * i + 0.1 * j));
+  };
+  // Sequential port of each odd/even port (0-based): 1, 3, 2, 4.
+  const int seq_of_oe[] = {0, 2, 1, 3};
+  for (const double ohms : {50.0, 75.0}) {
+    for (const bool odd_even : {true, false}) {
+      SCOPED_TRACE(
+          QString("%1 ohm, %2").arg(ohms).arg(odd_even ? "odd/even" : "sequential").toStdString());
+      const char* names[] = {"a", "x", "b"};
+      for (int k = 0; k < 3; ++k)
+        writeTouchstone(
+            QString("%1.s4p").arg(names[k]), 4, gigahertz(12, 0.5),
+            [&](int r, int c, double hz) {
+              return odd_even ? sequential(k, seq_of_oe[r], seq_of_oe[c], hz)
+                              : sequential(k, r, c, hz);
+            },
+            ohms);
+      eval(QString("var a = loadBlockFromFile(tmp + '/a.s4p'), x = loadBlockFromFile(tmp + "
+                   "'/x.s4p'), b = loadBlockFromFile(tmp + '/b.s4p');"
+                   "a.setPortOrderOddEven(%1); x.setPortOrderOddEven(%1);"
+                   "b.setPortOrderOddEven(%1);"
+                   "var c = Common.cascadePortNetworks([a, x, b]); var measured = c.clone();")
+               .arg(odd_even ? "true" : "false"));
+      if (odd_even)
+        eval("measured.reorderPorts([1, 3, 2, 4]); measured.setPortOrderOddEven(true);");
+      eval(
+          "var back = Common.deembedPortNetworks([a, b], c, 1);"
+          "var back_measured = Common.deembedPortNetworks([a, b], measured, 1);");
+      for (const char* net : {"back", "back_measured"}) {
+        SCOPED_TRACE(net);
+        EXPECT_FALSE(eval(QString(net) + ".getPortOrderOddEven()").toBool());
+        for (int r = 0; r < 4; ++r)
+          for (int col = 0; col < 4; ++col)
+            EXPECT_LT(deviation(net, r, col, [&](double hz) { return sequential(1, r, col, hz); }),
+                      1e-9)
+                << r << "," << col;
+      }
+      EXPECT_EQ(eval("a.getPortOrderOddEven() && x.getPortOrderOddEven()").toBool(), odd_even);
+    }
+  }
+}
+
 }  // namespace
