@@ -8,6 +8,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
+#include "testing/synthetic_networks.h"
 
 using cd = std::complex<double>;
 
@@ -58,6 +59,60 @@ TEST(PassivityEnforce, ClipsEveryPointAndReportsProgress) {
     const double s = std::hypot(std::abs(m.getComplex(0, 0, p)), std::abs(m.getComplex(1, 0, p)));
     EXPECT_NEAR(s, expected, 1e-12) << p;
   }
+}
+
+// Passivity is a property of the S form, whatever type the network is stored
+// in: a passive network stays exactly as it is, an active one becomes passive
+// and keeps its type and reference.
+TEST(PassivityEnforce, EveryStoredTypeIsEnforcedInItsSForm) {
+  // 0.5 to 4.5 GHz: the 100 ps line never has a phase of 0 or 180 degrees,
+  // where its Z, Y or ABCD matrix would not exist.
+  const std::vector<double> f = orim_test::linearFreqs(0.5e9, 0.25e9, 17);
+  const std::pair<ParameterType, const char*> types[] = {{ParameterS, "S"},
+                                                         {ParameterY, "Y"},
+                                                         {ParameterZ, "Z"},
+                                                         {ParameterT, "T"},
+                                                         {ParameterABCD, "ABCD"}};
+  for (const double ohms : {50.0, 75.0}) {
+    // A lossy mismatched line (passive) and a matched line of gain 1.3, whose
+    // singular values are both 1.3: clipped, it is the lossless matched line.
+    orim_test::LineSpec lossy{60.0, ohms, 100e-12, 2e-6};
+    PelzoParameterMatrix passive = orim_test::makeLine(lossy, f);
+    PelzoParameterMatrix active = orim_test::makeLine({ohms, ohms, 100e-12}, f);
+    PelzoParameterMatrix lossless = active;
+    std::vector<double> re = active.getReValues(), im = active.getImValues();
+    for (double& v : re) v *= 1.3;
+    for (double& v : im) v *= 1.3;
+    active.setReIm(re, im);
+    for (PelzoParameterMatrix* m : {&passive, &active, &lossless})
+      m->setRefImpedance(ImpedanceValue(ohms, Ohm));
+    for (const auto& [type, name] : types) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(ohms));
+      PelzoParameterMatrix stored = passive;
+      stored.convertParameterType(type);
+      const PelzoParameterMatrix before = stored;
+      EXPECT_TRUE(Core::Utilities::passivityEnforce(stored));
+      EXPECT_EQ(stored, before);
+
+      stored = active;
+      stored.convertParameterType(type);
+      EXPECT_TRUE(Core::Utilities::passivityEnforce(stored));
+      EXPECT_EQ(stored.getParameterType(), type);
+      EXPECT_EQ(stored.getRefImpedanceOhms(), ohms);
+      stored.convertParameterType(ParameterS);
+      for (size_t p = 0; p < f.size(); ++p)
+        for (int r = 0; r < 2; ++r)
+          for (int c = 0; c < 2; ++c)
+            EXPECT_LT(std::abs(stored.getComplex(r, c, p) - lossless.getComplex(r, c, p)), 1e-9)
+                << p << " " << r << c;
+    }
+  }
+  // H, G and time parameters have no S form here: refused, the matrix kept.
+  PelzoParameterMatrix h = orim_test::makeLine({}, f);
+  h.setParameterType(ParameterH);
+  const PelzoParameterMatrix h_before = h;
+  EXPECT_THROW(Core::Utilities::passivityEnforce(h), EWrapperMessageError);
+  EXPECT_EQ(h, h_before);
 }
 
 namespace {

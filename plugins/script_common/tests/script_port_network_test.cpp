@@ -415,6 +415,44 @@ TEST_F(ScriptPortNetworkTest, PassivityEnforcementClipsOnlyTheViolations) {
     EXPECT_NEAR(db.at(i).toDouble(), 20.0 * std::log10(std::min(gains.at(i), 1.0)), 1e-6) << i;
 }
 
+// A network stored as Z, Y, T or ABCD (here read from its own Touchstone file)
+// is enforced in its S form and stays of its type: the violating points end at
+// gain 1, the others keep theirs.
+TEST_F(ScriptPortNetworkTest, PassivityEnforcementOfEveryStoredTypeReadFromDisk) {
+  // 1 to 9 GHz: the 50 ps line's phase stays clear of 0 and 180 degrees, where
+  // the unit-gain line has no Z, Y or ABCD matrix.
+  const QVector<double> gains = {0.5, 0.5, 1.2, 1.2, 0.5, 0.5, 0.5, 0.5, 1.1};
+  writeTouchstone("g.s2p", 2, gigahertz(9, 1.0),
+                  [&](int r, int c, double hz) { return gainLine(r, c, hz, gains); });
+  for (const char* type : {"S", "Z", "Y", "T", "A"}) {
+    SCOPED_TRACE(type);
+    const QString file = QString("%1/g_%2.s2p").arg(dir_.path(), type);
+    eval(QString("var g = loadBlockFromFile(tmp + '/g.s2p'); g.convertParameterType('%1');"
+                 "g.saveMatrixToTouchstone('%2'); var a = loadBlockFromFile('%2');")
+             .arg(type, file));
+    EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString()")
+                    .toString()
+                    .contains(QString(" %1 RI").arg(type)));
+    EXPECT_TRUE(eval("a.enforcePassivity()").toBool());
+    EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString()")
+                    .toString()
+                    .contains(QString(" %1 RI").arg(type)));
+    eval("a.convertParameterType('S');");
+    EXPECT_EQ(eval("a.checkQualityPassivity(true)").toNumber(), 100.0);
+    for (const auto& [row, col] : {std::pair{1, 0}, std::pair{0, 1}}) {
+      const QVariantList db = eval(QString("Util.createArrayFromDoubleVector("
+                                           "a.getMatrixComponentDbData(%1, %2))")
+                                       .arg(row)
+                                       .arg(col))
+                                  .toVariant()
+                                  .toList();
+      ASSERT_EQ(db.size(), gains.size());
+      for (int i = 0; i < gains.size(); ++i)
+        EXPECT_NEAR(db.at(i).toDouble(), 20.0 * std::log10(std::min(gains.at(i), 1.0)), 1e-6) << i;
+    }
+  }
+}
+
 TEST_F(ScriptPortNetworkTest, ANetworkNeverLoadedIsRefusedInWords) {
   eval("var e = new PortNetwork();");
   const QString none =
