@@ -23,6 +23,26 @@ QString tr(const char* text) {
 constexpr std::uint64_t kMaxGridPoints = std::uint64_t(1) << 24;
 constexpr std::uint64_t kMaxGridValues = std::uint64_t(1) << 28;
 
+// Passivity, causality and reciprocity are rated on the S form: the singular
+// values and pulse responses of a Z, Y, T or ABCD matrix say nothing about
+// them. Time parameters are rated as they are.
+PelzoParameterMatrix scatteringForm(const PelzoParameterMatrix& stored) {
+  PelzoParameterMatrix s = stored;
+  if (s.getParameterType() != ParameterS && s.getParameterType() != ParameterTime)
+    s.convertParameterType(ParameterS);
+  return s;
+}
+
+// The models are handed back in the type the network is stored in, so that
+// they compare with it and export as it does.
+void modelInStoredType(PcrCommonInfo& info, ParameterType stored) {
+  if (!info.model_pn_ || info.model_pn_->getMatrix().getParameterType() == stored)
+    return;
+  PelzoParameterMatrix model = info.model_pn_->getMatrix();
+  model.convertParameterType(stored);
+  info.model_pn_->setMatrix(std::move(model), true);
+}
+
 // The input checks that keep the calculation's loops finite and its pulses
 // defined: first those of the network alone, then those of the settings on it.
 QString unusableNetworkReason(const PortNetwork& network, const PcrImpl::RealVector& f) {
@@ -173,7 +193,7 @@ void pcrRefuseUnusableSettings(const PortNetwork& network, const PcrSettings& se
 
 void pcrCalculateAll(PortNetworkPtr input_pn, const PcrSettings& settings, PcrCheckInfo& info) {
   PCR_HARD_ASSERT(input_pn);
-  const PelzoParameterMatrix matrix = input_pn->getMatrix();
+  const PelzoParameterMatrix matrix = scatteringForm(input_pn->getMatrix());
   const PcrImpl::RealVector f = matrix.getFreqValues(FrequencyHz);
   const QString unusable = unusableNetworkReason(*input_pn, f);
   if (!unusable.isEmpty())
@@ -211,6 +231,11 @@ void pcrCalculateAll(PortNetworkPtr input_pn, const PcrSettings& settings, PcrCh
   passivity.percentage_ = passivity_percentage;
   causality.percentage_ = causality_percentage;
   reciprocity.percentage_ = reciprocity_percentage;
+
+  const ParameterType stored = input_pn->getMatrix().getParameterType();
+  modelInStoredType(passivity, stored);
+  modelInStoredType(causality, stored);
+  modelInStoredType(reciprocity, stored);
 
   QVector<double> starts, ends;
   PcrImpl::pcrNonPassiveRanges(norms, f, starts, ends);

@@ -214,6 +214,56 @@ TEST_F(PcrCheckToolRunTest, TheExamplesAreGoodWithTheDefaultSettings) {
           << examples[row]->getName().toStdString();
 }
 
+// A network read from a Z Touchstone file is checked in its S form: it rates as the S file does,
+// and its models come back as Z.
+TEST_F(PcrCheckToolRunTest, ExamplesReadFromZFilesRateAsTheirSFiles) {
+  ASSERT_TRUE(startSolver());
+  QList<PortNetworkPtr> networks;
+  for (const char* name : {"coupled_pair.s4p", "mc_line.s2p"}) {
+    PortNetworkPtr s(new Core::PortNetwork());
+    ASSERT_EQ(s->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + name), "");
+    PelzoParameterMatrix z = s->getMatrix();
+    z.convertParameterType(ParameterZ);
+    PortNetworkPtr as_z = s->clone();
+    as_z->setMatrix(z, true);
+    const QString path = folder_.filePath(QString("z_") + name);
+    ASSERT_EQ(as_z->saveMatrixToTouchstone(path, false, 0), "");
+    PortNetworkPtr read(new Core::PortNetwork());
+    ASSERT_EQ(read->loadMatrixFromTouchstone(path), "");
+    ASSERT_EQ(read->getMatrix().getParameterType(), ParameterZ);
+    networks << s << read;
+  }
+  // The default settings, with which the S files are Good.
+  ui()->data_rate_lineedit->setText("20");
+  ui()->samples_per_ui_spinbox->setValue(32);
+  ASSERT_EQ(tool_->addMatricesToInputPnList(networks, true), "");
+  ASSERT_TRUE(pressAndWait(ui()->check_all_button));
+  for (int row = 0; row < networks.size(); row += 2) {
+    SCOPED_TRACE(networks[row]->getName().toStdString());
+    ASSERT_TRUE(info(row) && info(row + 1));
+    for (int t = 0; t < 3; ++t) {
+      EXPECT_EQ(cell(row, M::kPassivityColumn + t), "Good");
+      EXPECT_EQ(cell(row + 1, M::kPassivityColumn + t), "Good");
+    }
+    const auto checks = [](const Core::PcrCheckInfo& i) {
+      return std::vector<const Core::PcrCommonInfo*>{&i.passivity_info_, &i.causality_info_,
+                                                     &i.reciprocity_info_};
+    };
+    for (int t = 0; t < 3; ++t) {
+      const Core::PcrCommonInfo* s = checks(*info(row))[size_t(t)];
+      const Core::PcrCommonInfo* z = checks(*info(row + 1))[size_t(t)];
+      EXPECT_NEAR(z->percentage_, s->percentage_, 1e-6) << t;
+      ASSERT_TRUE(z->getWorstQualityEstimation() && s->getWorstQualityEstimation());
+      EXPECT_EQ(z->getWorstQualityEstimation()->unit, s->getWorstQualityEstimation()->unit);
+      EXPECT_NEAR(z->getWorstQualityEstimation()->value, s->getWorstQualityEstimation()->value,
+                  1e-6)
+          << t;
+      ASSERT_TRUE(z->model_pn_);
+      EXPECT_EQ(z->model_pn_->getMatrix().getParameterType(), ParameterZ) << t;
+    }
+  }
+}
+
 // The EUL FEXT examples end at 20 GHz, where the stand-in IMLCRun's models end; the check wants
 // 1.5 times the data rate, so they are Good at 13 Gbps.
 TEST_F(PcrCheckToolRunTest, TheTwentyGigahertzExamplesAreGoodAtThirteenGbps) {
