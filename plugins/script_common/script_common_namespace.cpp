@@ -2,10 +2,13 @@
 
 #include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/port_network/reference_impedance_check.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
 #include "solver/public/script_call_guard.h"
 #include "solver/public/script_port_network.h"
+
+#include <QCoreApplication>
 
 #include <limits>
 #include <optional>
@@ -26,6 +29,25 @@ PortNetworkPtr sequentialCopy(const ScriptPortNetwork& pn) {
   PortNetworkPtr copy = pn.getData()->clone();
   copy->convertPortOrderToSequential();
   return copy;
+}
+
+// How a reference refusal names the network: its name, or where the list has it.
+Core::NamedReferenceImpedance namedReference(const Core::PortNetwork& network,
+                                             const QString& unnamed) {
+  const QString name = network.getName();
+  return {name.isEmpty() ? unnamed : QStringLiteral("\"%1\"").arg(name),
+          network.getMatrix().getRefImpedanceOhms()};
+}
+
+// The references of a chain's networks, each named by its name or its index.
+std::vector<Core::NamedReferenceImpedance> chainReferences(
+    const std::vector<PortNetworkPtr>& networks) {
+  std::vector<Core::NamedReferenceImpedance> references;
+  for (size_t i = 0; i < networks.size(); ++i)
+    references.push_back(namedReference(
+        *networks[i],
+        QCoreApplication::translate("ScriptCommonNamespace", "the network at index %1").arg(i)));
+  return references;
 }
 
 // Takes the matrix over; callers hand in their finished result.
@@ -52,6 +74,9 @@ ScriptPortNetwork* ScriptCommonNamespace::cascadePortNetworks(QList<ScriptPortNe
                 tr("Empty port network at index %1 encountered while cascading.").arg(i));
           copies.push_back(sequentialCopy(*pns.at(i)));
         }
+        // The S values are joined as they are: only a common reference makes
+        // them one chain.
+        Core::requireCommonReferenceImpedance(chainReferences(copies));
         std::vector<const PelzoParameterMatrix*> matrices;
         for (const PortNetworkPtr& copy : copies) matrices.push_back(&copy->getMatrix());
         PelzoParameterMatrix result = ::cascadePortNetworks(matrices);
@@ -84,6 +109,9 @@ ScriptPortNetwork* ScriptCommonNamespace::deembedPortNetworks(QList<ScriptPortNe
         // The known blocks and the measurement in the order the cascade uses,
         // so that de-embedding a cascade gives back its missing block.
         const PortNetworkPtr total = sequentialCopy(*cascaded);
+        std::vector<Core::NamedReferenceImpedance> references = chainReferences(copies);
+        references.push_back(namedReference(*total, tr("the cascaded network")));
+        Core::requireCommonReferenceImpedance(references);
         std::vector<const PelzoParameterMatrix*> matrices;
         for (const PortNetworkPtr& copy : copies) matrices.push_back(&copy->getMatrix());
         PelzoParameterMatrix result = Core::ParameterMatrixOperations::deembed(

@@ -358,4 +358,48 @@ TEST_F(CascadeTest, DeembeddingACascadeOfFourPortsReturnsItsMiddleBlockInEitherO
   }
 }
 
+// The S values of a chain are joined as they are stored: networks of different
+// references are refused by name (a 75 ohm block among 50 ohm ones would
+// otherwise cascade into a wrong network labelled 75 ohm).
+TEST_F(CascadeTest, ChainsOfDifferentReferencesAreRefusedByName) {
+  for (const char* name : {"a75", "x", "b"}) {
+    const double ohms = name[0] == 'a' ? 75.0 : 50.0;
+    writeTouchstone(
+        QString("%1.s2p").arg(name), 2, gigahertz(20, 0.5),
+        [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, 30e-12); }, ohms);
+  }
+  writeTouchstone(
+      "b75.s2p", 2, gigahertz(20, 0.5),
+      [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, 30e-12); }, 75.0);
+  eval(
+      "var a = loadBlockFromFile(tmp + '/a75.s2p'), x = loadBlockFromFile(tmp + '/x.s2p'),"
+      " b = loadBlockFromFile(tmp + '/b.s2p'), b75 = loadBlockFromFile(tmp + '/b75.s2p');"
+      "var total = Common.cascadePortNetworks([x, b]);");
+  const QString refused =
+      "Converting reference impedance is not implemented: the networks do not share one "
+      "reference impedance (";
+  const struct {
+    const char* script;
+    const char* networks;
+  } cases[] = {
+      {"Common.cascadePortNetworks([a, x, b])",
+       "75 ohm: \"a75.s2p\"; 50 ohm: \"x.s2p\", \"b.s2p\""},
+      {"Common.cascadePortNetworks([x, total, a])",
+       "50 ohm: \"x.s2p\", the network at index 1; 75 ohm: \"a75.s2p\""},
+      {"Common.deembedPortNetworks([a, b75], total, 1)",
+       "75 ohm: \"a75.s2p\", \"b75.s2p\"; 50 ohm: the cascaded network"},
+      {"Common.deembedPortNetworks([x], Common.cascadePortNetworks([a, b75]), 0)",
+       "50 ohm: \"x.s2p\"; 75 ohm: the cascaded network"},
+  };
+  for (const auto& c : cases) {
+    const QString error = errorOf(c.script);
+    EXPECT_TRUE(error.endsWith(refused + c.networks + ")."))
+        << c.script << "\n  got " << error.toStdString();
+  }
+  // One common reference other than 50 ohm cascades and keeps it.
+  eval("var c75 = Common.cascadePortNetworks([a, b75]);");
+  EXPECT_LT(deviation("c75", 1, 0, [](double hz) { return delay(hz, 60e-12); }), 1e-9);
+  EXPECT_TRUE(eval("c75.exportMatrixToTouchstoneString()").toString().contains(" R 75"));
+}
+
 }  // namespace

@@ -215,6 +215,40 @@ TEST_F(NetworkParameterToolRunTest, CascadeUsesThePortOrderOfTheCells) {
   EXPECT_LT(worst, 1e-9);
 }
 
+// A chain of lines of different references is refused in the solver, naming each with its
+// reference; a chain at one other reference cascades and keeps it.
+TEST_F(NetworkParameterToolRunTest, CascadeRefusesLinesOfDifferentReferences) {
+  const auto line = [](const QString& name, double ohms, double tau) {
+    PelzoParameterMatrix m = orim_test::makeLine({ohms, ohms, tau}, grid());
+    m.setRefImpedance(ImpedanceValue(ohms, Ohm));
+    return network(m, name);
+  };
+  choose(NetworkParameterCascade);
+  add(line("a75.s2p", 75.0, 1e-10));
+  add(line("x50.s2p", 50.0, 2e-10));
+  add(line("b50.s2p", 50.0, 3e-10));
+  convert();
+  EXPECT_FALSE(results()->rowCount() > 0 && results()->isValidAt(0));
+  EXPECT_TRUE(outputs_.join('|').contains(
+      "Converting reference impedance is not implemented: the networks do not share one "
+      "reference impedance (75 ohm: \"a75.s2p\"; 50 ohm: \"x50.s2p\", \"b50.s2p\")."))
+      << outputs_.join('|').toStdString();
+
+  tool_->onClearInputPnListClicked();
+  add(line("a75.s2p", 75.0, 1e-10));
+  add(line("b75.s2p", 75.0, 3e-10));
+  convert();
+  ASSERT_EQ(results()->rowCount(), 1);
+  ASSERT_TRUE(results()->isValidAt(0)) << outputs_.join('|').toStdString();
+  const PortNetworkPtr cascaded = results()->networkAt(0);
+  EXPECT_EQ(cascaded->getMatrix().getRefImpedanceOhms(), 75.0);
+  double worst = 0.0;
+  for (size_t k = 0; k < grid().size(); ++k)
+    worst = std::max(worst, std::abs(element(cascaded, 1, 0, k) -
+                                     std::polar(1.0, -2 * M_PI * grid()[k] * 4e-10)));
+  EXPECT_LT(worst, 1e-9);
+}
+
 TEST_F(NetworkParameterToolRunTest, NamesOfRealRuns) {
   const auto line = [](const QString& name) {
     return network(orim_test::makeMatrix(2, grid(),
