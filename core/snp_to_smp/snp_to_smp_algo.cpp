@@ -1,5 +1,6 @@
 #include "core/snp_to_smp/snp_to_smp_algo.h"
 
+#include "core/port_network/reference_impedance_check.h"
 #include "core/snp_to_smp/snp_to_smp.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
@@ -139,6 +140,14 @@ void calculateInput12x4_Output16(const SnpToSmpSettings& settings, SnpToSmpResul
     PELZO_THROW_RUNTIME_ERROR(
         tr("The inputs do not cover the frequencies of %1, which the result takes: %2.")
             .arg(bandText(SnpToSmp::IL_RX0, grid), uncovered.join(QStringLiteral(", "))));
+  // The values are placed as they are: the result is referred to what the
+  // inputs share, and inputs of different references make no one matrix.
+  std::vector<NamedReferenceImpedance> references;
+  for (PortLabel label : snpToSmpAllPortLabels())
+    if (const PortNetworkPtr copy = copies.value(label))
+      references.push_back({snpToSmpPortLabelName(label), copy->getMatrix().getRefImpedanceOhms()});
+  requireCommonReferenceImpedance(references);
+  const ImpedanceValue reference = copies.value(SnpToSmp::IL_RX0)->getMatrix().getRefImpedance();
 
   const size_t points = grid.size();
   std::vector<double> re(points * kPorts * kPorts, 0.0);
@@ -162,6 +171,7 @@ void calculateInput12x4_Output16(const SnpToSmpSettings& settings, SnpToSmpResul
 
   PelzoParameterMatrix matrix;
   matrix.setNumPorts(kPorts);
+  matrix.setRefImpedance(reference);
   matrix.setFreq(std::move(grid), FrequencyHz);
   matrix.setReIm(std::move(re), std::move(im));
   PortNetworkPtr output(new PortNetwork());

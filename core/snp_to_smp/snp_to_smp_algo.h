@@ -14,11 +14,12 @@ namespace Core {
 class SnpToSmpResult;
 class SnpToSmpSettings;
 
-// Stores the new network in `result` (not null). Throws ERuntimeError (reported first) for a
-// missing, empty or single-point input the method reads, for inputs whose bands do not cover
-// the points of IL_RX0 (naming each with its band) and for an unknown method, and
-// ELogicError for an input of fewer than four ports or data that cannot be resampled; the
-// result is then unchanged. The settings' networks are never changed.
+// Stores the new network in `result` (not null), referred to the inputs' common reference
+// impedance. Throws ERuntimeError (reported first) for a missing, empty or single-point input
+// the method reads, for inputs whose bands do not cover the points of IL_RX0 (naming each with
+// its band), for inputs of different references (naming each with its reference) and for an
+// unknown method, and ELogicError for an input of fewer than four ports or data that cannot be
+// resampled; the result is then unchanged. The settings' networks are never changed.
 void snpToSmpCalculate(const SnpToSmpSettings& settings, SnpToSmpResult* result);
 
 }  // namespace Core

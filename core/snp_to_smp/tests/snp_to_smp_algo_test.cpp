@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <map>
 
 namespace {
 
@@ -175,6 +176,57 @@ TEST(SnpToSmpAssembly, InputsThatDoNotCoverIlRx0AreRefusedByName) {
   inputs = sixteenPortPieces(k, Symmetric);
   inputs.insert(IL_RX1, network(rounded));
   EXPECT_TRUE(assemble(Symmetric, inputs));
+}
+
+// The assembly places the S values as they are: the result is referred to the inputs' common
+// reference, and inputs of different references are refused by name.
+TEST(SnpToSmpAssembly, ResultIsReferredToTheInputsCommonReference) {
+  const PelzoParameterMatrix k = knownSixteenPort(Symmetric, 11);
+  const auto referredTo = [](InputMap inputs, const std::map<PortLabel, double>& ohms,
+                             double others) {
+    for (auto it = inputs.begin(); it != inputs.end(); ++it) {
+      PelzoParameterMatrix m = it.value()->getMatrix();
+      const auto own = ohms.find(it.key());
+      m.setRefImpedance(ImpedanceValue(own == ohms.end() ? others : own->second, Ohm));
+      it.value()->setMatrix(m, true);
+    }
+    return inputs;
+  };
+  for (const double ohms : {25.0, 50.0, 75.0, 100.0}) {
+    SCOPED_TRACE(ohms);
+    const PortNetworkPtr out =
+        assemble(Symmetric, referredTo(sixteenPortPieces(k, Symmetric), {}, ohms));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->getMatrix().getRefImpedanceOhms(), ohms);
+    EXPECT_LT(maxElementDifference(out->getMatrix(), k), 1e-12);
+  }
+  const struct {
+    const char* name;
+    std::map<PortLabel, double> ohms;
+    const char* networks;
+  } refused[] = {
+      {"one coupling at 75 ohm",
+       {{NEXT_TX1_RX0, 75.0}},
+       "50 ohm: IL_RX0, IL_RX1, IL_TX0, IL_TX1, NEXT_TX0_RX0, NEXT_TX0_RX1, NEXT_TX1_RX1, "
+       "FEXT_TX0_RX1, FEXT_TX1_RX0, FEXT_RX0_TX1, FEXT_RX1_TX0; 75 ohm: NEXT_TX1_RX0"},
+      {"IL_RX0 at 75 ohm, IL_TX1 at 25 ohm",
+       {{IL_RX0, 75.0}, {IL_TX1, 25.0}},
+       "75 ohm: IL_RX0; 50 ohm: IL_RX1, IL_TX0, NEXT_TX0_RX0, NEXT_TX0_RX1, NEXT_TX1_RX0, "
+       "NEXT_TX1_RX1, FEXT_TX0_RX1, FEXT_TX1_RX0, FEXT_RX0_TX1, FEXT_RX1_TX0; 25 ohm: IL_TX1"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    Core::SnpToSmpSettings settings;
+    settings.setInput12x4Pns(referredTo(sixteenPortPieces(k, Symmetric), c.ohms, 50.0));
+    Core::SnpToSmpResult result;
+    orim_test::ReportCapture reports;
+    EXPECT_EQ(orim_test::errorText([&] { Core::snpToSmpCalculate(settings, &result); }),
+              QString("Converting reference impedance is not implemented: the networks do not "
+                      "share one reference impedance (%1).")
+                  .arg(c.networks)
+                  .toStdString());
+    EXPECT_FALSE(result.getOutput16());
+  }
 }
 
 TEST(SnpToSmpAssembly, Errors) {

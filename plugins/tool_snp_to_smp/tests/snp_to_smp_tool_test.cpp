@@ -253,6 +253,51 @@ TEST_F(SnpToSmpToolTest, CalculateGivesTheKnownMatrix) {
   EXPECT_LT(maxElementDifference(tool_->result()->getOutput16()->getMatrix(), k), 1e-12);
 }
 
+// Files at 75 ohm give a result that says 75 ohm, also once saved and read back; one file of
+// another reference among them is refused by name, with no result.
+TEST_F(SnpToSmpToolTest, ResultKeepsTheFilesReferenceAndRefusesMixedOnes) {
+  const PelzoParameterMatrix k = knownSixteenPort(Symmetric, 21);
+  const auto writeAt = [&](double ohms, PortLabel odd_one, double odd_ohms) {
+    const InputMap pieces = orim_test::sixteenPortPieces(k, Symmetric);
+    for (auto it = pieces.cbegin(); it != pieces.cend(); ++it) {
+      PelzoParameterMatrix m = it.value()->getMatrix();
+      m.setRefImpedance(ImpedanceValue(it.key() == odd_one ? odd_ohms : ohms, Ohm));
+      it.value()->setMatrix(m, true);
+      ASSERT_EQ(it.value()->saveMatrixToTouchstone(
+                    dir_.filePath(snpToSmpPortLabelFileName(it.key())), false, 0),
+                "");
+    }
+  };
+  writeAt(75.0, IL_RX0, 75.0);
+  loadFolder(dir_.path());
+  ui()->calculate_button->click();
+  ASSERT_TRUE(tool_->result() && tool_->result()->getOutput16());
+  EXPECT_EQ(tool_->result()->getOutput16()->getMatrix().getRefImpedanceOhms(), 75.0);
+  {
+    orim_test::AnsweredQuestions questions;
+    const QString path = dir_.filePath("result.s16p");
+    questions.answer(Answer::saveFile(path));
+    ui()->result_pn_export_button->click();
+    Core::PortNetwork back;
+    ASSERT_EQ(back.loadMatrixFromTouchstone(path), "");
+    EXPECT_EQ(back.getMatrix().getRefImpedanceOhms(), 75.0);
+    EXPECT_LT(maxElementDifference(back.getMatrix(), k), 1e-12);
+  }
+
+  writeAt(75.0, NEXT_TX1_RX0, 50.0);
+  loadFolder(dir_.path());
+  const QStringList messages = messagesOf([&] { ui()->calculate_button->click(); });
+  EXPECT_TRUE(messages.join("\n").contains(
+      "Converting reference impedance is not implemented: the networks do not share one "
+      "reference impedance (75 ohm: IL_RX0, IL_RX1, IL_TX0, IL_TX1, NEXT_TX0_RX0, NEXT_TX0_RX1, "
+      "NEXT_TX1_RX1, FEXT_TX0_RX1, FEXT_TX1_RX0, FEXT_RX0_TX1, FEXT_RX1_TX0; 50 ohm: "
+      "NEXT_TX1_RX0)."))
+      << messages.join("\n").toStdString();
+  EXPECT_FALSE(tool_->result() && tool_->result()->getOutput16());
+  EXPECT_EQ(ui()->result_pn_label->text(), "Result not calculated yet");
+  EXPECT_FALSE(ui()->result_pn_export_button->isEnabled());
+}
+
 // A grey Calculate names the rows it waits for, those of the current method only.
 TEST_F(SnpToSmpToolTest, DisabledCalculateNamesTheEmptyRows) {
   const auto reason = [&] { return ui()->calculate_button->toolTip(); };
