@@ -416,8 +416,8 @@ TEST_F(ScriptPortNetworkTest, PassivityEnforcementClipsOnlyTheViolations) {
 }
 
 // A network stored as Z, Y, T or ABCD (here read from its own Touchstone file)
-// is enforced in its S form and stays of its type: the violating points end at
-// gain 1, the others keep theirs.
+// is checked and enforced in its S form and stays of its type: the violating
+// points end at gain 1, the others keep theirs.
 TEST_F(ScriptPortNetworkTest, PassivityEnforcementOfEveryStoredTypeReadFromDisk) {
   // 1 to 9 GHz: the 50 ps line's phase stays clear of 0 and 180 degrees, where
   // the unit-gain line has no Z, Y or ABCD matrix.
@@ -433,10 +433,12 @@ TEST_F(ScriptPortNetworkTest, PassivityEnforcementOfEveryStoredTypeReadFromDisk)
     EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString()")
                     .toString()
                     .contains(QString(" %1 RI").arg(type)));
+    EXPECT_FALSE(eval("a.checkPassivity().passive").toBool());
     EXPECT_TRUE(eval("a.enforcePassivity()").toBool());
     EXPECT_TRUE(eval("a.exportMatrixToTouchstoneString()")
                     .toString()
                     .contains(QString(" %1 RI").arg(type)));
+    EXPECT_TRUE(eval("a.checkPassivity().passive").toBool());
     eval("a.convertParameterType('S');");
     EXPECT_EQ(eval("a.checkQualityPassivity(true)").toNumber(), 100.0);
     for (const auto& [row, col] : {std::pair{1, 0}, std::pair{0, 1}}) {
