@@ -91,12 +91,22 @@ void refuseUnusableSettings(const PortNetwork& network, const PcrImpl::RealVecto
   const double top = std::max(f.back(), 0.5 * rate * settings.samples_per_ui_);
   const double points = std::floor(top / df) + 2.0;
   const double values = points * double(N) * double(N);
-  // The arrays of that grid, estimated before any of them is allocated.
-  const int threads = std::max(1, omp_get_max_threads());
-  if (!(points <= double(kMaxGridPoints)) || !(values <= double(kMaxGridValues)) ||
-      !(PcrImpl::pcrEstimatedPeakBytes(points, N, threads) <= PcrImpl::pcrMemoryBudgetBytes()))
+  const QString count = QString::number(points, 'g', 12);
+  if (!(points <= double(kMaxGridPoints)) || !(values <= double(kMaxGridValues)))
+    PCR_THROW_RUNTIME_ERROR(tr("The PCR time grid would need %1 points.").arg(count));
+  // The arrays of that grid, estimated before any of them is allocated, for the threads the
+  // element loop will run on (each holds the working arrays of one element).
+  const int threads = PcrImpl::pcrLoopThreads(PcrImpl::pcrElementPairCount(N));
+  const double bytes = PcrImpl::pcrEstimatedPeakBytes(points, N, threads);
+  const double budget = PcrImpl::pcrMemoryBudgetBytes();
+  if (!(bytes <= budget)) {
+    constexpr double kGiB = double(1 << 30);
     PCR_THROW_RUNTIME_ERROR(
-        tr("The PCR time grid would need %1 points.").arg(QString::number(points, 'g', 12)));
+        tr("The PCR time grid would need %1 points: about %2 GiB at a thread count of %3, "
+           "more than the %4 GiB the check may take.")
+            .arg(count, QString::number(bytes / kGiB, 'f', 1), QString::number(threads),
+                 QString::number(budget / kGiB, 'f', 1)));
+  }
 }
 
 double inMillivolts(const VoltageValue& value) {

@@ -20,6 +20,7 @@ class RealFftWorkspace;
 
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
@@ -56,6 +57,20 @@ enum class PcrSchedule {
 // loop, behind the sorted messages the iterations left. Small loops (parallel
 // false) run on the calling thread: waking a busy pool costs more than they
 // take.
+// The threads a parallel loop of `count` iterations runs on: the OpenMP count, but no more
+// than there are iterations (the others would only be woken to wait). A count of the user's
+// far above the CPU count (OMP_NUM_THREADS=99999) thus makes no more threads than the work
+// has items, and the memory estimate counts the same number.
+inline int pcrLoopThreads(std::int64_t count) {
+  return int(std::clamp<std::int64_t>(count, 1, std::max(1, omp_get_max_threads())));
+}
+
+// The iterations of the estimate's element loop: each element with its mirror, the diagonal
+// on its own.
+inline std::int64_t pcrElementPairCount(int N) {
+  return std::int64_t(N) * (std::int64_t(N) + 1) / 2;
+}
+
 template <class Body>
 void pcrParallelLoop(std::int64_t count, Body&& body, bool parallel = true,
                      PcrSchedule schedule = PcrSchedule::Contiguous) {
@@ -73,11 +88,12 @@ void pcrParallelLoop(std::int64_t count, Body&& body, bool parallel = true,
       captured = std::current_exception();
     }
   };
+  const int threads = pcrLoopThreads(count);
   if (schedule == PcrSchedule::OnDemand) {
-#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+#pragma omp parallel for schedule(dynamic, 1) if (parallel) num_threads(threads)
     for (std::int64_t i = 0; i < count; ++i) iteration(i);
   } else {
-#pragma omp parallel for schedule(static) if (parallel)
+#pragma omp parallel for schedule(static) if (parallel) num_threads(threads)
     for (std::int64_t i = 0; i < count; ++i) iteration(i);
   }
   Core::Utilities::ompFlushMessagesAndRethrow(messages, captured);

@@ -556,8 +556,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     for (std::uint64_t c = r + 1; c < n; ++c) units.emplace_back(r, c);
   for (std::uint64_t r = 0; r < n; ++r) units.emplace_back(r, r);
   // One transform workspace per thread, made by the thread on its first iteration.
+  PCR_HARD_ASSERT(std::int64_t(units.size()) == pcrElementPairCount(N));
   std::vector<std::unique_ptr<RealFftWorkspace>> workspaces(
-      size_t(std::max(omp_get_max_threads(), 1)));
+      size_t(pcrLoopThreads(std::int64_t(units.size()))));
   pcrParallelLoop(
       std::int64_t(units.size()),
       [&](std::int64_t i) {

@@ -63,7 +63,7 @@ void pcrMatrixNorm2Complex(const PelzoParameterMatrix& matrix, RealVector& out) 
   // Points are independent, so any thread count gives the same numbers.
   // Inside the parallel region OpenBLAS runs serially.
   const bool parallel = pcrWorthParallel(double(F) * n * n * n * 20);
-  const std::int64_t threads = parallel ? std::max(1, omp_get_max_threads()) : 1;
+  const std::int64_t threads = parallel ? pcrLoopThreads(F) : 1;
   const std::int64_t block = (F + threads - 1) / threads;
   pcrParallelLoop(
       threads,

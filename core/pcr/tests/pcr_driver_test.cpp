@@ -7,6 +7,7 @@
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
+#include "testing/thread_count.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,7 @@ TEST(PcrDriverTest, WhatWouldNotFitInMemoryIsRefusedBeforeAnyWork) {
   ASSERT_EQ(setrlimit(RLIMIT_AS, &bounded), 0);
   EXPECT_LE(PcrImpl::pcrMemoryBudgetBytes(), 0.8 * 16 * kGiB);
   orim_test::ReportCapture reports;
+  orim_test::ThreadCountScope one_thread(1);
   PcrSettings settings;
   settings.samples_per_ui_ = 32767;
   PcrCheckInfo info;
@@ -133,7 +135,28 @@ TEST(PcrDriverTest, WhatWouldNotFitInMemoryIsRefusedBeforeAnyWork) {
                     settings, info);
   });
   setrlimit(RLIMIT_AS, &saved);
-  EXPECT_EQ(error, "The PCR time grid would need 6553402 points.");
+  // The refusal names the thread count it was estimated for.
+  EXPECT_EQ(error.rfind("The PCR time grid would need 6553402 points: about ", 0), 0u) << error;
+  EXPECT_NE(error.find(" GiB at a thread count of 1, more than the "), std::string::npos) << error;
+}
+
+// A thread count far above the work (OMP_NUM_THREADS=99999) is bounded by the work items, in
+// the loops and in the memory estimate alike: a 16-port of 1 000 points in 10 MHz steps
+// (32 002 grid points) is not refused for the threads it will never start.
+TEST(PcrDriverTest, AThreadCountAboveTheWorkIsBoundedByIt) {
+  orim_test::ThreadCountScope huge(99999);
+  EXPECT_EQ(PcrImpl::pcrLoopThreads(PcrImpl::pcrElementPairCount(16)), 136);
+  EXPECT_EQ(PcrImpl::pcrLoopThreads(3), 3);
+  EXPECT_EQ(PcrImpl::pcrLoopThreads(0), 1);
+  const PortNetworkPtr sixteen = networkOf(orim_test::makeMatrix(
+      16, orim_test::linearFreqs(10e6, 10e6, 1000),
+      [](int r, int c, double) { return r == c ? Complex(0.1) : Complex(0.01); }));
+  orim_test::ReportCapture reports;
+  EXPECT_EQ(orim_test::errorText([&] { pcrRefuseUnusableSettings(*sixteen, PcrSettings()); }),
+            "no error");
+  // With the count within the work, the loops' teams are the count.
+  orim_test::ThreadCountScope four(4);
+  EXPECT_EQ(PcrImpl::pcrLoopThreads(136), 4);
 }
 
 TEST(PcrDriverTest, NonPassiveRanges) {
