@@ -112,11 +112,7 @@ void SolverJob::dispatchMessage(LocalMessagePtr msg) {
     logError(
         QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
         QStringLiteral("Cannot read a received message: %1.").arg(QString::fromUtf8(error.what())));
-    const QString chunk = chunkDescription(msg);
-    failure_reason_ =
-        chunk.isEmpty()
-            ? tr("the solver's result could not be read")
-            : tr("the solver's result could not be read (%1 does not decode)").arg(chunk);
+    failure_reason_ = unreadableResultReason(msg);
   } catch (const std::exception& error) {
     logError(QString::fromUtf8(PELZO_FUNCTION_PREFIX) +
              QStringLiteral("Handling a received message failed: %1")
@@ -133,6 +129,13 @@ void SolverJob::dispatchMessage(LocalMessagePtr msg) {
   if (comm_)
     disconnect(comm_.data(), &LocalMessageComm::messageReceived, this, &SolverJob::dispatchMessage);
   all_ok_ = false;
+}
+
+QString SolverJob::unreadableResultReason(const LocalMessagePtr& msg) const {
+  const QString chunk = chunkDescription(msg);
+  return chunk.isEmpty()
+             ? tr("the solver's result could not be read")
+             : tr("the solver's result could not be read (%1 does not decode)").arg(chunk);
 }
 
 void SolverJob::stopListening() {

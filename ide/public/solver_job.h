@@ -71,6 +71,11 @@ class SolverJob : public QObject {
   static QString perNetworkScript(const char* settings_getter, const char* calculation,
                                   const char* result_sender, int count);
 
+  // Why a received result that does not decode failed the job, as a clause for
+  // failureReason(); a job that can name the result in its tool's terms (the network it
+  // belongs to) says so here. By default the record is named as scripts know it.
+  virtual QString unreadableResultReason(const LocalMessagePtr& msg) const;
+
  private slots:
   // Hands a message to onMessageReceived; nothing it throws gets further.
   void dispatchMessage(LocalMessagePtr msg);

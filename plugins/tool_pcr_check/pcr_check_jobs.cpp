@@ -31,7 +31,11 @@ bool PcrCheckAllJob::execute(const QList<PortNetworkPtr>& port_networks,
   comm->sendDataAuto(qint32(port_networks.size()), 2);
   for (int i = 0; i < port_networks.size(); ++i) comm->sendDataAuto(port_networks[i], i + 3);
   results_.clear();
-  for (int i = 0; i < port_networks.size(); ++i) results_.append(Core::PcrCheckInfoPtr());
+  names_.clear();
+  for (int i = 0; i < port_networks.size(); ++i) {
+    results_.append(Core::PcrCheckInfoPtr());
+    names_.append(port_networks[i] ? port_networks[i]->getName() : QString());
+  }
   return comm->sendScript(script());
 }
 
@@ -56,4 +60,12 @@ void PcrCheckAllJob::onMessageReceived(LocalMessagePtr msg) {
   const Core::PcrCheckInfoPtr info(new Core::PcrCheckInfo());
   DataChunkMessage::getData(*chunk, *info);
   results_[id] = info;
+}
+
+QString PcrCheckAllJob::unreadableResultReason(const LocalMessagePtr& msg) const {
+  const auto chunk = msg.dynamicCast<DataChunkMessage>();
+  const int id = chunk ? chunk->getDataId() : -1;
+  if (id < 0 || id >= names_.size())
+    return tr("the solver's result could not be read");
+  return tr("the check result of \"%1\" came back damaged and could not be read").arg(names_[id]);
 }

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class PcrCheckAllJob : public SolverJob {
   Q_OBJECT
@@ -36,6 +37,12 @@ class PcrCheckAllJob : public SolverJob {
  protected slots:
   void onMessageReceived(LocalMessagePtr msg) override;
 
+ protected:
+  // Names the network whose result did not read, as the input list names it.
+  QString unreadableResultReason(const LocalMessagePtr& msg) const override;
+
  private:
   bool script_succeeded_ = false;
+  // The names of the networks sent, for the words of a result that does not read.
+  QStringList names_;
 };

@@ -406,8 +406,8 @@ TEST_F(PcrCheckBrokenResultTest, AParcelThatBreaksOff) {
 // The record arrives whole, the end marker after it, but the record does not read.
 TEST_F(PcrCheckBrokenResultTest, ARecordThatDoesNotRead) {
   checkWith("--garble",
-            "PCR check failed: the solver's result could not be read (its PcrCheckInfo record "
-            "does not decode).");
+            "PCR check failed: the check result of \"line\" came back damaged and could not "
+            "be read.");
 }
 
 // Settings that the check refuses for every network start no run: the rows keep the results
