@@ -201,7 +201,7 @@ PcrQualityLevel pcrClassifyEstimate(const VoltageValue& estimate, const PcrQuali
 // ---- PcrComponentInfo ----------------------------------------------------------------------
 
 void PcrComponentInfo::encodeFields(SafeDataStream& stream, bool with_samples) const {
-  *stream.stream_ << kVersion;
+  *stream.stream_ << (unrated_reason_.isEmpty() ? kVersion : kReasonVersion);
   stream << quality_estimation_ << percentage_;
   if (with_samples) {
     stream << time_ << originalResponse() << modelResponse();
@@ -210,6 +210,12 @@ void PcrComponentInfo::encodeFields(SafeDataStream& stream, bool with_samples) c
     stream.writeCount(0);
     stream.writeCount(0);
   }
+  if (!unrated_reason_.isEmpty())
+    stream << unrated_reason_;
+}
+
+qint64 PcrComponentInfo::encodedSizeWithoutSamples() const {
+  return 48 + (unrated_reason_.isEmpty() ? 0 : 8 + qint64(unrated_reason_.toUtf8().size()));
 }
 
 SafeDataStream& PcrComponentInfo::encode(SafeDataStream& stream) const {
@@ -221,7 +227,8 @@ SafeDataStream& PcrComponentInfo::unserialize(SafeDataStream& stream) {
   static const char* const kFunction = "Core::PcrComponentInfo::unserialize";
   if (!checkStreamStatusForRead(stream, kFunction))
     return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+  qint32 version = 0;
+  if (!readStreamVersion(stream, kFunction, kVersion, kReasonVersion, &version))
     return stream;
   stream >> quality_estimation_ >> percentage_;
   readDoubleVector(stream, time_);
@@ -231,15 +238,21 @@ SafeDataStream& PcrComponentInfo::unserialize(SafeDataStream& stream) {
   readDoubleVector(stream, model);
   original_response_ = narrow(original);
   model_response_ = narrow(model);
+  QString reason;
+  if (version == kReasonVersion)
+    stream >> reason;
+  if (stream.ok())
+    unrated_reason_ = reason;
   return stream;
 }
 
 qint64 PcrComponentInfo::encodedSize() const {
-  return 48 + 8 * (qint64(time_.size()) + original_response_.size() + model_response_.size());
+  return encodedSizeWithoutSamples() +
+         8 * (qint64(time_.size()) + original_response_.size() + model_response_.size());
 }
 
 PcrQualityLevel PcrComponentInfo::getQualityLevel(const PcrQualityRanges& ranges) const {
-  if (!hasData())
+  if (!isRated())
     return PcrQualityUndetermined;
   return pcrClassifyEstimate(quality_estimation_, ranges);
 }
@@ -286,12 +299,23 @@ std::optional<VoltageValue> PcrCommonInfo::getWorstQualityEstimation() const {
     return std::nullopt;
   std::optional<VoltageValue> worst;
   for (const PcrComponentInfo& info : component_infos_) {
-    if (!info.hasData())
+    if (!info.isRated())
       return std::nullopt;
     if (!worst || *worst < info.quality_estimation_)
       worst = info.quality_estimation_;
   }
   return worst;
+}
+
+bool PcrCommonInfo::firstUnratedReason(int& row, int& col, QString& reason) const {
+  for (auto it = component_infos_.cbegin(); it != component_infos_.cend(); ++it)
+    if (!it.value().unrated_reason_.isEmpty()) {
+      row = it.key().row;
+      col = it.key().column;
+      reason = it.value().unrated_reason_;
+      return true;
+    }
+  return false;
 }
 
 PcrQualityLevel PcrCommonInfo::getQualityLevel(const PcrQualityRanges& ranges) const {
@@ -315,7 +339,7 @@ void PcrCommonInfo::encodeFields(SafeDataStream& stream, bool with_samples) cons
 qint64 PcrCommonInfo::encodedSizeFields(bool with_samples) const {
   qint64 size = 4 + 8;
   for (const PcrComponentInfo& info : component_infos_)
-    size += 8 + (with_samples ? info.encodedSize() : 48);
+    size += 8 + (with_samples ? info.encodedSize() : info.encodedSizeWithoutSamples());
   return size + encodedSizeOfEncodablePointer(model_pn_) + 8;
 }
 

@@ -97,15 +97,25 @@ struct PcrQualityRanges {
 PcrQualityLevel pcrClassifyEstimate(const VoltageValue& estimate, const PcrQualityRanges& ranges);
 
 // The result of one matrix element in one check.
+//
+// Version 2 is written only for an element that carries a reason instead of a verdict: the
+// version-1 fields followed by the reason as text. Every other element is written as
+// version 1.
 class PcrComponentInfo : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 1;
+  static constexpr qint32 kReasonVersion = 2;
 
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;
   qint64 encodedSize() const override;
+  // The size of encodeFields without samples (the compact form of PcrCheckInfo).
+  qint64 encodedSizeWithoutSamples() const;
 
   bool hasData() const { return !time_.isEmpty(); }
+  // Whether the estimate rates the element: it has data and no reason against a verdict.
+  bool isRated() const { return hasData() && unrated_reason_.isEmpty(); }
+  // Undetermined for an element that is not rated.
   PcrQualityLevel getQualityLevel(const PcrQualityRanges& ranges) const;
 
   // The responses widened to double (the time axis is stored in double).
@@ -123,6 +133,9 @@ class PcrComponentInfo : public DataStreamRawEncodable {
   QVector<double> time_;
   QVector<float> original_response_;
   QVector<float> model_response_;
+  // Why the estimate is no verdict on the element, in the user's words (its causal model
+  // cannot be formed, the test pulse needs more band than the data hold); empty when it is.
+  QString unrated_reason_;
 };
 
 // The result of one check over one matrix.
@@ -143,8 +156,11 @@ class PcrCommonInfo : public DataStreamRawEncodable {
   const PcrComponentInfo* findComponentInfo(int row, int col) const;
 
   // The largest estimate in (row, column) order (ties keep the earlier one
-  // with its unit); none when there is no entry or an entry has no data.
+  // with its unit); none when there is no entry or an entry is not rated.
   std::optional<VoltageValue> getWorstQualityEstimation() const;
+  // The first element in (row, column) order that is not rated for a reason, with that
+  // reason; false when there is none.
+  bool firstUnratedReason(int& row, int& col, QString& reason) const;
   PcrQualityLevel getQualityLevel(const PcrQualityRanges& ranges) const;
 
   void encodeFields(SafeDataStream& stream, bool with_samples) const;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <omp.h>
@@ -193,6 +194,44 @@ void logTable(const char* header, const PcrCommonInfo& info) {
     emitMessageOutput(MessageLevel::Info, line);
 }
 
+// Says, after the tables, which estimates are no verdict and why: a reason every element of
+// the three checks shares once, the others with the elements they concern.
+void logUnratedElements(const PelzoParameterMatrix& matrix,
+                        const std::array<const PcrCommonInfo*, 3>& checks) {
+  const char* const kNames[3] = {QT_TRANSLATE_NOOP("Core::Pcr", "passivity"),
+                                 QT_TRANSLATE_NOOP("Core::Pcr", "causality"),
+                                 QT_TRANSLATE_NOOP("Core::Pcr", "reciprocity")};
+  QStringList reasons;
+  QVector<QStringList> elements;
+  int total = 0;
+  for (int t = 0; t < 3; ++t)
+    for (auto it = checks[t]->component_infos_.cbegin(); it != checks[t]->component_infos_.cend();
+         ++it) {
+      ++total;
+      const QString& reason = it.value().unrated_reason_;
+      if (reason.isEmpty())
+        continue;
+      int index = reasons.indexOf(reason);
+      if (index < 0) {
+        reasons << reason;
+        elements.append(QStringList());
+        index = reasons.size() - 1;
+      }
+      elements[index] << tr(kNames[t]) + QLatin1Char(' ') +
+                             QString::fromStdString(PelzoParameterMatrix::getComponentName(
+                                 matrix.getParameterType(), matrix.getPortDefinitionType(),
+                                 matrix.getPortDefinitionMappings(), matrix.getNumPorts(),
+                                 std::uint64_t(it.key().row), std::uint64_t(it.key().column),
+                                 false));
+    }
+  for (int i = 0; i < reasons.size(); ++i)
+    emitMessageOutput(MessageLevel::Warning,
+                      elements[i].size() == total
+                          ? tr("No quality verdict: %1.").arg(reasons[i])
+                          : tr("No quality verdict for %1: %2.")
+                                .arg(elements[i].join(QStringLiteral(", ")), reasons[i]));
+}
+
 }  // namespace
 
 void pcrRefuseUnusableSettings(const PortNetwork& network, const PcrSettings& settings) {
@@ -253,6 +292,7 @@ void pcrCalculateAll(PortNetworkPtr input_pn, const PcrSettings& settings, PcrCh
   logTable(QT_TRANSLATE_NOOP("Core::Pcr", "Passivity quality estimation (mV):"), passivity);
   logTable(QT_TRANSLATE_NOOP("Core::Pcr", "Causality quality estimation (mV):"), causality);
   logTable(QT_TRANSLATE_NOOP("Core::Pcr", "Reciprocity quality estimation (mV):"), reciprocity);
+  logUnratedElements(matrix, {&passivity, &causality, &reciprocity});
 
   info.passivity_info_.component_infos_ = std::move(passivity.component_infos_);
   info.passivity_info_.model_pn_ = passivity.model_pn_;

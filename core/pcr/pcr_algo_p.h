@@ -194,6 +194,34 @@ ComplexVector pcrPulseSpectrum(double dt, double rate, std::uint64_t M, double r
 // dt = 1 / (2*g_last + (g[1] - g[0])) of a grid.
 double pcrTimeStep(const RealVector& grid);
 
+// The most the part of the test pulse (its spectrum `pulse` times `filter` on the grid) above
+// `f_last` can move one sample of the response of an element of magnitude 1 at most, in volts:
+// (2 / M) times the sum of |pulse * filter| over the grid points above f_last.
+double pcrPulseBeyondBand(const RealVector& grid, double f_last, const ComplexVector& filter,
+                          const ComplexVector& pulse);
+// Beyond-band content up to which a pulse counts as held by the data's band.
+constexpr double kPcrPulseBeyondBandLimit = 1e-3;
+// Why the responses of the pulse of these settings on the grid are no verdict on data that end
+// at f_last (their content beyond the band exceeds the limit), with the rise time or the pulse
+// shape that fits; empty when the band holds the pulse. `filter` and `pulse` are the settings'
+// own on the grid.
+QString pcrPulseBandReason(const RealVector& grid, double f_last, double rate, double rise,
+                           int pulse_shape, const ComplexVector& filter,
+                           const ComplexVector& pulse);
+
+// Why the causal model of an element (its values H on the uniform grid from DC) cannot be
+// formed: its magnitude vanishes at grid points within the measured band (f_first to f_last),
+// where the logarithm of the cepstrum has no value the data define. Empty when it can, or when
+// the element is negligible everywhere. DC and the points below the band (the extrapolation
+// to DC) are not judged: reflections and crosstalk vanish at DC, and their models are good.
+QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, double f_first,
+                               double f_last);
+// An element's magnitude counts as vanishing this far below its largest in the band (50 dB).
+constexpr double kPcrVanishingMagnitude = 3.1622776601683794e-3;
+// Elements whose largest magnitude is below this are left alone: their responses, and any
+// model of them, stay within about a millivolt.
+constexpr double kPcrNegligibleMagnitude = 1e-3;
+
 // The pulse response (M real samples) of one spectrum on the grid: H times
 // the filter, DC made real, completed, times the pulse spectrum, inverted.
 // `work` is scratch of the caller.

@@ -465,6 +465,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         passive_model[size_t(e)].resize(F);
       },
       grid_parallel, PcrSchedule::OnDemand);
+  // Responses whose pulse reaches beyond the data's band are no verdict on the data.
+  const QString band_reason =
+      pcrPulseBandReason(u, f.back(), rate, rise, pulse_shape, filter, pulse);
   // The extrapolated points may be no more active than the first measured point.
   const double clip = std::max(pcrMatrixNorm2ComplexAtFrequencyPoint(matrix), 1.0);
   const std::uint64_t below = pcrExtrapolatedPointCount(f_ext, u);
@@ -499,6 +502,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       pcrWorthParallel(double(F) * double(elements) * double(n) * 40), PcrSchedule::OnDemand);
 
   std::vector<QVector<float>> original(elements), passive(elements), causal(elements);
+  std::vector<QString> causal_reasons(elements);
   RealVector passivity_difference(elements), causality_difference(elements),
       reciprocity_difference(elements);
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
@@ -512,6 +516,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
                            RealFftWorkspace& fft) {
     const std::uint64_t e = r * n + c;
     const ComplexVector H(d[e].begin(), d[e].end());
+    causal_reasons[e] = pcrCausalModelObstacle(u, H, f.front(), f.back());
     // The causal model reads zeros as a small modulus; a copy only when there are any.
     ComplexVector H_replaced;
     if (std::any_of(H.begin(), H.end(),
@@ -615,12 +620,17 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       info.original_response_ = original[e];
       info.model_response_ = passive[e];
       info.quality_estimation_ = {0.5 * passivity_difference[e], 2};
+      info.unrated_reason_ = band_reason;
       passivity.setComponentInfo(int(r), int(c), info);
       info.model_response_ = causal[e];
       info.quality_estimation_ = {0.5 * causality_difference[e], 2};
+      // A pulse the band does not hold concerns every element; an element's own obstacle is
+      // told once the pulse fits.
+      info.unrated_reason_ = band_reason.isEmpty() ? causal_reasons[e] : band_reason;
       causality.setComponentInfo(int(r), int(c), info);
       info.model_response_ = original[c * n + r];
       info.quality_estimation_ = {0.5 * reciprocity_difference[e], 2};
+      info.unrated_reason_ = band_reason;
       reciprocity.setComponentInfo(int(r), int(c), info);
     }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace Core {
 namespace PcrImpl {
@@ -127,6 +129,92 @@ ComplexVector pcrPulseSpectrum(double dt, double rate, std::uint64_t M, double r
   else
     pcrRectangularPulseSpectrum(dt, rate, M, 1.4 * rise, pulse);
   return pulse;
+}
+
+double pcrPulseBeyondBand(const RealVector& grid, double f_last, const ComplexVector& filter,
+                          const ComplexVector& pulse) {
+  const size_t F = grid.size();
+  const double M = double(2 * F - 1);
+  double sum = 0.0;
+  for (size_t k = 0; k < F && k < filter.size() && k < pulse.size(); ++k)
+    if (grid[k] > f_last)
+      sum += std::abs(pulse[k] * filter[k]);
+  return 2.0 * sum / M;
+}
+
+namespace {
+
+// The smallest rise time, in whole percent of a UI above `from`, at which the pulse of `shape`
+// fits the band; none when no rise time the shape allows does.
+std::optional<int> fittingRisePercent(const RealVector& grid, double f_last, double rate, int shape,
+                                      double from) {
+  const double dt = pcrTimeStep(grid);
+  const std::uint64_t M = 2 * grid.size() - 1;
+  const int last = shape == PcrPulseGaussian ? 99 : 71;  // below 1 UI, below 1/1.4 UI
+  for (int percent = std::max(1, int(std::floor(100.0 * from)) + 1); percent <= last; ++percent) {
+    const double rise = percent / 100.0;
+    if (pcrPulseBeyondBand(grid, f_last, pcrPulseFilter(grid, rate, rise, shape),
+                           pcrPulseSpectrum(dt, rate, M, rise, shape)) <= kPcrPulseBeyondBandLimit)
+      return percent;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+QString pcrPulseBandReason(const RealVector& grid, double f_last, double rate, double rise,
+                           int pulse_shape, const ComplexVector& filter,
+                           const ComplexVector& pulse) {
+  const double beyond = pcrPulseBeyondBand(grid, f_last, filter, pulse);
+  if (beyond <= kPcrPulseBeyondBandLimit)
+    return QString();
+  const auto tr = [](const char* text) {
+    return QCoreApplication::translate("Core::PcrImpl", text);
+  };
+  const QString needs =
+      tr("the test pulse needs more band than the data hold (up to %1 GHz): up to %2 mV of each "
+         "response come from beyond it")
+          .arg(QString::number(f_last / 1e9, 'g', 4), QString::number(1e3 * beyond, 'f', 1));
+  if (const std::optional<int> percent = fittingRisePercent(grid, f_last, rate, pulse_shape, rise))
+    return needs + tr("; a rise time of at least %1 % fits").arg(*percent);
+  if (pulse_shape != PcrPulseGaussian)
+    if (const std::optional<int> percent =
+            fittingRisePercent(grid, f_last, rate, PcrPulseGaussian, 0.0))
+      return needs + tr("; the pulse shape \"%1\" with a rise time of at least %2 % fits")
+                         .arg(pcrDisplayName(PcrPulseGaussian))
+                         .arg(*percent);
+  return needs + tr("; no pulse of this data rate fits, a lower data rate does");
+}
+
+QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, double f_first,
+                               double f_last) {
+  const auto inBand = [&](size_t k) {
+    return grid[k] > 0.0 && grid[k] >= f_first && grid[k] <= f_last;
+  };
+  double largest = 0.0;
+  for (size_t k = 0; k < grid.size() && k < H.size(); ++k)
+    if (inBand(k))
+      largest = std::max(largest, std::abs(H[k]));
+  if (!(largest > kPcrNegligibleMagnitude))
+    return QString();
+  std::vector<double> vanishing;
+  for (size_t k = 0; k < grid.size() && k < H.size(); ++k)
+    if (inBand(k) && !(std::abs(H[k]) > kPcrVanishingMagnitude * largest))
+      vanishing.push_back(grid[k]);
+  if (vanishing.empty())
+    return QString();
+  const QString first = QString::number(vanishing.front() / 1e9, 'g', 6);
+  const auto tr = [](const char* text, int n = -1) {
+    return QCoreApplication::translate("Core::PcrImpl", text, nullptr, n);
+  };
+  if (vanishing.size() == 1)
+    return tr("its causal model cannot be formed: its magnitude vanishes (50 dB below its "
+              "largest) at %1 GHz")
+        .arg(first);
+  return tr("its causal model cannot be formed: its magnitude vanishes (50 dB below its "
+            "largest) at %1 GHz and %2 more points")
+      .arg(first)
+      .arg(vanishing.size() - 1);
 }
 
 double pcrTimeStep(const RealVector& grid) {

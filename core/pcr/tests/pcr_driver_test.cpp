@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -227,6 +229,37 @@ TEST(PcrDriverTest, ChecksTheExampleCoupledPair) {
   EXPECT_TRUE(*info.getQualityEstimation(PcrCheckReciprocity, 2, 0) < (VoltageValue{1e-3, 1}));
   EXPECT_TRUE(info.hasCompactForm());
   EXPECT_EQ(info.causality_info_.model_pn_->getMatrix().getNumFreqs(), 800u);
+}
+
+}  // namespace
+
+namespace {
+
+// After the tables the solver says which estimates are no verdict and why: per element for a
+// causal model that cannot be formed, once for a pulse the band does not hold.
+TEST(PcrDriverTest, SaysWhichEstimatesAreNoVerdict) {
+  orim_test::LineSpec spec;
+  spec.impedance = 60.0;
+  spec.delay_s = 200e-12;
+  const PortNetworkPtr line =
+      networkOf(orim_test::makeLine(spec, orim_test::linearFreqs(50e6, 50e6, 800)), "line.s2p");
+  PcrCheckInfo info;
+  QStringList messages =
+      orim_test::collectMessages([&] { pcrCalculateAll(line, PcrSettings(), info); });
+  EXPECT_TRUE(messages.contains(
+      "No quality verdict for causality S11, causality S22: its causal model cannot be formed: its "
+      "magnitude vanishes (50 dB below its largest) at 2.5 GHz and 15 more points."))
+      << messages.join('|').toStdString();
+  PcrSettings wide;
+  wide.rise_time_ = 0.2;
+  messages = orim_test::collectMessages([&] { pcrCalculateAll(line, wide, info); });
+  EXPECT_EQ(messages.filter("No quality verdict").size(), 1) << messages.join('|').toStdString();
+  EXPECT_EQ(messages
+                .filter(QRegularExpression("^No quality verdict: the test pulse needs more "
+                                           "band than the data hold \\(up to 40 GHz\\)"))
+                .size(),
+            1)
+      << messages.join('|').toStdString();
 }
 
 }  // namespace

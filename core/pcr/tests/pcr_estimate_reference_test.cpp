@@ -188,6 +188,12 @@ TEST(PcrEstimateReferenceTest, SameBytesAsTheWholeMatrixSteps) {
       pcrCalculateTimeDomainQuality(f, m, k.ports, {5, DataRateGbps}, 8, 0.4, k.shape, k.method,
                                     actual.passivity, actual.causality, actual.reciprocity);
     }
+    // The reference computes the numbers; the reasons against a verdict (these bands end far
+    // below the pulses') are checked on their own.
+    for (PcrCommonInfo* info : {static_cast<PcrCommonInfo*>(&actual.passivity),
+                                static_cast<PcrCommonInfo*>(&actual.causality),
+                                static_cast<PcrCommonInfo*>(&actual.reciprocity)})
+      for (PcrComponentInfo& component : info->component_infos_) component.unrated_reason_.clear();
     const QString name = QStringLiteral("%1 ports from %2").arg(k.ports).arg(k.first);
     EXPECT_GT(expected.passivity.findComponentInfo(0, k.ports - 1)->quality_estimation_.value,
               k.ports > 1 ? 1e-4 : -1.0)

@@ -293,6 +293,51 @@ TEST_F(PcrRecordsTest, CheckShapedLikeTheCalculationUsesTheCompactForm) {
   EXPECT_EQ(kept.causality_info_.component_infos_.size(), 15);
 }
 
+// An element that carries a reason against a verdict is undetermined whatever its estimate,
+// leaves its check without a worst estimate, and travels as version 2 with the reason (in the
+// compact form of the whole check too); elements without one keep version 1.
+TEST_F(PcrRecordsTest, AReasonInPlaceOfAVerdict) {
+  const PcrQualityRanges ranges;
+  PcrComponentInfo unrated = component(0.001, 1);
+  unrated.unrated_reason_ = QStringLiteral("its causal model cannot be formed: ÿ");
+  EXPECT_FALSE(unrated.isRated());
+  EXPECT_EQ(unrated.getQualityLevel(ranges), PcrQualityUndetermined);
+  const QByteArray bytes = encoded(unrated);
+  EXPECT_EQ(qFromBigEndian<qint32>(bytes.constData()), 2);
+  EXPECT_EQ(bytes.size(), unrated.encodedSize());
+  PcrComponentInfo read;
+  ASSERT_EQ(decode(bytes, read), QDataStream::Ok);
+  EXPECT_EQ(read.unrated_reason_, unrated.unrated_reason_);
+  EXPECT_EQ(read.time_, unrated.time_);
+  EXPECT_EQ(qFromBigEndian<qint32>(encoded(component(1, 1)).constData()), 1);
+  // A rated element read over an unrated one drops the reason.
+  ASSERT_EQ(decode(encoded(component(1, 1)), read), QDataStream::Ok);
+  EXPECT_TRUE(read.isRated());
+
+  PcrCommonInfo info;
+  info.setComponentInfo(0, 0, component(1, 1));
+  info.setComponentInfo(1, 1, unrated);
+  EXPECT_FALSE(info.getWorstQualityEstimation());
+  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityUndetermined);
+  int row = -1, col = -1;
+  QString reason;
+  ASSERT_TRUE(info.firstUnratedReason(row, col, reason));
+  EXPECT_EQ(row, 1);
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(reason, unrated.unrated_reason_);
+
+  PcrCheckInfo check = calculationShaped(3, 41);
+  check.causality_info_.component_infos_[PortIndexPair(2, 1)].unrated_reason_ = reason;
+  ASSERT_TRUE(check.hasCompactForm());
+  const QByteArray whole = encoded(check);
+  EXPECT_EQ(whole.size(), check.encodedSize());
+  PcrCheckInfo back;
+  ASSERT_EQ(decode(whole, back), QDataStream::Ok);
+  EXPECT_EQ(back.causality_info_.findComponentInfo(2, 1)->unrated_reason_, reason);
+  EXPECT_TRUE(back.causality_info_.findComponentInfo(1, 2)->unrated_reason_.isEmpty());
+  EXPECT_EQ(back.getQualityLevel(PcrCheckCausality, 2, 1, ranges), PcrQualityUndetermined);
+}
+
 TEST_F(PcrRecordsTest, QualityLevels) {
   const PcrQualityRanges ranges;
   struct Case {

@@ -503,3 +503,135 @@ TEST(PcrEstimateTest, AgreesWithAnIndependentComputation) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level of every element of the three checks, and whether all of them are rated.
+bool allRated(const Estimate& e) {
+  for (const PcrCommonInfo* info : {static_cast<const PcrCommonInfo*>(&e.passivity),
+                                    static_cast<const PcrCommonInfo*>(&e.causality),
+                                    static_cast<const PcrCommonInfo*>(&e.reciprocity)})
+    for (const PcrComponentInfo& c : info->component_infos_)
+      if (!c.isRated())
+        return false;
+  return true;
+}
+
+PcrQualityLevel worstLevel(const Estimate& e) {
+  const PcrQualityRanges defaults;
+  return std::max({e.passivity.getQualityLevel(defaults), e.causality.getQualityLevel(defaults),
+                   e.reciprocity.getQualityLevel(defaults)});
+}
+
+}  // namespace
+
+// A pure delay on 50 MHz .. 40 GHz (the example matched line) is causal, passive and
+// reciprocal: with every pulse the band holds it is Good; a pulse that needs more band gets the
+// reason, and the rise time or shape that fits, in place of a verdict, with either extension.
+TEST(PcrEstimateTest, PulseShapesAndRiseTimesOnAPureDelay) {
+  const PelzoParameterMatrix line = delayLine(orim_test::linearFreqs(50e6, 50e6, 800), 200e-12);
+  struct Case {
+    double gbps, rise;
+    PcrPulseShape shape;
+    PcrExtrapolationMethod method;
+    const char* fits;  // the suggestion of an unrated pulse; null for a rated one
+  };
+  const PcrExtrapolationMethod constant = PcrExtrapolationConstant;
+  const Case cases[] = {
+      {20, 0.4, PcrPulseGaussian, constant, nullptr},
+      {20, 0.35, PcrPulseGaussian, constant, nullptr},
+      {20, 0.3, PcrPulseGaussian, constant, nullptr},
+      {20, 0.25, PcrPulseGaussian, constant, "; a rise time of at least 30 % fits"},
+      {20, 0.2, PcrPulseGaussian, constant, "; a rise time of at least 30 % fits"},
+      {20, 0.2, PcrPulseGaussian, PcrExtrapolationZeroPadding,
+       "; a rise time of at least 30 % fits"},
+      {20, 0.4, PcrPulseGaussianWithButterworth, constant,
+       "; the pulse shape \"Gaussian\" with a rise time of at least 30 % fits"},
+      {20, 0.4, PcrPulseRectangularWithGaussian, constant,
+       "; the pulse shape \"Gaussian\" with a rise time of at least 30 % fits"},
+      {20, 0.4, PcrPulseRectangularWithGaussian, PcrExtrapolationZeroPadding,
+       "; the pulse shape \"Gaussian\" with a rise time of at least 30 % fits"},
+      {10, 0.4, PcrPulseRectangularWithGaussian, constant, nullptr},
+      {10, 0.2, PcrPulseGaussian, constant, nullptr},
+      {5, 0.5, PcrPulseGaussianWithButterworth, constant, nullptr},
+      {5, 0.4, PcrPulseGaussianWithButterworth, constant, "; a rise time of at least 42 % fits"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gbps << " Gbps, rise " << c.rise << ", shape " << c.shape
+                                    << ", method " << c.method);
+    PcrSettings s = settings(c.gbps, DataRateGbps, 32);
+    s.rise_time_ = c.rise;
+    s.pulse_shape_ = c.shape;
+    s.extrapolation_method_ = c.method;
+    const Estimate e = estimate(line, s);
+    if (c.fits == nullptr) {
+      EXPECT_TRUE(allRated(e));
+      EXPECT_EQ(worstLevel(e), PcrQualityGood);
+      EXPECT_LT(e.causality.getWorstQualityEstimation()->value, 2e-3);
+      continue;
+    }
+    EXPECT_EQ(worstLevel(e), PcrQualityUndetermined);
+    int row = -1, col = -1;
+    QString reason;
+    for (const PcrCommonInfo* info : {static_cast<const PcrCommonInfo*>(&e.passivity),
+                                      static_cast<const PcrCommonInfo*>(&e.causality),
+                                      static_cast<const PcrCommonInfo*>(&e.reciprocity)}) {
+      ASSERT_TRUE(info->firstUnratedReason(row, col, reason));
+      EXPECT_TRUE(
+          reason.startsWith("the test pulse needs more band than the data hold (up to "
+                            "40 GHz): up to "))
+          << reason.toStdString();
+      EXPECT_TRUE(reason.endsWith(c.fits)) << reason.toStdString();
+      for (const PcrComponentInfo& component : info->component_infos_) {
+        EXPECT_EQ(component.unrated_reason_, reason);
+        EXPECT_TRUE(component.hasData()) << "the responses are still there to look at";
+      }
+    }
+  }
+}
+
+// A lossless mismatched line (60 ohm, 200 ps) has |S11| = 0 every 2.5 GHz, on the 50 MHz
+// grid: its causal model cannot be formed there, and the reflections say so instead of a
+// level; its transmission and the other checks stay rated. With skin loss the model forms and
+// the line is Good.
+TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
+  const auto line = [](double skin, double first, double step, int points) {
+    orim_test::LineSpec spec;
+    spec.impedance = 60.0;
+    spec.delay_s = 200e-12;
+    spec.skin_sqrt = skin;
+    return orim_test::makeLine(spec, orim_test::linearFreqs(first, step, points));
+  };
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix m;
+    double gbps;
+    bool reflections_rated;
+  };
+  const Case cases[] = {
+      {"lossless at 3 Gbps", line(0.0, 50e6, 50e6, 800), 3, false},
+      {"lossless at 20 Gbps", line(0.0, 50e6, 50e6, 800), 20, false},
+      {"skin loss at 3 Gbps", line(2e-6, 50e6, 50e6, 800), 3, true},
+      {"skin loss at 5 Gbps", line(2e-6, 50e6, 50e6, 800), 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Estimate e = estimate(c.m, settings(c.gbps, DataRateGbps, 32));
+    const PcrQualityRanges defaults;
+    for (int port = 0; port < 2; ++port) {
+      const PcrComponentInfo& reflection = *e.causality.findComponentInfo(port, port);
+      EXPECT_EQ(reflection.isRated(), c.reflections_rated);
+      if (!c.reflections_rated)
+        EXPECT_EQ(reflection.unrated_reason_,
+                  "its causal model cannot be formed: its magnitude vanishes (50 dB below its "
+                  "largest) at 2.5 GHz and 15 more points");
+      else
+        EXPECT_EQ(reflection.getQualityLevel(defaults), PcrQualityGood)
+            << reflection.quality_estimation_.value;
+      EXPECT_EQ(e.causality.findComponentInfo(port, 1 - port)->getQualityLevel(defaults),
+                PcrQualityGood);
+    }
+    EXPECT_EQ(e.passivity.getQualityLevel(defaults), PcrQualityGood);
+    EXPECT_EQ(e.reciprocity.getQualityLevel(defaults), PcrQualityGood);
+  }
+}
