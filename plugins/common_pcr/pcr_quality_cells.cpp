@@ -28,7 +28,12 @@ QString pcrVoltageText(const VoltageValue& estimate) {
          EnumBase<Voltage>::getDisplayableName(1);
 }
 
-void setQualityEstimationCellStyles(QStandardItem* item, int level, const VoltageValue& estimate) {
+QString pcrUnratedText(const QString& unrated_reason) {
+  return tr("not rated: %1").arg(unrated_reason);
+}
+
+void setQualityEstimationCellStyles(QStandardItem* item, int level, const VoltageValue& estimate,
+                                    const QString& unrated_reason) {
   if (!PELZO_SOFT_ASSERT(item))
     return;
   const QColor background = Core::pcrQualityLevelColor(level);
@@ -37,7 +42,9 @@ void setQualityEstimationCellStyles(QStandardItem* item, int level, const Voltag
   item->setForeground(QBrush(mean > 0.5 ? QColor(0, 0, 0, 255) : QColor(255, 255, 255, 255)));
   const QString name = Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level));
   item->setText(name);
-  if (level == Core::PcrQualityUndetermined)
+  if (!unrated_reason.isEmpty())
+    item->setToolTip(tr("Quality estimation: %1").arg(pcrUnratedText(unrated_reason)));
+  else if (level == Core::PcrQualityUndetermined)
     item->setToolTip(tr("Quality estimation: Undetermined"));
   else
     item->setToolTip(tr("Quality estimation: %1 (%2)").arg(name, pcrVoltageText(estimate)));

@@ -423,6 +423,18 @@ QString PcrCheckTool::componentName(const PortNetworkPtr& pn, int row, int colum
       m.getNumPorts(), std::uint64_t(row), std::uint64_t(column), true));
 }
 
+QString PcrCheckTool::unratedText(const PortNetworkPtr& pn, const Core::PcrCommonInfo& result) {
+  int row = -1;
+  int column = -1;
+  QString reason;
+  if (!result.firstUnratedReason(row, column, reason))
+    return QString();
+  for (const Core::PcrComponentInfo& element : result.component_infos_)
+    if (element.unrated_reason_ != reason)
+      return QStringLiteral("%1: %2").arg(componentName(pn, row, column), reason);
+  return reason;
+}
+
 void PcrCheckTool::updateResultLabels() {
   if (!ui_)
     return;
@@ -441,8 +453,13 @@ void PcrCheckTool::updateResultLabels() {
   const int level = result->getQualityLevel(Core::pcrLoadQualityRanges());
   const VoltageValue worst = result->getWorstQualityEstimation().value_or(
       VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1});
-  const QString quality = QStringLiteral("%1 (%2)").arg(
-      Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)), pcrVoltageText(worst));
+  // A result that is no verdict says why in place of its level.
+  const QString unrated = unratedText(getCurrentPn(), *result);
+  const QString quality = !unrated.isEmpty()
+                              ? pcrUnratedText(unrated)
+                              : QStringLiteral("%1 (%2)").arg(
+                                    Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)),
+                                    pcrVoltageText(worst));
   const QString percentage = QString::number(result->percentage_, 'f', 0);
   QString element_text;
   switch (t) {
@@ -520,8 +537,14 @@ void PcrCheckTool::decorateResultMatrixButton(QPushButton* button, int row, int 
   int level = Core::PcrQualityUndetermined;
   VoltageValue estimate{0.0, 2};
   QString extra;
+  QString unrated;
   if (info) {
     level = info->getQualityLevel(t, row, column, Core::pcrLoadQualityRanges());
+    const Core::PcrCommonInfo* result = info->checkInfo(t);
+    const Core::PcrComponentInfo* component =
+        result ? result->findComponentInfo(row, column) : nullptr;
+    if (component)
+      unrated = component->unrated_reason_;
     estimate = info->getQualityEstimation(t, row, column).value_or(VoltageValue{0.0, 2});
     if (t == Core::PcrCheckCausality) {
       const Core::PcrComponentInfo* element = info->causality_info_.findComponentInfo(row, column);
@@ -531,7 +554,8 @@ void PcrCheckTool::decorateResultMatrixButton(QPushButton* button, int row, int 
   }
   button->setProperty("quality_estimation",
                       Core::pcrStoredName(static_cast<Core::PcrQualityLevel>(level)));
-  QString tip = level == Core::PcrQualityUndetermined
+  QString tip = !unrated.isEmpty() ? tr("Quality estimation: %1").arg(pcrUnratedText(unrated))
+                : level == Core::PcrQualityUndetermined
                     ? tr("Quality estimation: Undetermined")
                     : tr("Quality estimation: %1 (%2)")
                           .arg(Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)),

@@ -282,6 +282,7 @@ void PcrCheckTool::updatePnListRowQualityCells(int row, Core::PcrCheckInfoPtr in
   int levels[3] = {Core::PcrQualityUndetermined, Core::PcrQualityUndetermined,
                    Core::PcrQualityUndetermined};
   VoltageValue estimates[3] = {{0.0, 2}, {0.0, 2}, {0.0, 2}};
+  QString reasons[3];
   if (info) {
     const Core::PcrQualityRanges ranges = Core::pcrLoadQualityRanges();
     const Core::PcrCommonInfo* infos[3] = {&info->passivity_info_, &info->causality_info_,
@@ -290,9 +291,10 @@ void PcrCheckTool::updatePnListRowQualityCells(int row, Core::PcrCheckInfoPtr in
       levels[i] = infos[i]->getQualityLevel(ranges);
       estimates[i] = infos[i]->getWorstQualityEstimation().value_or(
           VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1});
+      reasons[i] = unratedText(pn_model_.networkAt(row), *infos[i]);
     }
   }
   for (int i = 0; i < 3; ++i)
     setQualityEstimationCellStyles(pn_model_.item(row, PcrCheckMatrixModel::kPassivityColumn + i),
-                                   levels[i], estimates[i]);
+                                   levels[i], estimates[i], reasons[i]);
 }

@@ -448,6 +448,64 @@ TEST_F(PcrCheckToolRunTest, ARefusedCheckKeepsTheLastResults) {
   EXPECT_NE(info(0), kept[0]);
 }
 
+// A result that is no verdict shows why in place of its level: the reflections of a lossless
+// mismatched line (zeros on the grid) in the causality views, and every check of a pulse that
+// needs more band than the data hold.
+TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
+  ASSERT_TRUE(startSolver());
+  orim_test::LineSpec spec;
+  spec.impedance = 60.0;
+  spec.delay_s = 200e-12;
+  PortNetworkPtr line(new PortNetwork());
+  line->setMatrix(orim_test::makeLine(spec, orim_test::linearFreqs(50e6, 50e6, 800)), true);
+  line->setName("line60.s2p");
+  ASSERT_EQ(tool_->addToInputPnList(line, true), "");
+  tool_->selectInputRow(0);
+  ui()->data_rate_lineedit->setText("3");
+  ui()->samples_per_ui_spinbox->setValue(32);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  const QString unformed =
+      "not rated: S11: its causal model cannot be formed: its magnitude vanishes (50 dB below "
+      "its largest) at 2.5 GHz and 15 more points";
+  EXPECT_EQ(cell(0, M::kPassivityColumn), "Good");
+  EXPECT_EQ(cell(0, M::kCausalityColumn), "Undetermined");
+  EXPECT_EQ(model()->item(0, M::kCausalityColumn)->toolTip(), "Quality estimation: " + unformed);
+  ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
+  EXPECT_EQ(ui()->result_matrix_quality_estimation_label->text(), "Matrix causality: " + unformed);
+  QPushButton* s11 =
+      tool_->matrixWidget()->tabWidget()->findChild<QPushButton*>("matrix_button_0_0_0");
+  QPushButton* s21 =
+      tool_->matrixWidget()->tabWidget()->findChild<QPushButton*>("matrix_button_0_1_0");
+  ASSERT_TRUE(s11 && s21);
+  EXPECT_TRUE(
+      s11->toolTip().startsWith("Quality estimation: not rated: its causal model cannot "
+                                "be formed"))
+      << s11->toolTip().toStdString();
+  EXPECT_TRUE(s21->toolTip().startsWith("Quality estimation: Good ("))
+      << s21->toolTip().toStdString();
+
+  // The example matched line with the rectangular pulse through the first-order filter at
+  // 20 Gbps: its spectrum reaches far beyond the 40 GHz of the file.
+  PortNetworkPtr matched(new PortNetwork());
+  ASSERT_EQ(matched->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/matched_line.s2p"), "");
+  ASSERT_EQ(tool_->addToInputPnList(matched, true), "");
+  tool_->selectInputRow(1);
+  ui()->data_rate_lineedit->setText("20");
+  ui()->pulse_shape_combo->setCurrentIndex(Core::PcrPulseGaussianWithButterworth);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(cell(1, M::kPassivityColumn + t), "Undetermined") << t;
+  ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckPassivity);
+  const QString label = ui()->result_matrix_quality_estimation_label->text();
+  EXPECT_TRUE(
+      label.startsWith("Matrix passivity: not rated: the test pulse needs more band "
+                       "than the data hold (up to 40 GHz): up to "))
+      << label.toStdString();
+  EXPECT_TRUE(
+      label.endsWith("; the pulse shape \"Gaussian\" with a rise time of at least 30 % "
+                     "fits"))
+      << label.toStdString();
+}
+
 TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
   ASSERT_TRUE(startSolver());
   ASSERT_EQ(tool_->addToInputPnList(lines("thru", 1.2), true), "");
