@@ -590,11 +590,15 @@ void PelzoParameterMatrix::getTimeResponse(std::vector<double>& time_ns,
   for (pelzo_uint64 k = 0; k < m; ++k) values[k] = s * r[k];
 
   if (as_impedance) {
+    // The reflection was taken against the matrix's own reference: the
+    // profile is formed with it (twice it for a differential port, half of
+    // it for a common-mode one), so a line reads its impedance at any reference.
+    const double reference = ref_impedance_.ohms();
     double a = 1.0;
-    double z = 50.0;
+    double z = reference;
     if (mixed) {
       a = 2.0;
-      z = col >= static_cast<pelzo_uint64>(num_ports_ / 2) ? 25.0 : 100.0;
+      z = col >= static_cast<pelzo_uint64>(num_ports_ / 2) ? reference / 2.0 : 2.0 * reference;
     }
     values = stepResponseToImpedance(values, a, z, stop_above_300);
   }

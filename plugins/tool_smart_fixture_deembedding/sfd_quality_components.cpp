@@ -55,8 +55,9 @@ bool sfdQualityFixtureElement(bool mixed_mode, int dut_ports, int fixture_ports,
 
 namespace {
 
-// The step response of diagonal element g as an impedance profile, for a single-ended
-// (50 ohm) or a mixed-mode block (100 ohm differential, 25 ohm common mode).
+// The step response of diagonal element g as an impedance profile against the block's own
+// reference: the reference itself for a single-ended block, twice it for a differential and
+// half of it for a common-mode port of a mixed-mode one.
 void impedanceProfile(const PortNetworkPtr& source, int element, bool mixed_mode, bool common_mode,
                       std::vector<double>& x, std::vector<double>& y) {
   std::vector<double> volts;
@@ -64,7 +65,8 @@ void impedanceProfile(const PortNetworkPtr& source, int element, bool mixed_mode
                                       static_cast<pelzo_uint64>(element), TimeValue{0.0, TimeNs},
                                       false, std::nullopt, false, false);
   const double amplitude = mixed_mode ? 2.0 : 1.0;
-  const double reference = !mixed_mode ? 50.0 : common_mode ? 25.0 : 100.0;
+  const double z = source->getMatrix().getRefImpedanceOhms();
+  const double reference = !mixed_mode ? z : common_mode ? z / 2.0 : 2.0 * z;
   y = stepResponseToImpedance(volts, amplitude, reference, true);
 }
 

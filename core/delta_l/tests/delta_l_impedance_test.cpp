@@ -80,3 +80,21 @@ TEST(DeltaLImpedance, MiddleOfALineReadsItsImpedance) {
   EXPECT_EQ(pair->getMatrix().getPortDefinitionType(), PortDefinitionSingleEnded);
   EXPECT_NEAR(Core::DeltaLGetTraceImpedance(pair, PortNetworkPtr()), from_time, 1e-3);
 }
+
+TEST(DeltaLImpedance, TraceReadsItsImpedanceAtEveryReference) {
+  // The lossy pair with launches (90 ohm differential) referred to another
+  // reference: its reflections change, its impedance does not.
+  const std::vector<double> hz = orim_test::evenlySpacedHz(1e7, 40e9, 4000);
+  for (const double reference : {25.0, 50.0, 75.0, 100.0}) {
+    orim_test::DeltaLLineModel model;
+    model.referenceOhm = reference;
+    PelzoParameterMatrix matrix = orim_test::deltaLFourPortTrace(model, 5.0, hz, true);
+    matrix.setRefImpedance(ImpedanceValue(reference, Ohm));
+    const PortNetworkPtr pair = network(matrix, PortNetwork::PortOrderOddEven);
+    // The band edge's ringing grows with the reflection: the trace is read
+    // within 0.6 ohm at 50 ohm and within 1.2 % at the far references.
+    EXPECT_NEAR(Core::DeltaLGetTraceImpedance(pair, PortNetworkPtr()), 2.0 * model.lineOhm,
+                std::max(0.6, 0.012 * 2.0 * model.lineOhm))
+        << reference;
+  }
+}

@@ -111,6 +111,26 @@ TEST(FreqToTime, TimeResponsesOfLoadsAndLines) {
   }
 }
 
+// A load reads its own impedance whatever reference its reflection is taken
+// against.
+TEST(FreqToTime, LoadsReadTheirImpedanceAtEveryReference) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, 2000);
+  for (const double reference : {25.0, 50.0, 75.0, 100.0}) {
+    for (const double load : {30.0, 75.0}) {
+      const double gamma = (load - reference) / (load + reference);
+      PelzoParameterMatrix m =
+          makeMatrix(2, f, [&](int r, int c, double) { return Complex(r == c ? gamma : 0, 0); });
+      m.setRefImpedance(ImpedanceValue(reference, Ohm));
+      PelzoParameterMatrix time;
+      convertFreqParametersToTime(m, time, kDefaultRise, {0, TimeNs});
+      std::vector<double> time_ns, z;
+      time.getTimeResponse(time_ns, z, 0, 0, {0, TimePs}, false, std::nullopt, true, false);
+      // The band edge leaves the settled step about 1.3 % of its reflection short.
+      EXPECT_NEAR(z[1000], load, 0.5 + 0.02 * load) << reference << " " << load;
+    }
+  }
+}
+
 TEST(FreqToTime, DelayAndRiseTimePlaceThePulse) {
   const std::vector<double> f = linearFreqs(10e6, 10e6, 1000);  // to 10 GHz, dt = 50 ps
   const PelzoParameterMatrix thru = delayLine(0, f);

@@ -414,15 +414,23 @@ TEST(ParameterMatrixAxes, ImpedanceProfile) {
   EXPECT_NEAR(z[1], 50.0 * 0.5 / 1.5, 1e-12);
   EXPECT_NEAR(z[2], 50.0 * 1.5 / 0.5, 1e-12);
 
+  // Another reference forms the profile against itself.
+  t.setRefImpedance(ImpedanceValue(75.0, Ohm));
+  t.getTimeResponse(time_ns, z, 0, 1, TimeValue{0.0, TimePs}, false, std::nullopt, true, true);
+  ASSERT_EQ(z.size(), 3u);
+  EXPECT_NEAR(z[1], 75.0 * 0.5 / 1.5, 1e-12);
+  t.setRefImpedance(ImpedanceValue(50.0, Ohm));
+
   // Mixed mode: the step is not halved and the amplitude is 2; the reference
-  // is 100 ohm, or 25 ohm for a column of the second half.
+  // is twice the matrix's, or half of it for a column of the second half.
   t.setPortDefinitionType(PortDefinitionHybrid);
   t.setTimeData(1, 0, impulse);
   const struct {
     pelzo_uint64 row, col;
-    double z_ref;
-  } mixed[] = {{1, 0, 100.0}, {0, 1, 25.0}};
+    double reference, z_ref;
+  } mixed[] = {{1, 0, 50.0, 100.0}, {0, 1, 50.0, 25.0}, {1, 0, 75.0, 150.0}, {0, 1, 75.0, 37.5}};
   for (const auto& c : mixed) {
+    t.setRefImpedance(ImpedanceValue(c.reference, Ohm));
     t.getTimeResponse(time_ns, z, c.row, c.col, TimeValue{0.0, TimePs}, false, std::nullopt, true,
                       false);
     ASSERT_EQ(z.size(), size_t(m)) << c.z_ref;
