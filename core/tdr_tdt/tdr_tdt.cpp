@@ -140,6 +140,11 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
     PELZO_THROW_RUNTIME_ERROR(tr("The source delays must be finite."));
   if (!std::isfinite(timeValueInSeconds(settings.ideal_tx_line_length_)))
     PELZO_THROW_RUNTIME_ERROR(tr("The ideal line length must be finite."));
+  // The impedance profiles are formed against it.
+  if (!positiveFinite(matrix.getRefImpedanceOhms()))
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The matrix's reference impedance must be a positive number of ohms; it is %1.")
+            .arg(matrix.getRefImpedanceOhms()));
 
   // A matrix of time-domain parameters has no spectrum to resample.
   PELZO_HARD_ASSERT(!time_matrix);
@@ -220,6 +225,9 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
   result.source1_waveform_ = toQVector(w1);
   result.source2_waveform_ = toQVector(w2);
   result.amplitudes_ = {a1, a2};
+  // Conversion to single-ended S keeps the matrix's reference: the
+  // reflections below are taken against it, and so are the profiles.
+  result.reference_impedance_ = matrix.getRefImpedanceOhms();
 
   const std::vector<double>& freqs = elements.frequencies();
   std::vector<double> e1(unit), e2(unit);

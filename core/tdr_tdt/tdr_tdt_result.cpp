@@ -69,7 +69,8 @@ QVector<double> TdrTdtResult::getTdrSeData(int source_no) const {
 QVector<double> TdrTdtResult::getTdrSeImpedance(int source_no, bool stop_above_300) const {
   if (source_no != 1 && source_no != 2)
     return {};
-  return impedanceProfile(getTdrSeData(source_no), amplitude(source_no - 1), 50.0, stop_above_300);
+  return impedanceProfile(getTdrSeData(source_no), amplitude(source_no - 1), reference_impedance_,
+                          stop_above_300);
 }
 
 QVector<double> TdrTdtResult::getTdrSeReflection(int source_no) const {
@@ -97,12 +98,12 @@ QVector<double> TdrTdtResult::getTdrCommData() const {
 
 QVector<double> TdrTdtResult::getTdrDiffImpedance() const {
   const double a = std::fabs(amplitude(0)) + std::fabs(amplitude(1));
-  return impedanceProfile(getTdrDiffData(), a, 100.0, true);
+  return impedanceProfile(getTdrDiffData(), a, 2.0 * reference_impedance_, true);
 }
 
 QVector<double> TdrTdtResult::getTdrCommImpedance() const {
   const double a = (std::fabs(amplitude(0)) + std::fabs(amplitude(1))) / 2.0;
-  return impedanceProfile(getTdrCommData(), a, 25.0, true);
+  return impedanceProfile(getTdrCommData(), a, reference_impedance_ / 2.0, true);
 }
 
 QVector<double> TdrTdtResult::getTdtDiffData() const {
@@ -132,6 +133,7 @@ SafeDataStream& TdrTdtResult::encode(SafeDataStream& stream) const {
     stream << it.value();
   }
   stream << amplitudes_;
+  *stream.stream_ << reference_impedance_;
   return stream;
 }
 
@@ -139,11 +141,15 @@ SafeDataStream& TdrTdtResult::unserialize(SafeDataStream& stream) {
   static const char* const kFunction = "Core::TdrTdtResult::unserialize";
   if (!checkStreamStatusForRead(stream, kFunction))
     return stream;
-  if (!readStreamVersion(stream, kFunction, kVersion, kVersion))
+  qint32 version = 0;
+  if (!readStreamVersion(stream, kFunction, kOldestVersion, kVersion, &version))
     return stream;
   stream >> time_ >> tdr11_ >> tdr21_ >> tdr12_ >> tdr22_ >> source1_waveform_ >> source2_waveform_;
   stream >> tdt_;
   stream >> amplitudes_;
+  reference_impedance_ = 50.0;
+  if (version >= 2)
+    *stream.stream_ >> reference_impedance_;
   return stream;
 }
 
@@ -151,7 +157,7 @@ qint64 TdrTdtResult::encodedSize() const {
   qint64 doubles = qint64(time_.size()) + tdr11_.size() + tdr12_.size() + tdr21_.size() +
                    tdr22_.size() + source1_waveform_.size() + source2_waveform_.size() +
                    amplitudes_.size();
-  qint64 size = 76 + 8 * doubles;
+  qint64 size = 84 + 8 * doubles;
   for (const QVector<double>& curve : tdt_) size += 12 + 8 * qint64(curve.size());
   return size;
 }
@@ -161,7 +167,7 @@ bool TdrTdtResult::operator==(const TdrTdtResult& other) const {
          tdr21_ == other.tdr21_ && tdr22_ == other.tdr22_ &&
          source1_waveform_ == other.source1_waveform_ &&
          source2_waveform_ == other.source2_waveform_ && tdt_ == other.tdt_ &&
-         amplitudes_ == other.amplitudes_;
+         amplitudes_ == other.amplitudes_ && reference_impedance_ == other.reference_impedance_;
 }
 
 }  // namespace Core

@@ -134,6 +134,40 @@ TEST_F(TdrTdtCalculation, UncoupledPairGivesDifferentialAndCommonReferenceImpeda
   EXPECT_EQ(r.tdt_.keys(), (QList<qint32>{1, 2, 3, 4}));
 }
 
+TEST_F(TdrTdtCalculation, LinesReadTheirImpedanceAtEveryReference) {
+  // A 50 ohm line of 200 ps between ports of the reference, and a pair whose
+  // odd mode is that line and whose even mode is a 60 ohm one: 50 ohm on the
+  // line, 100 ohm differential and 30 ohm common mode at every reference; the
+  // far ends read the reference itself once the bounces have settled.
+  for (const double reference : {25.0, 50.0, 75.0, 100.0}) {
+    const auto line = [&](double z) {
+      orim_test::LineSpec spec;
+      spec.impedance = z;
+      spec.reference = reference;
+      spec.delay_s = 200e-12;
+      return orim_test::makeLine(spec, band());
+    };
+    const auto referred = [&](PelzoParameterMatrix m) {
+      m.setRefImpedance(ImpedanceValue(reference, Ohm));
+      return m;
+    };
+    const Core::TdrTdtResult single = run(referred(line(50.0)), attached(2));
+    EXPECT_EQ(single.reference_impedance_, reference);
+    const QVector<double> z = single.getTdrSeImpedance(1, false);
+    EXPECT_LT(deviation(single.time_, z, 50.0, 0.12e-9, 0.38e-9), 0.1) << reference;
+    EXPECT_LT(deviation(single.time_, z, reference, 5e-9), 0.1) << reference;
+
+    Core::TdrTdtSettings s = attached(4);
+    s.simulation_type_ = Core::TdrTdtSettings::Differential;
+    const Core::TdrTdtResult pair =
+        run(referred(orim_test::modalPair(line(50.0), line(60.0), true)), s);
+    EXPECT_LT(deviation(pair.time_, pair.getTdrDiffImpedance(), 100.0, 0.12e-9, 0.38e-9), 0.2)
+        << reference;
+    EXPECT_LT(deviation(pair.time_, pair.getTdrCommImpedance(), 30.0, 0.12e-9, 0.38e-9), 0.1)
+        << reference;
+  }
+}
+
 TEST_F(TdrTdtCalculation, EachTransmissionFollowsTheDelayOfItsDrivingSource) {
   const auto equal = network(4, [](int r, int c, double f) {
     // Ports 1 and 3 drive, 2 and 4 receive: all four transmissions equal.
@@ -234,6 +268,10 @@ TEST_F(TdrTdtCalculation, RefusalsComeInOrderAndStoreNothing) {
       {"The ideal line length must be finite.",
        [nan](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
          s.ideal_tx_line_length_.value = nan;
+       }},
+      {"The matrix's reference impedance must be a positive number of ohms; it is 0.",
+       [](Core::TdrTdtSettings&, PelzoParameterMatrix& m) {
+         m.setRefImpedance(ImpedanceValue(0.0, Ohm));
        }},
       {"The first frequency step must be positive.",
        [](Core::TdrTdtSettings&, PelzoParameterMatrix& m) {

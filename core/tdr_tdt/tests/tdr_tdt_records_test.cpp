@@ -112,13 +112,24 @@ Core::TdrTdtResult sampleResult() {
 }
 
 TEST(TdrTdtResult, RoundTripsWithItsReportedSize) {
-  const Core::TdrTdtResult result = sampleResult();
+  Core::TdrTdtResult result = sampleResult();
+  result.reference_impedance_ = 75.0;
   const QByteArray bytes = encoded(result);
   EXPECT_EQ(bytes.size(), result.encodedSize());
-  EXPECT_EQ(Core::TdrTdtResult().encodedSize(), 76);
+  EXPECT_EQ(Core::TdrTdtResult().encodedSize(), 84);
   QDataStream::Status status;
-  EXPECT_TRUE(decoded<Core::TdrTdtResult>(bytes, &status) == result);
+  const Core::TdrTdtResult back = decoded<Core::TdrTdtResult>(bytes, &status);
+  EXPECT_TRUE(back == result);
+  EXPECT_EQ(back.reference_impedance_, 75.0);
   EXPECT_EQ(status, QDataStream::Ok);
+
+  // A version 1 stream carries no reference: its matrices were at 50 ohm.
+  QByteArray old_bytes = bytes.left(bytes.size() - 8);
+  old_bytes[3] = 1;
+  const Core::TdrTdtResult old = decoded<Core::TdrTdtResult>(old_bytes, &status);
+  EXPECT_EQ(status, QDataStream::Ok);
+  EXPECT_EQ(old.reference_impedance_, 50.0);
+  EXPECT_EQ(old.amplitudes_, result.amplitudes_);
   // tdr21_ travels before tdr12_: the first value after time_ and tdr11_.
   const QByteArray tdr21 = bytes.mid(4 + 32 + 32 + 8, 8);
   double first = 0.0;
@@ -165,6 +176,28 @@ TEST(TdrTdtResult, MissingSeriesAndBadSourcesGiveEmptyCurves) {
   uneven.tdt_[3].resize(1);
   EXPECT_EQ(uneven.getTdrDiffData().size(), 2);
   EXPECT_EQ(uneven.getTdtCommData().size(), 1);
+}
+
+TEST(TdrTdtResult, ProfilesAreFormedAgainstTheStoredReference) {
+  // A step of 0.55 at unit amplitude is a reflection of 0.1, 11/9 of the
+  // reference; the differential pair reads twice that, its common mode half.
+  struct Case {
+    double reference;
+  };
+  for (const Case c : {Case{25.0}, Case{50.0}, Case{75.0}, Case{100.0}}) {
+    Core::TdrTdtResult r;
+    r.tdr11_ = {0.55};
+    r.tdr12_ = {0.0};
+    r.tdr21_ = {0.0};
+    r.tdr22_ = {0.55};
+    r.amplitudes_ = {1.0, -1.0};
+    r.reference_impedance_ = c.reference;
+    const double factor = 1.1 / 0.9;
+    EXPECT_NEAR(r.getTdrSeImpedance(1, false)[0], factor * c.reference, 1e-12) << c.reference;
+    // Differential: 0.55 + 0.55 on a step of 2; common: 0.5 x (0.55 + 0.55) on a step of 1.
+    EXPECT_NEAR(r.getTdrDiffImpedance()[0], 2.0 * factor * c.reference, 1e-12) << c.reference;
+    EXPECT_NEAR(r.getTdrCommImpedance()[0], 0.5 * factor * c.reference, 1e-12) << c.reference;
+  }
 }
 
 TEST(TdrTdtResult, ZeroAmplitudeAndTheImpedanceStop) {
