@@ -1,5 +1,6 @@
 #include "core/tdr_tdt/tdr_tdt.h"
 
+#include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/tdr_tdt/tdr_tdt_element_response.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
 #include "core/tdr_tdt/tdr_tdt_settings.h"
@@ -25,6 +26,26 @@ QString tr(const char* text) {
 
 void info(const QString& text) {
   emitMessageOutput(MessageLevel::Info, text);
+}
+
+// An edge faster than the band's own default rise time needs spectrum the
+// data does not hold: the responses then come from the extension above the
+// last frequency, and a matched line's step can overshoot or settle off its
+// level. The results stay as computed; the user is told why they may be off.
+void warnOfRiseTimeBeyondBand(const PelzoParameterMatrix& matrix, double rise_s) {
+  const double band_rise_s =
+      timeValueInSeconds(ParameterMatrixOperations::getDefaultRiseTime(matrix));
+  if (!(rise_s < band_rise_s))
+    return;
+  const double last_ghz = matrix.getFreqValues(0).back() * 1e-9;
+  emitMessageOutput(MessageLevel::Warning,
+                    tr("The rise time of %1 ps is shorter than the %2 ps that the data's band up "
+                       "to %3 GHz holds: the steps rest on the spectrum extended beyond the data "
+                       "and may ring or settle off their level. Use a rise time of at least %2 ps "
+                       "for curves the data carries.")
+                        .arg(rise_s * 1e12, 0, 'g', 3)
+                        .arg(band_rise_s * 1e12, 0, 'g', 3)
+                        .arg(last_ghz, 0, 'g', 6));
 }
 
 bool positiveFinite(double v) {
@@ -202,6 +223,7 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
   }
 
   elements.convert();
+  warnOfRiseTimeBeyondBand(matrix, rise);
 
   const double v = voltageValueInVolts(settings.amplitude_);
   const double a1 = settings.source1_polarization_ ? v : -v;

@@ -168,6 +168,36 @@ TEST_F(TdrTdtCalculation, LinesReadTheirImpedanceAtEveryReference) {
   }
 }
 
+TEST_F(TdrTdtCalculation, RiseTimesTheBandDoesNotHoldAreWarnedOfAndStillComputed) {
+  // 40 GHz data: the band's default rise time is 3 sqrt(-2 ln 0.2) / (2 pi 40 GHz) = 21.4 ps.
+  orim_test::LineSpec spec;
+  spec.delay_s = 200e-12;
+  const auto line = orim_test::makeLine(spec, orim_test::linearFreqs(1e7, 1e7, 4000));
+  struct Case {
+    double rise_ps;
+    bool warned;
+  };
+  for (const Case c : {Case{5.0, true}, Case{15.0, true}, Case{21.0, true}, Case{22.0, false},
+                       Case{35.0, false}}) {
+    Core::TdrTdtSettings s = attached(2);
+    s.rise_time_ = {c.rise_ps, TimePs};
+    orim_test::MessageLog messages;
+    const Core::TdrTdtResult r = run(line, s);
+    const QStringList warnings = messages.lines.filter("rise time");
+    ASSERT_EQ(warnings.size(), c.warned ? 1 : 0)
+        << c.rise_ps << messages.lines.join('\n').toStdString();
+    if (c.warned) {
+      EXPECT_TRUE(warnings[0].contains(QString("The rise time of %1 ps is shorter than the 21.4 ps "
+                                               "that the data's band up to 40 GHz holds")
+                                           .arg(c.rise_ps)))
+          << warnings[0].toStdString();
+    }
+    // The curves are computed all the same.
+    EXPECT_EQ(r.getTdtData(2).size(), r.time_.size());
+    EXPECT_EQ(messages.lines.last(), "TDR / TDT calculated successfully.");
+  }
+}
+
 TEST_F(TdrTdtCalculation, EachTransmissionFollowsTheDelayOfItsDrivingSource) {
   const auto equal = network(4, [](int r, int c, double f) {
     // Ports 1 and 3 drive, 2 and 4 receive: all four transmissions equal.
@@ -358,9 +388,12 @@ TEST_F(TdrTdtCalculation, FittingPathIsPerUnitSourceAndKeepsTheSourceDelay) {
   ASSERT_EQ(t.size(), 400);
   // Half the step through a DC gain of 1, with the source's sign: -0.25 V.
   EXPECT_NEAR(t[200], -0.25, 0.005);
-  ASSERT_GE(messages.lines.size(), 2);
-  EXPECT_TRUE(messages.lines[1].startsWith("Fitting error = ")) << messages.lines[1].toStdString();
-  EXPECT_TRUE(messages.lines[1].endsWith("; Number of poles = 4"));
+  ASSERT_GE(messages.lines.size(), 3);
+  // 35 ps is faster than the 42.8 ps that data up to 20 GHz holds.
+  EXPECT_TRUE(messages.lines[0].startsWith("The rise time of 35 ps is shorter than the 42.8 ps"))
+      << messages.lines[0].toStdString();
+  EXPECT_TRUE(messages.lines[2].startsWith("Fitting error = ")) << messages.lines[2].toStdString();
+  EXPECT_TRUE(messages.lines[2].endsWith("; Number of poles = 4"));
 
   s.source1_delay_ = {1010.0, TimePs};  // 40.4 steps: 40 whole samples
   const QVector<double> delayed = run(lowpass, s).getTdtData(2);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <complex>
 
 namespace {
 
@@ -37,6 +39,57 @@ TEST_F(TdrTdtSolverRun, ExampleScriptPrintsTheResponsesOfTheMatchedLine) {
     const int found = out.indexOf(line, at);
     EXPECT_GE(found, 0) << line.toStdString() << "\n" << out.toStdString();
     at = std::max(at, found);
+  }
+}
+
+// A lossless 50 ohm line of 200 ps up to 40 GHz as a Touchstone file referred to `reference`.
+QByteArray lineReferredTo(double reference) {
+  QByteArray text = "# GHz S RI R " + QByteArray::number(reference) + "\n";
+  const double g = (50.0 - reference) / (50.0 + reference);
+  for (int i = 1; i <= 800; ++i) {
+    const double f = 0.05e9 * i;
+    const std::complex<double> p = std::polar(1.0, -2.0 * M_PI * f * 200e-12);
+    const std::complex<double> d = 1.0 - g * g * p * p;
+    const std::complex<double> s11 = g * (1.0 - p * p) / d, s21 = p * (1.0 - g * g) / d;
+    text += QByteArray::number(f / 1e9, 'g', 12);
+    for (const std::complex<double>& v : {s11, s21, s21, s11})
+      text +=
+          " " + QByteArray::number(v.real(), 'g', 15) + " " + QByteArray::number(v.imag(), 'g', 15);
+    text += "\n";
+  }
+  return text;
+}
+
+TEST_F(TdrTdtSolverRun, TheLineReadsFiftyOhmAtEveryReferenceAndShortEdgesAreWarnedOf) {
+  write("line.js",
+        "var pn = loadBlockFromFile(Cli.getArgument(1));\n"
+        "var settings = new TdrTdtSettings();\n"
+        "settings.setChannelPort(1, 1);\n"
+        "settings.setChannelPort(2, 2);\n"
+        "settings.setRiseTime(Number(Cli.getArgument(2)));\n"
+        "var result = TdrTdt.calculateTdrTdt(pn, settings);\n"
+        "Out.important('Z at 0.2 ns: ' + result.getTdrImpedance(1)[100] + ' ohm');\n"
+        "0;\n");
+  struct Case {
+    double reference;
+    const char* rise_ps;
+    bool warned;
+  };
+  for (const Case c : {Case{25.0, "35", false}, Case{75.0, "35", false}, Case{75.0, "10", true}}) {
+    const QString name = QString("line_%1.s2p").arg(c.reference);
+    write(name, lineReferredTo(c.reference));
+    pipe_output_.clear();
+    const int code = run({"--solver", "-g", path("line.js"), path(name), c.rise_ps});
+    const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    const QRegularExpressionMatch match =
+        QRegularExpression("Z at 0.2 ns: ([0-9.]+) ohm").match(out);
+    ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+    EXPECT_NEAR(match.captured(1).toDouble(), 50.0, c.warned ? 1.0 : 0.1) << c.reference;
+    EXPECT_EQ(out.contains("The rise time of 10 ps is shorter than the 21.4 ps that the data's "
+                           "band up to 40 GHz holds"),
+              c.warned)
+        << out.toStdString();
   }
 }
 

@@ -55,4 +55,42 @@ TEST_F(AnalysisDockTimeRunTest, AutoAssignedTwoPortGivesTheTransmissionAtChannel
   EXPECT_FALSE(r.hasTdtData(1));
 }
 
+TEST_F(AnalysisDockTimeRunTest, ALineReadsItsImpedanceAtItsFilesReferenceAndShortEdgesAreWarnedOf) {
+  // A lossless 50 ohm line of 200 ps to 40 GHz (band rise time 21.4 ps) referred to 75 ohm.
+  orim_test::LineSpec spec;
+  spec.reference = 75.0;
+  spec.delay_s = 200e-12;
+  PelzoParameterMatrix matrix = orim_test::makeLine(spec, orim_test::linearFreqs(2e7, 2e7, 2000));
+  matrix.setRefImpedance(ImpedanceValue(75.0, Ohm));
+  PortNetworkPtr line(new Core::PortNetwork());
+  line->setMatrix(matrix, true);
+  line->setName("line_75");
+  AnalysisDockWidget dock("analysis_dock_run_test");
+  dock.restoreUiState(QString());
+  dock.ui()->mode_time_domain->setChecked(true);
+  dock.addPortNetworks({line});
+  dock.ui()->time_auto_assign_channels_button->click();
+  ASSERT_TRUE(startSolver());
+  for (const char* rise_ps : {"35", "10"}) {
+    dock.ui()->time_rise_time_lineedit->setText(rise_ps);
+    ASSERT_TRUE(dock.ui()->time_calculate_button->isEnabled());
+    outputs_.clear();
+    TdrTdtJob job;
+    orim_test::JobResult finished(job);
+    ASSERT_TRUE(job.createScript(dock.getInputPortNetworks().toVector(), dock.getTdrTdtSettings()));
+    ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+    ASSERT_TRUE(job.script_status_) << outputs_.join('\n').toStdString();
+    ASSERT_EQ(job.results_.size(), 1);
+    const Core::TdrTdtResult& r = *job.results_[0];
+    EXPECT_EQ(r.reference_impedance_, 75.0);
+    const QVector<double> z = r.getTdrSeImpedance(1, true);
+    ASSERT_GT(z.size(), 150);
+    EXPECT_NEAR(z[100], 50.0, 0.5) << rise_ps;  // 0.2 ns, on the line
+    const bool warned = outputs_.join('\n').contains(
+        "The rise time of 10 ps is shorter than the 21.4 ps that the data's band up to 40 GHz "
+        "holds");
+    EXPECT_EQ(warned, QString(rise_ps) == "10") << outputs_.join('\n').toStdString();
+  }
+}
+
 }  // namespace
