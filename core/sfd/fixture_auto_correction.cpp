@@ -2,6 +2,7 @@
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/port_network/port_network.h"
+#include "core/sfd/fixture_matrix_operations.h"
 #include "core/sfd/sfd_algo_p.h"
 #include "core/sfd/smart_fixture_correction.h"
 #include "libraries/sparameters/cascading.h"
@@ -21,6 +22,28 @@ namespace {
 using Complex = std::complex<double>;
 
 const ImpedanceValue kReference(50.0, Ohm);
+
+// `matrix` seen from the correction's own reference: the correction's
+// profiles and thresholds are those of a 50 ohm system, and a network of
+// another reference is the same network renormalised there (the modes of a
+// pair move by the same factor, so their parts are renormalised alike).
+PelzoParameterMatrix atCorrectionReference(PelzoParameterMatrix matrix) {
+  renormalizeReference(matrix, kReference.ohms());
+  return matrix;
+}
+
+// The correction of one fixture part at the correction's reference, given
+// back at the reference of `result` on entry.
+void correctAtOwnReference(const PelzoParameterMatrix& total_part,
+                           const PelzoParameterMatrix& thru_part, PelzoParameterMatrix& result,
+                           FixtureCorrectionWorkspace& workspace) {
+  const double own = result.getRefImpedanceOhms();
+  result = atCorrectionReference(result);
+  PelzoParameterMatrix copy = result;
+  smartFixtureCorrectrion(atCorrectionReference(total_part), atCorrectionReference(thru_part),
+                          result, copy, kReference, workspace);
+  renormalizeReference(result, own);
+}
 
 PelzoParameterMatrix cascaded(const PelzoParameterMatrix& first,
                               const PelzoParameterMatrix& second) {
@@ -170,9 +193,7 @@ void FixtureAutoCorrectionSE(const PelzoParameterMatrix& total,
       continue;
     SmartFixture& fixture = working[f];
     PelzoParameterMatrix result = fixture.getBlock()->getMatrix();
-    PelzoParameterMatrix copy = result;
-    smartFixtureCorrectrion(pairs[i], fixture.source_2x_block_->getMatrix(), result, copy,
-                            kReference, workspace);
+    correctAtOwnReference(pairs[i], fixture.source_2x_block_->getMatrix(), result, workspace);
     fixture.getBlock()->setMatrix(std::move(result), true);
   }
   settings.setFixtures(working);
@@ -288,8 +309,7 @@ void FixtureAutoCorrectionModal(const PelzoParameterMatrix& total,
         }
       });
       PelzoParameterMatrix result = total_part;
-      PelzoParameterMatrix copy = total_part;
-      smartFixtureCorrectrion(total_part, thru_part, result, copy, kReference, workspace);
+      correctAtOwnReference(total_part, thru_part, result, workspace);
       return result;
     };
     const PelzoParameterMatrix rd = pick(0);

@@ -26,6 +26,10 @@ using Complex = std::complex<double>;
 const char kSource[] = "core/sfd/fixture_characterization";
 // The extended grid of a 2x-thru below 12 GHz reaches about 250 GHz.
 const double kExtensionTopHz = 250e9;
+// The reference the extraction is built for: its fixed references (50 ohm
+// single-ended, 100 and 25 ohm for the two modes of a pair) and its
+// impedance-estimate thresholds are those of a 50 ohm system.
+const double kCharacterizationReferenceOhm = 50.0;
 const double kMaxExtendedPoints = 1048576.0;  // 2^20
 
 QString tr(const char* text) {
@@ -384,13 +388,30 @@ void calculateFixtureCharacterization(const PelzoParameterMatrix& standard,
   working.convertPortDefinitionType(PortDefinitionSingleEnded, {});
   working.convertParameterType(ParameterS);
   const std::vector<double> own_freqs = standard.getFreqValues(0);
+  // A standard referred to another impedance is the same network seen from
+  // there: it is characterised at the extraction's own reference, and the
+  // halves go back to the standard's reference, so that they meet a total
+  // structure of that reference.
+  const double own_reference = working.getRefImpedanceOhms();
+  if (!(std::isfinite(own_reference) && own_reference > 0.0))
+    throwRuntimeError(tr("The fixture standard's reference impedance must be a positive number of "
+                         "ohms; it is %1.")
+                          .arg(own_reference),
+                      __PRETTY_FUNCTION__, kSource, __LINE__);
+  renormalizeReference(working, kCharacterizationReferenceOhm);
+  auto toOwnReference = [&]() {
+    renormalizeReference(result.left_fixture_, own_reference);
+    renormalizeReference(result.right_fixture_, own_reference);
+  };
 
   if (working.getNumPorts() == 2) {
-    characterizePart(working, settings, settings.single_ended_impedance_, ImpedanceValue(50.0, Ohm),
-                     result, fixture_type, tdr_method);
+    characterizePart(working, settings, settings.single_ended_impedance_,
+                     ImpedanceValue(kCharacterizationReferenceOhm, Ohm), result, fixture_type,
+                     tdr_method);
     result.left_fixture_.interpolate(own_freqs);
     result.right_fixture_.interpolate(own_freqs);
     result.frequencies_ = own_freqs;
+    toOwnReference();
   } else if (working.getNumPorts() == 4) {
     const QVector<qint32>& mapping = settings.port_mapping_;
     if (mapping.size() != 4)
@@ -408,11 +429,13 @@ void calculateFixtureCharacterization(const PelzoParameterMatrix& standard,
 
     FixtureCharacterizationResult common_result;
     info(tr("Calculating fixture characterization for common mode part."));
-    characterizePart(common, settings, settings.common_mode_impedance_, ImpedanceValue(25.0, Ohm),
-                     common_result, fixture_type, tdr_method);
+    characterizePart(common, settings, settings.common_mode_impedance_,
+                     ImpedanceValue(kCharacterizationReferenceOhm / 2.0, Ohm), common_result,
+                     fixture_type, tdr_method);
     info(tr("Calculating fixture characterization for differential mode part."));
     characterizePart(differential, settings, settings.differential_impedance_,
-                     ImpedanceValue(100.0, Ohm), result, fixture_type, tdr_method);
+                     ImpedanceValue(2.0 * kCharacterizationReferenceOhm, Ohm), result, fixture_type,
+                     tdr_method);
 
     auto& metrics = result.quality_metrics_;
     const auto& common_metrics = common_result.quality_metrics_;
@@ -451,6 +474,7 @@ void calculateFixtureCharacterization(const PelzoParameterMatrix& standard,
     result.left_fixture_ = std::move(left);
     result.right_fixture_ = std::move(right);
     result.frequencies_ = own_freqs;
+    toOwnReference();
   } else {
     throwRuntimeError(
         tr("Parameter matrix with %1 port(s) is not supported.").arg(working.getNumPorts()),

@@ -59,6 +59,12 @@ void renormalizeFixtureReflections(const std::complex<double>* s, double g,
                                    std::complex<double>& s11, std::complex<double>& s22);
 void reportFixtureRenormalization(double from_ohm, double to_ohm);
 
+// Refers every port of a single-ended n-port S matrix to `to_ohm` in place:
+// S' = (S - g I)(I - g S)^-1 with g = (to - from) / (to + from), `from` the
+// matrix's own reference, which then becomes `to_ohm`. The same network seen
+// from another reference; nothing changes when the two are equal.
+void renormalizeReference(PelzoParameterMatrix& matrix, double to_ohm);
+
 // Replaces S12 and S21 of both halves by sqrt(t (1 - q_left q_right)), t the
 // 2x-thru's S21 and q the halves' S22, each clamped in magnitude to
 // min(6 |t|, 0.9).

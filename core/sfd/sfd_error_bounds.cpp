@@ -813,6 +813,11 @@ void sfdModalErrorBounds(const PelzoParameterMatrix& total,
 void sfdRecharacterizeFixtureFromTotal(PelzoParameterMatrix pseudo_2x_thru,
                                        PelzoParameterMatrix fixture, std::vector<double>& errors,
                                        bool modal, bool first_port) {
+  // The recharacterisation works in a 50 ohm system (100 ohm for the
+  // differential mode); networks of another reference are the same networks
+  // renormalised there, and the modes of a pair move by the same factor.
+  renormalizeReference(pseudo_2x_thru, 50.0);
+  renormalizeReference(fixture, 50.0);
   const double z = modal ? 100.0 : 50.0;
   ImpedanceValue impedance(z, Ohm);
   const ImpedanceValue reference(z, Ohm);

@@ -152,6 +152,43 @@ TEST(FixtureRenormalization, MatchedThruAndEqualImpedances) {
   }
 }
 
+TEST(FixtureRenormalization, WholeNetworksMoveToAnotherReference) {
+  // A 55 ohm lossy line and an uncoupled pair of two lines, made at 50 ohm and
+  // moved to another reference, equal the closed forms made at that reference.
+  const std::vector<double> freqs = orim_test::linearFreqs(1e8, 1e8, 100);
+  auto line = [&](double z, double reference) {
+    orim_test::LineSpec spec;
+    spec.impedance = z;
+    spec.reference = reference;
+    spec.delay_s = 150e-12;
+    spec.loss_sqrt = 1e-6;
+    PelzoParameterMatrix m = orim_test::makeLine(spec, freqs);
+    m.setRefImpedance(ImpedanceValue(reference, Ohm));
+    return m;
+  };
+  auto pair = [&](double reference) {
+    PelzoParameterMatrix m =
+        orim_test::uncoupledPair(line(55.0, reference), line(40.0, reference), false);
+    m.setRefImpedance(ImpedanceValue(reference, Ohm));
+    return m;
+  };
+  for (const double reference : {25.0, 75.0, 100.0}) {
+    for (const bool four : {false, true}) {
+      PelzoParameterMatrix moved = four ? pair(50.0) : line(55.0, 50.0);
+      const PelzoParameterMatrix expected = four ? pair(reference) : line(55.0, reference);
+      Core::renormalizeReference(moved, reference);
+      EXPECT_EQ(moved.getRefImpedanceOhms(), reference);
+      double worst = 0.0;
+      for (pelzo_uint64 p = 0; p < moved.getNumFreqs(); ++p)
+        for (int r = 0; r < moved.getNumPorts(); ++r)
+          for (int c = 0; c < moved.getNumPorts(); ++c)
+            worst =
+                std::max(worst, std::abs(moved.getComplex(r, c, p) - expected.getComplex(r, c, p)));
+      EXPECT_LT(worst, 1e-12) << reference << (four ? " pair" : " line");
+    }
+  }
+}
+
 TEST(FixtureS21Correction, ClampsTheHalvesReflectionsByTheThrusTransmission) {
   struct Case {
     const char* name;

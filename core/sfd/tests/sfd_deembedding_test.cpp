@@ -177,6 +177,50 @@ TEST(SfdCalculate, TwoXThruRemovesTheFixturesInEveryLayout) {
   }
 }
 
+TEST(SfdCalculate, TwoXThruRemovesTheFixturesAtEveryReference) {
+  // The same half, device and total referred to other impedances: the device
+  // comes back as closed-form truth at its own reference, and, with and
+  // without the auto-correction, as the same network as at 50 ohm.
+  const std::vector<double> freqs = band();
+  struct Run {
+    PelzoParameterMatrix device, plain, corrected;
+  };
+  auto deembedded = [&](double reference) {
+    orim_test::LineSpec half_spec = line(55.0, 150e-12), device_spec = line(45.0, 300e-12);
+    half_spec.reference = device_spec.reference = reference;
+    const PelzoParameterMatrix half = orim_test::makeLine(half_spec, freqs);
+    Run run;
+    run.device = orim_test::cascade(orim_test::makeLine(device_spec, freqs),
+                                    orim_test::makeShuntCapacitor(0.1e-12, reference, freqs));
+    PelzoParameterMatrix total =
+        orim_test::cascade(orim_test::cascade(half, run.device), orim_test::reversed(half));
+    PelzoParameterMatrix thru = orim_test::makeTwoXThru(half);
+    for (PelzoParameterMatrix* m : {&run.device, &total, &thru})
+      m->setRefImpedance(ImpedanceValue(reference, Ohm));
+    for (bool corrected : {false, true}) {
+      PortNetworkPtr result(new PortNetwork());
+      PortNetworkPtr left(new PortNetwork()), right(new PortNetwork());
+      orim_test::collectMessages([&] {
+        sfdCalculate(network(thru, 1), network(total, 1), result, left, right, false, corrected, 0);
+      });
+      EXPECT_EQ(result->getMatrix().getRefImpedanceOhms(), reference);
+      EXPECT_EQ(left->getMatrix().getRefImpedanceOhms(), reference);
+      (corrected ? run.corrected : run.plain) = result->getMatrix();
+    }
+    return run;
+  };
+  const Run at50 = deembedded(50.0);
+  EXPECT_LT(largestDifference(at50.plain, at50.device, 0.8), 0.03);
+  for (const double reference : {25.0, 75.0, 100.0}) {
+    SCOPED_TRACE(reference);
+    Run run = deembedded(reference);
+    EXPECT_LT(largestDifference(run.plain, run.device, 0.8), 0.03);
+    for (PelzoParameterMatrix* m : {&run.plain, &run.corrected}) renormalizeReference(*m, 50.0);
+    EXPECT_LT(largestDifference(run.plain, at50.plain), 1e-8);
+    EXPECT_LT(largestDifference(run.corrected, at50.corrected), 1e-8);
+  }
+}
+
 TEST(SfdCalculate, OneXStandardsOfShortHalvesRemoveTheFixtures) {
   // 55 ohm halves measured up to 10 GHz: near 2.5 / f_top a lone open or short once gave an
   // active half and a device 12 dB off in |S21|. A 1x standard refers the half's inner port to

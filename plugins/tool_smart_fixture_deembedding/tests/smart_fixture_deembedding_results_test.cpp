@@ -123,6 +123,47 @@ TEST_F(SfdResultsTest, TheExampleFilesGiveTheDeviceLine) {
   EXPECT_LT(worst, 0.03);
 }
 
+// The example's networks made at 75 ohm: 55 ohm halves of 150 ps around a 45 ohm line of
+// 300 ps, all with the propagation s tau + 1e-6 sqrt(s), on 20 MHz .. 40 GHz. The result is the
+// device at 75 ohm, as close to its closed form as at 50 ohm.
+TEST_F(SfdResultsTest, FilesOfAnotherReferenceGiveTheDeviceAtThatReference) {
+  const double reference = 75.0;
+  const std::vector<double> freqs = orim_test::linearFreqs(2e7, 2e7, 2000);
+  auto line = [&](double impedance, double delay) {
+    orim_test::LineSpec spec;
+    spec.impedance = impedance;
+    spec.reference = reference;
+    spec.delay_s = delay;
+    spec.skin_sqrt = 1e-6 * std::sqrt(M_PI);  // 1e-6 sqrt(j 2 pi f)
+    return orim_test::makeLine(spec, freqs);
+  };
+  const PelzoParameterMatrix half = line(55.0, 150e-12);
+  PelzoParameterMatrix device = line(45.0, 300e-12);
+  PelzoParameterMatrix total =
+      orim_test::cascade(orim_test::cascade(half, device), orim_test::reversed(half));
+  PelzoParameterMatrix thru = orim_test::makeTwoXThru(half);
+  for (PelzoParameterMatrix* m : {&device, &total, &thru})
+    m->setRefImpedance(ImpedanceValue(reference, Ohm));
+  ASSERT_TRUE(startSolver());
+  loadThrus(total, {{"A", thru}});
+  ASSERT_TRUE(extract(2)) << solverFiles().toStdString();
+  ui()->next_page_button->click();
+  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
+  ui()->next_page_button->click();
+  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->results_page);
+  ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000))
+      << outputs_.join("\n").toStdString();
+  const PelzoParameterMatrix& m = tool_->resultPnInfo().getBlock()->getMatrix();
+  ASSERT_EQ(m.getNumPorts(), 2u);
+  EXPECT_EQ(m.getRefImpedanceOhms(), reference);
+  double worst = 0.0;
+  for (pelzo_uint64 p = 0; p < m.getNumFreqs() && m.getFreq()[p] <= 32e9; ++p)
+    for (int r = 0; r < 2; ++r)
+      for (int c = 0; c < 2; ++c)
+        worst = std::max(worst, std::abs(m.getComplex(r, c, p) - device.getComplex(r, c, p)));
+  EXPECT_LT(worst, 0.03);
+}
+
 // A 1x standard on the Load Thru page, typed there as a user does: skin-lossy halves
 // (k sqrt(f) (1 + j) nepers, 0.35 dB per 400 ps at 10 MHz) around a 42 ohm line of 180 ps of
 // the same loss, up to 10 GHz; through the extraction to the result.
