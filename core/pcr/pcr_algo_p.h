@@ -11,6 +11,7 @@
 
 #include "core/pcr/pcr.h"
 #include "core/utilities/omp_messages.h"
+#include "libraries/math/parallel_threads.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 
@@ -52,17 +53,10 @@ enum class PcrSchedule {
   OnDemand,    // the next index to the next free thread (iterations of unequal cost)
 };
 
-// Runs body(i) for i in [0, count) on the OpenMP pool. The first exception
-// stops the remaining iterations; the last one captured is rethrown after the
-// loop, behind the sorted messages the iterations left. Small loops (parallel
-// false) run on the calling thread: waking a busy pool costs more than they
-// take.
-// The threads a parallel loop of `count` iterations runs on: the OpenMP count, but no more
-// than there are iterations (the others would only be woken to wait). A count of the user's
-// far above the CPU count (OMP_NUM_THREADS=99999) thus makes no more threads than the work
-// has items, and the memory estimate counts the same number.
+// The threads a parallel loop of `count` iterations runs on; the memory estimate counts the
+// same number.
 inline int pcrLoopThreads(std::int64_t count) {
-  return int(std::clamp<std::int64_t>(count, 1, std::max(1, omp_get_max_threads())));
+  return ParallelThreads::loopThreads(count);
 }
 
 // The iterations of the estimate's element loop: each element with its mirror, the diagonal
@@ -71,6 +65,11 @@ inline std::int64_t pcrElementPairCount(int N) {
   return std::int64_t(N) * (std::int64_t(N) + 1) / 2;
 }
 
+// Runs body(i) for i in [0, count) on the OpenMP pool. The first exception
+// stops the remaining iterations; the last one captured is rethrown after the
+// loop, behind the sorted messages the iterations left. Small loops (parallel
+// false) run on the calling thread: waking a busy pool costs more than they
+// take.
 template <class Body>
 void pcrParallelLoop(std::int64_t count, Body&& body, bool parallel = true,
                      PcrSchedule schedule = PcrSchedule::Contiguous) {

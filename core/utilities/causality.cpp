@@ -3,6 +3,7 @@
 #include "core/utilities/causality_p.h"
 #include "core/utilities/omp_messages.h"
 #include "libraries/math/complex_fft.h"
+#include "libraries/math/parallel_threads.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
 #include "libraries/sparameters/quality_percentages.h"
@@ -320,7 +321,7 @@ QVector<CausalityInfo> causalityCheckAllComponents(const PelzoParameterMatrix& m
   // resize the shared list.
   CausalityInfo* records = result.data();
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(ParallelThreads::loopThreads(total))
   for (int i = 0; i < total; ++i) {
     const int row = i / n;
     const int col = i % n;

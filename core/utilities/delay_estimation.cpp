@@ -2,6 +2,7 @@
 
 #include "core/utilities/delay_estimation_p.h"
 #include "libraries/math/complex_fft.h"
+#include "libraries/math/parallel_threads.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -79,7 +80,8 @@ QVector<double> delayCandidateScores(const QVector<std::complex<double>>& H,
   }
 
   std::exception_ptr failure;
-#pragma omp parallel for schedule(dynamic, 8)
+#pragma omp parallel for schedule(dynamic, 8) \
+    num_threads(ParallelThreads::loopThreads((count + 7) / 8))
   for (int k = 0; k < count; ++k) {
     try {
       const long long Tc = half_widths[k];

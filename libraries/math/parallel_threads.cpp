@@ -154,4 +154,8 @@ int parallelThreadsFitting(std::uint64_t per_thread) {
   return threadsFittingMemoryLimits(processMemoryLimits(), 0, parallelThreadCount(), per_thread);
 }
 
+int loopThreads(std::int64_t iterations) {
+  return int(std::clamp<std::int64_t>(iterations, 1, std::max(1, omp_get_max_threads())));
+}
+
 }  // namespace ParallelThreads

@@ -91,4 +91,10 @@ int parallelThreadCount();
 // bounded by the same rule for what the limits leave now.
 int parallelThreadsFitting(std::uint64_t per_thread);
 
+// The threads a parallel loop of `iterations` iterations runs on: OpenMP's count, but no more
+// than there are iterations (the others would only be woken to wait). A user's count far
+// above the CPU count (OMP_NUM_THREADS=99999) thus makes no more threads than the work has
+// items, instead of failing to start tens of thousands of them.
+int loopThreads(std::int64_t iterations);
+
 }  // namespace ParallelThreads

@@ -3,6 +3,7 @@
 #include "libraries/math/parallel_threads.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <climits>
 #include <cstdint>
@@ -118,4 +119,16 @@ TEST(ParallelThreads, OnlyACountTheRunTimeTakesIsTheUsersChoice) {
   }
   EXPECT_FALSE(ParallelThreads::isUsableThreadCountSetting(nullptr));
   EXPECT_EQ(ParallelThreads::threadCountSetting(nullptr), 0);
+}
+
+TEST(ParallelThreads, ALoopStartsNoMoreThreadsThanItHasIterations) {
+  const int saved = omp_get_max_threads();
+  omp_set_num_threads(99999);
+  const struct {
+    std::int64_t iterations;
+    int threads;
+  } cases[] = {{0, 1}, {1, 1}, {136, 136}, {99999, 99999}, {std::int64_t(1) << 40, 99999}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ParallelThreads::loopThreads(c.iterations), c.threads) << c.iterations;
+  omp_set_num_threads(saved);
 }
