@@ -65,6 +65,48 @@ QString roundedUpText(double value) {
   return QString::number(std::ceil(value * scale * (1.0 - 1e-12)) / scale, 'g', 6);
 }
 
+// The incident step is the first TDR samples held at the incident level. That is the step
+// only when the TDR has reached the level by the last of those samples and has stayed at it
+// since reaching it: at another level every value is off by the ratio, and a reflection that
+// comes back within those samples would count as incident and jump back at their end. A record
+// of no more than those samples is its own incident step.
+void checkIncidentEdge(const QVector<double>& time, const QVector<double>& tdr) {
+  const int edge = TimeToSnp::kIncidentEdgeSamples;
+  if (tdr.size() <= edge)
+    return;
+  const double level = TimeToSnp::kIncidentLevel;
+  const double band = TimeToSnp::kIncidentLevelTolerance * level;
+  const auto settled = [&](int j) { return std::abs(tdr[j] - level) <= band; };
+  const auto ns = [&](int j) { return QString::number(time[j] * 1e9, 'g', 4); };
+  const QString assumed =
+      tr("The conversion takes the incident step as the first %1 TDR samples held at %2 V")
+          .arg(edge)
+          .arg(level);
+  if (!settled(edge - 1))
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("%1, but the TDR waveform is at %2 V at sample %3 (%4 ns): scale the TDR and TDT "
+           "waveforms to a %5 V incident step whose edge settles within the first %3 samples.")
+            .arg(assumed)
+            .arg(QString::number(tdr[edge - 1], 'g', 4))
+            .arg(edge)
+            .arg(ns(edge - 1))
+            .arg(level));
+  int first = 0;
+  while (!settled(first)) ++first;
+  for (int j = first + 1; j < edge; ++j)
+    if (!settled(j))
+      PELZO_THROW_RUNTIME_ERROR(
+          tr("%1, but the TDR waveform leaves %2 V (within %3 %) at %4 ns, before sample %5 "
+             "(%6 ns): what it reflects that early would count as incident. Record the "
+             "waveforms with a finer sample step, or with a longer lead before the device.")
+              .arg(assumed)
+              .arg(level)
+              .arg(TimeToSnp::kIncidentLevelTolerance * 100)
+              .arg(ns(j))
+              .arg(edge)
+              .arg(ns(edge - 1)));
+}
+
 void realFft(const std::vector<double>& in, std::vector<std::complex<double>>& out) {
   out.assign(in.size() / 2 + 1, std::complex<double>());
   int err = 0;
@@ -167,6 +209,7 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   checkSpectrum(inc_spectrum, too_large.arg(QStringLiteral("TDR")));
   checkSpectrum(tdr_spectrum, too_large.arg(QStringLiteral("TDR")));
   checkSpectrum(tdt_spectrum, too_large.arg(QStringLiteral("TDT")));
+  checkIncidentEdge(time, tdr);
 
   const size_t points = frequencies.size();
   std::vector<double> re(4 * points);

@@ -1,7 +1,9 @@
 #pragma once
 // TDR and TDT step waveforms into a symmetric, reciprocal two-port S-parameter network.
 //
-// The incident step is the first 100 TDR samples held at 0.25 V from then on. Each waveform's
+// The incident step is the first 100 TDR samples held at 0.25 V from then on, which separates
+// it from what the device reflects only when the TDR has settled at 0.25 V within those samples
+// and stays there to their end; other waveforms are refused. Each waveform's
 // spectrum comes from a step transform that makes the record periodic twice: the odd points of
 // the grid (spacing h = 0.5 / record length) from the record followed by its mirrored fall, the
 // even points from the record with its end-to-end ramp removed. S11 = S22 is the reflected
@@ -20,7 +22,9 @@ class TimeToSnpSettings;
 
 namespace TimeToSnp {
 constexpr int kIncidentEdgeSamples = 100;
-constexpr double kIncidentLevel = 0.25;       // V
+constexpr double kIncidentLevel = 0.25;  // V
+// How far, relative to the incident level, the TDR may lie from it over the settled edge.
+constexpr double kIncidentLevelTolerance = 0.01;
 constexpr double kLowestFrequency = 5e7;      // Hz: the first output point lies at or above
 constexpr double kReferenceImpedance = 50.0;  // ohm
 }  // namespace TimeToSnp
@@ -36,8 +40,9 @@ void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<doubl
 
 // Replaces the result's network with the new two-port "frequency" network (S, 50 ohm, Hz).
 // Throws as timeToSnpTransformWaveform, for TDR or TDT lengths other than the time vector's,
-// for a sample that is NaN or infinite and for samples so large that a spectrum overflows;
-// the result is then unchanged.
+// for a sample that is NaN or infinite, for samples so large that a spectrum overflows, and
+// when the TDR of more than 100 samples is not at the incident level at its 100th sample or
+// leaves that level after reaching it within them; the result is then unchanged.
 void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* result);
 
 }  // namespace Core

@@ -1,6 +1,8 @@
-// The time-to-S conversion against closed forms: a matched through, a delayed reflection and a
-// one-pole low-pass, on odd and even sample counts; the frequency grid; refused input.
+// The time-to-S conversion against closed forms: a matched through, a delayed reflection, a
+// one-pole low-pass and the example line, on odd and even sample counts; the frequency grid;
+// refused input.
 #include "core/time_to_snp/time_to_snp.h"
+#include "core/time_to_snp/time_to_snp_csv.h"
 #include "core/time_to_snp/time_to_snp_result.h"
 #include "core/time_to_snp/time_to_snp_settings.h"
 #include "testing/report_capture.h"
@@ -267,6 +269,74 @@ TEST(TimeToSnpCalculate, RefusedInputKeepsTheResult) {
     EXPECT_EQ(result.getFreqDomainPn(), previous);
     ASSERT_EQ(reports.reports().size(), 1u);
     EXPECT_NE(reports.reports()[0].find(c.cause), std::string::npos) << reports.reports()[0];
+  }
+}
+
+// The example file: a 60 ohm line of 200 ps behind a matched lead of 600 ps, driven by a 0.25 V
+// step whose 30 ps edge starts at 0.2 ns, sampled every 10 ps over 10 ns. As recorded it gives
+// the line, S11 = G (1 - D^2) / (1 - G^2 D^2) L^2 and S21 = (1 - G^2) D / (1 - G^2 D^2) L with D
+// and L the delays of the line and the lead. At another step amplitude the held 0.25 V is not
+// the step (the values were off by the ratio), and at 20 ps the first 100 samples hold the
+// reflection at 1.4 ns (|S11| came out near -55 dB): both are refused with their cause.
+TEST(TimeToSnpCalculate, TheExampleLineAtOtherAmplitudesAndSteps) {
+  TimeToSnpSettings example;
+  ASSERT_EQ(Core::timeToSnpLoadInputCsv(example, ORIM_SOURCE_DIR "/examples/time_to_snp_line.csv"),
+            "");
+  ASSERT_EQ(example.getTime().size(), 1001);
+  // The line's reflection G; |S11| peaks at 2G / (1 + G^2) = -14.88 dB.
+  const double g = 10.0 / 110.0;
+  const auto delay = [](double f, double tau) { return std::polar(1.0, -2 * M_PI * f * tau); };
+  const auto s11 = [&](double f) {
+    const cplx d2 = delay(f, 400e-12);
+    return g * (1.0 - d2) / (1.0 - g * g * d2) * delay(f, 1.2e-9);
+  };
+  const auto s21 = [&](double f) {
+    return (1.0 - g * g) * delay(f, 200e-12) / (1.0 - g * g * delay(f, 400e-12)) *
+           delay(f, 600e-12);
+  };
+  struct Case {
+    const char* name;
+    double scale;
+    int step;  // every step-th sample
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"as recorded", 1.0, 1, nullptr},
+      {"twice the amplitude", 2.0, 1, "but the TDR waveform is at 0.5 V at sample 100 (0.99 ns)"},
+      {"half the amplitude", 0.5, 1, "but the TDR waveform is at 0.125 V at sample 100"},
+      {"every second sample", 1.0, 2,
+       "but the TDR waveform leaves 0.25 V (within 1 %) at 1.42 ns, before sample 100 (1.98 ns)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeToSnpSettings settings;
+    QVector<double> time, tdr, tdt;
+    for (int j = 0; j < example.getTime().size(); j += c.step) {
+      time << example.getTime()[j];
+      tdr << c.scale * example.getTdr()[j];
+      tdt << c.scale * example.getTdt()[j];
+    }
+    settings.setTime(time);
+    settings.setTdr(tdr);
+    settings.setTdt(tdt);
+    settings.setStopFrequency({20.0, FrequencyGHz});
+    if (c.refusal != nullptr) {
+      orim_test::ReportCapture reports;
+      TimeToSnpResult result;
+      EXPECT_THROW(Core::timeToSnpCalculate(settings, &result), ERuntimeError);
+      EXPECT_FALSE(result.getFreqDomainPn());
+      ASSERT_EQ(reports.reports().size(), 1u);
+      EXPECT_NE(reports.reports()[0].find(c.refusal), std::string::npos) << reports.reports()[0];
+      EXPECT_NE(reports.reports()[0].find("The conversion takes the incident step as the first "
+                                          "100 TDR samples held at 0.25 V"),
+                std::string::npos)
+          << reports.reports()[0];
+      continue;
+    }
+    const PortNetworkPtr network = convert(settings);
+    ASSERT_TRUE(network);
+    EXPECT_LT(maxError(network, 0, 0, s11), 1e-9);
+    EXPECT_LT(maxError(network, 1, 0, s21), 1e-9);
   }
 }
 

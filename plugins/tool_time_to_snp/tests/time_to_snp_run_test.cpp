@@ -193,14 +193,34 @@ TEST_F(TimeToSnpRunTest, CalculateExportAndFailures) {
   EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
 }
 
+// The example waveforms with both voltage columns scaled and every step-th sample kept.
+QByteArray exampleCsv(double scale, int step) {
+  QFile example(ORIM_SOURCE_DIR "/examples/time_to_snp_line.csv");
+  EXPECT_TRUE(example.open(QIODevice::ReadOnly));
+  QByteArray text;
+  const QList<QByteArray> lines = example.readAll().trimmed().split('\n');
+  for (int j = 0; j < lines.size(); j += step) {
+    const QList<QByteArray> fields = lines[j].trimmed().split(',');
+    text += fields[0];
+    for (int c = 1; c < 3; ++c)
+      text += ',' + QByteArray::number(scale * fields[c].toDouble(), 'g', 17);
+    text += '\n';
+  }
+  return text;
+}
+
 // What the conversion refuses reaches the output pane with its cause, through the solver's
 // error line, next to the page's own "Calculation failed.": a stop frequency that leaves fewer
 // than two points (the example at 0 GHz gave one point, exported as a one-line file), a file
-// without its TDT column and time running backwards.
+// without its TDT column, time running backwards, and the example's waveforms at twice their
+// amplitude (0.5 V, the step of the workbench's own TDR at 1 V) or at 20 ps, whose first 100
+// samples reach the reflection at 1.4 ns.
 TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
   ASSERT_TRUE(startSolver());
   QFile example(ORIM_SOURCE_DIR "/examples/time_to_snp_line.csv");
   ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+  const QString assumed =
+      "The conversion takes the incident step as the first 100 TDR samples held at 0.25 V, but ";
   QList<QByteArray> lines = time_to_snp_test::waveformCsv(801).split('\n');
   lines.removeLast();
   std::reverse(lines.begin(), lines.end());
@@ -218,6 +238,15 @@ TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
        "The TDT waveform holds no numbers: its column is missing or empty."},
       {"time running backwards", lines.join('\n') + '\n', nullptr, "10.03",
        "Time values must increase (sample 2)."},
+      {"example at twice its amplitude", exampleCsv(2.0, 1), nullptr, "20",
+       assumed +
+           "the TDR waveform is at 0.5 V at sample 100 (0.99 ns): scale the TDR and TDT "
+           "waveforms to a 0.25 V incident step whose edge settles within the first 100 samples."},
+      {"example at 20 ps", exampleCsv(1.0, 2), nullptr, "20",
+       assumed +
+           "the TDR waveform leaves 0.25 V (within 1 %) at 1.42 ns, before sample 100 (1.98 ns): "
+           "what it reflects that early would count as incident. Record the waveforms with a "
+           "finer sample step, or with a longer lead before the device."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
