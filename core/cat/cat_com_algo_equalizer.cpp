@@ -199,6 +199,7 @@ CatComEqualizerResult findBestEqualizer(CatComParameters p, std::vector<CatComCh
   const size_t pairs = p.c_minus1_list.size() * p.c_plus1_list.size();
   const double total = double(p.g_dc_list.size() * pairs);
   size_t counter = 0;
+  size_t evaluated_count = 0;
   for (size_t i = 0; i < p.g_dc_list.size(); ++i) {
     for (CatComChannel& channel : channels)
       channel.ctle_impulse_response =
@@ -241,11 +242,16 @@ CatComEqualizerResult findBestEqualizer(CatComParameters p, std::vector<CatComCh
     }
     if (failure)
       std::rethrow_exception(failure);
+    // A setting wins only with a figure above the best so far, which starts at -inf: a NaN
+    // figure (the cursor rule can land on a negative sample of a strongly equalised pulse,
+    // whose log is NaN) never wins, and neither does the -inf of a zero cursor.
     long chosen = -1;
     double chosen_fom = best.fom_db;
     for (size_t k = 0; k < pairs; ++k) {
       ++counter;
-      if (evaluated[k] && ((!found && chosen < 0) || foms[k] > chosen_fom)) {
+      if (evaluated[k])
+        ++evaluated_count;
+      if (evaluated[k] && foms[k] > chosen_fom) {
         chosen = long(k);
         chosen_fom = foms[k];
       }
@@ -267,8 +273,14 @@ CatComEqualizerResult findBestEqualizer(CatComParameters p, std::vector<CatComCh
     }
   }
   setGlobalProgress(ProgressState::Unknown, 0.0, true, QStringLiteral("%p%"), false);
-  if (!found)
+  if (!found && evaluated_count == 0)
     PELZO_THROW_RUNTIME_ERROR(tr("No equalizer setting could be evaluated."));
+  if (!found)
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("No equalizer setting gives a figure of merit: the main cursor of the equalized "
+           "pulse response is not above 0 V at any setting evaluated (%1 of %2).")
+            .arg(evaluated_count)
+            .arg(counter));
 
   const Reals& pulse = best.pulse_response;
   const long k0 = best.cursor_index;

@@ -28,8 +28,9 @@ struct CatComEqualizerResult {
 
 namespace CatComAlgo {
 
-// Searches g_DC, then c(-1), then c(1); the first of equal figures wins. Throws ERuntimeError
-// when the thru's pulse is too short for the equaliser or no setting could be evaluated.
+// Searches g_DC, then c(-1), then c(1); the first of equal figures wins, and a figure that is
+// NaN or -inf never does. Throws ERuntimeError when the thru's pulse is too short for the
+// equaliser, no setting could be evaluated, or none of them has a figure that can win.
 CatComEqualizerResult findBestEqualizer(CatComParameters parameters,
                                         std::vector<CatComChannel> channels);
 // The impulse through the bilinear-mapped CTLE.

@@ -225,3 +225,59 @@ TEST(CatComCalculationTest, Errors) {
   EXPECT_THROW(catComCalculateResult(system(false), empty_cases, r), ERuntimeError);
   EXPECT_TRUE(r.rows_.isEmpty());
 }
+
+// An ideal pair of 200 ps, lossless and with a flat loss of 1 dB, on 50 MHz .. 40 GHz. At
+// 11 GBd the first setting the search meets (g_DC -12 dB, c(-1) -0.18, c(1) -0.19) puts the
+// cursor on the undershoot after the pulse, a negative amplitude whose figure of merit is NaN;
+// it used to win as the first setting, and COM read -24 dB with every DFE tap at +-1. Now the
+// full search is at least as good as any part of it, and that setting alone is refused.
+TEST(CatComCalculationTest, AnIdealPairAtThreeRates) {
+  const std::vector<double> f = orim_test::linearFreqs(50e6, 50e6, 800);
+  for (double loss_db : {0.0, 1.0}) {
+    CatPortNetworkSystem pair;
+    pair.thru_pn = cat_test::comFileNetwork(f, cat_test::idealPair(loss_db), "ideal");
+    for (const char* rate : {"10", "11", "12"}) {
+      SCOPED_TRACE(std::to_string(int(loss_db)) + " dB at " + rate + " GBd");
+      CatComSettings settings;
+      settings.setParameterValueString("f_b", rate);
+      CatComResult full;
+      catComCalculateResult(pair, settings, full);
+      // The flat loss as it stands at the Nyquist frequency.
+      EXPECT_NEAR(row(full, "IL dB at Fnq").toDouble(), loss_db, 1e-9);
+      EXPECT_TRUE(std::isfinite(full.fom_)) << full.fom_;
+      EXPECT_GT(full.com_db_, 0.0);
+      EXPECT_GT(row(full, "VEO(mv)").toDouble(), 0.0);
+      for (const QString& tap : row(full, "DFE Taps").split(';', Qt::SkipEmptyParts))
+        EXPECT_LT(std::abs(tap.toDouble()), 1.0) << tap.toStdString();
+      // The search without c(-1) = -0.18 finds nothing better.
+      CatComSettings part = settings;
+      part.setParameterValueString("c(-1)", "[-0.12:0.06:0]");
+      CatComResult subset;
+      catComCalculateResult(pair, part, subset);
+      EXPECT_GE(full.fom_, subset.fom_);
+    }
+  }
+  CatPortNetworkSystem pair;
+  pair.thru_pn = cat_test::comFileNetwork(f, cat_test::idealPair(), "ideal");
+  CatComSettings alone;
+  alone.setParameterValueString("f_b", "11");
+  alone.setParameterValueString("g_DC", "[-12:1:-12]");
+  alone.setParameterValueString("c(-1)", "[-0.18:1:-0.18]");
+  alone.setParameterValueString("c(1)", "[-0.19:1:-0.19]");
+  CatComResult r;
+  try {
+    catComCalculateResult(pair, alone, r);
+    ADD_FAILURE() << "COM " << r.com_db_ << ", FOM " << r.fom_;
+  } catch (const std::exception& error) {
+    EXPECT_STREQ(error.what(), "Error in channel \"ideal\".");
+    try {
+      std::rethrow_if_nested(error);
+      ADD_FAILURE() << "no cause";
+    } catch (const std::exception& cause) {
+      EXPECT_STREQ(cause.what(),
+                   "No equalizer setting gives a figure of merit: the main cursor of the "
+                   "equalized pulse response is not above 0 V at any setting evaluated (1 of 1).");
+    }
+  }
+  EXPECT_TRUE(r.rows_.isEmpty());
+}

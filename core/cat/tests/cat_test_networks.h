@@ -76,6 +76,16 @@ inline Element lossyLine(double mismatch, double extra_db = 0.0) {
   };
 }
 
+// A matched, lossless pair of `delay` with a flat loss of `loss_db` (0 for none) on both its
+// differential and its common mode.
+inline Element idealPair(double loss_db = 0.0, double delay = 200e-12) {
+  return [loss_db, delay](int r, int c, double f) -> std::complex<double> {
+    if (r != c && r / 2 == c / 2)
+      return std::pow(10.0, -loss_db / 20) * std::polar(1.0, -2 * M_PI * f * delay);
+    return 0.0;
+  };
+}
+
 // An aggressor whose differential transfer is `db` with a first-order roll-off and a delay.
 inline Element crosstalk(double db, double delay) {
   return [db, delay](int r, int c, double f) -> std::complex<double> {

@@ -252,6 +252,43 @@ TEST_F(CatComToolRunTest, TheExamplePairWithItsPortOrder) {
   EXPECT_NEAR(il_db, expected, 0.02);
 }
 
+// An ideal pair of 200 ps at 11 GBd, where the first equaliser setting's figure of merit is
+// NaN: the page shows the best of the others (COM read -24.08 dB, FOM nan), and with that
+// setting alone the system fails with the cause in the output.
+TEST_F(CatComToolRunTest, AnIdealPairAt11GBd) {
+  ASSERT_TRUE(startSolver());
+  Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+  system->thru_pn = cat_test::comFileNetwork(orim_test::linearFreqs(50e6, 50e6, 800),
+                                             cat_test::idealPair(), "ideal");
+  tool_->addEntryToInputList(system);
+  tool_->settings()->setParameterValueString("f_b", "11");
+  tool_->updateWidgetStates();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_EQ(calculated(0), "Yes") << outputs_.join('|').toStdString();
+  select(list()->index(0, 0));
+  const Core::CatComResultPtr result = tool_->getSelectedResult();
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(std::isfinite(result->fom_)) << result->fom_;
+  EXPECT_GT(result->com_db_, 0.0);
+  EXPECT_EQ(ui()->result_com_lineedit->text(), QString::number(result->com_db_, 'g', 3));
+  EXPECT_EQ(ui()->result_fom_lineedit->text(), QString::number(result->fom_, 'g', 3));
+
+  tool_->settings()->setParameterValueString("g_DC", "[-12:1:-12]");
+  tool_->settings()->setParameterValueString("c(-1)", "[-0.18:1:-0.18]");
+  tool_->settings()->setParameterValueString("c(1)", "[-0.19:1:-0.19]");
+  tool_->clearResults();
+  outputs_.clear();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_EQ(calculated(0), "No");
+  EXPECT_FALSE(tool_->getSelectedResult());
+  const QString output = outputs_.join('|');
+  EXPECT_TRUE(
+      output.contains("Error in channel \"ideal\".: No equalizer setting gives a figure "
+                      "of merit: the main cursor of the equalized pulse response is not above "
+                      "0 V at any setting evaluated (1 of 1)."))
+      << output.toStdString();
+}
+
 TEST_F(CatComToolRunTest, AnUndecodableChunkEndsTheJobAndKeepsTheWorkbench) {
   ASSERT_TRUE(startSolver());
   for (const char* name : {"a", "b", "c"}) tool_->addEntryToInputList(comSystem(name));
