@@ -35,10 +35,9 @@ bool PluginScriptAnalysis::init() {
 bool PluginScriptAnalysis::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptAnalysisNamespace>(engine,
                                                                  "ScriptAnalysisNamespace*");
-  engine->globalObject().setProperty(
-      QStringLiteral("Analysis"),
-      newScriptObjectValue(engine, new ScriptAnalysisNamespace(), QScriptEngine::AutoOwnership),
-      QScriptValue::KeepExistingFlags);
+  engine->globalObject().setProperty(QStringLiteral("Analysis"),
+                                     newScriptNamespaceValue(engine, new ScriptAnalysisNamespace()),
+                                     QScriptValue::KeepExistingFlags);
   registerScriptDataType<ScriptEyeAnalysisResult, Core::EyeAnalysisResult>(
       engine, QStringLiteral("EyeAnalysisResult"));
   qScriptRegisterMetaType<Core::EyeAnalysisSettings>(engine, &settingsToScript,

@@ -17,9 +17,8 @@ bool PluginScriptCat::init() {
 
 bool PluginScriptCat::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptCatNamespace>(engine, "ScriptCatNamespace*");
-  engine->globalObject().setProperty(
-      QStringLiteral("Cat"),
-      newScriptObjectValue(engine, new ScriptCatNamespace(), QScriptEngine::AutoOwnership));
+  engine->globalObject().setProperty(QStringLiteral("Cat"),
+                                     newScriptNamespaceValue(engine, new ScriptCatNamespace()));
   registerScriptDataType<ScriptCatPortNetworkSystem, Core::CatPortNetworkSystem>(
       engine, QStringLiteral("CatPortNetworkSystem"));
   registerScriptDataType<ScriptCatILRLCriterionSettings, Core::CatILRLCriterionSettings>(

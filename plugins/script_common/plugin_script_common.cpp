@@ -30,10 +30,8 @@ bool PluginScriptCommon::setupScriptObjects(QScriptEngine* engine) {
   const QScriptValue::PropertyFlags keep = QScriptValue::KeepExistingFlags;
 
   ScriptConversion::registerPointerType<ScriptCommonNamespace>(engine, "ScriptCommonNamespace*");
-  global.setProperty(
-      QStringLiteral("Common"),
-      newScriptObjectValue(engine, new ScriptCommonNamespace(), QScriptEngine::AutoOwnership),
-      keep);
+  global.setProperty(QStringLiteral("Common"),
+                     newScriptNamespaceValue(engine, new ScriptCommonNamespace()), keep);
 
   registerScriptDataType<ScriptPortNetwork, Core::PortNetwork>(engine,
                                                                QStringLiteral("PortNetwork"));

@@ -40,7 +40,6 @@ bool PluginScriptDeltaL1L::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptDeltaL1LNamespace>(engine,
                                                                  "ScriptDeltaL1LNamespace*");
   engine->globalObject().setProperty(
-      QStringLiteral("DeltaL1L"),
-      newScriptObjectValue(engine, new ScriptDeltaL1LNamespace(), QScriptEngine::AutoOwnership));
+      QStringLiteral("DeltaL1L"), newScriptNamespaceValue(engine, new ScriptDeltaL1LNamespace()));
   return true;
 }

@@ -30,8 +30,7 @@ bool PluginScriptDeltaL::init() {
 
 bool PluginScriptDeltaL::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptDeltaLNamespace>(engine, "ScriptDeltaLNamespace*");
-  engine->globalObject().setProperty(
-      QStringLiteral("DeltaL"),
-      newScriptObjectValue(engine, new ScriptDeltaLNamespace(), QScriptEngine::AutoOwnership));
+  engine->globalObject().setProperty(QStringLiteral("DeltaL"),
+                                     newScriptNamespaceValue(engine, new ScriptDeltaLNamespace()));
   return true;
 }

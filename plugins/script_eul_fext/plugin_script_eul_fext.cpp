@@ -18,9 +18,8 @@ bool PluginScriptEulFext::init() {
 
 bool PluginScriptEulFext::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptEulFextNamespace>(engine, "ScriptEulFextNamespace*");
-  engine->globalObject().setProperty(
-      QStringLiteral("EulFext"),
-      newScriptObjectValue(engine, new ScriptEulFextNamespace(), QScriptEngine::AutoOwnership));
+  engine->globalObject().setProperty(QStringLiteral("EulFext"),
+                                     newScriptNamespaceValue(engine, new ScriptEulFextNamespace()));
   registerScriptDataType<ScriptEulFextSettings, Core::EulFextSettings>(
       engine, QStringLiteral("EulFextSettings"));
   registerScriptDataType<ScriptEulFextResult, Core::EulFextResult>(engine,

@@ -17,9 +17,8 @@ bool PluginScriptGating::init() {
 
 bool PluginScriptGating::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptGatingNamespace>(engine, "ScriptGatingNamespace*");
-  engine->globalObject().setProperty(
-      QStringLiteral("Gating"),
-      newScriptObjectValue(engine, new ScriptGatingNamespace(), QScriptEngine::AutoOwnership));
+  engine->globalObject().setProperty(QStringLiteral("Gating"),
+                                     newScriptNamespaceValue(engine, new ScriptGatingNamespace()));
   registerScriptDataType<ScriptGatingSettings, Core::GatingSettings>(
       engine, QStringLiteral("GatingSettings"));
   return true;

@@ -21,8 +21,7 @@ bool PluginScriptMaterialCharacterization::setupScriptObjects(QScriptEngine* eng
       engine, "ScriptMaterialCharacterizationNamespace*");
   engine->globalObject().setProperty(
       QStringLiteral("MaterialCharacterization"),
-      newScriptObjectValue(engine, new ScriptMaterialCharacterizationNamespace(),
-                           QScriptEngine::AutoOwnership));
+      newScriptNamespaceValue(engine, new ScriptMaterialCharacterizationNamespace()));
   registerScriptDataType<ScriptMaterialCharacterizationSettings,
                          Core::MaterialCharacterizationSettings>(
       engine, QStringLiteral("MaterialCharacterizationSettings"));

@@ -17,9 +17,8 @@ bool PluginScriptPcr::init() {
 
 bool PluginScriptPcr::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptPcrNamespace>(engine, "ScriptPcrNamespace*");
-  engine->globalObject().setProperty(
-      QStringLiteral("Pcr"),
-      newScriptObjectValue(engine, new ScriptPcrNamespace(), QScriptEngine::AutoOwnership));
+  engine->globalObject().setProperty(QStringLiteral("Pcr"),
+                                     newScriptNamespaceValue(engine, new ScriptPcrNamespace()));
   registerScriptDataType<ScriptPcrSettings, Core::PcrSettings>(engine,
                                                                QStringLiteral("PcrSettings"));
   registerScriptDataType<ScriptPcrPassivityInfo, Core::PcrPassivityInfo>(

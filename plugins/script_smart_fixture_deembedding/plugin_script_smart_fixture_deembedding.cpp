@@ -34,8 +34,7 @@ bool PluginScriptSmartFixtureDeembedding::setupScriptObjects(QScriptEngine* engi
   QScriptValue global = engine->globalObject();
   const QString name = QStringLiteral("SmartFixtureDeembedding");
   global.setProperty(name,
-                     newScriptObjectValue(engine, new ScriptSmartFixtureDeembeddingNamespace(),
-                                          QScriptEngine::AutoOwnership),
+                     newScriptNamespaceValue(engine, new ScriptSmartFixtureDeembeddingNamespace()),
                      global.propertyFlags(name));
   qScriptRegisterMetaType(engine, settingsToScript, settingsFromScript);
   return true;

@@ -18,9 +18,8 @@ bool PluginScriptTdrTdt::init() {
 
 bool PluginScriptTdrTdt::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptTdrTdtNamespace>(engine, "ScriptTdrTdtNamespace*");
-  engine->globalObject().setProperty(
-      QStringLiteral("TdrTdt"),
-      newScriptObjectValue(engine, new ScriptTdrTdtNamespace(), QScriptEngine::AutoOwnership));
+  engine->globalObject().setProperty(QStringLiteral("TdrTdt"),
+                                     newScriptNamespaceValue(engine, new ScriptTdrTdtNamespace()));
   ScriptConversion::registerPointerType<ScriptTdtVariationReport>(engine,
                                                                   "ScriptTdtVariationReport*");
   registerScriptDataType<ScriptTdrTdtResult, Core::TdrTdtResult>(engine,

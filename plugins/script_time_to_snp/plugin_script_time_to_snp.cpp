@@ -18,8 +18,7 @@ bool PluginScriptTimeToSnp::setupScriptObjects(QScriptEngine* engine) {
   ScriptConversion::registerPointerType<ScriptTimeToSnpNamespace>(engine,
                                                                   "ScriptTimeToSnpNamespace*");
   engine->globalObject().setProperty(
-      QStringLiteral("TimeToSnp"),
-      newScriptObjectValue(engine, new ScriptTimeToSnpNamespace(), QScriptEngine::AutoOwnership));
+      QStringLiteral("TimeToSnp"), newScriptNamespaceValue(engine, new ScriptTimeToSnpNamespace()));
   registerScriptDataType<ScriptTimeToSnpSettings, Core::TimeToSnpSettings>(
       engine, QStringLiteral("TimeToSnpSettings"));
   registerScriptDataType<ScriptTimeToSnpResult, Core::TimeToSnpResult>(

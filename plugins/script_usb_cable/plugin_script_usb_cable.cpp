@@ -20,10 +20,7 @@ bool PluginScriptUsbCable::setupScriptObjects(QScriptEngine* engine) {
   QScriptValue global = engine->globalObject();
   const QString name = QStringLiteral("UsbCable");
   const QScriptValue::PropertyFlags flags = global.propertyFlags(name);
-  global.setProperty(
-      name,
-      newScriptObjectValue(engine, new ScriptUsbCableNamespace(), QScriptEngine::AutoOwnership),
-      flags);
+  global.setProperty(name, newScriptNamespaceValue(engine, new ScriptUsbCableNamespace()), flags);
   registerScriptDataType<ScriptUsbCableSettings, Core::UsbCableSettings>(
       engine, QStringLiteral("UsbCableSettings"));
   registerScriptDataType<ScriptUsbCableResult, Core::UsbCableResult>(

@@ -24,3 +24,9 @@ QScriptValue newScriptObjectValue(QScriptEngine* engine, QObject* object,
       engine, object, ownership,
       qobject_cast<ScriptObject*>(object) != nullptr ? &clearFunction : nullptr);
 }
+
+QScriptValue newScriptNamespaceValue(QScriptEngine* engine, QObject* object) {
+  if (object == nullptr)
+    return engine->nullValue();
+  return ScriptShortCalls::newCheckedNamespaceValue(engine, object, QScriptEngine::AutoOwnership);
+}

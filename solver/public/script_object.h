@@ -23,5 +23,11 @@ class ScriptObject : public QObject, public QScriptable {
 // ...) would let it delete an object the engine or the solver still uses.
 // A ScriptObject keeps clear(). A call of a method with too few arguments is
 // refused in words (script_short_calls.h). Null gives the script null.
+// A member used on anything but an object of its class is refused.
 QScriptValue newScriptObjectValue(QScriptEngine* engine, QObject* object,
                                   QScriptEngine::ValueOwnership ownership);
+
+// The script value of a namespace (the one object of its class in the engine,
+// owned automatically): the same, except that a member called as a plain
+// function, or on anything else, serves the namespace.
+QScriptValue newScriptNamespaceValue(QScriptEngine* engine, QObject* object);

@@ -438,9 +438,11 @@ CheckedClass* buildClass(QScriptEngine* engine, EngineClasses& classes, const QM
 
 }  // namespace
 
-QScriptValue newCheckedObjectValue(QScriptEngine* engine, QObject* object,
-                                   QScriptEngine::ValueOwnership ownership,
-                                   QScriptEngine::FunctionSignature clear_function) {
+namespace {
+
+QScriptValue newCheckedValue(QScriptEngine* engine, QObject* object,
+                             QScriptEngine::ValueOwnership ownership,
+                             QScriptEngine::FunctionSignature clear_function, bool is_namespace) {
   EngineClasses* classes = engineClasses(engine);
   const QMetaObject* meta = object->metaObject();
   CheckedClass* checked_class = classes->classes.value(meta);
@@ -453,9 +455,22 @@ QScriptValue newCheckedObjectValue(QScriptEngine* engine, QObject* object,
   QScriptValue value = engine->newVariant(QVariant::fromValue(object));
   value.setData(wrapped);
   value.setPrototype(checked_class->prototype);
-  if (clear_function == nullptr && !checked_class->fallback_object)
+  if (is_namespace && !checked_class->fallback_object)
     checked_class->fallback_object = object;
   return value;
+}
+
+}  // namespace
+
+QScriptValue newCheckedObjectValue(QScriptEngine* engine, QObject* object,
+                                   QScriptEngine::ValueOwnership ownership,
+                                   QScriptEngine::FunctionSignature clear_function) {
+  return newCheckedValue(engine, object, ownership, clear_function, false);
+}
+
+QScriptValue newCheckedNamespaceValue(QScriptEngine* engine, QObject* object,
+                                      QScriptEngine::ValueOwnership ownership) {
+  return newCheckedValue(engine, object, ownership, nullptr, true);
 }
 
 }  // namespace ScriptShortCalls

@@ -32,11 +32,17 @@ namespace ScriptShortCalls {
 // `clear_function`, when given, is its clear(). All of that lives on one
 // prototype per class and engine: scripts make networks by the thousand, and
 // a value costs what the engine's own wrapper of the object costs. A member
-// used on anything but an object of the class is refused; with no
-// `clear_function` (a namespace, one object per engine) it serves that object.
+// used on anything but an object of the class, or called detached from its
+// object, is refused.
 QScriptValue newCheckedObjectValue(QScriptEngine* engine, QObject* object,
                                    QScriptEngine::ValueOwnership ownership,
                                    QScriptEngine::FunctionSignature clear_function);
+
+// The same for a namespace, the one object of its class in the engine: a
+// script may take its functions as plain functions (var info = Out.info), so
+// a member called on anything else serves the namespace.
+QScriptValue newCheckedNamespaceValue(QScriptEngine* engine, QObject* object,
+                                      QScriptEngine::ValueOwnership ownership);
 
 // The script's name of a script object class, e.g. "EulFextSettings" for
 // ScriptEulFextSettings: the name a script constructs it by. Kept for the

@@ -41,7 +41,7 @@ void installNamespace(QScriptEngine* engine, const char* pointerTypeName, const 
   ScriptConversion::registerPointerType<Namespace>(engine, pointerTypeName);
   // No parent: the global object keeps the object alive for the engine's lifetime.
   Namespace* object = new Namespace();
-  QScriptValue value = engine->toScriptValue(object);
+  QScriptValue value = newScriptNamespaceValue(engine, object);
   const QMetaObject* meta = object->metaObject();
   const QScriptValue::PropertyFlags hidden =
       QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;

@@ -156,4 +156,27 @@ TEST_F(ScriptTdrTdt, ReportObjectTakesOpenWindowsAndRefusesEmptySettings) {
   EXPECT_EQ(settingsOf("d").ideal_tx_line_length_.value, 2.5e-10);
 }
 
+// A report's member taken from one report and used on anything else, or called on its own, is
+// refused; it never falls back on another report, which a script could not see change.
+TEST_F(ScriptTdrTdt, AReportMemberUsedOnSomethingElseIsRefused) {
+  eval(
+      "var r1 = TdrTdt.createTdtVariationReport(); r1.setInputFolder('A'); r1.setSettings(s, s);"
+      "var r2 = TdrTdt.createTdtVariationReport(); r2.setInputFolder('B'); r2.setSettings(s, s);");
+  const QString refusal = QStringLiteral(
+      "setInputFolder: setInputFolder is a member of TdtVariationReport objects; it was used on "
+      "something else.");
+  for (const char* script :
+       {"r2.setInputFolder.call({}, 'C')", "var set = r2.setInputFolder; set('C2')",
+        "Object.getPrototypeOf(r2).setInputFolder.call(new PortNetwork(), 'D')"})
+    EXPECT_EQ(errorOf(script).toStdString(), refusal.toStdString()) << script;
+  // Each report still works on the folder it was given.
+  const QString first = errorOf("r1.calculate()");
+  const QString second = errorOf("r2.calculate()");
+  EXPECT_TRUE(first.contains("\"A\" doesn't exist.")) << first.toStdString();
+  EXPECT_TRUE(second.contains("\"B\" doesn't exist.")) << second.toStdString();
+  // The namespace's own functions still serve it when called on their own.
+  EXPECT_EQ(eval("var make = TdrTdt.createTdtVariationReport; String(make())").toString(),
+            "[object TdtVariationReport]");
+}
+
 }  // namespace
