@@ -1,5 +1,7 @@
 #include "solver/public/script_conversions.h"
 
+#include "solver/public/script_short_calls.h"
+
 #include <QCoreApplication>
 #include <QScriptContext>
 #include <QScriptString>
@@ -13,6 +15,59 @@ namespace {
 template <typename T>
 void declare(const char* name) {
   qRegisterMetaType<T>(name);
+}
+
+// Marks a variant prototype whose toString prints in the script's terms.
+const char kPrintsScriptNames[] = "__orimPrintsScriptNames";
+
+// toString of the engine's variant prototype: a variant without text of its
+// own (a vector, a record) by its script name; every other one (a string, a
+// number, a boxed integer with its decimal text) as the engine prints it,
+// through its own function kept as this one's data.
+QScriptValue printVariant(QScriptContext* context, QScriptEngine*) {
+  const QScriptValue self = context->thisObject();
+  if (self.isVariant()) {
+    const QVariant value = self.toVariant();
+    if (value.isValid() && !value.canConvert<QString>())
+      return QScriptValue(QStringLiteral("[object %1]").arg(variantScriptName(value.userType())));
+  }
+  QScriptValue engine_print = context->callee().data();
+  return engine_print.call(self, context->argumentsObject());
+}
+
+// Every variant object the engine makes, whether a registered conversion or
+// the engine itself made it (a record a method returns), has the one variant
+// prototype of the engine unless its type has a prototype of its own.
+void printVariantsInScriptTerms(QScriptEngine* engine) {
+  QScriptValue prototype = engine->newVariant(QVariant()).prototype();
+  if (!prototype.isObject() || prototype.property(QLatin1String(kPrintsScriptNames)).isValid())
+    return;
+  const QScriptValue::PropertyFlags hidden =
+      QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration;
+  QScriptValue print = engine->newFunction(&printVariant, 0);
+  print.setData(prototype.property(QStringLiteral("toString")));
+  prototype.setProperty(QStringLiteral("toString"), print, QScriptValue::SkipInEnumeration);
+  prototype.setProperty(QLatin1String(kPrintsScriptNames), QScriptValue(true), hidden);
+}
+
+// "Double" for "double", "Int64" for "qint64" or "qlonglong": the element word
+// of a vector's script name; empty for an element of another kind.
+QString elementWord(const QByteArray& element) {
+  static const struct {
+    const char* type;
+    const char* word;
+  } kWords[] = {
+      {"double", "Double"},       {"float", "Float"},       {"qint8", "Int8"},
+      {"signed char", "Int8"},    {"quint8", "UInt8"},      {"uchar", "UInt8"},
+      {"unsigned char", "UInt8"}, {"int", "Int32"},         {"qint32", "Int32"},
+      {"uint", "UInt32"},         {"quint32", "UInt32"},    {"unsigned int", "UInt32"},
+      {"qint64", "Int64"},        {"qlonglong", "Int64"},   {"long long", "Int64"},
+      {"quint64", "UInt64"},      {"qulonglong", "UInt64"}, {"unsigned long long", "UInt64"},
+  };
+  for (const auto& known : kWords)
+    if (element == known.type)
+      return QString::fromLatin1(known.word);
+  return QString();
 }
 
 }  // namespace
@@ -92,9 +147,27 @@ void registerScriptContainerConversions(QScriptEngine* engine) {
   registerListType<QList<QList<qint32> > >(engine);
   registerListType<QList<QList<quint32> > >(engine);
   registerListType<QList<QList<QString> > >(engine);
+  printVariantsInScriptTerms(engine);
 }
 
 namespace ScriptConversion {
+
+QString variantScriptName(int type_id) {
+  QByteArray name = QMetaType::typeName(type_id);
+  if (name.startsWith("QVector<") && name.endsWith('>')) {
+    const QString word = elementWord(name.mid(8, name.size() - 9).trimmed());
+    if (!word.isEmpty())
+      return word + QStringLiteral("Vector");
+  }
+  const QMetaObject* meta = QMetaType::metaObjectForType(type_id);
+  if (meta != nullptr && (QMetaType::typeFlags(type_id) & QMetaType::PointerToQObject))
+    return ScriptShortCalls::scriptClassName(meta);
+  // A template the script has no name for is just a value.
+  if (name.isEmpty() || name.contains('<'))
+    return QStringLiteral("Value");
+  const int colons = name.lastIndexOf("::");
+  return QString::fromLatin1(colons < 0 ? name : name.mid(colons + 2));
+}
 
 QScriptValue variantToScript(QScriptEngine* engine, const QVariant& value) {
   switch (value.userType()) {

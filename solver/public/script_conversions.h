@@ -30,6 +30,12 @@ inline double canonicalNumber(double value) {
 // arrays and maps objects, other values go through the engine's conversion.
 QScriptValue variantToScript(QScriptEngine* engine, const QVariant& value);
 
+// The script's name of a value of meta type `type_id` that scripts hold in
+// variant form: "DoubleVector" for QVector<double> (the name Util's functions
+// use), "Int64Vector" for QVector<qint64>, and for a record the type's name
+// without its namespace ("SmartFixtureDeembeddingSettings").
+QString variantScriptName(int type_id);
+
 // Whether the array-like `value` really holds its `length` of `count`
 // elements. A sparse array or an object with a made-up length would make a
 // conversion read and allocate billions of holes (minutes of work, then an
@@ -131,5 +137,9 @@ void registerPointerType(QScriptEngine* engine, const char* pointerTypeName) {
 // Registers the meta types and engine conversions of the number and string
 // containers (vectors of double, qint8, quint8, int, quint32, qint64 and
 // quint64, each with its list; lists of double, int, quint32 and QString; lists
-// of lists of double, qint32, quint32 and QString).
+// of lists of double, qint32, quint32 and QString). Every value the engine
+// holds in variant form and that has no text of its own then prints as
+// "[object DoubleVector]" (its variantScriptName), as script objects print
+// "[object PortNetwork]", where the engine would print the C++ type
+// ("QVariant(QVector<double>)").
 void registerScriptContainerConversions(QScriptEngine* engine);

@@ -179,7 +179,7 @@ TEST_F(ScriptFixture, BoxedValuesPrintAsTheirDecimalValue) {
       {"Out.info(list)", "-1,7"},
       {"Out.info(42)", "42"},
       {"Out.info({})", "[object Object]"},
-      {"Out.info(vec)", "QVariant(QVector<double>)"},
+      {"Out.info(vec)", "[object DoubleVector]"},
   };
   for (const Case& c : cases) {
     printed.clear();

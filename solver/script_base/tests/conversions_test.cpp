@@ -66,7 +66,50 @@ TEST_F(ConversionTest, PointersAreEngineOwnedObjects) {
   EXPECT_EQ(parent.children().size(), 1);
 }
 
+namespace Demo {
+// A record a function hands out as it is, for the script to hand back.
+struct Record {
+  int value = 0;
+};
+}  // namespace Demo
+Q_DECLARE_METATYPE(Demo::Record)
+
 #include "conversions_test.moc"
+
+// What a script holds in variant form prints in its own terms, as script objects do, never as
+// the C++ type ("QVariant(QVector<double>)"); it stays what the functions take back.
+TEST_F(ConversionTest, VariantsPrintInTheScriptsTerms) {
+  QScriptValue global = engine_->globalObject();
+  global.setProperty("d", engine_->toScriptValue(QVector<double>{1.5, 2}));
+  global.setProperty("b", engine_->toScriptValue(QVector<quint8>{7}));
+  global.setProperty("i", engine_->toScriptValue(QVector<int>{-1}));
+  global.setProperty("w", engine_->toScriptValue(QVector<qint64>{1}));
+  global.setProperty("u", engine_->toScriptValue(QVector<quint64>{1}));
+  global.setProperty("r", engine_->newVariant(QVariant::fromValue(Demo::Record{3})));
+  global.setProperty("t", engine_->newVariant(QVariant(QStringLiteral("text"))));
+  global.setProperty("n", engine_->newVariant(QVariant(2.5)));
+  const struct {
+    const char* script;
+    const char* printed;
+  } cases[] = {
+      {"'' + d", "[object DoubleVector]"},
+      {"String(Util.createDoubleVectorFromArray([1, 2]))", "[object DoubleVector]"},
+      {"b.toString()", "[object UInt8Vector]"},
+      {"'' + i", "[object Int32Vector]"},
+      {"'' + w + ' ' + u", "[object Int64Vector] [object UInt64Vector]"},
+      {"'' + r", "[object Record]"},
+      {"[d, r].join()", "[object DoubleVector],[object Record]"},
+      // Variants with a text of their own keep it.
+      {"'' + t + ' ' + n", "text 2.5"},
+      {"Fs.getPathFilename(d)", "[object DoubleVector]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.script).toString(), c.printed) << c.script;
+  // Nothing else changes: still opaque objects that the functions take back.
+  EXPECT_EQ(eval("typeof d").toString(), "object");
+  EXPECT_EQ(eval("Util.createArrayFromDoubleVector(d).join(' ')").toString(), "1.5 2");
+  EXPECT_EQ(qscriptvalue_cast<QVector<double> >(eval("d")), (QVector<double>{1.5, 2}));
+  EXPECT_EQ(qscriptvalue_cast<Demo::Record>(eval("r")).value, 3);
+}
 
 // A length that the object does not back with elements would have the conversion read and
 // allocate every hole: minutes of work and then an out-of-memory abort of the solver.
