@@ -35,8 +35,8 @@ void BM_ScriptPortNetworkValue(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptPortNetworkValue);
 
-// 1 000 calls of setPortOrderOddEven(true) per iteration.
-void BM_ScriptPortNetworkCall(benchmark::State& state) {
+// 1 000 calls of `call` on a port network n per iteration.
+void runCalls(benchmark::State& state, const char* call) {
   ensureApplication();
   QScriptEngine engine;
   engine.globalObject().setProperty(
@@ -44,9 +44,20 @@ void BM_ScriptPortNetworkCall(benchmark::State& state) {
       newScriptObjectValue(&engine, new ScriptPortNetwork(PortNetworkPtr(new Core::PortNetwork())),
                            QScriptEngine::ScriptOwnership));
   QScriptValue calls = engine.evaluate(
-      "(function () { for (var i = 0; i < 1000; ++i) n.setPortOrderOddEven(true); })");
+      QStringLiteral("(function () { for (var i = 0; i < 1000; ++i) n.%1; })").arg(call));
   for (auto _ : state) benchmark::DoNotOptimize(calls.call());
 }
+
+// A call with an argument.
+void BM_ScriptPortNetworkCall(benchmark::State& state) {
+  runCalls(state, "setPortOrderOddEven(true)");
+}
 BENCHMARK(BM_ScriptPortNetworkCall);
+
+// A call without arguments.
+void BM_ScriptPortNetworkCallWithoutArguments(benchmark::State& state) {
+  runCalls(state, "getNumPorts()");
+}
+BENCHMARK(BM_ScriptPortNetworkCallWithoutArguments);
 
 }  // namespace

@@ -41,13 +41,25 @@ QString calledScriptFunctionName(QScriptContext* context) {
   return stored.isString() ? stored.toString() : QString();
 }
 
-QScriptValue newScriptFunction(QScriptEngine* engine, const QString& name,
-                               QScriptEngine::FunctionSignature function, int length) {
-  QScriptValue value = engine->newFunction(function, length);
-  value.setProperty(
+namespace {
+
+QScriptValue named(QScriptValue function, const QString& name) {
+  function.setProperty(
       QLatin1String(kFunctionNameProperty), QScriptValue(name),
       QScriptValue::ReadOnly | QScriptValue::Undeletable | QScriptValue::SkipInEnumeration);
-  return value;
+  return function;
+}
+
+}  // namespace
+
+QScriptValue newScriptFunction(QScriptEngine* engine, const QString& name,
+                               QScriptEngine::FunctionSignature function, int length) {
+  return named(engine->newFunction(function, length), name);
+}
+
+QScriptValue newScriptFunction(QScriptEngine* engine, const QString& name,
+                               QScriptEngine::FunctionWithArgSignature function, void* data) {
+  return named(engine->newFunction(function, data), name);
 }
 
 QScriptValue throwScriptError(QScriptContext* context, const QString& message) {

@@ -59,6 +59,10 @@ QString calledScriptFunctionName(QScriptContext* context);
 QScriptValue newScriptFunction(QScriptEngine* engine, const QString& name,
                                QScriptEngine::FunctionSignature function, int length = 0);
 
+// The same for a function that is handed `data` on every call.
+QScriptValue newScriptFunction(QScriptEngine* engine, const QString& name,
+                               QScriptEngine::FunctionWithArgSignature function, void* data);
+
 // The process status a script's number ends the run with: 0 for zero, a
 // whole number 1 to 255 as it is (fractions cut toward zero), 1 for every
 // other number (NaN, infinities, values beyond 255 or below 1), so that a

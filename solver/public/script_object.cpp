@@ -4,6 +4,31 @@
 
 #include <QScriptContext>
 
+QScriptEngine* ScriptObject::engine() const {
+  QScriptEngine* engine = QScriptable::engine();
+  return engine != nullptr ? engine : direct_engine_;
+}
+
+QScriptContext* ScriptObject::context() const {
+  QScriptEngine* running = engine();
+  return running != nullptr ? running->currentContext() : nullptr;
+}
+
+QScriptValue ScriptObject::thisObject() const {
+  QScriptContext* call = context();
+  return call != nullptr ? call->thisObject() : QScriptValue();
+}
+
+int ScriptObject::argumentCount() const {
+  QScriptContext* call = context();
+  return call != nullptr ? call->argumentCount() : -1;
+}
+
+QScriptValue ScriptObject::argument(int index) const {
+  QScriptContext* call = context();
+  return call != nullptr ? call->argument(index) : QScriptValue();
+}
+
 namespace {
 
 QScriptValue clearFunction(QScriptContext* context, QScriptEngine* engine) {

@@ -9,6 +9,8 @@
 #include <QScriptValue>
 #include <QScriptable>
 
+class ScriptObjectCall;
+
 class ScriptObject : public QObject, public QScriptable {
   Q_OBJECT
  public:
@@ -16,6 +18,38 @@ class ScriptObject : public QObject, public QScriptable {
   ~ScriptObject() override = default;
 
   Q_INVOKABLE virtual void clear() = 0;
+
+  // The script call running a method of this object, as QScriptable gives it.
+  // The engine tells QScriptable only of the calls it makes itself; a checked
+  // function (script_short_calls.h) that invokes the method directly tells
+  // these through ScriptObjectCall, so a method reads its call the same way
+  // whoever made it.
+  QScriptEngine* engine() const;
+  QScriptContext* context() const;
+  QScriptValue thisObject() const;
+  int argumentCount() const;
+  QScriptValue argument(int index) const;
+
+ private:
+  friend class ScriptObjectCall;
+  QScriptEngine* direct_engine_ = nullptr;
+};
+
+// While alive, the methods of `object` run as called by `engine`: its current
+// context is their call's context.
+class ScriptObjectCall {
+ public:
+  ScriptObjectCall(ScriptObject* object, QScriptEngine* engine)
+      : object_(object), previous_(object->direct_engine_) {
+    object_->direct_engine_ = engine;
+  }
+  ~ScriptObjectCall() { object_->direct_engine_ = previous_; }
+  ScriptObjectCall(const ScriptObjectCall&) = delete;
+  ScriptObjectCall& operator=(const ScriptObjectCall&) = delete;
+
+ private:
+  ScriptObject* object_;
+  QScriptEngine* previous_;
 };
 
 // The script value of a namespace or data object. A script sees only the

@@ -2,6 +2,7 @@
 
 #include "solver/public/script_argument_checks.h"
 #include "solver/public/script_functions.h"
+#include "solver/public/script_object.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
@@ -230,6 +232,11 @@ struct CheckedMethod {
   QScriptValue method;  // the engine's function, of the method source
   int required = 0;
   int longest = -1;  // the meta index whose argument types name a missing argument
+  // The one method a call of a script object's member invokes itself (-1:
+  // the engine's function serves every call), with its meta types.
+  int direct = -1;
+  int return_type = QMetaType::Void;
+  QVector<int> parameter_types;
 };
 
 // What the script values of one class share in one engine: the prototype
@@ -302,28 +309,114 @@ QScriptValue refuseShortCall(QScriptContext* context, const CheckedMethod& check
           .arg(function, words, ScriptArguments::ordinalWord(given + 1), calledWith(given)));
 }
 
-// What pointerData made the callee's data: its method or its class.
+// What pointerData made the callee's data: its class.
 template <class T>
 const T* calleeData(QScriptContext* context) {
   return static_cast<const T*>(context->callee().data().toVariant().value<void*>());
 }
 
+// Invokes the method of `checked` on `object` as the engine's own function
+// would: each argument by the engine's conversion to the parameter's type,
+// the result by its conversion from the return type. False, with nothing
+// done, when an argument does not convert that way: the engine's function
+// then tries its other ways (a variant of another type, an enumeration key)
+// and answers as it always has.
+bool invokeDirectly(QScriptContext* context, QScriptEngine* engine, const CheckedMethod& checked,
+                    ScriptObject* object, QScriptValue& result) {
+  // An exception left over from an earlier evaluation would read as this
+  // call's: the engine's function clears it first.
+  if (engine->hasUncaughtException())
+    return false;
+  const int count = checked.parameter_types.size();
+  QVarLengthArray<QVariant, 8> values(count + 1);
+  QVarLengthArray<void*, 8> pointers(count + 1);
+  pointers[0] = nullptr;
+  if (checked.return_type != QMetaType::Void) {
+    values[0] = QVariant(checked.return_type, nullptr);
+    pointers[0] = values[0].data();
+  }
+  for (int i = 0; i < count; ++i) {
+    values[i + 1] = QVariant(checked.parameter_types[i], nullptr);
+    pointers[i + 1] = values[i + 1].data();
+    const bool converted =
+        qscriptvalue_cast_helper(context->argument(i), checked.parameter_types[i], pointers[i + 1]);
+    // A conversion may refuse in words (a sparse array's made-up length).
+    if (engine->hasUncaughtException()) {
+      result = engine->uncaughtException();
+      return true;
+    }
+    if (!converted)
+      return false;
+  }
+  {
+    const ScriptObjectCall call(object, engine);
+    QMetaObject::metacall(object, QMetaObject::InvokeMetaMethod, checked.direct, pointers.data());
+  }
+  if (engine->hasUncaughtException())
+    result = engine->uncaughtException();
+  else if (checked.return_type == QMetaType::Void)
+    result = engine->undefinedValue();
+  else
+    result = qScriptValueFromValue(engine, values[0]);
+  return true;
+}
+
 // A checked method: refuses a call short of the method's arguments and a call
 // on anything but an object of the class, hands every other call on. The
 // words are found only for a refusal: most calls are complete.
-QScriptValue callCheckedMethod(QScriptContext* context, QScriptEngine* engine) {
-  const auto* checked = calleeData<CheckedMethod>(context);
+QScriptValue callCheckedMethod(QScriptContext* context, QScriptEngine* engine, void* data) {
+  const auto* checked = static_cast<const CheckedMethod*>(data);
   QScriptValue error;
-  const QScriptValue self =
-      checked != nullptr ? selfOf(context, *checked->owner, error) : QScriptValue();
+  const QScriptValue self = selfOf(context, *checked->owner, error);
   if (!self.isValid())
     return error;
   const int given = context->argumentCount();
   if (given < checked->required)
     return refuseShortCall(context, *checked, given);
+  // A script object's own method without overloads is invoked here, in the
+  // one call the script made: handing the call on to the engine's function
+  // costs a second call as dear as the first.
+  if (checked->direct >= 0) {
+    QScriptValue result;
+    if (invokeDirectly(context, engine, *checked, static_cast<ScriptObject*>(self.toQObject()),
+                       result))
+      return result;
+  }
   QScriptValue method = checked->method;
   const QScriptValue result = method.call(self, context->argumentsObject());
   return engine->hasUncaughtException() ? engine->uncaughtException() : result;
+}
+
+// The meta index of the one method a call of `name` can mean on an object of
+// the class, when the checked function may invoke it itself: a ScriptObject
+// (whose methods take their call from ScriptObjectCall), a name without
+// overloads (no choice to make between them), and types the engine converts
+// by meta type (not a QVariant, not a type or enumeration only the engine's
+// function resolves by name). Else -1.
+int directMethod(const QMetaObject* meta, const QByteArray& name) {
+  if (!meta->inherits(&ScriptObject::staticMetaObject))
+    return -1;
+  int found = -1;
+  for (int i = 0; i < meta->methodCount(); ++i) {
+    if (meta->method(i).name() != name)
+      continue;
+    if (found >= 0)
+      return -1;
+    found = i;
+  }
+  if (found < 0)
+    return -1;
+  const QMetaMethod method = meta->method(found);
+  const auto convertible = [](int type) {
+    return type != QMetaType::UnknownType && type != QMetaType::QVariant &&
+           !(QMetaType::typeFlags(type) & QMetaType::IsEnumeration);
+  };
+  if (method.returnType() != QMetaType::Void && !convertible(method.returnType()))
+    return -1;
+  for (int i = 0; i < method.parameterCount(); ++i)
+    if (!convertible(method.parameterType(i)))
+      return -1;
+  return found;
 }
 
 // Reads, or with one argument writes, the property of the class that the
@@ -391,8 +484,15 @@ CheckedClass* buildClass(QScriptEngine* engine, EngineClasses& classes, const QM
     checked->method = method;
     checked->required = required;
     checked->longest = longest;
-    QScriptValue function = newScriptFunction(engine, function_name, &callCheckedMethod);
-    function.setData(pointerData(engine, checked.get()));
+    checked->direct = directMethod(meta, function_name.toLatin1());
+    if (checked->direct >= 0) {
+      const QMetaMethod direct = meta->method(checked->direct);
+      checked->return_type = direct.returnType();
+      for (int i = 0; i < direct.parameterCount(); ++i)
+        checked->parameter_types.append(direct.parameterType(i));
+    }
+    QScriptValue function =
+        newScriptFunction(engine, function_name, &callCheckedMethod, checked.get());
     prototype.setProperty(property, function, flags);
     checked_class.methods.push_back(std::move(checked));
   };

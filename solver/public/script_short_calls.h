@@ -9,7 +9,10 @@
 // function that names the first missing argument in the script's terms:
 //   "getTdr: getTdr expects a whole number as its first argument; it was
 //    called with no arguments."
-// and hands every other call on to the method unchanged.
+// and hands every other call on to the method unchanged. A ScriptObject's
+// method without overloads it invokes itself, converting the arguments and
+// the result as the engine's function would, so that a call costs the script
+// one call, not two.
 //
 // The checked functions are made once per class and engine and sit on the
 // class's prototype. The engine's own wrapper of a QObject answers to every

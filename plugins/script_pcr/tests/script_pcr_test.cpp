@@ -219,6 +219,13 @@ TEST_F(ScriptPcrTest, AnswersAndPrintsInTheScriptsTerms) {
       {"pn.getMatrixComponentReData.call(new PcrSettings(), 0, 0)",
        "getMatrixComponentReData: getMatrixComponentReData is a member of PortNetwork objects; "
        "it was used on something else."},
+      // Also one without arguments, and one called on its own.
+      {"pn.getNumPorts.call(new PcrSettings())",
+       "getNumPorts: getNumPorts is a member of PortNetwork objects; it was used on something "
+       "else."},
+      {"var ports = pn.getNumPorts; ports()",
+       "getNumPorts: getNumPorts is a member of PortNetwork objects; it was used on something "
+       "else."},
       // A namespace's method called as a plain function still belongs to the namespace.
       {"var calc = Pcr.calculateAll; calc(pn)",
        "calculateAll: calculateAll expects a PcrSettings object as its second argument; it was "
