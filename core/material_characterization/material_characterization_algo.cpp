@@ -627,6 +627,114 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
 
 namespace {
 
+// The leading phase of a line, φ(f) = a + b f + c √f (radians, f in hertz): a delay with the
+// excess phase of its conductor's skin loss, which grows as √f and bends the phase most toward
+// DC. Fitted by least squares to the first points of a followed phase.
+struct LeadingPhase {
+  double a = 0.0, b = 0.0, c = 0.0;
+  double at(double f) const { return a + b * f + c * std::sqrt(f); }
+};
+
+bool fitLeadingPhase(const std::vector<double>& f, const std::vector<double>& unwrapped, int used,
+                     LeadingPhase& shape) {
+  if (used < 4)
+    return false;
+  // Normal equations on scaled regressors (1, f / f_s, √(f / f_s)), solved by Cramer's rule.
+  const double scale = f[used - 1];
+  double m[3][3] = {}, v[3] = {};
+  for (int i = 0; i < used; ++i) {
+    const double x[3] = {1.0, f[i] / scale, std::sqrt(f[i] / scale)};
+    for (int r = 0; r < 3; ++r) {
+      v[r] += x[r] * unwrapped[i];
+      for (int c = 0; c < 3; ++c) m[r][c] += x[r] * x[c];
+    }
+  }
+  const auto det = [](const double(&a)[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+           a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  };
+  const double d = det(m);
+  if (!(std::abs(d) > 1e-14))
+    return false;
+  double solution[3];
+  for (int k = 0; k < 3; ++k) {
+    double mk[3][3];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) mk[r][c] = c == k ? v[r] : m[r][c];
+    solution[k] = det(mk) / d;
+  }
+  shape = {solution[0], solution[1] / scale, solution[2] / std::sqrt(scale)};
+  // Only a phase that the shape follows within a twentieth of a turn is taken as the line's.
+  for (int i = 0; i < used; ++i)
+    if (!(std::abs(shape.at(f[i]) - unwrapped[i]) < 2.0 * kPi / 20.0))
+      return false;
+  return shape.b > 0.0 && std::isfinite(shape.c);
+}
+
+// Whether a uniform sweep of `step` hertz from `f0` passes the checks below on a line of the
+// phase `shape`: the group delay of its first points over its steps, and each step's own turn.
+bool shapeFollowedAt(const LeadingPhase& shape, double f0, double step, int points,
+                     double most_turns) {
+  constexpr double kTwoPi = 2.0 * kPi;
+  std::vector<double> f(points), phase(points);
+  for (int i = 0; i < points; ++i) {
+    f[i] = f0 + step * i;
+    phase[i] = shape.at(f[i]);
+    if (i > 0 && !((phase[i] - phase[i - 1]) / kTwoPi <= most_turns))
+      return false;
+  }
+  return materialCharacterizationLeadingGroupDelay(f, phase) * step <= most_turns;
+}
+
+// The largest step the checks accept, with the margin of one in a hundred for the line's phase
+// beyond its leading shape: found on the shape of the first points where it follows them, else
+// from the highest rate of turn the sweep shows, with a tenth more for steps that may hide part
+// of their turn. Printed rounded down, it is accepted too.
+double acceptedStepLimit(const std::vector<double>& f, const std::vector<double>& unwrapped,
+                         double rate, double most_turns) {
+  constexpr int kShapePoints = 32;
+  const int used = std::min<int>(static_cast<int>(f.size()), kShapePoints);
+  LeadingPhase shape;
+  if (!fitLeadingPhase(f, unwrapped, used, shape))
+    return 0.9 * most_turns / rate;
+  double low = 0.0, high = most_turns / (shape.b / (2.0 * kPi));
+  if (!(rate > 0.0))
+    rate = shape.b / (2.0 * kPi);
+  high = std::max(high, most_turns / rate);
+  for (int k = 0; k < 60; ++k) {
+    const double mid = 0.5 * (low + high);
+    if (shapeFollowedAt(shape, f.front(), mid, kShapePoints, most_turns) &&
+        mid * rate <= most_turns)
+      low = mid;
+    else
+      high = mid;
+  }
+  return low > 0.0 ? 0.99 * low : 0.9 * most_turns / rate;
+}
+
+// A step and the limit it exceeds, in MHz: the limit rounded down, both with the digits that
+// tell them apart (at least four).
+QString stepLimitText(double step_hz, double at_hz, double limit_hz) {
+  int digits = 4;
+  const auto floored = [](double value, int d) {
+    const double scale = std::pow(10.0, d - 1 - std::floor(std::log10(value)));
+    return std::floor(value * scale) / scale;
+  };
+  while (digits < 12 && QString::number(step_hz / 1e6, 'g', digits) ==
+                            QString::number(floored(limit_hz / 1e6, digits), 'g', digits))
+    ++digits;
+  return tr("The frequency step of %1 MHz at %2 GHz is too coarse to follow the phase of the "
+            "DUT: steps must stay below %3 MHz.")
+      .arg(step_hz / 1e6, 0, 'g', digits)
+      .arg(at_hz / 1e9, 0, 'g', 4)
+      .arg(floored(limit_hz / 1e6, digits), 0, 'g', digits);
+}
+
+}  // namespace
+
+namespace {
+
 // The phase of the line (a, b) at the band's first point as a multiple of 2π above its principal
 // value. The phase is followed from the first measured point, whose own turns are those that
 // bring its phase delay nearest the group delay of the first points, as a line's β/ω is
@@ -651,12 +759,7 @@ double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, in
       const double step = f[k] - f[index.back()];
       const double limit = kSpeedOfLight / (2.0 * length);
       if (!(step < limit))
-        fail(tr("The frequency step of %1 MHz at %2 GHz is too coarse to follow the phase of "
-                "the DUT: steps must stay below %3 MHz.")
-                 .arg(step / 1e6, 0, 'g', 4)
-                 .arg(f[k] / 1e9, 0, 'g', 4)
-                 .arg(limit / 1e6, 0, 'g', 4),
-             kFunction, __LINE__);
+        fail(stepLimitText(step, f[k], limit), kFunction, __LINE__);
     }
     const double turn = unwrapped.empty()
                             ? phase
@@ -819,13 +922,11 @@ void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& 
     step_at = widest_at;
     delay = std::max(delay, widest_turn / widest_step);
   }
-  MaterialReport::failIn(
-      tr("The frequency step of %1 MHz at %2 GHz is too coarse to follow the phase of the DUT: "
-         "steps must stay below %3 MHz.")
-          .arg(step / 1e6, 0, 'g', 4)
-          .arg(step_at / 1e9, 0, 'g', 4)
-          .arg(kMostTurnsPerStep / delay / 1e6, 0, 'g', 4),
-      function, source, __LINE__);
+  // The limit named is one these checks accept: the group delay of coarse first points spans
+  // GHz, where a line is faster than over its first fine steps.
+  const double limit =
+      std::min(step, acceptedStepLimit(followed_f, unwrapped, delay, kMostTurnsPerStep));
+  MaterialReport::failIn(stepLimitText(step, step_at, limit), function, source, __LINE__);
 }
 
 void extractLineConstants(PelzoParameterMatrix matrix, double length, std::vector<double>& alpha,

@@ -1011,7 +1011,7 @@ TEST_F(MaterialPipeline, StepsTooCoarseForTheLinesPhaseAreRefused) {
       {10.0, twoBands(1e6, 1e8, 5e7), "no error"},
       {10.0, orim_test::linearFreqs(3e8, 3e8, 133),
        "The frequency step of 300 MHz at 4.2 GHz is too coarse to follow the phase of the DUT: "
-       "steps must stay below 27"},
+       "steps must stay below 243 MHz."},
   };
   for (const Case& c : cases) {
     orim_test::RlgcLineSpec spec;
@@ -1028,6 +1028,51 @@ TEST_F(MaterialPipeline, StepsTooCoarseForTheLinesPhaseAreRefused) {
       EXPECT_NEAR(result.dk_, 3.86, 0.01) << c.inches << " in";
     else
       EXPECT_EQ(result.dk_, 0.0) << c.inches << " in";
+  }
+}
+
+// A "too coarse" refusal names a step limit that the same checks accept: the line swept again
+// with steps a tenth of a MHz under it runs. The group delay of coarse first points spans GHz,
+// where a line is faster than over its first fine steps, so 10 in of Dk 3.9 at 293 MHz steps
+// named 273 MHz, then 269.7, 261.5 and 261.4 MHz, each refused in turn; the step of one turn per
+// step named its limit rounded to nearest, as the step printed ("609.3 MHz ... below 609.3 MHz").
+TEST_F(MaterialPipeline, TheStepLimitARefusalNamesIsAccepted) {
+  const QRegularExpression refusal(
+      "^The frequency step of ([0-9.]+) MHz at [0-9.]+ GHz is too coarse to follow the phase of "
+      "the DUT: steps must stay below ([0-9.]+) MHz\\.$");
+  const struct {
+    double inches;
+    double dk;
+    double start_hz;
+    double step_hz;
+  } cases[] = {{10.0, 3.9, 1e7, 293e6},      {10.0, 3.9, 1e7, 272.9e6}, {10.0, 3.9, 1e7, 261.4e6},
+               {5.0, 3.0, 609.3e6, 609.3e6}, {10.0, 3.9, 3e8, 3e8},     {30.0, 3.9, 1e7, 93e6}};
+  for (const auto& c : cases) {
+    orim_test::RlgcLineSpec spec;
+    spec.dk = c.dk;
+    spec.length_m = c.inches * 0.0254;
+    const auto run = [&](double step_hz) {
+      const int points = static_cast<int>((40e9 - c.start_hz) / step_hz) + 1;
+      MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+      settings.dutLength_ = {c.inches, LengthIn};
+      MaterialCharacterizationResult result;
+      return errorText([&] {
+        Core::materialCharacterizationCalculateDkDf(
+            orim_test::makeRlgcLine(spec, orim_test::linearFreqs(c.start_hz, step_hz, points)),
+            settings, result);
+      });
+    };
+    const std::string name = QString("%1 in, Dk %2, %3 MHz steps")
+                                 .arg(c.inches)
+                                 .arg(c.dk)
+                                 .arg(c.step_hz / 1e6)
+                                 .toStdString();
+    const QRegularExpressionMatch refused = refusal.match(QString::fromStdString(run(c.step_hz)));
+    ASSERT_TRUE(refused.hasMatch()) << name;
+    EXPECT_NE(refused.captured(1), refused.captured(2)) << name;
+    const double limit_mhz = refused.captured(2).toDouble();
+    EXPECT_LT(limit_mhz, c.step_hz / 1e6) << name;
+    EXPECT_EQ(run((limit_mhz - 0.1) * 1e6), "no error") << name << ", limit " << limit_mhz;
   }
 }
 
