@@ -266,8 +266,8 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
                       kFunction);
   const PelzoParameterMatrix thru = preparedThru(thru_matrix, settings);
 
-  bool df_from_search_start = false;
-  calculateDkDfCommon(thru, settings, result, &df_from_search_start);
+  QStringList df_warnings;
+  calculateDkDfCommon(thru, settings, result, &df_warnings);
   const double df_thru = result.dfAt1GHz_;
   if (df_thru < 0.0)
     failIn(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, kSource,
@@ -323,8 +323,7 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
       eulFextHighDkWarning(std::max(result.dkCoreAt1GHz_, result.dkPrepregAt1GHz_));
   if (!dk_warning.isEmpty())
     warnings << dk_warning;
-  if (df_from_search_start)
-    warnings << materialCharacterizationDfAtSearchStartWarning();
+  warnings << df_warnings;
   for (const QString& warning : warnings) emitMessageOutput(MessageLevel::Warning, warning);
   if (warnings.isEmpty())
     emitMessageOutput(MessageLevel::Info, tr("EUL FEXT calculation successful."));

@@ -837,6 +837,24 @@ LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMa
   return offsets;
 }
 
+double materialCharacterizationThroughGainDb(const PelzoParameterMatrix& matrix, int a, int b,
+                                             double edge_hz, double& at_hz) {
+  const SValues s(matrix);
+  const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
+  double largest = -std::numeric_limits<double>::infinity();
+  at_hz = f.empty() ? 0.0 : f.front();
+  for (size_t k = 0; k < f.size() && (k == 0 || f[k - 1] < edge_hz); ++k) {
+    const double magnitude = std::max(std::abs(s.at(b, a, static_cast<int>(k))),
+                                      std::abs(s.at(a, b, static_cast<int>(k))));
+    const double db = 20.0 * std::log10(magnitude);
+    if (db > largest) {
+      largest = db;
+      at_hz = f[k];
+    }
+  }
+  return largest;
+}
+
 void materialCharacterizationRequireLoss(const PelzoParameterMatrix& matrix, int a, int b,
                                          const char* function, const char* source) {
   // A thousandth of a dB: far below any line's loss, far above the rounding of a file's values.

@@ -236,7 +236,7 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
 // ---- The THRU pipeline ----------------------------------------------------------------------
 
 void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSettings& settings,
-                         EulFextResult& result, bool* df_from_search_start) {
+                         EulFextResult& result, QStringList* df_warnings) {
   const double length = thruLength(settings, "Core::calculateDkDfCommon");
   materialCharacterizationRequireLoss(measured, 0, 1, "Core::calculateDkDfCommon", kSource);
   double noise_edge = 0.0;
@@ -268,8 +268,18 @@ void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSett
   double df = 0.0;
   std::vector<double> dk_curve(m), df_curve(m);
   const bool moved = searchDfByLossBalance(alpha, alpha_c, beta, f, dk, df, dk_curve, df_curve);
-  if (df_from_search_start)
-    *df_from_search_start = !moved;
+  if (df_warnings) {
+    df_warnings->clear();
+    if (!moved)
+      *df_warnings << materialCharacterizationDfAtSearchStartWarning();
+    else if (const QString low_df = eulFextLowDfWarning(df, dk, edge); !low_df.isEmpty())
+      *df_warnings << low_df;
+    double at_hz = 0.0;
+    const QString active = eulFextActiveWarning(
+        at_hz / 1e9, materialCharacterizationThroughGainDb(measured, 0, 1, edge * 1e9, at_hz));
+    if (!active.isEmpty())
+      *df_warnings << active;
+  }
   result.dkPrepregAt1GHz_ = dk;
   result.dkCoreAt1GHz_ = dk;
   result.dfAt1GHz_ = df;

@@ -12,6 +12,8 @@
 #include "core/material_characterization/eul_fext.h"
 #include "libraries/sparameters/parameter_matrix.h"
 
+#include <QStringList>
+
 #include <vector>
 
 namespace Core {
@@ -42,10 +44,10 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
 
 // The THRU's Dk at 1 GHz (raw Dk fit, unrounded) into both Dk fields and its Df (loss-balance
 // search) into `dfAt1GHz_`. The result changes only when every step succeeded. With
-// `df_from_search_start`, whether that Df is the search's start value, which the THRU's loss
-// never moved.
+// `df_warnings`, the warnings about that Df: the search's start value, which the THRU's loss
+// never moved; a Df below what the THRU's band resolves; a THRU that gains.
 void calculateDkDfCommon(const PelzoParameterMatrix& thru_matrix, const EulFextSettings& settings,
-                         EulFextResult& result, bool* df_from_search_start = nullptr);
+                         EulFextResult& result, QStringList* df_warnings = nullptr);
 
 // The bounded fit of Df, Dk and the roughness sphere count of the THRU against the smooth
 // model, started from the result's `dkCoreAt1GHz_` and `dfAt1GHz_`; writes both Dk fields (two

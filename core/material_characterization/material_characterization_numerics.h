@@ -127,6 +127,12 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
 double materialCharacterizationLeadingGroupDelay(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped);
 
+// The largest |S21| or |S12| (dB) of the line between ports a and b of `matrix` over its points
+// up to the first at or above `edge_hz`, and in `at_hz` where it lies: above 0 dB the through
+// path gains, which no line does.
+double materialCharacterizationThroughGainDb(const PelzoParameterMatrix& matrix, int a, int b,
+                                             double edge_hz, double& at_hz);
+
 // Fails in words, reported under `function` and `source`, when the line of `matrix` between
 // ports a and b shows no loss (less than 0.001 dB on half its points or more): a lossless line
 // gives no Df, and the sign of the phase that the line constants read from it is not known.

@@ -128,6 +128,23 @@ void refuseBandIntoNoise(const PelzoParameterMatrix& input,
     fail(refusal, "Core::materialCharacterizationCalculateDkDf", __LINE__);
 }
 
+// A line loses: a through path above 0 dB by more than an analyser's ripple gains, and the loss
+// that gives Df is not the line's.
+QString activeThroughWarning(const PelzoParameterMatrix& input,
+                             const MaterialCharacterizationSettings& settings, double edge_hz) {
+  double at_hz = 0.0;
+  double gain = materialCharacterizationThroughGainDb(input, 0, 1, edge_hz, at_hz);
+  if (settings.mode_ == MaterialCharacterizationMode::Dual) {
+    double common_at_hz = 0.0;
+    const double common = materialCharacterizationThroughGainDb(input, 2, 3, edge_hz, common_at_hz);
+    if (common > gain) {
+      gain = common;
+      at_hz = common_at_hz;
+    }
+  }
+  return materialCharacterizationActiveWarning(at_hz / 1e9, gain);
+}
+
 }  // namespace
 
 void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_matrix,
@@ -167,9 +184,16 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
   const QString dk_warning = materialCharacterizationHighDkWarning(result.dk_);
   if (!dk_warning.isEmpty())
     warnings << dk_warning;
+  const double truncation = settings.truncationFreq_.valueIn(FrequencyGHz);
   if (df_from_search_start)
     warnings << materialCharacterizationDfAtSearchStartWarning();
-  const double truncation = settings.truncationFreq_.valueIn(FrequencyGHz);
+  else if (const QString low_df =
+               materialCharacterizationLowDfWarning(result.df_, result.dk_, truncation);
+           !low_df.isEmpty())
+    warnings << low_df;
+  const QString active = activeThroughWarning(input_matrix, settings, edge_hz);
+  if (!active.isEmpty())
+    warnings << active;
   const double cutoff = result.suggestedCutFreq_.valueIn(FrequencyGHz);
   if (truncation > cutoff && cutoff > 10.0)
     warnings << tr(

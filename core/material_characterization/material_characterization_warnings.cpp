@@ -1,7 +1,11 @@
 // The words of the Dk/Df extractions' warnings and of the noise-edge refusal.
 #include "core/material_characterization/material_characterization_warnings.h"
 
+#include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_report_p.h"
+
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +50,88 @@ QString materialCharacterizationDfAtSearchStartWarning() {
             "at the launches, or a laminate of a higher Df), so the extracted Df is not "
             "reliable.")
       .arg(kLossBalanceDfStart);
+}
+
+namespace {
+
+constexpr double kResolvedShare = 0.25;  // of the Df, the margin's Df that still resolves it
+
+const char kMaterialLowDf[] = QT_TRANSLATE_NOOP(
+    "Core::MaterialCharacterization",
+    "The Df of %1 is below what a truncation frequency of %2 GHz resolves: the Df search keeps a "
+    "margin of the measured loss that stands for a Df of %3 there, so the Df reads low by up to "
+    "that much (a higher truncation frequency resolves a lower Df).");
+const char kEulLowDf[] = QT_TRANSLATE_NOOP(
+    "Core::MaterialCharacterization",
+    "The Df of %1 is below what the THRU's band up to %2 GHz resolves: the Df search keeps a "
+    "margin of the measured loss that stands for a Df of %3 there, so the Df reads low by up to "
+    "that much (a band up to a higher frequency resolves a lower Df).");
+const char kMaterialActive[] = QT_TRANSLATE_NOOP(
+    "Core::MaterialCharacterization",
+    "The through path of the DUT is not passive at %1 GHz: its |S21| lies %2 dB above 0 dB, more "
+    "than a calibrated analyser's ripple, so the DUT gains where a line loses and the Df is not "
+    "reliable: check the calibration and the normalisation of the measurement.");
+const char kEulActive[] = QT_TRANSLATE_NOOP(
+    "Core::MaterialCharacterization",
+    "The through path of the THRU is not passive at %1 GHz: its |S21| lies %2 dB above 0 dB, more "
+    "than a calibrated analyser's ripple, so the THRU gains where a line loses and the Df is not "
+    "reliable: check the calibration and the normalisation of the measurement.");
+
+QString lowDfWarning(double df, double dk, double edge_ghz, const char* text) {
+  const double margin = lossBalanceMarginDf(dk, edge_ghz * 1e9);
+  if (!(margin > kResolvedShare * df) || !std::isfinite(margin))
+    return QString();
+  return tr(text).arg(df, 0, 'g', 4).arg(edge_ghz, 0, 'g', 6).arg(margin, 0, 'g', 2);
+}
+
+QString activeWarning(double at_ghz, double gain_db, const char* text) {
+  if (!(gain_db > kThroughRippleDb))
+    return QString();
+  return tr(text).arg(at_ghz, 0, 'g', 4).arg(gain_db, 0, 'f', 2);
+}
+
+// Whether `text` reads as `pattern` with its %n filled in.
+bool matchesTemplate(const QString& text, const char* pattern) {
+  const QStringList pieces = tr(pattern).split(QRegularExpression(QStringLiteral("%\\d")));
+  int at = 0;
+  for (int i = 0; i < pieces.size(); ++i) {
+    const int found = text.indexOf(pieces[i], at);
+    if (found < 0 || (i == 0 && found != 0))
+      return false;
+    at = found + pieces[i].size();
+  }
+  return at == text.size();
+}
+
+}  // namespace
+
+double lossBalanceMarginDf(double dk, double f_hz) {
+  return 0.3 * MaterialModel::kSpeedOfLight / (MaterialModel::kPi * f_hz * std::sqrt(dk));
+}
+
+QString materialCharacterizationLowDfWarning(double df, double dk, double edge_ghz) {
+  return lowDfWarning(df, dk, edge_ghz, kMaterialLowDf);
+}
+
+QString eulFextLowDfWarning(double df, double dk, double edge_ghz) {
+  return lowDfWarning(df, dk, edge_ghz, kEulLowDf);
+}
+
+QString materialCharacterizationActiveWarning(double at_ghz, double gain_db) {
+  return activeWarning(at_ghz, gain_db, kMaterialActive);
+}
+
+QString eulFextActiveWarning(double at_ghz, double gain_db) {
+  return activeWarning(at_ghz, gain_db, kEulActive);
+}
+
+bool materialCharacterizationWarningConcernsDf(const QString& warning) {
+  if (warning == materialCharacterizationDfAtSearchStartWarning())
+    return true;
+  for (const char* pattern : {kMaterialLowDf, kEulLowDf, kMaterialActive, kEulActive})
+    if (matchesTemplate(warning, pattern))
+      return true;
+  return false;
 }
 
 QString materialCharacterizationNoiseEdgeRefusal(double edge_hz, double truncation_ghz) {

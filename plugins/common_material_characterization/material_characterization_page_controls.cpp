@@ -95,12 +95,15 @@ void markMaterialResultField(QLineEdit* edit, const QString& warning) {
 }
 
 QString materialDfFieldWarning(const QStringList& run_warnings) {
-  const QString warning = Core::materialCharacterizationDfAtSearchStartWarning();
-  return run_warnings.contains(warning) ? warning : QString();
+  QStringList concerning;
+  for (const QString& warning : run_warnings)
+    if (Core::materialCharacterizationWarningConcernsDf(warning) && !concerning.contains(warning))
+      concerning << warning;
+  return concerning.join(QLatin1Char('\n'));
 }
 
 void repeatMaterialResultWarnings(const QStringList& field_warnings) {
-  for (const QString& warning : field_warnings)
-    if (!warning.isEmpty())
+  for (const QString& warnings : field_warnings)
+    for (const QString& warning : warnings.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
       emitMessageOutput(MessageLevel::Warning, warning);
 }

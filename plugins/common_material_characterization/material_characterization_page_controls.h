@@ -39,8 +39,8 @@ void showModelElementsInPicker(PortNetworkMatrixWidget* picker, const PortNetwor
 // empty warning takes the mark away.
 void markMaterialResultField(QLineEdit* edit, const QString& warning);
 
-// The one warning among those a run gave that concerns the Df field (the Df search left at its
-// start value), or empty.
+// The warnings among those a run gave that concern the Df field (the Df search left at its start
+// value, a Df below what the band resolves, a through path that gains), one a line, or empty.
 QString materialDfFieldWarning(const QStringList& run_warnings);
 
 // Says the warnings that concern the result fields again, the empty ones left out, where a run

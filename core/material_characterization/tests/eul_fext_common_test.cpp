@@ -292,22 +292,46 @@ TEST_F(EulFextCommon, DkDfEstimateOfTheThru) {
   EXPECT_EQ(untouched, EulFextResult());
 }
 
-// The THRU's Df is the loss-balance search's: a THRU with a 46 ohm launch of 20 ps at each end
-// loses more than copper and laminate explain, and its Df is the search's start value, which
-// the estimate says; the clean THRU moves the search.
-TEST_F(EulFextCommon, DkDfEstimateSaysADfFromTheSearchStart) {
+// The THRU's Df is the loss-balance search's, and the estimate says where it is not reliable: a
+// THRU with a 46 ohm launch of 20 ps at each end loses more than copper and laminate explain,
+// and its Df is the search's start value; a laminate of Df 0.002 reads below what the band to
+// 20 GHz resolves (its margin stands for a Df of about 0.0007); a THRU measured with S21 and S12
+// times 1.05 gains. The clean THRU is said nothing about.
+TEST_F(EulFextCommon, DkDfEstimateSaysWhereItsDfIsNotReliable) {
   const std::vector<double> f = orim_test::linearFreqs(1e7, 1e7, 4000);
   const PelzoParameterMatrix clean = orim_test::makeRlgcLine({}, f);
+  orim_test::RlgcLineSpec low_loss;
+  low_loss.df = 0.002;
+  PelzoParameterMatrix gaining = clean;
+  for (pelzo_uint64 p = 0; p < f.size(); ++p)
+    for (const auto& [row, col] : {std::make_pair(0, 1), std::make_pair(1, 0)}) {
+      const std::complex<double> v = 1.05 * clean.getComplex(row, col, p);
+      gaining.setDataFirst(row, col, p, v.real());
+      gaining.setDataSecond(row, col, p, v.imag());
+    }
   const struct {
     PelzoParameterMatrix thru;
-    bool from_start;
-  } cases[] = {{clean, false}, {orim_test::withLaunches(clean, f, 46.0, 20e-12), true}};
+    const char* warning;  // the start of the one warning, or none
+  } cases[] = {
+      {clean, nullptr},
+      {orim_test::withLaunches(clean, f, 46.0, 20e-12),
+       "The Df search did not move from its start value of 0.02"},
+      {orim_test::makeRlgcLine(low_loss, f),
+       "The Df of 0.0011 is below what the THRU's band up to 20 GHz resolves: the Df search keeps "
+       "a margin of the measured loss that stands for a Df of 0.00073 there"},
+      {gaining, "The through path of the THRU is not passive at 0.01 GHz: its |S21| lies 0.2"},
+  };
   for (const auto& c : cases) {
     EulFextResult result;
-    bool from_start = !c.from_start;
-    Core::calculateDkDfCommon(c.thru, tenInchThru(), result, &from_start);
-    EXPECT_EQ(from_start, c.from_start);
-    EXPECT_EQ(result.dfAt1GHz_ == 0.02, c.from_start) << result.dfAt1GHz_;
+    QStringList warnings;
+    Core::calculateDkDfCommon(c.thru, tenInchThru(), result, &warnings);
+    ASSERT_EQ(warnings.size(), c.warning ? 1 : 0) << warnings.join('|').toStdString();
+    if (c.warning) {
+      EXPECT_TRUE(warnings.first().startsWith(c.warning)) << warnings.first().toStdString();
+      EXPECT_TRUE(Core::materialCharacterizationWarningConcernsDf(warnings.first()));
+    }
+    EXPECT_EQ(result.dfAt1GHz_ == 0.02, c.warning && QString(c.warning).contains("start value"))
+        << result.dfAt1GHz_;
   }
 }
 

@@ -1031,6 +1031,20 @@ TEST_F(MaterialPipeline, StepsTooCoarseForTheLinesPhaseAreRefused) {
   }
 }
 
+// The line `m` with its through path (S21 and S12) times factor(f): a gain error of the
+// analyser, its ripple, or one end's pair swapped (-1).
+PelzoParameterMatrix throughTimes(PelzoParameterMatrix m,
+                                  const std::function<double(double)>& factor) {
+  const std::vector<double> f = m.getFreqValues(FrequencyHz);
+  for (pelzo_uint64 p = 0; p < f.size(); ++p)
+    for (const auto& [row, col] : {std::make_pair(0, 1), std::make_pair(1, 0)}) {
+      const std::complex<double> v = m.getComplex(row, col, p) * factor(f[p]);
+      m.setDataFirst(row, col, p, v.real());
+      m.setDataSecond(row, col, p, v.imag());
+    }
+  return m;
+}
+
 // A "too coarse" refusal names a step limit that the same checks accept: the line swept again
 // with steps a tenth of a MHz under it runs. The group delay of coarse first points spans GHz,
 // where a line is faster than over its first fine steps, so 10 in of Dk 3.9 at 293 MHz steps
@@ -1073,6 +1087,120 @@ TEST_F(MaterialPipeline, TheStepLimitARefusalNamesIsAccepted) {
     const double limit_mhz = refused.captured(2).toDouble();
     EXPECT_LT(limit_mhz, c.step_hz / 1e6) << name;
     EXPECT_EQ(run((limit_mhz - 0.1) * 1e6), "no error") << name << ", limit " << limit_mhz;
+  }
+}
+
+// The loss-balance search stops at the first Df that leaves its margin of 0.3 Np/m of measured
+// loss over the top of the band: every Df reads low by up to the margin's Df at the truncation,
+// 0.3 c / (π f √Dk), about 0.0009 at 20 GHz in Dk 3. 1 in of a laminate of Df 0.001 read 6.6e-17
+// as success. Where the margin's Df is more than a quarter of the Df read, a warning naming it
+// stands in place of the success words, in both modes; the Df is the search's as before.
+TEST_F(MaterialPipeline, ADfBelowWhatTheTruncationResolvesIsWarnedAbout) {
+  std::vector<double> f = orim_test::linearFreqs(1e7, 1e7, 200);
+  const std::vector<double> upper = orim_test::linearFreqs(2.05e9, 5e7, 560);
+  f.insert(f.end(), upper.begin(), upper.end());
+  const QString success = "Material characterization calculated successfully.";
+  const struct {
+    double df;
+    double truncation_ghz;
+    MaterialCharacterizationMode mode;
+    double df_read;  // as the search reads it
+    bool warned;
+  } cases[] = {
+      {0.001, 20.0, MaterialCharacterizationMode::Single, 0.0, true},
+      {0.002, 20.0, MaterialCharacterizationMode::Single, 0.0010, true},
+      {0.004, 20.0, MaterialCharacterizationMode::Single, 0.0030, true},
+      {0.004, 10.0, MaterialCharacterizationMode::Single, 0.0021, true},
+      {0.01, 20.0, MaterialCharacterizationMode::Single, 0.0091, false},
+      {0.002, 20.0, MaterialCharacterizationMode::Dual, 0.0009, true},
+      {0.01, 20.0, MaterialCharacterizationMode::Dual, 0.0081, false},
+  };
+  for (const auto& c : cases) {
+    orim_test::RlgcLineSpec spec;
+    spec.dk = 3.0;
+    spec.df = c.df;
+    spec.length_m = 0.0254;
+    const PelzoParameterMatrix line = orim_test::makeRlgcLine(spec, f);
+    const bool dual = c.mode == MaterialCharacterizationMode::Dual;
+    MaterialCharacterizationSettings settings = settingsFor(c.mode);
+    settings.dutLength_ = {1.0, LengthIn};
+    settings.truncationFreq_ = {c.truncation_ghz, FrequencyGHz};
+    MaterialCharacterizationResult result;
+    std::string error;
+    const QStringList messages = orim_test::collectMessages([&] {
+      error = errorText([&] {
+        Core::materialCharacterizationCalculateDkDf(
+            dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings, result);
+      });
+    });
+    const std::string name = QString("Df %1 to %2 GHz%3")
+                                 .arg(c.df)
+                                 .arg(c.truncation_ghz)
+                                 .arg(dual ? ", dual" : "")
+                                 .toStdString();
+    ASSERT_EQ(error, "no error") << name;
+    EXPECT_NEAR(result.df_, c.df_read, 1.5e-4) << name;
+    const double margin =
+        0.3 * kSpeedOfLight / (kPi * c.truncation_ghz * 1e9 * std::sqrt(result.dk_));
+    const QString warning =
+        QString(
+            "The Df of %1 is below what a truncation frequency of %2 GHz resolves: the Df search "
+            "keeps a margin of the measured loss that stands for a Df of %3 there, so the Df "
+            "reads low by up to that much (a higher truncation frequency resolves a lower Df).")
+            .arg(result.df_, 0, 'g', 4)
+            .arg(c.truncation_ghz)
+            .arg(margin, 0, 'g', 2);
+    EXPECT_EQ(messages.value(messages.size() - 1), c.warned ? warning : success) << name;
+  }
+}
+
+// A line gains nowhere: a through path above 0 dB by more than a calibrated analyser's ripple
+// gives a loss that is not the line's (a gain error of +0.42 dB, S21 and S12 times 1.05, read Df
+// 0.0088 of 0.0091 as success). It is warned about in place of the success words, in both
+// modes, naming where it gains most; a clean line with ±0.01 dB of ripple and a lift of 0.005 dB
+// toward DC stays silent.
+TEST_F(MaterialPipeline, AThroughPathThatGainsIsWarnedAbout) {
+  const std::vector<double> f = sweep();
+  const PelzoParameterMatrix clean = orim_test::makeRlgcLine(tenInchLine(), f);
+  const auto db = [](double value) { return std::pow(10.0, value / 20.0); };
+  const std::function<double(double)> gain = [](double) { return 1.05; };
+  const std::function<double(double)> ripple = [&](double hz) {
+    return db(0.01 * std::sin(hz / 3.7e8 * 2.0 * kPi) + 0.005 * std::exp(-hz / 5e8));
+  };
+  const QString success = "Material characterization calculated successfully.";
+  const struct {
+    const std::function<double(double)>* factor;
+    MaterialCharacterizationMode mode;
+    bool warned;
+  } cases[] = {
+      {&gain, MaterialCharacterizationMode::Single, true},
+      {&gain, MaterialCharacterizationMode::Dual, true},
+      {&ripple, MaterialCharacterizationMode::Single, false},
+      {&ripple, MaterialCharacterizationMode::Dual, false},
+  };
+  for (const auto& c : cases) {
+    const PelzoParameterMatrix line = throughTimes(clean, *c.factor);
+    const bool dual = c.mode == MaterialCharacterizationMode::Dual;
+    MaterialCharacterizationSettings settings = settingsFor(c.mode);
+    MaterialCharacterizationResult result;
+    std::string error;
+    const QStringList messages = orim_test::collectMessages([&] {
+      error = errorText([&] {
+        Core::materialCharacterizationCalculateDkDf(
+            dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings, result);
+      });
+    });
+    const std::string name =
+        QString("%1%2").arg(c.warned ? "gain" : "ripple").arg(dual ? ", dual" : "").toStdString();
+    ASSERT_EQ(error, "no error") << name;
+    const QRegularExpression warning(
+        "^The through path of the DUT is not passive at 0.01 GHz: its \\|S21\\| lies 0.2[0-9] dB "
+        "above 0 dB, more than a calibrated analyser's ripple, so the DUT gains where a line "
+        "loses and the Df is not reliable: check the calibration and the normalisation of the "
+        "measurement.$");
+    const QString last = messages.value(messages.size() - 1);
+    EXPECT_EQ(warning.match(last).hasMatch(), c.warned) << name << ": " << last.toStdString();
+    EXPECT_EQ(last == success, !c.warned) << name;
   }
 }
 

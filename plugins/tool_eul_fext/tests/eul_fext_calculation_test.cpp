@@ -198,6 +198,37 @@ TEST_F(EulFextCalculationTest, ADkNoLaminateHasStandsByItsField) {
   }
 }
 
+// A THRU measured with a gain error (every element times 1.05, S21 up to +0.4 dB): its Df is not
+// the laminate's. The warning stands by the Df field, as its tool tip, and is the run's last
+// word; the Dk fields carry none.
+TEST_F(EulFextCalculationTest, AThruThatGainsStandsByTheDfField) {
+  ASSERT_TRUE(startWithImlcrun(true));
+  setDuts();
+  PelzoParameterMatrix gaining = thru_model_;
+  const size_t points = gaining.getNumFreqs();
+  const int ports = gaining.getNumPorts();
+  for (size_t p = 0; p < points; ++p)
+    for (int row = 0; row < ports; ++row)
+      for (int col = 0; col < ports; ++col) {
+        const std::complex<double> v = 1.05 * gaining.getComplex(row, col, p);
+        gaining.setDataFirst(row, col, p, v.real());
+        gaining.setDataSecond(row, col, p, v.imag());
+      }
+  ASSERT_EQ(page_->setThruDutPn(orim_test::measuredEulFextNetwork(gaining, "thru.s4p"), true), "");
+  user_messages_.clear();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  const QString df_tip = ui_->result_df_lineedit->toolTip();
+  EXPECT_TRUE(df_tip.startsWith("The through path of the THRU is not passive at "))
+      << df_tip.toStdString();
+  EXPECT_TRUE(outputs_.contains(df_tip)) << outputs_.join('|').toStdString();
+  EXPECT_EQ(user_messages_.value(user_messages_.size() - 1), "2 " + df_tip)
+      << messages().toStdString();
+  EXPECT_EQ(ui_->result_df_lineedit->actions().size(), 1);
+  for (const QLineEdit* field : {ui_->result_dk_core_lineedit, ui_->result_dk_prepreg_lineedit})
+    EXPECT_TRUE(field->toolTip().isEmpty()) << field->objectName().toStdString();
+}
+
 // The built-in solver chosen: the solver's script error, "Calculation failed.", no results;
 // with temporary folders kept the job's folder stays and the user is told so. A rough
 // recalculation without a result runs nothing.

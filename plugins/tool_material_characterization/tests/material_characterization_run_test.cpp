@@ -5,6 +5,7 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/material_characterization/material_characterization_meta_types.h"
+#include "core/material_characterization/material_characterization_numerics.h"
 #include "libraries/support/app_settings.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
@@ -611,30 +612,54 @@ TEST_F(MaterialCharacterizationRunTest, WarningsStandByTheValuesTheyConcern) {
       orim_test::withLaunches(orim_test::makeRlgcLine({}, f), f, 46.0, 20e-12);
   auto launched = PortNetworkPtr::create();
   launched->setMatrix(orim_test::uncoupledPair(line, line, false), true);
-  const QString df_warning =
+  const QString start_warning =
       "The Df search did not move from its start value of 0.02: the line loses more than its "
       "copper and a Df of 0.02 explain (loss the model does not hold, such as reflections at the "
       "launches, or a laminate of a higher Df), so the extracted Df is not reliable.";
+  // A line measured with a gain error of +0.42 dB: S21 and S12 times 1.05.
+  PelzoParameterMatrix gaining_matrix = orim_test::makeRlgcLine({}, f);
+  for (pelzo_uint64 p = 0; p < f.size(); ++p)
+    for (const auto& [row, col] : {std::make_pair(0, 1), std::make_pair(1, 0)}) {
+      gaining_matrix.setDataFirst(row, col, p,
+                                  1.05 * gaining_matrix.getComplex(row, col, p).real());
+      gaining_matrix.setDataSecond(row, col, p,
+                                   1.05 * gaining_matrix.getComplex(row, col, p).imag());
+    }
+  auto gaining = PortNetworkPtr::create();
+  gaining->setMatrix(gaining_matrix, true);
+  double gain_at_hz = 0.0;
+  const double gain_db =
+      Core::materialCharacterizationThroughGainDb(gaining_matrix, 0, 1, 1e12, gain_at_hz);
+  const QString gain_warning =
+      Core::materialCharacterizationActiveWarning(gain_at_hz / 1e9, gain_db);
+  ASSERT_FALSE(gain_warning.isEmpty());
   const struct {
-    const char* file;  // or the launched line
+    const char* file;  // or a network
+    PortNetworkPtr network;
     const char* length_in;
     bool stack_up;
     bool dk_warned;
-    bool df_warned;
+    QString df_warning;
   } cases[] = {
-      {nullptr, "10", false, false, true},
-      {ORIM_SOURCE_DIR "/examples/mc_line.s2p", "1", true, true, false},
+      {nullptr, launched, "10", false, false, start_warning},
+      {ORIM_SOURCE_DIR "/examples/mc_line.s2p", nullptr, "1", true, true, QString()},
+      {nullptr, gaining, "10", true, false, gain_warning},
   };
   for (const auto& c : cases) {
+    const bool df_warned = !c.df_warning.isEmpty();
+    const QString& df_warning = c.df_warning;
     if (c.file) {
       ui_->trace_type_se_radio->click();
       orim_test::AnsweredQuestions answers;
       answers.answer(Answer::openFile(c.file));
       ui_->input_pn1_browse_button->click();
+    } else if (c.network->getMatrix().getNumPorts() == 2) {
+      ui_->trace_type_se_radio->click();
+      page_->setInputPn1(c.network);
     } else {
       chooseDual(false);
       ui_->input_pn_port_order_combo->setCurrentIndex(0);
-      page_->setInputPn1(launched);
+      page_->setInputPn1(c.network);
     }
     // Single mode keeps the stack-up; dual mode may go without models.
     ui_->input_stack_up_groupbox->setChecked(c.stack_up);
@@ -652,7 +677,7 @@ TEST_F(MaterialCharacterizationRunTest, WarningsStandByTheValuesTheyConcern) {
     QStringList said_again;
     if (c.dk_warned)
       said_again << "2 " + dk_warning;
-    if (c.df_warned)
+    if (df_warned)
       said_again << "2 " + df_warning;
     EXPECT_EQ(user_messages_.mid(user_messages_.size() - said_again.size()), said_again)
         << messages().toStdString();
@@ -660,10 +685,10 @@ TEST_F(MaterialCharacterizationRunTest, WarningsStandByTheValuesTheyConcern) {
     const QStringList dk_said = outputs_.filter("The extracted Dk of");
     EXPECT_EQ(dk_said.isEmpty() ? QString() : dk_said.last(), c.dk_warned ? dk_warning : QString())
         << outputs_.join('|').toStdString();
-    EXPECT_EQ(outputs_.contains(df_warning), c.df_warned) << outputs_.join('|').toStdString();
+    EXPECT_EQ(outputs_.contains(df_warning), df_warned) << outputs_.join('|').toStdString();
     for (const auto& [edit, warned, warning] :
          {std::make_tuple(ui_->dk_lineedit, c.dk_warned, dk_warning),
-          std::make_tuple(ui_->df_lineedit, c.df_warned, df_warning)}) {
+          std::make_tuple(ui_->df_lineedit, df_warned, df_warning)}) {
       EXPECT_EQ(edit->toolTip(), warned ? warning : QString()) << edit->objectName().toStdString();
       EXPECT_EQ(edit->actions().size(), warned ? 1 : 0) << edit->objectName().toStdString();
     }
