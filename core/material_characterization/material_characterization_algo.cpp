@@ -601,28 +601,81 @@ double materialCharacterizationLeadingGroupDelay(const std::vector<double>& f,
   return sxx > 0.0 ? sxy / sxx : 0.0;
 }
 
+namespace {
+
+// The share by which a lossy line's phase at `f0` exceeds the group delay's ω0 τ (radians), from
+// its loss there: a causal line whose loss grows as f^p has the excess phase of a minimum-phase
+// response, and φ − ω φ′ = (1 − p) tan(p π / 2) × the loss in nepers; 1/2 for a skin loss
+// (p = 1/2), 2/π for a dielectric one (p = 1). p is the slope of ln(loss) over ln f of the first
+// points, held between those two. `spread` receives how far the share may lie off for a p
+// the points leave uncertain: half the range between those two bounds.
+double excessPhaseOfLoss(const std::vector<double>& f, const std::vector<double>& loss, int used,
+                         double& spread) {
+  spread = 0.0;
+  if (static_cast<int>(loss.size()) < used || used < 1 || !(loss.front() > 0.0))
+    return 0.0;
+  double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+  int n = 0;
+  for (int i = 0; i < used; ++i) {
+    if (!(loss[i] > 0.0) || !(f[i] > 0.0))
+      continue;
+    const double x = std::log(f[i]), y = std::log(loss[i]);
+    sx += x;
+    sy += y;
+    sxx += x * x;
+    sxy += x * y;
+    ++n;
+  }
+  double p = 0.75;
+  const double d = n * sxx - sx * sx;
+  if (n >= 2 && d > 0.0)
+    p = (n * sxy - sx * sy) / d;
+  p = std::min(1.0, std::max(0.5, p));
+  const double factor = p < 1.0 - 1e-9 ? (1.0 - p) * std::tan(p * kPi / 2.0) : 2.0 / kPi;
+  spread = 0.5 * (2.0 / kPi - 0.5) * loss.front();
+  return factor * loss.front();
+}
+
+}  // namespace
+
 double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
-                                                 const std::vector<double>& unwrapped) {
+                                                 const std::vector<double>& unwrapped,
+                                                 const std::vector<double>& loss) {
   static const char kFunction[] = "Core::extractLineConstants";
   constexpr double kTwoPi = 2.0 * kPi;
+  constexpr int kDelayPoints = 32;
   if (std::min(f.size(), unwrapped.size()) < 2 || !(f.front() > 0.0))
     return 0.0;
-  // The turns are counted at every start, not only past half a turn of the group delay: a lossy
-  // line's phase delay lies a few per cent above its group delay toward DC, so the principal
-  // phase of the first point may have wrapped while the group delay says less than half a turn.
+  // The turns are counted at every start: the phase delay of the first point is the group delay
+  // of the first points plus the share a lossy line's phase has above it, which its loss tells.
   const double delay = materialCharacterizationLeadingGroupDelay(f, unwrapped);
   const double first_f = f.front();
-  const double expected = delay * kTwoPi * first_f;
+  const int used =
+      std::min<int>(static_cast<int>(std::min(f.size(), unwrapped.size())), kDelayPoints);
+  double spread = 0.0;
+  const double share = excessPhaseOfLoss(f, loss, used, spread);
+  const double expected = delay * kTwoPi * first_f + share;
   const double turns = std::round((expected - unwrapped.front()) / kTwoPi);
-  // Under ten turns the length is named to two digits (0.48 turns, not about 0).
+  const double off = std::abs(expected - unwrapped.front() - kTwoPi * turns);
+  // A count is given only where the share's own uncertainty cannot carry it a quarter turn.
+  if (!(off + spread > kPi / 2.0))
+    return turns;
   const double length_turns = delay * first_f;
-  if (std::abs(expected - unwrapped.front() - kTwoPi * turns) > kPi / 2.0)
-    fail(tr("The phase of the DUT cannot be followed to DC: the sweep starts at %1 GHz, where "
-            "the line is already about %2 turns long. Measure from a lower frequency.")
+  // Half a turn off on a line far shorter than half a turn is no lost turn: the through path is
+  // inverted, as one end's pair swapped or the ports out of order give.
+  if (length_turns < 0.25 && off > kPi / 2.0)
+    fail(tr("The phase of the DUT's through path is half a turn from that of a line at %1 GHz, "
+            "where the line is only about %2 turns long: its through path is inverted. Check the "
+            "polarity of the DUT (a P/N pair swapped at one end) and its port order.")
              .arg(first_f / 1e9, 0, 'g', 4)
-             .arg(length_turns, 0, length_turns < 10.0 ? 'g' : 'f', length_turns < 10.0 ? 2 : 0),
+             .arg(length_turns, 0, 'g', 2),
          kFunction, __LINE__);
-  return turns;
+  // Under ten turns the length is named to two digits (0.48 turns, not about 0).
+  fail(tr("The phase of the DUT cannot be followed to DC: the sweep starts at %1 GHz, where "
+          "the line is already about %2 turns long. Measure from a lower frequency.")
+           .arg(first_f / 1e9, 0, 'g', 4)
+           .arg(length_turns, 0, length_turns < 10.0 ? 'g' : 'f', length_turns < 10.0 ? 2 : 0),
+       kFunction, __LINE__);
 }
 
 namespace {
@@ -748,7 +801,7 @@ double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, in
   const int last = std::min(n - 1, std::max(band.first, kDelayPoints - 1));
   // Non-finite points are passed over; the chain joins the finite ones.
   std::vector<int> index;
-  std::vector<double> principal, unwrapped;
+  std::vector<double> principal, unwrapped, loss;
   for (int k = 0; k <= last; ++k) {
     double alpha = 0.0, phase = 0.0;
     propagation(s, a, b, k, length, alpha, phase);
@@ -767,13 +820,14 @@ double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, in
     index.push_back(k);
     principal.push_back(phase);
     unwrapped.push_back(turn);
+    loss.push_back(alpha * length);
   }
   if (index.empty() || index.back() < band.first || !(f[index.front()] > 0.0))
     return 0.0;
 
   std::vector<double> followed_f(index.size());
   for (size_t i = 0; i < index.size(); ++i) followed_f[i] = f[index[i]];
-  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, unwrapped);
+  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, unwrapped, loss);
   const auto at_first = std::find(index.begin(), index.end(), band.first);
   if (at_first == index.end())
     return 0.0;  // not a number there: the band's own values show it

@@ -206,7 +206,7 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
   const size_t j = above == f.end() ? 0 : static_cast<size_t>(above - f.begin());
   // The phase is followed over the points where it is a number (a line's S21 at 0 Hz may be
   // none), so that one such point does not spoil all that follow it.
-  std::vector<double> followed_f, phase;
+  std::vector<double> followed_f, phase, loss;
   size_t j_followed = f.size();
   for (size_t k = 0; k < f.size(); ++k) {
     const double angle = matrix.getAngle(1, 0, k) * kPi / 180.0;
@@ -216,6 +216,7 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
       j_followed = phase.size();
     followed_f.push_back(f[k]);
     phase.push_back(angle);
+    loss.push_back(-std::log(std::abs(matrix.getComplex(1, 0, k))));
   }
   if (j_followed == f.size()) {
     effective_dk = std::numeric_limits<double>::quiet_NaN();
@@ -228,7 +229,7 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
   // turns before its first point.
   std::vector<double> rising(n);
   for (int k = 0; k < n; ++k) rising[k] = -unwrapped[k];
-  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, rising);
+  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, rising, loss);
   const double beta = (rising[j_followed] + 2.0 * kPi * turns) / length;
   effective_dk = beta * beta * 0.25 / kPi / kPi / f[j] / f[j] * kSpeedOfLight * kSpeedOfLight;
 }

@@ -115,11 +115,15 @@ struct LinePhaseOffsets {
 };
 
 // The whole turns that a line's phase `unwrapped` (radians, followed from the first of the
-// frequencies `f`, hertz) lacks there: those that bring the phase delay of the first point
-// nearest the group delay of the first points, as a line's β/ω is continuous toward DC. Fails
-// in words when those turns stay uncertain (more than a quarter turn from a whole count).
+// frequencies `f`, hertz) lacks there: those that bring the phase of the first point nearest
+// the group delay of the first points times ω plus the share a lossy line's phase lies above
+// that, which its loss `loss` (nepers along the line at each point; empty: none) gives. Fails in
+// words when those turns stay uncertain (within that share's uncertainty of a quarter turn from
+// a whole count), and names an inverted through path where the line is far shorter than half a
+// turn at its first point but its phase half a turn off.
 double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
-                                                 const std::vector<double>& unwrapped);
+                                                 const std::vector<double>& unwrapped,
+                                                 const std::vector<double>& loss = {});
 
 // The group delay (seconds) of the first points of a phase `unwrapped` (radians, rising as the
 // line's βℓ does) over the frequencies `f` (hertz): its least-squares slope over ω. 0 for fewer

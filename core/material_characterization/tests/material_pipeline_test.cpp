@@ -199,20 +199,17 @@ TEST_F(MaterialPipeline, LongLinesKeepTheirPhase) {
     double length_in;
     double start_hz;
   } cases[] = {{28.0, 1e7}, {30.0, 1e7}, {35.0, 1e7}, {40.0, 1e7},
-               {28.0, 2e8}, {30.0, 2e8}, {40.0, 5e8}};
+               {28.0, 2e8}, {30.0, 2e8}, {40.0, 5e8}, {30.0, 1.2e10}};
   for (const auto& c : cases) {
     const auto [dk, error] = dk_of(c.length_in, c.start_hz);
     EXPECT_EQ(error, "no error") << c.length_in;
     EXPECT_NEAR(dk, short_line, 1e-3) << c.length_in << " in from " << c.start_hz;
   }
   // What cannot be resolved is refused in words: a step over which even vacuum turns the phase
-  // by half a turn, and a sweep that starts so high that its turns stay uncertain.
+  // by half a turn.
   EXPECT_EQ(dk_of(30.0, 2e8, 2e8).second,
             "The frequency step of 200 MHz at 0.4 GHz is too coarse to follow the phase of the "
             "DUT: steps must stay below 196.7 MHz.");
-  EXPECT_EQ(dk_of(30.0, 1.2e10).second,
-            "The phase of the DUT cannot be followed to DC: the sweep starts at 12 GHz, where the "
-            "line is already about 60 turns long. Measure from a lower frequency.");
 }
 
 // Sweeps whose first point finds the line just over half a turn long: the principal phase has
@@ -1201,6 +1198,87 @@ TEST_F(MaterialPipeline, AThroughPathThatGainsIsWarnedAbout) {
     const QString last = messages.value(messages.size() - 1);
     EXPECT_EQ(warning.match(last).hasMatch(), c.warned) << name << ": " << last.toStdString();
     EXPECT_EQ(last == success, !c.warned) << name;
+  }
+}
+
+// One end's P/N pair swapped negates S21 and S12: the phase at the first point is half a turn
+// from a line's, which was refused for a sweep that starts too high, though the line is 0.04 of
+// a turn long there. The inverted path is named instead, in both modes.
+TEST_F(MaterialPipeline, AnInvertedThroughPathIsNamed) {
+  const PelzoParameterMatrix line = throughTimes(
+      orim_test::makeRlgcLine(tenInchLine(), orim_test::linearFreqs(2.5e7, 2.5e7, 1600)),
+      [](double) { return -1.0; });
+  for (const MaterialCharacterizationMode mode :
+       {MaterialCharacterizationMode::Single, MaterialCharacterizationMode::Dual}) {
+    const bool dual = mode == MaterialCharacterizationMode::Dual;
+    MaterialCharacterizationSettings settings = settingsFor(mode);
+    MaterialCharacterizationResult result;
+    EXPECT_EQ(errorText([&] {
+                Core::materialCharacterizationCalculateDkDf(
+                    dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings,
+                    result);
+              }),
+              "The phase of the DUT's through path is half a turn from that of a line at 0.025 "
+              "GHz, where the line is only about 0.042 turns long: its through path is inverted. "
+              "Check the polarity of the DUT (a P/N pair swapped at one end) and its port order.")
+        << dual;
+    EXPECT_EQ(result.dk_, 0.0);
+  }
+}
+
+// A long lossy line swept from high up: its phase delay lies above the group delay of its first
+// points by a share that its loss gives (half the conductor's loss in radians, 2/π of the
+// dielectric's), which at 60 in of Df 0.02 from 8 GHz passes half a turn: the count came out one
+// turn short and Dk 3.6083 as success, where 10 MHz gives 3.818; the same line from 2 GHz was
+// refused, though it can be followed. With the share counted, each reads what the line read from
+// 10 MHz, or where the share's uncertainty could reach a quarter turn is refused; never a Dk a
+// turn off.
+TEST_F(MaterialPipeline, LongLossyLinesSweptFromHighUpKeepTheirTurns) {
+  const struct {
+    double inches;
+    double dk;
+    double df;
+    double start_hz;
+    bool followed;  // must be followed; otherwise it may be refused
+  } cases[] = {
+      {60.0, 3.9, 0.02, 8e9, true},    {60.0, 4.5, 0.02, 8e9, true},
+      {90.0, 4.5, 0.01, 8e9, true},    {60.0, 3.9, 0.02, 2e9, true},
+      {60.0, 3.9, 0.02, 1.9e10, true}, {90.0, 3.9, 0.02, 1.9e10, false},
+  };
+  for (const auto& c : cases) {
+    orim_test::RlgcLineSpec spec;
+    spec.dk = c.dk;
+    spec.df = c.df;
+    spec.length_m = c.inches * 0.0254;
+    const auto dk_from = [&](double start_hz, std::string& error) {
+      const int points = static_cast<int>(std::round((40e9 - start_hz) / 1e7)) + 1;
+      MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+      settings.dutLength_ = {c.inches, LengthIn};
+      MaterialCharacterizationResult result;
+      error = errorText([&] {
+        Core::materialCharacterizationCalculateDkDf(
+            orim_test::makeRlgcLine(spec, orim_test::linearFreqs(start_hz, 1e7, points)), settings,
+            result);
+      });
+      return result.dk_;
+    };
+    const std::string name = QString("%1 in, Dk %2, Df %3 from %4 GHz")
+                                 .arg(c.inches)
+                                 .arg(c.dk)
+                                 .arg(c.df)
+                                 .arg(c.start_hz / 1e9)
+                                 .toStdString();
+    std::string error, low_error;
+    const double dk = dk_from(c.start_hz, error);
+    if (error == "no error") {
+      const double from_dc = dk_from(1e7, low_error);
+      ASSERT_EQ(low_error, "no error") << name;
+      EXPECT_NEAR(dk, from_dc, 2e-3 * from_dc) << name;
+    } else
+      EXPECT_EQ(
+          error.rfind("The phase of the DUT cannot be followed to DC: the sweep starts at", 0), 0u)
+          << name << ": " << error;
+    EXPECT_TRUE(error == "no error" || !c.followed) << name << ": " << error;
   }
 }
 
