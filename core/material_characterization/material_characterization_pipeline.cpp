@@ -179,6 +179,10 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
     materialCharacterizationCalculateDkDfSingleMode(input_matrix, settings, result,
                                                     &df_from_search_start);
 
+  // A run that ends refused says no success first.
+  if (result.df_ < 0.0)
+    fail(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, __LINE__);
+
   // Every doubt about the result is said; only a result without any is a success.
   QStringList warnings;
   const QString dk_warning = materialCharacterizationHighDkWarning(result.dk_);
@@ -202,8 +206,6 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
   for (const QString& warning : warnings) emitMessageOutput(MessageLevel::Warning, warning);
   if (warnings.isEmpty())
     emitMessageOutput(MessageLevel::Info, tr("Material characterization calculated successfully."));
-  if (result.df_ < 0.0)
-    fail(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, __LINE__);
 }
 
 void materialCharacterizationCalculateRoughnessLevel(

@@ -744,22 +744,31 @@ TEST_F(MaterialPipeline, TwoPassDeembedding) {
   EXPECT_EQ(misread.total->getMatrix().getNumFreqs(), 2000u);
 }
 
-TEST_F(MaterialPipeline, ANegativeDfIsRefusedAfterTheMessage) {
-  // Without dielectric loss nothing is left over the conductor loss: the search runs into
-  // negative loss tangents.
+// A negative Df is refused, and a run that ends refused says no success first: without dielectric
+// loss nothing is left over the conductor loss, and behind launches of 55 ohm (20 ps) the
+// reflections' loss pushes the search past zero too; the second said "Material characterization
+// calculated successfully." before the refusal.
+TEST_F(MaterialPipeline, ANegativeDfIsRefusedWithoutWordsOfSuccess) {
   orim_test::RlgcLineSpec lossless_dielectric = tenInchLine();
   lossless_dielectric.df = 0.0;
-  const PelzoParameterMatrix line = orim_test::makeRlgcLine(lossless_dielectric, sweep());
-  MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
-  MaterialCharacterizationResult result;
-  std::string error;
-  const QStringList messages = orim_test::collectMessages([&] {
-    error = errorText([&] { Core::materialCharacterizationCalculateDkDf(line, settings, result); });
-  });
-  EXPECT_EQ(error, "Bad data or unreasonable settings lead to a wrong result!");
-  EXPECT_TRUE(messages.contains("Material characterization calculated successfully."));
-  EXPECT_LT(result.df_, 0.0);
-  EXPECT_EQ(result.suggestedCutFreq_.value, 40.0);
+  const std::vector<double> f = sweep();
+  const PelzoParameterMatrix lines[] = {
+      orim_test::makeRlgcLine(lossless_dielectric, f),
+      orim_test::withLaunches(orim_test::makeRlgcLine(tenInchLine(), f), f, 55.0, 20e-12)};
+  for (const PelzoParameterMatrix& line : lines) {
+    MaterialCharacterizationSettings settings = settingsFor(MaterialCharacterizationMode::Single);
+    MaterialCharacterizationResult result;
+    std::string error;
+    const QStringList messages = orim_test::collectMessages([&] {
+      error =
+          errorText([&] { Core::materialCharacterizationCalculateDkDf(line, settings, result); });
+    });
+    EXPECT_EQ(error, "Bad data or unreasonable settings lead to a wrong result!");
+    EXPECT_FALSE(messages.contains("Material characterization calculated successfully."))
+        << messages.join('|').toStdString();
+    EXPECT_LT(result.df_, 0.0);
+    EXPECT_EQ(result.suggestedCutFreq_.value, 40.0);
+  }
 }
 
 // A lossless line (a matched 50 ohm line of 200 ps, S21 = e^-jωτ) with its values rounded to ten
