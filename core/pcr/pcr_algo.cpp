@@ -1,6 +1,7 @@
 #include "core/pcr/pcr_algo.h"
 
 #include "core/pcr/pcr_algo_p.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/log.h"
 
 #include <QCoreApplication>
@@ -24,14 +25,9 @@ QString tr(const char* text) {
 constexpr std::uint64_t kMaxGridPoints = std::uint64_t(1) << 24;
 constexpr std::uint64_t kMaxGridValues = std::uint64_t(1) << 28;
 
-// Passivity, causality and reciprocity are rated on the S form: the singular
-// values and pulse responses of a Z, Y, T or ABCD matrix say nothing about
-// them. Time parameters are rated as they are.
-PelzoParameterMatrix scatteringForm(const PelzoParameterMatrix& stored) {
-  PelzoParameterMatrix s = stored;
-  if (s.getParameterType() != ParameterS && s.getParameterType() != ParameterTime)
-    s.convertParameterType(ParameterS);
-  return s;
+// The matrix the check rates: the S form, time parameters as they are.
+PelzoParameterMatrix ratedForm(const PelzoParameterMatrix& stored) {
+  return stored.getParameterType() == ParameterTime ? stored : scatteringForm(stored);
 }
 
 // The models are handed back in the type the network is stored in, so that
@@ -242,7 +238,7 @@ void pcrRefuseUnusableSettings(const PortNetwork& network, const PcrSettings& se
 
 void pcrCalculateAll(PortNetworkPtr input_pn, const PcrSettings& settings, PcrCheckInfo& info) {
   PCR_HARD_ASSERT(input_pn);
-  const PelzoParameterMatrix matrix = scatteringForm(input_pn->getMatrix());
+  const PelzoParameterMatrix matrix = ratedForm(input_pn->getMatrix());
   const PcrImpl::RealVector f = matrix.getFreqValues(FrequencyHz);
   const QString unusable = unusableNetworkReason(*input_pn, f);
   if (!unusable.isEmpty())

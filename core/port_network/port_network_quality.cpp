@@ -5,6 +5,7 @@
 #include "core/utilities/causality.h"
 #include "core/utilities/delay_estimation.h"
 #include "libraries/sparameters/quality_percentages.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -67,20 +68,6 @@ ThroughPaths throughPaths(const PelzoParameterMatrix& sp_matrix, int port_order,
         QVector<std::complex<double>>(values.begin(), values.end()), frequencies));
   }
   return paths;
-}
-
-}  // namespace
-
-namespace {
-
-// The figures rate scattering parameters; a matrix of another type is rated
-// through its S form (a Z matrix would otherwise read as thousands of
-// percent away from passive).
-PelzoParameterMatrix scatteringForm(const PelzoParameterMatrix& matrix) {
-  PelzoParameterMatrix s = matrix;
-  if (s.getParameterType() != ParameterS)
-    s.convertParameterType(ParameterS);
-  return s;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/records/wrapper_message_error.h"
 #include "libraries/sparameters/passivity.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
 
@@ -27,17 +28,14 @@ void clipEveryPoint(PelzoParameterMatrix& s) {
   }
 }
 
-// Passivity is a property of the S form: the singular values of a Z, Y, T or
-// ABCD matrix say nothing about it. The network is clipped in its S form and
-// given back in its stored type; a point that needed no clipping keeps its
-// stored values exactly (a round trip through S would move them by rounding).
+// The network is clipped in its S form and given back in its stored type; a point that needed no
+// clipping keeps its stored values exactly (a round trip through S would move them by rounding).
 void enforceThroughScatteringForm(PelzoParameterMatrix& matrix) {
   const ParameterType stored = matrix.getParameterType();
   PelzoParameterMatrix original = matrix;
   original.convertPortDefinitionType(PortDefinitionSingleEnded, {});
   original.convertDataFormat(FormatReIm);
-  PelzoParameterMatrix s = original;
-  s.convertParameterType(ParameterS);
+  PelzoParameterMatrix s = scatteringForm(original);
   const PelzoParameterMatrix unclipped = s;
   clipEveryPoint(s);
   PelzoParameterMatrix back = s;

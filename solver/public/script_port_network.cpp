@@ -8,6 +8,7 @@
 #include "libraries/sparameters/passivity.h"
 #include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/units.h"
@@ -600,16 +601,7 @@ ScriptPassivityInfo* ScriptPortNetwork::checkPassivity() {
             PELZO_THROW_RUNTIME_ERROR(tr("Invalid passivity threshold given."));
         }
         emitMessageOutput(MessageLevel::Info, tr("Start checking passivity..."));
-        // Passivity is a property of the S form (as the percentages and the
-        // enforcement rate it): the singular values of a Z, Y, T or ABCD
-        // matrix say nothing about it.
-        PelzoParameterMatrix converted;
-        const bool scattering = data_->getMatrix().getParameterType() == ParameterS;
-        if (!scattering) {
-          converted = data_->getMatrix();
-          converted.convertParameterType(ParameterS);
-        }
-        const PelzoParameterMatrix& matrix = scattering ? data_->getMatrix() : converted;
+        const PelzoParameterMatrix matrix = scatteringForm(data_->getMatrix());
         const pelzo_uint64 points = matrix.getNumFreqs();
         Core::PassivityInfo info;
         info.sigma_max_.resize(static_cast<int>(points));
