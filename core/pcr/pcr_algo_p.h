@@ -220,6 +220,26 @@ constexpr double kPcrVanishingMagnitude = 3.1622776601683794e-3;
 // Elements whose largest magnitude is below this are left alone: their responses, and any
 // model of them, stay within about a millivolt.
 constexpr double kPcrNegligibleMagnitude = 1e-3;
+// The causal difference reads this many points one UI apart before each response.
+constexpr int kPcrCausalReadPoints = 31;
+// A causal estimate (volts) from which on an element's reading is judged below: it is the
+// default limit of a Good estimate. A smaller difference says the data match a causal model
+// wherever it was read, so it stays a verdict.
+constexpr double kPcrCausalJudgedEstimate = 5e-3;
+// Why a causal estimate of kPcrCausalJudgedEstimate or more is no verdict: the causal
+// difference reads the 31 UI before each response, and a record (1 / df, df being the grid
+// step) shorter than that wraps the reading onto the responses themselves. The reason names
+// the data rate or the frequency step that gives a record long enough; empty when the record
+// holds the 31 UI.
+QString pcrCausalRecordReason(double grid_step, double rate);
+// Why a causal estimate is no verdict: its causal model, built from the magnitude through the
+// cepstrum, is itself not causal where the element is quiet. A magnitude that falls far
+// towards DC (a reflection or crosstalk that vanishes there, a DC value extrapolated to nearly
+// 0) does this: the logarithm's dip aliases over the record. `excess` is the model's precursor
+// beyond the element's own (pcrModelPrecursorExcess, halved like an estimate, volts); empty
+// below kPcrCausalJudgedEstimate, from where the difference can no longer tell a causal element
+// from one that is not.
+QString pcrModelPrecursorReason(double excess);
 
 // The pulse response (M real samples) of one spectrum on the grid: H times
 // the filter, DC made real, completed, times the pulse spectrum, inverted.
@@ -283,6 +303,11 @@ void pcrCreatePassiveMatrix(const PelzoParameterMatrix& matrix, int N, PelzoPara
 // The difference measure of one element's responses (each M samples).
 double pcrElementDifference(const double* model, const double* input, std::int64_t n, double rate,
                             double dt, bool causal_mode, double delay);
+// How far the model's response exceeds the input's (each M samples) at the points the
+// causal-mode difference reads: the largest, over the sampling phases, of the sum of |model|
+// less the sum of |input|; 0 when the model is the quieter everywhere.
+double pcrModelPrecursorExcess(const double* model, const double* input, std::int64_t n,
+                               double rate, double dt, double delay);
 void pcrTimeDomainDifference(const RealVector& model, const RealVector& input, int N, double rate,
                              const RealVector& time, bool causal_mode, const RealVector& delays,
                              RealVector& out);

@@ -302,6 +302,19 @@ void pcrCreatePassiveMatrix(const PelzoParameterMatrix& matrix, int N, PelzoPara
   out.setReIm(std::move(re), std::move(im));
 }
 
+namespace {
+
+// The causal-mode difference reads its points one UI apart, backwards from two samples before
+// the delay, where a causal response is quiet; the index wraps around the record (a record
+// shorter than the reading wraps more than once).
+std::int64_t precursorIndex(double delay, std::int64_t phase, int point, double q, std::int64_t n) {
+  const std::int64_t k =
+      std::int64_t(std::trunc(delay - double(phase + 1) - std::floor(double(point) * q)));
+  return (((k - 1) % n) + n) % n;
+}
+
+}  // namespace
+
 double pcrElementDifference(const double* model, const double* input, std::int64_t n, double rate,
                             double dt, bool causal_mode, double delay) {
   if (n <= 0)
@@ -320,13 +333,8 @@ double pcrElementDifference(const double* model, const double* input, std::int64
   for (std::int64_t l = 0; l < phases; ++l) {
     double sum = 0.0;
     if (causal_mode) {
-      // 31 points one UI apart, backwards from two samples before the delay;
-      // the index wraps around the record (a record shorter than 31 UI wraps
-      // more than once).
-      for (int m = 0; m < 31; ++m) {
-        const std::int64_t k =
-            std::int64_t(std::trunc(delay - double(l + 1) - std::floor(double(m) * q)));
-        const std::int64_t index = (((k - 1) % n) + n) % n;
+      for (int m = 0; m < kPcrCausalReadPoints; ++m) {
+        const std::int64_t index = precursorIndex(delay, l, m, q, n);
         sum += std::fabs(input[index] - model[index]);
       }
     } else {
@@ -349,6 +357,24 @@ double pcrElementDifference(const double* model, const double* input, std::int64
       largest = sum;
       first = false;
     }
+  }
+  return largest;
+}
+
+double pcrModelPrecursorExcess(const double* model, const double* input, std::int64_t n,
+                               double rate, double dt, double delay) {
+  if (n <= 0)
+    return 0.0;
+  const double q = 1.0 / (rate * dt);
+  const std::int64_t phases = std::llround(q);
+  double largest = 0.0;
+  for (std::int64_t l = 0; l < phases; ++l) {
+    double excess = 0.0;
+    for (int m = 0; m < kPcrCausalReadPoints; ++m) {
+      const std::int64_t index = precursorIndex(delay, l, m, q, n);
+      excess += std::fabs(model[index]) - std::fabs(input[index]);
+    }
+    largest = std::max(largest, excess);
   }
   return largest;
 }
@@ -468,6 +494,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // Responses whose pulse reaches beyond the data's band are no verdict on the data.
   const QString band_reason =
       pcrPulseBandReason(u, f.back(), rate, rise, pulse_shape, filter, pulse);
+  const QString record_reason = pcrCausalRecordReason(u[1] - u[0], rate);
   // The extrapolated points may be no more active than the first measured point.
   const double clip = std::max(pcrMatrixNorm2ComplexAtFrequencyPoint(matrix), 1.0);
   const std::uint64_t below = pcrExtrapolatedPointCount(f_ext, u);
@@ -541,8 +568,19 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     pcrSpectrumPulseResponse(P, filter, pulse, yP, fft);
     pcrSpectrumPulseResponse(G, filter, pulse, yC, fft);
 
-    causality_difference[e] = pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt,
-                                                   true, r == c ? 0.0 : delay);
+    const double causal_delay = r == c ? 0.0 : delay;
+    causality_difference[e] =
+        pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt, true, causal_delay);
+    // A difference that is no Good verdict may come from a reading wrapped onto the responses,
+    // or from a model that is less causal than the data: it measures the reading or the model,
+    // not the data.
+    if (causal_reasons[e].isEmpty() && 0.5 * causality_difference[e] >= kPcrCausalJudgedEstimate)
+      causal_reasons[e] =
+          !record_reason.isEmpty()
+              ? record_reason
+              : pcrModelPrecursorReason(0.5 * pcrModelPrecursorExcess(yC.data(), yD.data(),
+                                                                      std::int64_t(M), rate, dt,
+                                                                      causal_delay));
     passivity_difference[e] =
         pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
     original[e] = centredHalved(yD);

@@ -217,6 +217,33 @@ QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, d
       .arg(vanishing.size() - 1);
 }
 
+QString pcrCausalRecordReason(double grid_step, double rate) {
+  const double read_ui = kPcrCausalReadPoints;
+  const double record_ui = rate / grid_step;
+  if (!(record_ui < read_ui))
+    return QString();
+  return QCoreApplication::translate(
+             "Core::PcrImpl",
+             "the causal estimate reads the %1 UI before each response, but the data's frequency "
+             "step of %2 MHz gives a record of %3 UI: a data rate of at least %4 Gbps or a "
+             "frequency step of at most %5 MHz is needed")
+      .arg(read_ui)
+      .arg(grid_step / 1e6, 0, 'g', 4)
+      .arg(record_ui, 0, 'f', 1)
+      .arg(read_ui * grid_step / 1e9, 0, 'g', 3)
+      .arg(rate / read_ui / 1e6, 0, 'g', 3);
+}
+
+QString pcrModelPrecursorReason(double excess) {
+  if (!(excess >= kPcrCausalJudgedEstimate))
+    return QString();
+  return QCoreApplication::translate("Core::PcrImpl",
+                                     "its causal model cannot be formed: the model's own precursor "
+                                     "exceeds the data's by %1 mV, as when the magnitude falls far "
+                                     "towards DC")
+      .arg(excess * 1e3, 0, 'f', 1);
+}
+
 double pcrTimeStep(const RealVector& grid) {
   PCR_HARD_ASSERT(grid.size() >= 2);
   return 1.0 / (2.0 * grid.back() + (grid[1] - grid[0]));

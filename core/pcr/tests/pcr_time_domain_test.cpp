@@ -2,6 +2,7 @@
 // check, against closed forms.
 
 #include "core/pcr/pcr_algo_p.h"
+#include "core/port_network/port_network.h"
 #include "core/startup/core_meta_types.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
@@ -631,6 +632,93 @@ TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
       EXPECT_EQ(e.causality.findComponentInfo(port, 1 - port)->getQualityLevel(defaults),
                 PcrQualityGood);
     }
+    EXPECT_EQ(e.passivity.getQualityLevel(defaults), PcrQualityGood);
+    EXPECT_EQ(e.reciprocity.getQualityLevel(defaults), PcrQualityGood);
+  }
+}
+
+// A causal difference that is no Good verdict is told as no verdict where it measures the
+// causal reading or the model rather than the data:
+// - a 50 ohm line with a 0.5 pF shunt capacitor has |S11| = 0 at DC, where its extrapolation
+//   (from 50 MHz) or its zero (from DC) leaves the logarithm a deep dip: the minimum-phase model
+//   has a precursor of its own, and the reflections say so; with skin loss the dip is shallow
+//   and the line Good;
+// - the example 10 in Delta-L trace: its reflections likewise at 3 Gbps, all Good at 20 Gbps;
+// - on the 50 MHz step the record is 20 ns, below 31 UI at 1 Gbps: a delay that is no whole
+//   number of samples differs from its model in the wrapped reading, but a pure delay on whole
+//   samples stays Good there.
+TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
+  const auto shuntLine = [](double skin, double first) {
+    orim_test::LineSpec spec;
+    spec.delay_s = 100e-12;
+    spec.skin_sqrt = skin;
+    const RealVector f = orim_test::linearFreqs(first, 50e6, first == 0 ? 801 : 800);
+    const PelzoParameterMatrix half = orim_test::makeLine(spec, f);
+    return orim_test::cascade(
+        orim_test::cascade(half, orim_test::makeShuntCapacitor(0.5e-12, 50.0, f)), half);
+  };
+  const auto example = [](const char* file) {
+    auto network = PortNetworkPtr::create();
+    EXPECT_EQ(network->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + file), "");
+    return network->getMatrix();
+  };
+  const auto delay = [](double tau, int points) {
+    return orim_test::makeMatrix(
+        2, orim_test::linearFreqs(50e6, 50e6, points), [tau](int r, int c, double f) {
+          return r == c ? Complex(0.0) : std::polar(0.8, -2 * M_PI * f * tau);
+        });
+  };
+  const char* precursor =
+      "its causal model cannot be formed: the model's own precursor exceeds "
+      "the data's by ";
+  const char* record =
+      "the causal estimate reads the 31 UI before each response, but the data's frequency step "
+      "of 50 MHz gives a record of 20.0 UI: a data rate of at least 1.55 Gbps or a frequency "
+      "step of at most 32.3 MHz is needed";
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix m;
+    double gbps;
+    int samples_per_ui;
+    const char* reflections;   // the reason's start, nullptr when rated Good
+    const char* transmission;  // likewise
+  };
+  const Case cases[] = {
+      {"shunt C from 50 MHz at 3 Gbps", shuntLine(0.0, 50e6), 3, 32, precursor, nullptr},
+      {"shunt C from DC at 3 Gbps", shuntLine(0.0, 0.0), 3, 32, precursor, nullptr},
+      {"shunt C from 50 MHz at 20 Gbps", shuntLine(0.0, 50e6), 20, 32, nullptr, nullptr},
+      {"skin-lossy shunt C at 3 Gbps", shuntLine(2e-6, 50e6), 3, 32, nullptr, nullptr},
+      {"10 in trace at 3 Gbps", example("line_10in.s4p"), 3, 32, precursor, nullptr},
+      {"10 in trace at 20 Gbps", example("line_10in.s4p"), 20, 32, nullptr, nullptr},
+      {"0.3 ns at 1 Gbps", delay(0.3e-9, 60), 1, 8, nullptr, record},
+      {"0.3 ns at 2 Gbps", delay(0.3e-9, 60), 2, 8, nullptr, nullptr},
+      {"0.25 ns at 1 Gbps", delay(0.25e-9, 60), 1, 8, nullptr, nullptr},
+  };
+  const PcrQualityRanges defaults;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Estimate e = estimate(c.m, settings(c.gbps, DataRateGbps, c.samples_per_ui));
+    const int n = c.m.getNumPorts();
+    for (int r = 0; r < n; ++r)
+      for (int col = 0; col < n; ++col) {
+        const PcrComponentInfo& info = *e.causality.findComponentInfo(r, col);
+        const bool reflection = r == col;
+        const bool coupled = n == 2 || std::abs(r - col) == 2;  // the trace's through paths
+        if (!reflection && !coupled)
+          continue;
+        const char* expected = reflection ? c.reflections : c.transmission;
+        SCOPED_TRACE(testing::Message() << "S" << r + 1 << col + 1 << " at "
+                                        << info.quality_estimation_.value * 1e3 << " mV");
+        if (expected == nullptr) {
+          EXPECT_TRUE(info.isRated()) << info.unrated_reason_.toStdString();
+          EXPECT_EQ(info.getQualityLevel(defaults), PcrQualityGood);
+        } else {
+          EXPECT_TRUE(info.unrated_reason_.startsWith(expected))
+              << info.unrated_reason_.toStdString();
+          EXPECT_GE(info.quality_estimation_.value, kPcrCausalJudgedEstimate)
+              << "only a difference that is no Good verdict is judged";
+        }
+      }
     EXPECT_EQ(e.passivity.getQualityLevel(defaults), PcrQualityGood);
     EXPECT_EQ(e.reciprocity.getQualityLevel(defaults), PcrQualityGood);
   }

@@ -86,8 +86,9 @@ class PcrCheckToolRunTest : public orim_test::SolverSessionTest {
     pcr_check_test::openPage(tool_, page_);
     if (HasFatalFailure())
       return;
-    // A quick check: 1 Gbps with 8 samples per unit interval.
-    ui()->data_rate_lineedit->setText("1");
+    // A quick check: 2 Gbps with 8 samples per unit interval, a record (20 ns on the 50 MHz
+    // step) that holds the 31 UI the causal estimate reads.
+    ui()->data_rate_lineedit->setText("2");
     ui()->samples_per_ui_spinbox->setValue(8);
   }
   void TearDown() override {
@@ -442,7 +443,7 @@ TEST_F(PcrCheckToolRunTest, ARefusedCheckKeepsTheLastResults) {
     EXPECT_EQ(now, cells);
   }
 
-  ui()->data_rate_lineedit->setText("1");
+  ui()->data_rate_lineedit->setText("2");
   ui()->samples_per_ui_spinbox->setValue(8);
   ASSERT_TRUE(pressAndWait(ui()->check_all_button));
   EXPECT_NE(info(0), kept[0]);
