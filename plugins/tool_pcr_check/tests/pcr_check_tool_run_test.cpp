@@ -450,8 +450,9 @@ TEST_F(PcrCheckToolRunTest, ARefusedCheckKeepsTheLastResults) {
 }
 
 // A result that is no verdict shows why in place of its level: the reflections of a lossless
-// mismatched line (zeros on the grid) in the causality views, and every check of a pulse that
-// needs more band than the data hold.
+// mismatched line (zeros on the grid) and of a shunt capacitor (a model with a precursor of its
+// own) in the causality views, and every check of a pulse that needs more band than the data
+// hold.
 TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   ASSERT_TRUE(startSolver());
   orim_test::LineSpec spec;
@@ -485,16 +486,39 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   EXPECT_TRUE(s21->toolTip().startsWith("Quality estimation: Good ("))
       << s21->toolTip().toStdString();
 
+  // A 50 ohm line with a 0.5 pF shunt capacitor: |S11| vanishes at DC only, and the model of
+  // the reflections has a precursor of its own at 3 Gbps.
+  orim_test::LineSpec half_spec;
+  half_spec.delay_s = 100e-12;
+  const std::vector<double> freqs = orim_test::linearFreqs(50e6, 50e6, 800);
+  const PelzoParameterMatrix half = orim_test::makeLine(half_spec, freqs);
+  PortNetworkPtr shunt(new PortNetwork());
+  shunt->setMatrix(
+      orim_test::cascade(
+          orim_test::cascade(half, orim_test::makeShuntCapacitor(0.5e-12, 50.0, freqs)), half),
+      true);
+  shunt->setName("shunt.s2p");
+  ASSERT_EQ(tool_->addToInputPnList(shunt, true), "");
+  tool_->selectInputRow(1);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  EXPECT_EQ(cell(1, M::kPassivityColumn), "Good");
+  EXPECT_EQ(cell(1, M::kCausalityColumn), "Undetermined");
+  EXPECT_EQ(cell(1, M::kReciprocityColumn), "Good");
+  EXPECT_TRUE(ui()->result_matrix_quality_estimation_label->text().startsWith(
+      "Matrix causality: not rated: S11: its causal model cannot be formed: the model's own "
+      "precursor exceeds the data's by "))
+      << ui()->result_matrix_quality_estimation_label->text().toStdString();
+
   // The example matched line with the rectangular pulse through the first-order filter at
   // 20 Gbps: its spectrum reaches far beyond the 40 GHz of the file.
   PortNetworkPtr matched(new PortNetwork());
   ASSERT_EQ(matched->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/matched_line.s2p"), "");
   ASSERT_EQ(tool_->addToInputPnList(matched, true), "");
-  tool_->selectInputRow(1);
+  tool_->selectInputRow(2);
   ui()->data_rate_lineedit->setText("20");
   ui()->pulse_shape_combo->setCurrentIndex(Core::PcrPulseGaussianWithButterworth);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
-  for (int t = 0; t < 3; ++t) EXPECT_EQ(cell(1, M::kPassivityColumn + t), "Undetermined") << t;
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(cell(2, M::kPassivityColumn + t), "Undetermined") << t;
   ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckPassivity);
   const QString label = ui()->result_matrix_quality_estimation_label->text();
   EXPECT_TRUE(
