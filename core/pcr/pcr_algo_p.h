@@ -222,9 +222,9 @@ constexpr double kPcrVanishingMagnitude = 3.1622776601683794e-3;
 constexpr double kPcrNegligibleMagnitude = 1e-3;
 // The causal difference reads this many points one UI apart before each response.
 constexpr int kPcrCausalReadPoints = 31;
-// A causal estimate (volts) from which on an element's reading is judged below: it is the
-// default limit of a Good estimate. A smaller difference says the data match a causal model
-// wherever it was read, so it stays a verdict.
+// From this causal estimate on (volts, the default limit of a Good estimate) an element is
+// asked the two questions below. A smaller difference says the data match a causal model
+// wherever they were read, so it stays a verdict.
 constexpr double kPcrCausalJudgedEstimate = 5e-3;
 // Why a causal estimate of kPcrCausalJudgedEstimate or more is no verdict: the causal
 // difference reads the 31 UI before each response, and a record (1 / df, df being the grid
