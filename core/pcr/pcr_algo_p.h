@@ -232,14 +232,14 @@ constexpr double kPcrCausalJudgedEstimate = 5e-3;
 // the data rate or the frequency step that gives a record long enough; empty when the record
 // holds the 31 UI.
 QString pcrCausalRecordReason(double grid_step, double rate);
-// Why a causal estimate is no verdict: its causal model, built from the magnitude through the
-// cepstrum, is itself not causal where the element is quiet. A magnitude that falls far
-// towards DC (a reflection or crosstalk that vanishes there, a DC value extrapolated to nearly
-// 0) does this: the logarithm's dip aliases over the record. `excess` is the model's precursor
-// beyond the element's own (pcrModelPrecursorExcess, halved like an estimate, volts); empty
-// below kPcrCausalJudgedEstimate, from where the difference can no longer tell a causal element
-// from one that is not.
-QString pcrModelPrecursorReason(double excess);
+// Why a causal estimate is no verdict: the causal model (minimum phase plus delay) is itself
+// not quiet where the difference reads, so the difference measures the reading, not the data.
+// A magnitude that falls far towards DC (a reflection or crosstalk that vanishes there, a DC
+// value extrapolated to nearly 0) does this: the logarithm's dip aliases over the cepstrum,
+// and the model gets a precursor of its own; so does a response's tail that wraps round a
+// record only just longer than the reading. `reading` is the model's own (pcrCausalReading,
+// halved like an estimate, volts); empty below kPcrCausalJudgedEstimate.
+QString pcrCausalModelReadingReason(double reading);
 
 // The pulse response (M real samples) of one spectrum on the grid: H times
 // the filter, DC made real, completed, times the pulse spectrum, inverted.
@@ -303,11 +303,10 @@ void pcrCreatePassiveMatrix(const PelzoParameterMatrix& matrix, int N, PelzoPara
 // The difference measure of one element's responses (each M samples).
 double pcrElementDifference(const double* model, const double* input, std::int64_t n, double rate,
                             double dt, bool causal_mode, double delay);
-// How far the model's response exceeds the input's (each M samples) at the points the
-// causal-mode difference reads: the largest, over the sampling phases, of the sum of |model|
-// less the sum of |input|; 0 when the model is the quieter everywhere.
-double pcrModelPrecursorExcess(const double* model, const double* input, std::int64_t n,
-                               double rate, double dt, double delay);
+// One response (M samples) at the points the causal-mode difference reads: the largest, over
+// the sampling phases, of the sum of its magnitudes there.
+double pcrCausalReading(const double* response, std::int64_t n, double rate, double dt,
+                        double delay);
 void pcrTimeDomainDifference(const RealVector& model, const RealVector& input, int N, double rate,
                              const RealVector& time, bool causal_mode, const RealVector& delays,
                              RealVector& out);

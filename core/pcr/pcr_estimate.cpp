@@ -361,20 +361,18 @@ double pcrElementDifference(const double* model, const double* input, std::int64
   return largest;
 }
 
-double pcrModelPrecursorExcess(const double* model, const double* input, std::int64_t n,
-                               double rate, double dt, double delay) {
+double pcrCausalReading(const double* response, std::int64_t n, double rate, double dt,
+                        double delay) {
   if (n <= 0)
     return 0.0;
   const double q = 1.0 / (rate * dt);
   const std::int64_t phases = std::llround(q);
   double largest = 0.0;
   for (std::int64_t l = 0; l < phases; ++l) {
-    double excess = 0.0;
-    for (int m = 0; m < kPcrCausalReadPoints; ++m) {
-      const std::int64_t index = precursorIndex(delay, l, m, q, n);
-      excess += std::fabs(model[index]) - std::fabs(input[index]);
-    }
-    largest = std::max(largest, excess);
+    double sum = 0.0;
+    for (int m = 0; m < kPcrCausalReadPoints; ++m)
+      sum += std::fabs(response[precursorIndex(delay, l, m, q, n)]);
+    largest = std::max(largest, sum);
   }
   return largest;
 }
@@ -572,15 +570,14 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     causality_difference[e] =
         pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt, true, causal_delay);
     // A difference that is no Good verdict may come from a reading wrapped onto the responses,
-    // or from a model that is less causal than the data: it measures the reading or the model,
-    // not the data.
+    // or from a reading where the causal model itself is not quiet: it then measures the
+    // reading or the model, not the data.
     if (causal_reasons[e].isEmpty() && 0.5 * causality_difference[e] >= kPcrCausalJudgedEstimate)
       causal_reasons[e] =
           !record_reason.isEmpty()
               ? record_reason
-              : pcrModelPrecursorReason(0.5 * pcrModelPrecursorExcess(yC.data(), yD.data(),
-                                                                      std::int64_t(M), rate, dt,
-                                                                      causal_delay));
+              : pcrCausalModelReadingReason(
+                    0.5 * pcrCausalReading(yC.data(), std::int64_t(M), rate, dt, causal_delay));
     passivity_difference[e] =
         pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
     original[e] = centredHalved(yD);

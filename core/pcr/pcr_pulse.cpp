@@ -234,14 +234,15 @@ QString pcrCausalRecordReason(double grid_step, double rate) {
       .arg(rate / read_ui / 1e6, 0, 'g', 3);
 }
 
-QString pcrModelPrecursorReason(double excess) {
-  if (!(excess >= kPcrCausalJudgedEstimate))
+QString pcrCausalModelReadingReason(double reading) {
+  if (!(reading >= kPcrCausalJudgedEstimate))
     return QString();
-  return QCoreApplication::translate("Core::PcrImpl",
-                                     "its causal model cannot be formed: the model's own precursor "
-                                     "exceeds the data's by %1 mV, as when the magnitude falls far "
-                                     "towards DC")
-      .arg(excess * 1e3, 0, 'f', 1);
+  return QCoreApplication::translate(
+             "Core::PcrImpl",
+             "its causal model is not quiet where the estimate reads: it shows %1 mV before its "
+             "delay, as a magnitude that falls far towards DC or a response's tail wrapped round "
+             "the record makes it")
+      .arg(reading * 1e3, 0, 'f', 1);
 }
 
 double pcrTimeStep(const RealVector& grid) {

@@ -642,7 +642,8 @@ TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
 // - a 50 ohm line with a 0.5 pF shunt capacitor has |S11| = 0 at DC, where its extrapolation
 //   (from 50 MHz) or its zero (from DC) leaves the logarithm a deep dip: the minimum-phase model
 //   has a precursor of its own, and the reflections say so; with skin loss the dip is shallow
-//   and the line Good;
+//   and the line Good at 3 Gbps; at 2 Gbps from DC its transmission's tail wraps round the
+//   40 UI record into the reading of model and data alike;
 // - the example 10 in Delta-L trace: its reflections likewise at 3 Gbps, all Good at 20 Gbps;
 // - on the 50 MHz step the record is 20 ns, below 31 UI at 1 Gbps: a delay that is no whole
 //   number of samples differs from its model in the wrapped reading, but a pure delay on whole
@@ -668,9 +669,7 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
           return r == c ? Complex(0.0) : std::polar(0.8, -2 * M_PI * f * tau);
         });
   };
-  const char* precursor =
-      "its causal model cannot be formed: the model's own precursor exceeds "
-      "the data's by ";
+  const char* not_quiet = "its causal model is not quiet where the estimate reads: it shows ";
   const char* record =
       "the causal estimate reads the 31 UI before each response, but the data's frequency step "
       "of 50 MHz gives a record of 20.0 UI: a data rate of at least 1.55 Gbps or a frequency "
@@ -684,11 +683,12 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
     const char* transmission;  // likewise
   };
   const Case cases[] = {
-      {"shunt C from 50 MHz at 3 Gbps", shuntLine(0.0, 50e6), 3, 32, precursor, nullptr},
-      {"shunt C from DC at 3 Gbps", shuntLine(0.0, 0.0), 3, 32, precursor, nullptr},
+      {"shunt C from 50 MHz at 3 Gbps", shuntLine(0.0, 50e6), 3, 32, not_quiet, nullptr},
+      {"shunt C from DC at 3 Gbps", shuntLine(0.0, 0.0), 3, 32, not_quiet, nullptr},
       {"shunt C from 50 MHz at 20 Gbps", shuntLine(0.0, 50e6), 20, 32, nullptr, nullptr},
       {"skin-lossy shunt C at 3 Gbps", shuntLine(2e-6, 50e6), 3, 32, nullptr, nullptr},
-      {"10 in trace at 3 Gbps", example("line_10in.s4p"), 3, 32, precursor, nullptr},
+      {"skin-lossy shunt C from DC at 2 Gbps", shuntLine(2e-6, 0.0), 2, 32, not_quiet, not_quiet},
+      {"10 in trace at 3 Gbps", example("line_10in.s4p"), 3, 32, not_quiet, nullptr},
       {"10 in trace at 20 Gbps", example("line_10in.s4p"), 20, 32, nullptr, nullptr},
       {"0.3 ns at 1 Gbps", delay(0.3e-9, 60), 1, 8, nullptr, record},
       {"0.3 ns at 2 Gbps", delay(0.3e-9, 60), 2, 8, nullptr, nullptr},

@@ -505,8 +505,8 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   EXPECT_EQ(cell(1, M::kCausalityColumn), "Undetermined");
   EXPECT_EQ(cell(1, M::kReciprocityColumn), "Good");
   EXPECT_TRUE(ui()->result_matrix_quality_estimation_label->text().startsWith(
-      "Matrix causality: not rated: S11: its causal model cannot be formed: the model's own "
-      "precursor exceeds the data's by "))
+      "Matrix causality: not rated: S11: its causal model is not quiet where the estimate "
+      "reads: it shows "))
       << ui()->result_matrix_quality_estimation_label->text().toStdString();
 
   // The example matched line with the rectangular pulse through the first-order filter at
