@@ -222,6 +222,11 @@ QString pcrCausalRecordReason(double grid_step, double rate) {
   const double record_ui = rate / grid_step;
   if (!(record_ui < read_ui))
     return QString();
+  // Three digits, rounded the way that still gives the record its 31 UI.
+  const auto digits = [](double x, double (*round)(double)) {
+    const double unit = std::pow(10.0, std::floor(std::log10(x)) - 2.0);
+    return round(x / unit) * unit;
+  };
   return QCoreApplication::translate(
              "Core::PcrImpl",
              "the causal estimate reads the %1 UI before each response, but the data's frequency "
@@ -230,8 +235,8 @@ QString pcrCausalRecordReason(double grid_step, double rate) {
       .arg(read_ui)
       .arg(grid_step / 1e6, 0, 'g', 4)
       .arg(record_ui, 0, 'f', 1)
-      .arg(read_ui * grid_step / 1e9, 0, 'g', 3)
-      .arg(rate / read_ui / 1e6, 0, 'g', 3);
+      .arg(digits(read_ui * grid_step / 1e9 * (1.0 - 1e-12), std::ceil), 0, 'g', 3)
+      .arg(digits(rate / read_ui / 1e6 * (1.0 + 1e-12), std::floor), 0, 'g', 3);
 }
 
 QString pcrCausalModelReadingReason(double reading) {

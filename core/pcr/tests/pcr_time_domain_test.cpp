@@ -673,7 +673,7 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
   const char* record =
       "the causal estimate reads the 31 UI before each response, but the data's frequency step "
       "of 50 MHz gives a record of 20.0 UI: a data rate of at least 1.55 Gbps or a frequency "
-      "step of at most 32.3 MHz is needed";
+      "step of at most 32.2 MHz is needed";
   struct Case {
     const char* name;
     PelzoParameterMatrix m;
