@@ -46,6 +46,30 @@ PelzoParameterMatrix mixedMode(const PelzoParameterMatrix& single_ended) {
   return network.getMatrix();
 }
 
+// The DUT a mode reads, made of one line: the line itself, or in dual mode the mixed-mode form
+// of an uncoupled pair of it.
+PelzoParameterMatrix dutOf(const PelzoParameterMatrix& line, MaterialCharacterizationMode mode) {
+  return mode == MaterialCharacterizationMode::Dual
+             ? mixedMode(orim_test::uncoupledPair(line, line, true))
+             : line;
+}
+
+// The characterization of that DUT for the settings' mode: its error text ("no error" when
+// none); the messages it emitted go to `messages` when given.
+std::string characterize(const PelzoParameterMatrix& line,
+                         MaterialCharacterizationSettings& settings,
+                         MaterialCharacterizationResult& result, QStringList* messages = nullptr) {
+  std::string error;
+  const QStringList emitted = orim_test::collectMessages([&] {
+    error = errorText([&] {
+      Core::materialCharacterizationCalculateDkDf(dutOf(line, settings.mode_), settings, result);
+    });
+  });
+  if (messages != nullptr)
+    *messages = emitted;
+  return error;
+}
+
 orim_test::RlgcLineSpec tenInchLine() {
   orim_test::RlgcLineSpec line;
   line.length_m = 0.254;
@@ -236,11 +260,7 @@ TEST_F(MaterialPipeline, SweepsThatStartJustPastHalfATurn) {
         MaterialCharacterizationSettings settings = settingsFor(mode);
         settings.dutLength_ = {c.inches, LengthIn};
         MaterialCharacterizationResult result;
-        const std::string error = errorText([&] {
-          Core::materialCharacterizationCalculateDkDf(
-              dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings,
-              result);
-        });
+        const std::string error = characterize(line, settings, result);
         EXPECT_EQ(error, "no error") << c.inches << " in from " << start_hz << ", dual " << dual;
         return result.dk_;
       };
@@ -346,13 +366,8 @@ TEST_F(MaterialPipeline, ADfTheSearchNeverMovedIsWarnedAbout) {
     const bool dual = c.mode == MaterialCharacterizationMode::Dual;
     MaterialCharacterizationSettings settings = settingsFor(c.mode);
     MaterialCharacterizationResult result;
-    std::string error;
-    const QStringList messages = orim_test::collectMessages([&] {
-      error = errorText([&] {
-        Core::materialCharacterizationCalculateDkDf(
-            dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings, result);
-      });
-    });
+    QStringList messages;
+    const std::string error = characterize(line, settings, result, &messages);
     const std::string name =
         QString("%1 ohm%2").arg(c.launch_z0).arg(dual ? ", dual" : "").toStdString();
     EXPECT_EQ(error, "no error") << name;
@@ -798,13 +813,7 @@ TEST_F(MaterialPipeline, ALosslessLineIsRefusedForItsMissingLoss) {
       MaterialCharacterizationSettings settings = settingsFor(mode);
       settings.dutLength_ = {1.2, LengthIn};
       MaterialCharacterizationResult result;
-      EXPECT_EQ(errorText([&] {
-                  Core::materialCharacterizationCalculateDkDf(
-                      dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings,
-                      result);
-                }),
-                refusal)
-          << "dual " << dual;
+      EXPECT_EQ(characterize(line, settings, result), refusal) << "dual " << dual;
       EXPECT_EQ(result.dk_, 0.0);
     }
     Core::EulFextSettings thru;
@@ -927,7 +936,7 @@ TEST_F(MaterialPipeline, ASweepOfBandsReadsAsTheUniformSweepOfItsFinestStep) {
       const bool dual = mode == MaterialCharacterizationMode::Dual;
       const auto dut = [&](const std::vector<double>& f) {
         const PelzoParameterMatrix line = orim_test::makeRlgcLine(spec, f);
-        return dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line;
+        return dutOf(line, mode);
       };
       const auto run = [&](const PelzoParameterMatrix& m, MaterialCharacterizationResult& result) {
         MaterialCharacterizationSettings settings = settingsFor(mode);
@@ -1132,13 +1141,8 @@ TEST_F(MaterialPipeline, ADfBelowWhatTheTruncationResolvesIsWarnedAbout) {
     settings.dutLength_ = {1.0, LengthIn};
     settings.truncationFreq_ = {c.truncation_ghz, FrequencyGHz};
     MaterialCharacterizationResult result;
-    std::string error;
-    const QStringList messages = orim_test::collectMessages([&] {
-      error = errorText([&] {
-        Core::materialCharacterizationCalculateDkDf(
-            dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings, result);
-      });
-    });
+    QStringList messages;
+    const std::string error = characterize(line, settings, result, &messages);
     const std::string name = QString("Df %1 to %2 GHz%3")
                                  .arg(c.df)
                                  .arg(c.truncation_ghz)
@@ -1189,13 +1193,8 @@ TEST_F(MaterialPipeline, AThroughPathThatGainsIsWarnedAbout) {
     const bool dual = c.mode == MaterialCharacterizationMode::Dual;
     MaterialCharacterizationSettings settings = settingsFor(c.mode);
     MaterialCharacterizationResult result;
-    std::string error;
-    const QStringList messages = orim_test::collectMessages([&] {
-      error = errorText([&] {
-        Core::materialCharacterizationCalculateDkDf(
-            dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings, result);
-      });
-    });
+    QStringList messages;
+    const std::string error = characterize(line, settings, result, &messages);
     const std::string name =
         QString("%1%2").arg(c.warned ? "gain" : "ripple").arg(dual ? ", dual" : "").toStdString();
     ASSERT_EQ(error, "no error") << name;
@@ -1222,11 +1221,7 @@ TEST_F(MaterialPipeline, AnInvertedThroughPathIsNamed) {
     const bool dual = mode == MaterialCharacterizationMode::Dual;
     MaterialCharacterizationSettings settings = settingsFor(mode);
     MaterialCharacterizationResult result;
-    EXPECT_EQ(errorText([&] {
-                Core::materialCharacterizationCalculateDkDf(
-                    dual ? mixedMode(orim_test::uncoupledPair(line, line, true)) : line, settings,
-                    result);
-              }),
+    EXPECT_EQ(characterize(line, settings, result),
               "The phase of the DUT's through path is half a turn from that of a line at 0.025 "
               "GHz, where the line is only about 0.042 turns long: its through path is inverted. "
               "Check the polarity of the DUT (a P/N pair swapped at one end) and its port order.")
