@@ -115,6 +115,20 @@ class SfdWizardSolverTest : public SolverSessionTest {
     return waitUntil([&] { return tool_->fixtures1x().size() >= expected_fixtures; }, 120000);
   }
 
+  // The extraction (of two fixture halves) and on to the Define De-embedding page.
+  void extractToDefineDeembedding() {
+    ASSERT_TRUE(extract(2)) << solverFiles().toStdString();
+    ui()->next_page_button->click();
+    ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
+  }
+  // From Define De-embedding on to Results, until the de-embedded result has arrived.
+  void onToResults() {
+    ui()->next_page_button->click();
+    ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->results_page);
+    ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000))
+        << outputs_.join("\n").toStdString();
+  }
+
   // The device between the fixture halves: a 40 ohm line of 150 ps and a 0.1 pF shunt after
   // it, so that a reversed or misplaced fixture shows.
   static PelzoParameterMatrix device() {
@@ -134,9 +148,7 @@ class SfdWizardSolverTest : public SolverSessionTest {
   void toDefineDeembedding() {
     const PelzoParameterMatrix total = cascade(cascade(half(), device()), reversed(half()));
     loadThrus(total, {{"A", matchedTwoXThru(100e-12)}}, "meas.s2p");
-    ASSERT_TRUE(extract(2)) << solverFiles().toStdString();
-    ui()->next_page_button->click();
-    ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
+    ASSERT_NO_FATAL_FAILURE(extractToDefineDeembedding());
     // The extracted halves are exact here; a correction against this reflective device's
     // total would only move them away from the closed form.
     ui()->deembedding_fixture_autocorrection->setChecked(false);
@@ -148,9 +160,7 @@ class SfdWizardSolverTest : public SolverSessionTest {
     const FixtureExample example =
         makeFixtureExample(linearFreqs(2e7, 2e7, 1000), 1e-6, 0.0, false);
     loadThrus(example.total, {{"A", example.thru}});
-    ASSERT_TRUE(extract(2)) << solverFiles().toStdString();
-    ui()->next_page_button->click();
-    ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
+    ASSERT_NO_FATAL_FAILURE(extractToDefineDeembedding());
   }
   // Waits for the end of the current de-embedding job.
   bool sfdJobEnded() {

@@ -32,10 +32,7 @@ TEST_F(SfdResultsTest, ArrivingAtResultsDeembedsTheDeviceAndApplyAddsTheBounds) 
   ASSERT_TRUE(startSolver());
   ASSERT_NO_FATAL_FAILURE(toDefineDeembedding());
   const int plots = tool_->plotStParametersCalls();
-  ui()->next_page_button->click();
-  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->results_page);
-  ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000))
-      << outputs_.join("\n").toStdString();
+  ASSERT_NO_FATAL_FAILURE(onToResults());
   const PortNetworkPtr result = tool_->resultPnInfo().getBlock();
   EXPECT_EQ(result->getName(), "meas_result");
   EXPECT_LT(largestDifference(result->getMatrix(), device()), 0.02);
@@ -97,13 +94,8 @@ TEST_F(SfdResultsTest, TheExampleFilesGiveTheDeviceLine) {
     ui()->fixture_2x_add_button->click();
   }
   ASSERT_EQ(tool_->fixtures2x().size(), 1);
-  ASSERT_TRUE(extract(2)) << solverFiles().toStdString();
-  ui()->next_page_button->click();
-  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
-  ui()->next_page_button->click();
-  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->results_page);
-  ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000))
-      << outputs_.join("\n").toStdString();
+  ASSERT_NO_FATAL_FAILURE(extractToDefineDeembedding());
+  ASSERT_NO_FATAL_FAILURE(onToResults());
   const PelzoParameterMatrix& m = tool_->resultPnInfo().getBlock()->getMatrix();
   ASSERT_EQ(m.getNumPorts(), 2u);
   double worst = 0.0;
@@ -146,13 +138,8 @@ TEST_F(SfdResultsTest, FilesOfAnotherReferenceGiveTheDeviceAtThatReference) {
     m->setRefImpedance(ImpedanceValue(reference, Ohm));
   ASSERT_TRUE(startSolver());
   loadThrus(total, {{"A", thru}});
-  ASSERT_TRUE(extract(2)) << solverFiles().toStdString();
-  ui()->next_page_button->click();
-  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
-  ui()->next_page_button->click();
-  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->results_page);
-  ASSERT_TRUE(waitUntil([&] { return tool_->resultPnInfo().hasBlock(); }, 120000))
-      << outputs_.join("\n").toStdString();
+  ASSERT_NO_FATAL_FAILURE(extractToDefineDeembedding());
+  ASSERT_NO_FATAL_FAILURE(onToResults());
   const PelzoParameterMatrix& m = tool_->resultPnInfo().getBlock()->getMatrix();
   ASSERT_EQ(m.getNumPorts(), 2u);
   EXPECT_EQ(m.getRefImpedanceOhms(), reference);
