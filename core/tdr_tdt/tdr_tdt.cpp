@@ -138,9 +138,18 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
     PELZO_THROW_RUNTIME_ERROR(tr("The number of poles must be even."));
   if (settings.fitting_options_.poles_step_ % 2 != 0)
     PELZO_THROW_RUNTIME_ERROR(tr("Step must be even."));
-  // The fit starts from this many poles; none leaves nothing to fit.
-  if (settings.use_fitting_ && settings.fitting_options_.num_poles_ < 2)
-    PELZO_THROW_RUNTIME_ERROR(tr("The number of poles must be at least 2."));
+  // The pole-residue fit runs over the band extended to the time step, where a line's delay
+  // takes hundreds of poles, and drops the fit's direct term: on a matched line it gave a
+  // TDT of 978 V for 0.5 V and a TDR falling to 8.4 ohm, and at the default 2 ps step it did
+  // not finish in 25 minutes. No control turns it on; a stored record can, and is refused
+  // before any work rather than answered with such curves.
+  if (settings.use_fitting_)
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("The fitting path (responses from a pole-residue fit) is refused: it gives neither a "
+           "matched line's own step nor its impedance, and its fit over the band extended to "
+           "the time step takes minutes or longer. Use settings with the fitting path off "
+           "(those of the Analysis tool or of a new TdrTdtSettings object), which compute the "
+           "responses by sampling the spectrum."));
   if (!positiveFinite(timeValueInSeconds(settings.period_)) ||
       !positiveFinite(timeValueInSeconds(settings.time_step_)) ||
       !positiveFinite(timeValueInSeconds(settings.rise_time_)))
@@ -187,12 +196,6 @@ void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& s
   const long long fitted_points = tdrTdtExtendedPointCount(grid, dt, kTdrTdtMaxSpectrumPoints);
   if (fitted_points > kTdrTdtMaxSpectrumPoints)
     PELZO_THROW_RUNTIME_ERROR(too_large);
-  // The fit runs over the band extended to the time step; more poles than points leave it
-  // undetermined, and millions of them would not fit in memory.
-  if (settings.use_fitting_ && settings.fitting_options_.num_poles_ >= fitted_points)
-    PELZO_THROW_RUNTIME_ERROR(
-        tr("The number of poles must be below the number of fitted frequency points (%1).")
-            .arg(fitted_points));
 
   GridElements elements(matrix, std::move(grid));
 

@@ -13,7 +13,9 @@ class TdrTdtResult;
 class TdrTdtSettings;
 
 // Fills `result` from the matrix (not modified) and the settings. Every
-// refusal is an ERuntimeError raised before anything is stored in the result.
+// refusal is an ERuntimeError raised before anything is stored in the result;
+// settings with the fitting path on are refused, the responses come from
+// sampling the spectrum only.
 void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& settings,
                      TdrTdtResult& result);
 

@@ -63,9 +63,9 @@ class TdrTdtSettings : public DataStreamRawEncodable {
   TimeValue period_{10.0, TimeNs};  // length of the computed window
   TimeValue time_step_{2.0, TimePs};
   VoltageValue amplitude_{1.0, 2};  // volts; the same for both sources
-  bool use_fitting_ = false;        // responses from a pole-residue fit
-  // Of these the run reads the initial pole count, the pole step, the pass
-  // limit (aux_int_) and the target error.
+  bool use_fitting_ = false;        // responses from a pole-residue fit: refused by the run
+  // Of these the run checks that the initial pole count and the pole step are
+  // even; the fit reads them, the pass limit (aux_int_) and the target error.
   FittingOptions fitting_options_;
   TimeValue ideal_tx_line_length_{0.0, TimeS};  // one-way delay before each observed port
 };

@@ -245,8 +245,8 @@ TEST_F(SettingsFuzzTest, TdrTdtSettings) {
       [](S& s, Random& r) {
         s.tdt_enabled_channels_ = {r.integer(), r.integer()};
       },
-      // A fit that misses its target adds poles up to the point count of the band, pass after
-      // pass, each slower than the last: the pass limit stays at a few passes here.
+      // The fitting path is refused in words whatever its options; the pass limit stays at a
+      // few passes all the same, should a fit ever run.
       [](S& s, Random& r) {
         s.use_fitting_ = true;
         s.fitting_options_.aux_int_ = 1 + int(r.coin());

@@ -1,5 +1,6 @@
 // The TDR/TDT calculation against closed forms: matched lines, lumped loads
 // behind a delay, uncoupled pairs, skewed sources, and its refusals.
+#include "core/port_network/port_network.h"
 #include "core/tdr_tdt/tdr_tdt.h"
 #include "core/tdr_tdt/tdr_tdt_element_response.h"
 #include "core/tdr_tdt/tdr_tdt_result.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -21,6 +24,12 @@ namespace {
 
 using Complex = std::complex<double>;
 constexpr double kTwoPi = 2.0 * M_PI;
+const char kFittingRefused[] =
+    "The fitting path (responses from a pole-residue fit) is refused: it gives neither a matched "
+    "line's own step nor its impedance, and its fit over the band extended to the time step "
+    "takes minutes or longer. Use settings with the fitting path off (those of the Analysis "
+    "tool or of a new TdrTdtSettings object), which compute the responses by sampling the "
+    "spectrum.";
 
 Complex delay(double f, double tau) {
   return std::polar(1.0, -kTwoPi * f * tau);
@@ -244,10 +253,24 @@ TEST_F(TdrTdtCalculation, RefusalsComeInOrderAndStoreNothing) {
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.fitting_options_.num_poles_ = 101; }},
       {"Step must be even.",
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.fitting_options_.poles_step_ = 3; }},
-      {"The number of poles must be at least 2.",
+      // The fitting path, whatever its options (a fit of no poles, of more poles than points):
+      // refused before any fitting, after the parity checks that hold for both paths.
+      {kFittingRefused,
+       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.use_fitting_ = true; }},
+      {kFittingRefused,
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
          s.use_fitting_ = true;
          s.fitting_options_.num_poles_ = 0;
+       }},
+      {kFittingRefused,
+       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
+         s.use_fitting_ = true;
+         s.fitting_options_.num_poles_ = 1 << 24;
+       }},
+      {"Step must be even.",
+       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
+         s.use_fitting_ = true;
+         s.fitting_options_.poles_step_ = 3;
        }},
       {"Period / time step cannot be greater than 1e5.",
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
@@ -316,11 +339,6 @@ TEST_F(TdrTdtCalculation, RefusalsComeInOrderAndStoreNothing) {
                                    [](int, int, double) { return Complex(0.0); });
          s.period_ = {1.0, TimeNs};
        }},
-      {"The number of poles must be below the number of fitted frequency points (25001).",
-       [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) {
-         s.use_fitting_ = true;
-         s.fitting_options_.num_poles_ = 1 << 24;
-       }},
       {"Channel 2 is attached to port 3, but the matrix has 2 ports.",
        [](Core::TdrTdtSettings& s, PelzoParameterMatrix&) { s.channel_ports_[2] = 3; }},
   };
@@ -366,38 +384,62 @@ TEST_F(TdrTdtCalculation, ResamplingOneElementMatchesResamplingTheMatrix) {
     }
 }
 
-TEST_F(TdrTdtCalculation, FittingPathIsPerUnitSourceAndKeepsTheSourceDelay) {
-  // A one-pole low-pass through: 100 MHz to 20 GHz, sampled at 25 ps so
-  // that no band extension takes place.
-  const double fc = 3e9;
-  const auto lowpass = network(
-      2,
-      [fc](int r, int c, double f) { return r != c ? 1.0 / Complex(1.0, f / fc) : Complex(0.0); },
-      orim_test::linearFreqs(1e8, 1e8, 200));
+// The example matched line with the fitting path on, as a stored record can have it: refused in
+// words at once (it gave a TDT of 978 V and a TDR falling to 8.4 ohm, and at 2 ps it ran for
+// more than 25 minutes); the same record with the path off reads the line.
+TEST_F(TdrTdtCalculation, TheFittingPathIsRefusedAndSamplingReadsTheExampleLine) {
+  Core::PortNetwork file;
+  ASSERT_EQ(file.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/matched_line.s2p"), QString());
   Core::TdrTdtSettings s = attached(2);
-  s.tdr_enabled_ = false;
-  s.time_step_ = {25.0, TimePs};
+  s.use_fitting_ = true;
+  Core::TdrTdtResult refused;
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(orim_test::errorText([&] { Core::calculateTdrTdt(file.getMatrix(), s, refused); }),
+            kFittingRefused);
+  EXPECT_LT(clock.elapsed(), 1000);
+  EXPECT_TRUE(refused.time_.isEmpty() && refused.tdr11_.isEmpty());
+
+  s.use_fitting_ = false;
+  const Core::TdrTdtResult r = run(file.getMatrix(), s);
+  EXPECT_LT(deviation(r.time_, r.getTdrSeImpedance(1, false), 50.0, 0.15e-9), 0.05);
+  EXPECT_LT(deviation(r.time_, r.getTdtData(2), 0.5, 0.5e-9), 0.002);
+}
+
+// The fit itself, behind the refusal: a one-pole low-pass through from 0 to 20 GHz, sampled
+// at 25 ps so that no band extension takes place, driven by the unit trapezoid.
+TEST(TdrTdtResponse, FittingIsPerUnitSourceAndKeepsTheSourceDelay) {
+  const double fc = 3e9;
+  std::vector<double> f(201);
+  Core::TdrTdtSpectrum element(f.size());
+  for (size_t i = 0; i < f.size(); ++i) {
+    f[i] = i * 1e8;
+    element[i] = 1.0 / Complex(1.0, f[i] / fc);
+  }
+  Core::TdrTdtSpectrum spectrum;
+  Core::tdrTdtElementSpectrum(element, f, false, 0.0, spectrum);
+  Core::TdrTdtSettings s;
   s.use_fitting_ = true;
   s.fitting_options_.num_poles_ = 4;
   s.fitting_options_.poles_step_ = 2;
-  s.amplitude_ = {0.5, 2};
-  s.source1_polarization_ = false;
+  const int n = 400;
+  const double dt = 25e-12;
+  std::vector<double> time(n), unit(n, 0.0);
+  for (int k = 0; k < n; ++k) time[k] = k * dt;
+  Core::tdrTdtTrapezoidPulse(0, n, 1.0, 35e-12, 10e-9, time, unit);
+  const std::vector<double> excitation = unit;
+  std::vector<double> out(n), delayed(n);
   orim_test::MessageLog messages;
-  const Core::TdrTdtResult r = run(lowpass, s);
-  const QVector<double> t = r.getTdtData(2);
-  ASSERT_EQ(t.size(), 400);
-  // Half the step through a DC gain of 1, with the source's sign: -0.25 V.
-  EXPECT_NEAR(t[200], -0.25, 0.005);
-  ASSERT_GE(messages.lines.size(), 3);
-  // 35 ps is faster than the 42.8 ps that data up to 20 GHz holds.
-  EXPECT_TRUE(messages.lines[0].startsWith("The rise time of 35 ps is shorter than the 42.8 ps"))
-      << messages.lines[0].toStdString();
-  EXPECT_TRUE(messages.lines[2].startsWith("Fitting error = ")) << messages.lines[2].toStdString();
-  EXPECT_TRUE(messages.lines[2].endsWith("; Number of poles = 4"));
+  Core::tdrTdtCalculateResponse(spectrum, f, s, dt, n, unit, out, 0.0);
+  // Half the unit step through a DC gain of 1; the excitation is left as it was.
+  EXPECT_NEAR(out[200], 0.5, 0.01);
+  EXPECT_EQ(unit, excitation);
+  ASSERT_FALSE(messages.lines.isEmpty());
+  EXPECT_TRUE(messages.lines[0].startsWith("Fitting error = ")) << messages.lines[0].toStdString();
+  EXPECT_TRUE(messages.lines[0].endsWith("; Number of poles = 4"));
 
-  s.source1_delay_ = {1010.0, TimePs};  // 40.4 steps: 40 whole samples
-  const QVector<double> delayed = run(lowpass, s).getTdtData(2);
-  for (int k = 40; k < 400; k += 17) EXPECT_NEAR(delayed[k], t[k - 40], 1e-12) << k;
+  Core::tdrTdtCalculateResponse(spectrum, f, s, dt, n, unit, delayed, 1010e-12);  // 40.4 steps
+  for (int k = 40; k < n; k += 17) EXPECT_NEAR(delayed[k], out[k - 40], 1e-12) << k;
   EXPECT_EQ(delayed[10], 0.0);
 }
 

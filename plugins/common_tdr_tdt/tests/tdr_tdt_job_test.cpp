@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <cmath>
 #include <complex>
 
@@ -116,14 +118,39 @@ TEST_F(TdrTdtJobTest, NothingStartsWithoutNetworks) {
   EXPECT_EQ(finished.count(), 0);
 }
 
+// A stored record with the fitting path on reaches the solver in its binary form; the run is
+// refused there in words within seconds (the fit took minutes, and gave 978 V for a 0.5 V step).
+TEST_F(TdrTdtJobTest, TheFittingPathIsRefusedInWords) {
+  ASSERT_TRUE(startSolver());
+  settings_->use_fitting_ = true;
+  TdrTdtJob job;
+  JobResult finished(job);
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(job.runForPortNetwork(line(200e-12, "line"), settings_));
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  EXPECT_LT(clock.elapsed(), 30000);
+  EXPECT_TRUE(finished.all_ok());
+  EXPECT_FALSE(job.script_status_);
+  EXPECT_TRUE(job.results_.isEmpty());
+  EXPECT_TRUE(reported("Solver error: calculateTdrTdt: Error calculating TDR / TDT for \"line\"."))
+      << outputs_.join('|').toStdString();
+  EXPECT_TRUE(
+      outputs_.join('|').contains("The fitting path (responses from a pole-residue fit) is "
+                                  "refused: it gives neither a matched line's own step nor its "
+                                  "impedance"))
+      << outputs_.join('|').toStdString();
+}
+
 TEST_F(TdrTdtJobTest, AKilledSolverFinishesTheJobWithFailure) {
   ASSERT_TRUE(startSolver());
   TdrTdtJob job;
   JobResult finished(job);
-  // A long run (fits of many poles) that the kill cuts short.
-  settings_->use_fitting_ = true;
-  settings_->fitting_options_.num_poles_ = 200;
-  ASSERT_TRUE(job.createScript({line(100e-12, "a", 5000), line(100e-12, "b", 5000)}, settings_));
+  // A long run (long records of lines with fine frequency steps) that the kill cuts short.
+  settings_->period_ = {200.0, TimeNs};
+  QVector<PortNetworkPtr> lines;
+  for (int k = 0; k < 8; ++k) lines.append(line(100e-12, QString::number(k), 100000));
+  ASSERT_TRUE(job.createScript(lines, settings_));
   spinFor(50);
   killSolver();
   ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
