@@ -44,7 +44,10 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
 // conversion to time gave whatever matrix it converted (an extrapolated copy
 // of `source`, say). A rise time whose pulse has fallen below 1e-3 of its DC
 // value at the last bin is refused in words: what a gate leaves there would
-// come back amplified more than a thousandfold.
+// come back amplified more than a thousandfold. One whose pulse falls below
+// the default's 0.2 inside the band handed back is warned of, naming the
+// band above that point, where a gate's residue is amplified more than the
+// default rise time amplifies it anywhere; the result is the same.
 void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
                                  const PelzoParameterMatrix& time_matrix,
                                  PelzoParameterMatrix& result, TimeValue rise_time,

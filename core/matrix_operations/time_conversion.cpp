@@ -2,6 +2,7 @@
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
 
 #include <atomic>
@@ -78,9 +79,44 @@ double riseTimeSeconds(const TimeValue& rise_time) {
   return rise_s;
 }
 
+// The weight, against DC, that the pulse of the default rise time keeps at the top of its band:
+// on the way back from time what a gate leaves there is amplified at most 1 / 0.2 = 5-fold.
+constexpr double kDefaultPulseWeight = 0.2;
+
 // The least weight, against DC, that the pulse may keep at the top of the band on the way back
-// from time: what a gate leaves there is divided by it. The default rise time keeps 0.2.
+// from time: what a gate leaves there is divided by it.
 constexpr double kLeastPulseWeight = 1e-3;
+
+// The longest rise time, in seconds, whose pulse keeps `weight` of its DC value at `f_hz`.
+double longestRiseSeconds(double weight, double f_hz) {
+  return 3.0 * std::sqrt(-2.0 * std::log(weight)) / (2.0 * M_PI * f_hz);
+}
+
+// A rise time longer than the default one divides the top of the band by a weaker pulse than
+// the default does, and with it what a gate leaves there: a rectangular gate's edge on a lossy
+// line came back as |S21| = 18 at the top instead of 1.9, while the band below stayed as
+// right as at the default. The result stays as computed; the user is told from where on it
+// is amplified more than the default would amplify it anywhere.
+void warnOfAmplifiedBand(const TimeValue& rise_time, double sigma, double top_hz) {
+  const double limit_hz = std::sqrt(-2.0 * std::log(kDefaultPulseWeight)) / (2.0 * M_PI * sigma);
+  if (!(limit_hz < top_hz))
+    return;
+  const double w = 2.0 * M_PI * top_hz;
+  const double amplification = std::exp(w * w * sigma * sigma / 2.0);
+  const double longest_ps = longestRiseSeconds(kDefaultPulseWeight, top_hz) * 1e12;
+  emitMessageOutput(
+      MessageLevel::Warning,
+      trOperations("The rise time %1 amplifies what a gate leaves above %2 GHz more than the "
+                   "default rise time does at the top of the band (%3-fold), up to %4-fold at "
+                   "%5 GHz: the gated S-parameters from %2 to %5 GHz are not reliable. A rise "
+                   "time of at most %6 ps keeps the whole band as reliable as the default one.")
+          .arg(timeText(rise_time))
+          .arg(limit_hz * 1e-9, 0, 'g', 3)
+          .arg(1.0 / kDefaultPulseWeight, 0, 'g', 3)
+          .arg(amplification, 0, 'f', 0)
+          .arg(top_hz * 1e-9, 0, 'g', 6)
+          .arg(std::floor(longest_ps * 10.0) / 10.0, 0, 'f', 1));
+}
 
 }  // namespace
 
@@ -89,7 +125,7 @@ TimeValue getDefaultRiseTime(const PelzoParameterMatrix& matrix) {
   PELZO_HARD_ASSERT(matrix.getNumFreqs() > 0);
   const double f_max = frequenciesHz(matrix).back();
   TimeValue rise;
-  rise.value = 3.0 * std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * f_max);
+  rise.value = longestRiseSeconds(kDefaultPulseWeight, f_max);
   rise.unit = TimeS;
   return rise;
 }
@@ -233,7 +269,7 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   // from an extrapolated copy of `source` comes back over its own pulse, not over the narrower
   // band of `source`.
   const double last_bin = grid.back();
-  double sigma = std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * last_bin);
+  double sigma = std::sqrt(-2.0 * std::log(kDefaultPulseWeight)) / (2.0 * M_PI * last_bin);
   double centre_s = 1.2 * 3.0 * sigma;
   if (!std::isnan(rise_time.value)) {
     const double rise_s = riseTimeSeconds(rise_time);
@@ -243,7 +279,7 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
     const double w = 2.0 * M_PI * last_bin;
     const double weight = std::exp(-w * w * sigma * sigma / 2.0);
     if (!(weight >= kLeastPulseWeight)) {
-      const double longest_ps = 3.0 * std::sqrt(-2.0 * std::log(kLeastPulseWeight)) / w * 1e12;
+      const double longest_ps = longestRiseSeconds(kLeastPulseWeight, last_bin) * 1e12;
       PELZO_THROW_LOGIC_ERROR(
           trOperations("The rise time %1 is too long for the way back to frequency parameters: "
                        "its pulse keeps %2 of its weight at %3 GHz, the top of the time "
@@ -292,7 +328,12 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
     }
   }
   result.setReIm(std::move(re), std::move(im));
-  result.interpolate(frequenciesHz(source));
+  const std::vector<double> frequencies = frequenciesHz(source);
+  result.interpolate(frequencies);
+  // Only the band handed back counts: time parameters of a copy extrapolated beyond `source`
+  // reach their weakest pulse above it.
+  if (!std::isnan(rise_time.value))
+    warnOfAmplifiedBand(rise_time, sigma, std::min(last_bin, frequencies.back()));
 }
 
 }  // namespace ParameterMatrixOperations

@@ -7,6 +7,7 @@
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/port_network/port_network.h"
 #include "libraries/support/errors.h"
+#include "testing/log_capture.h"
 #include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -474,5 +476,103 @@ TEST(GatingRoundTrip, EveryWindowKeepsTheLineItHolds) {
                          std::abs(back.getComplex(1, 0, p) - c.scale * source.getComplex(1, 0, p)));
       EXPECT_LT(worst, 0.02) << "weight " << c.scale;
     }
+  }
+}
+
+// Rise times of the user's on the way to time and back, with and without a gate, on a lossy
+// 50 ohm line (0.5 dB/sqrt(GHz), 1 ns) gated around its pulse and on a 60 ohm one gated between
+// the reflections of its launches. A rise time longer than the band's default divides the top
+// of the band by a weaker pulse: there a gate's residue came back as |S21| up to 5.1 and |S11|
+// up to 12 here (0.98 and 0.17 at the default), as success. The result stays as computed, with
+// a warning that names the band where the pulse amplifies more than the default's does at its
+// top; below that band the gated and the ungated results agree with the closed form as the
+// default's do, and with no warning the whole band comes back.
+TEST(GatingRoundTrip, RiseTimesLongerThanTheDefaultWarnOfTheBandTheyAmplify) {
+  constexpr double kNeperPerDbSqrtHz = 1.0 / (8.685889638 * 31622.7766);  // dB/sqrt(GHz) in Np
+  enum Gate { kNone, kAroundTheLine, kBetweenTheLaunches };
+  struct Case {
+    const char* name;
+    double top_ghz;
+    double rise_ps;  // NaN: the default
+    Gate gate;
+    const char* band;           // the band the warning names, or null for none
+    bool extrapolated = false;  // the tool's path: to time from a copy extended by 25 %
+  };
+  const Case cases[] = {
+      {"20 GHz, default, line gated", 20, kNaN, kAroundTheLine, nullptr},
+      {"20 GHz, 30 ps, line gated", 20, 30, kAroundTheLine, nullptr},
+      {"20 GHz, 50 ps, line gated", 20, 50, kAroundTheLine, "from 17.1 to 20 GHz"},
+      {"20 GHz, 88 ps, line gated", 20, 88, kAroundTheLine, "from 9.73 to 20 GHz"},
+      {"20 GHz, 88.7 ps, line gated", 20, 88.7, kAroundTheLine, "from 9.66 to 20 GHz"},
+      {"40 GHz, default, line gated", 40, kNaN, kAroundTheLine, nullptr},
+      {"40 GHz, 15 ps, line gated", 40, 15, kAroundTheLine, nullptr},
+      {"40 GHz, 44 ps, line gated", 40, 44, kAroundTheLine, "from 19.5 to 40 GHz"},
+      {"40 GHz, 44.3 ps, line gated", 40, 44.3, kAroundTheLine, "from 19.3 to 40 GHz"},
+      {"20 GHz, default, launches gated", 20, kNaN, kBetweenTheLaunches, nullptr},
+      {"20 GHz, 60 ps, launches gated", 20, 60, kBetweenTheLaunches, "from 14.3 to 20 GHz"},
+      {"20 GHz, 88 ps, launches gated", 20, 88, kBetweenTheLaunches, "from 9.73 to 20 GHz"},
+      {"20 GHz, default, no gate", 20, kNaN, kNone, nullptr},
+      {"20 GHz, 88 ps, no gate", 20, 88, kNone, "from 9.73 to 20 GHz"},
+      {"40 GHz, 10 ps, no gate", 40, 10, kNone, nullptr},
+      {"40 GHz, 44.3 ps, no gate", 40, 44.3, kNone, "from 19.3 to 40 GHz"},
+      // Extended to 25 GHz, the pulse of 40 ps is weakest above the band handed back: it keeps
+      // more than 0.2 up to 21.4 GHz. At 50 ps the band from 17.1 GHz is named.
+      {"20 GHz extended, 40 ps, line gated", 20, 40, kAroundTheLine, nullptr, true},
+      {"20 GHz extended, 50 ps, line gated", 20, 50, kAroundTheLine, "from 17.1 to 20 GHz", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<double> f =
+        orim_test::linearFreqs(c.top_ghz * 0.5e6, c.top_ghz * 0.5e6, 2000);
+    orim_test::LineSpec spec;
+    spec.delay_s = 1e-9;
+    spec.loss_sqrt = 0.5 * kNeperPerDbSqrtHz;
+    if (c.gate == kBetweenTheLaunches)
+      spec.impedance = 60.0;
+    const PelzoParameterMatrix source = orim_test::makeLine(spec, f);
+    PelzoParameterMatrix converted = source;
+    if (c.extrapolated)
+      converted.extrapolate(0.25);
+    const TimeValue rise{c.rise_ps, TimePs}, delay{0.0, TimeNs};
+    PelzoParameterMatrix time;
+    Core::ParameterMatrixOperations::convertFreqParametersToTime(converted, time, rise, delay);
+    PortNetworkPtr network(new Core::PortNetwork());
+    network->setMatrix(time, true);
+    if (c.gate != kNone) {
+      Core::GatingSettings settings;
+      settings.gates_ = {c.gate == kAroundTheLine
+                             ? gate(GatingWindowRectangular, -1.0, 3.0, true, {{1, 0}})
+                             : gate(GatingWindowRectangular, 0.6, 1.9, true, {{0, 0}})};
+      gatingApplyToParameterMatrix(network, settings, {});
+    }
+    PelzoParameterMatrix back;
+    orim_test::MessageLog messages;
+    Core::ParameterMatrixOperations::convertTimeParametersToFreq(source, network->getMatrix(), back,
+                                                                 rise, delay);
+    ASSERT_EQ(back.getNumFreqs(), f.size());
+
+    const QString warned = messages.lines.join('|');
+    EXPECT_EQ(warned.contains("amplifies what a gate leaves"), c.band != nullptr)
+        << warned.toStdString();
+    double limit_hz = f.back();
+    if (c.band != nullptr) {
+      EXPECT_TRUE(warned.contains(QStringLiteral("the gated S-parameters %1 are not reliable")
+                                      .arg(QString::fromLatin1(c.band))))
+          << warned.toStdString();
+      // Where the pulse keeps 0.2 of its weight.
+      limit_hz = 3.0 * std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * c.rise_ps * 1e-12);
+    }
+    // The gates' own error, as at the default rise time, stays below 0.8 of the band: 0.01.
+    // Without a gate everything below the named band comes back (the last point is the Nyquist
+    // bin, whose imaginary part is borrowed).
+    const double checked_hz = c.gate == kNone ? limit_hz : std::min(limit_hz, 0.8 * f.back());
+    const int row = c.gate == kBetweenTheLaunches ? 0 : 1;
+    double worst = 0;
+    for (size_t p = 0; p + 1 < f.size() && f[p] < checked_hz; ++p) {
+      const Complex expected =
+          c.gate == kBetweenTheLaunches ? Complex() : source.getComplex(row, 0, p);
+      worst = std::max(worst, std::abs(back.getComplex(row, 0, p) - expected));
+    }
+    EXPECT_LT(worst, c.gate == kNone ? 0.005 : 0.02);
   }
 }

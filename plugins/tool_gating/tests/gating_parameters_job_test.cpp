@@ -81,20 +81,28 @@ TEST_F(GatingParametersJobTest, ToTimeGatedHereAndBack) {
 // The line to time and back, nothing gated, at rise times of the user's: the way back divides
 // by the pulse the way to time applied, so |S21| = 1 comes back at every one of them (the
 // default pulse divided out instead gave 5.2 at 1 ps, 3.6 at 10 ps and 0.21 at 30 ps). A rise
-// time whose pulse is too weak at the band's top to be divided out is refused in words.
+// time whose pulse is too weak at the band's top to be divided out is refused in words; one
+// longer than the band's default (21.4 ps at 40 GHz) gives the line back with a warning that
+// names the band where a gate's residue would be amplified more than at the default.
 TEST_F(GatingParametersJobTest, EveryRiseTimeGivesTheLineBack) {
   ASSERT_TRUE(startSolver());
   const double kNaN = std::nan("");
   const struct {
     TimeValue rise;
-    const char* refused;  // the start of the refusal, or null
+    const char* refused;           // the start of the refusal, or null
+    const char* warned = nullptr;  // the warning, or null
   } cases[] = {
       {{kNaN, TimeS}, nullptr},
       {{1.0, TimePs}, nullptr},
       {{5.0, TimePs}, nullptr},
       {{10.0, TimePs}, nullptr},
       {{20.0, TimePs}, nullptr},
-      {{0.03, TimeNs}, nullptr},
+      {{0.03, TimeNs},
+       nullptr,
+       "The rise time 0.03 ns amplifies what a gate leaves above 28.6 GHz more than the default "
+       "rise time does at the top of the band (5-fold), up to 24-fold at 40 GHz: the gated "
+       "S-parameters from 28.6 to 40 GHz are not reliable. A rise time of at most 21.4 ps keeps "
+       "the whole band as reliable as the default one."},
       {{50.0, TimePs}, "The rise time 50 ps is too long for the way back to frequency parameters"},
       // What a settings file may hold: no pulse is left at all.
       {{1e300, TimePs}, "The rise time 1e+300 ps is too long for the way back"},
@@ -124,6 +132,12 @@ TEST_F(GatingParametersJobTest, EveryRiseTimeGivesTheLineBack) {
       continue;
     }
     ASSERT_TRUE(result);
+    bool warned = false;
+    for (const QString& line : outputs_) warned |= line.contains("amplifies what a gate leaves");
+    EXPECT_EQ(warned, c.warned != nullptr) << outputs_.join('|').toStdString();
+    if (c.warned != nullptr) {
+      EXPECT_TRUE(outputs_.join('|').contains(c.warned)) << outputs_.join('|').toStdString();
+    }
     const PelzoParameterMatrix& m = result->getMatrix();
     ASSERT_EQ(m.getNumFreqs(), line_->getMatrix().getNumFreqs());
     // The last point is the Nyquist bin, whose imaginary part is borrowed from its neighbour:
