@@ -295,16 +295,24 @@ const PcrComponentInfo* PcrCommonInfo::findComponentInfo(int row, int col) const
 }
 
 std::optional<VoltageValue> PcrCommonInfo::getWorstQualityEstimation() const {
-  if (component_infos_.isEmpty())
-    return std::nullopt;
   std::optional<VoltageValue> worst;
   for (const PcrComponentInfo& info : component_infos_) {
+    // An element that is not rated says nothing about the others: it is named beside the
+    // check's level instead of taking the level away.
     if (!info.isRated())
-      return std::nullopt;
+      continue;
     if (!worst || *worst < info.quality_estimation_)
       worst = info.quality_estimation_;
   }
   return worst;
+}
+
+QList<PortIndexPair> PcrCommonInfo::unratedComponents() const {
+  QList<PortIndexPair> unrated;
+  for (auto it = component_infos_.cbegin(); it != component_infos_.cend(); ++it)
+    if (!it.value().isRated())
+      unrated << it.key();
+  return unrated;
 }
 
 bool PcrCommonInfo::firstUnratedReason(int& row, int& col, QString& reason) const {

@@ -16,6 +16,7 @@
 #include "libraries/support/units.h"
 
 #include <QColor>
+#include <QList>
 #include <QMap>
 #include <QMetaType>
 #include <QSharedPointer>
@@ -155,9 +156,12 @@ class PcrCommonInfo : public DataStreamRawEncodable {
   std::optional<PcrComponentInfo> getComponentInfo(int row, int col) const;
   const PcrComponentInfo* findComponentInfo(int row, int col) const;
 
-  // The largest estimate in (row, column) order (ties keep the earlier one
-  // with its unit); none when there is no entry or an entry is not rated.
+  // The largest estimate of the rated elements in (row, column) order (ties keep the earlier
+  // one with its unit); none when no element is rated.
   std::optional<VoltageValue> getWorstQualityEstimation() const;
+  // The elements that are not rated (a reason against a verdict, or no data), in (row, column)
+  // order: the check's level is that of the others.
+  QList<PortIndexPair> unratedComponents() const;
   // The first element in (row, column) order that is not rated for a reason, with that
   // reason; false when there is none.
   bool firstUnratedReason(int& row, int& col, QString& reason) const;

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QStandardItem>
+#include <QStringList>
 
 namespace {
 
@@ -32,6 +33,49 @@ QString pcrUnratedText(const QString& unrated_reason) {
   return tr("not rated: %1").arg(unrated_reason);
 }
 
+QString pcrComponentName(const PortNetworkPtr& pn, int row, int column) {
+  if (!pn || row < 0 || column < 0)
+    return QString();
+  const PelzoParameterMatrix& m = pn->getMatrix();
+  return QString::fromStdString(PelzoParameterMatrix::getComponentName(
+      m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
+      m.getNumPorts(), std::uint64_t(row), std::uint64_t(column), true));
+}
+
+QString pcrUnratedElementsText(const PortNetworkPtr& pn, const Core::PcrCommonInfo& result) {
+  QStringList reasons;
+  QVector<QStringList> names;
+  int with_reason = 0;
+  for (auto it = result.component_infos_.cbegin(); it != result.component_infos_.cend(); ++it) {
+    const QString& reason = it.value().unrated_reason_;
+    if (reason.isEmpty())
+      continue;
+    ++with_reason;
+    int index = reasons.indexOf(reason);
+    if (index < 0) {
+      reasons << reason;
+      names.append(QStringList());
+      index = reasons.size() - 1;
+    }
+    names[index] << pcrComponentName(pn, it.key().row, it.key().column);
+  }
+  if (reasons.size() == 1 && with_reason == result.component_infos_.size())
+    return reasons.first();
+  QStringList parts;
+  for (int i = 0; i < reasons.size(); ++i)
+    parts << QStringLiteral("%1: %2").arg(names[i].join(QStringLiteral(", ")), reasons[i]);
+  return parts.join(QStringLiteral("; "));
+}
+
+QString pcrCheckQualityText(int level, const VoltageValue& worst, const QString& unrated) {
+  if (!unrated.isEmpty() && level == Core::PcrQualityUndetermined)
+    return pcrUnratedText(unrated);
+  const QString quality = QStringLiteral("%1 (%2)").arg(
+      Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)), pcrVoltageText(worst));
+  return unrated.isEmpty() ? quality
+                           : QStringLiteral("%1; %2").arg(quality, pcrUnratedText(unrated));
+}
+
 void setQualityEstimationCellStyles(QStandardItem* item, int level, const VoltageValue& estimate,
                                     const QString& unrated_reason) {
   if (!PELZO_SOFT_ASSERT(item))
@@ -43,7 +87,8 @@ void setQualityEstimationCellStyles(QStandardItem* item, int level, const Voltag
   const QString name = Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level));
   item->setText(name);
   if (!unrated_reason.isEmpty())
-    item->setToolTip(tr("Quality estimation: %1").arg(pcrUnratedText(unrated_reason)));
+    item->setToolTip(
+        tr("Quality estimation: %1").arg(pcrCheckQualityText(level, estimate, unrated_reason)));
   else if (level == Core::PcrQualityUndetermined)
     item->setToolTip(tr("Quality estimation: Undetermined"));
   else

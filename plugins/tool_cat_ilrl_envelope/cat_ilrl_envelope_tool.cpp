@@ -559,9 +559,13 @@ void CatILRLEnvelopeTool::updateResultRows(const QList<int>& rows) {
       // An absent estimate reads as not-a-number millivolts.
       const std::optional<VoltageValue> worst =
           infos[k] ? infos[k]->getWorstQualityEstimation() : std::optional<VoltageValue>();
+      // The check ran on the mixed-mode form, which its model network carries: its elements
+      // are named in that form (SDD11).
+      const QString unrated =
+          infos[k] ? pcrUnratedElementsText(infos[k]->model_pn_, *infos[k]) : QString();
       setQualityEstimationCellStyles(
           input_model_.item(row, kPassivity + k), level,
-          worst.value_or(VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1}));
+          worst.value_or(VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1}), unrated);
     }
   }
 }

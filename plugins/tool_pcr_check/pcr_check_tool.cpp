@@ -415,24 +415,7 @@ bool PcrCheckTool::selectedComponent(int& row, int& column) const {
 }
 
 QString PcrCheckTool::componentName(const PortNetworkPtr& pn, int row, int column) {
-  if (!pn || row < 0 || column < 0)
-    return QString();
-  const PelzoParameterMatrix& m = pn->getMatrix();
-  return QString::fromStdString(PelzoParameterMatrix::getComponentName(
-      m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
-      m.getNumPorts(), std::uint64_t(row), std::uint64_t(column), true));
-}
-
-QString PcrCheckTool::unratedText(const PortNetworkPtr& pn, const Core::PcrCommonInfo& result) {
-  int row = -1;
-  int column = -1;
-  QString reason;
-  if (!result.firstUnratedReason(row, column, reason))
-    return QString();
-  for (const Core::PcrComponentInfo& element : result.component_infos_)
-    if (element.unrated_reason_ != reason)
-      return QStringLiteral("%1: %2").arg(componentName(pn, row, column), reason);
-  return reason;
+  return pcrComponentName(pn, row, column);
 }
 
 void PcrCheckTool::updateResultLabels() {
@@ -453,13 +436,10 @@ void PcrCheckTool::updateResultLabels() {
   const int level = result->getQualityLevel(Core::pcrLoadQualityRanges());
   const VoltageValue worst = result->getWorstQualityEstimation().value_or(
       VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1});
-  // A result that is no verdict says why in place of its level.
-  const QString unrated = unratedText(getCurrentPn(), *result);
-  const QString quality = !unrated.isEmpty()
-                              ? pcrUnratedText(unrated)
-                              : QStringLiteral("%1 (%2)").arg(
-                                    Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)),
-                                    pcrVoltageText(worst));
+  // Elements that are no verdict are named, with why, beside the level of the others, or in
+  // its place when no element is rated.
+  const QString quality =
+      pcrCheckQualityText(level, worst, pcrUnratedElementsText(getCurrentPn(), *result));
   const QString percentage = QString::number(result->percentage_, 'f', 0);
   QString element_text;
   switch (t) {

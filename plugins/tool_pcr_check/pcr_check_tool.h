@@ -177,9 +177,6 @@ class PcrCheckTool : public PcrCheckToolInterface {
   PortNetworkPtr mixedModeForm(const PortNetworkPtr& pn, int port_order) const;
   // The element's name in the network's own matrix naming; empty without network or element.
   static QString componentName(const PortNetworkPtr& pn, int row, int column);
-  // Why a check's result is no verdict, for the views: the reason its elements share, or the
-  // first element's reason after its name (as pn names it); empty when the result is rated.
-  static QString unratedText(const PortNetworkPtr& pn, const Core::PcrCommonInfo& result);
   QString prefixOrKey(const QString& prefix) const;
 
   std::unique_ptr<Ui::PcrCheckWidget> ui_;

@@ -291,7 +291,7 @@ void PcrCheckTool::updatePnListRowQualityCells(int row, Core::PcrCheckInfoPtr in
       levels[i] = infos[i]->getQualityLevel(ranges);
       estimates[i] = infos[i]->getWorstQualityEstimation().value_or(
           VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1});
-      reasons[i] = unratedText(pn_model_.networkAt(row), *infos[i]);
+      reasons[i] = pcrUnratedElementsText(pn_model_.networkAt(row), *infos[i]);
     }
   }
   for (int i = 0; i < 3; ++i)

@@ -17,6 +17,9 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -317,8 +320,7 @@ TEST_F(PcrRecordsTest, AReasonInPlaceOfAVerdict) {
   PcrCommonInfo info;
   info.setComponentInfo(0, 0, component(1, 1));
   info.setComponentInfo(1, 1, unrated);
-  EXPECT_FALSE(info.getWorstQualityEstimation());
-  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityUndetermined);
+  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityGood) << "the level of the rated element";
   int row = -1, col = -1;
   QString reason;
   ASSERT_TRUE(info.firstUnratedReason(row, col, reason));
@@ -365,7 +367,7 @@ TEST_F(PcrRecordsTest, QualityLevels) {
   EXPECT_EQ(worst->value, 10);  // ties keep the earlier element with its unit
   EXPECT_EQ(worst->unit, 1);
   info.setComponentInfo(1, 1, PcrComponentInfo());  // one element without time values
-  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityUndetermined);
+  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityInconclusive) << "the others' 10 mV";
 
   PcrCheckInfo check;
   check.passivity_info_ = PcrPassivityInfo();
@@ -380,6 +382,65 @@ TEST_F(PcrRecordsTest, QualityLevels) {
   EXPECT_EQ(pcrQualityLevelColor(PcrQualityGood), QColor(0, 128, 0));
   EXPECT_EQ(pcrQualityLevelColor(PcrQualityUndetermined), QColor("#D0D0D0"));
   EXPECT_FALSE(pcrQualityLevelColor(5).isValid());
+}
+
+// A check reads the worst of its rated elements, whatever the estimates of the others (an
+// element with a reason keeps the estimate it could not trust; one without data has 0 V), and
+// names those others; only a check without a rated element is undetermined.
+TEST_F(PcrRecordsTest, ACheckReadsItsRatedElements) {
+  const PcrQualityRanges ranges;
+  PcrComponentInfo unrated = component(71.8, 1);
+  unrated.unrated_reason_ = QStringLiteral("its causal model cannot be formed");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<PortIndexPair, PcrComponentInfo>> elements;
+    std::optional<double> worst_mv;
+    PcrQualityLevel level;
+    QList<PortIndexPair> unrated;
+  };
+  const Case cases[] = {
+      {"no element", {}, std::nullopt, PcrQualityUndetermined, {}},
+      // A measured line with an echo ahead: S21 and S12 Poor, the reflections not rated.
+      {"Poor transmissions, unrated reflections",
+       {{{0, 0}, unrated},
+        {{0, 1}, component(26.5, 1)},
+        {{1, 0}, component(0.0265, 2)},
+        {{1, 1}, unrated}},
+       26.5,
+       PcrQualityPoor,
+       {{0, 0}, {1, 1}}},
+      {"Good beside an unrated element",
+       {{{0, 0}, component(1, 1)}, {{1, 1}, unrated}},
+       1.0,
+       PcrQualityGood,
+       {{1, 1}}},
+      {"Good beside one without data",
+       {{{0, 0}, component(4999, 0)}, {{0, 1}, PcrComponentInfo()}},
+       4.999,
+       PcrQualityGood,
+       {{0, 1}}},
+      {"nothing rated",
+       {{{0, 0}, unrated}, {{0, 1}, PcrComponentInfo()}},
+       std::nullopt,
+       PcrQualityUndetermined,
+       {{0, 0}, {0, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcrCommonInfo info;
+    for (const auto& [key, element] : c.elements)
+      info.setComponentInfo(key.row, key.column, element);
+    const std::optional<VoltageValue> worst = info.getWorstQualityEstimation();
+    ASSERT_EQ(worst.has_value(), c.worst_mv.has_value());
+    if (worst) {
+      EXPECT_DOUBLE_EQ(worst->value * (worst->unit == 2   ? 1000
+                                       : worst->unit == 0 ? 0.001
+                                                          : 1),
+                       *c.worst_mv);
+    }
+    EXPECT_EQ(info.getQualityLevel(ranges), c.level);
+    EXPECT_EQ(info.unratedComponents(), c.unrated);
+  }
 }
 
 TEST_F(PcrRecordsTest, VoltageOrder) {

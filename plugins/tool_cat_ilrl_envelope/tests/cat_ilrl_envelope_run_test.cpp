@@ -83,7 +83,11 @@ TEST_F(CatILRLRunTest, VerdictsAndPcrCellsOfTwoPairs) {
       const int level = infos[k]->getQualityLevel(ranges);
       EXPECT_EQ(item->text(), Core::catILRLQualityNames(level)) << row << " " << k;
       EXPECT_EQ(item->background().color(), Core::pcrQualityLevelColor(level)) << row << " " << k;
-      EXPECT_TRUE(item->toolTip().startsWith("Quality estimation: " + item->text()))
+      // A check without a rated element says why in place of its level.
+      const bool reason_only =
+          level == Core::PcrQualityUndetermined && !infos[k]->unratedComponents().isEmpty();
+      EXPECT_TRUE(item->toolTip().startsWith("Quality estimation: " +
+                                             (reason_only ? "not rated: " : item->text())))
           << item->toolTip().toStdString();
       if (level != Core::PcrQualityUndetermined) {
         EXPECT_TRUE(item->toolTip().endsWith(" mV)")) << item->toolTip().toStdString();
@@ -119,6 +123,66 @@ TEST_F(CatILRLRunTest, TheExamplePairWithItsPortOrder) {
                         20.0 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)))));
   }
   EXPECT_LT(worst, 1e-6);
+}
+
+// A check with elements that are no verdict reads the worst of its rated ones, in the quality
+// cell and the CSV report, and the cell's tool tip names the others in mixed-mode form: two
+// lossless 60 ohm lines (reflections that vanish on the grid, not rated) whose through waves
+// carry a 5 % echo 0.3 ns ahead, at 5 Gbps with the Gaussian pulse.
+TEST_F(CatILRLRunTest, ACheckWithUnratedElementsReadsItsRatedOnes) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->check_pcr_checkbox->setChecked(true);
+  tool_->pcrSettings()->data_rate_ = {5.0, DataRateGbps};
+  tool_->pcrSettings()->pulse_shape_ = Core::PcrPulseGaussian;
+  tool_->pcrSettings()->extrapolation_method_ = Core::PcrExtrapolationConstant;
+  const double g = 10.0 / 110.0;
+  PortNetworkPtr pn(new Core::PortNetwork());
+  pn->setMatrix(
+      orim_test::makeMatrix(4, orim_test::linearFreqs(50e6, 50e6, 800),
+                            [g](int r, int c, double f) {
+                              if (r / 2 != c / 2)
+                                return std::complex<double>(0.0);
+                              const std::complex<double> d = std::polar(1.0, -2 * M_PI * f * 2e-10);
+                              const std::complex<double> den = 1.0 - g * g * d * d;
+                              if (r == c)
+                                return g * (1.0 - d * d) / den;
+                              return (1.0 - g * g) * d / den *
+                                     (1.0 + 0.05 * std::polar(1.0, 2 * M_PI * f * 0.3e-9));
+                            }),
+      true);
+  pn->setName("echo.s4p");
+  tool_->addInputPortNetworks({pn});
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  const Core::PcrCheckInfoPtr pcr =
+      tool_->inputModel()->item(0, 0)->data(T::kPcrResultRole).value<Core::PcrCheckInfoPtr>();
+  ASSERT_TRUE(pcr);
+  const Core::PcrCausalityInfo& causality = pcr->causality_info_;
+  const QList<PortIndexPair> unrated = causality.unratedComponents();
+  ASSERT_FALSE(unrated.isEmpty());
+  ASSERT_LT(unrated.size(), causality.component_infos_.size());
+  const std::optional<VoltageValue> worst = causality.getWorstQualityEstimation();
+  ASSERT_TRUE(worst);
+  EXPECT_GE(worst->value, 0.015) << "the echo is Poor";
+  EXPECT_EQ(cell(0, 4), "Poor");
+  const QString tip = tool_->inputModel()->item(0, 4)->toolTip();
+  EXPECT_TRUE(tip.startsWith(QString("Quality estimation: Poor (%1 mV); not rated: SDD11, ")
+                                 .arg(worst->value * 1e3, 0, 'f', 3)))
+      << tip.toStdString();
+
+  QTemporaryDir folder;
+  const QString csv = folder.filePath("report.csv");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::saveFile(csv));
+    tool_->saveCsvAction()->trigger();
+  }
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> rows = file.readAll().split('\n');
+  ASSERT_GE(rows.size(), 2);
+  EXPECT_TRUE(
+      rows[1].contains(QString("\"Poor\",\"%1 mV\"").arg(worst->value * 1e3, 0, 'f', 3).toUtf8()))
+      << rows[1].toStdString();
 }
 
 TEST_F(CatILRLRunTest, AnUnusableCustomFileLeavesTheRowsUnchecked) {

@@ -449,10 +449,10 @@ TEST_F(PcrCheckToolRunTest, ARefusedCheckKeepsTheLastResults) {
   EXPECT_NE(info(0), kept[0]);
 }
 
-// A result that is no verdict shows why in place of its level: the reflections of a lossless
-// mismatched line (zeros on the grid) and of a shunt capacitor (a model with a precursor of its
-// own) in the causality views, and every check of a pulse that needs more band than the data
-// hold.
+// A result that is no verdict shows why, beside the level of the rated elements or in its
+// place: the reflections of a lossless mismatched line (zeros on the grid) and of a shunt
+// capacitor (a model with a precursor of its own) in the causality views, whose transmissions
+// keep their verdict, and every check of a pulse that needs more band than the data hold.
 TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   ASSERT_TRUE(startSolver());
   orim_test::LineSpec spec;
@@ -467,13 +467,17 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   ui()->samples_per_ui_spinbox->setValue(32);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   const QString unformed =
-      "not rated: S11: its causal model cannot be formed: its magnitude vanishes (50 dB below "
-      "its largest) at 2.5 GHz and 15 more points";
+      " mV); not rated: S11, S22: its causal model cannot be formed: its magnitude vanishes (50 "
+      "dB below its largest) at 2.5 GHz and 15 more points";
   EXPECT_EQ(cell(0, M::kPassivityColumn), "Good");
-  EXPECT_EQ(cell(0, M::kCausalityColumn), "Undetermined");
-  EXPECT_EQ(model()->item(0, M::kCausalityColumn)->toolTip(), "Quality estimation: " + unformed);
+  EXPECT_EQ(cell(0, M::kCausalityColumn), "Good");
+  const QString tip = model()->item(0, M::kCausalityColumn)->toolTip();
+  EXPECT_TRUE(tip.startsWith("Quality estimation: Good (") && tip.endsWith(unformed))
+      << tip.toStdString();
   ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
-  EXPECT_EQ(ui()->result_matrix_quality_estimation_label->text(), "Matrix causality: " + unformed);
+  const QString causal = ui()->result_matrix_quality_estimation_label->text();
+  EXPECT_TRUE(causal.startsWith("Matrix causality: Good (") && causal.endsWith(unformed))
+      << causal.toStdString();
   QPushButton* s11 =
       tool_->matrixWidget()->tabWidget()->findChild<QPushButton*>("matrix_button_0_0_0");
   QPushButton* s21 =
@@ -502,12 +506,13 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   tool_->selectInputRow(1);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   EXPECT_EQ(cell(1, M::kPassivityColumn), "Good");
-  EXPECT_EQ(cell(1, M::kCausalityColumn), "Undetermined");
+  EXPECT_EQ(cell(1, M::kCausalityColumn), "Good");
   EXPECT_EQ(cell(1, M::kReciprocityColumn), "Good");
-  EXPECT_TRUE(ui()->result_matrix_quality_estimation_label->text().startsWith(
-      "Matrix causality: not rated: S11: its causal model is not quiet where the estimate "
-      "reads: it shows "))
-      << ui()->result_matrix_quality_estimation_label->text().toStdString();
+  const QString shunt_causal = ui()->result_matrix_quality_estimation_label->text();
+  EXPECT_TRUE(shunt_causal.startsWith("Matrix causality: Good (") &&
+              shunt_causal.contains(" mV); not rated: S11, S22: its causal model is not quiet "
+                                    "where the estimate reads: it shows "))
+      << shunt_causal.toStdString();
 
   // The example matched line with the rectangular pulse through the first-order filter at
   // 20 Gbps: its spectrum reaches far beyond the 40 GHz of the file.
@@ -529,6 +534,57 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
       label.endsWith("; the pulse shape \"Gaussian\" with a rise time of at least 30 % "
                      "fits"))
       << label.toStdString();
+}
+
+// One element that is no verdict leaves the others their verdict: the lossless 60 ohm line with
+// a 5 % echo 0.3 ns ahead of its through wave at 5 Gbps reads Poor in causality, the worst of its
+// transmissions, and names its reflections, which are not rated (the magnitude vanishes on the
+// grid), in the cell's tool tip and the matrix label. Only a check without a rated element
+// reads Undetermined.
+TEST_F(PcrCheckToolRunTest, ACheckReadsTheWorstOfItsRatedElements) {
+  ASSERT_TRUE(startSolver());
+  const double g = 10.0 / 110.0;
+  PortNetworkPtr echo(new PortNetwork());
+  echo->setMatrix(
+      orim_test::makeMatrix(2, orim_test::linearFreqs(50e6, 50e6, 800),
+                            [g](int r, int c, double f) {
+                              const std::complex<double> d = std::polar(1.0, -2 * M_PI * f * 2e-10);
+                              const std::complex<double> den = 1.0 - g * g * d * d;
+                              if (r == c)
+                                return g * (1.0 - d * d) / den;
+                              return (1.0 - g * g) * d / den *
+                                     (1.0 + 0.05 * std::polar(1.0, 2 * M_PI * f * 0.3e-9));
+                            }),
+      true);
+  echo->setName("echo.s2p");
+  ASSERT_EQ(tool_->addToInputPnList(echo, true), "");
+  tool_->selectInputRow(0);
+  ui()->data_rate_lineedit->setText("5");
+  ui()->samples_per_ui_spinbox->setValue(32);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  ASSERT_TRUE(info(0));
+  const Core::PcrCausalityInfo& causality = info(0)->causality_info_;
+  const Core::PcrComponentInfo* s11 = causality.findComponentInfo(0, 0);
+  const Core::PcrComponentInfo* s21 = causality.findComponentInfo(1, 0);
+  ASSERT_TRUE(s11 && s21);
+  ASSERT_FALSE(s11->unrated_reason_.isEmpty()) << "the reflections are no verdict";
+  ASSERT_TRUE(s21->isRated());
+  EXPECT_GE(s21->quality_estimation_.value, 0.015) << "the echo is Poor";
+  EXPECT_EQ(cell(0, M::kCausalityColumn), "Poor");
+  EXPECT_EQ(model()->item(0, M::kCausalityColumn)->background().color(),
+            Core::pcrQualityLevelColor(Core::PcrQualityPoor));
+  const QString named = "not rated: S11, S22: " + s11->unrated_reason_;
+  const QString tip = model()->item(0, M::kCausalityColumn)->toolTip();
+  EXPECT_TRUE(tip.startsWith("Quality estimation: Poor (")) << tip.toStdString();
+  EXPECT_TRUE(tip.endsWith(" mV); " + named)) << tip.toStdString();
+  ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
+  const QString label = ui()->result_matrix_quality_estimation_label->text();
+  EXPECT_TRUE(label.startsWith("Matrix causality: Poor (")) << label.toStdString();
+  EXPECT_TRUE(label.endsWith(" mV); " + named)) << label.toStdString();
+  // The estimate shown is the worst of S21 and S12, not the larger one S11 could not trust.
+  const double worst = std::max(s21->quality_estimation_.value,
+                                causality.findComponentInfo(0, 1)->quality_estimation_.value);
+  EXPECT_TRUE(label.contains(QString::number(worst * 1e3, 'f', 3) + " mV)")) << label.toStdString();
 }
 
 TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
