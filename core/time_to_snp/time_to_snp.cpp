@@ -65,24 +65,56 @@ QString roundedUpText(double value) {
   return QString::number(std::ceil(value * scale * (1.0 - 1e-12)) / scale, 'g', 6);
 }
 
-// The incident step is the first TDR samples held at the incident level. That is the step
-// only when the TDR has reached the level by the last of those samples and has stayed at it
-// since reaching it: at another level every value is off by the ratio, and a reflection that
-// comes back within those samples would count as incident and jump back at their end. A record
-// of no more than those samples is its own incident step.
+// How far the TDR may lie from the incident level and still count as at it: 1 % of the level,
+// or four times the waveform's noise where that is more (up to 4 % of the level). The noise is
+// read from the median step between neighbouring samples, which the few samples of edges and
+// reflections do not move.
+double levelBand(const QVector<double>& tdr) {
+  const double level = TimeToSnp::kIncidentLevel;
+  std::vector<double> steps(static_cast<size_t>(tdr.size() - 1));
+  for (int j = 1; j < tdr.size(); ++j) steps[size_t(j - 1)] = std::abs(tdr[j] - tdr[j - 1]);
+  double sigma = 0.0;
+  if (!steps.empty()) {
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    // For Gaussian noise of deviation s the median of |difference| is 0.6745 * sqrt(2) * s.
+    sigma = steps[steps.size() / 2] / (0.6745 * std::sqrt(2.0));
+  }
+  return std::clamp(4.0 * sigma, TimeToSnp::kIncidentLevelTolerance * level,
+                    TimeToSnp::kIncidentNoiseBandLimit * level);
+}
+
+// The incident step is the first TDR samples held at the incident level, so those samples must
+// hold the whole incident edge and nothing the device reflects:
+// - the TDR starts below half the level: a record that starts at the level (or high on the
+//   edge) has no incident edge, and its spectra are nothing or a part of the step;
+// - it is at the level at the last of those samples: at another level every value is off by
+//   the ratio;
+// - once at the level it leaves it only with the edge's own aberrations (overshoot, ringing),
+//   which follow the edge at once and die away. A first departure after the TDR has been at
+//   the level for longer than about the edge's rise, or a departure larger than the one before
+//   it, is what the device reflects: it would count as incident and jump back at the samples'
+//   end. (A reflection smaller than the ringing it falls on cannot be told from it.)
+// Aberrations that settle within those samples are kept exactly as measured. A record of no
+// more than those samples is its own incident step.
 void checkIncidentEdge(const QVector<double>& time, const QVector<double>& tdr) {
   const int edge = TimeToSnp::kIncidentEdgeSamples;
-  if (tdr.size() <= edge)
-    return;
   const double level = TimeToSnp::kIncidentLevel;
-  const double band = TimeToSnp::kIncidentLevelTolerance * level;
-  const auto settled = [&](int j) { return std::abs(tdr[j] - level) <= band; };
   const auto ns = [&](int j) { return QString::number(time[j] * 1e9, 'g', 4); };
   const QString assumed =
       tr("The conversion takes the incident step as the first %1 TDR samples held at %2 V")
           .arg(edge)
           .arg(level);
-  if (!settled(edge - 1))
+  if (!(tdr[0] < 0.5 * level))
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("%1, but the TDR waveform starts at %2 V, not below half of that level: its "
+           "incident edge is not in the record. Record the waveforms from before the edge.")
+            .arg(assumed)
+            .arg(QString::number(tdr[0], 'g', 4)));
+  if (tdr.size() <= edge)
+    return;
+  const double band = levelBand(tdr);
+  const auto deviation = [&](int j) { return std::abs(tdr[j] - level); };
+  if (deviation(edge - 1) > band)
     PELZO_THROW_RUNTIME_ERROR(
         tr("%1, but the TDR waveform is at %2 V at sample %3 (%4 ns): scale the TDR and TDT "
            "waveforms to a %5 V incident step whose edge settles within the first %3 samples.")
@@ -91,20 +123,48 @@ void checkIncidentEdge(const QVector<double>& time, const QVector<double>& tdr) 
             .arg(edge)
             .arg(ns(edge - 1))
             .arg(level));
-  int first = 0;
-  while (!settled(first)) ++first;
-  for (int j = first + 1; j < edge; ++j)
-    if (!settled(j))
-      PELZO_THROW_RUNTIME_ERROR(
-          tr("%1, but the TDR waveform leaves %2 V (within %3 %) at %4 ns, before sample %5 "
-             "(%6 ns): what it reflects that early would count as incident. Record the "
-             "waveforms with a finer sample step, or with a longer lead before the device.")
-              .arg(assumed)
-              .arg(level)
-              .arg(TimeToSnp::kIncidentLevelTolerance * 100)
-              .arg(ns(j))
-              .arg(edge)
-              .arg(ns(edge - 1)));
+  const auto reflection = [&](int j) {
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("%1, but the TDR waveform leaves %2 V (within %3 %) at %4 ns, before sample %5 "
+           "(%6 ns): what it reflects that early would count as incident. Record the "
+           "waveforms with a finer sample step, or with a longer lead before the device.")
+            .arg(assumed)
+            .arg(level)
+            .arg(QString::number(band / level * 100, 'g', 2))
+            .arg(ns(j))
+            .arg(edge)
+            .arg(ns(edge - 1)));
+  };
+  // The edge's rise from 10 % to 90 % of the step, in samples: the aberrations start within
+  // about that time of its reaching the level.
+  const double step = level - tdr[0];
+  int low = 0;
+  while (low < edge && tdr[low] - tdr[0] < 0.1 * step) ++low;
+  int high = low;
+  while (high < edge && tdr[high] - tdr[0] < 0.9 * step) ++high;
+  const int lag = std::max(3, 2 * (high - low));
+  int first = high;
+  // The last departure's peak: the edge's overshoot when it passes the level by more than the
+  // band before it first comes back to it, else none yet.
+  double last_peak = -1.0;
+  while (deviation(first) > band) {  // sample edge - 1 is within the band
+    if (tdr[first] > level)
+      last_peak = std::max(last_peak, deviation(first));
+    ++first;
+  }
+  // Departures from the band of two samples or more; a lone sample outside is noise.
+  int quiet_from = first;
+  for (int j = first + 1; j < edge - 1; ++j) {
+    if (deviation(j) <= band || deviation(j + 1) <= band)
+      continue;
+    const int start = j;
+    double peak = 0.0;
+    while (j < edge && deviation(j) > band) peak = std::max(peak, deviation(j++));
+    if (last_peak < 0.0 ? start - quiet_from > lag : peak > last_peak + band)
+      reflection(start);
+    last_peak = peak;
+    quiet_from = j;
+  }
 }
 
 void realFft(const std::vector<double>& in, std::vector<std::complex<double>>& out) {
@@ -214,14 +274,14 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   const size_t points = frequencies.size();
   std::vector<double> re(4 * points);
   std::vector<double> im(4 * points);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
   for (size_t p = 0; p < points; ++p) {
-    std::complex<double> s11(nan, nan);
-    std::complex<double> s21(nan, nan);
-    if (inc_spectrum[p] != std::complex<double>()) {
-      s11 = (tdr_spectrum[p] - inc_spectrum[p]) / inc_spectrum[p];
-      s21 = tdt_spectrum[p] / inc_spectrum[p];
-    }
+    // A quotient by a zero incident bin has no value; a NaN would pass for a number.
+    if (inc_spectrum[p] == std::complex<double>())
+      PELZO_THROW_RUNTIME_ERROR(tr("The incident step has no spectrum at %1 GHz, so the "
+                                   "S-parameters have no value there.")
+                                    .arg(frequencies[p] * 1e-9));
+    const std::complex<double> s11 = (tdr_spectrum[p] - inc_spectrum[p]) / inc_spectrum[p];
+    const std::complex<double> s21 = tdt_spectrum[p] / inc_spectrum[p];
     // S11, S12, S21, S22 per point.
     const std::complex<double> element[4] = {s11, s21, s21, s11};
     for (int e = 0; e < 4; ++e) {

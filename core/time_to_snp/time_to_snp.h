@@ -2,11 +2,12 @@
 // TDR and TDT step waveforms into a symmetric, reciprocal two-port S-parameter network.
 //
 // The incident step is the first 100 TDR samples held at 0.25 V from then on, which separates
-// it from what the device reflects only when the TDR has settled at 0.25 V within those samples
-// and stays there to their end; other waveforms are refused. Each waveform's
-// spectrum comes from a step transform that makes the record periodic twice: the odd points of
-// the grid (spacing h = 0.5 / record length) from the record followed by its mirrored fall, the
-// even points from the record with its end-to-end ramp removed. S11 = S22 is the reflected
+// it from what the device reflects only when those samples hold the whole edge (the TDR starts
+// below the level), reach 0.25 V by their end and leave it only with the edge's own dying
+// aberrations; other waveforms are refused. Each waveform's spectrum comes from a step
+// transform that makes the record periodic twice: the odd points of the grid (spacing h = 0.5 /
+// record length) from the record followed by its mirrored fall, the even points from the record
+// with its end-to-end ramp removed. S11 = S22 is the reflected
 // spectrum over the incident one, S21 = S12 the transmitted spectrum over it.
 
 #include <QCoreApplication>
@@ -23,8 +24,10 @@ class TimeToSnpSettings;
 namespace TimeToSnp {
 constexpr int kIncidentEdgeSamples = 100;
 constexpr double kIncidentLevel = 0.25;  // V
-// How far, relative to the incident level, the TDR may lie from it over the settled edge.
+// How far, relative to the incident level, the TDR may lie from it over the settled edge, at
+// least, and at most where the waveform's noise widens that band.
 constexpr double kIncidentLevelTolerance = 0.01;
+constexpr double kIncidentNoiseBandLimit = 0.04;
 constexpr double kLowestFrequency = 5e7;      // Hz: the first output point lies at or above
 constexpr double kReferenceImpedance = 50.0;  // ohm
 }  // namespace TimeToSnp
@@ -40,9 +43,11 @@ void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<doubl
 
 // Replaces the result's network with the new two-port "frequency" network (S, 50 ohm, Hz).
 // Throws as timeToSnpTransformWaveform, for TDR or TDT lengths other than the time vector's,
-// for a sample that is NaN or infinite, for samples so large that a spectrum overflows, and
-// when the TDR of more than 100 samples is not at the incident level at its 100th sample or
-// leaves that level after reaching it within them; the result is then unchanged.
+// for a sample that is NaN or infinite, for samples so large that a spectrum overflows, when
+// the TDR does not start below half the incident level, when the TDR of more than 100 samples
+// is not at the incident level at its 100th sample or leaves that level within them other than
+// with the edge's dying aberrations, and when an incident bin is zero (no S-parameter there);
+// the result is then unchanged.
 void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* result);
 
 }  // namespace Core

@@ -13,6 +13,7 @@
 #include <complex>
 #include <functional>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -337,6 +338,114 @@ TEST(TimeToSnpCalculate, TheExampleLineAtOtherAmplitudesAndSteps) {
     ASSERT_TRUE(network);
     EXPECT_LT(maxError(network, 0, 0, s11), 1e-9);
     EXPECT_LT(maxError(network, 1, 0, s21), 1e-9);
+  }
+}
+
+// An instrument's step is no clean edge: it overshoots, rings and carries noise, all within the
+// first 100 samples, which the conversion keeps as measured. A 0.25 V step with a 30 ps
+// raised-cosine edge from sample 20 (10 ps samples, 10 ns), its aberrations dying with a time
+// constant of 50 ps (settled by sample 70), converts exactly: S11 = 0 and S21 = 1 with TDT = TDR,
+// a reflection G at 3 ns and a delay of 1.5 ns with a line; 1 mV rms of noise (a wider band
+// than 1 % round the level) stays within its own size. What the first 100 samples cannot be is
+// refused: a record that starts on or after
+// its edge (the all-NaN and |S11| = 500 results), and a dip reflected 0.3 ns after the edge.
+TEST(TimeToSnpCalculate, StepAberrationsAndEdgesOutsideTheRecord) {
+  const int n = 1001;
+  enum Aberration { kClean, kRinging, kOvershoot };
+  const auto step = [](int j, Aberration kind, double size) {
+    if (j <= 20)
+      return 0.0;
+    if (j < 23)
+      return 0.125 * (1.0 - std::cos(M_PI * (j - 20) / 3.0));
+    const double t = j - 23;
+    const double decay = size * std::exp(-t / 5.0);
+    switch (kind) {
+      case kRinging:
+        return 0.25 * (1.0 + decay * std::sin(2 * M_PI * t / 8.0));
+      case kOvershoot:
+        return 0.25 * (1.0 + decay);
+      default:
+        return 0.25;
+    }
+  };
+  std::mt19937 random(142);
+  std::normal_distribution<double> normal(0.0, 1e-3);
+  const auto noise = [&] {
+    QVector<double> v(n);
+    for (double& x : v) x = normal(random);
+    return v;
+  };
+  const QVector<double> quiet(n, 0.0);
+  const double g = 0.2;
+  const auto zero = [](double) { return cplx(0.0); };
+  const auto one = [](double) { return cplx(1.0); };
+  const auto reflection = [g](double f) { return g * std::polar(1.0, -2 * M_PI * f * 300 * kDt); };
+  const auto line = [](double f) { return std::polar(1.0, -2 * M_PI * f * 150 * kDt); };
+  struct Case {
+    const char* name;
+    Aberration kind;
+    double size;
+    bool line;   // a reflection G 300 samples on and the TDT 150 samples late
+    double dip;  // a low-impedance section of 60 ps, 30 samples after the edge
+    QVector<double> tdr_noise, tdt_noise;
+    double first_sample;  // NaN: the step's own
+    double tolerance;     // on S11 and S21; 0: refused
+    const char* refusal;
+  };
+  const double own = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"3 % ringing", kRinging, 0.03, false, 0, quiet, quiet, own, 3e-6, nullptr},
+      {"5 % ringing", kRinging, 0.05, false, 0, quiet, quiet, own, 3e-6, nullptr},
+      {"4 % overshoot", kOvershoot, 0.04, false, 0, quiet, quiet, own, 3e-6, nullptr},
+      {"5 % ringing, line", kRinging, 0.05, true, 0, quiet, quiet, own, 1e-6, nullptr},
+      // The noise's share of a bin is 1 mV * sqrt(2n) against the step's 0.4 V at 10 GHz, 0.06
+      // rms there.
+      {"1 mV rms noise", kClean, 0, false, 0, noise(), noise(), own, 0.3, nullptr},
+      {"3 % ringing, noise, line", kRinging, 0.03, true, 0, noise(), noise(), own, 0.3, nullptr},
+      {"at the level from the first sample", kClean, 0, false, 0, quiet, quiet, 0.25, 0,
+       "but the TDR waveform starts at 0.25 V, not below half of that level: its incident edge "
+       "is not in the record. Record the waveforms from before the edge."},
+      {"first sample at 0.2499 V", kClean, 0, false, 0, quiet, quiet, 0.2499, 0,
+       "starts at 0.2499 V"},
+      {"a dip 0.3 ns after the edge", kClean, 0, false, 0.1, quiet, quiet, own, 0,
+       "but the TDR waveform leaves 0.25 V (within 1 %) at 0.51 ns, before sample 100 (0.99 ns): "
+       "what it reflects that early would count as incident."},
+      {"3 % ringing and a dip", kRinging, 0.03, false, 0.1, quiet, quiet, own, 0,
+       "leaves 0.25 V (within 1 %) at 0.51 ns"},
+      {"the dip with noise", kClean, 0, false, 0.1, noise(), noise(), own, 0,
+       "leaves 0.25 V (within 1.6 %) at 0.51 ns"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto incident = [&](int j) { return step(j, c.kind, c.size); };
+    QVector<double> tdr(n), tdt(n);
+    for (int j = 0; j < n; ++j) {
+      tdr[j] = incident(j) + (c.line ? g * incident(j - 300) : 0.0) -
+               c.dip * (incident(j - 30) - incident(j - 36)) + c.tdr_noise[j];
+      tdt[j] = c.line ? incident(j - 150) : incident(j);
+      tdt[j] += c.tdt_noise[j];
+    }
+    if (!std::isnan(c.first_sample)) {
+      std::fill(tdr.begin(), tdr.end(), 0.25);
+      tdr[0] = c.first_sample;
+      tdt = tdr;
+    }
+    const TimeToSnpSettings settings = settingsFor(n, tdr, tdt);
+    if (c.refusal != nullptr) {
+      orim_test::ReportCapture reports;
+      TimeToSnpResult result;
+      EXPECT_THROW(Core::timeToSnpCalculate(settings, &result), ERuntimeError);
+      EXPECT_FALSE(result.getFreqDomainPn());
+      ASSERT_EQ(reports.reports().size(), 1u);
+      EXPECT_NE(reports.reports()[0].find(c.refusal), std::string::npos) << reports.reports()[0];
+      continue;
+    }
+    const PortNetworkPtr network = convert(settings);
+    ASSERT_TRUE(network);
+    EXPECT_LT(maxError(network, 0, 0, c.line ? std::function<cplx(double)>(reflection) : zero),
+              c.tolerance);
+    EXPECT_LT(maxError(network, 1, 0, c.line ? std::function<cplx(double)>(line) : one),
+              c.tolerance);
   }
 }
 

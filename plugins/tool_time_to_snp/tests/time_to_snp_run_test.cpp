@@ -209,12 +209,21 @@ QByteArray exampleCsv(double scale, int step) {
   return text;
 }
 
+// Waveforms whose record starts after the incident edge: both at 0.25 V throughout (they gave
+// a two-port of NaN values as a result).
+QByteArray atTheLevelCsv() {
+  QByteArray text;
+  for (int j = 0; j < 801; ++j)
+    text += QByteArray::number(j * time_to_snp_test::kDt, 'g', 17) + ",0.25,0.25\n";
+  return text;
+}
+
 // What the conversion refuses reaches the output pane with its cause, through the solver's
 // error line, next to the page's own "Calculation failed.": a stop frequency that leaves fewer
 // than two points (the example at 0 GHz gave one point, exported as a one-line file), a file
 // without its TDT column, time running backwards, and the example's waveforms at twice their
 // amplitude (0.5 V, the step of the workbench's own TDR at 1 V) or at 20 ps, whose first 100
-// samples reach the reflection at 1.4 ns.
+// samples reach the reflection at 1.4 ns, and a record that starts after its incident edge.
 TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
   ASSERT_TRUE(startSolver());
   QFile example(ORIM_SOURCE_DIR "/examples/time_to_snp_line.csv");
@@ -242,6 +251,10 @@ TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
        assumed +
            "the TDR waveform is at 0.5 V at sample 100 (0.99 ns): scale the TDR and TDT "
            "waveforms to a 0.25 V incident step whose edge settles within the first 100 samples."},
+      {"a TDR at the level from its first sample", atTheLevelCsv(), nullptr, "10.03",
+       assumed +
+           "the TDR waveform starts at 0.25 V, not below half of that level: its incident edge "
+           "is not in the record. Record the waveforms from before the edge."},
       {"example at 20 ps", exampleCsv(1.0, 2), nullptr, "20",
        assumed +
            "the TDR waveform leaves 0.25 V (within 1 %) at 1.42 ns, before sample 100 (1.98 ns): "
