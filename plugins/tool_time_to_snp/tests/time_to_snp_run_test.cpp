@@ -368,4 +368,49 @@ TEST_F(TimeToSnpRunTest, TheExampleLineWithTheDefaultSettings) {
   }
 }
 
+// The example's 60 ohm line of 200 ps behind a matched lead of 600 ps, driven by an
+// instrument's step: a 30 ps edge at 0.2 ns that rings at 3 % and dies away by 0.7 ns, inside
+// the first 100 samples, which the conversion keeps as measured. The line comes back as its
+// closed form, S11 = G (1 - D^2) / (1 - G^2 D^2) L^2 and S21 = (1 - G^2) D / (1 - G^2 D^2) L.
+TEST_F(TimeToSnpRunTest, TheExampleLineDrivenByARingingStep) {
+  ASSERT_TRUE(startSolver());
+  const double g = 10.0 / 110.0;
+  const auto step = [](int j) {
+    if (j <= 20)
+      return 0.0;
+    if (j < 23)
+      return 0.125 * (1.0 - std::cos(M_PI * (j - 20) / 3.0));
+    return 0.25 * (1.0 + 0.03 * std::exp(-(j - 23) / 5.0) * std::sin(2 * M_PI * (j - 23) / 8.0));
+  };
+  // The multiple reflections inside the line, 40 samples apart, to far below a double's digits.
+  QByteArray csv;
+  for (int j = 0; j < 1001; ++j) {
+    double tdr = step(j) + g * step(j - 120);
+    double tdt = 0.0;
+    for (int k = 0; k < 12; ++k) {
+      tdr -= g * (1 - g * g) * std::pow(g, 2 * k) * step(j - 160 - 40 * k);
+      tdt += (1 - g * g) * std::pow(g, 2 * k) * step(j - 80 - 40 * k);
+    }
+    csv += QByteArray::number(j * time_to_snp_test::kDt, 'g', 17) + ',' +
+           QByteArray::number(tdr, 'g', 17) + ',' + QByteArray::number(tdt, 'g', 17) + '\n';
+  }
+  openAndLoad(csv);
+  ASSERT_TRUE(calculate("20"));
+  ASSERT_TRUE(page_->result() && page_->result()->getFreqDomainPn())
+      << outputs_.join("\n").toStdString();
+  const PelzoParameterMatrix& m = page_->result()->getFreqDomainPn()->getMatrix();
+  ASSERT_EQ(m.getNumFreqs(), 401u);  // 50 MHz steps up to 20.05 GHz
+  const auto delay = [](double f, double tau) { return std::polar(1.0, -2 * M_PI * f * tau); };
+  double worst = 0.0;
+  for (size_t p = 0; p < m.getNumFreqs(); ++p) {
+    const double f = m.getFreq()[p];
+    const std::complex<double> d2 = delay(f, 400e-12);
+    const std::complex<double> s11 = g * (1.0 - d2) / (1.0 - g * g * d2) * delay(f, 1.2e-9);
+    const std::complex<double> s21 = (1.0 - g * g) * delay(f, 800e-12) / (1.0 - g * g * d2);
+    worst = std::max(
+        {worst, std::abs(m.getComplex(0, 0, p) - s11), std::abs(m.getComplex(1, 0, p) - s21)});
+  }
+  EXPECT_LT(worst, 1e-6);
+}
+
 }  // namespace
