@@ -15,23 +15,30 @@ ErrorReportingFunction& installedFunction() {
   return function;
 }
 
+bool endsSentence(const std::string& text) {
+  return !text.empty() && (text.back() == '.' || text.back() == '!' || text.back() == '?');
+}
+
+// A message that is a whole sentence is followed by its cause as the next
+// sentence; a clause ("Cannot open \"x\"") introduces it with a colon.
+void appendCause(const char* text, std::string& out) {
+  if (!out.empty())
+    out += endsSentence(out) ? " " : ": ";
+  out += text;
+}
+
 void appendMessages(const std::exception& exception, std::string& out) {
   // A failed allocation's own text ("std::bad_alloc") names the library, not what happened.
   const char* text = dynamic_cast<const std::bad_alloc*>(&exception) != nullptr ? "Out of memory."
                                                                                 : exception.what();
-  if (text != nullptr && *text != '\0') {
-    if (!out.empty())
-      out += ": ";
-    out += text;
-  }
+  if (text != nullptr && *text != '\0')
+    appendCause(text, out);
   try {
     std::rethrow_if_nested(exception);
   } catch (const std::exception& inner) {
     appendMessages(inner, out);
   } catch (...) {
-    if (!out.empty())
-      out += ": ";
-    out += "unknown exception";
+    appendCause(endsSentence(out) ? "Unknown exception." : "unknown exception", out);
   }
 }
 

@@ -20,6 +20,8 @@ ErrorReportingFunction eSetReportingFunction(ErrorReportingFunction function);
 
 // The message text of an exception. Exceptions nested with
 // std::throw_with_nested keep their causes: the messages of the whole chain
-// are joined, outermost first, with ": " between them. A failed allocation
-// (std::bad_alloc) reads "Out of memory.".
+// are joined, outermost first: after a message that ends a sentence (".",
+// "!" or "?") the cause follows as the next sentence, after one blank;
+// otherwise ": " introduces it. A failed allocation (std::bad_alloc) reads
+// "Out of memory.".
 std::string getExceptionMessages(const std::exception& exception);

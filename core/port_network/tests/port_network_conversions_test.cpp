@@ -214,7 +214,7 @@ TEST_F(PortNetworkConversions, FailedConversionNestsTheCause) {
     ADD_FAILURE() << "no error";
   } catch (const EWrapperMessageError& error) {
     EXPECT_EQ(getExceptionMessages(error),
-              "Error converting matrix to single-ended for \"broken\".: Invalid port mapping "
+              "Error converting matrix to single-ended for \"broken\". Invalid port mapping "
               "given for port definition conversion.");
   }
   EXPECT_EQ(writeToBytes([&](SafeDataStream& s) { network.encode(s); }), before);

@@ -322,7 +322,7 @@ TEST(WrapperMessageError, NestsTheHandledException) {
   } catch (const EWrapperMessageError& error) {
     EXPECT_STREQ(error.what(), "Outer step failed.");
     EXPECT_EQ(error.function(), "Core::Thing::step");
-    EXPECT_EQ(getExceptionMessages(error), "Outer step failed.: inner cause");
+    EXPECT_EQ(getExceptionMessages(error), "Outer step failed. inner cause");
     return;
   }
   FAIL() << "no wrapper thrown";

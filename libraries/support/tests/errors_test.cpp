@@ -6,6 +6,7 @@
 
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -168,7 +169,7 @@ TEST(ExceptionMessages, NestedCausesAreKept) {
     }
   } catch (const std::exception& error) {
     EXPECT_EQ(getExceptionMessages(error),
-              "Error setting TDR/TDT settings, empty settings passed.: file truncated");
+              "Error setting TDR/TDT settings, empty settings passed. file truncated");
   }
   // A failed allocation under a wrap message reads in words, not as the library's type name.
   try {
@@ -179,9 +180,46 @@ TEST(ExceptionMessages, NestedCausesAreKept) {
           QStringLiteral("Error calculating fixture deembedding."), "f", "x", 1));
     }
   } catch (const std::exception& error) {
-    EXPECT_EQ(getExceptionMessages(error),
-              "Error calculating fixture deembedding.: Out of memory.");
+    EXPECT_EQ(getExceptionMessages(error), "Error calculating fixture deembedding. Out of memory.");
   }
+}
+
+// A message that ends a sentence takes its cause as the next sentence, never ".:"; a clause
+// keeps the colon that introduces its cause.
+TEST(ExceptionMessages, CausesFollowSentencesAndClauses) {
+  const auto nested = [](const char* outer, auto&& raise_inner) -> std::string {
+    try {
+      try {
+        raise_inner();
+      } catch (...) {
+        std::throw_with_nested(EWrapperMessageError(QString::fromUtf8(outer), "f", "x", 1));
+      }
+    } catch (const std::exception& error) {
+      return getExceptionMessages(error);
+    }
+    return {};
+  };
+  const auto cause = [] { throw std::runtime_error("The conversion takes 2 points."); };
+  const auto unknown = [] { throw 7; };
+  EXPECT_EQ(nested("Error converting time step to S-parameters.", cause),
+            "Error converting time step to S-parameters. The conversion takes 2 points.");
+  EXPECT_EQ(nested("Is the file there?", cause),
+            "Is the file there? The conversion takes 2 points.");
+  EXPECT_EQ(nested("Cannot open \"a.s2p\"", cause),
+            "Cannot open \"a.s2p\": The conversion takes 2 points.");
+  EXPECT_EQ(nested("Error fitting matrix.", unknown), "Error fitting matrix. Unknown exception.");
+  EXPECT_EQ(nested("Cannot fit", unknown), "Cannot fit: unknown exception");
+  // Three levels: each join looks at what stands before it.
+  EXPECT_EQ(nested("Outer.",
+                   [&] {
+                     try {
+                       cause();
+                     } catch (...) {
+                       std::throw_with_nested(
+                           EWrapperMessageError(QStringLiteral("Middle"), "f", "x", 1));
+                     }
+                   }),
+            "Outer. Middle: The conversion takes 2 points.");
 }
 
 }  // namespace

@@ -94,51 +94,51 @@ TEST_F(CommonNamespaceTest, ErrorTexts) {
     const char* error;
   } cases[] = {
       {"Common.cascadePortNetworks([two])",
-       "cascadePortNetworks: Error cascading matrices.: At least two matrices must be given for "
+       "cascadePortNetworks: Error cascading matrices. At least two matrices must be given for "
        "cascading."},
       {"Common.cascadePortNetworks([two, null, two])",
-       "cascadePortNetworks: Error cascading matrices.: Empty port network at index 1 "
+       "cascadePortNetworks: Error cascading matrices. Empty port network at index 1 "
        "encountered while cascading."},
       {"Common.cascadePortNetworks([two, empty])",
-       "cascadePortNetworks: Error cascading matrices.: Empty port network at index 1 "
+       "cascadePortNetworks: Error cascading matrices. Empty port network at index 1 "
        "encountered while cascading."},
       {"Common.deembedPortNetworks([], two, 0)",
-       "deembedPortNetworks: Error performing de-embedding.: No matrices given for "
+       "deembedPortNetworks: Error performing de-embedding. No matrices given for "
        "de-embedding."},
       {"Common.deembedPortNetworks([two], null, 0)",
-       "deembedPortNetworks: Error performing de-embedding.: Empty cascaded matrix encountered "
+       "deembedPortNetworks: Error performing de-embedding. Empty cascaded matrix encountered "
        "while de-embedding."},
       {"Common.deembedPortNetworks([two, 5], two, 0)",
-       "deembedPortNetworks: Error performing de-embedding.: Empty port network at index 1 "
+       "deembedPortNetworks: Error performing de-embedding. Empty port network at index 1 "
        "encountered while de-embedding."},
       {"Common.extractSubmatrices(null, true)",
-       "extractSubmatrices: Error extracting matrices.: Empty combined matrix given."},
+       "extractSubmatrices: Error extracting matrices. Empty combined matrix given."},
       {"Common.extractSubmatrices(empty, true)",
-       "extractSubmatrices: Error extracting matrices.: Empty combined matrix given."},
-      {"Common.extractSubmatrices(two, true)", "extractSubmatrices: Error extracting matrices.: "},
+       "extractSubmatrices: Error extracting matrices. Empty combined matrix given."},
+      {"Common.extractSubmatrices(two, true)", "extractSubmatrices: Error extracting matrices. "},
       {"Common.combineMatrices([], false, sweep)",
-       "combineMatrices: Error combining matrices.: No matrices given for combining."},
+       "combineMatrices: Error combining matrices. No matrices given for combining."},
       {"Common.combineMatrices([two], true, {})",
-       "combineMatrices: Error combining matrices.: Invalid frequency sweeper given for user "
+       "combineMatrices: Error combining matrices. Invalid frequency sweeper given for user "
        "frequencies."},
       {"Common.calculateTimeParameters([two, null])",
-       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
-       "Time-Parameters for \"\".: Empty port network at index 1 encountered while calculating "
+       "calculateTimeParameters: Error calculating Time-Parameters. Error calculating "
+       "Time-Parameters for \"\". Empty port network at index 1 encountered while calculating "
        "Time-Parameters."},
       {"Common.calculateTimeParameters([empty])",
-       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
-       "Time-Parameters for \"\".: Empty port network at index 0 encountered while calculating "
+       "calculateTimeParameters: Error calculating Time-Parameters. Error calculating "
+       "Time-Parameters for \"\". Empty port network at index 0 encountered while calculating "
        "Time-Parameters."},
       {"Common.calculateTimeParameters([two, new PortNetwork()])",
-       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
-       "Time-Parameters for \"\".: The port network at index 1 holds no parameter data."},
+       "calculateTimeParameters: Error calculating Time-Parameters. Error calculating "
+       "Time-Parameters for \"\". The port network at index 1 holds no parameter data."},
       {"Common.calculateTimeParameters([point])",
-       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
-       "Time-Parameters for \"point.s2p\".: The port network at index 0 has a single frequency "
+       "calculateTimeParameters: Error calculating Time-Parameters. Error calculating "
+       "Time-Parameters for \"point.s2p\". The port network at index 0 has a single frequency "
        "point; the conversion to time needs at least two."},
       {"Common.calculateTimeParameters([5])",
-       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
-       "Time-Parameters for \"\".: Empty port network at index 0 encountered while calculating "
+       "calculateTimeParameters: Error calculating Time-Parameters. Error calculating "
+       "Time-Parameters for \"\". Empty port network at index 0 encountered while calculating "
        "Time-Parameters."},
   };
   for (const Case& c : cases) {

@@ -239,34 +239,34 @@ TEST_F(ScriptPortNetworkTest, FailuresCarryTheMethodNameAndTheWrap) {
       {"loadBlockFromFile(1, 2, 3, 4, 5, 6, 7)",
        "loadBlockFromFile: loadBlockFromFile takes at most six arguments; it was given 7."},
       {"a.convertParameterType('ABCD')",
-       "convertParameterType: Error converting parameter type in matrix \"line.s2p\".: Invalid "
+       "convertParameterType: Error converting parameter type in matrix \"line.s2p\". Invalid "
        "parameter type \"ABCD\" given; expected one of S, Y, Z, H, G, T, A."},
       {"a.convertParameterType('H')",
-       "convertParameterType: Error converting parameter type in matrix \"line.s2p\".: "},
+       "convertParameterType: Error converting parameter type in matrix \"line.s2p\". "},
       {"a.convertReferenceImpedance(75)",
        "convertReferenceImpedance: Error converting to new reference impedance in matrix "
-       "\"line.s2p\".: Converting reference impedance is not implemented."},
+       "\"line.s2p\". Converting reference impedance is not implemented."},
       {"a.reorderPorts([1, 1])",
-       "reorderPorts: Error reordering ports for matrix \"line.s2p\".: Invalid ports given for "
+       "reorderPorts: Error reordering ports for matrix \"line.s2p\". Invalid ports given for "
        "reordering"},
       {"a.reorderPorts([1])",
-       "reorderPorts: Error reordering ports for matrix \"line.s2p\".: Invalid ports given for "
+       "reorderPorts: Error reordering ports for matrix \"line.s2p\". Invalid ports given for "
        "reordering"},
       {"f.reducePorts([])",
-       "reducePorts: Error reducing the number of ports for matrix \"four.s4p\".: reducePorts "
+       "reducePorts: Error reducing the number of ports for matrix \"four.s4p\". reducePorts "
        "expects a list of port numbers as its first argument; the list is empty."},
       {"f.reducePorts([1, 2])",
-       "reducePorts: Error reducing the number of ports for matrix \"four.s4p\".: Reducing "
+       "reducePorts: Error reducing the number of ports for matrix \"four.s4p\". Reducing "
        "ports is not implemented."},
       {"a.saveMatrixToTouchstone(tmp + '/taken')",
-       "saveMatrixToTouchstone: Error saving matrix \"line.s2p\".: Error saving file \""},
+       "saveMatrixToTouchstone: Error saving matrix \"line.s2p\". Error saving file \""},
   };
   for (const Case& c : cases)
     EXPECT_TRUE(errorOf(c.script).startsWith(c.error))
         << "script " << c.script << "\n  got " << errorOf(c.script).toStdString();
   const QString missing = errorOf("loadBlockFromFile(tmp + '/absent.s2p')");
   EXPECT_TRUE(
-      missing.startsWith("loadBlockFromFile: Error loading Touchstone file.: Error "
+      missing.startsWith("loadBlockFromFile: Error loading Touchstone file. Error "
                          "loading file \""))
       << missing.toStdString();
   // Refused conversions leave the network as it was; accepted no-ops too.
@@ -308,7 +308,7 @@ TEST_F(ScriptPortNetworkTest, PassivityCheckFindsTheViolationBand) {
   for (const char* threshold : {"'x'", "0", "-0", "-1", "NaN", "Infinity", "-Infinity"}) {
     SCOPED_TRACE(threshold);
     EXPECT_EQ(errorOf(QString("a.checkPassivity(%1)").arg(threshold)),
-              "checkPassivity: Error checking passivity for matrix \"g.s2p\".: Invalid passivity "
+              "checkPassivity: Error checking passivity for matrix \"g.s2p\". Invalid passivity "
               "threshold given.");
   }
 }
@@ -347,7 +347,7 @@ TEST_F(ScriptPortNetworkTest, InterpolationKeepsTheLineDelay) {
   for (const auto& c : refused)
     EXPECT_EQ(errorOf(c.call),
               QString("interpolateMatrix: Parameter matrix interpolation failed for matrix "
-                      "\"line.s2p\".: ") +
+                      "\"line.s2p\". ") +
                   c.reason)
         << c.call;
   // A refused call leaves the network as it was.
@@ -388,7 +388,7 @@ TEST_F(ScriptPortNetworkTest, FittingRefusesAnOddPoleCount) {
   loadLine();
   const QString error =
       errorOf("var s = a.getMatrixFreqDataHz(); a.fitMatrix(5, true, false, null)");
-  EXPECT_TRUE(error.startsWith("fitMatrix: Error fitting matrix for matrix \"line.s2p\".: "))
+  EXPECT_TRUE(error.startsWith("fitMatrix: Error fitting matrix for matrix \"line.s2p\". "))
       << error.toStdString();
   EXPECT_TRUE(error.contains("Number of poles must be even.")) << error.toStdString();
 }
@@ -496,7 +496,7 @@ TEST_F(ScriptPortNetworkTest, CausalityEnforcementNeedsACompleteCheck) {
   writeTouchstone("high.s2p", 2, gigahertz(20, 1.0),
                   [](int r, int c, double hz) { return idealLine(r, c, hz, 0, 1, kTau); });
   EXPECT_EQ(errorOf("loadBlockFromFile(tmp + '/high.s2p').checkCausality(-1, -1)"),
-            "checkCausality: Error checking causality for matrix \"high.s2p\".: There is no low "
+            "checkCausality: Error checking causality for matrix \"high.s2p\". There is no low "
             "frequency data in this matrix, causality can't be checked.");
 }
 
@@ -586,7 +586,7 @@ TEST_F(ScriptPortNetworkTest, PortDefinitionsFollowTheMappingList) {
   PelzoParameterMatrix::PortDefinitionMappings three(3);
   engine_->globalObject().setProperty("three", engine_->newVariant(QVariant::fromValue(three)));
   EXPECT_EQ(errorOf("f.convertPortDefinitionType(three)"),
-            "convertPortDefinitionType: Error converting to hybrid-mode in matrix \"four.s4p\".: "
+            "convertPortDefinitionType: Error converting to hybrid-mode in matrix \"four.s4p\". "
             "Invalid port mapping given for port definition conversion.");
 }
 

@@ -174,7 +174,7 @@ TEST_F(DeltaL1LSolverRun, ReportFrequenciesAndLengthsWithoutALossAreRefused) {
         "zero: getTableCsvs: Report frequencies must be greater than 0 GHz: 0 GHz given.",
         "short: getTableCsvs: The trace length of 1e-300 in is too short: its loss per inch "
         "overflows.",
-        "report: savePdfReport: Error saving Delta-L+ report.: Report frequencies must be greater "
+        "report: savePdfReport: Error saving Delta-L+ report. Report frequencies must be greater "
         "than 0 GHz: -4 GHz given."})
     EXPECT_TRUE(output_.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                << output_.toStdString();
@@ -238,11 +238,11 @@ TEST_F(DeltaL1LSolverRun, EmptyMapsUnwritableFilesAndNoWidgets) {
       "directory \"" +
           native + "/leaves\".",
       "unknown csv: saveDutPlotCsv: Error saving plot CSV to \"" + path("u.csv") +
-          "\".: There is no DUT named \"nope\".",
+          "\". There is no DUT named \"nope\".",
       "unknown png: saveDutPlot: Error saving plot image to \"" + path("u.png") +
-          "\".: There is no DUT named \"nope\".",
+          "\". There is no DUT named \"nope\".",
       "unknown tdr: saveTdrPlotCsv: Error saving plot CSV to \"" + path("t.csv") +
-          "\".: There is no DUT named \"L 2\".",
+          "\". There is no DUT named \"L 2\".",
       "length: getTableCsvs: The trace length must be greater than zero.",
   };
   for (const QString& text : expected)
@@ -250,7 +250,7 @@ TEST_F(DeltaL1LSolverRun, EmptyMapsUnwritableFilesAndNoWidgets) {
   for (const char* file : {"u.csv", "u.png", "t.csv"}) EXPECT_FALSE(exists(file)) << file;
   EXPECT_TRUE(output_.contains("tables 2 2")) << output_.toStdString();
   EXPECT_TRUE(output_.contains(
-      "csv: saveDutPlotCsv: Error saving plot CSV to \"\".: saveDutPlotCsv expects a file name as "
+      "csv: saveDutPlotCsv: Error saving plot CSV to \"\". saveDutPlotCsv expects a file name as "
       "its first argument."))
       << output_.toStdString();
   EXPECT_TRUE(output_.contains("Cannot save to file: ")) << output_.toStdString();

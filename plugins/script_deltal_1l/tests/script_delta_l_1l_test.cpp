@@ -37,33 +37,33 @@ TEST_F(ScriptDeltaL1LTest, WrongArgumentsAreRefusedInWords) {
       {"DeltaL1L.loadDutFiles('', true, true, false)",
        "loadDutFiles: loadDutFiles expects a folder name as its first argument."},
       {"DeltaL1L.savePdfReport('', duts, tdr, 5, [1, 2, 4])",
-       "savePdfReport: Error saving Delta-L+ report.: savePdfReport expects a file name as its "
+       "savePdfReport: Error saving Delta-L+ report. savePdfReport expects a file name as its "
        "first argument."},
       {"DeltaL1L.savePlotCsvs('', duts, tdr, 5, [1, 2, 4])",
-       "savePlotCsvs: Error saving Delta-L+ CSV files.: savePlotCsvs expects a folder name as its "
+       "savePlotCsvs: Error saving Delta-L+ CSV files. savePlotCsvs expects a folder name as its "
        "first argument."},
       {"DeltaL1L.saveDutPlotCsv('', duts, 'DUT_A', 5)",
-       "saveDutPlotCsv: Error saving plot CSV to \"\".: saveDutPlotCsv expects a file name as its "
+       "saveDutPlotCsv: Error saving plot CSV to \"\". saveDutPlotCsv expects a file name as its "
        "first argument."},
       {"DeltaL1L.saveTdrPlotCsv(tmp + '/t.csv', tdr, '')",
        "saveTdrPlotCsv: Error saving plot CSV to \"" + path("t.csv") +
-           "\".: saveTdrPlotCsv expects a DUT name as its third argument."},
+           "\". saveTdrPlotCsv expects a DUT name as its third argument."},
       {"DeltaL1L.saveDutPlot('', duts, 'DUT_A', 5, 400, 300, 96)",
-       "saveDutPlot: Error saving plot image to \"\".: saveDutPlot expects a file name as its "
+       "saveDutPlot: Error saving plot image to \"\". saveDutPlot expects a file name as its "
        "first argument."},
       {"DeltaL1L.saveTdrPlot(tmp + '/t.png', tdr, '', 400, 300, 96, 0, 0, 0, 0)",
        "saveTdrPlot: Error saving plot image to \"" + path("t.png") +
-           "\".: saveTdrPlot expects a DUT name as its third argument."},
+           "\". saveTdrPlot expects a DUT name as its third argument."},
       {"DeltaL1L.saveDutPlot(tmp + '/d.png', duts, 'DUT_A', 5, 400, 300, 0)",
        "saveDutPlot: Error saving plot image to \"" + path("d.png") +
-           "\".: Cannot save the image to \"" + QDir::toNativeSeparators(path("d.png")) +
+           "\". Cannot save the image to \"" + QDir::toNativeSeparators(path("d.png")) +
            "\": the image size 400 x 300 pixels at 0 dpi is not above zero."},
       // A failed image names the file and the reason.
       {"DeltaL1L.saveDutPlot(tmp + '/a_file/dut.png', duts, 'DUT_A', 5, 400, 300, 96)",
-       "saveDutPlot: Error saving plot image to \"" + blocked + "\".: Cannot save the image to \"" +
+       "saveDutPlot: Error saving plot image to \"" + blocked + "\". Cannot save the image to \"" +
            native_blocked + "\": the folder \"" + no_folder + "\" does not exist."},
       {"DeltaL1L.saveTdrPlot(tmp + '/a_file/dut.png', tdr, 'DUT_B', 400, 300, 96, 0, 0, 0, 0)",
-       "saveTdrPlot: Error saving plot image to \"" + blocked + "\".: Cannot save the image to \"" +
+       "saveTdrPlot: Error saving plot image to \"" + blocked + "\". Cannot save the image to \"" +
            native_blocked + "\": the folder \"" + no_folder + "\" does not exist."},
   };
   for (const auto& c : cases) {

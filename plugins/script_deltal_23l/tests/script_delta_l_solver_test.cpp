@@ -197,18 +197,18 @@ TEST_F(DeltaLSolverRun, FailuresAreScriptErrorsThatNameTheFunction) {
       "The traces of L1-L2 have the same length.",
       "mode: saveUncertaintyPlotData: Error saving Delta-L+ report.",
       "Unknown trace pair 3.",
-      "abc: getTraceReportTableCsv: Error creating Delta-L+ trace report CSV.: The trace length "
+      "abc: getTraceReportTableCsv: Error creating Delta-L+ trace report CSV. The trace length "
       "must be greater than zero.",
-      "zero: getFreqReportTableCsv: Error creating Delta-L+ frequency report CSV.: The trace "
+      "zero: getFreqReportTableCsv: Error creating Delta-L+ frequency report CSV. The trace "
       "length must be greater than zero.",
-      "outside: getUncertainty: Error getting uncertainty data.: The report frequency 100 GHz "
+      "outside: getUncertainty: Error getting uncertainty data. The report frequency 100 GHz "
       "lies outside the data (0.1 to 20 GHz).",
-      "below: getUncertainty: Error getting uncertainty data.: The report frequency -5 GHz lies "
+      "below: getUncertainty: Error getting uncertainty data. The report frequency -5 GHz lies "
       "outside the data (0.1 to 20 GHz).",
-      "zero fit: getUncertainty: Error getting uncertainty data.: The uncertainty at 4 GHz is not "
+      "zero fit: getUncertainty: Error getting uncertainty data. The uncertainty at 4 GHz is not "
       "a number: the fitted curve is zero there or the data are not finite.",
       "loss 1,2",
-      "no transmission: getLossperInch: Error getting loss per inch.: The insertion loss at "
+      "no transmission: getLossperInch: Error getting loss per inch. The insertion loss at "
       "point 2 is -\u221e dB: it gives no loss per inch.",
   };
   for (const char* text : expected)

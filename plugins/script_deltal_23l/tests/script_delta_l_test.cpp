@@ -45,50 +45,50 @@ TEST_F(ScriptDeltaLTest, WrongArgumentsAreRefusedInWords) {
        "calculateDeltaL2L: Error calculating Delta-L+ (2L): calculateDeltaL2L expects a network "
        "as its first argument; the network holds no parameter data."},
       {"DeltaL.calculateDeltaL3L(l2, l5, cleared)",
-       "calculateDeltaL3L: Error calculating Delta-L+ (3L).: calculateDeltaL3L expects a network "
+       "calculateDeltaL3L: Error calculating Delta-L+ (3L). calculateDeltaL3L expects a network "
        "as its third argument."},
       {"DeltaL.getTraceReportTableCsv([], 2, 5, 0)",
-       "getTraceReportTableCsv: Error creating Delta-L+ trace report CSV.: getTraceReportTableCsv "
+       "getTraceReportTableCsv: Error creating Delta-L+ trace report CSV. getTraceReportTableCsv "
        "expects a list of networks as its first argument; the list is empty."},
       {"DeltaL.getTraceReportTableCsv([dl, 5], 2, 5, 0)",
-       "getTraceReportTableCsv: Error creating Delta-L+ trace report CSV.: getTraceReportTableCsv "
+       "getTraceReportTableCsv: Error creating Delta-L+ trace report CSV. getTraceReportTableCsv "
        "expects a list of networks as its first argument; entry 1 is no network."},
       {"DeltaL.getImpedanceReportTableCsv(l2)",
-       "getImpedanceReportTableCsv: Error creating Delta-L+ impedance report CSV.: "
+       "getImpedanceReportTableCsv: Error creating Delta-L+ impedance report CSV. "
        "getImpedanceReportTableCsv expects a list of networks as its first argument; the list "
        "is empty."},
       {"DeltaL.getFreqReportTableCsv([none], [1, 2, 4], 2, 5, 0)",
-       "getFreqReportTableCsv: Error creating Delta-L+ frequency report CSV.: "
+       "getFreqReportTableCsv: Error creating Delta-L+ frequency report CSV. "
        "getFreqReportTableCsv expects a list of networks as its first argument; entry 0: the "
        "network holds no parameter data."},
       {"DeltaL.savePdfReport('', [l2, l5], [dl], [], [1, 2, 4], 2, 5, 0)",
-       "savePdfReport: Error saving Delta-L+ report.: savePdfReport expects a file name as its "
+       "savePdfReport: Error saving Delta-L+ report. savePdfReport expects a file name as its "
        "first argument."},
       {"DeltaL.savePdfReport(tmp + '/r.pdf', [l2, l5], [null], [], [1, 2, 4], 2, 5, 0)",
-       "savePdfReport: Error saving Delta-L+ report.: savePdfReport expects a list of networks as "
+       "savePdfReport: Error saving Delta-L+ report. savePdfReport expects a list of networks as "
        "its third argument; entry 0 is no network."},
       {"DeltaL.saveUncertaintyPlotData('', [dl], [1, 2, 4], 2, 5, 0, 0)",
-       "saveUncertaintyPlotData: Error saving Delta-L+ report.: saveUncertaintyPlotData expects a "
+       "saveUncertaintyPlotData: Error saving Delta-L+ report. saveUncertaintyPlotData expects a "
        "file name as its first argument."},
       {"DeltaL.saveInsertionLossPlotData(tmp + '/il.csv', [], 2, 5, 0)",
-       "saveInsertionLossPlotData: Error saving insertion loss plot data.: "
+       "saveInsertionLossPlotData: Error saving insertion loss plot data. "
        "saveInsertionLossPlotData expects a list of networks as its second argument; the list is "
        "empty."},
       {"DeltaL.saveUncertaintyPlot(tmp + '/u.png', [dl], [1, 2, 4], 2, 5, 0, 0, 0, 300, 96)",
        "saveUncertaintyPlot: Error saving plot image to \"" + path("u.png") +
-           "\".: saveUncertaintyPlot expects a width in pixels as its eighth argument; it is 0."},
+           "\". saveUncertaintyPlot expects a width in pixels as its eighth argument; it is 0."},
       {"DeltaL.saveInsertionLossPlot(tmp + '/i.png', [dl], 2, 5, 0, 400, 300, -1)",
        "saveInsertionLossPlot: Error saving plot image to \"" + path("i.png") +
-           "\".: saveInsertionLossPlot expects a resolution in dpi as its eighth argument; it is "
+           "\". saveInsertionLossPlot expects a resolution in dpi as its eighth argument; it is "
            "-1."},
       // A failed image names the file and the reason.
       {"DeltaL.saveInsertionLossPlot(tmp + '/a_file/plot.png', [dl], 2, 5, 0, 400, 300, 96)",
        "saveInsertionLossPlot: Error saving plot image to \"" + path("a_file/plot.png") +
-           "\".: Cannot save the image to \"" + blocked + "\": the folder \"" +
+           "\". Cannot save the image to \"" + blocked + "\": the folder \"" +
            QDir::toNativeSeparators(path("a_file")) + "\" does not exist."},
       {"DeltaL.saveUncertaintyPlot(tmp + '/u.tiff2', [dl], [1, 2, 4], 2, 5, 0, 0, 400, 300, 96)",
        "saveUncertaintyPlot: Error saving plot image to \"" + path("u.tiff2") +
-           "\".: Cannot save the image to \"" + QDir::toNativeSeparators(path("u.tiff2")) +
+           "\". Cannot save the image to \"" + QDir::toNativeSeparators(path("u.tiff2")) +
            "\": \"tiff2\" is no image type that can be written."},
   };
   for (const auto& c : cases) {

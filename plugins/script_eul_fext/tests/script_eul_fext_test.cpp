@@ -196,63 +196,63 @@ TEST_F(ScriptEulFextTest, ChecksAndTheirScriptErrors) {
     QString error;  // the whole script error, white space simplified
   } cases[] = {
       {"EulFext.deembed(pn, pn, null)",
-       "deembed: Error performing de-embedding.: deembed expects an EulFextSettings object as its "
+       "deembed: Error performing de-embedding. deembed expects an EulFextSettings object as its "
        "third argument."},
       {"EulFext.deembed(null, pn, e)",
-       "deembed: Error performing de-embedding.: deembed expects an EulFextSettings object as its "
+       "deembed: Error performing de-embedding. deembed expects an EulFextSettings object as its "
        "third argument."},
       {"EulFext.deembed(null, pn, s)",
-       "deembed: Error performing de-embedding.: deembed expects a network as its first "
+       "deembed: Error performing de-embedding. deembed expects a network as its first "
        "argument."},
       {"EulFext.deembed(pn, empty, s)",
-       "deembed: Error performing de-embedding.: deembed expects a network as its second "
+       "deembed: Error performing de-embedding. deembed expects a network as its second "
        "argument."},
       {"EulFext.calculateDkDf(null, pn, s, tmp)",
-       "calculateDkDf: Error calculating material characterization for \"\".: calculateDkDf "
+       "calculateDkDf: Error calculating material characterization for \"\". calculateDkDf "
        "expects a network as its first argument."},
       {"EulFext.calculateDkDf(one, pn, s, tmp)",
-       "calculateDkDf: Error calculating material characterization for \"one\".: calculateDkDf "
+       "calculateDkDf: Error calculating material characterization for \"one\". calculateDkDf "
        "expects a network as its first argument; the network \"one\" has a single point; at "
        "least two are needed."},
       {"EulFext.calculateDkDf(pn, one, s, tmp)",
-       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
+       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\". "
        "calculateDkDf expects a network as its second argument; the network \"one\" has a single "
        "point; at least two are needed."},
       {"EulFext.calculateDkDf(pn, pn, e, tmp)",
-       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
+       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\". "
        "calculateDkDf expects an EulFextSettings object as its third argument."},
       // Settings of no structure are refused in words before anything runs.
       {"var z = new EulFextSettings(); z.setEulRiseTimePs(0);"
        "EulFext.calculateDkDf(pn, pn, z, tmp)",
-       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
+       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\". "
        "The EUL rise time must be greater than zero."},
       {"var h = new EulFextSettings(); h.setPrepregHeightMil(Infinity);"
        "EulFext.calculateSmoothMatrix(h, r, tmp)",
-       "calculateSmoothMatrix: Error calculating smooth matrix.: The prepreg height must be a "
+       "calculateSmoothMatrix: Error calculating smooth matrix. The prepreg height must be a "
        "finite number."},
       {"EulFext.calculateDkDf(empty, pn, s, tmp)",
-       "calculateDkDf: Error calculating material characterization for \"\".: calculateDkDf "
+       "calculateDkDf: Error calculating material characterization for \"\". calculateDkDf "
        "expects a network as its first argument."},
       // The settings mark the THRU differential in odd/even order (the default); a 2-port is
       // no pair.
       {"EulFext.calculateDkDf(pn, pn, s, tmp)",
-       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: A "
+       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\". A "
        "differential THRU needs 4 ports; this one has 2. Load a 4-port THRU, or mark the THRU "
        "single-ended or its port order sequential."},
       {"EulFext.calculateRoughnessLevel(null, pn, pn, s, r)",
-       "calculateRoughnessLevel: Error calculating roughness level for \"\".: "
+       "calculateRoughnessLevel: Error calculating roughness level for \"\". "
        "calculateRoughnessLevel expects a network as its first argument."},
       {"EulFext.calculateRoughnessLevel(pn, pn, pn, s, er)",
-       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
+       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\". "
        "calculateRoughnessLevel expects an EulFextResult object as its fifth argument."},
       {"EulFext.calculateRoughnessLevel(pn, pn, null, s, r)",
-       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
+       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\". "
        "calculateRoughnessLevel expects a network as its third argument."},
       {"EulFext.calculateSmoothMatrix(null, r, tmp)",
-       "calculateSmoothMatrix: Error calculating smooth matrix.: calculateSmoothMatrix expects "
+       "calculateSmoothMatrix: Error calculating smooth matrix. calculateSmoothMatrix expects "
        "an EulFextSettings object as its first argument."},
       {"EulFext.calculateRoughMatrix(s, er, tmp)",
-       "calculateRoughMatrix: Error calculating rough matrix.: calculateRoughMatrix expects an "
+       "calculateRoughMatrix: Error calculating rough matrix. calculateRoughMatrix expects an "
        "EulFextResult object as its second argument."},
       {"e.getCoreHeightMil()", "getCoreHeightMil: Condition data_ failed."},
       {"e.setThruPortOrderIsOddEven(true)", "setThruPortOrderIsOddEven: Condition data_ failed."},

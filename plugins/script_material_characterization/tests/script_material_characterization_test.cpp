@@ -260,34 +260,34 @@ TEST_F(ScriptMaterialCharacterizationTest, PipelineFunctionsCheckTheirArguments)
     const char* error;  // the whole script error
   } cases[] = {
       {"MaterialCharacterization.deembed(null, null, null)",
-       "deembed: Error performing de-embedding.: deembed expects a "
+       "deembed: Error performing de-embedding. deembed expects a "
        "MaterialCharacterizationSettings object as its third argument."},
       {"MaterialCharacterization.deembed(pn, null, s)",
-       "deembed: Error performing de-embedding.: deembed expects a network as its second "
+       "deembed: Error performing de-embedding. deembed expects a network as its second "
        "argument."},
       {"MaterialCharacterization.deembed(new PortNetwork(), pn, s)",
-       "deembed: Error performing de-embedding.: deembed expects a network as its first argument; "
+       "deembed: Error performing de-embedding. deembed expects a network as its first argument; "
        "the network holds no parameter data."},
       {"s.setTraceIsDifferential(true); MaterialCharacterization.deembed(pn, pn, s)",
-       "deembed: Error performing de-embedding.: The dual mode needs a 4-port total structure "
+       "deembed: Error performing de-embedding. The dual mode needs a 4-port total structure "
        "(one differential pair); this one has 2 ports."},
       {"MaterialCharacterization.calculateDkDf(null, s)",
-       "calculateDkDf: Error calculating material characterization for \"\".: calculateDkDf "
+       "calculateDkDf: Error calculating material characterization for \"\". calculateDkDf "
        "expects a network as its first argument."},
       {"MaterialCharacterization.calculateDkDf(pn, null)",
-       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\".: "
+       "calculateDkDf: Error calculating material characterization for \"sfd_total.s2p\". "
        "calculateDkDf expects a MaterialCharacterizationSettings object as its second argument."},
       {"MaterialCharacterization.calculateDkDf(empty, s)",
-       "calculateDkDf: Error calculating material characterization for \"\".: calculateDkDf "
+       "calculateDkDf: Error calculating material characterization for \"\". calculateDkDf "
        "expects a network as its first argument."},
       {"MaterialCharacterization.calculateRoughnessLevel(empty, pn, s, r)",
-       "calculateRoughnessLevel: Error calculating roughness level for \"\".: "
+       "calculateRoughnessLevel: Error calculating roughness level for \"\". "
        "calculateRoughnessLevel expects a network as its first argument."},
       {"MaterialCharacterization.calculateRoughnessLevel(pn, null, s, r)",
-       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
+       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\". "
        "calculateRoughnessLevel expects a network as its second argument."},
       {"MaterialCharacterization.calculateRoughnessLevel(pn, pn, s, null)",
-       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\".: "
+       "calculateRoughnessLevel: Error calculating roughness level for \"sfd_total.s2p\". "
        "calculateRoughnessLevel expects a MaterialCharacterizationResult object as its fourth "
        "argument."},
   };
@@ -318,7 +318,7 @@ TEST_F(ScriptMaterialCharacterizationTest, DkAndDfOfTheExamplePair) {
   // A result whose Dk is no material's gives no roughness level, in words, not a NaN level.
   EXPECT_EQ(errorOf("r.setDk(NaN); MaterialCharacterization.calculateRoughnessLevel(pn, pn, s, r)")
                 .simplified(),
-            "calculateRoughnessLevel: Error calculating roughness level for \"mc_pair.s4p\".: The "
+            "calculateRoughnessLevel: Error calculating roughness level for \"mc_pair.s4p\". The "
             "roughness level could not be determined: the result holds no Dk and Df of a "
             "material; calculate them first.");
   EXPECT_FALSE(record->roughnessLevel_);

@@ -195,15 +195,15 @@ TEST_F(ScriptPcrTest, AnswersAndPrintsInTheScriptsTerms) {
   };
   const Case cases[] = {
       {"t.convertToTimeParameters()",
-       "convertToTimeParameters: Error calculating Time-Parameters for \"coupled_pair.s4p\".: " +
+       "convertToTimeParameters: Error calculating Time-Parameters for \"coupled_pair.s4p\". " +
            time_domain},
       {"Common.calculateTimeParameters([t])",
-       "calculateTimeParameters: Error calculating Time-Parameters.: Error calculating "
-       "Time-Parameters for \"coupled_pair.s4p\".: " +
+       "calculateTimeParameters: Error calculating Time-Parameters. Error calculating "
+       "Time-Parameters for \"coupled_pair.s4p\". " +
            time_domain},
       {"t.interpolateMatrix(1e9, 2e9, 11, 'lin')",
        "interpolateMatrix: Parameter matrix interpolation failed for matrix "
-       "\"coupled_pair.s4p\".: The network holds time-domain values; interpolation needs "
+       "\"coupled_pair.s4p\". The network holds time-domain values; interpolation needs "
        "frequency parameters."},
       {"sendDataPortNetwork('x', 'x')", "Argument 1 is not a PortNetwork object."},
       {"sendDataPcrSettings(pn, 1)", "Argument 1 is not a PcrSettings object."},

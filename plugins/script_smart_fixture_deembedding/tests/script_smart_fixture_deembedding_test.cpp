@@ -153,7 +153,7 @@ TEST_F(ScriptSfdTest, FailuresBecomeScriptErrors) {
   for (const auto& call : calls) {
     for (const auto& value : wrong) {
       const QString script = "SmartFixtureDeembedding." + QString(call.call).arg(value.value);
-      const QString expected = QString("%1: %2: %1 expects a network as its %3 argument%4")
+      const QString expected = QString("%1: %2 %1 expects a network as its %3 argument%4")
                                    .arg(call.function, call.wrap, call.ordinal, value.reason);
       EXPECT_EQ(errorOf(script), expected) << script.toStdString();
     }
@@ -165,7 +165,7 @@ TEST_F(ScriptSfdTest, FailuresBecomeScriptErrors) {
                         "false, false, 0)")
                     .arg(value));
     EXPECT_EQ(left,
-              "calculate: Error performing smart fixture deembedding.: calculate expects a "
+              "calculate: Error performing smart fixture deembedding. calculate expects a "
               "network as its third argument.")
         << value;
     const QString right =
@@ -176,7 +176,7 @@ TEST_F(ScriptSfdTest, FailuresBecomeScriptErrors) {
   }
   // Networks of the wrong kind are the core's to refuse, in words.
   EXPECT_EQ(errorOf("SmartFixtureDeembedding.autoCorrectFixture(eight, 5)"),
-            "autoCorrectFixture: Error performing fixture auto-correction.: Error performing "
+            "autoCorrectFixture: Error performing fixture auto-correction. Error performing "
             "fixture auto-correction: the modal correction needs a 4-port total structure (one "
             "differential pair); this one has 8 ports.");
   EXPECT_FALSE(errorOf("SmartFixtureDeembedding.extractSmartFixture(eight, 1, true)")

@@ -34,16 +34,16 @@ TEST_F(SfdExampleRun, WritesTheDeviceAndShowsTheScriptErrors) {
   EXPECT_TRUE(out.contains("result_pn: 2 ports, written to dut.s2p")) << out.toStdString();
   EXPECT_TRUE(
       out.contains("empty block: Error: extractSmartFixture: Error extracting smart "
-                   "fixture.: extractSmartFixture expects a network as its first argument."))
+                   "fixture. extractSmartFixture expects a network as its first argument."))
       << out.toStdString();
   EXPECT_TRUE(
       out.contains("no total: Error: calculateFixtureDeembedding: Error calculating "
-                   "fixture deembedding for \"\".: calculateFixtureDeembedding expects a "
+                   "fixture deembedding for \"\". calculateFixtureDeembedding expects a "
                    "network as its first argument."))
       << out.toStdString();
   EXPECT_TRUE(
       out.contains("13 points: Error: extractSmartFixture: Error extracting smart "
-                   "fixture.: There are only 13 frequency points"))
+                   "fixture. There are only 13 frequency points"))
       << out.toStdString();
 
   Core::PortNetwork dut;

@@ -172,7 +172,7 @@ TEST_F(SfdSolverJobTest, HandMadeRecordsAreRefusedInWords) {
     const QString expected =
         QStringLiteral(
             "Solver error: calculateFixtureDeembedding: Error calculating fixture "
-            "deembedding for \"total\".: ") +
+            "deembedding for \"total\". ") +
         c.reason;
     EXPECT_TRUE(outputs_.join('\n').contains(expected)) << outputs_.join('\n').toStdString();
   }

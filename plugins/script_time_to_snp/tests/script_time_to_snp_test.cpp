@@ -140,7 +140,7 @@ TEST_F(ScriptTimeToSnpTest, RefusalsGiveTheConversionErrorWithItsCause) {
   // The script reads the cause behind the function's message, whether it passed something
   // wrong or the conversion refused the record.
   const std::string kWrongArgument =
-      std::string(kError) + ": calculate expects a TimeToSnpSettings object as its first argument.";
+      std::string(kError) + " calculate expects a TimeToSnpSettings object as its first argument.";
   struct Case {
     const char* script;
     std::string error;
@@ -151,10 +151,10 @@ TEST_F(ScriptTimeToSnpTest, RefusalsGiveTheConversionErrorWithItsCause) {
       {"TimeToSnp.calculate(new TimeToSnpResult())", kWrongArgument},
       {"TimeToSnp.calculate(getDataTimeToSnpSettings(2))",
        std::string(kError) +
-           ": The stop frequency of 0.01 GHz leaves fewer than two output frequencies: it must "
+           " The stop frequency of 0.01 GHz leaves fewer than two output frequencies: it must "
            "be at least 0.08 GHz."},
       {"TimeToSnp.calculate(getDataTimeToSnpSettings(3))",
-       std::string(kError) + ": The waveform needs at least two samples."},
+       std::string(kError) + " The waveform needs at least two samples."},
       {"settings.clear(); TimeToSnp.calculate(settings)", kWrongArgument},
   };
   for (const Case& c : cases) {

@@ -84,7 +84,7 @@ TEST_F(UsbCableSolverRun, ReportPlotFilesAndPdf) {
 TEST_F(UsbCableSolverRun, WithoutTheWidgetApplication) {
   EXPECT_EQ(script(false), 0) << output_.toStdString();
   EXPECT_TRUE(output_.contains(
-      "Caught: saveResultPlotCsvFiles: Error saving USB result CSV files.: Error saving result "
+      "Caught: saveResultPlotCsvFiles: Error saving USB result CSV files. Error saving result "
       "CSV files to \"" +
       QDir::toNativeSeparators(path("out/plots")) +
       "\": The USB cable plots need the widget application: run the solver without -g (with a "

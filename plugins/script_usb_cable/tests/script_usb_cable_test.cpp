@@ -92,25 +92,25 @@ TEST_F(ScriptUsbCableTest, Errors) {
   };
   const Case cases[] = {
       {"UsbCable.calculateUsb31TypeC(pns, s)",
-       "calculateUsb31TypeC: Error calculating results for USB.: Invalid number of matrices "
+       "calculateUsb31TypeC: Error calculating results for USB. Invalid number of matrices "
        "supplied."},
       {"UsbCable.calculateUsb31TypeC(pns, odd)",
-       "calculateUsb31TypeC: Error calculating results for USB.: Invalid number of matrices "
+       "calculateUsb31TypeC: Error calculating results for USB. Invalid number of matrices "
        "supplied."},
       {"UsbCable.calculateUsb31TypeC([], s)",
-       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "calculateUsb31TypeC: Error calculating results for USB. calculateUsb31TypeC expects a "
        "list of networks as its first argument; the list is empty."},
       {"UsbCable.calculateUsb31TypeC(5, s)",
-       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "calculateUsb31TypeC: Error calculating results for USB. calculateUsb31TypeC expects a "
        "list of networks as its first argument; the list is empty."},
       {"UsbCable.calculateUsb31TypeC([pns[0], 3], s)",
-       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "calculateUsb31TypeC: Error calculating results for USB. calculateUsb31TypeC expects a "
        "list of networks as its first argument; entry 1 is no network."},
       {"UsbCable.calculateUsb31TypeC([pns[0], new PortNetwork()], s)",
-       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "calculateUsb31TypeC: Error calculating results for USB. calculateUsb31TypeC expects a "
        "list of networks as its first argument; entry 1: the network holds no parameter data."},
       {"var c = new UsbCableSettings(); c.clear(); UsbCable.calculateUsb31TypeC(pns, c)",
-       "calculateUsb31TypeC: Error calculating results for USB.: calculateUsb31TypeC expects a "
+       "calculateUsb31TypeC: Error calculating results for USB. calculateUsb31TypeC expects a "
        "UsbCableSettings object as its second argument."},
       {"UsbCable.loadPortNetworksFromDirectory(dir, null)",
        "loadPortNetworksFromDirectory: loadPortNetworksFromDirectory expects a UsbCableSettings "
@@ -119,10 +119,10 @@ TEST_F(ScriptUsbCableTest, Errors) {
        "getReportTableCsv: getReportTableCsv expects a UsbCableSettings object as its first "
        "argument."},
       {"new UsbCableResult().savePdfReport('', s)",
-       "savePdfReport: Error saving USB cable report.: savePdfReport expects a file name as its "
+       "savePdfReport: Error saving USB cable report. savePdfReport expects a file name as its "
        "first argument."},
       {"new UsbCableResult().saveResultPlotCsvFiles(tmp, null)",
-       "saveResultPlotCsvFiles: Error saving USB result CSV files.: saveResultPlotCsvFiles "
+       "saveResultPlotCsvFiles: Error saving USB result CSV files. saveResultPlotCsvFiles "
        "expects a UsbCableSettings object as its second argument."},
       {"var r = new UsbCableResult(); r.clear(); r.getReportTableCsv(s)",
        "getReportTableCsv: Condition data_ failed."},
@@ -162,13 +162,13 @@ TEST_F(ScriptUsbCableTest, SavesReportAndPlotFiles) {
   const QString pdf = path("blocker") + "/report.pdf";
   const QString error = errorOf("r.savePdfReport(tmp + '/blocker/report.pdf', s)");
   EXPECT_TRUE(
-      error.startsWith("savePdfReport: Error saving USB cable report.: Error saving "
+      error.startsWith("savePdfReport: Error saving USB cable report. Error saving "
                        "report to \"" +
                        QDir::toNativeSeparators(pdf) + "\": Cannot save to file: "))
       << error.toStdString();
   const QString csv_error = errorOf("r.saveResultPlotCsvFiles(tmp + '/blocker', s)");
   EXPECT_TRUE(
-      csv_error.startsWith("saveResultPlotCsvFiles: Error saving USB result CSV files.: "
+      csv_error.startsWith("saveResultPlotCsvFiles: Error saving USB result CSV files. "
                            "Error saving result CSV files to \""))
       << csv_error.toStdString();
 }

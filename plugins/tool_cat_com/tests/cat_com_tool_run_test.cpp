@@ -283,7 +283,7 @@ TEST_F(CatComToolRunTest, AnIdealPairAt11GBd) {
   EXPECT_FALSE(tool_->getSelectedResult());
   const QString output = outputs_.join('|');
   EXPECT_TRUE(
-      output.contains("Error in channel \"ideal\".: No equalizer setting gives a figure "
+      output.contains("Error in channel \"ideal\". No equalizer setting gives a figure "
                       "of merit: the main cursor of the equalized pulse response is not above "
                       "0 V at any setting evaluated (1 of 1)."))
       << output.toStdString();

@@ -278,7 +278,7 @@ TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
     EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."))
         << user_messages_.join("\n").toStdString();
     EXPECT_TRUE(outputs_.contains(
-        "Solver error: calculate: Error converting time step to S-parameters.: " + c.cause))
+        "Solver error: calculate: Error converting time step to S-parameters. " + c.cause))
         << outputs_.join("\n").toStdString();
   }
 }

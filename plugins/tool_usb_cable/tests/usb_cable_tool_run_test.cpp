@@ -202,7 +202,7 @@ TEST_F(UsbCableToolRunTest, CalculateSendsTheFileSetAndFillsTheReportTable) {
   EXPECT_TRUE(all_ok);
   EXPECT_TRUE(
       outputs_.contains("Solver error: calculateUsb31TypeC: Error calculating results "
-                        "for USB.: Empty or invalid matrix supplied."))
+                        "for USB. Empty or invalid matrix supplied."))
       << outputs_.join('|').toStdString();
   EXPECT_FALSE(tool_->result());
   EXPECT_EQ(verdicts(), passing);
