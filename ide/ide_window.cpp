@@ -239,6 +239,8 @@ IdeWindow::IdeWindow() : QMainWindow(nullptr) {
     if (SolverRunner* runner = application->solverRunner()) {
       connect(runner, &ClientRunner::errorHappened, this, &IdeWindow::onSolverProcessError);
       connect(runner, &ClientRunner::processExited, this, &IdeWindow::onSolverProcessExit);
+      connect(runner, &ClientRunner::warningHappened, this, &IdeWindow::onSolverProcessWarning);
+      connect(runner, &ClientRunner::noticeHappened, this, &IdeWindow::onSolverProcessNotice);
     }
   }
 

@@ -224,6 +224,9 @@ class IdeWindow : public QMainWindow,
   void onSolverSessionEnd(qulonglong sid, bool all_ok);
   void onSolverProcessError(QString msg);
   void onSolverProcessExit(int exit_code);
+  // A solver process that runs but has not connected, and one that connected after all.
+  void onSolverProcessWarning(QString msg);
+  void onSolverProcessNotice(QString msg);
   void onStopExecutionButtonClicked();
   void onOutputDockClearAllTriggered();
   void onOutputDockTextEditContextMenuRequested(QPoint pointer_pos);

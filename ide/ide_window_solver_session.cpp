@@ -214,6 +214,14 @@ void IdeWindow::onSolverProcessExit(int exit_code) {
                       tr("Solver process exited with error level %1.").arg(exit_code));
 }
 
+void IdeWindow::onSolverProcessWarning(QString msg) {
+  emitMessageOutput(MessageLevel::Warning, msg);
+}
+
+void IdeWindow::onSolverProcessNotice(QString msg) {
+  emitMessageOutput(MessageLevel::Info, msg);
+}
+
 void IdeWindow::onStopExecutionButtonClicked() {
   SolverJob::noteStopByUser();
   if (IdeApplicationInterface* application = IdeApplicationInterface::instance())

@@ -66,6 +66,20 @@ QString SolverRunner::childConnectedText(qint64 pid, qint64 child_pid) const {
       .arg(child_pid);
 }
 
+QString SolverRunner::programLabel() const {
+  return tr("The solver program \"%1\"").arg(process()->program());
+}
+
+QString SolverRunner::serverLabel() const {
+  return tr("the workbench");
+}
+
+QString SolverRunner::connectHint() const {
+  return tr(
+      "A solver program must be the solver, or exec it with the arguments it is given (in a "
+      "script: exec orim \"$@\").");
+}
+
 void SolverRunner::startProcess(QProcess* process, const QString& server_name) {
   const CommandLine line = commandLine(server_name);
   logInfo(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Starting process: ") +

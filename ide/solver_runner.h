@@ -33,6 +33,9 @@ class SolverRunner : public ClientRunner {
   void setupProcess(QProcess* process) override;
   void startProcess(QProcess* process, const QString& server_name) override;
   QString childConnectedText(qint64 pid, qint64 child_pid) const override;
+  QString programLabel() const override;
+  QString serverLabel() const override;
+  QString connectHint() const override;
 
  private:
   bool first_instance_;

@@ -35,6 +35,9 @@ ClientRunner::ClientRunner() {
   connect(&start_timer_, &QTimer::timeout, this, &ClientRunner::onStartTimeout);
   restart_timer_.setSingleShot(true);
   connect(&restart_timer_, &QTimer::timeout, this, [this] { run(); });
+  connect_timer_.setSingleShot(true);
+  connect_timer_.setInterval(10000);
+  connect(&connect_timer_, &QTimer::timeout, this, &ClientRunner::onConnectTimeout);
   process_ = new PartnerProcess();
   process_->setProcessChannelMode(QProcess::ForwardedChannels);
 }
@@ -52,7 +55,24 @@ void ClientRunner::setRestartPolicy(int initial_ms, int max_ms, int quick_run_ms
   max_quick_failures_ = max_quick_failures;
 }
 
+void ClientRunner::setConnectPolicy(int warn_after_ms, int max_early_ends) {
+  connect_timer_.setInterval(warn_after_ms);
+  max_early_ends_ = max_early_ends;
+}
+
 void ClientRunner::processStartedHook(QProcess*) {}
+
+QString ClientRunner::programLabel() const {
+  return tr("The client program \"%1\"").arg(process_->program());
+}
+
+QString ClientRunner::serverLabel() const {
+  return tr("the server");
+}
+
+QString ClientRunner::connectHint() const {
+  return QString();
+}
 
 QString ClientRunner::childConnectedText(qint64 pid, qint64 child_pid) const {
   return tr("The client program \"%1\" (process %2) is not the process that connected: process "
@@ -72,10 +92,60 @@ void ClientRunner::admitOnlyItsProcess(LocalServerController* server) {
             if (announced_pid_ != 0 && expected_pid == announced_pid_)
               giveUp(childConnectedText(expected_pid, child_pid));
           });
+  // The server admits only the process of the current start, so a connection
+  // is that process's.
+  watches_connection_ = true;
+  connect(server, &LocalSocketController::connected, this, &ClientRunner::onPartnerConnected);
+}
+
+void ClientRunner::onPartnerConnected() {
+  connect_timer_.stop();
+  if (connected_since_start_ || process_->state() == QProcess::NotRunning)
+    return;
+  connected_since_start_ = true;
+  early_ends_ = 0;
+  if (warned_not_connected_) {
+    const QString text = tr("%1 (process %2) connected to %3 after %4 s.")
+                             .arg(programLabel())
+                             .arg(announced_pid_)
+                             .arg(serverLabel())
+                             .arg(QString::number(start_clock_.elapsed() / 1000.0, 'f', 1));
+    logInfo(text);
+    emit noticeHappened(text);
+  }
+}
+
+void ClientRunner::onConnectTimeout() {
+  if (connected_since_start_ || process_->state() != QProcess::Running)
+    return;
+  warned_not_connected_ = true;
+  QString text = tr("%1 (process %2) has not connected to %3 after %4 s. It keeps running, and "
+                    "nothing can be calculated until it connects.")
+                     .arg(programLabel())
+                     .arg(announced_pid_)
+                     .arg(serverLabel())
+                     .arg(QString::number(connect_timer_.interval() / 1000.0, 'g', 3));
+  const QString hint = connectHint();
+  if (!hint.isEmpty())
+    text += QLatin1Char(' ') + hint;
+  logWarning(text);
+  emit warningHappened(text);
+}
+
+QString ClientRunner::earlyEndText(const QString& how) const {
+  return tr("%1 (process %2) %3 before connecting to %4.")
+      .arg(programLabel())
+      .arg(announced_pid_)
+      .arg(how)
+      .arg(serverLabel());
 }
 
 void ClientRunner::giveUp(const QString& reason) {
   stop();
+  announceGiveUp(reason);
+}
+
+void ClientRunner::announceGiveUp(const QString& reason) {
   logError(reason);
   setError(reason);
   emit errorHappened(reason);
@@ -98,6 +168,9 @@ bool ClientRunner::run() {
   connect(process_, &QProcess::started, this, &ClientRunner::onProcessStarted,
           Qt::UniqueConnection);
   run_clock_.invalidate();
+  start_clock_.start();
+  connected_since_start_ = false;
+  warned_not_connected_ = false;
   announced_pid_ = 0;
   {
     // Tied from the fork on: a workbench killed while the process is forked
@@ -119,9 +192,12 @@ void ClientRunner::onProcessStateChanged(QProcess::ProcessState new_state) {
     case QProcess::Running:
       start_timer_.stop();
       run_clock_.start();
+      if (watches_connection_ && !connected_since_start_)
+        connect_timer_.start();
       logInfo(QStringLiteral("Client process started, pid: %1").arg(process_->processId()));
       break;
     case QProcess::NotRunning: {
+      connect_timer_.stop();
       const bool crashed = process_->exitStatus() == QProcess::CrashExit;
       const int code = process_->exitCode();
       logInfo(QStringLiteral("Client process stopped (%1), exit code: %2.")
@@ -129,23 +205,52 @@ void ClientRunner::onProcessStateChanged(QProcess::ProcessState new_state) {
                   .arg(code));
       emit processExited(code);
       if (restart_on_exit_)
-        scheduleRestart();
+        onPartnerStopped(crashed, code);
       break;
     }
   }
 }
 
-void ClientRunner::scheduleRestart() {
+void ClientRunner::onPartnerStopped(bool crashed, int code) {
   const bool quick = !run_clock_.isValid() || run_clock_.elapsed() < quick_run_ms_;
   quick_failures_ = quick ? quick_failures_ + 1 : 0;
-  if (quick_failures_ > max_quick_failures_) {
-    const QString text =
+  // A partner that ends before it connected is not one that a restart
+  // mends (a wrong program, one that starts the partner in the background
+  // and leaves): it is named at once, and given up on after a few tries.
+  const bool early = watches_connection_ && !connected_since_start_;
+  early_ends_ = early ? early_ends_ + 1 : 0;
+  const bool never_ran = !run_clock_.isValid();
+  const QString how = crashed ? tr("crashed") : tr("exited with status %1").arg(code);
+  QString cause;
+  if (early) {
+    cause = never_ran ? tr("%1 could not be started.").arg(programLabel()) : earlyEndText(how);
+    const QString hint = connectHint();
+    if (!hint.isEmpty())
+      cause += QLatin1Char(' ') + hint;
+  } else {
+    cause = tr("%1 stopped within %2 s of each start; the last time it %3.")
+                .arg(programLabel())
+                .arg(quick_run_ms_ / 1000)
+                .arg(how);
+  }
+  if ((early && early_ends_ >= max_early_ends_) || quick_failures_ > max_quick_failures_) {
+    // No restart follows; the process stays connected, so the error of a failed start, which
+    // comes after its end, is still told.
+    announceGiveUp(
         tr("The client process stopped %1 times in a row shortly after its start, giving up.")
-            .arg(quick_failures_);
-    logError(text);
+            .arg(quick_failures_) +
+        QLatin1Char(' ') + cause);
+    return;
+  }
+  // The first early end is told at once; the give-up tells the last one. A
+  // partner killed for its start time-out has that error of its own.
+  if (early && early_ends_ == 1 && !killing_on_timeout_) {
+    const QString text =
+        (never_ran ? tr("%1 could not be started.").arg(programLabel()) : earlyEndText(how)) +
+        QLatin1Char(' ') + tr("It is started again.");
+    logWarning(text);
     setError(text);
     emit errorHappened(text);
-    return;
   }
   int delay = 0;
   if (quick_failures_ > 0) {
@@ -194,7 +299,9 @@ void ClientRunner::stop() {
   process_->disconnect(this);
   start_timer_.stop();
   restart_timer_.stop();
+  connect_timer_.stop();
   quick_failures_ = 0;
+  early_ends_ = 0;
   if (process_->state() != QProcess::NotRunning) {
     logInfo(QStringLiteral("Terminating client process."));
     process_->close();

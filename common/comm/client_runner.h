@@ -2,7 +2,10 @@
 // Keeps a partner process running: starts it through the subclass, watches
 // the start with a time-out, reports errors and exits, and starts it again
 // after it stops unless its owner stopped it. Restarts after quick failures
-// back off, and the runner gives up after too many of them in a row.
+// back off, and the runner gives up after too many of them in a row. Where it
+// watches the server (admitOnlyItsProcess), it also says in words when a
+// started partner has not connected after a while, and when one ends before it
+// ever connected, which a few restarts do not mend.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -46,12 +49,19 @@ class ClientRunner : public QObject, public ErrorHolder {
   void setRestartPolicy(int initial_ms, int max_ms, int quick_run_ms, int max_quick_failures);
   void setStartTimeout(int ms) { start_timer_.setInterval(ms); }
   int quickFailureCount() const { return quick_failures_; }
+  // Connection policy (only where the runner watches the server): a partner
+  // still not connected warn_after_ms after it started is reported (it keeps
+  // running); a partner that ends before it connected is started again, and
+  // after max_early_ends such ends in a row the runner gives up.
+  void setConnectPolicy(int warn_after_ms, int max_early_ends);
 
   // Makes the server admit only the process this runner started, after
   // restarts too. A program that starts the partner as its child instead of
   // being it (a script that runs it without exec) can never connect, so at the
   // first connection refused from its child the runner gives up at once,
   // saying why (childConnectedText), instead of starting it again and again.
+  // The server's connections also tell the runner that its partner connected
+  // (the connection policy).
   void admitOnlyItsProcess(LocalServerController* server);
   // Ends the process and every further start; records and announces `reason`.
   void giveUp(const QString& reason);
@@ -66,6 +76,10 @@ class ClientRunner : public QObject, public ErrorHolder {
 
  signals:
   void errorHappened(QString error_msg);
+  // The partner runs but has not connected yet (connection policy); it keeps running.
+  void warningHappened(QString warning_msg);
+  // Good news after a warning: the partner connected after all.
+  void noticeHappened(QString notice_msg);
   void processExited(int exit_code);
   // A new partner process has this pid (the server admits only it); emitted
   // once per start, as soon as the process exists.
@@ -80,9 +94,19 @@ class ClientRunner : public QObject, public ErrorHolder {
   // Why the partner cannot connect: its process `pid` started `child_pid`,
   // which connected in its place.
   virtual QString childConnectedText(qint64 pid, qint64 child_pid) const;
+  // The partner program as the subject of a sentence ("The client program
+  // \"/x\""), what it connects to ("the server"), and what a program must do
+  // to connect (a sentence, or empty).
+  virtual QString programLabel() const;
+  virtual QString serverLabel() const;
+  virtual QString connectHint() const;
 
  private:
-  void scheduleRestart();
+  void onPartnerStopped(bool crashed, int code);
+  void announceGiveUp(const QString& reason);
+  void onPartnerConnected();
+  void onConnectTimeout();
+  QString earlyEndText(const QString& how) const;
   void announcePid();
 
   QProcess* process_ = nullptr;
@@ -100,4 +124,12 @@ class ClientRunner : public QObject, public ErrorHolder {
   int restart_max_ms_ = 10000;
   int quick_run_ms_ = 10000;
   int max_quick_failures_ = 10;
+
+  bool watches_connection_ = false;
+  bool connected_since_start_ = false;
+  bool warned_not_connected_ = false;
+  QTimer connect_timer_;
+  QElapsedTimer start_clock_;
+  int early_ends_ = 0;
+  int max_early_ends_ = 3;
 };

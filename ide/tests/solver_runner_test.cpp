@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -130,6 +131,144 @@ TEST_F(SolverRunnerTest, ASolverProgramThatDoesNotExecTheSolverIsRefusedOnceAndN
   AppSettings::setValue(kProgramKey,
                         writeScript(folder_, "exec_wrapper.sh", "exec '" + orim + "' \"$@\""));
   EXPECT_TRUE(startSolver());
+}
+
+// Solver programs that never become a connected solver: each is named with what it did within
+// seconds, one that ends before it connected is given up on after three starts, and one that
+// runs on is left running.
+TEST_F(SolverRunnerTest, ASolverProgramThatDoesNotConnectIsNamedWithWhatItDid) {
+  const QString orim = AppSettings::getValue(kProgramKey).toString();
+  const struct {
+    const char* name;
+    QString script;
+    QString how;  // how it ended; "" when it runs on
+  } cases[] = {
+      {"exits 0 at once", "exit 0", "exited with status 0"},
+      {"exits 3 at once", "exit 3", "exited with status 3"},
+      {"killed at once", "kill -9 $$", "crashed"},
+      {"never connects", "exec sleep 600", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString program =
+        writeScript(folder_, QString::fromLatin1(c.name).replace(' ', '_'), c.script);
+    AppSettings::setValue(kProgramKey, program);
+    startSolverSystem();
+    runner_->setConnectPolicy(1000, 3);
+    QStringList errors, warnings;
+    QList<qint64> pids;
+    QObject::connect(runner_.get(), &ClientRunner::errorHappened,
+                     [&](const QString& text) { errors << text; });
+    QObject::connect(runner_.get(), &ClientRunner::warningHappened,
+                     [&](const QString& text) { warnings << text; });
+    QObject::connect(runner_.get(), &ClientRunner::processStarted,
+                     [&](qint64 pid) { pids << pid; });
+    QElapsedTimer clock;
+    clock.start();
+    if (c.how.isEmpty()) {
+      ASSERT_TRUE(waitUntil([&] { return !warnings.isEmpty(); }, 20000));
+      spinFor(500);
+      ASSERT_EQ(warnings.size(), 1);
+      EXPECT_EQ(warnings[0],
+                QStringLiteral("The solver program \"%1\" (process %2) has not connected to the "
+                               "workbench after 1 s. It keeps running, and nothing can be "
+                               "calculated until it connects. A solver program must be the "
+                               "solver, or exec it with the arguments it is given (in a script: "
+                               "exec orim \"$@\").")
+                    .arg(program)
+                    .arg(pids.value(0)));
+      EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+      EXPECT_EQ(runner_->process()->state(), QProcess::Running);
+      EXPECT_EQ(pids.size(), 1);
+    } else {
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            return runner_->process()->state() == QProcess::NotRunning && pids.size() >= 3 &&
+                   runner_->hasError() && errors.last().contains("giving up.");
+          },
+          20000))
+          << errors.join('|').toStdString();
+      // Three starts within seconds (waits of 0.5 and 1 s), then none.
+      EXPECT_LT(clock.elapsed(), 10000);
+      spinFor(1500);
+      EXPECT_EQ(pids.size(), 3);
+      // The first end is told at once (a crash after the process's own "Process crashed").
+      const QString ends =
+          QStringLiteral(" before connecting to the workbench. It is started again.");
+      EXPECT_EQ(errors.filter(ends),
+                QStringList{QStringLiteral("The solver program \"%1\" (process %2) %3")
+                                .arg(program)
+                                .arg(pids.value(0))
+                                .arg(c.how) +
+                            ends})
+          << errors.join('|').toStdString();
+      EXPECT_EQ(errors.last(),
+                QStringLiteral("The client process stopped 3 times in a row shortly after its "
+                               "start, giving up. The solver program \"%1\" (process %2) %3 "
+                               "before connecting to the workbench. A solver program must be the "
+                               "solver, or exec it with the arguments it is given (in a script: "
+                               "exec orim \"$@\").")
+                    .arg(program)
+                    .arg(pids.value(2))
+                    .arg(c.how));
+    }
+    runner_->stop();
+    runner_.reset();
+    comm()->setSocketController(nullptr);
+    server_.reset();
+  }
+  // A program that connects late is warned about, then said to have connected after all.
+  AppSettings::setValue(kProgramKey,
+                        writeScript(folder_, "late.sh", "sleep 2\nexec '" + orim + "' \"$@\""));
+  startSolverSystem();
+  runner_->setConnectPolicy(500, 3);
+  QStringList warnings, notices;
+  QObject::connect(runner_.get(), &ClientRunner::warningHappened,
+                   [&](const QString& text) { warnings << text; });
+  QObject::connect(runner_.get(), &ClientRunner::noticeHappened,
+                   [&](const QString& text) { notices << text; });
+  ASSERT_TRUE(waitConnected());
+  ASSERT_TRUE(waitUntil([&] { return !notices.isEmpty(); }, 5000));
+  EXPECT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings.value(0).contains("has not connected to the workbench after 0.5 s."))
+      << warnings.value(0).toStdString();
+  EXPECT_TRUE(notices[0].contains("\" (process ") &&
+              notices[0].contains(") connected to the workbench after "))
+      << notices[0].toStdString();
+  EXPECT_FALSE(runner_->hasError());
+}
+
+// A solver program that starts the solver in the background and leaves: the runner names it
+// and what it did, and gives up within seconds, whether its first end or the solver's refused
+// connection comes first.
+TEST_F(SolverRunnerTest, ASolverProgramThatLeavesTheSolverInTheBackgroundIsGivenUpOn) {
+  const QString orim = AppSettings::getValue(kProgramKey).toString();
+  const QString program = writeScript(folder_, "background.sh", "'" + orim + "' \"$@\" &");
+  AppSettings::setValue(kProgramKey, program);
+  startSolverSystem();
+  QStringList errors;
+  QObject::connect(runner_.get(), &ClientRunner::errorHappened,
+                   [&](const QString& text) { errors << text; });
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return !errors.isEmpty() && (errors.last().contains("giving up.") ||
+                                     errors.last().contains("not started again"));
+      },
+      30000))
+      << errors.join('|').toStdString();
+  EXPECT_LT(clock.elapsed(), 15000);
+  spinFor(2500);
+  EXPECT_LE(logText().count("Starting process: "), 3);
+  for (const QString& error : errors)
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("The solver program \"%1\" (process ").arg(program)) ||
+        error.contains(
+            QStringLiteral(" giving up. The solver program \"%1\" (process ").arg(program)))
+        << error.toStdString();
+  EXPECT_EQ(runner_->process()->state(), QProcess::NotRunning);
+  EXPECT_FALSE(server_->isConnected());
 }
 
 // The workbench's solver under a data limit (ulimit -d, here set by a solver program that execs

@@ -749,3 +749,58 @@ TEST_F(WorkbenchWindow, NoSolverOutlivesAStopAtAnyMomentOrTheWorkbench) {
 }
 
 }  // namespace
+
+// A solver program that never becomes a connected solver: the output pane names it and what it
+// did within seconds, and one that ends before it connected is not started again and again.
+class WorkbenchWithSolverProgram : public ide_test::WorkbenchTest {
+ protected:
+  void startWith(const QString& script) {
+    program_ = QDir(folder_.path()).filePath("solver.sh");
+    QFile file(program_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFile::ExeOwner);
+    startWorkbench({QStringLiteral("orim")},
+                   [&] { AppSettings::setValue("ide/solver_runner/solver_program", program_); });
+  }
+  QString pane() const {
+    return window_->form().output_dock_text_edit->toPlainText().replace(QChar(0xA0), ' ');
+  }
+  QString program_;
+};
+
+TEST_F(WorkbenchWithSolverProgram, OneThatExitsAtOnceIsNamedAndGivenUpOn) {
+  startWith("exit 0");
+  const QString gave_up = QStringLiteral(
+                              "Solver process terminated: The client process stopped 3 times in "
+                              "a row shortly after its start, giving up. The solver program \"%1\"")
+                              .arg(program_);
+  ASSERT_TRUE(waitUntil([&] { return pane().contains(gave_up); }, 20000)) << pane().toStdString();
+  EXPECT_TRUE(pane().contains(QStringLiteral("Solver process terminated: The solver program "
+                                             "\"%1\" (process ")
+                                  .arg(program_)));
+  EXPECT_EQ(pane().count("exited with status 0 before connecting to the workbench. It is started "
+                         "again."),
+            1)
+      << pane().toStdString();
+  spinFor(1500);
+  EXPECT_EQ(log().count("Starting process: "), 3);
+  EXPECT_EQ(application_->solverRunner()->process()->state(), QProcess::NotRunning);
+}
+
+TEST_F(WorkbenchWithSolverProgram, OneThatNeverConnectsIsNamedAndLeftRunning) {
+  startWith("exec sleep 600");
+  ASSERT_TRUE(waitUntil([&] { return pane().contains("has not connected"); }, 30000))
+      << pane().toStdString();
+  const qint64 pid = application_->solverRunner()->process()->processId();
+  EXPECT_TRUE(pane().contains(QStringLiteral("The solver program \"%1\" (process %2) has not "
+                                             "connected to the workbench after 10 s. It keeps "
+                                             "running, and nothing can be calculated until it "
+                                             "connects.")
+                                  .arg(program_)
+                                  .arg(pid)))
+      << pane().toStdString();
+  EXPECT_FALSE(pane().contains("Solver process terminated")) << pane().toStdString();
+  EXPECT_EQ(application_->solverRunner()->process()->state(), QProcess::Running);
+}
