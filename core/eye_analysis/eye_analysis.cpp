@@ -6,6 +6,7 @@
 #include "core/utilities/unit_conversions.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -126,13 +127,19 @@ void foldEyeTraces(const QVector<double>& times, const QVector<double>& signal, 
 void eyeAnalysisCalculate(const PortNetworkPtr& input_pn, const EyeAnalysisSettings& settings,
                           EyeAnalysisResult& result) {
   PELZO_HARD_ASSERT(input_pn);
-  const PelzoParameterMatrix& matrix = input_pn->getMatrix();
-  const int ports = matrix.getNumPorts();
+  const PelzoParameterMatrix& stored = input_pn->getMatrix();
+  const int ports = stored.getNumPorts();
   if (ports % 2 != 0)
     PELZO_THROW_RUNTIME_ERROR(tr("Parameter matrix not supported."));
-  if (ports < 2 || matrix.getNumFreqs() < 1 || matrix.getParameterType() == ParameterTime)
+  if (ports < 2 || stored.getNumFreqs() < 1 || stored.getParameterType() == ParameterTime)
     PELZO_THROW_RUNTIME_ERROR(
         tr("The eye needs a network of at least two ports with frequency points."));
+  // The channel is the transmission S12 at the network's own reference: a network stored as
+  // Z, Y, T or ABCD is read through its S form (an S network as it is, without a copy).
+  PelzoParameterMatrix converted;
+  if (stored.getParameterType() != ParameterS)
+    converted = scatteringForm(stored);
+  const PelzoParameterMatrix& matrix = stored.getParameterType() == ParameterS ? stored : converted;
   if (settings.bits_ < 1 || settings.bits_ > kEyeMaxBits)
     PELZO_THROW_RUNTIME_ERROR(tr("The number of bits must be between 1 and %1.").arg(kEyeMaxBits));
   const double rise = timeValueInSeconds(settings.rise_fall_time_);

@@ -223,3 +223,36 @@ TEST_F(EyeAnalysis, LowPassMatchesTheIndependentReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The eye of a channel stored as Z, Y or ABCD parameters is the eye of its S form: the same as
+// the channel stored as S, not an eye of impedances read as transmissions.
+TEST_F(EyeAnalysis, AChannelStoredAsZYOrAbcdGivesTheEyeOfItsSForm) {
+  const auto channel = [](int r, int c, double f) {
+    return r != c ? lossyDelay(f, 0.8, 101e-12) : Complex(0.1, -0.05);
+  };
+  const PortNetworkPtr s_form = networkOf(2, orim_test::linearFreqs(2e7, 2e7, 1000), channel);
+  const Core::EyeAnalysisSettings settings;
+  const Core::EyeAnalysisPlotData reference = eye(s_form, settings);
+  for (const ParameterType type : {ParameterZ, ParameterY, ParameterABCD}) {
+    SCOPED_TRACE(type);
+    PortNetworkPtr stored = s_form->clone();
+    PelzoParameterMatrix matrix = stored->getMatrix();
+    matrix.convertParameterType(type);
+    stored->setMatrix(matrix, true);
+    const Core::EyeAnalysisPlotData e = eye(stored, settings);
+    EXPECT_EQ(stored->getMatrix().getParameterType(), type) << "the input is not changed";
+    EXPECT_NEAR(e.eye_lines_[1].length(), reference.eye_lines_[1].length(), 1e-6);
+    EXPECT_NEAR(e.eye_lines_[0].length(), reference.eye_lines_[0].length(), 1e-6 * 1e-10);
+    ASSERT_EQ(e.traces_.size(), reference.traces_.size());
+    double worst = 0;
+    for (int t = 0; t < reference.traces_.size(); ++t)
+      for (int i = 0; i < reference.traces_[t].size(); ++i)
+        worst = std::max(worst, std::fabs(e.traces_[t][i].y() - reference.traces_[t][i].y()));
+    EXPECT_LT(worst, 1e-6);
+  }
+  EXPECT_NEAR(reference.eye_lines_[1].length(), 0.4, 1e-2);
+}
+
+}  // namespace
