@@ -2,6 +2,7 @@
 
 #include "core/port_network/reference_impedance_check.h"
 #include "core/snp_to_smp/snp_to_smp.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
 
@@ -122,6 +123,13 @@ void calculateInput12x4_Output16(const SnpToSmpSettings& settings, SnpToSmpResul
     if (!input || !hasTwoPoints(input->getMatrix()))
       PELZO_THROW_RUNTIME_ERROR(tr("Empty or invalid matrix supplied."));
     PortNetworkPtr copy = input->clone();
+    // The blocks are placed as S-parameters, at the inputs' shared reference: a Z, Y, T or
+    // ABCD block of a 4-port is no block of the 16-port's matrix of that type, and its values
+    // taken as S would be no network at all. S values are resampled rather than Z or Y, whose
+    // poles interpolation smears.
+    const ParameterType stored = copy->getMatrix().getParameterType();
+    if (stored != ParameterS && stored != ParameterTime)
+      copy->setMatrix(scatteringForm(copy->getMatrix()), true);
     copy->convertPortOrderToSequential();
     if (copies.isEmpty()) {
       grid = copy->getMatrix().getFreqValues(FrequencyHz);

@@ -229,6 +229,32 @@ TEST(SnpToSmpAssembly, ResultIsReferredToTheInputsCommonReference) {
   }
 }
 
+// Pieces stored as Z, Y or ABCD (all of them, or one among S pieces) are placed as their S
+// forms: the same 16-port as from S pieces, an S matrix; the pieces are not touched.
+TEST(SnpToSmpAssembly, PiecesStoredAsZYOrAbcdArePlacedAsTheirSForms) {
+  const PelzoParameterMatrix k = knownSixteenPort(Asymmetric, 11);
+  for (const ParameterType type : {ParameterZ, ParameterY, ParameterABCD}) {
+    for (const bool all : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << (all ? ", every piece" : ", one"));
+      InputMap inputs = sixteenPortPieces(k, Asymmetric);
+      for (auto it = inputs.begin(); it != inputs.end(); ++it) {
+        if (!all && it.key() != NEXT_TX1_RX0)
+          continue;
+        PortNetworkPtr stored = it.value()->clone();
+        PelzoParameterMatrix m = stored->getMatrix();
+        m.convertParameterType(type);
+        stored->setMatrix(m, true);
+        it.value() = stored;
+      }
+      const PortNetworkPtr out = assemble(Asymmetric, inputs);
+      ASSERT_TRUE(out);
+      EXPECT_EQ(out->getMatrix().getParameterType(), ParameterS);
+      EXPECT_LT(maxElementDifference(out->getMatrix(), k), 1e-9);
+      EXPECT_EQ(inputs.value(NEXT_TX1_RX0)->getMatrix().getParameterType(), type);
+    }
+  }
+}
+
 TEST(SnpToSmpAssembly, Errors) {
   const PelzoParameterMatrix k = knownSixteenPort(Asymmetric, 11);
   {
