@@ -46,6 +46,12 @@ void setComponentPlotAxisTitles(const QSharedPointer<PlotWidget>& plot,
         present.set(size_t(type));
     }
   }
+  // A Smith chart shows every network with an S form through that form.
+  if (plot_type == PlotComponentSmith && present.any() && !present.test(ParameterH) &&
+      !present.test(ParameterG) && !present.test(ParameterTime)) {
+    present.reset();
+    present.set(ParameterS);
+  }
   const auto sole = [&present](ParameterType type) {
     return present.count() == 1 && present.test(size_t(type));
   };

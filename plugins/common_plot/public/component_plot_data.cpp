@@ -2,6 +2,7 @@
 
 #include "core/matrix_operations/matrix_components.h"
 #include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "platform/error_report.h"
@@ -51,6 +52,7 @@ QString valueTypeLabel(int value_type) {
 void ComponentPlotData::setSourcePortNetwork(const PortNetworkPtr& network) {
   source_port_network_ = network;
   plot_port_network_.reset();
+  smith_form_.reset();
   if (!PELZO_SOFT_ASSERT(network)) {
     port_network_data_ = false;
     return;
@@ -64,6 +66,7 @@ void ComponentPlotData::setSourcePortNetwork(const PortNetworkPtr& network) {
 
 bool ComponentPlotData::setDiffMode(int port_order) {
   plot_port_network_.reset();
+  smith_form_.reset();
   if (!source_port_network_ || source_port_network_->getNumPorts() % 2 != 0)
     return false;
   try {
@@ -132,9 +135,35 @@ QString ComponentPlotData::getElementName(int index, int plot_type) const {
   if (element < 0)
     return QString();
   const int n = matrix.getNumPorts();
+  const ParameterType type = plot_type == PlotComponentSmith &&
+                                     matrix.getParameterType() != ParameterS &&
+                                     smithMatrix() != nullptr
+                                 ? ParameterS
+                                 : matrix.getParameterType();
   return QString::fromStdString(PelzoParameterMatrix::getComponentName(
-      matrix.getParameterType(), matrix.getPortDefinitionType(), matrix.getPortDefinitionMappings(),
-      n, pelzo_uint64(element / n), pelzo_uint64(element % n), true));
+      type, matrix.getPortDefinitionType(), matrix.getPortDefinitionMappings(), n,
+      pelzo_uint64(element / n), pelzo_uint64(element % n), true));
+}
+
+const PelzoParameterMatrix* ComponentPlotData::smithMatrix() const {
+  const Core::PortNetwork* network = activeNetwork();
+  if (network == nullptr)
+    return nullptr;
+  const PelzoParameterMatrix& stored = network->getMatrix();
+  if (stored.getParameterType() == ParameterS)
+    return &stored;
+  if (!smith_form_) {
+    try {
+      smith_form_ = std::make_shared<const PelzoParameterMatrix>(scatteringForm(stored));
+    } catch (const std::exception& error) {
+      logError(QString::fromLatin1(PELZO_FUNCTION_PREFIX) +
+               QString::fromStdString(getExceptionMessages(error)));
+      smith_form_ = std::make_shared<const PelzoParameterMatrix>();
+    }
+  }
+  return smith_form_->getParameterType() == ParameterS && smith_form_->getNumPorts() > 0
+             ? smith_form_.get()
+             : nullptr;
 }
 
 QString ComponentPlotData::getComponentName(int index, int plot_type) const {
@@ -221,6 +250,9 @@ QVector<double> ComponentPlotData::pdnValues(int index) const {
       return values;
   }
   const PelzoParameterMatrix& matrix = stored.getParameterType() == ParameterS ? stored : converted;
+  // A shunt Z between two ports of reference z0 gives S21 = 2Z / (2Z + z0), so
+  // Z = (z0 / 2) S21 / (1 - S21) at the network's own reference, whatever it is.
+  const double half_reference = 0.5 * matrix.getRefImpedanceOhms();
   // Element (1, 0) of point p sits at n * (1 + n p) of the stored vectors.
   const int points = int(matrix.getNumFreqs());
   values.resize(points);
@@ -233,7 +265,7 @@ QVector<double> ComponentPlotData::pdnValues(int index) const {
       continue;
     }
     const std::complex<double> ratio = s / denominator;
-    values[p] = 25.0 * std::hypot(ratio.real(), ratio.imag());
+    values[p] = half_reference * std::hypot(ratio.real(), ratio.imag());
   }
   return values;
 }
@@ -246,10 +278,11 @@ QVector<double> ComponentPlotData::getComponentYValues(int index, int plot_type,
       values = pdnValues(index);
     } else {
       const int element = elementIndex(index, plot_type);
-      if (element >= 0) {
-        const int n = network->getMatrix().getNumPorts();
-        values = Core::getMatrixComponentValues(network->getMatrix(), element / n, element % n,
-                                                value_type);
+      const PelzoParameterMatrix* matrix =
+          plot_type == PlotComponentSmith ? smithMatrix() : &network->getMatrix();
+      if (element >= 0 && matrix != nullptr) {
+        const int n = matrix->getNumPorts();
+        values = Core::getMatrixComponentValues(*matrix, element / n, element % n, value_type);
       }
     }
   } else {

@@ -14,8 +14,10 @@
 //
 // The active network is the mixed-mode copy while differential mode is on, else the source
 // network; the PDN values and the parameter type seen by the axis titles always come from the
-// source network. Every query works on the one element it is asked for. A component index
-// outside the network's components gives empty names and empty vectors.
+// source network. The Smith chart shows reflections: its components are those of the active
+// network's S form at the network's own reference (a Z, Y, T or ABCD matrix is converted once,
+// an S matrix read as it is). Every query works on the one element it is asked for. A component
+// index outside the network's components gives empty names and empty vectors.
 
 #include "core/port_network/port_network.h"
 
@@ -25,6 +27,8 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QVector>
+
+#include <memory>
 
 enum PlotComponentType : int {
   PlotComponentRealImag = 0,
@@ -72,7 +76,10 @@ class ComponentPlotData {
   // 1 sequential); a 2-port copy stays single-ended. False without a source network, for an
   // odd port count and when the conversion fails.
   bool setDiffMode(int port_order);
-  void clearDiffMode() { plot_port_network_.reset(); }
+  void clearDiffMode() {
+    plot_port_network_.reset();
+    smith_form_.reset();
+  }
 
   int getNumComponents(int plot_type) const;
   // "S21", "SDD21", "S21 (PDN)"; custom data: the curve's name.
@@ -98,6 +105,9 @@ class ComponentPlotData {
   int elementIndex(int index, int plot_type) const;
   CustomComponent customComponent(int index) const;
   QVector<double> pdnValues(int index) const;
+  // The matrix whose elements the Smith chart shows (see above); null when the active
+  // network has no S form.
+  const PelzoParameterMatrix* smithMatrix() const;
 
   QString name_;
   QString display_path_;
@@ -105,6 +115,9 @@ class ComponentPlotData {
   PortNetworkPtr plot_port_network_;
   bool port_network_data_ = false;
   QList<CustomComponent> custom_components_;
+  // The S form of an active network of another type, made on the first Smith query; holds
+  // an empty matrix when the conversion failed.
+  mutable std::shared_ptr<const PelzoParameterMatrix> smith_form_;
 };
 
 using ComponentPlotDataPtr = QSharedPointer<ComponentPlotData>;

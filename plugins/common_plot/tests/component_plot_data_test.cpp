@@ -3,6 +3,7 @@
 
 #include "plugins/common_plot/public/component_plot_data.h"
 
+#include "core/matrix_operations/matrix_components.h"
 #include "core/port_network/port_network.h"
 #include "libraries/sparameters/parameter_matrix.h"
 
@@ -257,6 +258,30 @@ TEST(ComponentPlotDataTest, PdnImpedanceOfAShuntBetweenTwoPorts) {
     EXPECT_EQ(source->getMatrix().getParameterType(), form.type);
   }
 
+  // The same shunts stored as S at a 75 ohm reference, and as Z with that reference: the
+  // curve is the shunt's impedance, not one read with a 50 ohm formula.
+  for (const ParameterType type : {ParameterS, ParameterZ}) {
+    const auto at75 = [&](int r, int c, double f) {
+      const cd z = shunts[size_t(std::lround(f / 1e6)) - 1];
+      if (type == ParameterZ)
+        return z;
+      const cd s21 = 2.0 * z / (2.0 * z + 75.0);
+      return r == c ? s21 - 1.0 : s21;
+    };
+    PortNetworkPtr source = network(2, freqs, at75);
+    PelzoParameterMatrix matrix = source->getMatrix();
+    matrix.setParameterType(type);
+    matrix.setRefImpedance(ImpedanceValue(75.0, Ohm));
+    source->setMatrix(matrix, true);
+    ComponentPlotData at_75;
+    at_75.setSourcePortNetwork(source);
+    const QVector<double> values = at_75.getComponentYValues(0, PlotComponentPdn, 1, 0);
+    ASSERT_EQ(values.size(), int(shunts.size())) << type;
+    for (size_t i = 0; i < shunts.size(); ++i)
+      EXPECT_NEAR(values[int(i)], std::abs(shunts[i]), 1e-12 * (1.0 + std::abs(shunts[i])))
+          << type << " " << i;
+  }
+
   // S21 = 0, 0.5 and 1: a short, 25 ohms, an open.
   const std::vector<double> s21 = {0.0, 0.5, 1.0};
   const auto direct = [&](int r, int c, double f) {
@@ -276,6 +301,66 @@ TEST(ComponentPlotDataTest, PdnImpedanceOfAShuntBetweenTwoPorts) {
   ComponentPlotData one;
   one.setSourcePortNetwork(network(1, freqs, [](int, int, double) { return cd(0.5, 0.0); }));
   EXPECT_TRUE(one.getComponentYValues(0, PlotComponentPdn, 1, 0).isEmpty());
+}
+
+// The Smith chart shows reflections: a network stored as Z, Y or ABCD is shown through its S
+// form (names and values those of the S network), in differential mode too; a type without an
+// S form shows nothing rather than its own values as reflections.
+TEST(ComponentPlotDataTest, SmithChartShowsTheSFormOfEveryStoredType) {
+  const PortNetworkPtr s_form = network(4, kFreqs, fourPortElement);
+  ComponentPlotData reference;
+  reference.setSourcePortNetwork(s_form);
+  for (const bool diff : {false, true}) {
+    SCOPED_TRACE(diff ? "differential" : "single-ended");
+    if (diff) {
+      ASSERT_TRUE(reference.setDiffMode(1));
+    }
+    for (const ParameterType type : {ParameterZ, ParameterY, ParameterABCD}) {
+      SCOPED_TRACE(type);
+      PortNetworkPtr stored = s_form->clone();
+      PelzoParameterMatrix matrix = stored->getMatrix();
+      matrix.convertParameterType(type);
+      stored->setMatrix(matrix, true);
+      ComponentPlotData data;
+      data.setSourcePortNetwork(stored);
+      if (diff && type == ParameterABCD)
+        continue;  // no mixed-mode form of an ABCD matrix is looked at here
+      if (diff) {
+        ASSERT_TRUE(data.setDiffMode(1));
+      }
+      for (const int element : {0, 5, 10, 15}) {
+        EXPECT_EQ(data.getElementName(element, PlotComponentSmith),
+                  reference.getElementName(element, PlotComponentSmith));
+        for (const int value_type : {Core::ComponentRe, Core::ComponentIm}) {
+          const QVector<double> want =
+              reference.getComponentYValues(element, PlotComponentSmith, value_type, 0);
+          const QVector<double> got =
+              data.getComponentYValues(element, PlotComponentSmith, value_type, 0);
+          ASSERT_EQ(got.size(), want.size());
+          for (int i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << element;
+        }
+      }
+      // The other plots keep the stored values and names.
+      EXPECT_EQ(data.getElementName(0, PlotComponentRealImag).left(1),
+                QString::fromLatin1(type == ParameterABCD ? "A"
+                                    : type == ParameterZ  ? "Z"
+                                                          : "Y"))
+          << data.getElementName(0, PlotComponentRealImag).toStdString();
+      EXPECT_EQ(stored->getMatrix().getParameterType(), type);
+    }
+  }
+  EXPECT_EQ(reference.getElementName(0, PlotComponentSmith), "SDD11");
+
+  PortNetworkPtr h = s_form->clone();
+  PelzoParameterMatrix matrix = h->getMatrix();
+  matrix.setParameterType(ParameterH);
+  h->setMatrix(matrix, true);
+  ComponentPlotData no_s_form;
+  no_s_form.setSourcePortNetwork(h);
+  orim_test::LogCapture log;
+  EXPECT_TRUE(no_s_form.getComponentYValues(0, PlotComponentSmith, Core::ComponentRe, 0).isEmpty());
+  EXPECT_EQ(no_s_form.getComponentYValues(0, PlotComponentRealImag, Core::ComponentRe, 0).size(),
+            int(kFreqs.size()));
 }
 
 TEST(ComponentPlotDataTest, CustomCurves) {
