@@ -2,6 +2,7 @@
 
 #include "core/port_network/port_order_check.h"
 #include "libraries/sparameters/pelzo_sparameters_matrix.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -288,6 +289,11 @@ QList<PortNetworkPtr> AnalysisDockWidget::preparedInputs(int limit, bool share_u
       if (!prepare)
         continue;
       if (pn->getNumPorts() >= 4) {
+        // The mixed-mode transform maps S, Z and Y onto their mixed-mode forms; a T or ABCD
+        // matrix would come out as no network at all, so it goes over to S first.
+        const ParameterType stored = pn->getMatrix().getParameterType();
+        if (port_change && (stored == ParameterT || stored == ParameterABCD))
+          pn->setMatrix(scatteringForm(pn->getMatrix()), true);
         // Already single-ended: converting would only copy and compare the matrix.
         if (pn->getMatrix().getPortDefinitionType() != PortDefinitionSingleEnded)
           pn->convertMatrixToSingleEnded();
