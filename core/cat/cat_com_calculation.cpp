@@ -220,15 +220,20 @@ void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSetti
   const CatComAlgoOptions options;
   const QVector<qint32> port_order = settings.getParameterValue<QVector<qint32>>("Port Order");
 
-  std::vector<PortNetworkPtr> networks = {system.thru_pn};
+  // The package models and terminations are referred to R_0: every channel is read as
+  // S-parameters at R_0, whatever type and reference its file is stored in (one already there
+  // is used as it is).
+  const CatPortNetworkSystem read = catSystemScatteringAt(system, p.r_0);
+  for (const QString& note : catStoredFormNotes(system, p.r_0)) info(note);
+  std::vector<PortNetworkPtr> networks = {read.thru_pn};
   std::vector<qint32> kinds = {CatComThru};
   std::vector<double> amplitudes = {p.a_v};
-  for (const PortNetworkPtr& pn : system.fext_pns) {
+  for (const PortNetworkPtr& pn : read.fext_pns) {
     networks.push_back(pn);
     kinds.push_back(CatComFext);
     amplitudes.push_back(p.a_fe);
   }
-  for (const PortNetworkPtr& pn : system.next_pns) {
+  for (const PortNetworkPtr& pn : read.next_pns) {
     networks.push_back(pn);
     kinds.push_back(CatComNext);
     amplitudes.push_back(p.a_ne);

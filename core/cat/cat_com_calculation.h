@@ -10,7 +10,8 @@
 
 namespace Core {
 
-// Fills the result (created by the caller with its defaults). Throws ERuntimeError for tables
+// Fills the result (created by the caller with its defaults). Every network is read as
+// S-parameters at the table's R_0 (catSystemScatteringAt). Throws ERuntimeError for tables
 // and networks the calculation cannot use; the result is then left as it was.
 void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSettings& settings,
                            CatComResult& result);

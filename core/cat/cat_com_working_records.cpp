@@ -98,6 +98,9 @@ CatComParameters catComReadParameters(const CatComSettings& settings) {
   // with a step of 0 never ends, and one that runs away from its maximum grows without bound.
   if (!(f_b_gbd > 0.0) || !std::isfinite(f_b_gbd))
     refuse("f_b", tr("the value must be above 0"));
+  // The channels are read as S-parameters at R_0, which needs a reference to refer them to.
+  if (!(p.r_0 > 0.0) || !std::isfinite(p.r_0))
+    refuse("R_0", tr("the value must be above 0"));
   if (z_p_select.isEmpty())
     refuse("z_p select", tr("at least 1 entry is needed"));
   // Each entry is one whole COM calculation.

@@ -1,11 +1,13 @@
 #include "core/cat/cat_common.h"
 
 #include "core/cat/cat_common_p.h"
+#include "core/port_network/scattering_reference.h"
 #include "libraries/sparameters/complex_representation.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/safe_data_stream.h"
+#include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
 
 #include <QDir>
@@ -324,10 +326,43 @@ PortNetworkPtr getTotalFextOrNext(const QList<PortNetworkPtr>& networks) {
   return result;
 }
 
-bool catTotalFextOrNextDb(const QList<PortNetworkPtr>& networks, int port_order,
+PortNetworkPtr catScatteringAt(const PortNetworkPtr& network, double ohms) {
+  if (!network || !network->getMatrix().isValid())
+    return network;
+  return networkAsScatteringAt(network, ohms);
+}
+
+CatPortNetworkSystem catSystemScatteringAt(const CatPortNetworkSystem& system, double ohms) {
+  CatPortNetworkSystem read;
+  read.thru_pn = catScatteringAt(system.thru_pn, ohms);
+  for (const PortNetworkPtr& pn : system.next_pns) read.next_pns.append(catScatteringAt(pn, ohms));
+  for (const PortNetworkPtr& pn : system.fext_pns) read.fext_pns.append(catScatteringAt(pn, ohms));
+  return read;
+}
+
+QStringList catStoredFormNotes(const CatPortNetworkSystem& system, double ohms) {
+  QStringList notes;
+  QList<PortNetworkPtr> networks = {system.thru_pn};
+  networks += system.fext_pns;
+  networks += system.next_pns;
+  for (const PortNetworkPtr& pn : networks) {
+    if (!pn || !pn->getMatrix().isValid() || isScatteringAtReference(pn->getMatrix(), ohms))
+      continue;
+    notes << catTr(
+                 "\"%1\" holds %2; it is checked as S-parameters at %3 ohm (renormalised "
+                 "exactly).")
+                 .arg(pn->getName(), storedFormText(pn->getMatrix()),
+                      numberToRoundTripString(ohms));
+  }
+  return notes;
+}
+
+bool catTotalFextOrNextDb(const QList<PortNetworkPtr>& stored, int port_order,
                           std::vector<double>& freqs_mhz, std::vector<double>& total_db) {
-  if (networks.isEmpty())
+  if (stored.isEmpty())
     return false;
+  QList<PortNetworkPtr> networks;
+  for (const PortNetworkPtr& pn : stored) networks.append(catScatteringAt(pn));
   // SDD21 of each stored aggressor, where every one gives it without a converted copy; the
   // checks are those of the aggregation of the copies, on the same frequency points.
   std::vector<std::vector<double>> sdd21s;

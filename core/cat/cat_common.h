@@ -100,13 +100,29 @@ class CatPortNetworkSystem : public DataStreamRawEncodable {
   QList<PortNetworkPtr> fext_pns;
 };
 
+// The limits, envelopes and test loads of the checks are levels of S-parameters at 50 ohm.
+constexpr double kCatReferenceOhms = 50.0;
+
+// `network` as the checks read it: S-parameters at `ohms` (networkAsScatteringAt: a network
+// already there is itself, any other an exactly renormalised clone of its S form). A null
+// network or one without data stays itself, for the checks to name.
+PortNetworkPtr catScatteringAt(const PortNetworkPtr& network, double ohms = kCatReferenceOhms);
+// The system with every network so; those already S at `ohms` are shared, not copied.
+CatPortNetworkSystem catSystemScatteringAt(const CatPortNetworkSystem& system,
+                                           double ohms = kCatReferenceOhms);
+// For the output of a run: one line per network with data that is not stored as S at `ohms`,
+// "\"a.s4p\" holds Z at 50 ohm; it is checked as S-parameters at 50 ohm (renormalised
+// exactly).", THRU first, then FEXT and NEXT in order.
+QStringList catStoredFormNotes(const CatPortNetworkSystem& system, double ohms);
+
 // Element-wise dB maximum over differential aggressors; null for an empty list.
 PortNetworkPtr getMaxFextOrNext(const QList<PortNetworkPtr>& networks);
 // 1-port power sum of SDD21 over differential aggressors; null for an empty list.
 PortNetworkPtr getTotalFextOrNext(const QList<PortNetworkPtr>& networks);
 // The curve of getTotalFextOrNext over the differential copies (port_order) of stored
-// aggressors: its frequencies in MHz and its dB values, equal to the last bit, read from the
-// stored networks without converting copies where they allow it. False for an empty list.
+// aggressors, each read as S at 50 ohm (catScatteringAt): its frequencies in MHz and its dB
+// values, equal to the last bit, read from the stored networks without converting copies
+// where they allow it. False for an empty list.
 bool catTotalFextOrNextDb(const QList<PortNetworkPtr>& networks, int port_order,
                           std::vector<double>& freqs_mhz, std::vector<double>& total_db);
 

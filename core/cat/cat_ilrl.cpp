@@ -165,9 +165,10 @@ class BuiltInCriterion : public CatILRLCriterionAlgorithm {
     return fill(frequencies, s, curve, [](double) { return -15.0; });
   }
 
-  CatILRLResult check(const PortNetworkPtr& network,
+  CatILRLResult check(const PortNetworkPtr& stored,
                       const CatILRLCriterionSettings& settings) const override {
-    requireMixedMode(network);
+    requireMixedMode(stored);
+    const PortNetworkPtr network = catScatteringAt(stored);
     CatILRLResult result;
     checkMatrixAgainstCurve(true, network, settings, result);
     const BuiltInType& t = builtInType(type_);
@@ -217,9 +218,10 @@ class CustomCsvCriterion : public CatILRLCriterionAlgorithm {
                   CatILRLCurve& curve) const override {
     return getCurveCsv(s.rl_csv_file, frequencies, curve);
   }
-  CatILRLResult check(const PortNetworkPtr& network,
+  CatILRLResult check(const PortNetworkPtr& stored,
                       const CatILRLCriterionSettings& settings) const override {
-    requireMixedMode(network);
+    requireMixedMode(stored);
+    const PortNetworkPtr network = catScatteringAt(stored);
     CatILRLResult result;
     checkMatrixAgainstCurve(true, network, settings, result);
     checkMatrixAgainstCurve(false, network, settings, result);
@@ -270,7 +272,7 @@ bool CatILRLCriterionAlgorithm::checkMatrixAgainstCurve(bool is_il, const PortNe
                                                         const CatILRLCriterionSettings& settings,
                                                         CatILRLResult& result) const {
   requireMixedMode(pn);
-  const PelzoParameterMatrix matrix = pn->getMatrix();
+  const PelzoParameterMatrix matrix = catScatteringAt(pn)->getMatrix();
   const std::vector<double> frequencies = matrix.getFreqValues(0);
   CatILRLCurve curve;
   const bool found =

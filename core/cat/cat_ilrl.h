@@ -88,7 +88,8 @@ class CatILRLCriterionAlgorithm {
                           const CatILRLCriterionSettings& settings, CatILRLCurve& curve) const = 0;
   virtual bool getRLCurve(const std::vector<double>& frequencies,
                           const CatILRLCriterionSettings& settings, CatILRLCurve& curve) const = 0;
-  // The network must be a valid mixed-mode matrix (ELogicError otherwise).
+  // The network must be a valid mixed-mode matrix (ELogicError otherwise). It is read as
+  // S-parameters at 50 ohm (catScatteringAt), whatever type and reference it is stored in.
   virtual CatILRLResult check(const PortNetworkPtr& network,
                               const CatILRLCriterionSettings& settings) const = 0;
 

@@ -490,10 +490,11 @@ bool checkCurve(qint32 criterion, const Curve& curve, const CatNextFextModeSetti
 }  // namespace
 
 bool CatNextFextModeAlgorithm::getMatrixCurveForCriterion(qint32 criterion,
-                                                          const CatPortNetworkSystem& pn_system,
+                                                          const CatPortNetworkSystem& stored,
                                                           const CatNextFextModeSettings& settings,
                                                           PelzoParameterMatrix& matrix,
                                                           std::vector<double>& curve) const {
+  const CatPortNetworkSystem pn_system = catSystemScatteringAt(stored);
   PortNetworkPtr pn = pn_system.getThruDiff(settings.port_order);
   if (criterion == CatNextFextMaxFext || criterion == CatNextFextMaxNext) {
     pn = getMaxFextOrNext(criterion == CatNextFextMaxFext
@@ -516,12 +517,15 @@ bool CatNextFextModeAlgorithm::checkMatrixAgainstCurve(
   return checkCurve(criterion, curve, settings, result);
 }
 
-CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& pn_system,
+CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& stored,
                                                   const CatNextFextModeSettings& settings,
                                                   CatNextFextCriterionCurves* tested) const {
-  catRequireNetwork(pn_system.thru_pn, catTr("THRU"), false);
-  for (const PortNetworkPtr& pn : pn_system.next_pns) catRequireNetwork(pn, catTr("NEXT"), false);
-  for (const PortNetworkPtr& pn : pn_system.fext_pns) catRequireNetwork(pn, catTr("FEXT"), false);
+  catRequireNetwork(stored.thru_pn, catTr("THRU"), false);
+  for (const PortNetworkPtr& pn : stored.next_pns) catRequireNetwork(pn, catTr("NEXT"), false);
+  for (const PortNetworkPtr& pn : stored.fext_pns) catRequireNetwork(pn, catTr("FEXT"), false);
+  // The envelopes are levels of S-parameters at 50 ohm: Z, Y, T or ABCD files and other
+  // references are judged on that form of the same networks.
+  const CatPortNetworkSystem pn_system = catSystemScatteringAt(stored);
   // The crosstalk is judged against the THRU's differential through path: a port order that
   // misses it is named rather than passed off as a weak channel.
   portOrderRequireTransmission(*pn_system.thru_pn, settings.port_order);

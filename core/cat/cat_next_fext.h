@@ -150,16 +150,18 @@ class CatNextFextModeAlgorithm {
   // Criterion ids in check order.
   virtual std::vector<qint32> getCriteria() const = 0;
 
-  // `curves`, when given, is emptied and receives the curve of every criterion the check could
-  // test (the values getMatrixCurveForCriterion gives), so that plots need not convert the
-  // networks again.
+  // Every network is read as S-parameters at 50 ohm (catSystemScatteringAt), whatever type
+  // and reference it is stored in. `curves`, when given, is emptied and receives the curve of
+  // every criterion the check could test (the values getMatrixCurveForCriterion gives), so
+  // that plots need not convert the networks again.
   CatNextFextResult check(const CatPortNetworkSystem& pn_system,
                           const CatNextFextModeSettings& settings,
                           CatNextFextCriterionCurves* curves = nullptr) const;
   bool checkMatrixAgainstCurve(qint32 criterion, const CatPortNetworkSystem& pn_system,
                                const CatNextFextModeSettings& settings,
                                CatNextFextSingleCriterionResult& result) const;
-  // False (nothing touched) for Max NEXT/FEXT without such aggressors.
+  // The curve of the S-parameters at 50 ohm, as the check reads it; false (nothing touched)
+  // for Max NEXT/FEXT without such aggressors.
   bool getMatrixCurveForCriterion(qint32 criterion, const CatPortNetworkSystem& pn_system,
                                   const CatNextFextModeSettings& settings,
                                   PelzoParameterMatrix& matrix, std::vector<double>& curve) const;

@@ -3,6 +3,7 @@
 #include "core/cat/cat_com_calculation.h"
 #include "core/records/wrapper_message_error.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 #include "platform/error_report.h"
 #include "plugins/script_cat/script_cat_com.h"
 #include "plugins/script_cat/script_cat_records.h"
@@ -14,6 +15,12 @@
 #include <new>
 
 namespace {
+
+// Says which inputs the check reads in another form than they are stored in.
+void reportStoredForms(const Core::CatPortNetworkSystem& system) {
+  for (const QString& note : Core::catStoredFormNotes(system, Core::kCatReferenceOhms))
+    emitMessageOutput(MessageLevel::Info, note);
+}
 
 QString thruName(ScriptCatPortNetworkSystem* pn_system) {
   if (pn_system == nullptr || !pn_system->getData() || !pn_system->getData()->thru_pn)
@@ -36,6 +43,9 @@ ScriptCatILRLResult* ScriptCatNamespace::checkILRL(ScriptPortNetwork* pn,
       if (!algorithm)
         PELZO_THROW_RUNTIME_ERROR(
             tr("Unknown IL/RL criterion type %1.").arg(settings->getData()->type));
+      Core::CatPortNetworkSystem checked;
+      checked.thru_pn = pn->getData();
+      reportStoredForms(checked);
       QSharedPointer<Core::CatILRLResult> result(
           new Core::CatILRLResult(algorithm->check(pn->getData(), *settings->getData())));
       auto* wrapper = new ScriptCatILRLResult();
@@ -67,6 +77,7 @@ ScriptCatNextFextResult* ScriptCatNamespace::checkNextFext(
       if (!algorithm)
         PELZO_THROW_RUNTIME_ERROR(
             tr("Unknown NEXT / FEXT mode %1.").arg(settings->getData()->mode));
+      reportStoredForms(*pn_system->getData());
       QSharedPointer<Core::CatNextFextResult> result(new Core::CatNextFextResult(
           algorithm->check(*pn_system->getData(), *settings->getData())));
       auto* wrapper = new ScriptCatNextFextResult();

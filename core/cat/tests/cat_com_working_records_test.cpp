@@ -70,6 +70,8 @@ TEST(CatComReadParametersTest, RefusesUnusableTables) {
        "the sweeps of c(-1), c(1) and g_DC give 12000 equalizer settings, at most 10000 are "
        "supported"},
       {"f_b", "0", "the value must be above 0"},
+      {"R_0", "0", "the value must be above 0"},
+      {"R_0", "-50", "the value must be above 0"},
       {"N_b", "-1", "the value must be between 0 and 10000"},
       {"N_b", "10001", "the value must be between 0 and 10000"},
       {"C_d", "[1]", "at least 2 entries are needed"},

@@ -13,6 +13,7 @@
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/safe_data_stream.h"
 #include "testing/solver_client_test.h"
+#include "testing/stored_forms.h"
 
 #include <QDir>
 #include <QFile>
@@ -348,3 +349,113 @@ TEST_F(CatSolverRun, ScriptErrorsReachTheOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kStoredForms[] = {"Z", "Y", "S at 75 ohm", "S at 25 ohm"};
+
+}  // namespace
+
+// The same networks stored as Z, as Y and as S at 75 and 25 ohm give in the solver what the S
+// files at 50 ohm give: COM of examples/coupled_pair.s4p (12.977 dB; read as S it was 11.768
+// and 12.715 dB at 25 and 75 ohm), its IL/RL test-load check (RL failed in three ranges at 25
+// and 75 ohm), and the NEXT/FEXT envelopes. The output names every network read so.
+TEST_F(CatSolverRun, StoredTypesAndReferencesReadAsSAt50Ohm) {
+  const PortNetworkPtr pair = PortNetworkPtr::create();
+  ASSERT_EQ(pair->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"), "");
+  Core::CatPortNetworkSystem com_system;
+  com_system.thru_pn = pair;
+  // The pair's lines run 1 -> 3 and 2 -> 4.
+  Core::CatComSettings com_settings;
+  com_settings.setParameterValueString("Port Order", "[1 2 3 4]");
+  Core::CatComResult com;
+  Core::catComCalculateResult(com_system, com_settings, com);
+  EXPECT_NEAR(com.com_db_, 12.977, 5e-4);
+
+  const PortNetworkPtr mixed = pair->clone();
+  mixed->setPortOrder(Core::PortNetwork::PortOrderSequential);
+  mixed->convertMatrixToDifferentialWithDefaultMapping(false);
+  const Core::CatILRLCriterionAlgorithmPtr zero = Core::catCreateILRLCriterionAlgorithm(0);
+  const Core::CatILRLCriterionSettings il_settings = zero->getDefaultSettings();
+  const Core::CatILRLResult ilrl = zero->check(mixed, il_settings);
+  EXPECT_EQ(ilrl.rl_passed, std::optional<bool>(true));
+
+  const Core::CatPortNetworkSystem envelope = envelopeSystem();
+  const Core::CatNextFextModeAlgorithmPtr passive =
+      Core::catCreateNextFextModeAlgorithm(Core::CatNextFextPassiveTxRxConnection);
+  Core::CatNextFextModeSettings envelope_settings = passive->getDefaultSettings();
+  envelope_settings.port_order = Core::PortNetwork::PortOrderSequential;
+  const Core::CatNextFextResult next_fext = passive->check(envelope, envelope_settings);
+
+  for (const char* form : kStoredForms) {
+    SCOPED_TRACE(form);
+    Core::CatPortNetworkSystem stored_com;
+    stored_com.thru_pn = orim_test::storedAs(pair, form);
+    const QList<LocalMessagePtr> com_messages = runSession(
+        [&] {
+          EXPECT_TRUE(comm_.sendDataAuto(com_settings, 1));
+          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
+          EXPECT_TRUE(comm_.sendDataAuto(stored_com, 3));
+        },
+        kComScript);
+    const auto com_results = chunks(com_messages, 0);
+    ASSERT_EQ(com_results.size(), 1) << outputText(com_messages).toStdString();
+    Core::CatComResult remote_com;
+    DataChunkMessage::getData(*com_results[0], remote_com);
+    EXPECT_NEAR(remote_com.com_db_, com.com_db_, 1e-6);
+    EXPECT_TRUE(outputText(com_messages).contains("it is checked as S-parameters at 50 ohm"))
+        << outputText(com_messages).toStdString();
+
+    const PortNetworkPtr stored_mixed = orim_test::storedAs(mixed, form);
+    const QList<LocalMessagePtr> il_messages = runSession(
+        [&] {
+          EXPECT_TRUE(comm_.sendDataAuto(il_settings, 1));
+          EXPECT_TRUE(comm_.sendDataAuto(stored_mixed, 2));
+        },
+        "sendDataCatILRLResult(Cat.checkILRL(getDataPortNetwork(2), "
+        "getDataCatILRLCriterionSettings(1)), 0);\nstatus = true;\n");
+    const auto il_results = chunks(il_messages, 0);
+    ASSERT_EQ(il_results.size(), 1) << outputText(il_messages).toStdString();
+    Core::CatILRLResult remote_ilrl;
+    DataChunkMessage::getData(*il_results[0], remote_ilrl);
+    EXPECT_EQ(remote_ilrl.il_passed, ilrl.il_passed);
+    EXPECT_EQ(remote_ilrl.rl_passed, ilrl.rl_passed);
+    EXPECT_EQ(remote_ilrl.il_fail_ranges.size(), ilrl.il_fail_ranges.size());
+    EXPECT_EQ(remote_ilrl.rl_fail_ranges.size(), ilrl.rl_fail_ranges.size());
+
+    Core::CatPortNetworkSystem stored_envelope;
+    stored_envelope.thru_pn = orim_test::storedAs(envelope.thru_pn, form);
+    for (const PortNetworkPtr& pn : envelope.next_pns)
+      stored_envelope.next_pns << orim_test::storedAs(pn, form);
+    for (const PortNetworkPtr& pn : envelope.fext_pns)
+      stored_envelope.fext_pns << orim_test::storedAs(pn, form);
+    const QList<LocalMessagePtr> envelope_messages = runSession(
+        [&] {
+          EXPECT_TRUE(comm_.sendDataAuto(envelope_settings, 1));
+          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
+          EXPECT_TRUE(comm_.sendDataAuto(stored_envelope, 3));
+        },
+        kNextFextScript);
+    const auto envelope_results = chunks(envelope_messages, 0);
+    ASSERT_EQ(envelope_results.size(), 1) << outputText(envelope_messages).toStdString();
+    Core::CatNextFextResult remote_envelope;
+    DataChunkMessage::getData(*envelope_results[0], remote_envelope);
+    const Core::CatNextFextSingleModeResult got =
+        remote_envelope.modes.value(Core::CatNextFextPassiveTxRxConnection);
+    const Core::CatNextFextSingleModeResult want =
+        next_fext.modes.value(Core::CatNextFextPassiveTxRxConnection);
+    EXPECT_EQ(got.passed, want.passed);
+    ASSERT_EQ(got.criteria.keys(), want.criteria.keys());
+    for (qint32 c : want.criteria.keys()) {
+      const Core::CatFailRanges& a = got.criteria.value(c).fail_ranges;
+      const Core::CatFailRanges& b = want.criteria.value(c).fail_ranges;
+      ASSERT_EQ(a.size(), b.size()) << c;
+      for (int i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].start_freq_, b[i].start_freq_) << c;
+        EXPECT_EQ(a[i].stop_freq_, b[i].stop_freq_) << c;
+        EXPECT_NEAR(a[i].margin_db_, b[i].margin_db_, 1e-6) << c;
+      }
+    }
+    EXPECT_EQ(outputText(envelope_messages).count("it is checked as S-parameters at 50 ohm"), 4);
+  }
+}
