@@ -3,6 +3,7 @@
 #include "core/cat/cat_meta_types.h"
 #include "core/pcr/pcr_meta_types.h"
 #include "core/port_network/port_order_check.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -486,6 +487,10 @@ void CatILRLEnvelopeTool::onInputTableViewSelectionChanged() {
 
 PortNetworkPtr CatILRLEnvelopeTool::convertedClone(const PortNetworkPtr& pn, int port_order) {
   const PortNetworkPtr clone = pn->clone();
+  // The modes are formed of the S form at the file's own reference: T and ABCD values have no
+  // meaning as modes, and the passivity checks rate S-parameters.
+  if (clone->getMatrix().getParameterType() != ParameterS)
+    clone->setMatrix(scatteringForm(clone->getMatrix()), true);
   clone->setPortOrder(port_order);
   clone->convertMatrixToDifferentialWithDefaultMapping(true);
   return clone;
@@ -495,18 +500,31 @@ void CatILRLEnvelopeTool::onCalculateClicked() {
   const int port_order = currentPortOrder();
   // A port order that misses the through paths would fail every file on its crosstalk.
   QList<PortNetworkPtr> networks;
-  for (int row = 0; row < input_model_.rowCount(); ++row)
-    networks << input_model_.item(row, kName)->data(kNetworkRole).value<PortNetworkPtr>();
+  QList<PortNetworkPtr> clones;
+  // Rated on the S-parameters the check reads, so that Z, Y, T and ABCD files are rated too.
+  // A file without an S form (H, G) is named and nothing is sent.
+  for (int row = 0; row < input_model_.rowCount(); ++row) {
+    const PortNetworkPtr pn =
+        input_model_.item(row, kName)->data(kNetworkRole).value<PortNetworkPtr>();
+    try {
+      networks << Core::catScatteringAt(pn);
+      clones << convertedClone(pn, port_order);
+    } catch (const std::exception& exception) {
+      emitMessageOutput(MessageLevel::Error,
+                        QStringLiteral("\"%1\": %2")
+                            .arg(pn ? pn->getName() : QString(),
+                                 QString::fromStdString(getExceptionMessages(exception))));
+      return;
+    }
+  }
   const QStringList problems = Core::portOrderProblems(networks, port_order);
   for (const QString& problem : problems) emitMessageOutput(MessageLevel::Error, problem);
   if (!problems.isEmpty())
     return;
-  QList<PortNetworkPtr> clones;
   for (int row = 0; row < input_model_.rowCount(); ++row) {
     QStandardItem* item = input_model_.item(row, kName);
     item->setData(QVariant::fromValue(Core::CatILRLResultPtr()), kResultRole);
     item->setData(QVariant::fromValue(Core::PcrCheckInfoPtr()), kPcrResultRole);
-    clones << convertedClone(item->data(kNetworkRole).value<PortNetworkPtr>(), port_order);
   }
   updateAllResultRows();
   const Core::CatILRLCriterionSettings settings = criterionSettings();
@@ -649,7 +667,15 @@ void CatILRLEnvelopeTool::onSavePdfReportActionTriggered() {
     const PortNetworkPtr pn = item->data(kNetworkRole).value<PortNetworkPtr>();
     if (!pn)
       continue;
-    networks << convertedClone(pn, job_settings_ ? job_port_order_ : currentPortOrder());
+    try {
+      networks << convertedClone(pn, job_settings_ ? job_port_order_ : currentPortOrder());
+    } catch (const std::exception& exception) {
+      cursor.restore();
+      showReportExportError(
+          QStringLiteral("\"%1\": %2")
+              .arg(pn->getName(), QString::fromStdString(getExceptionMessages(exception))));
+      return;
+    }
     results << item->data(kResultRole).value<Core::CatILRLResultPtr>();
   }
   const QString error = exportILRLResultsToPdf(path, keyPrefix(), networks, settings, results);

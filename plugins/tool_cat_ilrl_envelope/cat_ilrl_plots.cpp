@@ -1,5 +1,6 @@
 #include "plugins/tool_cat_ilrl_envelope/cat_ilrl_plots.h"
 
+#include "core/cat/cat_common.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/units.h"
 #include "plugin_tools/plot/curve_qwt_plot.h"
@@ -50,7 +51,8 @@ void renderILRLResultPlot(bool il, PlotWidget* plot, CatILRLCurveSettings& curve
   Core::CatILRLCurve limit;
   bool has_limit = false;
   if (network) {
-    const PelzoParameterMatrix& matrix = network->getMatrix();
+    // The curve the check judged: the S-parameters at the limits' 50 ohm.
+    const PelzoParameterMatrix matrix = Core::catScatteringAt(network)->getMatrix();
     freqs_mhz = matrix.getFreqValues(FrequencyMHz);
     measured = matrix.getDb(il ? 1 : 0, 0);
     has_limit = algorithm && (il ? algorithm->hasILCurve() : algorithm->hasRLCurve());

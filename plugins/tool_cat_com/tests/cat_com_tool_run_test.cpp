@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qwt_legend.h>
@@ -25,6 +26,7 @@
 #include "testing/event_loop.h"
 #include "testing/solver_session/job_chunks.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/stored_forms.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
 
@@ -250,6 +252,44 @@ TEST_F(CatComToolRunTest, TheExamplePairWithItsPortOrder) {
   const double g = (44.0 - 50.0) / 94.0;
   const double expected = -20.0 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)));
   EXPECT_NEAR(il_db, expected, 0.02);
+}
+
+// The example pair in files stored as S at 50 ohm, as Z, as Y and as S at 75 and 25 ohm: each
+// system's COM is the S file's 12.977 dB (read as S, the 25 and 75 ohm files gave 11.768 and
+// 12.715 dB), and the output says how each other file was read.
+TEST_F(CatComToolRunTest, TheExamplePairStoredAsZYOrAtOtherReferences) {
+  ASSERT_TRUE(startSolver());
+  PortNetworkPtr pair(new Core::PortNetwork());
+  ASSERT_EQ(pair->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"), "");
+  const QStringList forms = {"S", "Z", "Y", "S at 75 ohm", "S at 25 ohm"};
+  QTemporaryDir folder;
+  for (const QString& form : forms) {
+    const QString path = folder.filePath(QString(form).replace(' ', '_') + ".s4p");
+    ASSERT_EQ(orim_test::storedAs(pair, form)->saveMatrixToTouchstone(path, false, 0), "");
+    Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+    ASSERT_EQ(system->loadThru(path), "");
+    tool_->addEntryToInputList(system);
+  }
+  tool_->settings()->setParameterValueString("Port Order", "[1 2 3 4]");
+  tool_->updateWidgetStates();
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  std::vector<double> com;
+  for (int row = 0; row < forms.size(); ++row) {
+    ASSERT_EQ(calculated(row), "Yes") << outputs_.join('|').toStdString();
+    select(list()->index(row, 0));
+    ASSERT_TRUE(tool_->getSelectedResult());
+    com.push_back(tool_->getSelectedResult()->com_db_);
+  }
+  EXPECT_NEAR(com[0], 12.977, 5e-4);
+  for (size_t row = 1; row < com.size(); ++row)
+    EXPECT_NEAR(com[row], com[0], 1e-6) << forms[int(row)].toStdString();
+  const QString output = outputs_.join('|');
+  EXPECT_TRUE(
+      output.contains("\"Z.s4p\" holds Z at 50 ohm; it is checked as S-parameters at 50 "
+                      "ohm (renormalised exactly)."))
+      << output.toStdString();
+  EXPECT_TRUE(output.contains("\"S_at_75_ohm.s4p\" holds S at 75 ohm;")) << output.toStdString();
+  EXPECT_FALSE(output.contains("\"S.s4p\" holds")) << output.toStdString();
 }
 
 // An ideal pair of 200 ps at 11 GBd, where the first equaliser setting's figure of merit is

@@ -19,6 +19,7 @@
 
 #include "testing/event_loop.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/stored_forms.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
 
@@ -183,6 +184,54 @@ TEST_F(CatILRLRunTest, ACheckWithUnratedElementsReadsItsRatedOnes) {
   EXPECT_TRUE(
       rows[1].contains(QString("\"Poor\",\"%1 mV\"").arg(worst->value * 1e3, 0, 'f', 3).toUtf8()))
       << rows[1].toStdString();
+}
+
+// The example pair in files stored as S at 50 ohm, as Z, as Y and as S at 75 and 25 ohm: every
+// row gets the S file's verdicts (read as S, RL failed in three ranges at 25 and 75 ohm), and
+// the plot of each shows the same 50 ohm SDD21, the odd mode's closed form.
+TEST_F(CatILRLRunTest, StoredTypesAndReferencesOfTheExamplePair) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->port_order_combo->setCurrentIndex(1);
+  PortNetworkPtr pn(new Core::PortNetwork());
+  ASSERT_EQ(pn->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"), "");
+  const QStringList forms = {"S", "Z", "Y", "S at 75 ohm", "S at 25 ohm"};
+  QTemporaryDir folder;
+  QList<PortNetworkPtr> networks;
+  for (const QString& form : forms) {
+    const QString path = folder.filePath(QString(form).replace(' ', '_') + ".s4p");
+    ASSERT_EQ(orim_test::storedAs(pn, form)->saveMatrixToTouchstone(path, false, 0), "");
+    PortNetworkPtr loaded(new Core::PortNetwork());
+    ASSERT_EQ(loaded->loadMatrixFromTouchstone(path), "");
+    networks << loaded;
+  }
+  EXPECT_EQ(networks[1]->getMatrix().getParameterType(), ParameterZ);
+  EXPECT_EQ(networks[3]->getMatrix().getRefImpedanceOhms(), 75.0);
+  tool_->addInputPortNetworks(networks);
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_EQ(cell(0, 2), "Yes");  // RL passes at 50 ohm
+  for (int row = 1; row < forms.size(); ++row) {
+    EXPECT_EQ(cell(row, 1), cell(0, 1)) << forms[row].toStdString();
+    EXPECT_EQ(cell(row, 2), cell(0, 2)) << forms[row].toStdString();
+  }
+  for (int row = 0; row < forms.size(); ++row) {
+    tool_->ui()->input_files_tableview->selectionModel()->select(
+        tool_->inputModel()->index(row, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ASSERT_FALSE(tool_->ilPlot()->getCurves().empty());
+    const QwtPlotCurve* sdd21 = tool_->ilPlot()->getCurves()[0].first;
+    ASSERT_EQ(sdd21->dataSize(), 800u);
+    double worst = 0.0;
+    for (size_t i = 0; i < sdd21->dataSize(); ++i) {
+      const QPointF point = sdd21->sample(i);
+      const std::complex<double> s(0.0, 2 * M_PI * point.x() * 1e6);
+      const std::complex<double> p = std::exp(-s * 208e-12 - 3e-6 * std::sqrt(s));
+      const double g = (44.0 - 50.0) / 94.0;
+      worst = std::max(
+          worst, std::abs(point.y() -
+                          20.0 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)))));
+    }
+    EXPECT_LT(worst, 1e-6) << forms[row].toStdString();
+  }
 }
 
 TEST_F(CatILRLRunTest, AnUnusableCustomFileLeavesTheRowsUnchecked) {

@@ -8,6 +8,7 @@
 #include "plugins/tool_cat_next_fext_envelope/tests/cat_next_fext_test_support.h"
 #include "ui_cat_next_fext_envelope_tool.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qwt_plot_curve.h>
@@ -17,6 +18,7 @@
 #include "testing/event_loop.h"
 #include "testing/solver_session/job_chunks.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/stored_forms.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,66 @@ TEST_F(CatNextFextRunTest, TheExampleLaneWithItsPortOrder) {
     worst = std::max(worst, std::abs(point.y() - expected));
   }
   EXPECT_LT(worst, 1e-3);
+}
+
+// The example lane in files stored as S at 50 ohm, as Z, as Y and as S at 75 ohm: every system
+// gets the S files' verdicts, and the plots of each show the same Max NEXT and TotalNEXT curves.
+TEST_F(CatNextFextRunTest, TheExampleLaneStoredAsZYOrAt75Ohm) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->port_order_combo->setCurrentIndex(1);
+  const QStringList forms = {"S", "Z", "Y", "S at 75 ohm"};
+  QTemporaryDir folder;
+  for (const QString& form : forms) {
+    Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+    const auto stored = [&](const char* name) {
+      PortNetworkPtr pn(new Core::PortNetwork());
+      EXPECT_EQ(pn->loadMatrixFromTouchstone(
+                    QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/") + name),
+                "");
+      const QString path = folder.filePath(QString(form).replace(' ', '_') + "_" + name);
+      EXPECT_EQ(orim_test::storedAs(pn, form)->saveMatrixToTouchstone(path, false, 0), "");
+      return path;
+    };
+    EXPECT_EQ(system->loadThru(stored("IL_TX0.s4p")), "");
+    PortNetworkPtr added;
+    EXPECT_EQ(system->addNext(stored("NEXT_TX0_RX0.s4p"), added), "");
+    EXPECT_EQ(system->addFext(stored("FEXT_TX0_RX1.s4p"), added), "");
+    tool_->addEntryToInputList(system);
+  }
+  tool_->updateWidgetStates();
+  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+  ASSERT_NE(tool_->job(), nullptr);
+  JobResult finished(*tool_->job());
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  QStandardItemModel* list = tool_->inputModel();
+  std::vector<double> next_s, total_s;
+  for (int row = 0; row < forms.size(); ++row) {
+    SCOPED_TRACE(forms[row].toStdString());
+    EXPECT_EQ(list->index(row, 1).data().toString(), list->index(0, 1).data().toString());
+    EXPECT_EQ(list->index(row, 2).data().toString(), list->index(0, 2).data().toString());
+    tool_->ui()->input_files_treeview->selectionModel()->select(
+        list->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const auto samples = [](PlotWidget* plot) {
+      std::vector<double> y;
+      if (plot && !plot->getCurves().empty())
+        for (size_t i = 0; i < plot->getCurves()[0].first->dataSize(); ++i)
+          y.push_back(plot->getCurves()[0].first->sample(i).y());
+      return y;
+    };
+    const std::vector<double> next = samples(tool_->criterionPlot(Core::CatNextFextMaxNext));
+    const std::vector<double> total = samples(tool_->totalsPlot());
+    ASSERT_GT(next.size(), 10u);
+    ASSERT_EQ(total.size(), next.size());
+    if (row == 0) {
+      next_s = next;
+      total_s = total;
+      continue;
+    }
+    double worst = 0.0;
+    for (size_t i = 0; i < next.size(); ++i)
+      worst = std::max({worst, std::abs(next[i] - next_s[i]), std::abs(total[i] - total_s[i])});
+    EXPECT_LT(worst, 1e-6);
+  }
 }
 
 TEST_F(CatNextFextRunTest, BadChunksEndTheJobAndKeepTheWorkbench) {
