@@ -1,6 +1,7 @@
 #include "core/usb_cable/usb_cable_algo.h"
 
 #include "core/port_network/port_order_check.h"
+#include "core/port_network/scattering_reference.h"
 #include "core/usb_cable/usb_cable.h"
 #include "core/usb_cable/usb_cable_metrics_p.h"
 #include "libraries/support/errors.h"
@@ -8,6 +9,7 @@
 #include "libraries/support/units.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +22,7 @@ constexpr double kCutGhz = 12.5;
 constexpr double kDdCutGhz = 0.4;
 constexpr double kIddxtCutGhz = 1.2;
 constexpr int kSingleNetworkPorts = 12;
+constexpr double kReferenceOhms = 50.0;
 
 using Vector = UsbCableVector;
 
@@ -248,6 +251,77 @@ void iddxtStep(const QVector<PortNetworkPtr>& n, int key, UsbCableResult& result
                   {static_cast<double>(usbCableFindFrequencyIndex(b.freq, 1.0)), rounded(iddxt)});
 }
 
+// dB of a magnitude, with exact zeros (an ideal model's uncoupled ports) at a floor, not -inf.
+double levelDb(double magnitude) {
+  return magnitude > 0.0 && std::isfinite(magnitude)
+             ? std::max(-200.0, 20.0 * std::log10(magnitude))
+             : -200.0;
+}
+
+// The single-ended ports of differential port D(k + 1) of a 12-port converted in `port_order`:
+// the conversion numbers the ports in sequential order and pairs neighbours.
+QString differentialPortText(int k, int port_order) {
+  auto port = [port_order](int j) {
+    if (port_order == PortNetwork::PortOrderSequential)
+      return j + 1;
+    const int half = kSingleNetworkPorts / 2;
+    return j < half ? 2 * j + 1 : 2 * (j - half) + 2;
+  };
+  return QObject::tr("ports %1 and %2").arg(port(2 * k)).arg(port(2 * k + 1));
+}
+
+// With one 12-port network the calculation reads the first SuperSpeed pair from D1 to D2 of
+// the mixed-mode matrix. A file laid out otherwise (six lines paired by the port order put D1
+// and D2 at the same end; the other port order mixes the lines of several pairs into each
+// mode) would rate the cable on a crosstalk path or on a fraction of its through path. At the
+// low end of the band a pair's through path carries nearly all that leaves its end, so there
+// D1 -> D2 (and D2 -> D1) must carry more than every other path from that port together, modes
+// of other ports and the pair's own conversion alike. A cable that carries next to nothing
+// anywhere (below -40 dB in all) is not rated here.
+void checkSingleNetworkLayout(const PortNetwork& mixed, int port_order) {
+  const PelzoParameterMatrix& m = mixed.getMatrix();
+  const int modes = kSingleNetworkPorts;
+  const int pairs = modes / 2;
+  const double floor = std::pow(10.0, kPortOrderNoTransmissionDb / 10.0);
+  for (int from : {0, 1}) {
+    const int to = 1 - from;
+    const double through = std::norm(m.getComplex(to, from, 0));
+    double others = 0.0;
+    double strongest = 0.0;
+    int strongest_row = 0;
+    for (int row = 0; row < modes; ++row) {
+      if (row == from || row == to || row == from + pairs)
+        continue;
+      const double power = std::norm(m.getComplex(row, from, 0));
+      others += power;
+      if (power > strongest) {
+        strongest = power;
+        strongest_row = row;
+      }
+    }
+    if (!(others >= floor && through < others))
+      continue;
+    auto portName = [pairs](int index) {
+      return index < pairs ? QStringLiteral("D%1").arg(index + 1)
+                           : QStringLiteral("C%1").arg(index - pairs + 1);
+    };
+    fail(QObject::tr("\"%1\": the single 12-port file is read with the first SuperSpeed pair "
+                     "from D1 (%2) to D2 (%3) in port order %4, but at %5 MHz the path from %6 "
+                     "to %7 carries %8 dB while the other paths from %6 carry %9 dB together "
+                     "(the strongest, to %10: %11 dB): the file's through paths are not where "
+                     "this layout puts them. Please check the file's port layout and port "
+                     "order.")
+             .arg(mixed.getName(), differentialPortText(0, port_order),
+                  differentialPortText(1, port_order),
+                  portOrderPairsText(kSingleNetworkPorts, port_order),
+                  QString::number(m.getFreq(0, FrequencyMHz), 'g', 4), portName(from), portName(to),
+                  QString::number(levelDb(std::sqrt(through)), 'f', 1),
+                  QString::number(levelDb(std::sqrt(others)), 'f', 1))
+             .arg(portName(strongest_row), QString::number(levelDb(std::sqrt(strongest)), 'f', 1)),
+         __LINE__);
+  }
+}
+
 bool validNetwork(const PortNetworkPtr& network) {
   if (network.isNull() || network->getNumPorts() <= 0)
     return false;
@@ -260,30 +334,46 @@ bool validNetwork(const PortNetworkPtr& network) {
 
 }  // namespace
 
-void usbCableCalculate31TypeC(const QVector<PortNetworkPtr>& networks,
+void usbCableCalculate31TypeC(const QVector<PortNetworkPtr>& inputs,
                               const UsbCableSettings& settings, UsbCableResult& result) {
-  for (const PortNetworkPtr& network : networks)
+  for (const PortNetworkPtr& network : inputs)
     if (!validNetwork(network))
       fail(QObject::tr("Empty or invalid matrix supplied."), __LINE__);
   const int type = settings.getComplianceType();
-  if (!UsbCable::numFilesValidForComplianceType(type, networks.size()))
+  if (!UsbCable::numFilesValidForComplianceType(type, inputs.size()))
     fail(QObject::tr("Invalid number of matrices supplied."), __LINE__);
   // A single network is the whole cable in one file; the element positions read from it are
   // those of its 12 ports, and any other count reads unrelated elements.
-  if (networks.size() == 1 && networks[0]->getNumPorts() != kSingleNetworkPorts)
+  if (inputs.size() == 1 && inputs[0]->getNumPorts() != kSingleNetworkPorts)
     fail(QObject::tr("The single network must have 12 ports (it has %1).")
-             .arg(networks[0]->getNumPorts()),
+             .arg(inputs[0]->getNumPorts()),
          __LINE__);
 
+  QVector<PortNetworkPtr> networks;
   if (type != UsbCable::kLowSpeedComplianceType) {
+    // The limits and integrated figures are those of S-parameters at 50 ohm: a file stored as
+    // Z, Y, T or ABCD, or at another reference, is read as that form of the same cable.
+    for (const PortNetworkPtr& network : inputs) {
+      networks.append(networkAsScatteringAt(network, kReferenceOhms));
+      if (networks.back() != network)
+        emitMessageOutput(MessageLevel::Info,
+                          QObject::tr("\"%1\" holds %2; it is checked as S-parameters at 50 ohm "
+                                      "(renormalised exactly).")
+                              .arg(network->getName(), storedFormText(network->getMatrix())));
+    }
     checkGrid(networks);
     checkCoverage(networks, type);
     // The first three files are through paths (two SuperSpeed pairs, the USB 2.0 pair): a port
-    // order that misses them would rate the cable on its crosstalk.
-    for (int index = 0; index < std::min(3, int(networks.size())); ++index)
-      portOrderRequireTransmission(*networks[index], networks[index]->getPortOrder());
+    // order that misses them would rate the cable on its crosstalk. A single 12-port file is not
+    // laid out as lines k -> k + 1 or k -> N + k: its layout is checked on its modes below.
+    if (networks.size() > 1)
+      for (int index = 0; index < 3; ++index)
+        portOrderRequireTransmission(*networks[index], networks[index]->getPortOrder());
+    const int single_port_order = networks[0]->getPortOrder();
     for (const PortNetworkPtr& network : networks)
       network->convertMatrixToDifferentialWithDefaultMapping(true);
+    if (networks.size() == 1)
+      checkSingleNetworkLayout(*networks[0], single_port_order);
     // With a single 12-port network only the first step runs, on that network.
     for (int index = 0; index < networks.size(); ++index) {
       const int key = UsbCable::getFileTypeByFileIndex(index, type);
@@ -315,6 +405,21 @@ void usbCableCalculate31TypeC(const QVector<PortNetworkPtr>& networks,
           break;  // read by the steps above
       }
     }
+  }
+  if (networks.size() == 1 && type != UsbCable::kLowSpeedComplianceType) {
+    // One file gives the figures of the first SuperSpeed pair alone; the report names the
+    // criteria it leaves unrated rather than judging them on values never computed.
+    QStringList unrated;
+    const UsbCableReportTable table = result.getReportTable(settings);
+    for (int r = 1; r < table.size(); ++r)
+      if (table[r].value(1).isEmpty())
+        unrated << table[r].value(0);
+    if (!unrated.isEmpty())
+      emitMessageOutput(
+          MessageLevel::Warning,
+          QObject::tr("\"%1\" gives the figures of its first SuperSpeed pair only; not rated: "
+                      "%2.")
+              .arg(inputs[0]->getName(), unrated.join(QStringLiteral("; "))));
   }
   emitMessageOutput(MessageLevel::Info, QObject::tr("USB 3.1 Type C calculation complete."));
 }

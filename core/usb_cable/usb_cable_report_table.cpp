@@ -6,6 +6,7 @@
 #include "libraries/support/csv.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -34,31 +35,38 @@ QVector<QString> notComputedRow(const char* label, double limit) {
           verdict(false)};
 }
 
-bool anyPresent(const UsbCablePointTable& table, std::initializer_list<int> keys) {
-  return std::any_of(keys.begin(), keys.end(), [&](int key) { return table.contains(key); });
+// A criterion whose quantity the calculation never stored (a single 12-port network holds the
+// SuperSpeed pair of file 0 only): no value to show and nothing to judge.
+QString notRated() {
+  return QObject::tr("Not computed");
 }
 
-// An absent point counts as 0.
-double y(const UsbCablePointTable& table, int key) {
-  return table.value(key).y();
+QVector<QString> notRatedRow(const char* label, const QString& limit) {
+  return {QObject::tr(label), QString(), limit, notRated()};
 }
 
 enum class Bound { kAbove, kBelow };
 
-// A row judged against a fixed limit; the value is the min or the max of the keys' points.
-// Without any stored point the row fails: there is nothing to judge.
+// A row judged against a fixed limit; the value is the min or the max of the points stored
+// under the keys. Keys without a point take no part: a missing pair must not stand in as 0.
 QVector<QString> fixedLimitRow(const char* label, const UsbCablePointTable& table,
                                std::initializer_list<int> keys, bool take_min, double limit,
                                Bound bound) {
-  for (int key : keys)
-    if (!std::isfinite(y(table, key)))
+  bool any = false;
+  double value = 0.0;
+  for (int key : keys) {
+    if (!table.contains(key))
+      continue;
+    const double y = table.value(key).y();
+    if (!std::isfinite(y))
       return notComputedRow(label, limit);
-  double value = y(table, *keys.begin());
-  for (int key : keys)
-    value = take_min ? std::min(value, y(table, key)) : std::max(value, y(table, key));
+    value = !any ? y : take_min ? std::min(value, y) : std::max(value, y);
+    any = true;
+  }
+  if (!any)
+    return notRatedRow(label, number(limit));
   const bool within = bound == Bound::kAbove ? value > limit : value < limit;
-  return {QObject::tr(label), number(value), number(limit),
-          verdict(anyPresent(table, keys) && within)};
+  return {QObject::tr(label), number(value), number(limit), verdict(within)};
 }
 
 // IMR and IRL: each SuperSpeed pair is judged against its own pass value. The row shows the
@@ -84,11 +92,10 @@ QVector<QString> pairLimitRow(const char* label, const UsbCablePointTable& value
     any = true;
   }
   if (!any) {
-    worst_limit = pass_values.value(0).y();
-    if (!std::isfinite(worst_limit))
-      return notComputedRow(label, worst_limit);
+    // Without a value there is no pass value either: the limit follows the IL fit.
+    return notRatedRow(label, QString());
   }
-  return {QObject::tr(label), number(worst_value), number(worst_limit), verdict(any && pass)};
+  return {QObject::tr(label), number(worst_value), number(worst_limit), verdict(pass)};
 }
 
 const char* const kLowSpeedRows[] = {
@@ -159,6 +166,33 @@ UsbCableReportTable UsbCableResult::getReportTable(const UsbCableSettings& setti
       table.append({QObject::tr(label), zero, zero, verdict(false)});
   }
   return table;
+}
+
+QString UsbCableResult::getVerdict(const UsbCableSettings& settings) const {
+  const UsbCableReportTable table = getReportTable(settings);
+  QStringList failed;
+  QStringList unrated;
+  for (int r = 1; r < table.size(); ++r) {
+    const QString& cell = table[r].value(3);
+    if (cell == notRated())
+      unrated << table[r].value(0);
+    else if (cell != verdict(true))
+      failed << table[r].value(0);
+  }
+  if (table.size() <= 1)
+    return QString();
+  const QString separator = QStringLiteral("; ");
+  if (failed.isEmpty() && unrated.isEmpty())
+    return QObject::tr("Pass: the cable meets every criterion.");
+  QStringList parts;
+  if (!failed.isEmpty())
+    parts << QObject::tr("Fail: %1.").arg(failed.join(separator));
+  if (!unrated.isEmpty())
+    parts << QObject::tr("Not rated, since the input holds no data for them: %1.")
+                 .arg(unrated.join(separator));
+  if (failed.isEmpty())
+    parts << QObject::tr("Every criterion that was computed passes.");
+  return parts.join(QLatin1Char(' '));
 }
 
 std::vector<std::vector<QVariant>> usbCableReportTableToCsvColumns(

@@ -157,9 +157,14 @@ class UsbCableResult : public DataStreamRawEncodable {
   // ---- Report table -------------------------------------------------------------------------
   // The verdict sheet of the settings' compliance type: the header row (an empty text,
   // "Value", "Criterion", "Pass / Fail"), then one row per criterion: label, value, limit,
-  // "Pass" or "Fail". A row whose value rests on no stored point reads "Fail"; a compliance
-  // type outside 0 to 3 gives the header row alone.
+  // "Pass" or "Fail". The value is taken over the points stored for the criterion; a row
+  // with none (a quantity the input did not give) has no value and reads "Not computed". A
+  // compliance type outside 0 to 3 gives the header row alone.
   QVector<QVector<QString>> getReportTable(const UsbCableSettings& settings) const;
+  // The cable's verdict over that table: "Pass: ..." when every criterion passes, otherwise
+  // the criteria that fail and those that were not computed, by their row labels; empty for a
+  // table without rows.
+  QString getVerdict(const UsbCableSettings& settings) const;
   // The same table as CSV text: every cell quoted, lines ended by "\n".
   QString getReportTableCsv(const UsbCableSettings& settings) const;
 

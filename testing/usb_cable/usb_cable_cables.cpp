@@ -124,6 +124,49 @@ QVector<Core::PortNetworkPtr> makeUsbCable(const UsbCableValues& values,
   return networks;
 }
 
+Core::PortNetworkPtr makeUsbCable12Port(const QVector<Core::PortNetworkPtr>& cable,
+                                        const UsbCablePortLayout& layout) {
+  static const QStringList kPorts = {"Tx(L)", "Tx(R)", "Rx(L)", "Rx(R)", "DD(L)", "DD(R)"};
+  int position[6] = {};
+  for (int k = 0; k < 6; ++k) position[layout[k]] = k;
+  const int n = 12;
+  const PelzoParameterMatrix& first = cable[0]->getMatrix();
+  const size_t points = first.getNumFreqs();
+  std::vector<double> re(n * n * points, 0.0), im(re.size(), 0.0);
+  // Crosstalk files first: the through files then set the reflections of their ports.
+  const int order[15] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0, 1, 2};
+  for (int file : order) {
+    const QStringList name = Core::UsbCable::getFileTypeName(file).split('_');
+    if (name.size() != 3 || kPorts.indexOf(name[1]) < 0 || kPorts.indexOf(name[2]) < 0)
+      PELZO_THROW_RUNTIME_ERROR(QStringLiteral("unexpected file type name"));
+    const int a = position[kPorts.indexOf(name[1])];
+    const int b = position[kPorts.indexOf(name[2])];
+    const Core::PortNetworkPtr mixed = cable[file]->clone();
+    mixed->convertMatrixToDifferentialWithDefaultMapping(false);
+    const PelzoParameterMatrix& m = mixed->getMatrix();
+    const int to[4] = {a, b, 6 + a, 6 + b};  // the file's D1, D2, C1, C2
+    for (size_t p = 0; p < points; ++p)
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+          const std::complex<double> v = m.getComplex(r, c, p);
+          re[to[c] + n * (to[r] + n * p)] = v.real();
+          im[to[c] + n * (to[r] + n * p)] = v.imag();
+        }
+  }
+  PelzoParameterMatrix matrix;
+  matrix.setNumPorts(n);
+  matrix.setFreq(first.getFreqValues(FrequencyHz), FrequencyHz);
+  matrix.setReIm(std::move(re), std::move(im));
+  matrix.setPortDefinitionType(PortDefinitionHybrid);
+  matrix.setPortDefinitionMappings(allPairsMixedModeMappings(n));
+  matrix.convertPortDefinitionType(PortDefinitionSingleEnded, {});
+  auto network = Core::PortNetworkPtr::create();
+  network->setMatrix(std::move(matrix), true);
+  network->setPortOrder(Core::PortNetwork::PortOrderSequential);
+  network->setName(QStringLiteral("cable.s12p"));
+  return network;
+}
+
 QStringList writeUsbCableFiles(const QVector<Core::PortNetworkPtr>& networks, const QString& folder,
                                const std::function<QString(const QString&)>& rename) {
   QStringList paths;

@@ -53,6 +53,21 @@ PelzoParameterMatrix usbCableMixedMatrix(const UsbCableFileValues& values,
 // (Core::PortNetwork::PortOrderSequential or PortOrderOddEven).
 QVector<Core::PortNetworkPtr> makeUsbCable(const UsbCableValues& values,
                                            const std::vector<double>& freqs_hz, int port_order);
+// The six differential ports of a cable, as the file-type names call them: 0 Tx(L), 1 Tx(R),
+// 2 Rx(L), 3 Rx(R), 4 DD(L), 5 DD(R).
+using UsbCablePortLayout = std::array<int, 6>;
+// D1 and D2 the two ends of the first SuperSpeed pair (the layout the single-file calculation
+// reads), then the second pair and the D+/D- pair.
+constexpr UsbCablePortLayout kUsbCablePairEndsLayout = {0, 1, 2, 3, 4, 5};
+// Six lines, the left ends first: Tx(L), Rx(L), DD(L), then Tx(R), Rx(R), DD(R).
+constexpr UsbCablePortLayout kUsbCableSixLineLayout = {0, 2, 4, 1, 3, 5};
+// The fifteen networks (any port order) as one single-ended 12-port "cable.s12p": differential
+// port D(k + 1) is cable port layout[k] on the single-ended ports 2k + 1 and 2k + 2, port order
+// sequential; every element from the mixed-mode values of the file that joins its two ports,
+// the reflections of a port from its through file (N1, N2 or N3).
+Core::PortNetworkPtr makeUsbCable12Port(const QVector<Core::PortNetworkPtr>& cable,
+                                        const UsbCablePortLayout& layout);
+
 // Writes the fifteen files "<file type name>.s4p" (names passed through `rename`, e.g. to
 // change their letter case) into the folder; returns the paths.
 QStringList writeUsbCableFiles(const QVector<Core::PortNetworkPtr>& networks, const QString& folder,

@@ -1,3 +1,4 @@
+#include "core/port_network/scattering_reference.h"
 #include "core/usb_cable/tests/usb_cable_test_fit.h"
 #include "core/usb_cable/usb_cable_algo.h"
 #include "libraries/math/pelzo_error_mode.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using Core::PortNetwork;
 using Core::PortNetworkPtr;
@@ -32,6 +34,9 @@ UsbCableResult calculate(const QVector<PortNetworkPtr>& networks, int compliance
 
 struct Outcome {
   QString value, criterion, verdict;
+  bool operator==(const Outcome& other) const {
+    return value == other.value && criterion == other.criterion && verdict == other.verdict;
+  }
 };
 
 QMap<QString, Outcome> rows(const UsbCableResult& result, int compliance_type) {
@@ -309,5 +314,148 @@ TEST(UsbCableCalculation, AWrongPortOrderOfAThroughFileIsNamed) {
         << message.toStdString();
     EXPECT_TRUE(message.endsWith("please check the port order.")) << message.toStdString();
     EXPECT_EQ(result, UsbCableResult());
+  }
+}
+
+namespace {
+
+QVector<PortNetworkPtr> cableA(const std::vector<double>& freqs) {
+  return orim_test::makeUsbCable(orim_test::usbCableA(), freqs, PortNetwork::PortOrderSequential);
+}
+
+}  // namespace
+
+// The cable of fifteen files as one 12-port with the first pair's ends as D1 and D2: the
+// figures of that pair equal the fifteen-file run's, and every criterion the file does not
+// give says so instead of passing or failing a value never computed.
+TEST(UsbCableCalculation, TheCableAsOneTwelvePortFile) {
+  const std::vector<double> freqs = orim_test::usbCableFrequencies(800);
+  for (int type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    const QMap<QString, Outcome> fifteen = rows(calculate(cableA(freqs), type), type);
+    const PortNetworkPtr twelve =
+        orim_test::makeUsbCable12Port(cableA(freqs), orim_test::kUsbCablePairEndsLayout);
+    orim_test::MessageLog messages;
+    const UsbCableResult result = calculate({twelve}, type);
+    const QMap<QString, Outcome> one = rows(result, type);
+    ASSERT_EQ(one.keys(), fifteen.keys());
+    const QStringList computed = {"ILfit@2.5GHz, dB", "ILfit@5.0GHz, dB", "ILfit@10.0GHz, dB",
+                                  "IMR, dB",          "IRL, dB",          "SCD12/SCD21, dB"};
+    QStringList unrated;
+    QStringList labels;  // in table order
+    const Core::UsbCableReportTable table = result.getReportTable(settingsOf(type));
+    for (int r = 1; r < table.size(); ++r) labels << table[r][0];
+    for (const QString& label : labels) {
+      if (computed.contains(label)) {
+        EXPECT_EQ(one[label].value, fifteen[label].value) << label.toStdString();
+        EXPECT_EQ(one[label].verdict, "Pass") << label.toStdString();
+      } else {
+        EXPECT_EQ(one[label].value, "") << label.toStdString();
+        EXPECT_EQ(one[label].criterion, fifteen[label].criterion) << label.toStdString();
+        EXPECT_EQ(one[label].verdict, "Not computed") << label.toStdString();
+        unrated << label;
+      }
+    }
+    EXPECT_EQ(unrated.size(), type == 2 ? 5 : 6);
+    const QString unrated_text = unrated.join("; ");
+    EXPECT_TRUE(messages.lines.contains(
+        QStringLiteral("\"cable.s12p\" gives the figures of its first SuperSpeed pair only; not "
+                       "rated: %1.")
+            .arg(unrated_text)))
+        << messages.lines.join('|').toStdString();
+    EXPECT_EQ(result.getVerdict(settingsOf(type)),
+              QStringLiteral("Not rated, since the input holds no data for them: %1. Every "
+                             "criterion that was computed passes.")
+                  .arg(unrated_text));
+  }
+}
+
+// Six lines in the order 1->7, ..., 6->12 put D1 and D2 at the same end: the calculation would
+// read the near-end crosstalk of Tx(L) into Rx(L) as the SuperSpeed loss. Such a file, and the
+// right layout read in the other port order, is named instead.
+TEST(UsbCableCalculation, ATwelvePortFileLaidOutOtherwiseIsNamed) {
+  const std::vector<double> freqs = orim_test::usbCableFrequencies(400);
+  struct Case {
+    const char* name;
+    orim_test::UsbCablePortLayout layout;
+    int port_order;
+    const char* start;
+  };
+  const Case cases[] = {
+      {"six lines", orim_test::kUsbCableSixLineLayout, PortNetwork::PortOrderSequential,
+       "\"cable.s12p\": the single 12-port file is read with the first SuperSpeed pair from D1 "
+       "(ports 1 and 2) to D2 (ports 3 and 4) in port order 1→7, 2→8, …, 6→12, but at 50 MHz the "
+       "path from D1 to D2 carries -50.0 dB while the other paths from D1 carry -0.3 dB together "
+       "(the strongest, to D4: -0.3 dB)"},
+      {"six lines, odd/even order", orim_test::kUsbCableSixLineLayout,
+       PortNetwork::PortOrderOddEven,
+       "\"cable.s12p\": the single 12-port file is read with the first SuperSpeed pair from D1 "
+       "(ports 1 and 3) to D2 (ports 5 and 7) in port order 1→2, 3→4, …, 11→12, but at 50 MHz"},
+      {"pair ends, odd/even order", orim_test::kUsbCablePairEndsLayout,
+       PortNetwork::PortOrderOddEven,
+       "\"cable.s12p\": the single 12-port file is read with the first SuperSpeed pair from D1 "
+       "(ports 1 and 3) to D2 (ports 5 and 7) in port order 1→2, 3→4, …, 11→12, but at 50 MHz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PortNetworkPtr twelve = orim_test::makeUsbCable12Port(cableA(freqs), c.layout);
+    twelve->setPortOrder(c.port_order);
+    orim_test::ReportCapture reports;
+    UsbCableResult result;
+    const QString message = QString::fromStdString(orim_test::errorText(
+        [&] { Core::usbCableCalculate31TypeC({twelve}, settingsOf(0), result); }));
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.start))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith("Please check the file's port layout and port order."))
+        << message.toStdString();
+    EXPECT_EQ(result, UsbCableResult());
+  }
+}
+
+// The same cable stored as S at 50 ohm, as Z, as Y and as S at 75 ohm: every figure and row
+// of the report is the S run's.
+TEST(UsbCableCalculation, StoredTypesAndReferencesReadAsSAt50Ohm) {
+  const std::vector<double> freqs = orim_test::usbCableFrequencies(800);
+  const UsbCableResult reference = calculate(cableA(freqs), 2);
+  struct Case {
+    const char* name;
+    std::function<PelzoParameterMatrix(const PelzoParameterMatrix&)> store;
+  };
+  const Case cases[] = {
+      {"Z",
+       [](PelzoParameterMatrix m) {
+         m.convertParameterType(ParameterZ);
+         return m;
+       }},
+      {"Y",
+       [](PelzoParameterMatrix m) {
+         m.convertParameterType(ParameterY);
+         return m;
+       }},
+      {"S at 75 ohm",
+       [](const PelzoParameterMatrix& m) { return Core::scatteringAtReference(m, 75.0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QVector<PortNetworkPtr> cable = cableA(freqs);
+    for (const PortNetworkPtr& network : cable)
+      network->setMatrix(c.store(network->getMatrix()), true);
+    orim_test::MessageLog messages;
+    const UsbCableResult result = calculate(cable, 2);
+    EXPECT_EQ(rows(result, 2), rows(reference, 2));
+    const auto near = [](const QVector<double>& a, const QVector<double>& b) {
+      double worst = a.size() == b.size() && !a.isEmpty() ? 0.0 : 1.0;
+      for (int i = 0; i < a.size() && i < b.size(); ++i)
+        worst = std::max(worst, std::abs(a[i] - b[i]));
+      return worst;
+    };
+    EXPECT_LT(near(result.getIlDb(0), reference.getIlDb(0)), 1e-6);
+    EXPECT_LT(near(result.getConversion12Db(1), reference.getConversion12Db(1)), 1e-6);
+    EXPECT_LT(near(result.getNextN4Db(3), reference.getNextN4Db(3)), 1e-6);
+    EXPECT_LT(near(result.getUsb2IlSdd21Db(2), reference.getUsb2IlSdd21Db(2)), 1e-6);
+    EXPECT_LT(near(result.getDdFextN15Db(11), reference.getDdFextN15Db(11)), 1e-6);
+    EXPECT_NEAR(result.getIddxt(8).y(), reference.getIddxt(8).y(), 1e-6);
+    // The caller's networks keep their stored form; the output names how each was read.
+    EXPECT_NE(cable[0]->getMatrix().getPortDefinitionType(), PortDefinitionHybrid);
+    EXPECT_EQ(messages.lines.filter("it is checked as S-parameters at 50 ohm").size(), 15);
   }
 }

@@ -40,11 +40,12 @@ TEST(UsbCableReportTable, RowsPerComplianceType) {
   const UsbCableReportTable gen2 = tableOf(empty, 0);
   ASSERT_EQ(gen2.size(), 13);
   EXPECT_EQ(gen2[0], (QVector<QString>{"", "Value", "Criterion", "Pass / Fail"}));
-  // Nothing stored: every criterion fails, with the value 0.
+  // Nothing stored: no criterion has a value, and none passes or fails.
   for (int r = 1; r < gen2.size(); ++r) {
-    EXPECT_EQ(gen2[r][1], "0") << gen2[r][0].toStdString();
-    EXPECT_EQ(gen2[r][3], "Fail") << gen2[r][0].toStdString();
+    EXPECT_EQ(gen2[r][1], "") << gen2[r][0].toStdString();
+    EXPECT_EQ(gen2[r][3], "Not computed") << gen2[r][0].toStdString();
   }
+  EXPECT_EQ(rowOf(gen2, "IMR, dB")[2], "");
   EXPECT_EQ(
       labels(gen2),
       (QStringList{"ILfit@2.5GHz, dB", "ILfit@5.0GHz, dB", "ILfit@10.0GHz, dB", "IMR, dB",
@@ -124,7 +125,7 @@ TEST(UsbCableReportTable, Verdicts) {
        "IRL, dB", "-20", "-17.3", "Pass"},
       {"INEXT stored under file 3", 0, point(&UsbCableResult::setInext, 3, -45.2), "INEXT, dB",
        "-45.2", "-40", "Pass"},
-      {"INEXT positive", 1, point(&UsbCableResult::setInext, 3, 1), "INEXT, dB", "0", "-40",
+      {"INEXT positive", 1, point(&UsbCableResult::setInext, 3, 1), "INEXT, dB", "1", "-40",
        "Fail"},
       {"IFEXT", 0, point(&UsbCableResult::setIfext, 9, -41), "IFEXT, dB", "-41", "-40", "Pass"},
       {"D+/D- at limit", 0, point(&UsbCableResult::setUsb2IlAt50M, 2, -1.02), "D+/D- IL@50MHz, dB",
@@ -133,9 +134,15 @@ TEST(UsbCableReportTable, Verdicts) {
        "-1.01", "-1.02", "Pass"},
       {"conversion above", 0, conversion(-19.99), "SCD12/SCD21, dB", "-19.99", "-20", "Fail"},
       {"conversion below", 0, conversion(-20.01), "SCD12/SCD21, dB", "-20.01", "-20", "Pass"},
-      // An absent pair still counts as 0 in the maximum.
+      // An absent pair takes no part: it must not hide the other's value behind a 0.
       {"conversion of one pair", 0, point(&UsbCableResult::setConversionWorst, 0, -25),
-       "SCD12/SCD21, dB", "0", "-20", "Fail"},
+       "SCD12/SCD21, dB", "-25", "-20", "Pass"},
+      {"IL of one pair below", 0,
+       [](UsbCableResult& r) {
+         r.setIlFitAt2G5(1, {2.5, -4.2});
+       },
+       "ILfit@2.5GHz, dB", "-4.2", "-4", "Fail"},
+      {"nothing stored", 0, [](UsbCableResult&) {}, "INEXT, dB", "", "-40", "Not computed"},
       {"IDDXT within", 2, point(&UsbCableResult::setIddxt, 8, -30), "IDDXT", "-30", "-28.5",
        "Pass"},
       {"IDDXT at limit", 2, point(&UsbCableResult::setIddxt, 8, -28.5), "IDDXT", "-28.5", "-28.5",
@@ -172,10 +179,45 @@ TEST(UsbCableReportTable, CsvText) {
   const QStringList lines = csv.split('\n');
   ASSERT_EQ(lines.size(), 14);  // 13 lines, each ended by a line feed
   EXPECT_EQ(lines[0], R"("","Value","Criterion","Pass / Fail")");
-  EXPECT_EQ(lines[1], R"("ILfit@2.5GHz, dB","0","-4","Fail")");
+  EXPECT_EQ(lines[1], R"("ILfit@2.5GHz, dB","","-4","Not computed")");
   EXPECT_EQ(lines[13], "");
 
   const UsbCableReportTable ragged = {{"a", "b", "c"}, {"1", "2", "3", "4"}, {"x", "y"}};
   const QByteArray text = serializeTableToCsv(Core::usbCableReportTableToCsvColumns(ragged), "\n");
   EXPECT_EQ(text, "\"a\",\"b\",\"c\"\n\"1\",\"2\",\"3\"\n\"x\",\"y\",\"\"\n");
+}
+
+// The cable's verdict names what fails and what was not computed, by row label.
+TEST(UsbCableReportTable, CableVerdict) {
+  UsbCableResult result;
+  EXPECT_EQ(result.getVerdict([] {
+    UsbCableSettings s;
+    s.setComplianceType(5);
+    return s;
+  }()),
+            "");
+  UsbCableSettings legacy;
+  legacy.setComplianceType(2);
+  for (int pair : {0, 1}) {
+    result.setIlFitAt2G5(pair, {2.5, -3});
+    result.setIlFitAtNyquist(pair, {5, -5});
+    result.setImrValue(pair, {-5, -30});
+    result.setImrPassValue(pair, {-5, -25});
+    result.setIrlValue(pair, {-5, -20});
+    result.setIrlPassValue(pair, {-5, -15});
+    result.setConversionWorst(pair, {1e9, -30});
+  }
+  EXPECT_EQ(result.getVerdict(legacy),
+            "Not rated, since the input holds no data for them: D+/D- IL@50MHz, dB; D+/D- "
+            "IL@100MHz, dB; D+/D- IL@200MHz, dB; D+/D- IL@400MHz, dB; IDDXT. Every criterion "
+            "that was computed passes.");
+  result.setUsb2IlAt50M(2, {4, -0.5});
+  result.setUsb2IlAt100M(2, {9, -0.5});
+  result.setUsb2IlAt200M(2, {19, -0.5});
+  result.setUsb2IlAt400M(2, {39, -0.5});
+  result.setIddxt(8, {99, -40});
+  EXPECT_EQ(result.getVerdict(legacy), "Pass: the cable meets every criterion.");
+  result.setIddxt(8, {99, -20});
+  result.setConversionWorst(1, {1e9, std::nan("")});
+  EXPECT_EQ(result.getVerdict(legacy), "Fail: SCD12/SCD21, dB; IDDXT.");
 }

@@ -60,8 +60,10 @@ TEST_F(ScriptUsbCableTest, LoadsTheCableAndCalculates) {
   EXPECT_FALSE(csv.contains("\"Fail\"")) << csv.toStdString();
 
   // One 12-port network holding every pair.
-  auto twelve = Core::PortNetworkPtr::create();
-  twelve->setMatrix(orim_test::randomNetwork(12, 12, 4, 0.9), true);
+  const Core::PortNetworkPtr twelve = orim_test::makeUsbCable12Port(
+      orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(400),
+                              Core::PortNetwork::PortOrderSequential),
+      orim_test::kUsbCablePairEndsLayout);
   engine_->globalObject().setProperty(
       "pn12", engine_->newQObject(new ScriptPortNetwork(twelve), QScriptEngine::ScriptOwnership));
   EXPECT_EQ(errorOf("UsbCable.calculateUsb31TypeC([pn12], s).getReportTableCsv(s)"), "<no error>");
