@@ -56,6 +56,9 @@ QSharedPointer<QTextDocument> getFullReportDocument(
         table->cellAt(i, j).firstCursorPosition().insertText(rows[i][j]);
   }
   cursor.movePosition(QTextCursor::End);
+  const QString verdict = result->getVerdict(*settings);
+  if (!verdict.isEmpty())
+    cursor.insertText(QStringLiteral("\n") + verdict);
   cursor.insertText(QStringLiteral("\n\n\n"));
   for (const auto& [type, file] : usbCablePlotList(settings->getComplianceType())) {
     renderUsbCableResultPlot(plot, type, result, file, false);

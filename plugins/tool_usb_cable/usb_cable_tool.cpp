@@ -595,11 +595,16 @@ void UsbCableTool::renderResultPlot(bool clear) {
 
 void UsbCableTool::fillResultTable() {
   report_table_model_.clear();
+  ui_->report_verdict_label->clear();
+  ui_->report_verdict_label->hide();
   if (!result_)
     return;
   const Core::UsbCableReportTable table = result_->getReportTable(*settings_);
   if (table.isEmpty())
     return;
+  const QString verdict = result_->getVerdict(*settings_);
+  ui_->report_verdict_label->setText(verdict);
+  ui_->report_verdict_label->setVisible(!verdict.isEmpty());
   const QVector<QString>& header = table.first();
   report_table_model_.setColumnCount(header.size() - 1);
   for (int c = 1; c < header.size(); ++c)

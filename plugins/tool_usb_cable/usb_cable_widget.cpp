@@ -176,6 +176,11 @@ void Ui_UsbCableWidget::setupUi(QWidget* form) {
   report_tableview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   report_tableview->horizontalHeader()->setStretchLastSection(true);
   report_layout->addWidget(report_tableview);
+  report_verdict_label = named(new QLabel(groupBox_2), "report_verdict_label");
+  report_verdict_label->setWordWrap(true);
+  report_verdict_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  report_verdict_label->hide();
+  report_layout->addWidget(report_verdict_label);
   export_report_table_button = named(new QPushButton(tr("Export Report Table..."), groupBox_2),
                                      "export_report_table_button");
   export_full_report_button =

@@ -60,6 +60,8 @@ class Ui_UsbCableWidget {
   QComboBox* result_input_type_combo;
   QGroupBox* groupBox_2;
   QTableView* report_tableview;
+  // The cable's verdict over the table: what fails and what could not be rated.
+  QLabel* report_verdict_label;
   QPushButton* export_report_table_button;
   QPushButton* export_full_report_button;
   QWidget* result_plot_container;

@@ -5,6 +5,7 @@
 #include "common/comm/local_message_comm.h"
 #include "core/tdr_tdt/tdr_tdt_settings.h"
 #include "core/usb_cable/usb_cable.h"
+#include "core/usb_cable/usb_cable_algo.h"
 #include "ide/public/solver_job_serializer.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
@@ -21,6 +22,7 @@
 
 #include "testing/event_loop.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/stored_forms.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/widget_test_env.h"
 
@@ -285,6 +287,120 @@ TEST_F(UsbCableToolRunTest, TwelvePortInputAndRefusedFileSets) {
   EXPECT_TRUE(sent_.chunks.isEmpty());
   EXPECT_TRUE(sent_.scripts.isEmpty());
   EXPECT_EQ(finished.count(), 0);
+}
+
+// The passing cable as one 12-port with the first pair's ends as D1 and D2, read in the order
+// "1->N+1": the pair's rows equal the fifteen-file run's, the others have no value and read
+// "Not computed", and the verdict under the table names them. The same file in the other
+// order, and the cable laid out as six lines, are refused in the output and give no result.
+TEST_F(UsbCableToolRunTest, TheCableAsOneTwelvePortFile) {
+  ASSERT_TRUE(start());
+  const QVector<PortNetworkPtr> cable =
+      orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(2000),
+                              Core::PortNetwork::PortOrderOddEven);
+  Core::UsbCableResult fifteen;
+  {
+    QVector<PortNetworkPtr> copies;
+    for (const PortNetworkPtr& network : cable) copies << network->clone();
+    Core::usbCableCalculate31TypeC(copies, Core::UsbCableSettings(), fifteen);
+  }
+  const Core::UsbCableReportTable fifteen_rows = fifteen.getReportTable(Core::UsbCableSettings());
+  const QString pair_ends = folder_.filePath("pair_ends.s12p");
+  const QString six_lines = folder_.filePath("six_lines.s12p");
+  ASSERT_EQ(orim_test::makeUsbCable12Port(cable, orim_test::kUsbCablePairEndsLayout)
+                ->saveMatrixToTouchstone(pair_ends, false, Core::PortNetwork::ExportAsStored),
+            "");
+  ASSERT_EQ(orim_test::makeUsbCable12Port(cable, orim_test::kUsbCableSixLineLayout)
+                ->saveMatrixToTouchstone(six_lines, false, Core::PortNetwork::ExportAsStored),
+            "");
+  ui_->vna_12ports_radio->click();
+  const auto load = [this](const QString& file) {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::openFile(file));
+    ui_->input_s12p_browse_button->click();
+  };
+  load(pair_ends);
+  ui_->port_order_s12p_combo->setCurrentIndex(1);
+  bool all_ok = false;
+  ASSERT_TRUE(calculate(&all_ok)) << solverFiles().toStdString();
+  EXPECT_TRUE(all_ok);
+  ASSERT_TRUE(tool_->result()) << outputs_.join('|').toStdString();
+  QStandardItemModel* model = tool_->reportTableModel();
+  ASSERT_EQ(model->rowCount(), 12);
+  const QStringList computed = {"ILfit@2.5GHz, dB", "ILfit@5.0GHz, dB", "ILfit@10.0GHz, dB",
+                                "IMR, dB",          "IRL, dB",          "SCD12/SCD21, dB"};
+  QStringList unrated;
+  for (int r = 0; r < 12; ++r) {
+    const QString label = model->verticalHeaderItem(r)->text();
+    ASSERT_EQ(label, fifteen_rows[r + 1][0]);
+    if (computed.contains(label)) {
+      EXPECT_EQ(model->item(r, 0)->text(), fifteen_rows[r + 1][1]) << label.toStdString();
+      EXPECT_EQ(model->item(r, 2)->text(), "Pass") << label.toStdString();
+    } else {
+      EXPECT_EQ(model->item(r, 0)->text(), "") << label.toStdString();
+      EXPECT_EQ(model->item(r, 1)->text(), fifteen_rows[r + 1][2]) << label.toStdString();
+      EXPECT_EQ(model->item(r, 2)->text(), "Not computed") << label.toStdString();
+      unrated << label;
+    }
+  }
+  EXPECT_EQ(unrated.size(), 6);
+  EXPECT_TRUE(ui_->report_verdict_label->isVisibleTo(page_));
+  EXPECT_EQ(ui_->report_verdict_label->text(),
+            "Not rated, since the input holds no data for them: " + unrated.join("; ") +
+                ". Every criterion that was computed passes.");
+  EXPECT_TRUE(outputs_.join('|').contains(
+      "\"pair_ends.s12p\" gives the figures of its first SuperSpeed pair only; not rated: " +
+      unrated.join("; ") + "."))
+      << outputs_.join('|').toStdString();
+
+  // The default order "1->2, ..." pairs other lines; six lines put D1 and D2 at one end.
+  const struct {
+    QString file;
+    int order_index;
+    const char* words;
+  } refused[] = {
+      {pair_ends, 0,
+       "\"pair_ends.s12p\": the single 12-port file is read with the first SuperSpeed pair from "
+       "D1 (ports 1 and 3) to D2 (ports 5 and 7) in port order 1→2, 3→4, …, 11→12, but"},
+      {six_lines, 1,
+       "\"six_lines.s12p\": the single 12-port file is read with the first SuperSpeed pair from "
+       "D1 (ports 1 and 2) to D2 (ports 3 and 4) in port order 1→7, 2→8, …, 6→12, but at 10 MHz "
+       "the path from D1 to D2 carries -50.0 dB"},
+  };
+  for (const auto& c : refused) {
+    load(c.file);
+    ui_->port_order_s12p_combo->setCurrentIndex(c.order_index);
+    outputs_.clear();
+    ASSERT_TRUE(calculate(&all_ok));
+    EXPECT_TRUE(all_ok);
+    EXPECT_FALSE(tool_->result());
+    EXPECT_TRUE(outputs_.join('|').contains(QString::fromUtf8(c.words)))
+        << outputs_.join('|').toStdString();
+  }
+}
+
+// The fifteen files stored as Z and as S at 75 ohm give the S files' report table.
+TEST_F(UsbCableToolRunTest, FileSetsStoredAsZOrAt75Ohm) {
+  ASSERT_TRUE(start());
+  const QVector<PortNetworkPtr> cable =
+      orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(2000),
+                              Core::PortNetwork::PortOrderOddEven);
+  QMap<QString, Core::UsbCableReportTable> tables;
+  for (const QString form : {"S", "Z", "S at 75 ohm"}) {
+    const QString folder = folder_.filePath(QString(form).replace(' ', '_'));
+    QDir().mkpath(folder);
+    QVector<PortNetworkPtr> stored;
+    for (const PortNetworkPtr& network : cable) stored << orim_test::storedAs(network, form);
+    orim_test::writeUsbCableFiles(stored, folder);
+    usb_cable_test::loadFolder(*tool_, folder);
+    bool all_ok = false;
+    ASSERT_TRUE(calculate(&all_ok)) << solverFiles().toStdString();
+    ASSERT_TRUE(tool_->result()) << form.toStdString() << outputs_.join('|').toStdString();
+    tables.insert(form, tool_->result()->getReportTable(*tool_->settings()));
+    EXPECT_EQ(ui_->report_verdict_label->text(), "Pass: the cable meets every criterion.");
+  }
+  EXPECT_EQ(tables.value("Z"), tables.value("S"));
+  EXPECT_EQ(tables.value("S at 75 ohm"), tables.value("S"));
 }
 
 TEST_F(UsbCableToolRunTest, TdrChainPerFileWithItsPortOrder) {
