@@ -611,7 +611,7 @@ void CatILRLEnvelopeTool::renderResultPlots() {
     if (!PELZO_SOFT_ASSERT(pn))
       return;
     // The plot of a missed pairing is a flat floor: say why where it shows.
-    const QString problem = Core::portOrderProblem(*pn, currentPortOrder());
+    const QString problem = Core::portOrderProblem(*Core::catScatteringAt(pn), currentPortOrder());
     if (!problem.isEmpty())
       emitMessageOutput(MessageLevel::Warning, problem);
     const PortNetworkPtr clone = convertedClone(pn, currentPortOrder());
