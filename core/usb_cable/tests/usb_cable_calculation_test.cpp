@@ -409,6 +409,23 @@ TEST(UsbCableCalculation, ATwelvePortFileLaidOutOtherwiseIsNamed) {
         << message.toStdString();
     EXPECT_EQ(result, UsbCableResult());
   }
+  // The right layout stays accepted on measured-looking data: a noise floor of -45 dB on every
+  // element, and the failing cable with its -37 dB crosstalk and -18 dB mode conversion.
+  PortNetworkPtr noisy =
+      orim_test::makeUsbCable12Port(cableA(freqs), orim_test::kUsbCablePairEndsLayout);
+  noisy->setMatrix(orim_test::withNoiseFloor(noisy->getMatrix(), -45.0), true);
+  const PortNetworkPtr failing = orim_test::makeUsbCable12Port(
+      orim_test::makeUsbCable(orim_test::usbCableB(), freqs, PortNetwork::PortOrderSequential),
+      orim_test::kUsbCablePairEndsLayout);
+  for (const PortNetworkPtr& twelve : {noisy, failing}) {
+    UsbCableResult result;
+    EXPECT_EQ(orim_test::errorText([&] {
+                PelzoErrorModeScope throwing(true);
+                Core::usbCableCalculate31TypeC({twelve}, settingsOf(0), result);
+              }),
+              "no error");
+    EXPECT_FALSE(result.getIlDb(0).isEmpty());
+  }
 }
 
 // The same cable stored as S at 50 ohm, as Z, as Y and as S at 75 ohm: every figure and row
