@@ -5,6 +5,8 @@
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/support/errors.h"
 
+#include <deque>
+
 namespace Core {
 namespace ParameterMatrixOperations {
 
@@ -50,9 +52,15 @@ PelzoParameterMatrix deembed(const std::vector<const PelzoParameterMatrix*>& mat
   for (size_t i = 0; i < matrices.size(); ++i)
     PELZO_HARD_ASSERT(matrices.at(i) && matrices.at(i)->isValid());
 
+  // The chain is undone on the S forms, as the cascade joins them; their grid
+  // is found and interpolated in S too, where a line has no poles. The device
+  // comes back in the total's type.
+  std::deque<PelzoParameterMatrix> converted;
+  const std::vector<const PelzoParameterMatrix*> known_s = scatteringChain(matrices, converted);
+  const PelzoParameterMatrix* total_s = scatteringChain({&cascaded}, converted).front();
   std::vector<PelzoParameterMatrix> aligned(matrices.size());
   PelzoParameterMatrix aligned_total;
-  alignMatricesForCascading(matrices, &cascaded, aligned, aligned_total);
+  alignMatricesForCascading(known_s, total_s, aligned, aligned_total);
 
   std::vector<const PelzoParameterMatrix*> known;
   for (const PelzoParameterMatrix& m : aligned) known.push_back(&m);
@@ -63,6 +71,7 @@ PelzoParameterMatrix deembed(const std::vector<const PelzoParameterMatrix*>& mat
   if (!device)
     PELZO_THROW_LOGIC_ERROR(trOperations("Error performing de-embedding."));
   device->setFreq(frequenciesHz(aligned_total), 0);
+  device->convertParameterType(cascaded.getParameterType());
   return *device;
 }
 

@@ -3,12 +3,14 @@
 
 #include "core/records/frequency_sweeper.h"
 #include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/units.h"
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 namespace Core {
@@ -70,6 +72,25 @@ inline std::vector<double> frequenciesHz(const PelzoParameterMatrix& matrix) {
 inline size_t pointCount(const PelzoParameterMatrix& matrix) {
   return matrix.getParameterType() == ParameterTime ? matrix.getTimePoints().size()
                                                     : matrix.getNumFreqs();
+}
+
+// The chain of `matrices` as S-parameters at each one's own reference: the
+// chain arithmetic joins waves, which Z, Y, T and ABCD values are not. S
+// matrices are used as they are (not copied, so an S chain computes exactly
+// as before); the others point into `storage`, whose entries stay put.
+inline std::vector<const PelzoParameterMatrix*> scatteringChain(
+    const std::vector<const PelzoParameterMatrix*>& matrices,
+    std::deque<PelzoParameterMatrix>& storage) {
+  std::vector<const PelzoParameterMatrix*> chain;
+  for (const PelzoParameterMatrix* matrix : matrices) {
+    if (matrix == nullptr || matrix->getParameterType() == ParameterS) {
+      chain.push_back(matrix);
+      continue;
+    }
+    storage.push_back(scatteringForm(*matrix));
+    chain.push_back(&storage.back());
+  }
+  return chain;
 }
 
 }  // namespace MatrixOperationsDetail

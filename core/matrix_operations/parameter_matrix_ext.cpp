@@ -13,6 +13,7 @@
 #include <QTime>
 
 #include <complex>
+#include <deque>
 
 namespace ParameterMatrixExt {
 
@@ -255,9 +256,15 @@ PelzoParameterMatrix cascadePortNetworks(const std::vector<const PelzoParameterM
       PELZO_THROW_LOGIC_ERROR(
           QCoreApplication::translate("ParameterMatrixExt", "Invalid matrix given for cascading."));
   }
-  const PelzoParameterMatrixPtr cascaded(pelzoCascadeParameterMatrixSequence(
-      matrices.data(), static_cast<pelzo_int32>(matrices.size())));
+  // The blocks are joined as S-parameters; the cascade is handed back in the
+  // first block's type, at its reference, as the library's copy of it would be.
+  std::deque<PelzoParameterMatrix> converted;
+  const std::vector<const PelzoParameterMatrix*> chain =
+      Core::MatrixOperationsDetail::scatteringChain(matrices, converted);
+  const PelzoParameterMatrixPtr cascaded(
+      pelzoCascadeParameterMatrixSequence(chain.data(), static_cast<pelzo_int32>(chain.size())));
   if (!cascaded)
     return PelzoParameterMatrix();
+  cascaded->convertParameterType(matrices.front()->getParameterType());
   return *cascaded;
 }

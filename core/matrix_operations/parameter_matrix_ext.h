@@ -41,5 +41,7 @@ void getFittedFrequencies(std::vector<const PelzoParameterMatrix*> matrices, dou
 
 // The list cascaded from left to right (a copy for one matrix, the empty
 // matrix for an empty list or when the library returns none). Every entry must
-// be set, with ports and at least two points (ELogicError otherwise).
+// be set, with ports and at least two points (ELogicError otherwise). Each
+// entry is joined through its S form at its own reference (callers make sure
+// the references agree); the result is in the first entry's type.
 PelzoParameterMatrix cascadePortNetworks(const std::vector<const PelzoParameterMatrix*>& matrices);

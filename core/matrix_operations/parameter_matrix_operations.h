@@ -59,7 +59,9 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
 // first known matrix, matrices.size() after the last, i between known i - 1
 // and known i. All are first brought onto their common grid (largest first
 // frequency, smallest last, coarsest mean step) and the known ones made
-// single-ended; the result carries that grid in hertz.
+// single-ended; the result carries that grid in hertz. The chain is undone on
+// every matrix's S form at its own reference (callers make sure the
+// references agree); the device is given in the total's type.
 PelzoParameterMatrix deembed(const std::vector<const PelzoParameterMatrix*>& matrices,
                              const PelzoParameterMatrix& cascaded, int unknown_before_index);
 
@@ -74,13 +76,19 @@ void alignMatricesForCascading(std::vector<const PelzoParameterMatrix*> matrices
 // --- submatrices -------------------------------------------------------------------
 // Splits a 4-port into two 2-ports: ports (1, 2) and (3, 4) with odd_even,
 // (1, 3) and (2, 4) otherwise. Mixed-mode input is made single-ended first.
+// Each 2-port is the sub-block of the S form, the network with the other two
+// ports in their reference; a Z, Y, T or ABCD input gets its 2-ports in its
+// own type and data format (a sub-block of its Z or Y would leave the other
+// ports open or shorted instead).
 void extractSubmatrices(PelzoParameterMatrix combined_matrix, PelzoParameterMatrix& first,
                         PelzoParameterMatrix& second, bool odd_even);
 
 // The block-diagonal matrix of all inputs in list order, in the data format,
 // parameter type and reference impedance of the first, on the sweep's points
 // when `user_frequencies` is given, otherwise on the densest input grid that
-// stops at the lowest last frequency.
+// stops at the lowest last frequency. A first matrix of T or ABCD parameters
+// is refused when there are others: the parts of a combined network do not
+// transmit into each other, so it has no T or ABCD form.
 PelzoParameterMatrix combineMatrices(
     std::vector<PelzoParameterMatrix> matrices,
     const std::optional<FrequencySweeper>& user_frequencies = std::nullopt);

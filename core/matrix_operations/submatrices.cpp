@@ -52,6 +52,15 @@ void extractSubmatrices(PelzoParameterMatrix combined_matrix, PelzoParameterMatr
     PELZO_THROW_LOGIC_ERROR(trOperations("Number of ports must be 4 in combined matrix."));
   PELZO_HARD_ASSERT(combined_matrix.isValid());
   combined_matrix.convertPortDefinitionType(PortDefinitionSingleEnded, {});
+  // A sub-block of Z leaves the other ports open, of Y shorted, and T or ABCD
+  // blocks pair the sides instead of the ports: only the S sub-block is the
+  // 2-port with the other ports in their reference.
+  const ParameterType type = combined_matrix.getParameterType();
+  const DataFormat format = combined_matrix.getDataFormat();
+  const bool through_s =
+      type == ParameterY || type == ParameterZ || type == ParameterT || type == ParameterABCD;
+  if (through_s)
+    combined_matrix = scatteringForm(combined_matrix);
 
   const size_t points = pointCount(combined_matrix);
   const std::vector<int> ports_first = odd_even ? std::vector<int>{0, 1} : std::vector<int>{0, 2};
@@ -68,6 +77,12 @@ void extractSubmatrices(PelzoParameterMatrix combined_matrix, PelzoParameterMatr
   first = combined_matrix;
   combined_matrix.setDataVectors(std::move(second_a), std::move(second_b));
   second = std::move(combined_matrix);
+  if (through_s) {
+    for (PelzoParameterMatrix* half : {&first, &second}) {
+      half->convertParameterType(type);
+      half->convertDataFormat(format);
+    }
+  }
 }
 
 PelzoParameterMatrix combineMatrices(std::vector<PelzoParameterMatrix> matrices,
@@ -89,6 +104,17 @@ PelzoParameterMatrix combineMatrices(std::vector<PelzoParameterMatrix> matrices,
     grid = sweepFrequenciesHz(*user_frequencies, total_ports);
   }
 
+  // Placed side by side, the parts of the combination do not transmit into
+  // each other: its transmission blocks are singular, and T or ABCD values
+  // placed on the diagonal would describe another network.
+  const ParameterType type = matrices.front().getParameterType();
+  if (matrices.size() > 1 && (type == ParameterT || type == ParameterABCD))
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("Matrices cannot be combined into %1 parameters: the parts of a combined "
+                     "network do not transmit into each other, so it has no %1 form. Convert "
+                     "the first network to S, Y or Z parameters first.")
+            .arg(type == ParameterT ? QStringLiteral("T") : QStringLiteral("ABCD")));
+
   const PelzoParameterMatrix* reference = nullptr;
   for (PelzoParameterMatrix& m : matrices) {
     m.convertPortDefinitionType(PortDefinitionSingleEnded, {});
@@ -96,8 +122,10 @@ PelzoParameterMatrix combineMatrices(std::vector<PelzoParameterMatrix> matrices,
       reference = &m;
       continue;
     }
-    m.convertDataFormat(reference->getDataFormat());
+    // The type first: a conversion leaves real/imaginary parts, which the
+    // stored pairs copied below must not be mixed with.
     m.convertParameterType(reference->getParameterType());
+    m.convertDataFormat(reference->getDataFormat());
     // Only equal references are accepted; without the throwing error mode the
     // library answers false, which must not pass for success.
     if (!pelzoParameterMatrixChangeRefImpedance(&m, reference->getRefImpedanceOhms()))
