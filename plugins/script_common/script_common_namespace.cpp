@@ -159,9 +159,16 @@ ScriptPortNetwork* ScriptCommonNamespace::combineMatrices(QList<ScriptPortNetwor
         if (use_user_freqs && fs.getNumPoints() < 2)
           PELZO_THROW_LOGIC_ERROR(tr("Invalid frequency sweeper given for user frequencies."));
         std::vector<PelzoParameterMatrix> matrices;
-        for (const ScriptPortNetwork* pn : pns)
-          if (hasData(pn))
-            matrices.push_back(pn->getData()->getMatrix());
+        std::vector<Core::NamedReferenceImpedance> references;
+        for (int i = 0; i < pns.size(); ++i) {
+          if (!hasData(pns.at(i)))
+            continue;
+          matrices.push_back(pns.at(i)->getData()->getMatrix());
+          references.push_back(
+              namedReference(*pns.at(i)->getData(), tr("the network at index %1").arg(i)));
+        }
+        // The parts keep their values: only a common reference makes them one network.
+        Core::requireCommonReferenceImpedance(references);
         PelzoParameterMatrix result = Core::ParameterMatrixOperations::combineMatrices(
             std::move(matrices),
             use_user_freqs ? std::optional<FrequencySweeper>(fs) : std::nullopt);

@@ -209,6 +209,20 @@ TEST_F(TimeAndCombinationTest, CombinationIsBlockDiagonal) {
       1e-9);
 }
 
+// Parts of two references would join values of different meaning: refused by name.
+TEST_F(TimeAndCombinationTest, CombinationOfTwoReferencesIsRefusedByName) {
+  writeTouchstone(
+      "refl75.s1p", 1, gigahertz(100, 0.1), [](int, int, double) { return Complex(0.25, 0.0); },
+      75.0);
+  const QString error =
+      errorOf("Common.combineMatrices([a, loadBlockFromFile(tmp + '/refl75.s1p')], false, {})");
+  EXPECT_TRUE(
+      error.endsWith("Converting reference impedance is not implemented: the networks do "
+                     "not share one reference impedance (50 ohm: \"line.s2p\"; 75 ohm: "
+                     "\"refl75.s1p\")."))
+      << error.toStdString();
+}
+
 }  // namespace
 
 namespace {
