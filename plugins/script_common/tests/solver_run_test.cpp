@@ -71,6 +71,54 @@ TEST_F(SolverRun, ScriptConvertsAndSavesANetwork) {
   EXPECT_TRUE(output_.contains("line.s2p 2 true 10 true\n")) << output_.toStdString();
 }
 
+// The example line and coupled pair written as Z, Y, T and ABCD files by the solver itself,
+// read back and chained, de-embedded and split: each result, read as S, is the S file's.
+TEST_F(SolverRun, ChainsAndExtractionOfZYTAndAbcdFilesAreThoseOfTheSFile) {
+  write("forms.js",
+        "function maxDiff(x, y) {\n"
+        "  var s = x.clone(); s.convertParameterType('S');\n"
+        "  var d = 0, u = s.getMatrixReData(), v = y.getMatrixReData();\n"
+        "  var p = s.getMatrixImData(), q = y.getMatrixImData();\n"
+        "  for (var k in u) {\n"
+        "    var a = Util.createArrayFromDoubleVector(u[k]), b = "
+        "Util.createArrayFromDoubleVector(v[k]);\n"
+        "    var c = Util.createArrayFromDoubleVector(p[k]), e = "
+        "Util.createArrayFromDoubleVector(q[k]);\n"
+        "    for (var i = 0; i < a.length; ++i)\n"
+        "      d = Math.max(d, Math.abs(a[i] - b[i]), Math.abs(c[i] - e[i]));\n"
+        "  }\n"
+        "  return d;\n"
+        "}\n"
+        "function stored(pn, type, name) {\n"
+        "  var c = pn.clone(); c.convertParameterType(type); c.saveMatrixToTouchstone(name);\n"
+        "  return loadBlockFromFile(name + (pn.getNumPorts() == 2 ? '.s2p' : '.s4p'));\n"
+        "}\n"
+        "var line = loadBlockFromFile(Cli.getArgument(1));\n"
+        "var pair = loadBlockFromFile(Cli.getArgument(2));\n"
+        "var chain = Common.cascadePortNetworks([line, line, line]);\n"
+        "var halves = Common.extractSubmatrices(pair, true);\n"
+        "var worst = 0, types = ['Z', 'Y', 'T', 'A'];\n"
+        "for (var t in types) {\n"
+        "  var x = stored(line, types[t], 'line_' + t), p = stored(pair, types[t], 'pair_' + t);\n"
+        "  var c = Common.cascadePortNetworks([x, x, x]);\n"
+        "  var m = Common.cascadePortNetworks([line, x, line]);\n"
+        "  var d = Common.deembedPortNetworks([x, line], chain, 2);\n"
+        "  var h = Common.extractSubmatrices(p, true);\n"
+        "  var e = Math.max(maxDiff(c, chain), maxDiff(m, chain), maxDiff(d, line),\n"
+        "                   maxDiff(h[0], halves[0]), maxDiff(h[1], halves[1]));\n"
+        "  worst = Math.max(worst, e);\n"
+        "  Out.info(types[t] + ': ' + (e < 1e-6) + ' ' + (c.exportMatrixToTouchstoneString()"
+        ".indexOf('# GHz ' + types[t].charAt(0)) >= 0));\n"
+        "}\n"
+        "worst < 1e-6 ? 42 : 1;\n");
+  EXPECT_EQ(run({"--solver", "-g", "forms.js", ORIM_SOURCE_DIR "/examples/mc_line.s2p",
+                 ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"}),
+            42)
+      << output_.toStdString();
+  for (const char* line : {"Z: true true\n", "Y: true true\n", "T: true true\n", "A: true true\n"})
+    EXPECT_TRUE(output_.contains(line)) << line << output_.toStdString();
+}
+
 // The quality summary of the examples folder on its coupled pair: the
 // passivity in whole percent is the exit status.
 TEST_F(SolverRun, CheckScriptSummarisesTheExampleCoupledPair) {
