@@ -5,6 +5,9 @@
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_socket_worker.h"
+#include "libraries/sparameters/cascading.h"
+#include "libraries/sparameters/pelzo_sparameters_algo.h"
+#include "libraries/sparameters/renormalized_scattering_form.h"
 #include "testing/event_loop.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/synthetic_networks.h"
@@ -543,6 +546,100 @@ TEST_F(NetworkParameterJobTest, CombinationIsBlockDiagonal) {
   const std::vector<double> f = resampled->getMatrix().getFreqValues(FrequencyMHz);
   ASSERT_EQ(f.size(), 100u);
   for (size_t k = 0; k < f.size(); ++k) EXPECT_NEAR(f[k], 100.0 * (k + 1), 1e-9);
+}
+
+// One example network stored as S at 50 ohm, as Z, Y, T, ABCD and as S at 75 ohm.
+struct StoredForm {
+  const char* name;
+  ParameterType type;
+  double reference;
+};
+const StoredForm kForms[] = {{"S 50", ParameterS, 50.0},    {"Z", ParameterZ, 50.0},
+                             {"Y", ParameterY, 50.0},       {"T", ParameterT, 50.0},
+                             {"ABCD", ParameterABCD, 50.0}, {"S 75", ParameterS, 75.0}};
+
+PortNetworkPtr example(const char* file) {
+  PortNetworkPtr pn(new Core::PortNetwork());
+  const QString error = pn->loadMatrixFromTouchstone(QStringLiteral(ORIM_SOURCE_DIR "/examples/") +
+                                                     QLatin1String(file));
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  return pn;
+}
+
+PortNetworkPtr storedAs(const PortNetworkPtr& pn, const StoredForm& form) {
+  PelzoParameterMatrix m = scatteringFormAt(pn->getMatrix(), form.reference);
+  m.convertParameterType(form.type);
+  return network(m, pn->getName());
+}
+
+double offAsS50(const PortNetworkPtr& result, const PortNetworkPtr& expected) {
+  return maxDifference(scatteringFormAt(result->getMatrix(), 50.0), expected->getMatrix());
+}
+
+// The jobs run the chain and extraction readers on the S form of every stored type: the
+// same network gives the same result as the S file at 50 ohm. An extraction at 75 ohm is
+// that of the 75 ohm network (the other ports in 75 ohm).
+TEST_F(NetworkParameterJobTest, CascadeExtractionAndCombinationOfEveryStoredForm) {
+  ASSERT_TRUE(startSolver());
+  const PortNetworkPtr line = example("mc_line.s2p");
+  const PortNetworkPtr pair = example("coupled_pair.s4p");
+  auto cascade = [](const QVector<PortNetworkPtr>& inputs) {
+    NetworkParameterJob job;
+    JobResult finished(job);
+    finish(finished, job.executeCascade(inputs));
+    return job.result_pns.value(0);
+  };
+  auto extract = [](const PortNetworkPtr& input) {
+    NetworkParameterJob job;
+    JobResult finished(job);
+    finish(finished, job.executeExtractSubmatrices({input}, NetworkParameterJob::ExtractOddEven));
+    return job.result_pns;
+  };
+  const PortNetworkPtr s_cascade = cascade({line, line, line});
+  ASSERT_TRUE(s_cascade) << outputs_.join('|').toStdString();
+  const QVector<PortNetworkPtr> s_halves = extract(pair);
+  for (const StoredForm& form : kForms) {
+    SCOPED_TRACE(form.name);
+    const PortNetworkPtr x = storedAs(line, form);
+    const PortNetworkPtr chain = cascade({x, x, x});
+    ASSERT_TRUE(chain) << outputs_.join('|').toStdString();
+    EXPECT_EQ(chain->getMatrix().getParameterType(), form.type);
+    EXPECT_LT(offAsS50(chain, s_cascade), 1e-6);
+    if (form.reference == 50.0) {
+      const PortNetworkPtr middle = cascade({line, x, line});
+      ASSERT_TRUE(middle);
+      EXPECT_LT(offAsS50(middle, s_cascade), 1e-6);
+    }
+
+    const QVector<PortNetworkPtr> halves = extract(storedAs(pair, form));
+    ASSERT_EQ(halves.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_TRUE(halves[k]) << outputs_.join('|').toStdString();
+      EXPECT_EQ(halves[k]->getMatrix().getParameterType(), form.type);
+      const PelzoParameterMatrix expected = scatteringFormAt(
+          form.reference == 50.0
+              ? s_halves[k]->getMatrix()
+              : extract(storedAs(pair, {"S", ParameterS, form.reference}))[k]->getMatrix(),
+          form.reference);
+      EXPECT_LT(maxDifference(scatteringFormAt(halves[k]->getMatrix(), form.reference), expected),
+                1e-6);
+    }
+  }
+  // An S chain at 50 ohm gives what the library's cascade gives, value for value.
+  const std::vector<const PelzoParameterMatrix*> chain{&line->getMatrix(), &line->getMatrix(),
+                                                       &line->getMatrix()};
+  const PelzoParameterMatrixPtr library(pelzoCascadeParameterMatrixSequence(chain.data(), 3));
+  EXPECT_EQ(s_cascade->getMatrix().getFirstValues(), library->getFirstValues());
+  EXPECT_EQ(s_cascade->getMatrix().getSecondValues(), library->getSecondValues());
+
+  // A combination into T has no transmission between its parts: refused in words.
+  NetworkParameterJob combine;
+  JobResult combined(combine);
+  ASSERT_TRUE(combine.executeCombine({storedAs(line, kForms[3]), line}, std::nullopt));
+  ASSERT_TRUE(combined.wait());
+  EXPECT_FALSE(combine.result_pns.value(0));
+  EXPECT_TRUE(outputs_.join('|').contains("Matrices cannot be combined into T parameters"))
+      << outputs_.join('|').toStdString();
 }
 
 TEST_F(NetworkParameterJobTest, FedResults) {
