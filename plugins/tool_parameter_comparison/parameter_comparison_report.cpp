@@ -1,6 +1,8 @@
 #include "plugins/tool_parameter_comparison/parameter_comparison_report.h"
 
+#include "libraries/sparameters/renormalized_scattering_form.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
@@ -98,7 +100,37 @@ void noteUndefinedRelativeError(QwtPlot* plot, const QString& element, int zero_
   item->attach(plot);
 }
 
+QString typeName(ParameterType type) {
+  static const char* const kNames[] = {"S", "Y", "Z", "H", "G", "T", "ABCD", "Time"};
+  return type >= ParameterS && type <= ParameterTime ? QString::fromLatin1(kNames[type])
+                                                     : QString::number(type);
+}
+
+// "S at 50 ohm"
+QString formName(const PelzoParameterMatrix& m) {
+  return tr("%1 at %2 ohm")
+      .arg(typeName(m.getParameterType()), numberToRoundTripString(m.getRefImpedanceOhms()));
+}
+
+QString networkName(const PortNetworkPtr& network, const QString& fallback) {
+  const QString name = network->getName();
+  return name.isEmpty() ? fallback : QStringLiteral("\"%1\"").arg(name);
+}
+
+bool sameForm(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
+  return a.getParameterType() == b.getParameterType() &&
+         a.getRefImpedanceOhms() == b.getRefImpedanceOhms();
+}
+
 }  // namespace
+
+QString comparisonFormNote(const PortNetworkPtr& a, const PortNetworkPtr& b) {
+  if (!a || !b || sameForm(a->getMatrix(), b->getMatrix()))
+    return QString();
+  return tr("%1 (%2) is compared with %3 as %4: its S form, referred exactly to %5 ohm.")
+      .arg(networkName(b, tr("Input 2")), formName(b->getMatrix()), networkName(a, tr("Input 1")),
+           formName(a->getMatrix()), numberToRoundTripString(a->getMatrix().getRefImpedanceOhms()));
+}
 
 ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const PortNetworkPtr& b,
                                               int row, int column) {
@@ -111,7 +143,17 @@ ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const Por
     PELZO_THROW_RUNTIME_ERROR(
         tr("Element %1, %2 lies outside the matrix.").arg(row + 1).arg(column + 1));
   const std::vector<double> fa = ma.getFreqValues(FrequencyHz);
-  if (!sameFrequencies(fa, b->getMatrix().getFreqValues(FrequencyHz))) {
+  const bool same_points = sameFrequencies(fa, b->getMatrix().getFreqValues(FrequencyHz));
+  if (!sameForm(ma, b->getMatrix())) {
+    // Values of two types, or S values of two references, differ even for one network: B
+    // is compared as the same network in A's type at A's reference. It is resampled as S,
+    // which has no poles where Z or Y of a line has.
+    PelzoParameterMatrix converted = scatteringFormAt(b->getMatrix(), ma.getRefImpedanceOhms());
+    if (!same_points)
+      converted.interpolate(fa);
+    converted.convertParameterType(ma.getParameterType());
+    b->setMatrix(std::move(converted), true);
+  } else if (!same_points) {
     PelzoParameterMatrix resampled = b->getMatrix();
     resampled.interpolate(fa);
     b->setMatrix(std::move(resampled), true);
@@ -210,6 +252,9 @@ QSharedPointer<QTextDocument> buildComparisonReport(QPagedPaintDevice* device,
     title.setFont(font);
     cursor.insertText(tr("SNP Comparison Report") + QStringLiteral("\n\n"), title);
     cursor.setCharFormat(QTextCharFormat());
+    const QString note = comparisonFormNote(pn1, pn2);
+    if (!note.isEmpty())
+      cursor.insertText(note + QStringLiteral("\n\n"));
   }
   const QVector<QPair<int, int>> elements = comparisonReportElements(pn1);
   const int ports = pn1 ? pn1->getNumPorts() : 0;

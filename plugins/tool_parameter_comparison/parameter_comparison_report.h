@@ -21,10 +21,16 @@ struct ComparisonErrors {
   QVector<double> relative;
 };
 
-// A's and B's frequency points differ: B (a copy the caller owns) is resampled onto A's points
-// first. Throws when the element lies outside a matrix or the resampling is refused.
+// B (a copy the caller owns) is first brought to A's form where the two differ: to A's type
+// and reference impedance, through its S form referred exactly to A's reference; and onto A's
+// points where those differ (resampled as S when it is converted). Throws when the element
+// lies outside a matrix or the conversion or resampling is refused.
 ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const PortNetworkPtr& b,
                                               int row, int column);
+
+// What the comparison says when B is converted to A's form first: both networks by name with
+// their stored type and reference. Empty when both share type and reference.
+QString comparisonFormNote(const PortNetworkPtr& a, const PortNetworkPtr& b);
 
 // Clears the plot and fills it with the chosen error curves of element (row, column), titled
 // with the element's name in A. Points that are not finite are left out of the curves; where

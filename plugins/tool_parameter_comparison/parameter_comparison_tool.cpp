@@ -140,6 +140,13 @@ void ParameterComparisonTool::showPlots() {
   const bool absolute = dock_widget_->ui()->show_absolute_error_checkbox->isChecked();
   if (!a || !b || elements.isEmpty() || !(relative || absolute))
     return;
+  // Once per pair of inputs, not at every redraw.
+  const QString note = comparisonFormNote(a, b);
+  if (note != shown_form_note_) {
+    shown_form_note_ = note;
+    if (!note.isEmpty())
+      emitMessageOutput(MessageLevel::Info, note);
+  }
   int position = 0;
   for (const PortNetworkMatrixWidget::Component& element : elements) {
     QSharedPointer<PlotWidget> plot(

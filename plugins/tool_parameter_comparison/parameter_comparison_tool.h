@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QSharedPointer>
+#include <QString>
 #include <QVector>
 
 #include <memory>
@@ -58,4 +59,5 @@ class ParameterComparisonTool : public ToolBase {
   QPointer<ParameterComparisonDockWidget> dock_widget_;
   QVector<QSharedPointer<PlotWidget>> plots_;
   PlotGridMaximizer plot_maximizer_;
+  QString shown_form_note_;  // the last conversion note the output pane was given
 };

@@ -3,6 +3,7 @@
 #include "plugins/tool_parameter_comparison/parameter_comparison_tool.h"
 
 #include "core/startup/core_meta_types.h"
+#include "libraries/sparameters/renormalized_scattering_form.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/sized_frame.h"
@@ -205,6 +206,78 @@ TEST_F(ParameterComparisonTest, TheExampleLaneAgainstTheExamplePair) {
   ASSERT_EQ(relative->dataSize(), 200u);
   for (size_t i = 0; i < relative->dataSize(); ++i)
     EXPECT_LT(relative->sample(i).y(), 1e-5) << relative->sample(i).x();
+}
+
+PortNetworkPtr example(const char* file) {
+  PortNetworkPtr pn(new Core::PortNetwork());
+  const QString error = pn->loadMatrixFromTouchstone(QStringLiteral(ORIM_SOURCE_DIR "/examples/") +
+                                                     QLatin1String(file));
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  return pn;
+}
+
+// The network of `pn` stored as `type` with the reference `ohms`, under `name`.
+PortNetworkPtr storedAs(const PortNetworkPtr& pn, ParameterType type, double ohms,
+                        const QString& name) {
+  PelzoParameterMatrix m = scatteringFormAt(pn->getMatrix(), ohms);
+  m.convertParameterType(type);
+  PortNetworkPtr copy(new Core::PortNetwork());
+  copy->setMatrix(std::move(m), true);
+  copy->setName(name);
+  return copy;
+}
+
+// The same network stored in another type or at another reference is the same network: B is
+// compared in A's type at A's reference, and the output pane says so once.
+TEST_F(ParameterComparisonTest, AnotherTypeOrReferenceOfOneNetworkComparesAsTheSame) {
+  ASSERT_TRUE(tool_);
+  const struct {
+    const char* file;
+    ParameterType type;
+    double ohms;
+    const char* form;
+  } cases[] = {
+      {"coupled_pair.s4p", ParameterZ, 50.0, "Z at 50 ohm"},
+      {"coupled_pair.s4p", ParameterY, 50.0, "Y at 50 ohm"},
+      {"coupled_pair.s4p", ParameterS, 75.0, "S at 75 ohm"},
+      {"mc_line.s2p", ParameterABCD, 50.0, "ABCD at 50 ohm"},
+      {"mc_line.s2p", ParameterT, 50.0, "T at 50 ohm"},
+      {"mc_line.s2p", ParameterS, 100.0, "S at 100 ohm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const PortNetworkPtr a = example(c.file);
+    const PortNetworkPtr b = storedAs(a, c.type, c.ohms, "copy");
+    for (int row = 0; row < a->getNumPorts(); ++row) {
+      for (int column = 0; column < a->getNumPorts(); ++column) {
+        const ComparisonErrors errors = computeComparisonErrorSeries(a, b->clone(), row, column);
+        double worst = 0;
+        for (const double e : errors.absolute) worst = std::max(worst, e);
+        EXPECT_LT(worst, 1e-6) << row << column;
+      }
+    }
+    // And the other way round, in B's type: Z21 against Z21.
+    const ComparisonErrors reverse = computeComparisonErrorSeries(b, a->clone(), 1, 0);
+    for (int i = 0; i < reverse.relative.size(); ++i) ASSERT_LT(reverse.relative[i], 1e-6) << i;
+
+    // The panel takes inputs of one port count: the tool's part on the 4-ports.
+    if (a->getNumPorts() != 4)
+      continue;
+    const QStringList messages = orim_test::collectMessages([&] {
+      panel()->setInputPn(1, a);
+      panel()->setInputPn(2, b);
+    });
+    EXPECT_TRUE(messages.contains(QStringLiteral("\"copy\" (%1) is compared with \"%2\" as S at 50 "
+                                                 "ohm: its S form, referred exactly to 50 ohm.")
+                                      .arg(c.form, c.file)))
+        << messages.join('|').toStdString();
+    ASSERT_EQ(tool_->plots().size(), 1);
+    EXPECT_EQ(tool_->plots()[0]->getSettings()->plot_title_text_, "S21");
+    const QwtPlotCurve* relative = tool_->plots()[0]->getCurves()[0].first;
+    for (size_t i = 0; i < relative->dataSize(); ++i) ASSERT_LT(relative->sample(i).y(), 1e-6);
+    // Redrawing the same pair says nothing more.
+    EXPECT_TRUE(orim_test::collectMessages([&] { tool_->showPlots(); }).isEmpty());
+  }
 }
 
 TEST_F(ParameterComparisonTest, InfiniteErrorsStayOutOfThePlot) {
