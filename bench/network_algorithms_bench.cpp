@@ -2,6 +2,7 @@
 // (the size of the largest files users load). Wall-clock time: the loops run
 // on all OpenMP threads.
 
+#include "core/matrix_operations/parameter_matrix_ext.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "testing/synthetic_networks.h"
 #include "testing/thread_count.h"
@@ -39,6 +40,24 @@ void cascade16Port(benchmark::State& state) {
   }
 }
 BENCHMARK(cascade16Port)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cascade of three 16-port blocks as the script and the Network Parameters tool run it:
+// stored as S (argument 0) the blocks are joined as they are; stored as Z (argument 1) each
+// is joined through its S form and the result is given back as Z.
+void cascadeChain16Port(benchmark::State& state) {
+  std::vector<PelzoParameterMatrix> blocks;
+  for (unsigned seed = 4; seed < 7; ++seed) {
+    blocks.push_back(makeNetwork(16, 10000, seed, 0.9));
+    if (state.range(0) == 1)
+      blocks.back().convertParameterType(ParameterZ);
+  }
+  const std::vector<const PelzoParameterMatrix*> chain{&blocks[0], &blocks[1], &blocks[2]};
+  for (auto _ : state) {
+    PelzoParameterMatrix c = cascadePortNetworks(chain);
+    benchmark::DoNotOptimize(c.getFirstValues().data());
+  }
+}
+BENCHMARK(cascadeChain16Port)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void rightDeembedding16Port(benchmark::State& state) {
   const PelzoParameterMatrix f = makeNetwork(16, 10000, 2, 0.9);
