@@ -277,6 +277,14 @@ TEST_F(ParameterComparisonTest, AnotherTypeOrReferenceOfOneNetworkComparesAsTheS
     for (size_t i = 0; i < relative->dataSize(); ++i) ASSERT_LT(relative->sample(i).y(), 1e-6);
     // Redrawing the same pair says nothing more.
     EXPECT_TRUE(orim_test::collectMessages([&] { tool_->showPlots(); }).isEmpty());
+    // In modes too: SDD21 of the copy is SDD21 of the file.
+    controls()->input_type_diff_radio->click();
+    ASSERT_EQ(tool_->plots().size(), 1);
+    EXPECT_EQ(tool_->plots()[0]->getSettings()->plot_title_text_, "SDD21");
+    const QwtPlotCurve* modal = tool_->plots()[0]->getCurves()[0].first;
+    ASSERT_GT(modal->dataSize(), 0u);
+    for (size_t i = 0; i < modal->dataSize(); ++i) ASSERT_LT(modal->sample(i).y(), 1e-6);
+    controls()->input_type_se_radio->click();
   }
 }
 
