@@ -182,4 +182,56 @@ BENCHMARK(BM_PcrRealisticVna)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A 2-port of 10 000 points whose band (5, 10 or 20 GHz, the argument) ends below the default
+// pulse's at 20 Gbps: the grid reaches 320 GHz in steps of a tenth of a per cent of the band.
+PortNetworkPtr bandLimitedNetwork(double f_last) {
+  PortNetworkPtr network(new Core::PortNetwork());
+  const double step = f_last / 10000;
+  network->setMatrix(orim_test::makeMatrix(2, orim_test::linearFreqs(step, step, 10000),
+                                           [](int r, int c, double f) {
+                                             return r == c ? 0.3 * element(0, 0, f)
+                                                           : element(kPorts / 2, 0, f);
+                                           }),
+                     true);
+  network->setName("band_limited.s2p");
+  return network;
+}
+
+// The words of the band reason alone (the rise time or shape that fits) on that grid, with the
+// settings' own filter and pulse made outside, as the check makes them.
+void BM_PcrBandReason(benchmark::State& state) {
+  using namespace Core::PcrImpl;
+  const double f_last = double(state.range(0)) * 1e9;
+  const double rate = 20e9, rise = 0.4;
+  const double step = f_last / 10000;
+  const RealVector u = pcrUniformGrid(pcrExtendedFrequencies(
+      orim_test::linearFreqs(step, step, 10000), size_t(std::ceil(0.5 * rate * 32 / step))));
+  const ComplexVector filter = pcrPulseFilter(u, rate, rise, 0);
+  const ComplexVector pulse = pcrPulseSpectrum(pcrTimeStep(u), rate, 2 * u.size() - 1, rise, 0);
+  for (auto _ : state) {
+    const QString reason = pcrPulseBandReason(u, f_last, rate, rise, 0, filter, pulse);
+    benchmark::DoNotOptimize(reason.size());
+  }
+  state.counters["grid_points"] = double(u.size());
+}
+BENCHMARK(BM_PcrBandReason)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole check of that 2-port on 8 threads at the default settings.
+void BM_PcrCheckBandBelowPulse(benchmark::State& state) {
+  const orim_test::ThreadCountScope scope(8);
+  const PortNetworkPtr network = bandLimitedNetwork(double(state.range(0)) * 1e9);
+  for (auto _ : state) {
+    Core::PcrCheckInfo info;
+    Core::pcrCalculateAll(network, Core::PcrSettings(), info);
+    benchmark::DoNotOptimize(info.passivity_info_.percentage_);
+  }
+}
+BENCHMARK(BM_PcrCheckBandBelowPulse)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace
