@@ -198,6 +198,11 @@ double pcrTimeStep(const RealVector& grid);
 // (2 / M) times the sum of |pulse * filter| over the grid points above f_last.
 double pcrPulseBeyondBand(const RealVector& grid, double f_last, const ComplexVector& filter,
                           const ComplexVector& pulse);
+// The same content for the pulse of a shape and rise time without its spectrum: from the
+// closed forms of the sampled pulses' transforms, equal to pcrPulseBeyondBand of that pulse and
+// its filter up to rounding, at a small part of its cost.
+double pcrPulseBeyondBandOf(const RealVector& grid, double f_last, double rate, double rise,
+                            int pulse_shape);
 // Beyond-band content up to which a pulse counts as held by the data's band.
 constexpr double kPcrPulseBeyondBandLimit = 1e-3;
 // Why the responses of the pulse of these settings on the grid are no verdict on data that end
@@ -211,8 +216,10 @@ QString pcrPulseBandReason(const RealVector& grid, double f_last, double rate, d
 // Why the causal model of an element (its values H on the uniform grid from DC) cannot be
 // formed: its magnitude vanishes at grid points within the measured band (f_first to f_last),
 // where the logarithm of the cepstrum has no value the data define. Empty when it can, or when
-// the element is negligible everywhere. DC and the points below the band (the extrapolation
-// to DC) are not judged: reflections and crosstalk vanish at DC, and their models are good.
+// the element is negligible everywhere. DC, the points below the band (the extrapolation to
+// DC) and the run of vanishing points the band starts with are not judged: reflections and
+// crosstalk vanish towards DC, and their models are good (a model that is not is told by its
+// reading, pcrCausalModelReadingReason).
 QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, double f_first,
                                double f_last);
 // An element's magnitude counts as vanishing this far below its largest in the band (50 dB).
@@ -223,8 +230,9 @@ constexpr double kPcrNegligibleMagnitude = 1e-3;
 // The causal difference reads this many points one UI apart before each response.
 constexpr int kPcrCausalReadPoints = 31;
 // From this causal estimate on (volts, the default limit of a Good estimate) an element is
-// asked the two questions below. A smaller difference says the data match a causal model
-// wherever they were read, so it stays a verdict.
+// asked whether the pulse fits the band, whether its causal model can be formed and the two
+// questions below. A smaller difference says the data match a causal model wherever they were
+// read, so it stays a verdict.
 constexpr double kPcrCausalJudgedEstimate = 5e-3;
 // Why a causal estimate of kPcrCausalJudgedEstimate or more is no verdict: the causal
 // difference reads the 31 UI before each response, and a record (1 / df, df being the grid
@@ -238,8 +246,13 @@ QString pcrCausalRecordReason(double grid_step, double rate);
 // value extrapolated to nearly 0) does this: the logarithm's dip aliases over the cepstrum,
 // and the model gets a precursor of its own; so does a response's tail that wraps round a
 // record only just longer than the reading. `reading` is the model's own (pcrCausalReading,
-// halved like an estimate, volts); empty below kPcrCausalJudgedEstimate.
-QString pcrCausalModelReadingReason(double reading);
+// halved like an estimate, volts); empty below kPcrCausalJudgedEstimate, and for a model
+// advanced (its delay `delay_samples`, from its alignment with the data, negative) with data
+// that are not quiet there themselves (their own reading `data_reading`, halved, at least
+// kPcrCausalJudgedEstimate): such data start before t = 0, the model follows them, and what it
+// shows there is the data's own precursor, which the estimate rightly measures. An alignment
+// that comes out negative for quiet data (a causal reflection) leaves the model to blame.
+QString pcrCausalModelReadingReason(double reading, double delay_samples, double data_reading);
 
 // The pulse response (M real samples) of one spectrum on the grid: H times
 // the filter, DC made real, completed, times the pulse spectrum, inverted.

@@ -489,9 +489,6 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         passive_model[size_t(e)].resize(F);
       },
       grid_parallel, PcrSchedule::OnDemand);
-  // Responses whose pulse reaches beyond the data's band are no verdict on the data.
-  const QString band_reason =
-      pcrPulseBandReason(u, f.back(), rate, rise, pulse_shape, filter, pulse);
   const QString record_reason = pcrCausalRecordReason(u[1] - u[0], rate);
   // The extrapolated points may be no more active than the first measured point.
   const double clip = std::max(pcrMatrixNorm2ComplexAtFrequencyPoint(matrix), 1.0);
@@ -528,6 +525,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
 
   std::vector<QVector<float>> original(elements), passive(elements), causal(elements);
   std::vector<QString> causal_reasons(elements);
+  // The causal estimates that are no Good verdict, asked below whether they are a verdict.
+  std::vector<char> causal_judged(elements, 0);
   RealVector passivity_difference(elements), causality_difference(elements),
       reciprocity_difference(elements);
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
@@ -541,7 +540,6 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
                            RealFftWorkspace& fft) {
     const std::uint64_t e = r * n + c;
     const ComplexVector H(d[e].begin(), d[e].end());
-    causal_reasons[e] = pcrCausalModelObstacle(u, H, f.front(), f.back());
     // The causal model reads zeros as a small modulus; a copy only when there are any.
     ComplexVector H_replaced;
     if (std::any_of(H.begin(), H.end(),
@@ -569,15 +567,22 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     const double causal_delay = r == c ? 0.0 : delay;
     causality_difference[e] =
         pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt, true, causal_delay);
-    // A difference that is no Good verdict may come from a reading wrapped onto the responses,
-    // or from a reading where the causal model itself is not quiet: it then measures the
-    // reading or the model, not the data.
-    if (causal_reasons[e].isEmpty() && 0.5 * causality_difference[e] >= kPcrCausalJudgedEstimate)
-      causal_reasons[e] =
-          !record_reason.isEmpty()
-              ? record_reason
-              : pcrCausalModelReadingReason(
-                    0.5 * pcrCausalReading(yC.data(), std::int64_t(M), rate, dt, causal_delay));
+    // A difference that is no Good verdict may come from a model that cannot be formed, from a
+    // reading wrapped onto the responses, or from a reading where the causal model itself is
+    // not quiet: it then measures the model or the reading, not the data. A smaller one says
+    // the data match a causal model wherever they were read.
+    causal_judged[e] = 0.5 * causality_difference[e] >= kPcrCausalJudgedEstimate;
+    if (causal_judged[e]) {
+      causal_reasons[e] = pcrCausalModelObstacle(u, H, f.front(), f.back());
+      if (causal_reasons[e].isEmpty())
+        causal_reasons[e] =
+            !record_reason.isEmpty()
+                ? record_reason
+                : pcrCausalModelReadingReason(
+                      0.5 * pcrCausalReading(yC.data(), std::int64_t(M), rate, dt, causal_delay),
+                      delay,
+                      0.5 * pcrCausalReading(yD.data(), std::int64_t(M), rate, dt, causal_delay));
+    }
     passivity_difference[e] =
         pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
     original[e] = centredHalved(yD);
@@ -641,6 +646,15 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // records' encoding among it) can use that memory.
   malloc_trim(0);
 
+  // A judged causal difference whose pulse reaches beyond the data's band measures what the
+  // extension invents there. Passivity and reciprocity do not depend on it: data and model get
+  // the same pulse, and their difference is the data's own (the band warning above says the
+  // rest). The words, with the rise time that fits, only when an element needs them.
+  const QString band_reason =
+      std::any_of(causal_judged.begin(), causal_judged.end(), [](char j) { return j != 0; })
+          ? pcrPulseBandReason(u, f.back(), rate, rise, pulse_shape, filter, pulse)
+          : QString();
+
   // The records share their arrays: one time axis for every element, each
   // element's measured response once for its three checks, the reciprocal
   // model of (r, c) being the measured response of (c, r).
@@ -655,17 +669,17 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       info.original_response_ = original[e];
       info.model_response_ = passive[e];
       info.quality_estimation_ = {0.5 * passivity_difference[e], 2};
-      info.unrated_reason_ = band_reason;
       passivity.setComponentInfo(int(r), int(c), info);
       info.model_response_ = causal[e];
       info.quality_estimation_ = {0.5 * causality_difference[e], 2};
-      // A pulse the band does not hold concerns every element; an element's own obstacle is
-      // told once the pulse fits.
-      info.unrated_reason_ = band_reason.isEmpty() ? causal_reasons[e] : band_reason;
+      // A pulse the band does not hold comes first; an element's own obstacle is told once the
+      // pulse fits.
+      if (causal_judged[e])
+        info.unrated_reason_ = band_reason.isEmpty() ? causal_reasons[e] : band_reason;
       causality.setComponentInfo(int(r), int(c), info);
+      info.unrated_reason_.clear();
       info.model_response_ = original[c * n + r];
       info.quality_estimation_ = {0.5 * reciprocity_difference[e], 2};
-      info.unrated_reason_ = band_reason;
       reciprocity.setComponentInfo(int(r), int(c), info);
     }
 

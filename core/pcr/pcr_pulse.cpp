@@ -144,20 +144,105 @@ double pcrPulseBeyondBand(const RealVector& grid, double f_last, const ComplexVe
 
 namespace {
 
+// |sum of exp(-(n/b)^2) e^(-j*2*pi*n*x)| over the samples n of a Gaussian of width b samples
+// centred in its record, at the fraction x (0 .. 1/2) of the sampling rate. A wide Gaussian
+// takes the Poisson sum (its spectrum and the aliases that reach x), a narrow one the few
+// samples it has; both are exact to rounding for the widths a rise time gives.
+double gaussianSamplesSpectrum(double b, double x) {
+  constexpr double kSqrtPi = 1.7724538509055160273;
+  if (b >= 1.5) {
+    // Aliases two or more sampling rates away are below e^(-4*pi^2*b^2) of the peak.
+    const int far = b >= 3.0 ? 1 : 2;
+    double sum = 0.0;
+    for (int m = 1 - far; m <= far; ++m) {
+      const double d = kPi * b * (x - double(m));
+      sum += std::exp(-d * d);
+    }
+    return kSqrtPi * b * sum;
+  }
+  // Samples beyond 6.5 widths are below e^-42 of the peak.
+  const int last = int(std::ceil(6.5 * b)) + 1;
+  const Complex turn(std::cos(2.0 * kPi * x), -std::sin(2.0 * kPi * x));
+  Complex z = 1.0;
+  double sum = 1.0;
+  for (int n = 1; n <= last; ++n) {
+    z *= turn;
+    const double g = double(n) / b;
+    sum += 2.0 * std::exp(-g * g) * z.real();
+  }
+  return std::fabs(sum);
+}
+
+// |sum of e^(-j*2*pi*i*k/M)| over i = 0 .. L-1, for 0 < k < M/2.
+double boxSpectrum(std::int64_t L, std::int64_t k, std::int64_t M) {
+  const std::int64_t turns = (L * k) % M;
+  return std::fabs(std::sin(kPi * double(turns) / double(M))) /
+         std::sin(kPi * double(k) / double(M));
+}
+
+}  // namespace
+
+double pcrPulseBeyondBandOf(const RealVector& grid, double f_last, double rate, double rise,
+                            int pulse_shape) {
+  const size_t F = grid.size();
+  const std::uint64_t M = 2 * F - 1;
+  const double dt = pcrTimeStep(grid);
+  const auto filterMagnitude = [&](double f) {
+    if (pulse_shape == PcrPulseGaussianWithButterworth) {
+      const double ratio = f / (0.32 / (rise / rate));
+      return 1.0 / std::sqrt(1.0 + ratio * ratio);
+    }
+    if (pulse_shape == PcrPulseRectangularWithGaussian) {
+      const double sigma = 1.0 / (2.0 * kPi * 1.5 * rate);
+      return std::exp(-2.0 * kPi * kPi * f * f * sigma * sigma);
+    }
+    return 1.0;
+  };
+  // The pulses of pcrPulseSpectrum, sampled as there: a Gaussian of width w, or a trapezoid
+  // whose edges of e samples and top of s - e samples fall on samples, which is a box of e
+  // samples convolved with one of s, divided by e (a box of s samples when e is 0).
+  const bool gaussian = pulse_shape == PcrPulseGaussian;
+  const double b = rise / ((std::sqrt(-std::log(0.2)) - std::sqrt(-std::log(0.8))) * rate) / dt;
+  const std::int64_t s = std::llround(1.0 / (rate * dt));
+  const std::int64_t e = std::llround(1.4 * rise * double(s));
+  if (!gaussian && (e > s || s + 2 * e >= std::int64_t(M) - 1 || s < 1))
+    return pcrPulseBeyondBand(grid, f_last, pcrPulseFilter(grid, rate, rise, pulse_shape),
+                              pcrPulseSpectrum(dt, rate, M, rise, pulse_shape));
+  double sum = 0.0;
+  for (size_t k = 1; k < F; ++k) {
+    if (!(grid[k] > f_last))
+      continue;
+    const std::int64_t bin = std::int64_t(k), length = std::int64_t(M);
+    const double pulse =
+        gaussian ? gaussianSamplesSpectrum(b, double(k) / double(M))
+        : e == 0 ? boxSpectrum(s, bin, length)
+                 : boxSpectrum(e, bin, length) * boxSpectrum(s, bin, length) / double(e);
+    sum += pulse * filterMagnitude(grid[k]);
+  }
+  return 2.0 * sum / double(M);
+}
+
+namespace {
+
 // The smallest rise time, in whole percent of a UI above `from`, at which the pulse of `shape`
-// fits the band; none when no rise time the shape allows does.
+// fits the band; none when no rise time the shape allows does. The content beyond the band
+// falls as the rise time grows, so the first fitting percent is found by halving the range.
 std::optional<int> fittingRisePercent(const RealVector& grid, double f_last, double rate, int shape,
                                       double from) {
-  const double dt = pcrTimeStep(grid);
-  const std::uint64_t M = 2 * grid.size() - 1;
   const int last = shape == PcrPulseGaussian ? 99 : 71;  // below 1 UI, below 1/1.4 UI
-  for (int percent = std::max(1, int(std::floor(100.0 * from)) + 1); percent <= last; ++percent) {
-    const double rise = percent / 100.0;
-    if (pcrPulseBeyondBand(grid, f_last, pcrPulseFilter(grid, rate, rise, shape),
-                           pcrPulseSpectrum(dt, rate, M, rise, shape)) <= kPcrPulseBeyondBandLimit)
-      return percent;
+  const auto fits = [&](int percent) {
+    return pcrPulseBeyondBandOf(grid, f_last, rate, percent / 100.0, shape) <=
+           kPcrPulseBeyondBandLimit;
+  };
+  int below = std::max(1, int(std::floor(100.0 * from)) + 1) - 1;  // taken not to fit
+  if (below >= last || !fits(last))
+    return std::nullopt;
+  int fitting = last;
+  while (fitting - below > 1) {
+    const int middle = below + (fitting - below) / 2;
+    (fits(middle) ? fitting : below) = middle;
   }
-  return std::nullopt;
+  return fitting;
 }
 
 }  // namespace
@@ -197,10 +282,18 @@ QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, d
       largest = std::max(largest, std::abs(H[k]));
   if (!(largest > kPcrNegligibleMagnitude))
     return QString();
+  // A magnitude small only at the band's lowest points falls towards DC like the points below
+  // the band: judged from the first point where it does not vanish.
   std::vector<double> vanishing;
-  for (size_t k = 0; k < grid.size() && k < H.size(); ++k)
-    if (inBand(k) && !(std::abs(H[k]) > kPcrVanishingMagnitude * largest))
+  bool leading = true;
+  for (size_t k = 0; k < grid.size() && k < H.size(); ++k) {
+    if (!inBand(k))
+      continue;
+    const bool vanishes = !(std::abs(H[k]) > kPcrVanishingMagnitude * largest);
+    leading = leading && vanishes;
+    if (vanishes && !leading)
       vanishing.push_back(grid[k]);
+  }
   if (vanishing.empty())
     return QString();
   const QString first = QString::number(vanishing.front() / 1e9, 'g', 6);
@@ -239,8 +332,10 @@ QString pcrCausalRecordReason(double grid_step, double rate) {
       .arg(digits(rate / read_ui / 1e6 * (1.0 + 1e-12), std::floor), 0, 'g', 3);
 }
 
-QString pcrCausalModelReadingReason(double reading) {
+QString pcrCausalModelReadingReason(double reading, double delay_samples, double data_reading) {
   if (!(reading >= kPcrCausalJudgedEstimate))
+    return QString();
+  if (delay_samples < 0.0 && data_reading >= kPcrCausalJudgedEstimate)
     return QString();
   return QCoreApplication::translate(
              "Core::PcrImpl",

@@ -235,8 +235,10 @@ TEST(PcrDriverTest, ChecksTheExampleCoupledPair) {
 
 namespace {
 
-// After the tables the solver says which estimates are no verdict and why: per element for a
-// causal model that cannot be formed, once for a pulse the band does not hold.
+// After the tables the solver says which estimates are no verdict and why, with the elements
+// they concern: a causal model that cannot be formed (at 3 Gbps, where the reflections' estimate
+// is no Good verdict), and a pulse the band does not hold (only the causal estimates above the
+// Good limit, the transmissions here).
 TEST(PcrDriverTest, SaysWhichEstimatesAreNoVerdict) {
   orim_test::LineSpec spec;
   spec.impedance = 60.0;
@@ -244,8 +246,10 @@ TEST(PcrDriverTest, SaysWhichEstimatesAreNoVerdict) {
   const PortNetworkPtr line =
       networkOf(orim_test::makeLine(spec, orim_test::linearFreqs(50e6, 50e6, 800)), "line.s2p");
   PcrCheckInfo info;
-  QStringList messages =
-      orim_test::collectMessages([&] { pcrCalculateAll(line, PcrSettings(), info); });
+  PcrSettings slow;
+  slow.data_rate_ = {3, DataRateGbps};
+  QStringList messages = orim_test::collectMessages([&] { pcrCalculateAll(line, slow, info); });
+  EXPECT_EQ(messages.filter("No quality verdict").size(), 1) << messages.join('|').toStdString();
   EXPECT_TRUE(messages.contains(
       "No quality verdict for causality S11, causality S22: its causal model cannot be formed: its "
       "magnitude vanishes (50 dB below its largest) at 2.5 GHz and 15 more points."))
@@ -255,8 +259,9 @@ TEST(PcrDriverTest, SaysWhichEstimatesAreNoVerdict) {
   messages = orim_test::collectMessages([&] { pcrCalculateAll(line, wide, info); });
   EXPECT_EQ(messages.filter("No quality verdict").size(), 1) << messages.join('|').toStdString();
   EXPECT_EQ(messages
-                .filter(QRegularExpression("^No quality verdict: the test pulse needs more "
-                                           "band than the data hold \\(up to 40 GHz\\)"))
+                .filter(QRegularExpression("^No quality verdict for causality S12, causality S21: "
+                                           "the test pulse needs more band than the data hold "
+                                           "\\(up to 40 GHz\\)"))
                 .size(),
             1)
       << messages.join('|').toStdString();

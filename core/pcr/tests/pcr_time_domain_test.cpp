@@ -79,6 +79,90 @@ TEST(PcrPulseTest, DcOnlyElementGivesTheMeanOfThePulse) {
   for (size_t i = 0; i < M; i += 37) EXPECT_NEAR(responses[i], sum / double(M), 1e-14);
 }
 
+// The content beyond the band from the closed forms of the sampled pulses equals the one of the
+// pulse's spectrum and filter, for every rise time the suggestion tries (the trapezoids with an
+// edge of no sample, one sample and many; Gaussians narrower and wider than a sample), on
+// grids of 8 and 32 samples per UI.
+TEST(PcrPulseTest, BeyondBandFromTheClosedFormsEqualsTheSpectrum) {
+  struct Grid {
+    double gbps, df, f_last;
+    int samples_per_ui;
+  };
+  for (const Grid g : {Grid{20, 50e6, 10e9, 32}, Grid{20, 50e6, 40e9, 32}, Grid{10, 20e6, 5e9, 8},
+                       Grid{5, 37e6, 9.9e9, 32}}) {
+    const RealVector u = pcrUniformGrid(
+        orim_test::linearFreqs(0, g.df, int(0.5 * g.gbps * 1e9 * g.samples_per_ui / g.df) + 2));
+    const double rate = g.gbps * 1e9, dt = pcrTimeStep(u);
+    for (int shape :
+         {PcrPulseGaussian, PcrPulseGaussianWithButterworth, PcrPulseRectangularWithGaussian})
+      for (int percent = 1; percent <= 99; percent += shape == PcrPulseGaussian ? 1 : 2) {
+        const double rise = percent / 100.0;
+        if (shape != PcrPulseGaussian && percent > 71)
+          continue;
+        const double spectrum =
+            pcrPulseBeyondBand(u, g.f_last, pcrPulseFilter(u, rate, rise, shape),
+                               pcrPulseSpectrum(dt, rate, 2 * u.size() - 1, rise, shape));
+        EXPECT_NEAR(pcrPulseBeyondBandOf(u, g.f_last, rate, rise, shape), spectrum,
+                    1e-10 * spectrum + 1e-12)
+            << g.gbps << " Gbps to " << g.f_last << " Hz, " << g.samples_per_ui
+            << " samples per UI, shape " << shape << ", rise " << rise;
+      }
+  }
+}
+
+// The band reason suggests the smallest whole percent above the set rise time at which the
+// pulse fits, as the search that tries every percent in turn finds it, or the Gaussian shape.
+TEST(PcrPulseTest, BandReasonSuggestsTheSmallestFittingRiseTime) {
+  const auto stepwise = [](const RealVector& u, double f_last, double rate, int shape,
+                           double from) -> int {
+    const double dt = pcrTimeStep(u);
+    for (int percent = std::max(1, int(std::floor(100.0 * from)) + 1);
+         percent <= (shape == PcrPulseGaussian ? 99 : 71); ++percent) {
+      const double rise = percent / 100.0;
+      if (pcrPulseBeyondBand(u, f_last, pcrPulseFilter(u, rate, rise, shape),
+                             pcrPulseSpectrum(dt, rate, 2 * u.size() - 1, rise, shape)) <=
+          kPcrPulseBeyondBandLimit)
+        return percent;
+    }
+    return 0;
+  };
+  struct Case {
+    double gbps, f_last;
+  };
+  int suggested = 0;
+  for (const Case c : {Case{20, 10e9}, Case{20, 20e9}, Case{20, 5e9}, Case{10, 10e9}, Case{5, 3e9},
+                       Case{10, 3e9}, Case{25, 40e9}}) {
+    const double rate = c.gbps * 1e9, df = 50e6;
+    const RealVector u = pcrUniformGrid(orim_test::linearFreqs(0, df, int(16 * rate / df) + 2));
+    const double dt = pcrTimeStep(u);
+    for (int shape :
+         {PcrPulseGaussian, PcrPulseGaussianWithButterworth, PcrPulseRectangularWithGaussian})
+      for (double rise : {0.2, 0.4}) {
+        SCOPED_TRACE(testing::Message() << c.gbps << " Gbps to " << c.f_last << " Hz, shape "
+                                        << shape << ", rise " << rise);
+        const QString reason =
+            pcrPulseBandReason(u, c.f_last, rate, rise, shape, pcrPulseFilter(u, rate, rise, shape),
+                               pcrPulseSpectrum(dt, rate, 2 * u.size() - 1, rise, shape));
+        if (reason.isEmpty())
+          continue;  // the pulse fits
+        const int own = stepwise(u, c.f_last, rate, shape, rise);
+        const int gaussian = stepwise(u, c.f_last, rate, PcrPulseGaussian, 0.0);
+        QString expected;
+        if (own > 0)
+          expected = QString("; a rise time of at least %1 % fits").arg(own);
+        else if (shape != PcrPulseGaussian && gaussian > 0)
+          expected =
+              QString("; the pulse shape \"Gaussian\" with a rise time of at least %1 % fits")
+                  .arg(gaussian);
+        else
+          expected = "; no pulse of this data rate fits, a lower data rate does";
+        EXPECT_TRUE(reason.endsWith(expected)) << reason.toStdString();
+        suggested += own > 0 ? 1 : 0;
+      }
+  }
+  EXPECT_GE(suggested, 5) << "the cases reach the suggestions of rise times";
+}
+
 TEST(PcrCausalModelTest, Cases) {
   struct Case {
     const char* name;
@@ -527,15 +611,17 @@ PcrQualityLevel worstLevel(const Estimate& e) {
 }  // namespace
 
 // A pure delay on 50 MHz .. 40 GHz (the example matched line) is causal, passive and
-// reciprocal: with every pulse the band holds it is Good; a pulse that needs more band gets the
-// reason, and the rise time or shape that fits, in place of a verdict, with either extension.
+// reciprocal: with every pulse the band holds it is Good. A pulse that needs more band leaves
+// passivity and reciprocity Good (data and model get the same pulse, with either extension);
+// a causal estimate it makes no Good verdict gets the reason, with the rise time or shape that
+// fits, in place of a level, and one under the Good limit stays a verdict.
 TEST(PcrEstimateTest, PulseShapesAndRiseTimesOnAPureDelay) {
   const PelzoParameterMatrix line = delayLine(orim_test::linearFreqs(50e6, 50e6, 800), 200e-12);
   struct Case {
     double gbps, rise;
     PcrPulseShape shape;
     PcrExtrapolationMethod method;
-    const char* fits;  // the suggestion of an unrated pulse; null for a rated one
+    const char* fits;  // the suggestion of a pulse the band does not hold; null for one it does
   };
   const PcrExtrapolationMethod constant = PcrExtrapolationConstant;
   const Case cases[] = {
@@ -557,6 +643,8 @@ TEST(PcrEstimateTest, PulseShapesAndRiseTimesOnAPureDelay) {
       {5, 0.5, PcrPulseGaussianWithButterworth, constant, nullptr},
       {5, 0.4, PcrPulseGaussianWithButterworth, constant, "; a rise time of at least 42 % fits"},
   };
+  const PcrQualityRanges defaults;
+  int withheld = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.gbps << " Gbps, rise " << c.rise << ", shape " << c.shape
                                     << ", method " << c.method);
@@ -565,36 +653,43 @@ TEST(PcrEstimateTest, PulseShapesAndRiseTimesOnAPureDelay) {
     s.pulse_shape_ = c.shape;
     s.extrapolation_method_ = c.method;
     const Estimate e = estimate(line, s);
+    for (const PcrCommonInfo* info : {static_cast<const PcrCommonInfo*>(&e.passivity),
+                                      static_cast<const PcrCommonInfo*>(&e.reciprocity)})
+      for (const PcrComponentInfo& component : info->component_infos_) {
+        EXPECT_TRUE(component.isRated()) << component.unrated_reason_.toStdString();
+        EXPECT_EQ(component.getQualityLevel(defaults), PcrQualityGood);
+      }
     if (c.fits == nullptr) {
       EXPECT_TRUE(allRated(e));
       EXPECT_EQ(worstLevel(e), PcrQualityGood);
       EXPECT_LT(e.causality.getWorstQualityEstimation()->value, 2e-3);
       continue;
     }
-    EXPECT_EQ(worstLevel(e), PcrQualityUndetermined);
-    int row = -1, col = -1;
-    QString reason;
-    for (const PcrCommonInfo* info : {static_cast<const PcrCommonInfo*>(&e.passivity),
-                                      static_cast<const PcrCommonInfo*>(&e.causality),
-                                      static_cast<const PcrCommonInfo*>(&e.reciprocity)}) {
-      ASSERT_TRUE(info->firstUnratedReason(row, col, reason));
+    for (const PcrComponentInfo& component : e.causality.component_infos_) {
+      EXPECT_TRUE(component.hasData()) << "the responses are still there to look at";
+      if (component.quality_estimation_.value < kPcrCausalJudgedEstimate) {
+        EXPECT_TRUE(component.isRated()) << component.unrated_reason_.toStdString();
+        continue;
+      }
+      ++withheld;
+      const QString& reason = component.unrated_reason_;
       EXPECT_TRUE(
           reason.startsWith("the test pulse needs more band than the data hold (up to "
                             "40 GHz): up to "))
           << reason.toStdString();
       EXPECT_TRUE(reason.endsWith(c.fits)) << reason.toStdString();
-      for (const PcrComponentInfo& component : info->component_infos_) {
-        EXPECT_EQ(component.unrated_reason_, reason);
-        EXPECT_TRUE(component.hasData()) << "the responses are still there to look at";
-      }
     }
   }
+  EXPECT_GT(withheld, 0) << "some pulse that needs more band makes a causal estimate no verdict";
 }
 
 // A lossless mismatched line (60 ohm, 200 ps) has |S11| = 0 every 2.5 GHz, on the 50 MHz
-// grid: its causal model cannot be formed there, and the reflections say so instead of a
-// level; its transmission and the other checks stay rated. With skin loss the model forms and
-// the line is Good.
+// grid: its causal model cannot be formed there, and at 3 Gbps, where the estimate is no Good
+// verdict, the reflections say so instead of a level. Where the estimate is under the Good
+// limit the model was formed and matches: the same line at 20 Gbps, a lossless 5th-order
+// low-pass whose stop band falls 70 dB, a well-matched lossy line with launches from 1 MHz whose
+// reflections are 60 dB down only at the band's lowest points, with a noise floor, and a skin-
+// lossy 60 ohm line. The transmissions and the other checks stay rated.
 TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
   const auto line = [](double skin, double first, double step, int points) {
     orim_test::LineSpec spec;
@@ -603,38 +698,77 @@ TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
     spec.skin_sqrt = skin;
     return orim_test::makeLine(spec, orim_test::linearFreqs(first, step, points));
   };
+  // S21 = 1 / B(s), S11 = S22 = s^5 / B(s) for the normalised Butterworth polynomial B of a
+  // 2 GHz corner: lossless and reciprocal, 70 dB down at 10 GHz.
+  const auto lowPass = [] {
+    return orim_test::makeMatrix(2, orim_test::linearFreqs(10e6, 10e6, 1000),
+                                 [](int r, int c, double f) {
+                                   const Complex s(0.0, f / 2e9);
+                                   Complex b = 1.0;
+                                   for (int k = 1; k <= 5; ++k)
+                                     b *= s - std::polar(1.0, kPi * (2.0 * k + 4.0) / 10.0);
+                                   return (r == c ? std::pow(s, 5) : Complex(1.0)) / b;
+                                 });
+  };
+  const auto launched = [] {
+    const RealVector f = orim_test::linearFreqs(1e6, 10e6, 1000);
+    orim_test::RlgcLineSpec trace;
+    trace.z0 = 49.0;
+    return orim_test::withNoiseFloor(
+        orim_test::withLaunches(orim_test::makeRlgcLine(trace, f), f, 47.0, 20e-12), -80.0);
+  };
   struct Case {
     const char* name;
     PelzoParameterMatrix m;
     double gbps;
-    bool reflections_rated;
+    const char* reflections;  // the reason, nullptr when rated
   };
+  const char* zeros =
+      "its causal model cannot be formed: its magnitude vanishes (50 dB below its largest) at "
+      "2.5 GHz and 15 more points";
   const Case cases[] = {
-      {"lossless at 3 Gbps", line(0.0, 50e6, 50e6, 800), 3, false},
-      {"lossless at 20 Gbps", line(0.0, 50e6, 50e6, 800), 20, false},
-      {"skin loss at 3 Gbps", line(2e-6, 50e6, 50e6, 800), 3, true},
-      {"skin loss at 5 Gbps", line(2e-6, 50e6, 50e6, 800), 5, true},
+      {"lossless at 3 Gbps", line(0.0, 50e6, 50e6, 800), 3, zeros},
+      {"lossless at 20 Gbps", line(0.0, 50e6, 50e6, 800), 20, nullptr},
+      {"skin loss at 3 Gbps", line(2e-6, 50e6, 50e6, 800), 3, nullptr},
+      {"skin loss at 5 Gbps", line(2e-6, 50e6, 50e6, 800), 5, nullptr},
+      {"low-pass at 5 Gbps", lowPass(), 5, nullptr},
+      {"low-pass at 10 Gbps", lowPass(), 10, nullptr},
+      {"launched line from 1 MHz at 5 Gbps", launched(), 5, nullptr},
   };
+  const PcrQualityRanges defaults;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Estimate e = estimate(c.m, settings(c.gbps, DataRateGbps, 32));
-    const PcrQualityRanges defaults;
     for (int port = 0; port < 2; ++port) {
       const PcrComponentInfo& reflection = *e.causality.findComponentInfo(port, port);
-      EXPECT_EQ(reflection.isRated(), c.reflections_rated);
-      if (!c.reflections_rated)
-        EXPECT_EQ(reflection.unrated_reason_,
-                  "its causal model cannot be formed: its magnitude vanishes (50 dB below its "
-                  "largest) at 2.5 GHz and 15 more points");
-      else
-        EXPECT_EQ(reflection.getQualityLevel(defaults), PcrQualityGood)
-            << reflection.quality_estimation_.value;
-      EXPECT_EQ(e.causality.findComponentInfo(port, 1 - port)->getQualityLevel(defaults),
-                PcrQualityGood);
+      SCOPED_TRACE(testing::Message() << "S" << port + 1 << port + 1 << " at "
+                                      << reflection.quality_estimation_.value * 1e3 << " mV");
+      if (c.reflections != nullptr) {
+        EXPECT_EQ(reflection.unrated_reason_, c.reflections);
+      } else {
+        EXPECT_TRUE(reflection.isRated()) << reflection.unrated_reason_.toStdString();
+        EXPECT_EQ(reflection.getQualityLevel(defaults), PcrQualityGood);
+      }
+      const PcrComponentInfo& transmission = *e.causality.findComponentInfo(port, 1 - port);
+      EXPECT_TRUE(transmission.isRated()) << transmission.unrated_reason_.toStdString();
+      EXPECT_EQ(transmission.getQualityLevel(defaults), PcrQualityGood)
+          << transmission.quality_estimation_.value;
     }
-    EXPECT_EQ(e.passivity.getQualityLevel(defaults), PcrQualityGood);
-    EXPECT_EQ(e.reciprocity.getQualityLevel(defaults), PcrQualityGood);
+    for (const PcrCommonInfo* info : {static_cast<const PcrCommonInfo*>(&e.passivity),
+                                      static_cast<const PcrCommonInfo*>(&e.reciprocity)})
+      for (const PcrComponentInfo& component : info->component_infos_)
+        EXPECT_EQ(component.getQualityLevel(defaults), PcrQualityGood);
   }
+
+  // The run of vanishing points the band starts with is not judged; one further up is.
+  const RealVector grid = orim_test::linearFreqs(0, 1e9, 11);
+  ComplexVector H(grid.size(), Complex(0.5, 0.0));
+  H[0] = H[1] = H[2] = 1e-5;  // DC, and the two lowest measured points (1 and 2 GHz)
+  EXPECT_EQ(pcrCausalModelObstacle(grid, H, 1e9, 10e9), "");
+  H[7] = 1e-5;
+  EXPECT_EQ(pcrCausalModelObstacle(grid, H, 1e9, 10e9),
+            "its causal model cannot be formed: its magnitude vanishes (50 dB below its largest) "
+            "at 7 GHz");
 }
 
 // A causal difference that is no Good verdict is told as no verdict where it measures the
@@ -721,5 +855,147 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
       }
     EXPECT_EQ(e.passivity.getQualityLevel(defaults), PcrQualityGood);
     EXPECT_EQ(e.reciprocity.getQualityLevel(defaults), PcrQualityGood);
+  }
+}
+
+namespace {
+
+PelzoParameterMatrix exampleMatrix(const char* file) {
+  auto network = PortNetworkPtr::create();
+  EXPECT_EQ(network->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + file), "");
+  return network->getMatrix();
+}
+
+// S11 and S22 of a 2-port advanced by tau, as a reference plane moved too far into the device
+// leaves them: the reflections then start before the incident wave.
+PelzoParameterMatrix reflectionsAdvanced(const PelzoParameterMatrix& m, double tau) {
+  const RealVector f = m.getFreqValues(FrequencyHz);
+  size_t k = 0;
+  return orim_test::makeMatrix(2, f, [&](int r, int c, double x) {
+    while (f[k] < x) ++k;
+    const Complex v = m.getComplex(std::uint64_t(c + 2 * (r + 2 * int(k))));
+    return r == c ? v * std::exp(Complex(0, 2 * kPi * x * tau)) : v;
+  });
+}
+
+// A 50 ohm line with a 0.5 pF shunt capacitor 100 ps in, from 50 MHz in 50 MHz steps.
+PelzoParameterMatrix shuntCapacitorLine() {
+  orim_test::LineSpec spec;
+  spec.delay_s = 100e-12;
+  const RealVector f = orim_test::linearFreqs(50e6, 50e6, 800);
+  const PelzoParameterMatrix half = orim_test::makeLine(spec, f);
+  return orim_test::cascade(
+      orim_test::cascade(half, orim_test::makeShuntCapacitor(0.5e-12, 50.0, f)), half);
+}
+
+// A lossy 10 in trace behind 47 ohm launches of 20 ps, with a measurement's noise floor.
+PelzoParameterMatrix launchedTrace(double first, double step, int points) {
+  const RealVector f = orim_test::linearFreqs(first, step, points);
+  orim_test::RlgcLineSpec trace;
+  trace.z0 = 49.0;
+  return orim_test::withNoiseFloor(
+      orim_test::withLaunches(orim_test::makeRlgcLine(trace, f), f, 47.0, 20e-12), -80.0);
+}
+
+}  // namespace
+
+// Data that end below the pulse's band keep every passivity and reciprocity verdict: data and
+// model get the same pulse, and the zero and constant extensions give the same levels. A causal
+// estimate is withheld for the band only where it is no Good verdict. The 20 GHz examples and a
+// launched trace to 10 GHz at the default 20 Gbps.
+TEST(PcrEstimateTest, ABandBelowThePulseWithholdsOnlyCausalEstimatesAboveTheGoodLimit) {
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix m;
+  };
+  const Case cases[] = {
+      {"IL_RX0.s4p", exampleMatrix("snp_to_smp/IL_RX0.s4p")},
+      {"FEXT_TX0_RX1.s4p", exampleMatrix("snp_to_smp/FEXT_TX0_RX1.s4p")},
+      {"eul_thru.s2p", exampleMatrix("eul_thru.s2p")},
+      {"usb_cable_fail N1", exampleMatrix("usb_cable_fail/N1_Tx(L)_Tx(R).s4p")},
+      {"launched trace to 10 GHz", launchedTrace(10e6, 10e6, 1000)},
+  };
+  const PcrQualityRanges defaults;
+  int withheld = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString band = QString("the test pulse needs more band than the data hold (up to %1 GHz)")
+                             .arg(c.m.getFreqValues(FrequencyHz).back() / 1e9);
+    Estimate by_method[2];
+    for (int method : {PcrExtrapolationConstant, PcrExtrapolationZeroPadding}) {
+      PcrSettings s;
+      s.extrapolation_method_ = PcrExtrapolationMethod(method);
+      const Estimate& e = by_method[method] = estimate(c.m, s);
+      for (const PcrComponentInfo& component : e.causality.component_infos_) {
+        SCOPED_TRACE(testing::Message() << "causal " << component.quality_estimation_.value * 1e3
+                                        << " mV, extension " << method);
+        if (component.quality_estimation_.value < kPcrCausalJudgedEstimate) {
+          EXPECT_TRUE(component.isRated()) << component.unrated_reason_.toStdString();
+        } else {
+          ++withheld;
+          EXPECT_TRUE(component.unrated_reason_.startsWith(band))
+              << component.unrated_reason_.toStdString();
+        }
+      }
+    }
+    const int n = c.m.getNumPorts();
+    for (int r = 0; r < n; ++r)
+      for (int col = 0; col < n; ++col)
+        for (int t : {0, 1}) {
+          const auto level = [&](const Estimate& e) {
+            const PcrComponentInfo& component = t == 0 ? *e.passivity.findComponentInfo(r, col)
+                                                       : *e.reciprocity.findComponentInfo(r, col);
+            EXPECT_TRUE(component.isRated()) << component.unrated_reason_.toStdString();
+            return component.getQualityLevel(defaults);
+          };
+          EXPECT_EQ(level(by_method[PcrExtrapolationConstant]), PcrQualityGood)
+              << (t == 0 ? "passivity S" : "reciprocity S") << r + 1 << col + 1;
+          EXPECT_EQ(level(by_method[PcrExtrapolationZeroPadding]), PcrQualityGood);
+        }
+  }
+  EXPECT_GT(withheld, 0) << "the cases reach causal estimates above the Good limit";
+}
+
+// A reflection advanced before the incident wave is acausal data, not a fault of its model: the
+// model's delay, aligned with the data, comes out negative, and what it shows before t = 0 is the
+// data's own. The estimate keeps its verdict. A negative alignment with data that are quiet
+// there (the shunt capacitor moved to the port plane, the 10 in trace at 3 Gbps) still leaves
+// the model to blame.
+TEST(PcrEstimateTest, AnAdvancedReflectionKeepsItsVerdict) {
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix m;
+    double gbps;
+    PcrQualityLevel level;  // Undetermined for the model-reading reason
+  };
+  const PelzoParameterMatrix sfd = exampleMatrix("sfd_total.s2p");
+  const Case cases[] = {
+      {"sfd_total advanced 0.5 ns", reflectionsAdvanced(sfd, 0.5e-9), 10, PcrQualityInconclusive},
+      {"sfd_total advanced 0.2 ns", reflectionsAdvanced(sfd, 0.2e-9), 10, PcrQualityAcceptable},
+      {"sfd_total advanced 0.5 ns at 3 Gbps", reflectionsAdvanced(sfd, 0.5e-9), 3,
+       PcrQualityAcceptable},
+      {"shunt C advanced 0.3 ns", reflectionsAdvanced(shuntCapacitorLine(), 0.3e-9), 10,
+       PcrQualityPoor},
+      {"launched trace advanced 0.3 ns",
+       reflectionsAdvanced(launchedTrace(10e6, 10e6, 2000), 0.3e-9), 10, PcrQualityPoor},
+      {"shunt C advanced to the port plane", reflectionsAdvanced(shuntCapacitorLine(), 0.2e-9), 10,
+       PcrQualityUndetermined},
+  };
+  const PcrQualityRanges defaults;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Estimate e = estimate(c.m, settings(c.gbps, DataRateGbps, 32));
+    for (int port = 0; port < 2; ++port) {
+      const PcrComponentInfo& reflection = *e.causality.findComponentInfo(port, port);
+      SCOPED_TRACE(testing::Message() << "S" << port + 1 << port + 1 << " at "
+                                      << reflection.quality_estimation_.value * 1e3 << " mV");
+      EXPECT_EQ(reflection.getQualityLevel(defaults), c.level)
+          << reflection.unrated_reason_.toStdString();
+      if (c.level == PcrQualityUndetermined) {
+        EXPECT_TRUE(reflection.unrated_reason_.startsWith(
+            "its causal model is not quiet where the estimate reads: it shows "));
+      }
+      EXPECT_TRUE(e.causality.findComponentInfo(port, 1 - port)->isRated());
+    }
   }
 }

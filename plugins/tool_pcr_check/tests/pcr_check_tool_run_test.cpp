@@ -515,7 +515,9 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
       << shunt_causal.toStdString();
 
   // The example matched line with the rectangular pulse through the first-order filter at
-  // 20 Gbps: its spectrum reaches far beyond the 40 GHz of the file.
+  // 20 Gbps: its spectrum reaches far beyond the 40 GHz of the file. Passivity and reciprocity
+  // keep their verdicts; the transmissions' causal estimates, above the Good limit, say why
+  // they are none.
   PortNetworkPtr matched(new PortNetwork());
   ASSERT_EQ(matched->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/matched_line.s2p"), "");
   ASSERT_EQ(tool_->addToInputPnList(matched, true), "");
@@ -523,11 +525,12 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   ui()->data_rate_lineedit->setText("20");
   ui()->pulse_shape_combo->setCurrentIndex(Core::PcrPulseGaussianWithButterworth);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
-  for (int t = 0; t < 3; ++t) EXPECT_EQ(cell(2, M::kPassivityColumn + t), "Undetermined") << t;
-  ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckPassivity);
+  EXPECT_EQ(cell(2, M::kPassivityColumn), "Good");
+  EXPECT_EQ(cell(2, M::kReciprocityColumn), "Good");
+  ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
   const QString label = ui()->result_matrix_quality_estimation_label->text();
   EXPECT_TRUE(
-      label.startsWith("Matrix passivity: not rated: the test pulse needs more band "
+      label.startsWith("Matrix causality: not rated: S12: the test pulse needs more band "
                        "than the data hold (up to 40 GHz): up to "))
       << label.toStdString();
   EXPECT_TRUE(
@@ -585,6 +588,66 @@ TEST_F(PcrCheckToolRunTest, ACheckReadsTheWorstOfItsRatedElements) {
   const double worst = std::max(s21->quality_estimation_.value,
                                 causality.findComponentInfo(0, 1)->quality_estimation_.value);
   EXPECT_TRUE(label.contains(QString::number(worst * 1e3, 'f', 3) + " mV)")) << label.toStdString();
+}
+
+// Verdicts the data support are given: the 20 GHz example at the default 20 Gbps is Good in
+// passivity and reciprocity, and so is a reflection whose causal estimate is under the Good
+// limit; a lossless mismatched line at 20 Gbps is Good in causality though its reflection
+// vanishes on the grid; a reflection advanced before the incident wave keeps its Inconclusive
+// verdict.
+TEST_F(PcrCheckToolRunTest, VerdictsTheDataSupportAreGiven) {
+  ASSERT_TRUE(startSolver());
+  PortNetworkPtr channel(new PortNetwork());
+  ASSERT_EQ(channel->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/snp_to_smp/IL_RX0.s4p"),
+            "");
+  ASSERT_EQ(tool_->addToInputPnList(channel, true), "");
+  tool_->selectInputRow(0);
+  ui()->data_rate_lineedit->setText("20");  // the defaults
+  ui()->samples_per_ui_spinbox->setValue(32);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  EXPECT_EQ(cell(0, M::kPassivityColumn), "Good");
+  EXPECT_EQ(cell(0, M::kReciprocityColumn), "Good");
+  ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
+  QPushButton* s11 =
+      tool_->matrixWidget()->tabWidget()->findChild<QPushButton*>("matrix_button_0_0_0");
+  ASSERT_TRUE(s11);
+  EXPECT_TRUE(s11->toolTip().startsWith("Quality estimation: Good ("))
+      << s11->toolTip().toStdString();
+
+  orim_test::LineSpec spec;
+  spec.impedance = 60.0;
+  spec.delay_s = 200e-12;
+  PortNetworkPtr line(new PortNetwork());
+  line->setMatrix(orim_test::makeLine(spec, orim_test::linearFreqs(50e6, 50e6, 800)), true);
+  line->setName("line60.s2p");
+  ASSERT_EQ(tool_->addToInputPnList(line, true), "");
+  tool_->selectInputRow(1);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(cell(1, M::kPassivityColumn + t), "Good") << t;
+
+  // examples/sfd_total.s2p with S11 and S22 advanced by 0.5 ns, at 10 Gbps.
+  PortNetworkPtr sfd(new PortNetwork());
+  ASSERT_EQ(sfd->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/sfd_total.s2p"), "");
+  const PelzoParameterMatrix& m = sfd->getMatrix();
+  const std::vector<double> f = m.getFreqValues(FrequencyHz);
+  size_t k = 0;
+  PortNetworkPtr advanced(new PortNetwork());
+  advanced->setMatrix(
+      orim_test::makeMatrix(2, f,
+                            [&](int r, int c, double x) {
+                              while (f[k] < x) ++k;
+                              const std::complex<double> v =
+                                  m.getComplex(std::uint64_t(c + 2 * (r + 2 * k)));
+                              return r == c ? v * std::polar(1.0, 2 * M_PI * x * 0.5e-9) : v;
+                            }),
+      true);
+  advanced->setName("sfd_advanced.s2p");
+  ASSERT_EQ(tool_->addToInputPnList(advanced, true), "");
+  tool_->selectInputRow(2);
+  ui()->data_rate_lineedit->setText("10");
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  EXPECT_EQ(cell(2, M::kCausalityColumn), "Inconclusive");
+  EXPECT_EQ(cell(2, M::kReciprocityColumn), "Good");
 }
 
 TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
