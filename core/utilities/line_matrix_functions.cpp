@@ -77,14 +77,21 @@ double complexMatrixNormEstimate(const ComplexMatrix& M, int n) {
   return norm;
 }
 
-void calcCoshSinhcMatrices(ComplexMatrix& coshOut, ComplexMatrix& sinhcOut, const ComplexMatrix& A,
-                           int n, double l) {
+namespace {
+
+// The double-angle steps that bring l^2 * A down to a norm of about 0.01.
+int coshSinhcDoublings(const ComplexMatrix& A, int n, double l) {
   const double eta = complexMatrixNormEstimate(A, n);
   const double d = std::log10(eta * l * l * 100.0);
   const double doublings = std::ceil(d / std::log10(2.0) * 0.5);
   int s = 0;
   if (std::isfinite(doublings) && doublings > 0.0)
     s = doublings > 500.0 ? 500 : static_cast<int>(doublings);  // 4^500 is still finite
+  return s;
+}
+
+void coshSinhcWithDoublings(ComplexMatrix& coshOut, ComplexMatrix& sinhcOut, const ComplexMatrix& A,
+                            int n, double l, int s) {
   const double scale = s == 1 ? 4.0 : std::pow(2.0, 2.0 * s);
 
   // X = l^2 A / 4^s; P = I + X/2 + X^2/24 and Q = I + X/6 + X^2/120 with the
@@ -119,6 +126,13 @@ void calcCoshSinhcMatrices(ComplexMatrix& coshOut, ComplexMatrix& sinhcOut, cons
   sinhcOut = Q;
 }
 
+}  // namespace
+
+void calcCoshSinhcMatrices(ComplexMatrix& coshOut, ComplexMatrix& sinhcOut, const ComplexMatrix& A,
+                           int n, double l) {
+  coshSinhcWithDoublings(coshOut, sinhcOut, A, n, l, coshSinhcDoublings(A, n, l));
+}
+
 void calcRlgcSParams(ComplexMatrix& out, double f, int n, const ComplexMatrix& LR,
                      const ComplexMatrix& CG, double l, double Z0) {
   const double w = 2.0 * kPi * f;
@@ -133,9 +147,12 @@ void calcRlgcSParams(ComplexMatrix& out, double f, int n, const ComplexMatrix& L
 
   ComplexMatrix W1 = sized(n);
   complexMatrixMultiply(Z, Y, n, W1);
+  ComplexMatrix W2 = sized(n);
+  complexMatrixMultiply(Y, Z, n, W2);
+  const int doublings = coshSinhcDoublings(W1, n, l);
   ComplexMatrix Ach;
   ComplexMatrix Sh;
-  calcCoshSinhcMatrices(Ach, Sh, W1, n, l);
+  coshSinhcWithDoublings(Ach, Sh, W1, n, l, doublings);
 
   // Chain-matrix blocks of the section.
   const ComplexMatrix& A = Ach;
@@ -143,17 +160,18 @@ void calcRlgcSParams(ComplexMatrix& out, double f, int n, const ComplexMatrix& L
   complexMatrixMultiply(Sh, Z, n, B);
   complexMatrixScale(B, l, n, B);
   // The current side is governed by Y*Z, not Z*Y: f(YZ) = Y f(ZY) Y^-1, so
-  // C = l * Y * Sh and D = Y * Ach * Y^-1. Taken the other way round they are
-  // only right while Z and Y commute (one conductor, symmetric pairs); any
-  // other coupled line would come out neither reciprocal nor lossless.
+  // C = l * Y * Sh and D = cosh(l sqrt(YZ)). Taken the other way round they
+  // are only right while Z and Y commute (one conductor, symmetric pairs); any
+  // other coupled line would come out neither reciprocal nor lossless. D is
+  // the series of YZ itself, with the doublings of ZY so that it is Y Ach Y^-1
+  // term by term: through Y^-1 it would be undefined where Y is singular, as
+  // at 0 Hz on a dielectric without loss, and that point would gain.
   ComplexMatrix C = sized(n);
   complexMatrixMultiply(Y, Sh, n, C);
   complexMatrixScale(C, l, n, C);
-  ComplexMatrix Yinv = sized(n);
-  complexMatrixInverse(Y, n, Yinv);
-  ComplexMatrix D = sized(n);
-  complexMatrixMultiply(Y, Ach, n, D);
-  complexMatrixMultiply(D, Yinv, n, D);
+  ComplexMatrix D;
+  ComplexMatrix unused;
+  coshSinhcWithDoublings(D, unused, W2, n, l, doublings);
 
   // Chain matrix to S with the reference impedance Z0 at every port.
   ComplexMatrix Bn = sized(n);

@@ -305,6 +305,54 @@ TEST(MaterialCrossSection, SingleTraceIsASingleEndedTwoPort) {
   EXPECT_EQ(result.smoothRlgcData_->portCount, 2);
 }
 
+// The models' 0 Hz point is the line at DC at every Df: from the smooth model's own R and G (held
+// from 10 MHz; G is 0 where Df is) the closed form of the single trace, and for the rough model
+// and the pair a passive, reciprocal point. With Df 0 it came out with S21 1.997 (+6 dB).
+TEST(MaterialCrossSection, ZeroHertzPointIsTheLineAtDcAtEveryDf) {
+  for (const double df : {0.0, 0.002, 0.01, 0.03}) {
+    for (const bool differential : {false, true}) {
+      if (differential && df != 0.0 && df != 0.01)
+        continue;  // the pair's solve is the slow one
+      SCOPED_TRACE(testing::Message() << "Df " << df << (differential ? ", pair" : ", trace"));
+      MaterialCharacterizationSettings settings;
+      settings.traceIsDifferential_ = differential;
+      settings.truncationFreq_ = FrequencyValue{15, FrequencyMHz};
+      MaterialCharacterizationResult result = laminate(3.9, df);
+      result.roughnessLevel_ = 10.0;
+      for (const bool smooth : {true, false}) {
+        const PortNetworkPtr model =
+            Core::calculateMaterialCharacterizationCrossSection(settings, result, smooth);
+        ASSERT_TRUE(model);
+        const PelzoParameterMatrix& m = model->getMatrix();
+        ASSERT_EQ(m.getFreqValues(FrequencyHz).front(), 0.0);
+        const int ports = m.getNumPorts();
+        for (int col = 0; col < ports; ++col) {
+          double power = 0.0;
+          for (int row = 0; row < ports; ++row) {
+            power += std::norm(m.getComplex(row, col, 0));
+            EXPECT_LT(std::abs(m.getComplex(row, col, 0) - m.getComplex(col, row, 0)), 1e-12);
+          }
+          EXPECT_LE(power, 1.0 + 1e-12) << "column " << col << (smooth ? " smooth" : " rough");
+        }
+        if (!smooth || differential)
+          continue;
+        // One trace: R and G of its DC point, the chain matrix of gamma l = sqrt(R G) l.
+        const RlgcData& kept = *result.smoothRlgcData_;
+        const double r = kept.rl[0][0][0].imag(), g = kept.gc[0][0][0].imag();
+        EXPECT_EQ(g == 0.0, df == 0.0) << g;
+        const double l = settings.dutLength_.valueIn(LengthM);
+        const double gl = std::sqrt(r * g) * l;
+        const double shc = gl > 0.0 ? std::sinh(gl) / gl : 1.0;
+        const double b = r * l * shc / 50.0, c = g * l * shc * 50.0;
+        const double den = 2.0 * std::cosh(gl) + b + c;
+        EXPECT_NEAR(std::abs(m.getComplex(0, 0, 0) - (b - c) / den), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(m.getComplex(1, 0, 0) - 2.0 / den), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(m.getComplex(1, 1, 0) - (b - c) / den), 0.0, 1e-12);
+      }
+    }
+  }
+}
+
 // One solve of the default pair at 1 GHz; the planes may be changed first.
 RlgcData solvePairAt1GHz(double plane_width_mil) {
   const MaterialCharacterizationSettings settings;

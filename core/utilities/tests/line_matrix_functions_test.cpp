@@ -132,6 +132,55 @@ TEST(LineMatrixFunctions, UnequalCoupledConductorsAreReciprocalAndLossless) {
   }
 }
 
+namespace {
+
+// One mode at 0 Hz, where Z = R and Y = G: the chain matrix cosh, Z sinhc l, Y sinhc l, cosh of
+// gamma l = sqrt(R G) l, which stays finite as G goes to 0 (a series resistance).
+void dcModeSParameters(double r, double g, double l, double Z0, cd& s11, cd& s21) {
+  const double gl = std::sqrt(r * g) * l;
+  const double ch = std::cosh(gl), shc = gl > 0 ? std::sinh(gl) / gl : 1.0;
+  const double b = r * l * shc / Z0, c = g * l * shc * Z0;
+  s11 = (b - c) / (2.0 * ch + b + c);
+  s21 = 2.0 / (2.0 * ch + b + c);
+}
+
+}  // namespace
+
+// At 0 Hz a dielectric without loss leaves Y = 0, which no inverse takes: the line is its
+// series resistance there, passive and reciprocal, as with any conductance. One conductor and
+// the coupled pair's two modes against the closed form of each.
+TEST(LineMatrixFunctions, LineAtZeroHertzIsItsResistanceAndConductance) {
+  const double length = 0.25, Z0 = 50.0;
+  for (const double g : {0.0, 2e-4, 1e-3, 0.05}) {
+    SCOPED_TRACE(g);
+    // Exact without conductance; the series leaves its 1e-7 per radian of sqrt(R G) l with it.
+    const double tol = 1e-12 + 1e-7 * std::sqrt(8.0 * g) * length;
+    ComplexMatrix S;
+    U::calcRlgcSParams(S, 0.0, 1, {{cd(250e-9, 8.0)}}, {{cd(100e-12, g)}}, length, Z0);
+    cd s11, s21;
+    dcModeSParameters(8.0, g, length, Z0, s11, s21);
+    EXPECT_LT(std::abs(S[0][0] - s11), tol);
+    EXPECT_LT(std::abs(S[1][1] - s11), tol);
+    EXPECT_LT(std::abs(S[1][0] - s21), tol);
+    EXPECT_LT(std::abs(S[0][1] - s21), tol);
+
+    const double R0 = 5.0, Rm = 1.0, G0 = g, Gm = 0.2 * g;
+    U::calcRlgcSParams(S, 0.0, 2, packed(300e-9, 60e-9, R0, Rm), packed(120e-12, -20e-12, G0, -Gm),
+                       length, Z0);
+    ASSERT_EQ(S.size(), 4);
+    cd s11e, s21e, s11o, s21o;
+    dcModeSParameters(R0 + Rm, G0 - Gm, length, Z0, s11e, s21e);
+    dcModeSParameters(R0 - Rm, G0 + Gm, length, Z0, s11o, s21o);
+    EXPECT_LT(std::abs(S[0][0] - (s11e + s11o) / 2.0), tol);
+    EXPECT_LT(std::abs(S[3][3] - (s11e + s11o) / 2.0), tol);
+    EXPECT_LT(std::abs(S[1][0] - (s11e - s11o) / 2.0), tol);
+    EXPECT_LT(std::abs(S[2][0] - (s21e + s21o) / 2.0), tol);
+    EXPECT_LT(std::abs(S[0][2] - (s21e + s21o) / 2.0), tol);
+    EXPECT_LT(std::abs(S[3][0] - (s21e - s21o) / 2.0), tol);
+    EXPECT_LT(std::abs(S[0][3] - (s21e - s21o) / 2.0), tol);
+  }
+}
+
 TEST(LineMatrixFunctions, CoshSinhcOfADiagonalMatrixAndTheToolkit) {
   // Diagonal A: the functions act on each eigenvalue.
   const ComplexMatrix A = {{cd(-40.0, 3.0), 0.0}, {0.0, cd(900.0, 0.0)}};
