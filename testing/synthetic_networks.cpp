@@ -347,4 +347,15 @@ PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, uns
   return m;
 }
 
+PelzoParameterMatrix withInvertedThrough(PelzoParameterMatrix m, double up_to_hz) {
+  const std::vector<double> f = m.getFreqValues(FrequencyHz);
+  for (pelzo_uint64 p = 0; p < f.size() && f[p] <= up_to_hz; ++p)
+    for (const auto& [row, col] : {std::make_pair(0, 1), std::make_pair(1, 0)}) {
+      const std::complex<double> v = -m.getComplex(row, col, p);
+      m.setDataFirst(row, col, p, v.real());
+      m.setDataSecond(row, col, p, v.imag());
+    }
+  return m;
+}
+
 }  // namespace orim_test

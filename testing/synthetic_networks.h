@@ -148,6 +148,10 @@ PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz);
 // noise floor) added to every element, the same for a given seed.
 PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, unsigned seed = 7);
 
+// `m` (ports 1 and 2 a line) with S21 and S12 negated at its points at or below `up_to_hz` (all
+// of them by default), as one end's P/N pair swapped gives.
+PelzoParameterMatrix withInvertedThrough(PelzoParameterMatrix m, double up_to_hz = 1e300);
+
 // The single-ended 4-port of a symmetric coupled pair from its two modes, without mode
 // conversion: `odd` is the differential mode's 2-port and `even` the common mode's, each
 // referred to the single-ended reference (as makeRlgcLine gives them: the odd line with the

@@ -638,14 +638,20 @@ double excessPhaseOfLoss(const std::vector<double>& f, const std::vector<double>
 
 }  // namespace
 
-double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
-                                                 const std::vector<double>& unwrapped,
-                                                 const std::vector<double>& loss) {
-  static const char kFunction[] = "Core::extractLineConstants";
+namespace {
+
+// How the turns at a sweep's first point (above 0 Hz) came out.
+struct TurnCount {
+  enum Verdict { Counted, Inverted, Uncertain } verdict = Counted;
+  double turns = 0.0;
+  double length_turns = 0.0;  // the line's length in turns at the first point
+};
+
+TurnCount countTurnsAtStart(const std::vector<double>& f, const std::vector<double>& unwrapped,
+                            const std::vector<double>& loss) {
   constexpr double kTwoPi = 2.0 * kPi;
   constexpr int kDelayPoints = 32;
-  if (std::min(f.size(), unwrapped.size()) < 2 || !(f.front() > 0.0))
-    return 0.0;
+  TurnCount count;
   // The turns are counted at every start: the phase delay of the first point is the group delay
   // of the first points plus the share a lossy line's phase has above it, which its loss tells.
   const double delay = materialCharacterizationLeadingGroupDelay(f, unwrapped);
@@ -655,25 +661,68 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
   double spread = 0.0;
   const double share = excessPhaseOfLoss(f, loss, used, spread);
   const double expected = delay * kTwoPi * first_f + share;
-  const double turns = std::round((expected - unwrapped.front()) / kTwoPi);
-  const double off = std::abs(expected - unwrapped.front() - kTwoPi * turns);
+  count.turns = std::round((expected - unwrapped.front()) / kTwoPi);
+  count.length_turns = delay * first_f;
+  const double off = std::abs(expected - unwrapped.front() - kTwoPi * count.turns);
   // A count is given only where the share's own uncertainty cannot carry it a quarter turn.
   if (!(off + spread > kPi / 2.0))
-    return turns;
-  const double length_turns = delay * first_f;
+    return count;
   // Half a turn off on a line far shorter than half a turn is no lost turn: the through path is
   // inverted, as one end's pair swapped or the ports out of order give.
-  if (length_turns < 0.25 && off > kPi / 2.0)
-    fail(tr("The phase of the DUT's through path is half a turn from that of a line at %1 GHz, "
+  count.verdict =
+      count.length_turns < 0.25 && off > kPi / 2.0 ? TurnCount::Inverted : TurnCount::Uncertain;
+  return count;
+}
+
+QString invertedThroughPathText(double first_f, double length_turns) {
+  return tr("The phase of the DUT's through path is half a turn from that of a line at %1 GHz, "
             "where the line is only about %2 turns long: its through path is inverted. Check the "
             "polarity of the DUT (a P/N pair swapped at one end) and its port order.")
-             .arg(first_f / 1e9, 0, 'g', 4)
-             .arg(length_turns, 0, 'g', 2),
+      .arg(first_f / 1e9, 0, 'g', 4)
+      .arg(length_turns, 0, 'g', 2);
+}
+
+}  // namespace
+
+double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
+                                                 const std::vector<double>& unwrapped,
+                                                 const std::vector<double>& loss) {
+  static const char kFunction[] = "Core::extractLineConstants";
+  constexpr double kTwoPi = 2.0 * kPi;
+  if (std::min(f.size(), unwrapped.size()) < 2)
+    return 0.0;
+  if (!(f.front() > 0.0)) {
+    // At 0 Hz a line's transmission is real and positive: its phase there is whole turns, and the
+    // phase is followed from it. Half a turn there is either a stray DC point, which the points
+    // above it then show (they count as a line's), or an inverted through path.
+    if (!(std::abs(std::remainder(unwrapped.front(), kTwoPi)) > kPi / 2.0))
+      return std::round(-unwrapped.front() / kTwoPi);
+    const std::vector<double> above_f(f.begin() + 1, f.end());
+    const std::vector<double> above(unwrapped.begin() + 1, unwrapped.end());
+    const std::vector<double> above_loss(loss.size() > 1 ? loss.begin() + 1 : loss.end(),
+                                         loss.end());
+    const TurnCount count = above_f.size() >= 2 && above.size() >= 2 && above_f.front() > 0.0
+                                ? countTurnsAtStart(above_f, above, above_loss)
+                                : TurnCount{TurnCount::Uncertain};
+    if (count.verdict == TurnCount::Counted)
+      return count.turns;
+    if (count.verdict == TurnCount::Inverted)
+      fail(invertedThroughPathText(above_f.front(), count.length_turns), kFunction, __LINE__);
+    fail(tr("The phase of the DUT's through path is half a turn from that of a line at 0 Hz, "
+            "where a line's transmission is real and positive: its through path is inverted. "
+            "Check the polarity of the DUT (a P/N pair swapped at one end) and its port order."),
          kFunction, __LINE__);
+  }
+  const TurnCount count = countTurnsAtStart(f, unwrapped, loss);
+  if (count.verdict == TurnCount::Counted)
+    return count.turns;
+  if (count.verdict == TurnCount::Inverted)
+    fail(invertedThroughPathText(f.front(), count.length_turns), kFunction, __LINE__);
   // Under ten turns the length is named to two digits (0.48 turns, not about 0).
+  const double length_turns = count.length_turns;
   fail(tr("The phase of the DUT cannot be followed to DC: the sweep starts at %1 GHz, where "
           "the line is already about %2 turns long. Measure from a lower frequency.")
-           .arg(first_f / 1e9, 0, 'g', 4)
+           .arg(f.front() / 1e9, 0, 'g', 4)
            .arg(length_turns, 0, length_turns < 10.0 ? 'g' : 'f', length_turns < 10.0 ? 2 : 0),
        kFunction, __LINE__);
 }
@@ -822,7 +871,7 @@ double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, in
     unwrapped.push_back(turn);
     loss.push_back(alpha * length);
   }
-  if (index.empty() || index.back() < band.first || !(f[index.front()] > 0.0))
+  if (index.empty() || index.back() < band.first)
     return 0.0;
 
   std::vector<double> followed_f(index.size());

@@ -120,7 +120,9 @@ struct LinePhaseOffsets {
 // that, which its loss `loss` (nepers along the line at each point; empty: none) gives. Fails in
 // words when those turns stay uncertain (within that share's uncertainty of a quarter turn from
 // a whole count), and names an inverted through path where the line is far shorter than half a
-// turn at its first point but its phase half a turn off.
+// turn at its first point but its phase half a turn off. A sweep from 0 Hz is followed from its
+// DC point, whose phase a line holds at whole turns; half a turn there is judged on the points
+// above it: they either count as a line's (a stray DC point) or name the through path inverted.
 double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped,
                                                  const std::vector<double>& loss = {});

@@ -2,6 +2,7 @@
 // Dk, and the THRU pipeline on the RLGC test lines.
 #include "core/material_characterization/material_characterization_algo_common.h"
 #include "core/material_characterization/material_characterization_numerics.h"
+#include "core/port_network/port_network.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
@@ -443,6 +444,121 @@ TEST_F(EulFextCommon, DkDfEstimateOfAThruSweptInTwoBands) {
                        0),
             0u);
   EXPECT_EQ(refused, EulFextResult());
+}
+
+// `above` (a 2-port swept from above 0 Hz) with the DC point of a line without DC loss before it.
+PelzoParameterMatrix withDcPoint(PelzoParameterMatrix above) {
+  if (above.getDataFormat() != FormatReIm)
+    above.convertDataFormat(FormatReIm);
+  std::vector<double> f = above.getFreqValues(FrequencyHz);
+  std::vector<double> re = above.getReValues(), im = above.getImValues();
+  f.insert(f.begin(), 0.0);
+  re.insert(re.begin(), {0.0, 1.0, 1.0, 0.0});
+  im.insert(im.begin(), {0.0, 0.0, 0.0, 0.0});
+  above.setFreq(std::move(f), FrequencyHz);
+  above.setReIm(std::move(re), std::move(im));
+  return above;
+}
+
+// The effective Dk at 1.01 GHz of the generator line, behind lossless launches of `launch_s`
+// seconds at each end: (beta c / omega)^2 from the line's own Z and Y.
+double effectiveDkOf(const orim_test::RlgcLineSpec& spec, double launch_s = 0.0) {
+  const double f = 1.01e9, omega = 2.0 * kPi * f;
+  const double beta =
+      std::sqrt(orim_test::rlgcSeriesImpedance(spec, f) * orim_test::rlgcShuntAdmittance(spec, f))
+          .imag();
+  const double phase = beta * spec.length_m + 2.0 * omega * launch_s;
+  return std::pow(phase * 2.99792e8 / (omega * spec.length_m), 2);
+}
+
+// A THRU swept from 0 Hz, as the shipped one is, with S21 and S12 negated (one end's P/N pair
+// swapped): its phase at DC is half a turn from a line's, and followed from there it gave the
+// EUL FEXT search core and prepreg Dk of 6.07 and 6.53 as success. It is refused in the words of
+// the material characterization, which the sweep from DC had passed by. A real THRU
+// from DC with ordinary aberrations (noise, launch reflections, the band ending at 20 GHz, a
+// lossy 60 in line of some 200 turns) is read as its line, and so is one whose DC point alone is
+// negated.
+TEST_F(EulFextCommon, AnInvertedThruFromDcIsRefusedAndARealOneIsRead) {
+  Core::PortNetwork example;
+  ASSERT_EQ(example.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/eul_thru.s2p"), "");
+  const QString inverted_words =
+      "The phase of the DUT's through path is half a turn from that of a line at 0.05 GHz, where "
+      "the line is only about 0.083 turns long: its through path is inverted. Check the polarity "
+      "of the DUT (a P/N pair swapped at one end) and its port order.";
+  for (const PelzoParameterMatrix& thru :
+       {orim_test::withInvertedThrough(example.getMatrix()),
+        orim_test::withInvertedThrough(orim_test::withNoiseFloor(example.getMatrix(), -60))}) {
+    EulFextResult result;
+    EXPECT_EQ(errorText([&] { Core::calculateDkDfCommon(thru, tenInchThru(), result); }),
+              inverted_words.toStdString());
+    EXPECT_EQ(result, EulFextResult());
+    double dk = 0.0;
+    EXPECT_EQ(errorText([&] { Core::calculateEffectiveDkAt1GHz(thru, 0.254, dk); }),
+              inverted_words.toStdString());
+  }
+  EulFextResult shipped, stray;
+  double shipped_dk = 0.0, stray_dk = 0.0;
+  Core::calculateDkDfCommon(example.getMatrix(), tenInchThru(), shipped);
+  Core::calculateDkDfCommon(orim_test::withInvertedThrough(example.getMatrix(), 0.0), tenInchThru(),
+                            stray);
+  Core::calculateEffectiveDkAt1GHz(example.getMatrix(), 0.254, shipped_dk);
+  Core::calculateEffectiveDkAt1GHz(orim_test::withInvertedThrough(example.getMatrix(), 0.0), 0.254,
+                                   stray_dk);
+  EXPECT_EQ(stray.dkCoreAt1GHz_, shipped.dkCoreAt1GHz_);
+  EXPECT_EQ(stray.dfAt1GHz_, shipped.dfAt1GHz_);
+  EXPECT_EQ(stray_dk, shipped_dk);
+  EXPECT_NEAR(shipped_dk, 3.8, 0.2);
+
+  // The generator line from DC: 10 in every 10 MHz to 20 GHz, and 60 in of Df 0.02.
+  const std::vector<double> above = orim_test::linearFreqs(1e7, 1e7, 2000);
+  orim_test::RlgcLineSpec ten, sixty;
+  sixty.length_m = 60 * 0.0254;
+  sixty.df = 0.02;
+  const PelzoParameterMatrix ten_line = orim_test::makeRlgcLine(ten, above);
+  const PelzoParameterMatrix sixty_line = orim_test::makeRlgcLine(sixty, above);
+  const struct {
+    const char* name;
+    PelzoParameterMatrix thru;
+    orim_test::RlgcLineSpec spec;
+    double launch_s;
+    bool refused;
+  } cases[] = {
+      {"10 in", withDcPoint(ten_line), ten, 0.0, false},
+      {"10 in, noise at -60 dB", orim_test::withNoiseFloor(withDcPoint(ten_line), -60), ten, 0.0,
+       false},
+      {"10 in, 46 ohm launches",
+       withDcPoint(orim_test::withLaunches(ten_line, above, 46.0, 20e-12)), ten, 20e-12, false},
+      {"60 in, Df 0.02", withDcPoint(sixty_line), sixty, 0.0, false},
+      {"60 in, inverted", orim_test::withInvertedThrough(withDcPoint(sixty_line)), sixty, 0.0,
+       true},
+      {"10 in, launches, inverted",
+       orim_test::withInvertedThrough(
+           withDcPoint(orim_test::withLaunches(ten_line, above, 46.0, 20e-12))),
+       ten, 20e-12, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EulFextSettings settings;
+    settings.thruDutLength_ = {c.spec.length_m, LengthM};
+    EulFextResult result;
+    double dk = 0.0;
+    const std::string error = errorText([&] {
+      Core::calculateDkDfCommon(c.thru, settings, result);
+      Core::calculateEffectiveDkAt1GHz(c.thru, c.spec.length_m, dk);
+    });
+    if (c.refused) {
+      EXPECT_NE(error.find("its through path is inverted. Check the polarity of the DUT"),
+                std::string::npos)
+          << error;
+      continue;
+    }
+    ASSERT_EQ(error, "no error");
+    const double effective = effectiveDkOf(c.spec, c.launch_s);
+    EXPECT_NEAR(dk, effective, 0.01);
+    // The raw Dk fit lies about Df under the laminate's 3.9, as from 10 MHz; the launches' delay
+    // adds to it as to the effective Dk.
+    EXPECT_NEAR(result.dkCoreAt1GHz_, 3.9 * effective / effectiveDkOf(c.spec), 0.1);
+  }
 }
 
 // The measured FEXT of a sweep of two bands (10 MHz steps to 2 GHz, 20 MHz above) is resampled

@@ -96,6 +96,22 @@ TEST_F(EulFextExampleRun, FilesFrom1GHzAndSwappedFiles) {
   EXPECT_FALSE(swapped.contains("[!]: Dk core:"));
 }
 
+// The shipped THRU with S21 and S12 negated (a P/N pair swapped at one end) gave Dk core 6.07
+// and prepreg 6.53 as success; its through path is named inverted instead, and no Dk is printed.
+TEST_F(EulFextExampleRun, AnInvertedThruIsRefused) {
+  Core::PortNetwork network;
+  ASSERT_EQ(network.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/eul_thru.s2p"), "");
+  network.setMatrix(orim_test::withInvertedThrough(network.getMatrix()), true);
+  ASSERT_EQ(network.saveMatrixToTouchstone(path("inverted_thru.s2p"), false, 0), "");
+  const QString out = runExample(true, 1, path("inverted_thru.s2p"));
+  EXPECT_TRUE(out.contains(
+      "The phase of the DUT's through path is half a turn from that of a line at 0.05 GHz, where "
+      "the line is only about 0.083 turns long: its through path is inverted. Check the polarity "
+      "of the DUT (a P/N pair swapped at one end) and its port order."))
+      << out.toStdString();
+  EXPECT_FALSE(out.contains("[!]: Dk core:")) << out.toStdString();
+}
+
 // The example files with the 10 in THRU stated as 5 in: four times its Dk, above the 15 that
 // no laminate reaches, said in the material characterization's words, in the success message's
 // place.

@@ -5,12 +5,14 @@
 
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/material_characterization/material_characterization_meta_types.h"
+#include "core/port_network/port_network.h"
 #include "libraries/support/app_settings.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugins/tool_eul_fext/eul_fext_jobs.h"
 #include "plugins/tool_eul_fext/tests/eul_fext_test_page.h"
 #include "testing/fake_imlcrun/eul_fext_structures.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/widget_test_env.h"
 #include "ui_eul_fext_widget.h"
@@ -254,6 +256,40 @@ TEST_F(EulFextCalculationTest, TheExampleFilesWithASingleEndedThru) {
   ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
   EXPECT_NEAR(page_->result()->dkCoreAt1GHz_, orim_test::kEulFextDkCore, 0.02);
   EXPECT_NEAR(page_->result()->dkPrepregAt1GHz_, orim_test::kEulFextDkPrepreg, 0.02);
+}
+
+// The shipped THRU with S21 and S12 negated, as a P/N pair swapped at one end gives: the run
+// fails naming the inverted through path, where it had given core and prepreg Dk of 6.07 and
+// 6.53 as success, and leaves no results.
+TEST_F(EulFextCalculationTest, AnInvertedThruIsRefusedInWords) {
+  ASSERT_TRUE(startWithImlcrun(true));
+  ui_->thru_trace_type_se_radio->click();
+  Core::PortNetwork thru;
+  ASSERT_EQ(thru.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/eul_thru.s2p"), "");
+  thru.setMatrix(orim_test::withInvertedThrough(thru.getMatrix()), true);
+  const QString inverted = QDir(folder_.path()).filePath("inverted_thru.s2p");
+  ASSERT_EQ(thru.saveMatrixToTouchstone(inverted, false, 0), "");
+  const struct {
+    QPushButton* button;
+    QString file;
+  } inputs[] = {{ui_->thru_input_pn1_browse_button, inverted},
+                {ui_->eul_input_pn1_browse_button, ORIM_SOURCE_DIR "/examples/eul_fext.s4p"}};
+  for (const auto& input : inputs) {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::openFile(input.file));
+    input.button->click();
+  }
+  ASSERT_TRUE(page_->inputThruPn1() && page_->inputEulPn1());
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_FALSE(page_->calculateJob()->status);
+  EXPECT_FALSE(page_->result());
+  EXPECT_TRUE(user_messages_.contains("3 Calculation failed.")) << messages().toStdString();
+  EXPECT_EQ(outputs_
+                .filter("its through path is inverted. Check the polarity of the DUT (a P/N pair "
+                        "swapped at one end) and its port order.")
+                .size(),
+            1)
+      << outputs_.join('|').toStdString();
 }
 
 TEST_F(EulFextCalculationTest, FailuresLeaveNoResults) {
