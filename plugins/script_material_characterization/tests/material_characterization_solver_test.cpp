@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+
 namespace {
 
 // The solver's settings file below a configuration folder, with IMLCRun set to the fake.
@@ -169,6 +171,46 @@ TEST_F(MaterialCharacterizationExampleRun, DataTheExtractionCannotUse) {
                       "the phase of the DUT: steps must stay below "))
       << coarse.toStdString();
   EXPECT_FALSE(coarse.contains("[!]: Dk:"));
+}
+
+// The rough model of a laminate whose Df reads 0, through the solver's built-in cross-section:
+// its 0 Hz point came out active and non-reciprocal (S21 1.997, S22 -0.997), a +6 dB spike at
+// DC in the Comparison plot and the rough-matrix export. It is the line at DC now, as at an
+// ordinary Df: passive, reciprocal, a through path just below 1.
+TEST_F(MaterialCharacterizationExampleRun, TheRoughModelsDcPointAtEveryDf) {
+  write(
+      "rough_dc.js",
+      "var s = new MaterialCharacterizationSettings();\n"
+      "s.setTraceIsDifferential(false);\n"
+      "s.setSingleMode(true);\n"
+      "s.setTruncationFrequency(15e6);\n"
+      "var r = new MaterialCharacterizationResult();\n"
+      "r.setDk(3.9);\n"
+      "r.setDf(Number(Cli.getArgument(1)));\n"
+      "r.setRoughnessLevel(10);\n"
+      "var rough = MaterialCharacterization.calculateRoughMatrix(s, r);\n"
+      "var at = function(row, col) {\n"
+      "  return Util.createArrayFromDoubleVector(rough.getMatrixComponentReData(row, col))[0] +\n"
+      "      ' ' + Util.createArrayFromDoubleVector(rough.getMatrixComponentImData(row, col))[0];\n"
+      "};\n"
+      "Out.important('DC: ' + at(0, 0) + ' ' + at(1, 0) + ' ' + at(0, 1) + ' ' + at(1, 1));\n");
+  for (const char* df : {"0", "0.01"}) {
+    SCOPED_TRACE(df);
+    const int code = run({"--solver", "-g", path("rough_dc.js"), df});
+    const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+    ASSERT_EQ(code, 0) << out.toStdString();
+    const QRegularExpressionMatch dc = QRegularExpression("\\[!\\]: DC: ([-0-9.e ]+)").match(out);
+    ASSERT_TRUE(dc.hasMatch()) << out.toStdString();
+    const QStringList numbers = dc.captured(1).trimmed().split(' ');
+    ASSERT_EQ(numbers.size(), 8) << out.toStdString();
+    std::complex<double> s[4];
+    for (int k = 0; k < 4; ++k) s[k] = {numbers[2 * k].toDouble(), numbers[2 * k + 1].toDouble()};
+    EXPECT_LT(std::abs(s[1] - s[2]), 1e-12);
+    EXPECT_LT(std::abs(s[0] - s[3]), 1e-12);
+    EXPECT_LE(std::norm(s[0]) + std::norm(s[1]), 1.0 + 1e-12);
+    EXPECT_GT(std::abs(s[1]), 0.9);
+    EXPECT_LT(std::abs(s[1]), 1.0);
+  }
 }
 
 // The calculation job's script as the Material Characterization tool's job tests hold it:
