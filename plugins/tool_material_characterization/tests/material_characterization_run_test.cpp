@@ -321,6 +321,38 @@ TEST_F(MaterialCharacterizationRunTest, TheExampleLineWithTheDefaultSettings) {
   EXPECT_EQ(ui_->rough_block_label->text(), "Rough matrix calculated");
 }
 
+// The shipped line's rough model recalculated with its Df field at 0: the model's 0 Hz point
+// came out at S21 1.97 (+5.9 dB), a spike at DC in the Comparison plot and the rough block.
+// It is the line at DC now, passive and reciprocal, and the simulated curve starts below 0 dB.
+TEST_F(MaterialCharacterizationRunTest, ARoughModelOfDf0KeepsTheLinesDcPoint) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::openFile(ORIM_SOURCE_DIR "/examples/mc_line.s2p"));
+    ui_->input_pn1_browse_button->click();
+  }
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  ui_->df_lineedit->setText("0");
+  ASSERT_TRUE(recalculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->roughBlock());
+  const PelzoParameterMatrix& rough = page_->roughBlock()->getMatrix();
+  ASSERT_EQ(rough.getFreqValues(FrequencyHz).front(), 0.0);
+  const std::complex<double> s11 = rough.getComplex(0, 0, 0), s21 = rough.getComplex(1, 0, 0);
+  EXPECT_LT(std::abs(s21 - rough.getComplex(0, 1, 0)), 1e-12);
+  EXPECT_LT(std::abs(s11 - rough.getComplex(1, 1, 0)), 1e-12);
+  EXPECT_LE(std::norm(s11) + std::norm(s21), 1.0 + 1e-12);
+  EXPECT_GT(std::abs(s21), 0.9);
+  const QStringList titles = curveTitles(page_->comparisonPlot());
+  const int simulated = titles.indexOf("S21 Simulation (Magnitude)");
+  ASSERT_GE(simulated, 0) << titles.join('|').toStdString();
+  const QwtPlotCurve* curve = page_->comparisonPlot()->getCurves()[simulated].first;
+  ASSERT_GT(curve->dataSize(), 0u);
+  EXPECT_EQ(curve->sample(0).x(), 0.0);
+  EXPECT_LT(curve->sample(0).y(), 0.0);
+}
+
 TEST_F(MaterialCharacterizationRunTest, WithoutTheStackUpOnlyTheResultReturns) {
   openPage();
   ASSERT_TRUE(startSolver());
