@@ -5,6 +5,7 @@
 #include "core/sfd/fixture_characterization.h"
 #include "core/sfd/one_x_fixture_characterization.h"
 #include "core/sfd/sfd_algo_p.h"
+#include "core/sfd/sfd_inputs.h"
 #include "libraries/sparameters/cascading.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/support/errors.h"
@@ -482,6 +483,12 @@ void sfdCalculate(const PortNetworkPtr& fixture_2x, const PortNetworkPtr& total_
                  "fixtures on a 4-port total structure."),
            function, __LINE__);
 
+  // The halves keep the standard's reference and are removed from the total
+  // as they are; both are read as S-parameters, and the device comes back as
+  // S at that reference.
+  sfdRequireCommonReference(*fixture_2x, *total_matrix);
+  const PortNetworkPtr standard = sfdScatteringNetwork(fixture_2x);
+
   int characterization_type = SmartFixture2xThru;
   if (fixture_type == 1)
     characterization_type = SmartFixture1xOpen;
@@ -489,9 +496,9 @@ void sfdCalculate(const PortNetworkPtr& fixture_2x, const PortNetworkPtr& total_
     characterization_type = SmartFixture1xShort;
   else if (fixture_type == 3)
     characterization_type = SmartFixture1xShortOpen;
-  const PelzoParameterMatrix total = total_matrix->getMatrix();
+  const PelzoParameterMatrix total = sfdScatteringNetwork(total_matrix)->getMatrix();
 
-  sfdExtractFixtures(out_left_fixture_block, out_right_fixture_block, fixture_2x,
+  sfdExtractFixtures(out_left_fixture_block, out_right_fixture_block, standard,
                      characterization_type, true);
   for (const PortNetworkPtr& half : {out_left_fixture_block, out_right_fixture_block})
     half->setPortOrder(fixture_2x->getPortOrder());
@@ -509,7 +516,7 @@ void sfdCalculate(const PortNetworkPtr& fixture_2x, const PortNetworkPtr& total_
     fixture.tdr_method_ = true;
     fixture.extracted_ = false;
     fixture.block_ = half->clone();
-    fixture.source_2x_block_ = fixture_2x->clone();
+    fixture.source_2x_block_ = standard->clone();
     return fixture;
   };
   settings.fixtures_ = {makeFixture("Left Fixture", out_left_fixture_block),

@@ -21,7 +21,10 @@ namespace Core {
 // optionally auto-corrects them and de-embeds, single-ended or, with
 // `modal_deembedding`, in mixed mode without mode conversion. fixture_type:
 // 1 "1x Open", 2 "1x Short", 3 "1x Short_Open", anything else "2x Thru".
-// The result carries the total's port order.
+// The result carries the total's port order. The standard and the total are
+// read as their S forms; the device comes back as S at their reference, and a
+// standard and a total of different references are refused by name
+// (sfd_inputs.h).
 void sfdCalculate(const PortNetworkPtr& fixture_2x, const PortNetworkPtr& total_matrix,
                   PortNetworkPtr result, PortNetworkPtr out_left_fixture_block,
                   PortNetworkPtr out_right_fixture_block, bool modal_deembedding,

@@ -6,6 +6,7 @@
 #include "core/sfd/one_x_fixture_characterization.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/sfd_algo_p.h"
+#include "core/sfd/sfd_inputs.h"
 #include "libraries/sparameters/cascading.h"
 #include "libraries/sparameters/pelzo_sparameters_algo.h"
 #include "libraries/support/errors.h"
@@ -865,10 +866,15 @@ void sfdCalculateFixtureDeembedding(const PortNetworkPtr& total,
   QVector<qint32> sources = bound.error_source_fixtures_;
   if (sources.isEmpty())
     sources = {0};
-  const PelzoParameterMatrix& total_matrix = total->getMatrix();
+  // The fixtures are removed from the total, and the bounds rated, by their
+  // S-parameters at one reference (a network of another stored type is taken
+  // as its S form, the device comes back as S).
+  const PelzoParameterMatrix total_matrix = sfdScatteringNetwork(total)->getMatrix();
   const int n = total_matrix.getNumPorts();
   sfdCheckTotalFit(total_matrix);
   sfdCheckSettingsFit(settings, n);
+  sfdRequireCommonReference(settings, *total);
+  sfdFixturesToScatteringForm(settings);
   // The worker follows the first fixture as it was before any correction.
   const QVector<SmartFixture> fixtures = settings.fixtures_;
   const bool two_port_fixtures =

@@ -43,7 +43,9 @@ namespace Core {
 // then, with error bounds enabled, "upbound_block" and "bottombound_block":
 // copies of the device matrix holding the bound magnitudes with the device's
 // angles (modal: the magnitudes in mixed-mode element order). Emits the
-// elapsed time of the bounds.
+// elapsed time of the bounds. The total and the fixture blocks are read as
+// their S forms (blocks of another type are replaced by S clones), and a total
+// and blocks of different references are refused by name (sfd_inputs.h).
 void sfdCalculateFixtureDeembedding(const PortNetworkPtr& total,
                                     SmartFixtureDeembeddingSettings settings,
                                     QList<PortNetworkPtr>& results);

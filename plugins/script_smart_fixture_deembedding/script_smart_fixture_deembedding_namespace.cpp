@@ -3,6 +3,7 @@
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/sfd_error_bounds.h"
+#include "core/sfd/sfd_inputs.h"
 #include "libraries/support/errors.h"
 #include "solver/public/script_argument_checks.h"
 #include "solver/public/script_call_guard.h"
@@ -73,7 +74,11 @@ Core::SmartFixtureDeembeddingSettings ScriptSmartFixtureDeembeddingNamespace::au
       context(), "ScriptSmartFixtureDeembeddingNamespace::autoCorrectFixture",
       [] { return tr("Error performing fixture auto-correction."); },
       [&] {
-        const PortNetworkPtr total = requireNetworkWithData(total_matrix, "autoCorrectFixture", 1);
+        // The correction rates the total and the fixtures by their S-parameters
+        // (each at its own reference); other stored types are taken as their S form.
+        const PortNetworkPtr total = Core::sfdScatteringNetwork(
+            requireNetworkWithData(total_matrix, "autoCorrectFixture", 1));
+        Core::sfdFixturesToScatteringForm(settings);
         if (total->getNumPorts() == 2)
           Core::FixtureAutoCorrectionSE(total->getMatrix(), settings);
         else

@@ -8,6 +8,7 @@
 #include "libraries/support/errors.h"
 
 #include "testing/log_capture.h"
+#include "testing/network_stored_forms.h"
 #include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,53 @@ TEST(SfdCalculate, TwoXThruRemovesTheFixturesAtEveryReference) {
     for (PelzoParameterMatrix* m : {&run.plain, &run.corrected}) renormalizeReference(*m, 50.0);
     EXPECT_LT(largestDifference(run.plain, at50.plain), 1e-8);
     EXPECT_LT(largestDifference(run.corrected, at50.corrected), 1e-8);
+  }
+}
+
+TEST(SfdCalculate, EveryStoredFormOfTheNetworksGivesTheDeviceOfTheSRun) {
+  // The total, the 2x-thru or both stored as Z, Y, T or ABCD are read as their S
+  // form: the device comes back as S at the same reference and equals the S
+  // run's to rounding, with and without the auto-correction. The networks of
+  // the other tests on a quarter of their points, for time.
+  const std::vector<double> freqs = orim_test::linearFreqs(4e7, 4e7, 1000);
+  const PelzoParameterMatrix half = orim_test::makeLine(line(55.0, 150e-12), freqs);
+  const struct {
+    PelzoParameterMatrix thru, total;
+  } n = {orim_test::makeTwoXThru(half),
+         orim_test::cascade(
+             orim_test::cascade(
+                 half, orim_test::cascade(orim_test::makeLine(line(45.0, 300e-12), freqs),
+                                          orim_test::makeShuntCapacitor(0.1e-12, 50.0, freqs))),
+             orim_test::reversed(half))};
+  using orim_test::StoredForm;
+  auto device = [](const PelzoParameterMatrix& thru, const PelzoParameterMatrix& total,
+                   bool corrected) {
+    PortNetworkPtr result(new PortNetwork());
+    PortNetworkPtr left(new PortNetwork()), right(new PortNetwork());
+    orim_test::collectMessages([&] {
+      sfdCalculate(network(thru, 1), network(total, 1), result, left, right, false, corrected, 0);
+    });
+    return result->getMatrix();
+  };
+  for (const bool corrected : {false, true}) {
+    const PelzoParameterMatrix expected = device(n.thru, n.total, corrected);
+    for (const StoredForm form : {StoredForm::Z, StoredForm::Y, StoredForm::T, StoredForm::ABCD}) {
+      const PelzoParameterMatrix thru = orim_test::storedAs(n.thru, form);
+      const PelzoParameterMatrix total = orim_test::storedAs(n.total, form);
+      const struct {
+        const char* stored;
+        const PelzoParameterMatrix& thru;
+        const PelzoParameterMatrix& total;
+      } cases[] = {{"total", n.thru, total}, {"2x-thru", thru, n.total}, {"both", thru, total}};
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " as " + orim_test::storedFormName(form) +
+                     (corrected ? ", corrected" : ""));
+        const PelzoParameterMatrix got = device(c.thru, c.total, corrected);
+        EXPECT_EQ(got.getParameterType(), ParameterS);
+        EXPECT_EQ(got.getRefImpedanceOhms(), 50.0);
+        EXPECT_LT(largestDifference(got, expected), 1e-6);
+      }
+    }
   }
 }
 
@@ -504,6 +552,16 @@ TEST(SfdRefusals, MessagesInCheckOrderAndBlocksLeftAsTheyWere) {
        network(orim_test::uncoupledPair(n.thru, n.thru, false), 1), good,
        "De-embedding needs 2-port fixtures on a 2-port total structure, or 2- or 4-port "
        "fixtures on a 4-port total structure."},
+      // The halves keep the 2x-thru's reference: removed from a total of another
+      // one they would give a device that is neither's.
+      {"2x-thru at 50 ohm, total at 75 ohm", network(n.thru, 1, "thru.s2p"),
+       network(orim_test::renormalized(n.total, 75.0), 1, "total.s2p"),
+       "Converting reference impedance is not implemented: the networks do not share one "
+       "reference impedance (50 ohm: \"thru.s2p\"; 75 ohm: \"total.s2p\")."},
+      {"unnamed 2x-thru at 75 ohm, total at 50 ohm",
+       network(orim_test::renormalized(n.thru, 75.0), 1), network(n.total, 1),
+       "Converting reference impedance is not implemented: the networks do not share one "
+       "reference impedance (75 ohm: the fixture standard; 50 ohm: the total structure)."},
   };
   for (const Calculate& c : calculates) {
     SCOPED_TRACE(c.name);

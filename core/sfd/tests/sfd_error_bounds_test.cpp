@@ -9,6 +9,7 @@
 #include "libraries/support/progress_relay.h"
 #include "testing/fixture_example_networks.h"
 #include "testing/log_capture.h"
+#include "testing/network_stored_forms.h"
 #include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,31 @@ TEST(SfdErrorBounds, NoErrorGivesTheNominalResultAndRestoresTheFixtures) {
                   fresh.fixtures_[f].getBlock()->getMatrix())
           << f;
     EXPECT_TRUE(settings.fixtures_[0].getSource2xBlock().isNull());
+  }
+}
+
+TEST(SfdErrorBounds, EveryStoredFormGivesTheDeviceAndBoundsOfTheSRun) {
+  // The wizard's de-embedding with the total and the fixture blocks stored as
+  // Z or Y: read as their S form, with the auto-correction and the bounds.
+  const orim_test::FixtureExample& n = networks();
+  auto settingsOf = [&](const PelzoParameterMatrix& block) {
+    SmartFixtureDeembeddingSettings settings = settingsFor(block, false);
+    settings.auto_correction_ = true;
+    settings.error_bound_.tier1_enabled_ = true;
+    settings.error_bound_.tier1_constant_error_db_ = 0.1;
+    return settings;
+  };
+  const Bounds expected = run(n.total, settingsOf(n.half));
+  for (const orim_test::StoredForm form : {orim_test::StoredForm::Z, orim_test::StoredForm::Y}) {
+    SCOPED_TRACE(orim_test::storedFormName(form));
+    const Bounds got =
+        run(orim_test::storedAs(n.total, form), settingsOf(orim_test::storedAs(n.half, form)));
+    ASSERT_EQ(got.nominal.size(), expected.nominal.size());
+    for (size_t i = 0; i < got.nominal.size(); ++i) {
+      ASSERT_NEAR(got.nominal[i], expected.nominal[i], 1e-6) << i;
+      ASSERT_NEAR(got.upper[i], expected.upper[i], 1e-6) << i;
+      ASSERT_NEAR(got.lower[i], expected.lower[i], 1e-6) << i;
+    }
   }
 }
 
@@ -392,6 +418,9 @@ TEST(SfdErrorBounds, RefusalsComeBeforeAnyCase) {
              orim_test::makeFixtureExample(orim_test::linearFreqs(1e8, 1e8, 2), 1e-6, 2e-12, true)
                  .total;
        }},
+      {"Converting reference impedance is not implemented: the networks do not share one "
+       "reference impedance (75 ohm: the total structure; 50 ohm: fixture 0, fixture 1).",
+       [&](auto&, auto& total) { total = orim_test::renormalized(n.total, 75.0); }},
       {"Error bounds need 2-port fixtures on a 2-port total or 4-port fixtures on a 4-port "
        "total.",
        [&](auto&, auto& total) { total = orim_test::uncoupledPair(n.total, n.total, false); }},

@@ -9,6 +9,7 @@
 #include "plugins/tool_material_characterization/tests/material_characterization_structures.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/log_capture.h"
+#include "testing/network_stored_forms.h"
 #include "testing/solver_session/solver_session_test.h"
 
 #include <QDir>
@@ -149,6 +150,54 @@ TEST_F(MaterialCharacterizationJobsTest, ASingleEndedTwoLineStructureIsDeembedde
     ASSERT_TRUE(job.result);
     EXPECT_NEAR(job.result->dk_, 3.9, 0.1);
   }
+}
+
+TEST_F(MaterialCharacterizationJobsTest, LoadThruWithTheTotalStoredAsZOrYGivesTheSResult) {
+  // The Load Thru route de-embeds through the fixture de-embedding: a total stored as Z or Y
+  // gives the Dk and Df of the S total; a total at 75 ohm beside a 2x-thru at 50 is refused.
+  ASSERT_TRUE(startSolver());
+  using orim_test::StoredForm;
+  struct Run {
+    bool status = false;
+    double dk = 0.0, df = 0.0;
+  };
+  auto run = [&](StoredForm form, Run& out) {
+    MaterialCharacterizationCalculateJob job;
+    JobResult finished(job);
+    auto settings = QSharedPointer<Core::MaterialCharacterizationSettings>::create();
+    settings->calcSource_ = Core::CalculationSource::DutAndFixtures;
+    settings->mode_ = Core::MaterialCharacterizationMode::Single;
+    settings->traceIsDifferential_ = false;
+    settings->inputStackUpEnabled_ = false;
+    const auto structure = fixturedPair(1000, true);
+    structure.total->setMatrix(orim_test::storedAs(structure.total->getMatrix(), form), true);
+    ASSERT_TRUE(job.execute(structure.total, structure.thru, work(), settings, false));
+    ASSERT_TRUE(finished.wait(180000)) << solverFiles().toStdString();
+    out.status = job.status;
+    if (job.result) {
+      out.dk = job.result->dk_;
+      out.df = job.result->df_;
+    }
+  };
+  Run expected;
+  ASSERT_NO_FATAL_FAILURE(run(StoredForm::S, expected));
+  ASSERT_TRUE(expected.status) << outputs_.join('|').toStdString();
+  EXPECT_NEAR(expected.dk, 3.9, 0.1);
+  for (const StoredForm form : {StoredForm::Z, StoredForm::Y}) {
+    SCOPED_TRACE(orim_test::storedFormName(form));
+    Run got;
+    ASSERT_NO_FATAL_FAILURE(run(form, got));
+    EXPECT_TRUE(got.status) << outputs_.join('|').toStdString();
+    EXPECT_NEAR(got.dk, expected.dk, 1e-6);
+    EXPECT_NEAR(got.df, expected.df, 1e-6);
+  }
+  Run refused;
+  ASSERT_NO_FATAL_FAILURE(run(StoredForm::S75, refused));
+  EXPECT_FALSE(refused.status);
+  EXPECT_TRUE(outputs_.join('|').contains(
+      "Converting reference impedance is not implemented: the networks do not share one "
+      "reference impedance (50 ohm: \"thru\"; 75 ohm: \"total\")."))
+      << outputs_.join('|').toStdString();
 }
 
 TEST_F(MaterialCharacterizationJobsTest, RoughJobRebuildsTheRoughModel) {

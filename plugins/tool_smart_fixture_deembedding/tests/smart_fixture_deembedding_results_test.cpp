@@ -10,6 +10,7 @@
 #include "common/application/application_identity.h"
 #include "ide/public/solver_job_serializer.h"
 #include "plugins/tool_smart_fixture_deembedding/sfd_plot_block.h"
+#include "testing/network_stored_forms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,6 +114,51 @@ TEST_F(SfdResultsTest, TheExampleFilesGiveTheDeviceLine) {
         worst = std::max(worst, std::abs(m.getComplex(r, c, p) - (r == c ? s11 : s21)));
   }
   EXPECT_LT(worst, 0.03);
+}
+
+// The example files stored as Z and Y give the device of the S files, with the wizard's
+// auto-correction as it comes; a total at 75 ohm with the 2x-thru at 50 ohm is refused in words.
+TEST_F(SfdResultsTest, TheExampleFilesStoredAsZOrYGiveTheDeviceOfTheSFiles) {
+  using orim_test::StoredForm;
+  Core::PortNetwork thru, total;
+  ASSERT_EQ(thru.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/sfd_2xthru.s2p"), "");
+  ASSERT_EQ(total.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/sfd_total.s2p"), "");
+  ASSERT_TRUE(startSolver());
+  auto restart = [&] {
+    delete top_.data();
+    tool_.reset();
+    AppSettings::remove(Tool::kId);
+    tool_ = ToolBase::create(Tool::kId).dynamicCast<Tool>();
+    top_ = tool_->run();
+  };
+  PelzoParameterMatrix expected;
+  for (const StoredForm form : {StoredForm::S, StoredForm::Z, StoredForm::Y}) {
+    SCOPED_TRACE(orim_test::storedFormName(form));
+    restart();
+    loadThrus(orim_test::storedAs(total.getMatrix(), form),
+              {{"A", orim_test::storedAs(thru.getMatrix(), form)}});
+    ASSERT_NO_FATAL_FAILURE(extractToDefineDeembedding());
+    ASSERT_NO_FATAL_FAILURE(onToResults());
+    const PelzoParameterMatrix m = tool_->resultPnInfo().getBlock()->getMatrix();
+    EXPECT_EQ(m.getParameterType(), ParameterS);
+    if (form == StoredForm::S)
+      expected = m;
+    else
+      EXPECT_LT(largestDifference(m, expected), 1e-6);
+  }
+  restart();
+  loadThrus(orim_test::storedAs(total.getMatrix(), StoredForm::S75), {{"A", thru.getMatrix()}},
+            "total_75.s2p");
+  ASSERT_NO_FATAL_FAILURE(extractToDefineDeembedding());
+  ui()->next_page_button->click();
+  ASSERT_TRUE(solverErrorShown()) << outputs_.join("\n").toStdString();
+  settle();
+  EXPECT_TRUE(outputs_.join("\n").contains(
+      "Converting reference impedance is not implemented: the networks do not share one "
+      "reference impedance (75 ohm: \"total_75.s2p\"; 50 ohm: \"*extracted left A\", "
+      "\"*extracted right A\")."))
+      << outputs_.join("\n").toStdString();
+  EXPECT_FALSE(tool_->resultPnInfo().hasBlock());
 }
 
 // The example's networks made at 75 ohm: 55 ohm halves of 150 ps around a 45 ohm line of
