@@ -6,6 +6,7 @@
 #include "core/tdr_tdt/tdr_tdt_settings.h"
 #include "core/utilities/element_resampling.h"
 #include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -59,26 +60,35 @@ QVector<double> toQVector(const std::vector<double>& v) {
 // The elements of the working matrix on the uniform grid, fetched once each.
 // A single-ended S matrix is resampled one element at a time, and only for
 // the elements the run reads; anything else is resampled and converted whole.
+// Other parameter types take their S form first, on the data's own points:
+// Z and Y of a line have poles (an open line's Z11 is infinite at DC and at
+// each half-wave resonance), and resampling them down to DC would bend the S
+// values between the points.
 class GridElements {
  public:
   GridElements(const PelzoParameterMatrix& matrix, std::vector<double> grid)
-      : source_(matrix), grid_(std::move(grid)) {
-    per_element_ = matrix.getParameterType() == ParameterS &&
-                   matrix.getPortDefinitionType() == PortDefinitionSingleEnded && grid_.size() > 2;
+      : source_(&matrix), grid_(std::move(grid)) {
+    if (matrix.getParameterType() != ParameterS) {
+      PelzoParameterMatrix single_ended = matrix;
+      single_ended.convertPortDefinitionType(PortDefinitionSingleEnded, {});
+      scattering_ = scatteringForm(single_ended);
+      source_ = &scattering_;
+    }
+    per_element_ =
+        source_->getPortDefinitionType() == PortDefinitionSingleEnded && grid_.size() > 2;
     if (!per_element_) {
       // Errors of the resampling (too few grid points) surface here, before
       // the sources are checked.
-      working_ = matrix;
+      working_ = *source_;
       working_.interpolate(grid_);
     }
   }
 
-  // Converts the whole copy to single-ended S-parameters when it needs it.
+  // Converts the whole (S) copy to single-ended ports when it needs it.
   void convert() {
     if (per_element_)
       return;
     working_.convertPortDefinitionType(PortDefinitionSingleEnded, {});
-    working_.convertParameterType(ParameterS);
   }
 
   const std::vector<double>& frequencies() const { return grid_; }
@@ -93,7 +103,7 @@ class GridElements {
     const pelzo_uint64 r = static_cast<pelzo_uint64>(row - 1);
     const pelzo_uint64 c = static_cast<pelzo_uint64>(col - 1);
     if (per_element_) {
-      values = resampledMatrixElement(source_, row, col, grid_);
+      values = resampledMatrixElement(*source_, row, col, grid_);
     } else {
       for (size_t i = 0; i < grid_.size(); ++i) values[i] = working_.getComplex(r, c, i);
     }
@@ -101,7 +111,8 @@ class GridElements {
   }
 
  private:
-  const PelzoParameterMatrix& source_;
+  const PelzoParameterMatrix* source_;
+  PelzoParameterMatrix scattering_;  // the S form of a matrix of another type
   std::vector<double> grid_;
   bool per_element_ = false;
   PelzoParameterMatrix working_;

@@ -12,10 +12,12 @@ namespace Core {
 class TdrTdtResult;
 class TdrTdtSettings;
 
-// Fills `result` from the matrix (not modified) and the settings. Every
-// refusal is an ERuntimeError raised before anything is stored in the result;
-// settings with the fitting path on are refused, the responses come from
-// sampling the spectrum only.
+// Fills `result` from the matrix (not modified) and the settings. A matrix of
+// another parameter type is read as its S form at its own reference, taken
+// before the resampling onto the uniform grid. Every refusal is an
+// ERuntimeError raised before anything is stored in the result; settings with
+// the fitting path on are refused, the responses come from sampling the
+// spectrum only.
 void calculateTdrTdt(const PelzoParameterMatrix& matrix, const TdrTdtSettings& settings,
                      TdrTdtResult& result);
 

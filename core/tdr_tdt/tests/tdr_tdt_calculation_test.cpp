@@ -8,6 +8,7 @@
 #include "core/utilities/element_resampling.h"
 #include "libraries/math/pelzo_error_mode.h"
 #include "testing/log_capture.h"
+#include "testing/network_stored_forms.h"
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
 
@@ -174,6 +175,48 @@ TEST_F(TdrTdtCalculation, LinesReadTheirImpedanceAtEveryReference) {
         << reference;
     EXPECT_LT(deviation(pair.time_, pair.getTdrCommImpedance(), 30.0, 0.12e-9, 0.38e-9), 0.1)
         << reference;
+  }
+}
+
+TEST_F(TdrTdtCalculation, EveryStoredFormOfALineGivesTheProfilesOfItsSForm) {
+  // Z and Y of a line have poles at its half-wave resonances: the responses
+  // are those of the S form whatever the file stores, single-ended and for a
+  // pair (whose odd mode is the line and even mode a 60 ohm one).
+  orim_test::LineSpec spec;
+  spec.delay_s = 200e-12;
+  spec.loss_sqrt = 1e-6;
+  spec.loss_linear = 2e-12;
+  const PelzoParameterMatrix line = orim_test::makeLine(spec, band());
+  spec.impedance = 60.0;
+  const PelzoParameterMatrix pair =
+      orim_test::modalPair(line, orim_test::makeLine(spec, band()), true);
+  Core::TdrTdtSettings differential = attached(4);
+  differential.simulation_type_ = Core::TdrTdtSettings::Differential;
+  auto largest = [](const QVector<double>& a, const QVector<double>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    double worst = 0.0;
+    for (int i = 0; i < a.size() && i < b.size(); ++i)
+      worst = std::max(worst, std::fabs(a[i] - b[i]));
+    return worst;
+  };
+  const Core::TdrTdtResult single_s = run(line, attached(2));
+  const Core::TdrTdtResult pair_s = run(pair, differential);
+  EXPECT_LT(deviation(single_s.time_, single_s.getTdrSeImpedance(1, false), 50.0, 0.12e-9, 0.38e-9),
+            0.1);
+  using orim_test::StoredForm;
+  for (const StoredForm form : {StoredForm::Z, StoredForm::Y, StoredForm::T, StoredForm::ABCD}) {
+    SCOPED_TRACE(orim_test::storedFormName(form));
+    const Core::TdrTdtResult single = run(orim_test::storedAs(line, form), attached(2));
+    EXPECT_LT(largest(single.getTdrSeData(1), single_s.getTdrSeData(1)), 1e-6);
+    EXPECT_LT(largest(single.getTdrSeImpedance(1, false), single_s.getTdrSeImpedance(1, false)),
+              1e-6);
+    EXPECT_LT(largest(single.getTdtData(2), single_s.getTdtData(2)), 1e-6);
+    if (form == StoredForm::ABCD)
+      continue;  // a 2-port form
+    const Core::TdrTdtResult modal = run(orim_test::storedAs(pair, form), differential);
+    EXPECT_LT(largest(modal.getTdrDiffImpedance(), pair_s.getTdrDiffImpedance()), 1e-6);
+    EXPECT_LT(largest(modal.getTdrCommImpedance(), pair_s.getTdrCommImpedance()), 1e-6);
+    EXPECT_LT(largest(modal.getTdtDiffData(), pair_s.getTdtDiffData()), 1e-6);
   }
 }
 

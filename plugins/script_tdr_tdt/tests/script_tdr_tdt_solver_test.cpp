@@ -94,3 +94,42 @@ TEST_F(TdrTdtSolverRun, TheLineReadsFiftyOhmAtEveryReferenceAndShortEdgesAreWarn
 }
 
 }  // namespace
+
+TEST_F(TdrTdtSolverRun, ALineStoredAsZOrYGivesTheResponsesOfItsSFile) {
+  // The lossy example line written as Z, Y and ABCD files by the solver itself and read back:
+  // Z and Y of a line have poles, and the responses are those of the S file.
+  write("forms.js",
+        "var dir = Cli.getArgument(2);\n"
+        "function tdr(pn) {\n"
+        "  var settings = new TdrTdtSettings();\n"
+        "  settings.setChannelPort(1, 1);\n"
+        "  settings.setChannelPort(2, 2);\n"
+        "  return TdrTdt.calculateTdrTdt(pn, settings);\n"
+        "}\n"
+        "function largest(a, b) {\n"
+        "  var worst = a.length > 0 && a.length == b.length ? 0 : Infinity;\n"
+        "  for (var i = 0; i < a.length; ++i) worst = Math.max(worst, Math.abs(a[i] - b[i]));\n"
+        "  return worst;\n"
+        "}\n"
+        "var s = loadBlockFromFile(Cli.getArgument(1));\n"
+        "var expected = tdr(s);\n"
+        "var z = expected.getTdrImpedance(1);\n"
+        "Out.important('S: ' + z[2500].toFixed(2) + ' ohm at 5 ns');\n"
+        "['Z', 'Y', 'A'].forEach(function(type) {\n"
+        "  var copy = s.clone();\n"
+        "  copy.convertParameterType(type);\n"
+        "  copy.saveMatrixToTouchstone(dir + '/line_' + type);\n"
+        "  var got = tdr(loadBlockFromFile(dir + '/line_' + type + '.s2p'));\n"
+        "  Out.important(type + ': ' + (largest(got.getTdrImpedance(1), z) < 1e-6 &&\n"
+        "      largest(got.getTdr(1), expected.getTdr(1)) < 1e-6 &&\n"
+        "      largest(got.getTdt(2), expected.getTdt(2)) < 1e-6 ? 'the same' : 'different'));\n"
+        "});\n"
+        "0;\n");
+  const int code = run({"--solver", "-g", path("forms.js"), ORIM_SOURCE_DIR "/examples/mc_line.s2p",
+                        folder_.path()});
+  const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+  ASSERT_EQ(code, 0) << out.toStdString();
+  for (const char* type : {"Z", "Y", "A"})
+    EXPECT_TRUE(out.contains(QString("%1: the same").arg(type))) << type << "\n"
+                                                                 << out.toStdString();
+}
