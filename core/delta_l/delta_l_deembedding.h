@@ -21,8 +21,10 @@ struct DeltaLTwoPortMatrix {
 // (one line) or 4 ports (a pair, whose differential block is used), stored
 // into *result's matrix with its port count. Both traces must have the same
 // port count. Traces of different point counts are first brought onto their
-// common frequency grid; equal counts are paired by index. Failures are
-// reported and thrown; *result is then untouched.
+// common frequency grid; equal counts are paired by index. Traces of another
+// parameter type are read as their S forms; traces of different references
+// are refused (ERuntimeError, naming both). Failures are reported and thrown;
+// *result is then untouched.
 void calculateDeltaL2L(PortNetworkPtr total, PortNetworkPtr twoXThru, PortNetworkPtr& result);
 
 // The two-port and four-port paths of calculateDeltaL2L without its checks.

@@ -2,6 +2,7 @@
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "libraries/math/pelzo_math.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -16,6 +17,21 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kTwoPi = 6.283185307179586;
 // Past the launch: the profile is read 50 ps after the trace's one-way delay.
 constexpr double kReadingOffsetNs = 0.05;
+
+// A clone of `network` holding its S form in the same port definitions
+// (formed on the single-ended ports, where the conversion is plain).
+PortNetworkPtr scatteringClone(const PortNetworkPtr& network) {
+  const PelzoParameterMatrix::PortDefinitionMappings mappings =
+      network->getMatrix().getPortDefinitionMappings();
+  PelzoParameterMatrix matrix = network->getMatrix();
+  matrix.convertPortDefinitionType(PortDefinitionSingleEnded, {});
+  matrix = scatteringForm(matrix);
+  if (network->getMatrix().getPortDefinitionType() != PortDefinitionSingleEnded)
+    matrix.convertPortDefinitionType(mappings);
+  PortNetworkPtr copy = network->clone();
+  copy->setMatrix(std::move(matrix), true);
+  return copy;
+}
 
 }  // namespace
 
@@ -63,6 +79,10 @@ void deltaLImpedanceWindowStatistics(const std::vector<double>& time,
 void DeltaLGetImpedanceStatistics(PortNetworkPtr network, const PelzoParameterMatrix& timeMatrix,
                                   double& maximum, double& minimum, double& mean) {
   PELZO_HARD_ASSERT(network);
+  // The delay is read from the phase of the transmission S21, which a Z or Y
+  // element's phase is not.
+  if (network->getMatrix().getParameterType() != ParameterS)
+    network = scatteringClone(network);
   std::vector<double> time, impedance;
   timeMatrix.getTimeResponse(time, impedance, 0, 0, TimeValue{0.0, TimePs}, false, std::nullopt,
                              true, false);
@@ -86,6 +106,10 @@ void DeltaLGetImpedanceStatistics(PortNetworkPtr network, const PelzoParameterMa
 
 double DeltaLGetTraceImpedance(PortNetworkPtr network, PortNetworkPtr timeNetwork) {
   PELZO_HARD_ASSERT(network);
+  // The profile is the step response of the S form: Z and Y of a line have
+  // poles that the resampling onto the time grid's points would bend.
+  if (network->getMatrix().getParameterType() != ParameterS)
+    network = scatteringClone(network);
   if (network->getMatrix().getPortDefinitionType() == PortDefinitionSingleEnded) {
     network = network->clone();
     network->convertMatrixToDifferentialWithDefaultMapping(true);

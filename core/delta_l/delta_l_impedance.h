@@ -13,7 +13,8 @@ namespace Core {
 // given, is the trace's time-domain form and is converted to mixed mode in
 // place (a 4-port, once); otherwise the time form is computed from the
 // network (a single-ended 4-port taken as its differential pair first; the
-// caller's network is not changed).
+// caller's network is not changed). A network of another parameter type is
+// read as its S form; a given time network must be that of the S form.
 double DeltaLGetTraceImpedance(PortNetworkPtr network, PortNetworkPtr timeNetwork);
 
 // Largest, smallest and mean impedance of element (1,1) of the time matrix

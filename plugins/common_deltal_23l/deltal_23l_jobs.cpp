@@ -2,7 +2,10 @@
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
+
+#include <exception>
 
 QString DeltaL23LScripts::twoTrace() {
   return QStringLiteral(
@@ -47,6 +50,25 @@ PortNetworkPtr readNetwork(const DataChunkMessage& chunk) {
   return pn;
 }
 
+// What the solver gets of a trace: its S form (a clone, when it is stored as
+// other parameters). The losses are formed from S-parameters anyway, and the
+// time form the script makes of each trace becomes its impedance profile only
+// as the step response of S: Z and Y of a line have poles that the resampling
+// onto the time grid would bend.
+PortNetworkPtr scatteringTrace(const PortNetworkPtr& trace) {
+  if (trace->getMatrix().getParameterType() == ParameterS)
+    return trace;
+  PortNetworkPtr copy = trace->clone();
+  try {
+    copy->setMatrix(scatteringForm(trace->getMatrix()), true);
+  } catch (const std::exception&) {
+    // Types without an S form (H, G): the solver's Delta-L call refuses the
+    // trace as it is, in words, and the job ends with that error.
+    return trace;
+  }
+  return copy;
+}
+
 }  // namespace
 
 CalculateDeltaL2LJob::CalculateDeltaL2LJob() = default;
@@ -59,8 +81,8 @@ bool CalculateDeltaL2LJob::execute(const PortNetworkPtr& trace1, const PortNetwo
   const QSharedPointer<LocalMessageComm> comm = beginSession();
   if (!comm)
     return false;
-  comm->sendDataAuto(trace1, 1);
-  comm->sendDataAuto(trace2, 2);
+  comm->sendDataAuto(scatteringTrace(trace1), 1);
+  comm->sendDataAuto(scatteringTrace(trace2), 2);
   return comm->sendScript(DeltaL23LScripts::twoTrace());
 }
 
@@ -93,9 +115,9 @@ bool CalculateDeltaL3LJob::execute(const PortNetworkPtr& trace1, const PortNetwo
   const QSharedPointer<LocalMessageComm> comm = beginSession();
   if (!comm)
     return false;
-  comm->sendDataAuto(trace1, 1);
-  comm->sendDataAuto(trace2, 2);
-  comm->sendDataAuto(trace3, 3);
+  comm->sendDataAuto(scatteringTrace(trace1), 1);
+  comm->sendDataAuto(scatteringTrace(trace2), 2);
+  comm->sendDataAuto(scatteringTrace(trace3), 3);
   return comm->sendScript(DeltaL23LScripts::threeTrace());
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/port_network/port_order_check.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "plugin_tools/plot/curve_qwt_plot.h"
@@ -92,6 +93,19 @@ bool ScriptDeltaL1LNamespace::loadDutFolder(const QString& folder,
       throwScriptError(context(), tr("Error loading DUT matrix from \"%1\": %2")
                                       .arg(QDir::toNativeSeparators(path), error));
       return false;
+    }
+    // The losses and the TDR profiles are formed from S-parameters: a file
+    // stored as Z or Y is taken as its S form, before any resampling, since Z
+    // and Y of a line have poles between the points.
+    if (network->getMatrix().getParameterType() != ParameterS) {
+      try {
+        network->setMatrix(scatteringForm(network->getMatrix()), true);
+      } catch (const std::exception& e) {
+        throwScriptError(context(),
+                         tr("Error loading DUT matrix from \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
+        return false;
+      }
     }
     if (diff_mode && network->getNumPorts() >= 4) {
       const int order =

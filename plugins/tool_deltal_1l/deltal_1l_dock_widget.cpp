@@ -1,6 +1,7 @@
 #include "plugins/tool_deltal_1l/deltal_1l_dock_widget.h"
 
 #include "core/port_network/port_order_check.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -53,6 +54,26 @@ QList<int> selectedRowsDescending(const QItemSelectionModel* selection) {
 // Two DUTs may each hold a meas_1.s4p: a message about a measurement names its DUT first.
 QString dutMessage(const QString& dut, const QString& message) {
   return QStringLiteral("%1: %2").arg(dut, message);
+}
+
+// The measurement as the losses and the TDR profiles read it: its S form (a
+// clone, for a file stored as Z or Y), taken before any resampling, since Z
+// and Y of a line have poles between the points. Null, with the reason said,
+// for a type without an S form.
+PortNetworkPtr scatteringMeasurement(const PortNetworkPtr& pn, const QString& dut) {
+  if (pn->getMatrix().getParameterType() == ParameterS)
+    return pn;
+  PortNetworkPtr copy = pn->clone();
+  try {
+    copy->setMatrix(scatteringForm(pn->getMatrix()), true);
+  } catch (const std::exception& e) {
+    emitMessageOutput(
+        MessageLevel::Error,
+        dutMessage(dut, QStringLiteral("\"%1\": %2")
+                            .arg(pn->getName(), QString::fromStdString(getExceptionMessages(e)))));
+    return PortNetworkPtr();
+  }
+  return copy;
 }
 
 }  // namespace
@@ -328,7 +349,10 @@ void DeltaL1LDockWidget::addMeasurements(const QList<PortNetworkPtr>& networks) 
   if (networks.isEmpty() || !dut_map_.contains(dut))
     return;
   QVector<DeltaL1LDutBlock>& blocks = dut_map_[dut];
-  for (const PortNetworkPtr& pn : networks) {
+  for (const PortNetworkPtr& network : networks) {
+    const PortNetworkPtr pn = scatteringMeasurement(network, dut);
+    if (!pn)
+      continue;
     DeltaL1LDutBlock block;
     block.raw_network = pn;
     applyDiffMode(block, dut);

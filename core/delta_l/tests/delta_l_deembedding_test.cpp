@@ -2,6 +2,7 @@
 
 #include "libraries/support/units.h"
 #include "testing/delta_l_traces.h"
+#include "testing/network_stored_forms.h"
 #include "testing/report_capture.h"
 #include "testing/synthetic_networks.h"
 
@@ -135,5 +136,59 @@ TEST(DeltaLDeembedding, RefusesWhatItCannotPair) {
       EXPECT_EQ(e.what(), c.message) << c.name;
     }
     EXPECT_EQ(result->getMatrix().getNumFreqs(), 0u) << c.name;
+  }
+}
+
+TEST(DeltaLDeembedding, EveryStoredFormGivesTheLossOfTheSFormAndMixedReferencesAreRefused) {
+  // The traces stored as Z, Y, T or ABCD are read as their S form; both at
+  // 75 ohm give the same eigenvalue (the line's transmission, which no
+  // reference changes); one at 50 and one at 75 ohm are refused by name.
+  const DeltaLLineModel model;
+  const std::vector<double> hz = orim_test::evenlySpacedHz(1e7, 40e9, 400);
+  using orim_test::StoredForm;
+  for (const int ports : {2, 4}) {
+    const int order = ports == 2 ? PortNetwork::PortOrderSequential : PortNetwork::PortOrderOddEven;
+    const PortNetworkPtr ten = trace(model, ports, 10.0, hz, order);
+    const PortNetworkPtr five = trace(model, ports, 5.0, hz, order);
+    const PelzoParameterMatrix expected = deembed(ten, five)->getMatrix();
+    auto stored = [&](const PortNetworkPtr& pn, StoredForm form, const QString& name) {
+      PortNetworkPtr copy = network(orim_test::storedAs(pn->getMatrix(), form), order);
+      copy->setName(name);
+      return copy;
+    };
+    std::vector<StoredForm> forms = {StoredForm::Z, StoredForm::Y, StoredForm::T, StoredForm::S75};
+    if (ports == 2)
+      forms.push_back(StoredForm::ABCD);
+    for (const StoredForm form : forms) {
+      const PortNetworkPtr ten_as = stored(ten, form, "ten.snp");
+      const PortNetworkPtr five_as = stored(five, form, "five.snp");
+      const struct {
+        const char* stored;
+        PortNetworkPtr total, thru;
+      } cases[] = {{"first", ten_as, five}, {"second", ten, five_as}, {"both", ten_as, five_as}};
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(ports) + "-port, " + c.stored + " as " +
+                     orim_test::storedFormName(form));
+        PortNetworkPtr result(new PortNetwork());
+        if (form == StoredForm::S75 && std::string(c.stored) != "both") {
+          const QString named = std::string(c.stored) == "first"
+                                    ? "75 ohm: \"ten.snp\"; 50 ohm: the second trace"
+                                    : "50 ohm: the first trace; 75 ohm: \"five.snp\"";
+          try {
+            Core::calculateDeltaL2L(c.total, c.thru, result);
+            ADD_FAILURE() << "not refused";
+          } catch (const std::exception& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      "Converting reference impedance is not implemented: the networks do not "
+                      "share one reference impedance (" +
+                          named + ").");
+          }
+          EXPECT_EQ(result->getMatrix().getNumFreqs(), 0u);
+          continue;
+        }
+        Core::calculateDeltaL2L(c.total, c.thru, result);
+        EXPECT_LT(orim_test::largestSDifference(result->getMatrix(), expected), 1e-6);
+      }
+    }
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "testing/delta_l_traces.h"
+#include "testing/network_stored_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -96,5 +97,33 @@ TEST(DeltaLImpedance, TraceReadsItsImpedanceAtEveryReference) {
     EXPECT_NEAR(Core::DeltaLGetTraceImpedance(pair, PortNetworkPtr()), 2.0 * model.lineOhm,
                 std::max(0.6, 0.012 * 2.0 * model.lineOhm))
         << reference;
+  }
+}
+
+TEST(DeltaLImpedance, EveryStoredFormReadsTheImpedanceOfItsSForm) {
+  // The lossy pair with launches stored as Z or Y (whose elements have poles
+  // at the line's resonances): its profile and its delay are those of the S
+  // form, alone or with the time network the tool's job makes of that form.
+  const std::vector<double> hz = orim_test::evenlySpacedHz(1e7, 40e9, 4000);
+  const orim_test::DeltaLLineModel model;
+  const PelzoParameterMatrix s = orim_test::deltaLFourPortTrace(model, 5.0, hz, true);
+  const double expected =
+      Core::DeltaLGetTraceImpedance(network(s, PortNetwork::PortOrderOddEven), PortNetworkPtr());
+  PelzoParameterMatrix time_matrix;
+  Core::ParameterMatrixOperations::convertFreqParametersToTime(
+      s, time_matrix, TimeValue{std::numeric_limits<double>::quiet_NaN(), TimePs},
+      TimeValue{0.0, TimePs});
+  const double expected_with_time =
+      Core::DeltaLGetTraceImpedance(network(s, PortNetwork::PortOrderOddEven),
+                                    network(time_matrix, PortNetwork::PortOrderOddEven));
+  for (const orim_test::StoredForm form : {orim_test::StoredForm::Z, orim_test::StoredForm::Y}) {
+    SCOPED_TRACE(orim_test::storedFormName(form));
+    const PortNetworkPtr pair =
+        network(orim_test::storedAs(s, form), PortNetwork::PortOrderOddEven);
+    EXPECT_NEAR(Core::DeltaLGetTraceImpedance(pair, PortNetworkPtr()), expected, 1e-6);
+    const PortNetworkPtr time = network(time_matrix, PortNetwork::PortOrderOddEven);
+    EXPECT_NEAR(Core::DeltaLGetTraceImpedance(pair, time), expected_with_time, 1e-6);
+    EXPECT_EQ(pair->getMatrix().getParameterType(),
+              form == orim_test::StoredForm::Z ? ParameterZ : ParameterY);
   }
 }

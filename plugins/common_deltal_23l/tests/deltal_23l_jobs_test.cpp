@@ -3,9 +3,11 @@
 #include "plugins/common_deltal_23l/deltal_23l_jobs.h"
 
 #include "common/comm/data_chunk_core.h"
+#include "plugins/common_deltal/delta_l_23l_report_tables.h"
 #include "plugins/common_deltal_23l/deltal_23l_dock_widget.h"
 #include "testing/delta_l_traces.h"
 #include "testing/event_loop.h"
+#include "testing/network_stored_forms.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/widgets/widget_test_env.h"
 #include "ui_deltal_23l_dock_widget.h"
@@ -255,6 +257,69 @@ TEST_F(DeltaL23LDockJobTest, AWrongPortOrderIsNamedInTheSolverError) {
       << output.toStdString();
   EXPECT_TRUE(output.contains("please check the port order.")) << output.toStdString();
   EXPECT_FALSE(output.contains("Cannot calculate inverse complex matrix.")) << output.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The job as the 2L tool runs it, on traces stored as Z or Y: the loss of the
+// S traces, and time traces that give the same impedance table; a trace at
+// 75 ohm beside one at 50 is refused in the solver, by name.
+TEST_F(DeltaL23LJobTest, TracesStoredAsZOrYGiveTheLossAndImpedancesOfTheSTraces) {
+  ASSERT_TRUE(startSolver());
+  using orim_test::StoredForm;
+  auto stored = [](PortNetworkPtr pn, StoredForm form) {
+    pn->setMatrix(orim_test::storedAs(pn->getMatrix(), form), true);
+    return pn;
+  };
+  struct Run {
+    PortNetworkPtr result;
+    DeltaLReportTable impedances;
+  };
+  auto run = [&](StoredForm first, StoredForm second, Run& out) {
+    CalculateDeltaL2LJob job;
+    JobResult finished(job);
+    const PortNetworkPtr a = stored(trace(4, 10, 400), first);
+    const PortNetworkPtr b = stored(trace(4, 5, 400), second);
+    ASSERT_TRUE(job.execute(a, b));
+    ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+    out.result = job.result_;
+    if (job.status_)
+      out.impedances = deltaL23LBuildImpedanceReportTable(
+          {a, b}, DeltaLResultList(job.time_domain_traces_.begin(), job.time_domain_traces_.end()));
+  };
+  Run expected;
+  ASSERT_NO_FATAL_FAILURE(run(StoredForm::S, StoredForm::S, expected));
+  ASSERT_TRUE(expected.result);
+  const QVector<QVariant> row = expected.impedances.value(1);
+  ASSERT_EQ(row.size(), 2);
+  EXPECT_NEAR(row[0].toDouble(), 2.0 * orim_test::DeltaLLineModel().lineOhm, 1.0);
+  for (const auto& forms : {std::make_pair(StoredForm::Z, StoredForm::Z),
+                            std::make_pair(StoredForm::Y, StoredForm::S)}) {
+    SCOPED_TRACE(std::string(orim_test::storedFormName(forms.first)) + "/" +
+                 orim_test::storedFormName(forms.second));
+    Run got;
+    ASSERT_NO_FATAL_FAILURE(run(forms.first, forms.second, got));
+    ASSERT_TRUE(got.result) << output().toStdString();
+    EXPECT_LT(orim_test::largestSDifference(got.result->getMatrix(), expected.result->getMatrix()),
+              1e-6);
+    ASSERT_EQ(got.impedances.size(), expected.impedances.size());
+    for (int r = 1; r < got.impedances.size(); ++r)
+      for (int c = 0; c < got.impedances[r].size(); ++c)
+        if (got.impedances[r][c].type() == QVariant::Double) {
+          EXPECT_NEAR(got.impedances[r][c].toDouble(), expected.impedances[r][c].toDouble(), 1e-6)
+              << r << ", " << c;
+        }
+  }
+  Run refused;
+  ASSERT_NO_FATAL_FAILURE(run(StoredForm::S, StoredForm::S75, refused));
+  EXPECT_FALSE(refused.result);
+  EXPECT_TRUE(
+      output().contains("Converting reference impedance is not implemented: the networks "
+                        "do not share one reference impedance (50 ohm: \"line_10in\"; "
+                        "75 ohm: \"line_5in\")."))
+      << output().toStdString();
 }
 
 }  // namespace

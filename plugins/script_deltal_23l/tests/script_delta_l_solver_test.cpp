@@ -1,7 +1,9 @@
 // The DeltaL namespace inside the built orim, run offscreen on the example
 // traces of 10, 5 and 2 in: tables, plots and their data, the PDF report
 // through the poppler tools, and the script errors.
+#include "core/port_network/port_network.h"
 #include "testing/delta_l_traces.h"
+#include "testing/network_stored_forms.h"
 #include "testing/orim_process.h"
 #include "testing/pdf_pages.h"
 
@@ -234,3 +236,84 @@ TEST_F(DeltaLSolverRun, PlotsNeedTheWidgetApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+PelzoParameterMatrix exampleTrace(const QString& name) {
+  Core::PortNetwork network;
+  EXPECT_EQ(network.loadMatrixFromTouchstone(kExamples + "/" + name), "") << name.toStdString();
+  return network.getMatrix();
+}
+
+}  // namespace
+
+TEST_F(DeltaLSolverRun, EveryStoredFormGivesTheLossAndImpedancesOfTheSFilesOrARefusal) {
+  // The 10 in and 5 in example traces stored as Z, Y or at 75 ohm (the same
+  // physics): the loss of the S files and, for Z and Y, their impedance table;
+  // traces of two references are refused by name.
+  using orim_test::StoredForm;
+  const struct {
+    const char* tag;
+    StoredForm form;
+  } forms[] = {
+      {"S", StoredForm::S}, {"Z", StoredForm::Z}, {"Y", StoredForm::Y}, {"S75", StoredForm::S75}};
+  for (const char* trace : {"line_10in", "line_5in"}) {
+    const PelzoParameterMatrix s = exampleTrace(QString(trace) + ".s4p");
+    for (const auto& f : forms)
+      write(QString("%1_%2.s4p").arg(trace, f.tag), orim_test::storedTouchstone(s, f.form));
+  }
+  write("forms.js",
+        "var dir = Cli.getArgument(1);\n"
+        "function load(name) { return loadBlockFromFile(dir + '/' + name); }\n"
+        "function largest(a, b) {\n"
+        "  a = Util.createArrayFromDoubleVector(a);\n"
+        "  b = Util.createArrayFromDoubleVector(b);\n"
+        "  var worst = a.length > 0 && a.length == b.length ? 0 : Infinity;\n"
+        "  for (var i = 0; i < a.length; ++i) worst = Math.max(worst, Math.abs(a[i] - b[i]));\n"
+        "  return worst;\n"
+        "}\n"
+        "function sameTable(a, b) {\n"
+        "  var x = a.split(/[,\\n]/), y = b.split(/[,\\n]/);\n"
+        "  if (x.length != y.length) return false;\n"
+        "  for (var i = 0; i < x.length; ++i)\n"
+        "    if (x[i] != y[i] && !(Math.abs(Number(x[i]) - Number(y[i])) < 1e-6)) return false;\n"
+        "  return true;\n"
+        "}\n"
+        "var s10 = load('line_10in_S.s4p'), s5 = load('line_5in_S.s4p');\n"
+        "var expected = DeltaL.calculateDeltaL2L(s10, s5);\n"
+        "var impedances = DeltaL.getImpedanceReportTableCsv([s10, s5]);\n"
+        "[['Z', 'Z'], ['Y', 'Y'], ['Z', 'S'], ['S', 'Y'], ['S75', 'S75'], ['S', 'S75'],\n"
+        " ['S75', 'Z']].forEach(function(c) {\n"
+        "  var label = c[0] + '/' + c[1];\n"
+        "  try {\n"
+        "    var a = load('line_10in_' + c[0] + '.s4p'), b = load('line_5in_' + c[1] + '.s4p');\n"
+        "    var r = DeltaL.calculateDeltaL2L(a, b);\n"
+        "    var loss = largest(r.getMatrixComponentReData(0, 0),\n"
+        "                       expected.getMatrixComponentReData(0, 0)) < 1e-6 &&\n"
+        "        largest(r.getMatrixComponentImData(0, 0),\n"
+        "                expected.getMatrixComponentImData(0, 0)) < 1e-6;\n"
+        "    var table = DeltaL.getImpedanceReportTableCsv([a, b]);\n"
+        "    Out.important(label + ': ' + (loss ? 'the same loss' : 'another loss') + ', ' +\n"
+        "        (sameTable(table, impedances) ? 'the same impedances' : 'impedances ' + table));\n"
+        "  } catch (e) { Out.important(label + ': ' + e.message); }\n"
+        "});\n"
+        "0;\n");
+  const int code = run({"--solver", "-g", path("forms.js"), folder_.path()});
+  const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+  ASSERT_EQ(code, 0) << out.toStdString();
+  for (const char* same : {"Z/Z", "Y/Y", "Z/S", "S/Y"})
+    EXPECT_TRUE(out.contains(QString("%1: the same loss, the same impedances").arg(same)))
+        << same << "\n"
+        << out.toStdString();
+  // At 75 ohm the loss is the same; the profiles ring a little more at the band edge.
+  EXPECT_TRUE(out.contains("S75/S75: the same loss, ")) << out.toStdString();
+  const QString refused =
+      "Converting reference impedance is not implemented: the networks do not share one "
+      "reference impedance (%1).";
+  EXPECT_TRUE(
+      out.contains(refused.arg("50 ohm: \"line_10in_S.s4p\"; 75 ohm: \"line_5in_S75.s4p\"")))
+      << out.toStdString();
+  EXPECT_TRUE(
+      out.contains(refused.arg("75 ohm: \"line_10in_S75.s4p\"; 50 ohm: \"line_5in_Z.s4p\"")))
+      << out.toStdString();
+}

@@ -14,6 +14,7 @@
 #include "testing/delta_l_traces.h"
 #include "testing/dock_test_window.h"
 #include "testing/log_capture.h"
+#include "testing/network_stored_forms.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
@@ -347,6 +348,52 @@ TEST_F(DeltaL1LToolTest, TheExampleTreeWithItsLengthAndPortOrder) {
       user_messages_.contains("3 Report frequencies must be greater than 0 GHz: -4 GHz given."))
       << user_messages_.join('\n').toStdString();
   EXPECT_EQ(info->rowCount(), 0);
+}
+
+TEST_F(DeltaL1LToolTest, MeasurementsStoredAsZOrYGiveTheTablesOfTheSFiles) {
+  // The example measurements of one DUT as S files and as the same networks stored as Z or
+  // Y: the loss and impedance tables of the S files (Z and Y of a line have poles that a
+  // resampling before the S form would bend).
+  ASSERT_TRUE(startSolver());
+  Ui::DeltaL1LDockWidget* form = dock()->form();
+  form->trace_length_spinbox->setValue(5.0);
+  form->diff_mode_port_order_combo->setCurrentIndex(1);
+  using orim_test::StoredForm;
+  const StoredForm forms[] = {StoredForm::S, StoredForm::Z, StoredForm::Y};
+  for (const StoredForm stored : forms) {
+    form->dut_add_button->click();
+    selectRow(form->dut_treeview, dock()->dutModel()->rowCount() - 1);
+    QList<PortNetworkPtr> list;
+    for (const char* file : {"meas_1.s4p", "meas_2.s4p"}) {
+      PortNetworkPtr pn(new Core::PortNetwork());
+      ASSERT_EQ(pn->loadMatrixFromTouchstone(
+                    QStringLiteral(ORIM_SOURCE_DIR "/testing/data/deltal_1l/DUT_A/") + file),
+                "");
+      pn->setMatrix(orim_test::storedAs(pn->getMatrix(), stored), true);
+      pn->setName(file);
+      list << pn;
+    }
+    dock()->addMeasurements(list);
+  }
+  ASSERT_TRUE(calculate()) << outputs_.join('\n').toStdString();
+  // One block of rows per DUT, in the order added; every number of the S block is repeated.
+  for (QStandardItemModel* model : {tool_->dutInfoModel(), tool_->summaryModel()}) {
+    ASSERT_EQ(model->rowCount() % 3, 0);
+    const int block = model->rowCount() / 3;
+    ASSERT_GT(block, 1);
+    for (int d = 1; d < 3; ++d)
+      for (int r = 0; r < block; ++r)
+        for (int c = 0; c < model->columnCount(); ++c) {
+          const QString expected = model->item(r, c) ? model->item(r, c)->text() : QString();
+          const QString got =
+              model->item(d * block + r, c) ? model->item(d * block + r, c)->text() : QString();
+          bool number = false;
+          const double value = expected.toDouble(&number);
+          if (number) {
+            EXPECT_NEAR(got.toDouble(), value, 2e-4) << d << " " << r << " " << c;
+          }
+        }
+  }
 }
 
 TEST_F(DeltaL1LToolTest, CalculationPlotsTablesReportAndStaleResults) {
