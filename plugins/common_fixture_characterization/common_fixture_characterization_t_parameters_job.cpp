@@ -2,7 +2,32 @@
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
+
+#include <exception>
+
+namespace {
+
+// What the solver gets of a block: its S form (a clone, for a block stored as
+// other parameters). The time form becomes a profile only as the step
+// response of S, and Z and Y of a line have poles that the resampling onto the
+// time grid would bend.
+PortNetworkPtr scatteringBlock(const PortNetworkPtr& block) {
+  if (!block || block->getMatrix().getParameterType() == ParameterS)
+    return block;
+  PortNetworkPtr copy = block->clone();
+  try {
+    copy->setMatrix(scatteringForm(block->getMatrix()), true);
+  } catch (const std::exception&) {
+    // Types without an S form (H, G) go as they are: the solver's conversion
+    // refuses them in words.
+    return block;
+  }
+  return copy;
+}
+
+}  // namespace
 
 CommonFixtureCharacterizationTParametersJob::CommonFixtureCharacterizationTParametersJob() =
     default;
@@ -31,7 +56,7 @@ bool CommonFixtureCharacterizationTParametersJob::executeCalculateTimeParameters
   const QSharedPointer<LocalMessageComm> comm = beginSession();
   if (!comm)
     return false;
-  for (int i = 0; i < blocks.size(); ++i) comm->sendDataAuto(blocks[i], i + 1);
+  for (int i = 0; i < blocks.size(); ++i) comm->sendDataAuto(scatteringBlock(blocks[i]), i + 1);
   return comm->sendScript(script(blocks.size()));
 }
 
