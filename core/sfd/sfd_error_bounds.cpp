@@ -869,7 +869,8 @@ void sfdCalculateFixtureDeembedding(const PortNetworkPtr& total,
   // The fixtures are removed from the total, and the bounds rated, by their
   // S-parameters at one reference (a network of another stored type is taken
   // as its S form, the device comes back as S).
-  const PelzoParameterMatrix total_matrix = sfdScatteringNetwork(total)->getMatrix();
+  const PortNetworkPtr scattering_total = sfdScatteringNetwork(total);
+  const PelzoParameterMatrix& total_matrix = scattering_total->getMatrix();
   const int n = total_matrix.getNumPorts();
   sfdCheckTotalFit(total_matrix);
   sfdCheckSettingsFit(settings, n);
