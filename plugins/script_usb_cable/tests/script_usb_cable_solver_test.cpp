@@ -186,7 +186,7 @@ TEST_F(UsbCableSolverRun, StoredFormsAndTheCableAsOneTwelvePortFile) {
                       "only; not rated: INEXT, dB; IFEXT, dB; D+/D- IL@50MHz, dB;"))
       << output.toStdString();
   EXPECT_TRUE(block(output, "six_lines")
-                  .startsWith(" refused: calculateUsb31TypeC: Error calculating results for USB.: "
+                  .startsWith(" refused: calculateUsb31TypeC: Error calculating results for USB. "
                               "\"six_lines.s12p\": the single 12-port file is read with the "
                               "first SuperSpeed pair from D1 (ports 1 and 2) to D2 (ports 3 and "
                               "4)"))

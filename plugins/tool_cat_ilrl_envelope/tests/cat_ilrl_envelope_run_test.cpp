@@ -91,7 +91,8 @@ TEST_F(CatILRLRunTest, VerdictsAndPcrCellsOfTwoPairs) {
                                              (reason_only ? "not rated: " : item->text())))
           << item->toolTip().toStdString();
       if (level != Core::PcrQualityUndetermined) {
-        EXPECT_TRUE(item->toolTip().endsWith(" mV)")) << item->toolTip().toStdString();
+        // The rated level's estimate, then the elements that are not rated, if any.
+        EXPECT_TRUE(item->toolTip().contains(" mV)")) << item->toolTip().toStdString();
       }
     }
   }

@@ -529,9 +529,11 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   EXPECT_EQ(cell(2, M::kReciprocityColumn), "Good");
   ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
   const QString label = ui()->result_matrix_quality_estimation_label->text();
+  // The reflections stay rated, so the check reads their level and names the others.
+  EXPECT_TRUE(label.startsWith("Matrix causality: Good (")) << label.toStdString();
   EXPECT_TRUE(
-      label.startsWith("Matrix causality: not rated: S12: the test pulse needs more band "
-                       "than the data hold (up to 40 GHz): up to "))
+      label.contains(" mV); not rated: S12, S21: the test pulse needs more band than "
+                     "the data hold (up to 40 GHz): up to "))
       << label.toStdString();
   EXPECT_TRUE(
       label.endsWith("; the pulse shape \"Gaussian\" with a rise time of at least 30 % "
