@@ -22,9 +22,11 @@ namespace ParameterMatrixOperations {
 // Gaussian pulse falls to 0.2 of its DC value at the last frequency.
 TimeValue getDefaultRiseTime(const PelzoParameterMatrix& matrix);
 
-// The response of every element to a Gaussian pulse of `rise_time` (NaN: the
-// default rise time) centred at 1.2 * rise time + delay + 20 ps. The matrix
-// must be uniformly sampled; it is resampled onto e + 1 points from 0 Hz in
+// The response of every element of the S form of `matrix` at its own
+// reference (Z, Y, T and ABCD are converted first; H, G and unknown types are
+// refused in words) to a Gaussian pulse of `rise_time` (NaN: the default rise
+// time) centred at 1.2 * rise time + delay + 20 ps. The matrix must be
+// uniformly sampled; it is resampled onto e + 1 points from 0 Hz in
 // its own first step (e = floor(f_last / df)), giving 2e time points of
 // dt = 0.5 / (e df). `result` gets parameter type ParameterTime, the time
 // points, the time step, the stimulus (step response of a flat spectrum) as
@@ -39,7 +41,10 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
 // Back from the time parameters of `time_matrix` to network parameters on the
 // frequency points of `source`, which also gives every other member of
 // `result`: the spectrum of each element divided by the pulse the conversion
-// to time applied, that of `rise_time` and `delay`. A NaN rise time stands
+// to time applied, that of `rise_time` and `delay`. These are S-parameters at
+// the reference of `source`, given back in the type `source` is stored in
+// (refused in words when they have no such form); time parameters formed at
+// another reference than that of `source` are refused. A NaN rise time stands
 // for the default rise time of the last bin (1 / (2 dt)), the one the
 // conversion to time gave whatever matrix it converted (an extrapolated copy
 // of `source`, say). A rise time whose pulse has fallen below 1e-3 of its DC

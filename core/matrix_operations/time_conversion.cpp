@@ -1,6 +1,8 @@
 #include "core/matrix_operations/matrix_operations_p.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/records/wrapper_message_error.h"
 #include "libraries/math/pelzo_math.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
@@ -118,6 +120,74 @@ void warnOfAmplifiedBand(const TimeValue& rise_time, double sigma, double top_hz
           .arg(std::floor(longest_ps * 10.0) / 10.0, 0, 'f', 1));
 }
 
+// "Z", "ABCD": the stored type as a Touchstone option line names it.
+QString typeText(ParameterType type) {
+  switch (type) {
+    case ParameterS:
+      return QStringLiteral("S");
+    case ParameterY:
+      return QStringLiteral("Y");
+    case ParameterZ:
+      return QStringLiteral("Z");
+    case ParameterT:
+      return QStringLiteral("T");
+    case ParameterABCD:
+      return QStringLiteral("ABCD");
+    case ParameterH:
+      return QStringLiteral("H");
+    case ParameterG:
+      return QStringLiteral("G");
+    default:
+      return trOperations("unknown (code %1)").arg(static_cast<int>(type));
+  }
+}
+
+// Pulse responses are those of the scattering parameters at the matrix's own reference. A Z or
+// Y matrix of a line has poles at DC and at each half-wave resonance, which no pulse resolves,
+// and T or ABCD values are no responses at all. An S matrix is copied as it is.
+PelzoParameterMatrix responseForm(const PelzoParameterMatrix& matrix) {
+  const ParameterType stored = matrix.getParameterType();
+  if (stored == ParameterS)
+    return matrix;
+  if (stored != ParameterZ && stored != ParameterY && stored != ParameterT &&
+      stored != ParameterABCD)
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("The network holds %1-parameters, which have no S form here; time "
+                     "parameters are formed from S-parameters only.")
+            .arg(typeText(stored)));
+  try {
+    return scatteringForm(matrix);
+  } catch (...) {
+    throwWrapperMessageError(
+        trOperations("The network's %1-parameters could not be converted to S-parameters at its "
+                     "reference of %2 ohm, from which time parameters are formed.")
+            .arg(typeText(stored))
+            .arg(matrix.getRefImpedanceOhms()),
+        "Core::ParameterMatrixOperations::convertFreqParametersToTime", __FILE__, __LINE__);
+  }
+}
+
+// The S-parameters restored from time parameters, given back in the type `source` is stored in
+// (its reference is theirs already), so that they compare with it and export as it does.
+void restoreStoredType(PelzoParameterMatrix& result, ParameterType stored) {
+  if (stored == ParameterS)
+    return;
+  try {
+    result.convertParameterType(stored);
+  } catch (...) {
+    throwWrapperMessageError(
+        trOperations("The S-parameters restored from the time parameters could not be converted "
+                     "back to %1-parameters, the type the network is stored in.")
+            .arg(typeText(stored)),
+        "Core::ParameterMatrixOperations::convertTimeParametersToFreq", __FILE__, __LINE__);
+  }
+  if (!result.isValid() || result.getParameterType() != stored)
+    PELZO_THROW_LOGIC_ERROR(
+        trOperations("The S-parameters restored from the time parameters could not be converted "
+                     "back to %1-parameters, the type the network is stored in.")
+            .arg(typeText(stored)));
+}
+
 }  // namespace
 
 TimeValue getDefaultRiseTime(const PelzoParameterMatrix& matrix) {
@@ -164,7 +234,7 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
   std::vector<double> grid(e + 1);
   for (size_t i = 0; i <= e; ++i) grid[i] = static_cast<double>(i) * df;
 
-  PelzoParameterMatrix interpolated = matrix;
+  PelzoParameterMatrix interpolated = responseForm(matrix);
   interpolated.interpolate(grid);
   const size_t num_time_points = 2 * e;
   const int n = interpolated.getNumPorts();
@@ -247,6 +317,16 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
         trOperations("The time parameters have %1 ports, the network they came from has %2.")
             .arg(time_matrix.getNumPorts())
             .arg(source.getNumPorts()));
+  // The time parameters are the responses of S-parameters at the reference of the network they
+  // were formed from; restored onto a network of another reference they would be read at that
+  // one.
+  if (time_matrix.getRefImpedanceOhms() != source.getRefImpedanceOhms())
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("The time parameters were formed at a reference of %1 ohm, the network whose "
+                     "frequencies are restored is at %2 ohm: restore them onto the network they "
+                     "were formed from.")
+            .arg(time_matrix.getRefImpedanceOhms())
+            .arg(source.getRefImpedanceOhms()));
 
   const std::vector<double>& t = time_matrix.getTimePoints();
   const size_t samples = t.size();
@@ -330,6 +410,7 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   result.setReIm(std::move(re), std::move(im));
   const std::vector<double> frequencies = frequenciesHz(source);
   result.interpolate(frequencies);
+  restoreStoredType(result, source.getParameterType());
   // Only the band handed back counts: time parameters of a copy extrapolated beyond `source`
   // reach their weakest pulse above it.
   if (!std::isnan(rise_time.value))

@@ -2,6 +2,7 @@
 
 #include "core/gating/gating.h"
 #include "ide/public/ide_window_interface.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -432,8 +433,14 @@ bool GatingTool::calculateTimeParameters() {
     if (!PELZO_SOFT_ASSERT(pn))
       return false;
     // A margin beyond the last frequency keeps the conversion's window off the data's end.
-    // The copy is the dock's own: its matrix is grown where it is.
+    // The copy is the dock's own: its matrix is grown where it is. It is grown in its S form,
+    // which the conversion transforms: Z and Y values of a line run into poles that no
+    // extrapolation continues. Other types go as they are, for the conversion to refuse.
     PelzoParameterMatrix matrix = pn->takeMatrix();
+    const ParameterType stored = matrix.getParameterType();
+    if (stored == ParameterZ || stored == ParameterY || stored == ParameterT ||
+        stored == ParameterABCD)
+      matrix = scatteringForm(matrix);
     matrix.extrapolate(0.25);
     pn->setMatrix(std::move(matrix), true);
     GatingParametersJob* job = newJob(&GatingTool::onCalculateTimeParametersJobFinished);

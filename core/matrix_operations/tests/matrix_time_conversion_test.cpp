@@ -131,6 +131,67 @@ TEST(FreqToTime, LoadsReadTheirImpedanceAtEveryReference) {
   }
 }
 
+// Pulse responses are those of the S form at the matrix's own reference, whatever type it is
+// stored in, and the way back gives the stored type again at that reference: the same network as
+// Z, Y, T or ABCD converts to the time parameters of its S and comes back as what it was stored
+// as. Types without an S form and time parameters of another reference are refused in words.
+TEST(FreqToTime, EveryStoredFormConvertsItsScatteringForm) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, 1000);
+  for (const double reference : {50.0, 75.0}) {
+    PelzoParameterMatrix s = makeMatrix(2, f, [](int r, int c, double f) {
+      const Complex line = std::polar(0.9, -2 * M_PI * f * 0.2e-9);
+      return r == c ? 0.2 * line * line : line;
+    });
+    s.setRefImpedance(ImpedanceValue(reference, Ohm));
+    PelzoParameterMatrix s_time, s_back;
+    convertFreqParametersToTime(s, s_time, kDefaultRise, {0, TimeNs});
+    convertTimeParametersToFreq(s, s_time, s_back, kDefaultRise, {0, TimeNs});
+    for (const ParameterType type : {ParameterZ, ParameterY, ParameterT, ParameterABCD}) {
+      SCOPED_TRACE(testing::Message() << reference << " ohm, type " << type);
+      PelzoParameterMatrix stored = s;
+      stored.convertParameterType(type);
+      PelzoParameterMatrix time, back;
+      convertFreqParametersToTime(stored, time, kDefaultRise, {0, TimeNs});
+      EXPECT_EQ(time.getRefImpedanceOhms(), reference);
+      // Pulse responses are of the order of 1 / dt: compared relative to their peak.
+      double worst = 0, peak = 0;
+      for (size_t i = 0; i < time.getFirstValues().size(); ++i) {
+        worst = std::max(worst, std::abs(time.getFirstValues()[i] - s_time.getFirstValues()[i]));
+        peak = std::max(peak, std::abs(s_time.getFirstValues()[i]));
+      }
+      EXPECT_LT(worst, 1e-12 * peak);
+      convertTimeParametersToFreq(stored, time, back, kDefaultRise, {0, TimeNs});
+      EXPECT_EQ(back.getParameterType(), type);
+      EXPECT_EQ(back.getRefImpedanceOhms(), reference);
+      back.convertParameterType(ParameterS);
+      worst = 0;
+      for (size_t p = 0; p < f.size(); ++p)
+        for (int r = 0; r < 2; ++r)
+          for (int c = 0; c < 2; ++c)
+            worst =
+                std::max(worst, std::abs(back.getComplex(r, c, p) - s_back.getComplex(r, c, p)));
+      EXPECT_LT(worst, 1e-9);
+    }
+  }
+
+  PelzoParameterMatrix h = delayLine(0.2e-9, f);
+  h.setParameterType(ParameterH);
+  PelzoParameterMatrix result;
+  EXPECT_EQ(errorText([&] { convertFreqParametersToTime(h, result, kDefaultRise, {}); }),
+            "The network holds H-parameters, which have no S form here; time parameters are "
+            "formed from S-parameters only.");
+  PelzoParameterMatrix at_75 = delayLine(0.2e-9, f);
+  at_75.setRefImpedance(ImpedanceValue(75, Ohm));
+  PelzoParameterMatrix time;
+  convertFreqParametersToTime(at_75, time, kDefaultRise, {});
+  EXPECT_EQ(errorText([&] {
+              convertTimeParametersToFreq(delayLine(0.2e-9, f), time, result, kDefaultRise, {});
+            }),
+            "The time parameters were formed at a reference of 75 ohm, the network whose "
+            "frequencies are restored is at 50 ohm: restore them onto the network they were "
+            "formed from.");
+}
+
 TEST(FreqToTime, DelayAndRiseTimePlaceThePulse) {
   const std::vector<double> f = linearFreqs(10e6, 10e6, 1000);  // to 10 GHz, dt = 50 ps
   const PelzoParameterMatrix thru = delayLine(0, f);

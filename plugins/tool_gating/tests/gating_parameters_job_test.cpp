@@ -5,6 +5,8 @@
 
 #include "core/gating/gating.h"
 #include "core/gating/gating_meta_types.h"
+#include "core/matrix_operations/parameter_matrix_operations.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "testing/event_loop.h"
 #include "testing/solver_session/solver_session_test.h"
 
@@ -204,6 +206,99 @@ TEST_F(GatingParametersJobTest, ARiseTimeWithoutAPulseGivesNoNetwork) {
                       "parameters for gating.") &&
                   line.contains("\"line.s2p\"") && line.contains(expected);
     EXPECT_TRUE(reported) << outputs_.join('|').toStdString();
+  }
+}
+
+// One network stored as a Touchstone file may give it: a lossless 60 ohm line of 210 ps
+// (50 MHz .. 40 GHz) as S, Z, Y, T and ABCD at 50 ohm, and as S and Z at 75 ohm. No point of the
+// sweep falls on one of the line's half-wave resonances (multiples of 2.38 GHz), where its Z and
+// Y values are infinite and no stored form holds them.
+constexpr double kLineDelayPs = 210.0;
+struct StoredForm {
+  const char* name;
+  ParameterType type;
+  double reference;
+};
+
+PortNetworkPtr lineStoredAs(const StoredForm& form) {
+  FrequencySweeper sweep;
+  sweep.sweep_type_ = 0;
+  sweep.start_ = 0.05;
+  sweep.stop_ = 40.0;
+  sweep.step_ = 0.05;
+  sweep.freq_unit_ = 3;  // GHz
+  PelzoParameterMatrix m = Core::ParameterMatrixOperations::buildDelayLineMatrix(
+      {kLineDelayPs, TimePs}, ImpedanceValue(form.reference, Ohm), ImpedanceValue(60, Ohm), sweep,
+      2);
+  m.convertParameterType(form.type);
+  PortNetworkPtr network(new Core::PortNetwork());
+  network->setMatrix(m, true);
+  network->setName(QStringLiteral("line_%1.s2p").arg(form.name));
+  return network;
+}
+
+// Gating works on the pulse responses of the S form at the network's own reference, and the
+// gated result comes back in the stored type: every form at 50 ohm gates to the S file's result,
+// both forms at 75 ohm to the 75 ohm S file's. The gate keeps the first reflection and the first
+// transmission of the line, whose closed forms are the ports' reflection G = (60 - z0) / (60 + z0)
+// and (1 - G^2) times the line's delay. (The Z values, transformed as stored, gave a result of
+// the wrong type, labelled S.)
+TEST_F(GatingParametersJobTest, EveryStoredFormGatesItsScatteringForm) {
+  ASSERT_TRUE(startSolver());
+  const StoredForm forms[] = {
+      {"s50", ParameterS, 50}, {"z50", ParameterZ, 50},       {"y50", ParameterY, 50},
+      {"t50", ParameterT, 50}, {"abcd50", ParameterABCD, 50}, {"s75", ParameterS, 75},
+      {"z75", ParameterZ, 75},
+  };
+  Core::GatingSettings gates;
+  Core::GatingSingleGate gate;
+  gate.start_ = 0.0;
+  gate.stop_ = 0.35;  // past the first transmission (256 ps), before the second reflection
+  gate.all_affected_ = true;
+  gates.gates_ = {gate};
+
+  PelzoParameterMatrix at_reference;  // the S file's gated result at the group's reference
+  for (const StoredForm& form : forms) {
+    SCOPED_TRACE(form.name);
+    const PortNetworkPtr input = lineStoredAs(form);
+    GatingParametersJob to_time;
+    JobResult timed(to_time);
+    ASSERT_TRUE(to_time.calculateTimeParameters(input, settings_));
+    ASSERT_TRUE(timed.wait()) << solverFiles().toStdString();
+    ASSERT_TRUE(to_time.resultPortNetwork()) << outputs_.join('|').toStdString();
+    const PortNetworkPtr gated = to_time.resultPortNetwork()->clone();
+    gatingApplyToParameterMatrix(gated, gates, {});
+
+    GatingParametersJob back_job;
+    JobResult back(back_job);
+    ASSERT_TRUE(back_job.calculateSParameters(input, gated, settings_));
+    ASSERT_TRUE(back.wait()) << solverFiles().toStdString();
+    const PortNetworkPtr result = back_job.resultPortNetwork();
+    ASSERT_TRUE(result) << outputs_.join('|').toStdString();
+    EXPECT_EQ(result->getMatrix().getParameterType(), form.type);
+    EXPECT_EQ(result->getMatrix().getRefImpedanceOhms(), form.reference);
+    const PelzoParameterMatrix s = scatteringForm(result->getMatrix());
+    ASSERT_EQ(s.getNumFreqs(), 800u);
+
+    if (form.type == ParameterS) {
+      at_reference = s;
+      const double g = (60.0 - form.reference) / (60.0 + form.reference);
+      for (size_t p = 0; p < 120; ++p) {  // below 6 GHz, where the pulse keeps its weight
+        const std::complex<double> line =
+            std::polar(1.0 - g * g, -2 * M_PI * 50e6 * (p + 1) * kLineDelayPs * 1e-12);
+        EXPECT_LT(std::abs(s.getComplex(0, 0, p) - g), 0.01) << p;
+        EXPECT_LT(std::abs(s.getComplex(1, 0, p) - line), 0.01) << p;
+      }
+      continue;
+    }
+    ASSERT_EQ(at_reference.getRefImpedanceOhms(), form.reference);
+    double largest = 0.0;
+    for (size_t p = 0; p < s.getNumFreqs(); ++p)
+      for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+          largest =
+              std::max(largest, std::abs(s.getComplex(r, c, p) - at_reference.getComplex(r, c, p)));
+    EXPECT_LT(largest, 1e-6);
   }
 }
 

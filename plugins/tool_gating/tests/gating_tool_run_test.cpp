@@ -121,6 +121,54 @@ TEST_F(GatingToolRunTest, UngatedDifferentialRoundTripKeepsTheNetwork) {
   EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
 }
 
+// The tool gates the S form of whatever type its input is stored in, grows that form beyond the
+// band, and shows the gated network in the stored type: the example coupled pair as Z or Y gives
+// the S file's gated network, single-ended and in differential mode. (Before, the Z values were
+// extrapolated and transformed as they were, and came back labelled S.)
+TEST_F(GatingToolRunTest, EveryStoredFormGatesLikeTheSFile) {
+  ASSERT_TRUE(startSolver());
+  Core::GatingSettings settings = *tool_->settings();
+  Core::GatingSingleGate gate;
+  gate.start_ = 0.0;
+  gate.stop_ = 0.5;
+  gate.all_affected_ = true;
+  settings.gates_ = {gate};
+  for (const bool differential : {false, true}) {
+    PelzoParameterMatrix s_result;
+    for (const ParameterType type : {ParameterS, ParameterZ, ParameterY}) {
+      SCOPED_TRACE(testing::Message()
+                   << (differential ? "differential" : "single-ended") << ", type " << type);
+      const PortNetworkPtr input = loadExample("coupled_pair.s4p");
+      PelzoParameterMatrix stored = input->getMatrix();
+      stored.convertParameterType(type);
+      input->setMatrix(stored, true);
+      tool_->setGatingSettings(settings);
+      tool_->dockPanel()->setInputPortNetwork(input);
+      dock()->input_diff_mode_checkbox->setChecked(differential);
+      ASSERT_TRUE(calculateTime());
+      ASSERT_TRUE(calculateS());
+      ASSERT_TRUE(tool_->gatedFreqPn()) << user_messages_.join('|').toStdString();
+      const PelzoParameterMatrix& gated = tool_->gatedFreqPn()->getMatrix();
+      EXPECT_EQ(gated.getParameterType(), type);
+      EXPECT_EQ(gated.getPortDefinitionType(),
+                differential ? PortDefinitionHybrid : PortDefinitionSingleEnded);
+      PelzoParameterMatrix s = gated;
+      s.convertParameterType(ParameterS);
+      if (type == ParameterS) {
+        s_result = s;
+        continue;
+      }
+      ASSERT_EQ(s.getNumFreqs(), s_result.getNumFreqs());
+      double worst = 0.0;
+      for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+          worst = std::max(worst, largestDifference(s, s_result, r, c, INFINITY));
+      EXPECT_LT(worst, 1e-6);
+    }
+  }
+  EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
+}
+
 TEST_F(GatingToolRunTest, ATwoPortStaysSingleEndedInDifferentialMode) {
   ASSERT_TRUE(startSolver());
   tool_->dockPanel()->setInputPortNetwork(loadExample("matched_line.s2p"));
