@@ -1,6 +1,7 @@
 #include "core/sfd/fixture_matrix_operations.h"
 
 #include "libraries/math/pelzo_math.h"
+#include "libraries/sparameters/renormalized_scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -288,37 +289,9 @@ void renormalizeFixtureImpedance(PelzoParameterMatrix& matrix, double from_ohm, 
 }
 
 void renormalizeReference(PelzoParameterMatrix& matrix, double to_ohm) {
-  const double from_ohm = matrix.getRefImpedanceOhms();
-  if (from_ohm == to_ohm)
+  if (matrix.getRefImpedanceOhms() == to_ohm)
     return;
-  const double g = (to_ohm - from_ohm) / (to_ohm + from_ohm);
-  const int n = matrix.getNumPorts();
-  const size_t nn = static_cast<size_t>(n) * static_cast<size_t>(n);
-  const pelzo_uint64 points = matrix.getNumFreqs();
-  std::vector<double> re(nn * points), im(nn * points);
-  std::vector<Complex> numerator(nn), denominator(nn), inverse(nn);
-  for (pelzo_uint64 p = 0; p < points; ++p) {
-    for (int r = 0; r < n; ++r) {
-      for (int c = 0; c < n; ++c) {
-        const Complex s = matrix.getComplex(r, c, p);
-        const double identity = r == c ? 1.0 : 0.0;
-        numerator[r * n + c] = s - g * identity;
-        denominator[r * n + c] = identity - g * s;
-      }
-    }
-    checked(pelzoMatrixInverseComplex(n, denominator.data(), inverse.data()),
-            "Cannot calculate inverse complex matrix.");
-    for (int r = 0; r < n; ++r) {
-      for (int c = 0; c < n; ++c) {
-        Complex sum = 0.0;
-        for (int k = 0; k < n; ++k) sum += numerator[r * n + k] * inverse[k * n + c];
-        re[nn * p + r * n + c] = sum.real();
-        im[nn * p + r * n + c] = sum.imag();
-      }
-    }
-  }
-  matrix.setReIm(std::move(re), std::move(im));
-  matrix.setRefImpedance(ImpedanceValue(to_ohm, Ohm));
+  matrix = scatteringFormAt(matrix, to_ohm);
 }
 
 void correctFixtureS21(const PelzoParameterMatrix& two_x_thru, PelzoParameterMatrix& left,
