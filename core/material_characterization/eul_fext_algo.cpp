@@ -3,6 +3,7 @@
 
 #include "core/material_characterization/eul_fext_xsectional.h"
 #include "core/material_characterization/material_characterization_algo_common.h"
+#include "core/material_characterization/material_characterization_measured_p.h"
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_report_p.h"
 #include "core/material_characterization/material_characterization_steps_p.h"
@@ -259,12 +260,18 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   static const char kFunction[] = "Core::eulFextCalculateDkDf";
   PELZO_HARD_ASSERT(thru_matrix.isValid());
   PELZO_HARD_ASSERT(eul_matrix.isValid());
+  // The models of both structures are S at 50 ohm: so must be what they are compared with.
+  PelzoParameterMatrix thru_holder, eul_holder;
+  const PelzoParameterMatrix& thru_s50 =
+      MaterialMeasured::asScatteringAt50(thru_matrix, thru_holder, tr("THRU"), kFunction, kSource);
+  const PelzoParameterMatrix& eul_s50 = MaterialMeasured::asScatteringAt50(
+      eul_matrix, eul_holder, tr("EUL structure"), kFunction, kSource);
   // Settings of no structure would still give Dk values, those of the search's start.
   checkEulFextModelSettings(settings);
   requirePositiveTime(timeValueInSeconds(settings.eulRiseTime_), tr("EUL rise time"), kFunction);
   requirePositiveTime(timeValueInSeconds(settings.eulWindowWidth_), tr("EUL window width"),
                       kFunction);
-  const PelzoParameterMatrix thru = preparedThru(thru_matrix, settings);
+  const PelzoParameterMatrix thru = preparedThru(thru_s50, settings);
 
   QStringList df_warnings;
   calculateDkDfCommon(thru, settings, result, &df_warnings);
@@ -286,7 +293,7 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   MaterialSteps::refuseImpossibleDk(dk_meas, kFunction, kSource);
 
   std::vector<double> t_m, v_m;
-  calculateFextStepResponse(eul_matrix, runs.riseTime(), t_m, v_m, false, 0.0);
+  calculateFextStepResponse(eul_s50, runs.riseTime(), t_m, v_m, false, 0.0);
   double p_meas = 0.0;
   double t_meas = 0.0;
   findFextPeak(t_m, v_m, runs.window(), p_meas, t_meas);
@@ -310,7 +317,7 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   emitMessageOutput(MessageLevel::Info, tr("The simulated FEXT peak is %1.").arg(best_peak));
 
   MaterialSteps::refuseImpossibleDk(std::min(dk.core, dk.prepreg), kFunction, kSource);
-  fillCurves(thru_matrix, dk, df_thru, result);
+  fillCurves(thru_s50, dk, df_thru, result);
   setTrial(result, materialRound(dk.core, 2), materialRound(dk.prepreg, 2));
   fillFextComparison(runs, t_m, v_m, t_meas, result);
   result.dfAt1GHz_ = materialRound(df_thru, 4);

@@ -26,9 +26,11 @@ PortNetworkPtr eulFextDeembed(const PortNetworkPtr& total_pn, const PortNetworkP
 // (mV) over the time points below 10 ns (ns). The THRU is a single-ended 2-port or, with
 // `thruIsDifferential_`, a 4-port in `thruPortOrder_` (converted to mixed mode here) or already
 // mixed-mode; the EUL structure a 2-port (its FEXT is S21) or a 4-port (S41), single-ended or
-// mixed-mode. Each model runs IMLCRun in `imlc_info.tmp_dir`. A failure part-way leaves trial
-// values in `result`. Settings of no structure (checkEulFextModelSettings) and an EUL rise time
-// or window width that is not a positive finite number are refused before anything runs.
+// mixed-mode. Both are read as S at 50 ohm, the reference of the models, renormalised exactly
+// where they are stored as Z, Y, T, ABCD or S at another reference. Each model runs IMLCRun in
+// `imlc_info.tmp_dir`. A failure part-way leaves trial values in `result`. Settings of no structure
+// (checkEulFextModelSettings) and an EUL rise time or window width that is not a positive finite
+// number are refused before anything runs.
 void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
                           const PelzoParameterMatrix& eul_matrix, const EulFextSettings& settings,
                           EulFextResult& result, ImlcRunInfo imlc_info);

@@ -11,7 +11,9 @@
 //      materialCharacterizationCalculateRoughnessLevel: the roughness level and the final Dk
 //      and Df.
 // Accepted inputs: a single-ended 2-port, or a mixed-mode 4-port D1 D2 C1 C2 (the differential
-// line between the first two ports). User messages go through the message relay; failures are
+// line between the first two ports), stored as S, Z, Y, T or ABCD at any reference: the entries
+// read it (and the smooth model) as S at 50 ohm, the reference of the models, renormalised
+// exactly where it is stored otherwise. User messages go through the message relay; failures are
 // reported and thrown as ERuntimeError, failed conditions as ELogicError.
 
 #include "core/material_characterization/material_characterization.h"

@@ -6,8 +6,10 @@
 //  - the Dk/Df estimate of the THRU line and its roughness fit against a smooth model,
 //    analysed from 0.1 GHz up to min(last frequency, 20 GHz), the last point excluded;
 //  - the three fits these run, reporting failures under their own names.
-// Matrices are taken as values or constant references and never changed; times in seconds,
-// frequencies in hertz, lengths in metres. Failures are reported and thrown as ERuntimeError.
+// Measured matrices are read as S-parameters at 50 ohm, the reference of the models (the EUL
+// FEXT entry renormalises them so). Matrices are taken as values or constant references and never
+// changed; times in seconds, frequencies in hertz, lengths in metres. Failures are reported and
+// thrown as ERuntimeError.
 
 #include "core/material_characterization/eul_fext.h"
 #include "libraries/sparameters/parameter_matrix.h"

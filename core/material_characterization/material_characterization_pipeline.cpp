@@ -1,6 +1,7 @@
 // The three entries of the material characterization and the two-pass de-embedding.
 #include "core/material_characterization/material_characterization_algo.h"
 
+#include "core/material_characterization/material_characterization_measured_p.h"
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_report_p.h"
 #include "core/material_characterization/material_characterization_sweep.h"
@@ -154,29 +155,33 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
   PELZO_HARD_ASSERT(input_matrix.isValid());
   if (!fitsTheMode(input_matrix, settings.mode_))
     fail(notSupported(), kFunction, __LINE__);
-  materialCharacterizationRequireLoss(input_matrix, 0, 1, kFunction, MaterialReport::kAlgoSource);
+  // The line constants, the turn count and the models are those of S at 50 ohm.
+  PelzoParameterMatrix holder;
+  const PelzoParameterMatrix& input_s50 = MaterialMeasured::asScatteringAt50(
+      input_matrix, holder, tr("DUT"), kFunction, MaterialReport::kAlgoSource);
+  materialCharacterizationRequireLoss(input_s50, 0, 1, kFunction, MaterialReport::kAlgoSource);
   if (settings.mode_ == MaterialCharacterizationMode::Dual)
-    materialCharacterizationRequireLoss(input_matrix, 2, 3, kFunction, MaterialReport::kAlgoSource);
+    materialCharacterizationRequireLoss(input_s50, 2, 3, kFunction, MaterialReport::kAlgoSource);
   const QString sweep_note = materialCharacterizationSweepNote(
-      materialCharacterizationSweepSteps(input_matrix.getFreqValues(FrequencyHz)));
+      materialCharacterizationSweepSteps(input_s50.getFreqValues(FrequencyHz)));
   if (!sweep_note.isEmpty())
     emitMessageOutput(MessageLevel::Info, sweep_note);
-  result.suggestedCutFreq_ = materialCharacterizationGetSuggestedCutFreq(input_matrix, settings);
-  refuseBandIntoNoise(input_matrix, settings);
+  result.suggestedCutFreq_ = materialCharacterizationGetSuggestedCutFreq(input_s50, settings);
+  refuseBandIntoNoise(input_s50, settings);
   // Steps that turn the phase by about half a turn lose turns unseen, each of which shifts β.
   const double edge_hz = settings.truncationFreq_.valueIn(FrequencyHz);
   const double length = settings.dutLength_.valueIn(LengthM);
-  materialCharacterizationRequireFollowablePhase(input_matrix, 0, 1, edge_hz, length, kFunction,
+  materialCharacterizationRequireFollowablePhase(input_s50, 0, 1, edge_hz, length, kFunction,
                                                  MaterialReport::kAlgoSource);
   if (settings.mode_ == MaterialCharacterizationMode::Dual)
-    materialCharacterizationRequireFollowablePhase(input_matrix, 2, 3, edge_hz, length, kFunction,
+    materialCharacterizationRequireFollowablePhase(input_s50, 2, 3, edge_hz, length, kFunction,
                                                    MaterialReport::kAlgoSource);
   bool df_from_search_start = false;
   if (settings.mode_ == MaterialCharacterizationMode::Dual)
-    materialCharacterizationCalculateDkDfDualMode(input_matrix, settings, result,
+    materialCharacterizationCalculateDkDfDualMode(input_s50, settings, result,
                                                   &df_from_search_start);
   else
-    materialCharacterizationCalculateDkDfSingleMode(input_matrix, settings, result,
+    materialCharacterizationCalculateDkDfSingleMode(input_s50, settings, result,
                                                     &df_from_search_start);
 
   // A run that ends refused says no success first.
@@ -195,7 +200,7 @@ void materialCharacterizationCalculateDkDf(const PelzoParameterMatrix& input_mat
                materialCharacterizationLowDfWarning(result.df_, result.dk_, truncation);
            !low_df.isEmpty())
     warnings << low_df;
-  const QString active = activeThroughWarning(input_matrix, settings, edge_hz);
+  const QString active = activeThroughWarning(input_s50, settings, edge_hz);
   if (!active.isEmpty())
     warnings << active;
   const double cutoff = result.suggestedCutFreq_.valueIn(FrequencyGHz);
@@ -219,6 +224,13 @@ void materialCharacterizationCalculateRoughnessLevel(
   const bool smooth_fits = dual ? smooth_ports == 4 : smooth_ports == 2 || smooth_ports == 4;
   if (!smooth_fits || !input_matrix.isValid() || !fitsTheMode(input_matrix, settings.mode_))
     fail(notSupported(), kFunction, __LINE__);
+  // The measured loss is set against the model's, both as S at 50 ohm (a model run gives that
+  // already and is read as it is).
+  PelzoParameterMatrix input_holder, smooth_holder;
+  const PelzoParameterMatrix& input_s50 = MaterialMeasured::asScatteringAt50(
+      input_matrix, input_holder, tr("DUT"), kFunction, MaterialReport::kAlgoSource);
+  const PelzoParameterMatrix& smooth_s50 = MaterialMeasured::asScatteringAt50(
+      smooth_matrix, smooth_holder, tr("smooth model"), kFunction, MaterialReport::kAlgoSource);
   const double length = settings.dutLength_.valueIn(LengthM);
   if (!(length > 0.0) || !std::isfinite(length))
     fail(tr("The DUT length must be greater than zero."), kFunction, __LINE__);
@@ -229,11 +241,9 @@ void materialCharacterizationCalculateRoughnessLevel(
             "material; calculate them first."),
          kFunction, __LINE__);
   if (dual)
-    materialCharacterizationCalculateRoughnessDualMode(input_matrix, smooth_matrix, settings,
-                                                       result);
+    materialCharacterizationCalculateRoughnessDualMode(input_s50, smooth_s50, settings, result);
   else
-    materialCharacterizationCalculateRoughnessSingleMode(input_matrix, smooth_matrix, settings,
-                                                         result);
+    materialCharacterizationCalculateRoughnessSingleMode(input_s50, smooth_s50, settings, result);
   // The level's fit moves Dk on: a Dk no laminate has is named as the result now gives it.
   const QString dk_warning = materialCharacterizationHighDkWarning(result.dk_);
   if (!dk_warning.isEmpty())

@@ -10,6 +10,7 @@
 #include "libraries/support/app_settings.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
+#include "testing/stored_forms.h"
 #include "testing/synthetic_networks.h"
 
 #include <QFile>
@@ -441,6 +442,49 @@ TEST_F(EulFextMethod, AThruDkBelowOneIsRefused) {
   const std::string swapped = errorText([&] { extract(eul, thru); });
   EXPECT_TRUE(refusal.match(QString::fromStdString(swapped)).hasMatch()) << swapped;
   EXPECT_TRUE(imlc_test::fakeCalls(info_.tmp_dir).isEmpty());
+}
+
+// Within `relative` of `expected` (each element), for a table of stored forms.
+void expectCloseValues(const std::vector<double>& actual, const std::vector<double>& expected,
+                       double relative) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i)
+    ASSERT_NEAR(actual[i], expected[i], relative * std::abs(expected[i]) + 1e-300) << i;
+}
+
+// The shipped THRU and EUL pair stored as Z, Y, T, ABCD or S at 75 ohm are the same structures:
+// read as S they gave other Dk values, or a refusal, as a result. Every form gives the Dk/Df of
+// the S files at 50 ohm, and those as they stand are read without a copy, to the last bit.
+TEST_F(EulFextMethod, EveryStoredFormOfTheShippedFilesGivesTheSameDkDf) {
+  const auto load = [](const char* name) {
+    Core::PortNetworkPtr network(new PortNetwork());
+    EXPECT_EQ(
+        network->loadMatrixFromTouchstone(QStringLiteral(ORIM_SOURCE_DIR "/examples/") + name), "");
+    return network;
+  };
+  const Core::PortNetworkPtr thru = load("eul_thru.s2p");
+  const Core::PortNetworkPtr eul = load("eul_fext.s4p");
+  settings_.thruIsDifferential_ = false;  // as the example script reads a 2-port THRU
+  const EulFextResult reference = extract(thru->getMatrix(), eul->getMatrix());
+  ASSERT_NEAR(reference.dkCoreAt1GHz_, 3.62, 0.02);
+  ASSERT_NEAR(reference.dkPrepregAt1GHz_, 3.98, 0.02);
+  for (const QString form : {"Z", "Y", "T", "ABCD", "S at 75 ohm"}) {
+    SCOPED_TRACE(form.toStdString());
+    const PelzoParameterMatrix thru_form = orim_test::storedAs(thru, form)->getMatrix();
+    const PelzoParameterMatrix eul_form = orim_test::storedAs(eul, form)->getMatrix();
+    ASSERT_FALSE(Core::isScatteringAtReference(thru_form, 50.0));
+    const EulFextResult result = extract(thru_form, eul_form);
+    EXPECT_EQ(result.dkCoreAt1GHz_, reference.dkCoreAt1GHz_);
+    EXPECT_EQ(result.dkPrepregAt1GHz_, reference.dkPrepregAt1GHz_);
+    EXPECT_EQ(result.dfAt1GHz_, reference.dfAt1GHz_);
+    expectCloseValues(result.dkCoreVector_, reference.dkCoreVector_, 1e-6);
+    expectCloseValues(result.dfVector_, reference.dfVector_, 1e-6);
+    expectCloseValues(result.measuredFextMv_, reference.measuredFextMv_, 1e-6);
+    EXPECT_EQ(result.simulatedFextMv_, reference.simulatedFextMv_);
+    ASSERT_TRUE(result.roughnessLevel_.has_value());
+    EXPECT_NEAR(*result.roughnessLevel_, *reference.roughnessLevel_,
+                1e-6 * std::abs(*reference.roughnessLevel_));
+  }
 }
 
 }  // namespace

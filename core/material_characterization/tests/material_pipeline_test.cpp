@@ -6,6 +6,7 @@
 #include "core/material_characterization/material_characterization_sweep.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
+#include "testing/stored_forms.h"
 #include "testing/synthetic_networks.h"
 
 #include <QRegularExpression>
@@ -1283,6 +1284,69 @@ TEST_F(MaterialPipeline, LongLossyLinesSweptFromHighUpKeepTheirTurns) {
           error.rfind("The phase of the DUT cannot be followed to DC: the sweep starts at", 0), 0u)
           << name << ": " << error;
     EXPECT_TRUE(error == "no error" || !c.followed) << name << ": " << error;
+  }
+}
+
+// The shipped DUTs (a 2-port in single mode, a pair in dual mode in the mixed-mode form the
+// example script makes of it) stored as Z, Y, T, ABCD or S at 75 ohm are the same lines: read
+// as S they gave other Dk/Df values or a refusal. Every form gives Dk, Df, the cut-off, the
+// curves and the roughness level of the S files at 50 ohm; the smooth model is read the same way.
+TEST_F(MaterialPipeline, EveryStoredFormOfTheShippedDutsGivesTheSameDkDf) {
+  for (const char* name : {"mc_line.s2p", "mc_pair.s4p"}) {
+    SCOPED_TRACE(name);
+    Core::PortNetworkPtr dut(new Core::PortNetwork());
+    ASSERT_EQ(dut->loadMatrixFromTouchstone(QStringLiteral(ORIM_SOURCE_DIR "/examples/") + name),
+              "");
+    const bool pair = dut->getMatrix().getNumPorts() == 4;
+    const auto asRead = [pair](const Core::PortNetworkPtr& network) {
+      Core::PortNetworkPtr read = network->clone();
+      if (pair) {
+        read->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+        read->convertMatrixToDifferentialWithDefaultMapping(true);
+      }
+      return read->getMatrix();
+    };
+    const auto characterizeForm = [&](const PelzoParameterMatrix& m) {
+      MaterialCharacterizationSettings settings = settingsFor(
+          pair ? MaterialCharacterizationMode::Dual : MaterialCharacterizationMode::Single);
+      MaterialCharacterizationResult result;
+      orim_test::collectMessages([&] {
+        Core::materialCharacterizationCalculateDkDf(m, settings, result);
+        Core::materialCharacterizationCalculateRoughnessLevel(m, m, settings, result);
+      });
+      return result;
+    };
+    const MaterialCharacterizationResult reference = characterizeForm(asRead(dut));
+    ASSERT_NEAR(reference.dk_, 3.9, 0.1);
+    ASSERT_TRUE(reference.roughnessLevel_.has_value());
+    const auto close = [](double a, double b) { return std::abs(a - b) <= 1e-6 * std::abs(b); };
+    // T and ABCD split the ports into halves 1 2 and 3 4, which in the pair's odd/even order
+    // are not its two sides: their forms of it are nearly singular, and no file stores it so.
+    QStringList forms = {"Z", "Y", "S at 75 ohm"};
+    if (!pair)
+      forms << "T"
+            << "ABCD";
+    for (const QString& form : forms) {
+      SCOPED_TRACE(form.toStdString());
+      const PelzoParameterMatrix stored = asRead(orim_test::storedAs(dut, form));
+      ASSERT_FALSE(Core::isScatteringAtReference(stored, 50.0));
+      const MaterialCharacterizationResult result = characterizeForm(stored);
+      EXPECT_TRUE(close(result.dk_, reference.dk_)) << result.dk_ << " " << reference.dk_;
+      EXPECT_TRUE(close(result.df_, reference.df_)) << result.df_ << " " << reference.df_;
+      EXPECT_EQ(result.suggestedCutFreq_.valueIn(FrequencyHz),
+                reference.suggestedCutFreq_.valueIn(FrequencyHz));
+      ASSERT_TRUE(result.roughnessLevel_.has_value());
+      EXPECT_TRUE(close(*result.roughnessLevel_, *reference.roughnessLevel_))
+          << *result.roughnessLevel_ << " " << *reference.roughnessLevel_;
+      // The curves come out of searches that stop within their own tolerance, which a
+      // renormalisation's rounding can move by a step: a looser bound than the figures'.
+      ASSERT_EQ(result.dkVector_.size(), reference.dkVector_.size());
+      const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-4 * std::abs(b); };
+      for (int i = 0; i < result.dkVector_.size(); ++i)
+        ASSERT_TRUE(near(result.dkVector_[i], reference.dkVector_[i]) &&
+                    near(result.dfVector_[i], reference.dfVector_[i]))
+            << i << " " << result.dkVector_[i] << " " << reference.dkVector_[i];
+    }
   }
 }
 
