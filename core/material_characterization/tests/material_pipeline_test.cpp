@@ -1338,8 +1338,8 @@ TEST_F(MaterialPipeline, EveryStoredFormOfTheShippedDutsGivesTheSameDkDf) {
       ASSERT_TRUE(result.roughnessLevel_.has_value());
       EXPECT_TRUE(close(*result.roughnessLevel_, *reference.roughnessLevel_))
           << *result.roughnessLevel_ << " " << *reference.roughnessLevel_;
-      // The curves come out of searches that stop within their own tolerance, which a
-      // renormalisation's rounding can move by a step: a looser bound than the figures'.
+      // The dual-mode curves follow the phase-ratio search's Dk, which moves by a step of 1e-4
+      // on this pair for any change of its values at the last digit: held to that step.
       ASSERT_EQ(result.dkVector_.size(), reference.dkVector_.size());
       const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-4 * std::abs(b); };
       for (int i = 0; i < result.dkVector_.size(); ++i)

@@ -14,6 +14,7 @@
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/orim_process.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/stored_forms.h"
 #include "testing/synthetic_networks.h"
 
 #include <QDir>
@@ -94,6 +95,35 @@ TEST_F(EulFextExampleRun, FilesFrom1GHzAndSwappedFiles) {
       "length and the port order of the DUT\\.")))
       << swapped.toStdString();
   EXPECT_FALSE(swapped.contains("[!]: Dk core:"));
+}
+
+// What a run printed for the user ("[!]: ..." lines), in order.
+QStringList printedResults(const QString& out) {
+  QStringList lines;
+  for (const QString& line : out.split('\n'))
+    if (line.contains("[!]: "))
+      lines << line.mid(line.indexOf("[!]: "));
+  return lines;
+}
+
+// The example files stored as Z, Y and S at 75 ohm are the same structures: the example prints
+// the Dk values, Df and the roughness level of the S files at 50 ohm.
+TEST_F(EulFextExampleRun, EveryStoredFormPrintsTheSameResult) {
+  const QStringList reference = printedResults(runExample(true, 0));
+  ASSERT_EQ(reference.size(), 3) << reference.join('\n').toStdString();
+  for (const QString form : {"Z", "Y", "S at 75 ohm"}) {
+    SCOPED_TRACE(form.toStdString());
+    QStringList files;
+    for (const char* name : {"eul_thru.s2p", "eul_fext.s4p"}) {
+      Core::PortNetworkPtr network(new Core::PortNetwork());
+      ASSERT_EQ(network->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/" + QString(name)),
+                "");
+      files << path(QString(form).remove(' ') + "_" + name);
+      ASSERT_EQ(orim_test::storedAs(network, form)->saveMatrixToTouchstone(files.last(), false, 0),
+                "");
+    }
+    EXPECT_EQ(printedResults(runExample(true, 0, files[0], files[1])), reference);
+  }
 }
 
 // The shipped THRU with S21 and S12 negated (a P/N pair swapped at one end) gave Dk core 6.07

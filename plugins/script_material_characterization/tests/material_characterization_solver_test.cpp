@@ -10,6 +10,7 @@
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/orim_process.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/stored_forms.h"
 #include "testing/synthetic_networks.h"
 
 #include <QDir>
@@ -40,10 +41,9 @@ class MaterialCharacterizationExampleRun : public orim_test::OrimProcessTest {
 
   // The example on the example pair; with `imlcrun` the models come from the fake in a working
   // folder. What it printed.
-  QString runExample(bool imlcrun) {
+  QString runExample(bool imlcrun, const QString& dut = ORIM_SOURCE_DIR "/examples/mc_pair.s4p") {
     QStringList arguments = {"--solver", "-g",
-                             ORIM_SOURCE_DIR "/examples/material_characterization.js",
-                             ORIM_SOURCE_DIR "/examples/mc_pair.s4p"};
+                             ORIM_SOURCE_DIR "/examples/material_characterization.js", dut};
     if (imlcrun) {
       configureFakeImlcrun(runtime_folder_.path());
       arguments << path("imlc_work");
@@ -72,6 +72,40 @@ TEST_F(MaterialCharacterizationExampleRun, ModelsFromImlcrun) {
   // The models' files are gone again; the fake's own call log is all that is left.
   EXPECT_EQ(QDir(path("imlc_work")).entryList(QDir::Files),
             QStringList({QString::fromLatin1(fake_imlcrun::kCallLog)}));
+}
+
+// The example pair stored as Z, Y and S at 75 ohm is the same line: the example prints the
+// cut-off, the roughness level and the final Dk and Df of the S file at 50 ohm. The first Dk,
+// the phase-ratio search's to four decimals, can move by a step or two of 1e-4 on this pair for
+// any change of its values at the last digit (the S file itself with every value 1e-15 larger
+// prints 3.8875 for 3.8873), and so it does for a stored form; it is held to those steps.
+TEST_F(MaterialCharacterizationExampleRun, EveryStoredFormPrintsTheSameResult) {
+  const auto printed = [](const QString& out) {
+    QStringList lines;
+    for (const QString& line : out.split('\n'))
+      if (line.contains("[!]: "))
+        lines << line.mid(line.indexOf("[!]: "));
+    return lines;
+  };
+  const QRegularExpression first_dk("^\\[!\\]: Dk: ([0-9.]+), Df: ([0-9.]+)$");
+  const QStringList reference = printed(runExample(true));
+  ASSERT_EQ(reference.size(), 6) << reference.join('\n').toStdString();
+  const QRegularExpressionMatch reference_dk = first_dk.match(reference[0]);
+  ASSERT_TRUE(reference_dk.hasMatch()) << reference[0].toStdString();
+  Core::PortNetworkPtr pair(new Core::PortNetwork());
+  ASSERT_EQ(pair->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/mc_pair.s4p"), "");
+  for (const QString form : {"Z", "Y", "S at 75 ohm"}) {
+    SCOPED_TRACE(form.toStdString());
+    const QString file = path(QString(form).remove(' ') + "_mc_pair.s4p");
+    ASSERT_EQ(orim_test::storedAs(pair, form)->saveMatrixToTouchstone(file, false, 0), "");
+    const QStringList lines = printed(runExample(true, file));
+    ASSERT_EQ(lines.size(), reference.size()) << lines.join('\n').toStdString();
+    const QRegularExpressionMatch dk = first_dk.match(lines[0]);
+    ASSERT_TRUE(dk.hasMatch()) << lines[0].toStdString();
+    EXPECT_NEAR(dk.captured(1).toDouble(), reference_dk.captured(1).toDouble(), 2.5e-4);
+    EXPECT_EQ(dk.captured(2), reference_dk.captured(2));
+    EXPECT_EQ(lines.mid(1), reference.mid(1));
+  }
 }
 
 // The Dk/Df step of a script on a DUT of a given length (and truncation frequency, GHz, set in
