@@ -76,9 +76,10 @@ TEST_F(MaterialCharacterizationExampleRun, ModelsFromImlcrun) {
 
 // The example pair stored as Z, Y and S at 75 ohm is the same line: the example prints the
 // cut-off, the roughness level and the final Dk and Df of the S file at 50 ohm. The first Dk,
-// the phase-ratio search's to four decimals, can move by a step or two of 1e-4 on this pair for
-// any change of its values at the last digit (the S file itself with every value 1e-15 larger
-// prints 3.8875 for 3.8873), and so it does for a stored form; it is held to those steps.
+// the phase-ratio search's to four decimals, moves by steps of 1e-4 on this pair for any change
+// of its values at the last digit (the S file itself with every value 1e-15 larger prints 3.8875
+// for 3.8873, and another BLAS kernel 3.887), and so it does for a stored form: it is held to a
+// few of those steps.
 TEST_F(MaterialCharacterizationExampleRun, EveryStoredFormPrintsTheSameResult) {
   const auto printed = [](const QString& out) {
     QStringList lines;
@@ -102,7 +103,7 @@ TEST_F(MaterialCharacterizationExampleRun, EveryStoredFormPrintsTheSameResult) {
     ASSERT_EQ(lines.size(), reference.size()) << lines.join('\n').toStdString();
     const QRegularExpressionMatch dk = first_dk.match(lines[0]);
     ASSERT_TRUE(dk.hasMatch()) << lines[0].toStdString();
-    EXPECT_NEAR(dk.captured(1).toDouble(), reference_dk.captured(1).toDouble(), 2.5e-4);
+    EXPECT_NEAR(dk.captured(1).toDouble(), reference_dk.captured(1).toDouble(), 1e-3);
     EXPECT_EQ(dk.captured(2), reference_dk.captured(2));
     EXPECT_EQ(lines.mid(1), reference.mid(1));
   }
