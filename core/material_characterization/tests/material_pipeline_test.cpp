@@ -1316,6 +1316,17 @@ TEST_F(MaterialPipeline, EveryStoredFormOfTheShippedDutsGivesTheSameDkDf) {
       });
       return result;
     };
+    // H and G have no S form: refused in words naming the input and its form.
+    PelzoParameterMatrix hybrid = asRead(dut);
+    hybrid.setParameterType(ParameterH);
+    MaterialCharacterizationSettings h_settings = settingsFor(
+        pair ? MaterialCharacterizationMode::Dual : MaterialCharacterizationMode::Single);
+    MaterialCharacterizationResult h_result;
+    const std::string h_error = errorText(
+        [&] { Core::materialCharacterizationCalculateDkDf(hybrid, h_settings, h_result); });
+    EXPECT_EQ(h_error.rfind("The DUT (H at 50 ohm) cannot be read as S-parameters at 50 ohm: ", 0),
+              0u)
+        << h_error;
     const MaterialCharacterizationResult reference = characterizeForm(asRead(dut));
     ASSERT_NEAR(reference.dk_, 3.9, 0.1);
     ASSERT_TRUE(reference.roughnessLevel_.has_value());
