@@ -3,8 +3,8 @@
 #include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/port_network/port_order_check.h"
 #include "core/port_network/reference_impedance_check.h"
+#include "core/port_network/scattering_reference.h"
 #include "libraries/math/pelzo_math.h"
-#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 
 #include <QCoreApplication>
@@ -66,22 +66,6 @@ PortNetworkPtr differentialBlock(const PortNetworkPtr& input, const QString& blo
   two_port->setName(two_port_name);
   two_port->setMatrix(reduced, true);
   return two_port;
-}
-
-// How a refusal names a trace: its name in quotes, or `unnamed`.
-NamedReferenceImpedance namedReference(const PortNetwork& network, const QString& unnamed) {
-  const QString name = network.getName();
-  return {name.isEmpty() ? unnamed : QStringLiteral("\"%1\"").arg(name),
-          network.getMatrix().getRefImpedanceOhms()};
-}
-
-// `network` when it holds S-parameters; otherwise a clone holding its S form.
-PortNetworkPtr scatteringNetwork(const PortNetworkPtr& network) {
-  if (network->getMatrix().getParameterType() == ParameterS)
-    return network;
-  PortNetworkPtr copy = network->clone();
-  copy->setMatrix(scatteringForm(network->getMatrix()), true);
-  return copy;
 }
 
 }  // namespace
@@ -166,10 +150,10 @@ void calculateDeltaL2L(PortNetworkPtr total, PortNetworkPtr twoXThru, PortNetwor
   // The eigenvalues are those of the traces' transfer matrices, formed from
   // S-parameters: a trace stored as Z, Y, T or ABCD is taken as its S form,
   // and traces of different references would mix two systems in one product.
-  requireCommonReferenceImpedance({namedReference(*total, tr("the first trace")),
-                                   namedReference(*twoXThru, tr("the second trace"))});
-  const PortNetworkPtr total_s = scatteringNetwork(total);
-  const PortNetworkPtr thru_s = scatteringNetwork(twoXThru);
+  requireCommonReferenceImpedance({namedReferenceImpedance(*total, tr("the first trace")),
+                                   namedReferenceImpedance(*twoXThru, tr("the second trace"))});
+  const PortNetworkPtr total_s = networkScatteringForm(total);
+  const PortNetworkPtr thru_s = networkScatteringForm(twoXThru);
   // A port order that misses the through paths leaves the differential block
   // without transmission: name it rather than fail on its inverse.
   if (n == 4) {

@@ -1,5 +1,7 @@
 #include "core/port_network/reference_impedance_check.h"
 
+#include "core/port_network/port_network.h"
+
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
 
@@ -7,6 +9,13 @@
 #include <QStringList>
 
 namespace Core {
+
+NamedReferenceImpedance namedReferenceImpedance(const PortNetwork& network,
+                                                const QString& unnamed) {
+  const QString name = network.getName();
+  return {name.isEmpty() ? unnamed : QStringLiteral("\"%1\"").arg(name),
+          network.getMatrix().getRefImpedanceOhms()};
+}
 
 QString differentReferenceImpedancesProblem(const std::vector<NamedReferenceImpedance>& networks) {
   bool differ = false;

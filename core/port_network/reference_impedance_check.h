@@ -13,10 +13,16 @@
 
 namespace Core {
 
+class PortNetwork;
+
 struct NamedReferenceImpedance {
   QString name;  // as the message shows it: "\"a.s4p\"", "IL_RX0", ...
   double ohms = 0.0;
 };
+
+// `network` as a refusal names it: its name in quotes, or `unnamed` (where a
+// list has it, "the total", ...) when it has none; with its reference.
+NamedReferenceImpedance namedReferenceImpedance(const PortNetwork& network, const QString& unnamed);
 
 // Empty when every entry has the first one's reference (exactly, as the
 // library's reference change compares); otherwise "Converting reference

@@ -1,6 +1,7 @@
 #include "core/port_network/scattering_reference.h"
 
 #include "libraries/sparameters/renormalized_scattering_form.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
 
@@ -45,6 +46,14 @@ PortNetworkPtr networkAsScatteringAt(const PortNetworkPtr& network, double ohms)
     return network;
   PortNetworkPtr converted = network->clone();
   converted->setMatrix(scatteringAtReference(network->getMatrix(), ohms), true);
+  return converted;
+}
+
+PortNetworkPtr networkScatteringForm(const PortNetworkPtr& network) {
+  if (!network || network->getMatrix().getParameterType() == ParameterS)
+    return network;
+  PortNetworkPtr converted = network->clone();
+  converted->setMatrix(scatteringForm(network->getMatrix()), true);
   return converted;
 }
 

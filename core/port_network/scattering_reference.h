@@ -33,6 +33,12 @@ PelzoParameterMatrix scatteringAtReference(const PelzoParameterMatrix& matrix, d
 // order kept) holding scatteringAtReference of its matrix. Null stays null.
 PortNetworkPtr networkAsScatteringAt(const PortNetworkPtr& network, double ohms);
 
+// `network` itself when it holds S-parameters (or is null); otherwise a clone
+// (name, source file and port order kept) holding its S form at its own
+// reference. A type without an S form (H, G) raises the conversion's
+// ERuntimeError.
+PortNetworkPtr networkScatteringForm(const PortNetworkPtr& network);
+
 // How a matrix is stored, for messages: "S at 75 ohm", "Z at 50 ohm".
 QString storedFormText(const PelzoParameterMatrix& matrix);
 

@@ -1,6 +1,7 @@
 #include "core/sfd/sfd_algo.h"
 
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/port_network/scattering_reference.h"
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/fixture_characterization.h"
 #include "core/sfd/one_x_fixture_characterization.h"
@@ -487,7 +488,7 @@ void sfdCalculate(const PortNetworkPtr& fixture_2x, const PortNetworkPtr& total_
   // as they are; both are read as S-parameters, and the device comes back as
   // S at that reference.
   sfdRequireCommonReference(*fixture_2x, *total_matrix);
-  const PortNetworkPtr standard = sfdScatteringNetwork(fixture_2x);
+  const PortNetworkPtr standard = networkScatteringForm(fixture_2x);
 
   int characterization_type = SmartFixture2xThru;
   if (fixture_type == 1)
@@ -496,7 +497,7 @@ void sfdCalculate(const PortNetworkPtr& fixture_2x, const PortNetworkPtr& total_
     characterization_type = SmartFixture1xShort;
   else if (fixture_type == 3)
     characterization_type = SmartFixture1xShortOpen;
-  const PelzoParameterMatrix total = sfdScatteringNetwork(total_matrix)->getMatrix();
+  const PelzoParameterMatrix total = networkScatteringForm(total_matrix)->getMatrix();
 
   sfdExtractFixtures(out_left_fixture_block, out_right_fixture_block, standard,
                      characterization_type, true);

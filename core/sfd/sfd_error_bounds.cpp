@@ -1,5 +1,6 @@
 #include "core/sfd/sfd_error_bounds.h"
 
+#include "core/port_network/scattering_reference.h"
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/fixture_characterization.h"
 #include "core/sfd/fixture_matrix_operations.h"
@@ -869,7 +870,7 @@ void sfdCalculateFixtureDeembedding(const PortNetworkPtr& total,
   // The fixtures are removed from the total, and the bounds rated, by their
   // S-parameters at one reference (a network of another stored type is taken
   // as its S form, the device comes back as S).
-  const PortNetworkPtr scattering_total = sfdScatteringNetwork(total);
+  const PortNetworkPtr scattering_total = networkScatteringForm(total);
   const PelzoParameterMatrix& total_matrix = scattering_total->getMatrix();
   const int n = total_matrix.getNumPorts();
   sfdCheckTotalFit(total_matrix);

@@ -1,8 +1,8 @@
 #include "core/sfd/sfd_inputs.h"
 
 #include "core/port_network/reference_impedance_check.h"
+#include "core/port_network/scattering_reference.h"
 #include "core/sfd/sfd_algo_p.h"
-#include "libraries/sparameters/scattering_form.h"
 
 #include <vector>
 
@@ -10,47 +10,24 @@ namespace Core {
 
 using SfdDetail::trSfd;
 
-namespace {
-
-// How a refusal names a network: its name in quotes, or `unnamed`.
-NamedReferenceImpedance namedReference(const PortNetwork& network, const QString& unnamed) {
-  const QString name = network.getName();
-  return {name.isEmpty() ? unnamed : QStringLiteral("\"%1\"").arg(name),
-          network.getMatrix().getRefImpedanceOhms()};
-}
-
-bool holdsScattering(const PortNetworkPtr& network) {
-  return network->getMatrix().getParameterType() == ParameterS;
-}
-
-}  // namespace
-
-PortNetworkPtr sfdScatteringNetwork(const PortNetworkPtr& network) {
-  if (!network || holdsScattering(network))
-    return network;
-  PortNetworkPtr copy = network->clone();
-  copy->setMatrix(scatteringForm(network->getMatrix()), true);
-  return copy;
-}
-
 void sfdFixturesToScatteringForm(SmartFixtureDeembeddingSettings& settings) {
   for (SmartFixture& fixture : settings.fixtures_) {
     // setBlock would drop the time form, which the de-embedding never reads;
     // the block is replaced directly so that the value stays as it was.
-    fixture.block_ = sfdScatteringNetwork(fixture.block_);
-    fixture.source_2x_block_ = sfdScatteringNetwork(fixture.source_2x_block_);
+    fixture.block_ = networkScatteringForm(fixture.block_);
+    fixture.source_2x_block_ = networkScatteringForm(fixture.source_2x_block_);
   }
 }
 
 void sfdRequireCommonReference(const PortNetwork& standard, const PortNetwork& total) {
-  requireCommonReferenceImpedance({namedReference(standard, trSfd("the fixture standard")),
-                                   namedReference(total, trSfd("the total structure"))});
+  requireCommonReferenceImpedance({namedReferenceImpedance(standard, trSfd("the fixture standard")),
+                                   namedReferenceImpedance(total, trSfd("the total structure"))});
 }
 
 void sfdRequireCommonReference(const SmartFixtureDeembeddingSettings& settings,
                                const PortNetwork& total) {
   std::vector<NamedReferenceImpedance> references{
-      namedReference(total, trSfd("the total structure"))};
+      namedReferenceImpedance(total, trSfd("the total structure"))};
   for (int i = 0; i < settings.fixtures_.size(); ++i) {
     const SmartFixture& fixture = settings.fixtures_[i];
     if (!fixture.getBlock())

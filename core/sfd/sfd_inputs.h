@@ -11,9 +11,6 @@
 
 namespace Core {
 
-// `network` when it holds S-parameters; otherwise a clone holding its S form.
-PortNetworkPtr sfdScatteringNetwork(const PortNetworkPtr& network);
-
 // Every fixture block of `settings`, and the 2x-thru it came from, that holds
 // other parameters than S is replaced by a clone holding its S form; the
 // caller's networks are not changed.

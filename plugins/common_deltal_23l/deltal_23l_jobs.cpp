@@ -2,7 +2,7 @@
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
-#include "libraries/sparameters/scattering_form.h"
+#include "core/port_network/scattering_reference.h"
 #include "libraries/support/errors.h"
 
 #include <exception>
@@ -56,17 +56,13 @@ PortNetworkPtr readNetwork(const DataChunkMessage& chunk) {
 // as the step response of S: Z and Y of a line have poles that the resampling
 // onto the time grid would bend.
 PortNetworkPtr scatteringTrace(const PortNetworkPtr& trace) {
-  if (trace->getMatrix().getParameterType() == ParameterS)
-    return trace;
-  PortNetworkPtr copy = trace->clone();
   try {
-    copy->setMatrix(scatteringForm(trace->getMatrix()), true);
+    return networkScatteringForm(trace);
   } catch (const std::exception&) {
     // Types without an S form (H, G): the solver's Delta-L call refuses the
     // trace as it is, in words, and the job ends with that error.
     return trace;
   }
-  return copy;
 }
 
 }  // namespace

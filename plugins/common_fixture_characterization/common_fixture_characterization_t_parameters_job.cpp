@@ -2,7 +2,7 @@
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
-#include "libraries/sparameters/scattering_form.h"
+#include "core/port_network/scattering_reference.h"
 #include "libraries/support/errors.h"
 
 #include <exception>
@@ -14,17 +14,13 @@ namespace {
 // response of S, and Z and Y of a line have poles that the resampling onto the
 // time grid would bend.
 PortNetworkPtr scatteringBlock(const PortNetworkPtr& block) {
-  if (!block || block->getMatrix().getParameterType() == ParameterS)
-    return block;
-  PortNetworkPtr copy = block->clone();
   try {
-    copy->setMatrix(scatteringForm(block->getMatrix()), true);
+    return networkScatteringForm(block);
   } catch (const std::exception&) {
     // Types without an S form (H, G) go as they are: the solver's conversion
     // refuses them in words.
     return block;
   }
-  return copy;
 }
 
 }  // namespace

@@ -31,20 +31,12 @@ PortNetworkPtr sequentialCopy(const ScriptPortNetwork& pn) {
   return copy;
 }
 
-// How a reference refusal names the network: its name, or where the list has it.
-Core::NamedReferenceImpedance namedReference(const Core::PortNetwork& network,
-                                             const QString& unnamed) {
-  const QString name = network.getName();
-  return {name.isEmpty() ? unnamed : QStringLiteral("\"%1\"").arg(name),
-          network.getMatrix().getRefImpedanceOhms()};
-}
-
 // The references of a chain's networks, each named by its name or its index.
 std::vector<Core::NamedReferenceImpedance> chainReferences(
     const std::vector<PortNetworkPtr>& networks) {
   std::vector<Core::NamedReferenceImpedance> references;
   for (size_t i = 0; i < networks.size(); ++i)
-    references.push_back(namedReference(
+    references.push_back(Core::namedReferenceImpedance(
         *networks[i],
         QCoreApplication::translate("ScriptCommonNamespace", "the network at index %1").arg(i)));
   return references;
@@ -110,7 +102,7 @@ ScriptPortNetwork* ScriptCommonNamespace::deembedPortNetworks(QList<ScriptPortNe
         // so that de-embedding a cascade gives back its missing block.
         const PortNetworkPtr total = sequentialCopy(*cascaded);
         std::vector<Core::NamedReferenceImpedance> references = chainReferences(copies);
-        references.push_back(namedReference(*total, tr("the cascaded network")));
+        references.push_back(Core::namedReferenceImpedance(*total, tr("the cascaded network")));
         Core::requireCommonReferenceImpedance(references);
         std::vector<const PelzoParameterMatrix*> matrices;
         for (const PortNetworkPtr& copy : copies) matrices.push_back(&copy->getMatrix());
@@ -164,8 +156,8 @@ ScriptPortNetwork* ScriptCommonNamespace::combineMatrices(QList<ScriptPortNetwor
           if (!hasData(pns.at(i)))
             continue;
           matrices.push_back(pns.at(i)->getData()->getMatrix());
-          references.push_back(
-              namedReference(*pns.at(i)->getData(), tr("the network at index %1").arg(i)));
+          references.push_back(Core::namedReferenceImpedance(*pns.at(i)->getData(),
+                                                             tr("the network at index %1").arg(i)));
         }
         // The parts keep their values: only a common reference makes them one network.
         Core::requireCommonReferenceImpedance(references);

@@ -1,5 +1,6 @@
 #include "plugins/script_smart_fixture_deembedding/script_smart_fixture_deembedding_namespace.h"
 
+#include "core/port_network/scattering_reference.h"
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/sfd/sfd_error_bounds.h"
@@ -76,7 +77,7 @@ Core::SmartFixtureDeembeddingSettings ScriptSmartFixtureDeembeddingNamespace::au
       [&] {
         // The correction rates the total and the fixtures by their S-parameters
         // (each at its own reference); other stored types are taken as their S form.
-        const PortNetworkPtr total = Core::sfdScatteringNetwork(
+        const PortNetworkPtr total = Core::networkScatteringForm(
             requireNetworkWithData(total_matrix, "autoCorrectFixture", 1));
         Core::sfdFixturesToScatteringForm(settings);
         if (total->getNumPorts() == 2)

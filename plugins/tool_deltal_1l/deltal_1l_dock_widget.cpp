@@ -1,7 +1,7 @@
 #include "plugins/tool_deltal_1l/deltal_1l_dock_widget.h"
 
 #include "core/port_network/port_order_check.h"
-#include "libraries/sparameters/scattering_form.h"
+#include "core/port_network/scattering_reference.h"
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
@@ -61,11 +61,8 @@ QString dutMessage(const QString& dut, const QString& message) {
 // and Y of a line have poles between the points. Null, with the reason said,
 // for a type without an S form.
 PortNetworkPtr scatteringMeasurement(const PortNetworkPtr& pn, const QString& dut) {
-  if (pn->getMatrix().getParameterType() == ParameterS)
-    return pn;
-  PortNetworkPtr copy = pn->clone();
   try {
-    copy->setMatrix(scatteringForm(pn->getMatrix()), true);
+    return Core::networkScatteringForm(pn);
   } catch (const std::exception& e) {
     emitMessageOutput(
         MessageLevel::Error,
@@ -73,7 +70,6 @@ PortNetworkPtr scatteringMeasurement(const PortNetworkPtr& pn, const QString& du
                             .arg(pn->getName(), QString::fromStdString(getExceptionMessages(e)))));
     return PortNetworkPtr();
   }
-  return copy;
 }
 
 }  // namespace
