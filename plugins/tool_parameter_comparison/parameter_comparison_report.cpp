@@ -1,5 +1,6 @@
 #include "plugins/tool_parameter_comparison/parameter_comparison_report.h"
 
+#include "core/port_network/scattering_reference.h"
 #include "libraries/sparameters/renormalized_scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
@@ -100,18 +101,6 @@ void noteUndefinedRelativeError(QwtPlot* plot, const QString& element, int zero_
   item->attach(plot);
 }
 
-QString typeName(ParameterType type) {
-  static const char* const kNames[] = {"S", "Y", "Z", "H", "G", "T", "ABCD", "Time"};
-  return type >= ParameterS && type <= ParameterTime ? QString::fromLatin1(kNames[type])
-                                                     : QString::number(type);
-}
-
-// "S at 50 ohm"
-QString formName(const PelzoParameterMatrix& m) {
-  return tr("%1 at %2 ohm")
-      .arg(typeName(m.getParameterType()), numberToRoundTripString(m.getRefImpedanceOhms()));
-}
-
 QString networkName(const PortNetworkPtr& network, const QString& fallback) {
   const QString name = network->getName();
   return name.isEmpty() ? fallback : QStringLiteral("\"%1\"").arg(name);
@@ -128,8 +117,9 @@ QString comparisonFormNote(const PortNetworkPtr& a, const PortNetworkPtr& b) {
   if (!a || !b || sameForm(a->getMatrix(), b->getMatrix()))
     return QString();
   return tr("%1 (%2) is compared with %3 as %4: its S form, referred exactly to %5 ohm.")
-      .arg(networkName(b, tr("Input 2")), formName(b->getMatrix()), networkName(a, tr("Input 1")),
-           formName(a->getMatrix()), numberToRoundTripString(a->getMatrix().getRefImpedanceOhms()));
+      .arg(networkName(b, tr("Input 2")), Core::storedFormText(b->getMatrix()),
+           networkName(a, tr("Input 1")), Core::storedFormText(a->getMatrix()),
+           numberToRoundTripString(a->getMatrix().getRefImpedanceOhms()));
 }
 
 ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const PortNetworkPtr& b,
