@@ -320,21 +320,21 @@ QString catILRLQualityNames(qint32 level) {
 
 namespace {
 
-// The level name and the millivolt text of one check.
-std::pair<QString, QString> qualityCells(const PcrCommonInfo& info,
-                                         const PcrQualityRanges& ranges) {
+// The level name and the millivolt text of one check. An undetermined check has no estimate
+// (the worst of its rated elements is not the check's); a level without a finite estimate in a
+// known unit, which only a damaged record can carry, leaves the cell empty rather than write a
+// number that stands for nothing.
+std::pair<QString, QVariant> qualityCells(const PcrCommonInfo& info,
+                                          const PcrQualityRanges& ranges) {
   const PcrQualityLevel level = info.getQualityLevel(ranges);
   if (level == PcrQualityUndetermined)
     return {catILRLQualityNames(level), catTr("Undetermined")};
   const std::optional<VoltageValue> estimate = info.getWorstQualityEstimation();
-  double millivolts = 0.0;
-  if (estimate.has_value()) {
-    const double factors[] = {0.001, 1.0, 1000.0};
-    if (estimate->unit >= 0 && estimate->unit <= 2)
-      millivolts = estimate->value * factors[estimate->unit];
-  }
+  const std::optional<double> millivolts = estimate ? pcrMillivolts(*estimate) : std::nullopt;
+  if (!millivolts || !std::isfinite(*millivolts))
+    return {catILRLQualityNames(level), QVariant()};
   return {catILRLQualityNames(level),
-          QString::number(millivolts, 'f', 3) + QLatin1Char(' ') + QStringLiteral("mV")};
+          QString::number(*millivolts, 'f', 3) + QLatin1Char(' ') + QStringLiteral("mV")};
 }
 
 }  // namespace

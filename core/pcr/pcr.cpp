@@ -198,6 +198,13 @@ PcrQualityLevel pcrClassifyEstimate(const VoltageValue& estimate, const PcrQuali
   return PcrQualityPoor;
 }
 
+std::optional<double> pcrMillivolts(const VoltageValue& estimate) {
+  static const double kToMillivolts[] = {0.001, 1.0, 1000.0};
+  if (estimate.unit < 0 || estimate.unit > 2)
+    return std::nullopt;
+  return estimate.value * kToMillivolts[estimate.unit];
+}
+
 // ---- PcrComponentInfo ----------------------------------------------------------------------
 
 void PcrComponentInfo::encodeFields(SafeDataStream& stream, bool with_samples) const {
@@ -297,8 +304,7 @@ const PcrComponentInfo* PcrCommonInfo::findComponentInfo(int row, int col) const
 std::optional<VoltageValue> PcrCommonInfo::getWorstQualityEstimation() const {
   std::optional<VoltageValue> worst;
   for (const PcrComponentInfo& info : component_infos_) {
-    // An element that is not rated says nothing about the others: it is named beside the
-    // check's level instead of taking the level away.
+    // An element that is not rated has no estimate to compare.
     if (!info.isRated())
       continue;
     if (!worst || *worst < info.quality_estimation_)
@@ -330,7 +336,14 @@ PcrQualityLevel PcrCommonInfo::getQualityLevel(const PcrQualityRanges& ranges) c
   const std::optional<VoltageValue> worst = getWorstQualityEstimation();
   if (!worst)
     return PcrQualityUndetermined;
-  return pcrClassifyEstimate(*worst, ranges);
+  const PcrQualityLevel rated = pcrClassifyEstimate(*worst, ranges);
+  // No element can make a Poor check better; any other level holds only for a check that
+  // judged every element.
+  if (rated != PcrQualityPoor)
+    for (const PcrComponentInfo& info : component_infos_)
+      if (!info.isRated())
+        return PcrQualityUndetermined;
+  return rated;
 }
 
 void PcrCommonInfo::encodeFields(SafeDataStream& stream, bool with_samples) const {

@@ -96,6 +96,8 @@ struct PcrQualityRanges {
 // The level of an estimate against the limits (an estimate equal to a limit
 // falls into the worse level).
 PcrQualityLevel pcrClassifyEstimate(const VoltageValue& estimate, const PcrQualityRanges& ranges);
+// An estimate in millivolts; none for a unit other than uV, mV and V.
+std::optional<double> pcrMillivolts(const VoltageValue& estimate);
 
 // The result of one matrix element in one check.
 //
@@ -157,14 +159,18 @@ class PcrCommonInfo : public DataStreamRawEncodable {
   const PcrComponentInfo* findComponentInfo(int row, int col) const;
 
   // The largest estimate of the rated elements in (row, column) order (ties keep the earlier
-  // one with its unit); none when no element is rated.
+  // one with its unit); none when no element is rated. It is the check's estimate only when
+  // every element is rated or the check reads Poor (see getQualityLevel).
   std::optional<VoltageValue> getWorstQualityEstimation() const;
   // The elements that are not rated (a reason against a verdict, or no data), in (row, column)
-  // order: the check's level is that of the others.
+  // order.
   QList<PortIndexPair> unratedComponents() const;
   // The first element in (row, column) order that is not rated for a reason, with that
   // reason; false when there is none.
   bool firstUnratedReason(int& row, int& col, QString& reason) const;
+  // Poor when a rated element is Poor, whatever the others; otherwise undetermined while any
+  // element is not rated (what it could not judge may be worse than what it could) or there is
+  // no element; otherwise the level of the worst estimate.
   PcrQualityLevel getQualityLevel(const PcrQualityRanges& ranges) const;
 
   void encodeFields(SafeDataStream& stream, bool with_samples) const;

@@ -18,10 +18,7 @@ QString tr(const char* text) {
 }  // namespace
 
 double pcrVoltageInMillivolts(const VoltageValue& estimate) {
-  static const double kToMillivolts[] = {0.001, 1.0, 1000.0};
-  const double factor =
-      estimate.unit >= 0 && estimate.unit <= 2 ? kToMillivolts[estimate.unit] : 0.0;
-  return estimate.value * factor;
+  return Core::pcrMillivolts(estimate).value_or(0.0);
 }
 
 QString pcrVoltageText(const VoltageValue& estimate) {
@@ -42,55 +39,94 @@ QString pcrComponentName(const PortNetworkPtr& pn, int row, int column) {
       m.getNumPorts(), std::uint64_t(row), std::uint64_t(column), true));
 }
 
-QString pcrUnratedElementsText(const PortNetworkPtr& pn, const Core::PcrCommonInfo& result) {
+QString pcrUnratedElementsText(const PortNetworkPtr& names, const Core::PcrCommonInfo& result) {
   QStringList reasons;
-  QVector<QStringList> names;
-  int with_reason = 0;
+  QVector<QStringList> elements;
+  int unrated = 0;
   for (auto it = result.component_infos_.cbegin(); it != result.component_infos_.cend(); ++it) {
-    const QString& reason = it.value().unrated_reason_;
-    if (reason.isEmpty())
+    if (it.value().isRated())
       continue;
-    ++with_reason;
+    ++unrated;
+    const QString reason = it.value().unrated_reason_.isEmpty() ? tr("no pulse responses")
+                                                                : it.value().unrated_reason_;
     int index = reasons.indexOf(reason);
     if (index < 0) {
       reasons << reason;
-      names.append(QStringList());
+      elements.append(QStringList());
       index = reasons.size() - 1;
     }
-    names[index] << pcrComponentName(pn, it.key().row, it.key().column);
+    elements[index] << pcrComponentName(names, it.key().row, it.key().column);
   }
-  if (reasons.size() == 1 && with_reason == result.component_infos_.size())
-    return reasons.first();
+  if (reasons.isEmpty())
+    return QString();
+  if (reasons.size() == 1 && unrated == result.component_infos_.size())
+    return pcrUnratedText(reasons.first());
   QStringList parts;
   for (int i = 0; i < reasons.size(); ++i)
-    parts << QStringLiteral("%1: %2").arg(names[i].join(QStringLiteral(", ")), reasons[i]);
-  return parts.join(QStringLiteral("; "));
+    parts << QStringLiteral("%1: %2").arg(elements[i].join(QStringLiteral(", ")), reasons[i]);
+  return tr("not rated %1").arg(parts.join(QStringLiteral("; ")));
 }
 
-QString pcrCheckQualityText(int level, const VoltageValue& worst, const QString& unrated) {
-  if (!unrated.isEmpty() && level == Core::PcrQualityUndetermined)
-    return pcrUnratedText(unrated);
-  const QString quality = QStringLiteral("%1 (%2)").arg(
-      Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)), pcrVoltageText(worst));
-  return unrated.isEmpty() ? quality
-                           : QStringLiteral("%1; %2").arg(quality, pcrUnratedText(unrated));
+QString pcrCheckQualityText(const PortNetworkPtr& names, const Core::PcrCommonInfo& result,
+                            const Core::PcrQualityRanges& ranges) {
+  const Core::PcrQualityLevel level = result.getQualityLevel(ranges);
+  const std::optional<VoltageValue> worst = result.getWorstQualityEstimation();
+  const QString unrated = pcrUnratedElementsText(names, result);
+  const auto quality = [](Core::PcrQualityLevel of, const VoltageValue& estimate) {
+    return QStringLiteral("%1 (%2)").arg(Core::pcrDisplayName(of), pcrVoltageText(estimate));
+  };
+  const QString undetermined = Core::pcrDisplayName(Core::PcrQualityUndetermined);
+  // A level other than undetermined always has its estimate; a Poor check names what it could
+  // not judge beside it.
+  if (level != Core::PcrQualityUndetermined && worst) {
+    const QString rated = quality(level, *worst);
+    return unrated.isEmpty() ? rated : QStringLiteral("%1; %2").arg(rated, unrated);
+  }
+  if (unrated.isEmpty())
+    return undetermined;
+  // What is known stays said: the level the rated elements would give, after what it lacks.
+  const QString without = QStringLiteral("%1: %2").arg(undetermined, unrated);
+  if (!worst)
+    return without;
+  const int rated_count = result.component_infos_.size() - result.unratedComponents().size();
+  const QString known = quality(Core::pcrClassifyEstimate(*worst, ranges), *worst);
+  return QStringLiteral("%1; %2").arg(without, rated_count == 1
+                                                   ? tr("the rated element is %1").arg(known)
+                                                   : tr("the rated elements are %1").arg(known));
 }
 
-void setQualityEstimationCellStyles(QStandardItem* item, int level, const VoltageValue& estimate,
-                                    const QString& unrated_reason) {
-  if (!PELZO_SOFT_ASSERT(item))
-    return;
+namespace {
+
+void setCellLook(QStandardItem* item, int level, const QString& tool_tip) {
   const QColor background = Core::pcrQualityLevelColor(level);
   item->setBackground(QBrush(background));
   const double mean = (background.redF() + background.greenF() + background.blueF()) / 3.0;
   item->setForeground(QBrush(mean > 0.5 ? QColor(0, 0, 0, 255) : QColor(255, 255, 255, 255)));
+  item->setText(Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level)));
+  item->setToolTip(tool_tip);
+}
+
+}  // namespace
+
+void setQualityEstimationCellStyles(QStandardItem* item, int level, const VoltageValue& estimate) {
+  if (!PELZO_SOFT_ASSERT(item))
+    return;
   const QString name = Core::pcrDisplayName(static_cast<Core::PcrQualityLevel>(level));
-  item->setText(name);
-  if (!unrated_reason.isEmpty())
-    item->setToolTip(
-        tr("Quality estimation: %1").arg(pcrCheckQualityText(level, estimate, unrated_reason)));
-  else if (level == Core::PcrQualityUndetermined)
-    item->setToolTip(tr("Quality estimation: Undetermined"));
-  else
-    item->setToolTip(tr("Quality estimation: %1 (%2)").arg(name, pcrVoltageText(estimate)));
+  setCellLook(item, level,
+              level == Core::PcrQualityUndetermined
+                  ? tr("Quality estimation: Undetermined")
+                  : tr("Quality estimation: %1 (%2)").arg(name, pcrVoltageText(estimate)));
+}
+
+void setCheckQualityCellStyles(QStandardItem* item, const PortNetworkPtr& names,
+                               const Core::PcrCommonInfo* result,
+                               const Core::PcrQualityRanges& ranges) {
+  if (!PELZO_SOFT_ASSERT(item))
+    return;
+  if (!result) {
+    setCellLook(item, Core::PcrQualityUndetermined, tr("Quality estimation: Undetermined"));
+    return;
+  }
+  setCellLook(item, result->getQualityLevel(ranges),
+              tr("Quality estimation: %1").arg(pcrCheckQualityText(names, *result, ranges)));
 }

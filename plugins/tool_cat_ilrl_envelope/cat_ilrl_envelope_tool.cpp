@@ -566,24 +566,14 @@ void CatILRLEnvelopeTool::updateResultRows(const QList<int>& rows) {
         ->setText(result ? Core::catOptionalBoolToString(result->il_passed) : QString());
     input_model_.item(row, kRLPassed)
         ->setText(result ? Core::catOptionalBoolToString(result->rl_passed) : QString());
-    Core::PcrQualityRanges ranges;
-    if (pcr)
-      ranges = Core::pcrLoadQualityRanges();
-    const Core::PcrCommonInfo* infos[] = {pcr ? &pcr->passivity_info_ : nullptr,
-                                          pcr ? &pcr->causality_info_ : nullptr,
-                                          pcr ? &pcr->reciprocity_info_ : nullptr};
+    const Core::PcrQualityRanges ranges =
+        pcr ? Core::pcrLoadQualityRanges() : Core::PcrQualityRanges();
     for (int k = 0; k < 3; ++k) {
-      const int level = infos[k] ? infos[k]->getQualityLevel(ranges) : Core::PcrQualityUndetermined;
-      // An absent estimate reads as not-a-number millivolts.
-      const std::optional<VoltageValue> worst =
-          infos[k] ? infos[k]->getWorstQualityEstimation() : std::optional<VoltageValue>();
+      const Core::PcrCommonInfo* check = pcr ? pcr->checkInfo(k) : nullptr;
       // The check ran on the mixed-mode form, which its model network carries: its elements
       // are named in that form (SDD11).
-      const QString unrated =
-          infos[k] ? pcrUnratedElementsText(infos[k]->model_pn_, *infos[k]) : QString();
-      setQualityEstimationCellStyles(
-          input_model_.item(row, kPassivity + k), level,
-          worst.value_or(VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1}), unrated);
+      setCheckQualityCellStyles(input_model_.item(row, kPassivity + k),
+                                check ? check->model_pn_ : PortNetworkPtr(), check, ranges);
     }
   }
 }

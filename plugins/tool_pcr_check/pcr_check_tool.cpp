@@ -433,13 +433,10 @@ void PcrCheckTool::updateResultLabels() {
     element_label->hide();
     return;
   }
-  const int level = result->getQualityLevel(Core::pcrLoadQualityRanges());
-  const VoltageValue worst = result->getWorstQualityEstimation().value_or(
-      VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1});
-  // Elements that are no verdict are named, with why, beside the level of the others, or in
-  // its place when no element is rated.
+  // Elements that are no verdict are named, with why, beside a Poor level or after an
+  // undetermined one, with what the rated elements read.
   const QString quality =
-      pcrCheckQualityText(level, worst, pcrUnratedElementsText(getCurrentPn(), *result));
+      pcrCheckQualityText(getCurrentPn(), *result, Core::pcrLoadQualityRanges());
   const QString percentage = QString::number(result->percentage_, 'f', 0);
   QString element_text;
   switch (t) {

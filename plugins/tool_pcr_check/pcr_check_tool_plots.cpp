@@ -277,9 +277,10 @@ void PcrCheckTool::renderPassivityReportPlot(bool clear) {
     total_passivity_curves_[3]->setThickness(4);
   }
 
-  const std::optional<VoltageValue> worst = passivity.getWorstQualityEstimation();
-  const int level = worst ? passivity.getQualityLevel(Core::pcrLoadQualityRanges())
-                          : int(Core::PcrQualityUndetermined);
+  // An undetermined check shows no estimate: the worst rated one is not the check's.
+  const int level = passivity.getQualityLevel(Core::pcrLoadQualityRanges());
+  const std::optional<VoltageValue> worst =
+      level == Core::PcrQualityUndetermined ? std::nullopt : passivity.getWorstQualityEstimation();
   plot->getSettings()->plot_title_text_ =
       QStringLiteral(
           "Total Passivity Report for %1<br><small>%2</small><br><small><em>%3</em>"

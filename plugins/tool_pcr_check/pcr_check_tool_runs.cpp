@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -279,22 +278,10 @@ void PcrCheckTool::updatePnListRowForResult(int row, Core::PcrCheckInfoPtr info)
 }
 
 void PcrCheckTool::updatePnListRowQualityCells(int row, Core::PcrCheckInfoPtr info) {
-  int levels[3] = {Core::PcrQualityUndetermined, Core::PcrQualityUndetermined,
-                   Core::PcrQualityUndetermined};
-  VoltageValue estimates[3] = {{0.0, 2}, {0.0, 2}, {0.0, 2}};
-  QString reasons[3];
-  if (info) {
-    const Core::PcrQualityRanges ranges = Core::pcrLoadQualityRanges();
-    const Core::PcrCommonInfo* infos[3] = {&info->passivity_info_, &info->causality_info_,
-                                           &info->reciprocity_info_};
-    for (int i = 0; i < 3; ++i) {
-      levels[i] = infos[i]->getQualityLevel(ranges);
-      estimates[i] = infos[i]->getWorstQualityEstimation().value_or(
-          VoltageValue{std::numeric_limits<double>::quiet_NaN(), 1});
-      reasons[i] = pcrUnratedElementsText(pn_model_.networkAt(row), *infos[i]);
-    }
-  }
+  const Core::PcrQualityRanges ranges =
+      info ? Core::pcrLoadQualityRanges() : Core::PcrQualityRanges();
   for (int i = 0; i < 3; ++i)
-    setQualityEstimationCellStyles(pn_model_.item(row, PcrCheckMatrixModel::kPassivityColumn + i),
-                                   levels[i], estimates[i], reasons[i]);
+    setCheckQualityCellStyles(pn_model_.item(row, PcrCheckMatrixModel::kPassivityColumn + i),
+                              pn_model_.networkAt(row), info ? info->checkInfo(i) : nullptr,
+                              ranges);
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace Core;
@@ -137,4 +139,36 @@ TEST(CatReportTest, ILRLWithQuality) {
   EXPECT_EQ(got, want);
   EXPECT_EQ(catILRLQualityNames(4), "Undetermined");
   EXPECT_EQ(catILRLQualityNames(5), "");
+
+  // Checks with elements that are not rated: Poor keeps its estimate; any other level is
+  // undetermined, and so is its estimate (the rated elements' 1 mV is not the check's). A
+  // level whose estimate is no number of a known unit (a damaged record) writes no number.
+  PcrComponentInfo unrated = element;
+  unrated.unrated_reason_ = QStringLiteral("its causal model cannot be formed");
+  PcrComponentInfo good = element;
+  good.quality_estimation_ = {1.0, 1};
+  PcrComponentInfo poor = element;
+  poor.quality_estimation_ = {26.0012, 1};
+  PcrComponentInfo foreign_unit = element;
+  foreign_unit.quality_estimation_ = {3.0, 7};
+  PcrComponentInfo not_a_number = element;
+  not_a_number.quality_estimation_ = {std::nan(""), 1};
+  PcrCheckInfoPtr mixed(new PcrCheckInfo());
+  mixed->passivity_info_.setComponentInfo(0, 0, good);
+  mixed->passivity_info_.setComponentInfo(1, 1, unrated);
+  mixed->causality_info_.setComponentInfo(0, 0, unrated);
+  mixed->causality_info_.setComponentInfo(1, 0, poor);
+  mixed->reciprocity_info_.setComponentInfo(0, 0, foreign_unit);
+  PcrCheckInfoPtr damaged(new PcrCheckInfo());
+  damaged->passivity_info_.setComponentInfo(0, 0, not_a_number);
+  ASSERT_EQ(catILRLExportResultsToCsv(path, {named("mixed"), named("damaged")}, {pass, pass}, true,
+                                      {mixed, damaged}),
+            "");
+  const QList<QByteArray> rows = readAll(path).split('\n');
+  ASSERT_EQ(rows.size(), 4);
+  EXPECT_EQ(rows[1],
+            "\"mixed\",\"Yes\",\"-\",\"Undetermined\",\"Undetermined\",\"Poor\",\"26.001 mV\","
+            "\"Good\",");
+  EXPECT_EQ(rows[2], "\"damaged\",\"Yes\",\"-\",\"Poor\",," +
+                         QByteArray("\"Undetermined\",").repeated(3) + "\"Undetermined\"");
 }

@@ -297,8 +297,8 @@ TEST_F(PcrRecordsTest, CheckShapedLikeTheCalculationUsesTheCompactForm) {
 }
 
 // An element that carries a reason against a verdict is undetermined whatever its estimate,
-// leaves its check without a worst estimate, and travels as version 2 with the reason (in the
-// compact form of the whole check too); elements without one keep version 1.
+// leaves its check undetermined (unless a rated one is Poor), and travels as version 2 with the
+// reason (in the compact form of the whole check too); elements without one keep version 1.
 TEST_F(PcrRecordsTest, AReasonInPlaceOfAVerdict) {
   const PcrQualityRanges ranges;
   PcrComponentInfo unrated = component(0.001, 1);
@@ -320,7 +320,8 @@ TEST_F(PcrRecordsTest, AReasonInPlaceOfAVerdict) {
   PcrCommonInfo info;
   info.setComponentInfo(0, 0, component(1, 1));
   info.setComponentInfo(1, 1, unrated);
-  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityGood) << "the level of the rated element";
+  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityUndetermined);
+  EXPECT_EQ(info.getWorstQualityEstimation()->value, 1.0) << "the estimate of the rated element";
   int row = -1, col = -1;
   QString reason;
   ASSERT_TRUE(info.firstUnratedReason(row, col, reason));
@@ -366,8 +367,9 @@ TEST_F(PcrRecordsTest, QualityLevels) {
   ASSERT_TRUE(worst);
   EXPECT_EQ(worst->value, 10);  // ties keep the earlier element with its unit
   EXPECT_EQ(worst->unit, 1);
+  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityInconclusive);
   info.setComponentInfo(1, 1, PcrComponentInfo());  // one element without time values
-  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityInconclusive) << "the others' 10 mV";
+  EXPECT_EQ(info.getQualityLevel(ranges), PcrQualityUndetermined) << "whatever the others read";
 
   PcrCheckInfo check;
   check.passivity_info_ = PcrPassivityInfo();
@@ -384,43 +386,81 @@ TEST_F(PcrRecordsTest, QualityLevels) {
   EXPECT_FALSE(pcrQualityLevelColor(5).isValid());
 }
 
-// A check reads the worst of its rated elements, whatever the estimates of the others (an
-// element with a reason keeps the estimate it could not trust; one without data has 0 V), and
-// names those others; only a check without a rated element is undetermined.
-TEST_F(PcrRecordsTest, ACheckReadsItsRatedElements) {
-  const PcrQualityRanges ranges;
+// A check reads a level only over elements it judged: a rated Poor element makes it Poor
+// whatever the others are, and any element that is not rated (a reason against a verdict, or
+// no data) leaves any other level undetermined, whatever the estimates the others carry (an
+// element with a reason keeps the estimate it could not trust; one without data has 0 V). The
+// worst estimate stays that of the rated elements, for the words beside the level; the limits
+// in force decide what is Poor.
+TEST_F(PcrRecordsTest, ACheckReadsALevelOnlyOverElementsItJudged) {
+  PcrQualityRanges wide;
+  wide.user_defined = true;
+  wide.max_inconclusive = 30.0;
   PcrComponentInfo unrated = component(71.8, 1);
   unrated.unrated_reason_ = QStringLiteral("its causal model cannot be formed");
+  const PcrComponentInfo no_data;
   struct Case {
     const char* name;
     std::vector<std::pair<PortIndexPair, PcrComponentInfo>> elements;
+    PcrQualityRanges ranges;
     std::optional<double> worst_mv;
     PcrQualityLevel level;
     QList<PortIndexPair> unrated;
   };
+  const auto poor_with_unrated =
+      std::vector<std::pair<PortIndexPair, PcrComponentInfo>>{{{0, 0}, unrated},
+                                                              {{0, 1}, component(26.5, 1)},
+                                                              {{1, 0}, component(0.0265, 2)},
+                                                              {{1, 1}, unrated}};
   const Case cases[] = {
-      {"no element", {}, std::nullopt, PcrQualityUndetermined, {}},
+      {"no element", {}, {}, std::nullopt, PcrQualityUndetermined, {}},
+      {"every element rated",
+       {{{0, 0}, component(1, 1)}, {{0, 1}, component(0.007, 2)}},
+       {},
+       7.0,
+       PcrQualityAcceptable,
+       {}},
       // A measured line with an echo ahead: S21 and S12 Poor, the reflections not rated.
       {"Poor transmissions, unrated reflections",
-       {{{0, 0}, unrated},
-        {{0, 1}, component(26.5, 1)},
-        {{1, 0}, component(0.0265, 2)},
-        {{1, 1}, unrated}},
+       poor_with_unrated,
+       {},
        26.5,
        PcrQualityPoor,
        {{0, 0}, {1, 1}}},
-      {"Good beside an unrated element",
-       {{{0, 0}, component(1, 1)}, {{1, 1}, unrated}},
-       1.0,
-       PcrQualityGood,
+      {"the same under limits where 26.5 mV is Inconclusive",
+       poor_with_unrated,
+       wide,
+       26.5,
+       PcrQualityUndetermined,
+       {{0, 0}, {1, 1}}},
+      {"Poor at the limit beside no data",
+       {{{0, 0}, component(15, 1)}, {{0, 1}, no_data}},
+       {},
+       15.0,
+       PcrQualityPoor,
+       {{0, 1}}},
+      // The example channels at 20 Gbps: Good reflections, crosstalk over the band.
+      {"Good beside unrated elements",
+       {{{0, 0}, component(2.266, 1)}, {{0, 1}, unrated}, {{1, 1}, component(1, 1)}},
+       {},
+       2.266,
+       PcrQualityUndetermined,
+       {{0, 1}}},
+      {"Inconclusive beside an unrated element",
+       {{{0, 0}, component(12, 1)}, {{1, 1}, unrated}},
+       {},
+       12.0,
+       PcrQualityUndetermined,
        {{1, 1}}},
       {"Good beside one without data",
-       {{{0, 0}, component(4999, 0)}, {{0, 1}, PcrComponentInfo()}},
+       {{{0, 0}, component(4999, 0)}, {{0, 1}, no_data}},
+       {},
        4.999,
-       PcrQualityGood,
+       PcrQualityUndetermined,
        {{0, 1}}},
       {"nothing rated",
-       {{{0, 0}, unrated}, {{0, 1}, PcrComponentInfo()}},
+       {{{0, 0}, unrated}, {{0, 1}, no_data}},
+       {},
        std::nullopt,
        PcrQualityUndetermined,
        {{0, 0}, {0, 1}}},
@@ -432,15 +472,13 @@ TEST_F(PcrRecordsTest, ACheckReadsItsRatedElements) {
       info.setComponentInfo(key.row, key.column, element);
     const std::optional<VoltageValue> worst = info.getWorstQualityEstimation();
     ASSERT_EQ(worst.has_value(), c.worst_mv.has_value());
-    if (worst) {
-      EXPECT_DOUBLE_EQ(worst->value * (worst->unit == 2   ? 1000
-                                       : worst->unit == 0 ? 0.001
-                                                          : 1),
-                       *c.worst_mv);
-    }
-    EXPECT_EQ(info.getQualityLevel(ranges), c.level);
+    if (worst)
+      EXPECT_DOUBLE_EQ(*pcrMillivolts(*worst), *c.worst_mv);
+    EXPECT_EQ(info.getQualityLevel(c.ranges), c.level);
     EXPECT_EQ(info.unratedComponents(), c.unrated);
   }
+  EXPECT_FALSE(pcrMillivolts({1.0, 3}));
+  EXPECT_FALSE(pcrMillivolts({1.0, -1}));
 }
 
 TEST_F(PcrRecordsTest, VoltageOrder) {

@@ -10,6 +10,7 @@
 #include "ui_cat_ilrl_envelope_tool.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,16 +85,14 @@ TEST_F(CatILRLRunTest, VerdictsAndPcrCellsOfTwoPairs) {
       const int level = infos[k]->getQualityLevel(ranges);
       EXPECT_EQ(item->text(), Core::catILRLQualityNames(level)) << row << " " << k;
       EXPECT_EQ(item->background().color(), Core::pcrQualityLevelColor(level)) << row << " " << k;
-      // A check without a rated element says why in place of its level.
-      const bool reason_only =
-          level == Core::PcrQualityUndetermined && !infos[k]->unratedComponents().isEmpty();
-      EXPECT_TRUE(item->toolTip().startsWith("Quality estimation: " +
-                                             (reason_only ? "not rated: " : item->text())))
+      // The level, with its estimate, or undetermined with why; then the elements that are
+      // not rated, if any.
+      EXPECT_TRUE(item->toolTip().startsWith("Quality estimation: " + item->text()))
           << item->toolTip().toStdString();
-      if (level != Core::PcrQualityUndetermined) {
-        // The rated level's estimate, then the elements that are not rated, if any.
+      if (level != Core::PcrQualityUndetermined)
         EXPECT_TRUE(item->toolTip().contains(" mV)")) << item->toolTip().toStdString();
-      }
+      EXPECT_EQ(item->toolTip().contains("not rated"), !infos[k]->unratedComponents().isEmpty())
+          << item->toolTip().toStdString();
     }
   }
 }
@@ -127,49 +126,39 @@ TEST_F(CatILRLRunTest, TheExamplePairWithItsPortOrder) {
   EXPECT_LT(worst, 1e-6);
 }
 
-// A check with elements that are no verdict reads the worst of its rated ones, in the quality
-// cell and the CSV report, and the cell's tool tip names the others in mixed-mode form: two
-// lossless 60 ohm lines (reflections that vanish on the grid, not rated) whose through waves
-// carry a 5 % echo 0.3 ns ahead, at 5 Gbps with the Gaussian pulse.
-TEST_F(CatILRLRunTest, ACheckWithUnratedElementsReadsItsRatedOnes) {
+// A check with elements that are no verdict reads Poor when a rated element is Poor, and is
+// undetermined otherwise, in the quality cell and the CSV report; the cell's tool tip names the
+// elements that are not rated in mixed-mode form, and for an undetermined check what the rated
+// ones read: two lossless 60 ohm lines (reflections that vanish on the grid, not rated), at
+// 5 Gbps with the Gaussian pulse, with and without a 5 % echo 0.3 ns ahead of the through
+// waves.
+TEST_F(CatILRLRunTest, ACheckWithUnratedElementsIsPoorOrUndetermined) {
   ASSERT_TRUE(startSolver());
   tool_->ui()->check_pcr_checkbox->setChecked(true);
   tool_->pcrSettings()->data_rate_ = {5.0, DataRateGbps};
   tool_->pcrSettings()->pulse_shape_ = Core::PcrPulseGaussian;
   tool_->pcrSettings()->extrapolation_method_ = Core::PcrExtrapolationConstant;
-  const double g = 10.0 / 110.0;
-  PortNetworkPtr pn(new Core::PortNetwork());
-  pn->setMatrix(
-      orim_test::makeMatrix(4, orim_test::linearFreqs(50e6, 50e6, 800),
-                            [g](int r, int c, double f) {
-                              if (r / 2 != c / 2)
-                                return std::complex<double>(0.0);
-                              const std::complex<double> d = std::polar(1.0, -2 * M_PI * f * 2e-10);
-                              const std::complex<double> den = 1.0 - g * g * d * d;
-                              if (r == c)
-                                return g * (1.0 - d * d) / den;
-                              return (1.0 - g * g) * d / den *
-                                     (1.0 + 0.05 * std::polar(1.0, 2 * M_PI * f * 0.3e-9));
-                            }),
-      true);
-  pn->setName("echo.s4p");
-  tool_->addInputPortNetworks({pn});
+  const auto lines = [](const QString& name, double echo) {
+    const double g = 10.0 / 110.0;
+    PortNetworkPtr pn(new Core::PortNetwork());
+    pn->setMatrix(orim_test::makeMatrix(
+                      4, orim_test::linearFreqs(50e6, 50e6, 800),
+                      [g, echo](int r, int c, double f) {
+                        if (r / 2 != c / 2)
+                          return std::complex<double>(0.0);
+                        const std::complex<double> d = std::polar(1.0, -2 * M_PI * f * 2e-10);
+                        const std::complex<double> den = 1.0 - g * g * d * d;
+                        if (r == c)
+                          return g * (1.0 - d * d) / den;
+                        return (1.0 - g * g) * d / den *
+                               (1.0 + echo * std::polar(1.0, 2 * M_PI * f * 0.3e-9));
+                      }),
+                  true);
+    pn->setName(name);
+    return pn;
+  };
+  tool_->addInputPortNetworks({lines("echo.s4p", 0.05), lines("lines.s4p", 0.0)});
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
-  const Core::PcrCheckInfoPtr pcr =
-      tool_->inputModel()->item(0, 0)->data(T::kPcrResultRole).value<Core::PcrCheckInfoPtr>();
-  ASSERT_TRUE(pcr);
-  const Core::PcrCausalityInfo& causality = pcr->causality_info_;
-  const QList<PortIndexPair> unrated = causality.unratedComponents();
-  ASSERT_FALSE(unrated.isEmpty());
-  ASSERT_LT(unrated.size(), causality.component_infos_.size());
-  const std::optional<VoltageValue> worst = causality.getWorstQualityEstimation();
-  ASSERT_TRUE(worst);
-  EXPECT_GE(worst->value, 0.015) << "the echo is Poor";
-  EXPECT_EQ(cell(0, 4), "Poor");
-  const QString tip = tool_->inputModel()->item(0, 4)->toolTip();
-  EXPECT_TRUE(tip.startsWith(QString("Quality estimation: Poor (%1 mV); not rated: SDD11, ")
-                                 .arg(worst->value * 1e3, 0, 'f', 3)))
-      << tip.toStdString();
 
   QTemporaryDir folder;
   const QString csv = folder.filePath("report.csv");
@@ -180,11 +169,44 @@ TEST_F(CatILRLRunTest, ACheckWithUnratedElementsReadsItsRatedOnes) {
   }
   QFile file(csv);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QList<QByteArray> rows = file.readAll().split('\n');
-  ASSERT_GE(rows.size(), 2);
-  EXPECT_TRUE(
-      rows[1].contains(QString("\"Poor\",\"%1 mV\"").arg(worst->value * 1e3, 0, 'f', 3).toUtf8()))
-      << rows[1].toStdString();
+  // The causality cells of each file's row (no cell here holds a comma).
+  QMap<QByteArray, QByteArray> causality_cells;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QList<QByteArray> cells = line.split(',');
+    if (cells.size() == 9)
+      causality_cells[cells[0]] = cells[5] + "," + cells[6];
+  }
+
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    const Core::PcrCheckInfoPtr pcr =
+        tool_->inputModel()->item(row, 0)->data(T::kPcrResultRole).value<Core::PcrCheckInfoPtr>();
+    ASSERT_TRUE(pcr);
+    const Core::PcrCausalityInfo& causality = pcr->causality_info_;
+    const QList<PortIndexPair> unrated = causality.unratedComponents();
+    ASSERT_FALSE(unrated.isEmpty());
+    ASSERT_LT(unrated.size(), causality.component_infos_.size());
+    const std::optional<VoltageValue> worst = causality.getWorstQualityEstimation();
+    ASSERT_TRUE(worst);
+    const QString estimate = QString("%1 mV").arg(worst->value * 1e3, 0, 'f', 3);
+    const QString tip = tool_->inputModel()->item(row, 4)->toolTip();
+    if (row == 0) {
+      EXPECT_GE(worst->value, 0.015) << "the echo is Poor";
+      EXPECT_EQ(cell(row, 4), "Poor");
+      EXPECT_TRUE(
+          tip.startsWith(QString("Quality estimation: Poor (%1); not rated SDD11, ").arg(estimate)))
+          << tip.toStdString();
+      EXPECT_EQ(causality_cells["\"echo.s4p\""], QString("\"Poor\",\"%1\"").arg(estimate));
+    } else {
+      EXPECT_LT(worst->value, 0.005) << "the through waves alone are Good";
+      EXPECT_EQ(cell(row, 4), "Undetermined");
+      EXPECT_EQ(tool_->inputModel()->item(row, 4)->background().color(), QColor("#D0D0D0"));
+      EXPECT_TRUE(tip.startsWith("Quality estimation: Undetermined: not rated SDD11, ") &&
+                  tip.endsWith(QString("; the rated elements are Good (%1)").arg(estimate)))
+          << tip.toStdString();
+      EXPECT_EQ(causality_cells["\"lines.s4p\""], "\"Undetermined\",\"Undetermined\"");
+    }
+  }
 }
 
 // The example pair in files stored as S at 50 ohm, as Z, as Y and as S at 75 and 25 ohm: every

@@ -170,10 +170,11 @@ TEST_F(PcrCheckResultsTest, LabelsAndPickerFollowTheCurrentRow) {
   EXPECT_EQ(pickerButton(0, 0)->property("quality_estimation").toString(), "good");
   EXPECT_EQ(pickerButton(0, 0)->toolTip(), "Quality estimation: Good (2.345 mV)");
 
-  // Causality has no estimate: undetermined, and the element line names the picked element.
+  // Causality has no estimate: undetermined, saying why, and the element line names the picked
+  // element.
   selectCheckType(Core::PcrCheckCausality);
   EXPECT_EQ(ui()->result_matrix_quality_estimation_label->text(),
-            "Matrix causality: Undetermined (nan mV)");
+            "Matrix causality: Undetermined: not rated: no pulse responses");
   EXPECT_EQ(ui()->result_freq_matrix_compliance_label->text(), "Matrix frequency causality: 80%");
   EXPECT_TRUE(ui()->result_freq_component_compliance_label->isHidden()) << "nothing picked";
   pick(2, 1);

@@ -449,10 +449,11 @@ TEST_F(PcrCheckToolRunTest, ARefusedCheckKeepsTheLastResults) {
   EXPECT_NE(info(0), kept[0]);
 }
 
-// A result that is no verdict shows why, beside the level of the rated elements or in its
-// place: the reflections of a lossless mismatched line (zeros on the grid) and of a shunt
-// capacitor (a model with a precursor of its own) in the causality views, whose transmissions
-// keep their verdict, and every check of a pulse that needs more band than the data hold.
+// A result that is no verdict shows why, and leaves its check undetermined with what the rated
+// elements read: the reflections of a lossless mismatched line (zeros on the grid) and of a
+// shunt capacitor (a model with a precursor of its own) in the causality views, whose
+// transmissions keep their own verdict, and the transmissions of a pulse that needs more band
+// than the data hold.
 TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   ASSERT_TRUE(startSolver());
   orim_test::LineSpec spec;
@@ -467,17 +468,17 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   ui()->samples_per_ui_spinbox->setValue(32);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   const QString unformed =
-      " mV); not rated: S11, S22: its causal model cannot be formed: its magnitude vanishes (50 "
-      "dB below its largest) at 2.5 GHz and 15 more points";
+      "Undetermined: not rated S11, S22: its causal model cannot be formed: its magnitude "
+      "vanishes (50 dB below its largest) at 2.5 GHz and 15 more points; the rated elements are "
+      "Good (";
   EXPECT_EQ(cell(0, M::kPassivityColumn), "Good");
-  EXPECT_EQ(cell(0, M::kCausalityColumn), "Good");
+  EXPECT_EQ(cell(0, M::kCausalityColumn), "Undetermined");
   const QString tip = model()->item(0, M::kCausalityColumn)->toolTip();
-  EXPECT_TRUE(tip.startsWith("Quality estimation: Good (") && tip.endsWith(unformed))
+  EXPECT_TRUE(tip.startsWith("Quality estimation: " + unformed) && tip.endsWith(" mV)"))
       << tip.toStdString();
   ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
   const QString causal = ui()->result_matrix_quality_estimation_label->text();
-  EXPECT_TRUE(causal.startsWith("Matrix causality: Good (") && causal.endsWith(unformed))
-      << causal.toStdString();
+  EXPECT_TRUE(causal.startsWith("Matrix causality: " + unformed)) << causal.toStdString();
   QPushButton* s11 =
       tool_->matrixWidget()->tabWidget()->findChild<QPushButton*>("matrix_button_0_0_0");
   QPushButton* s21 =
@@ -506,12 +507,13 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   tool_->selectInputRow(1);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   EXPECT_EQ(cell(1, M::kPassivityColumn), "Good");
-  EXPECT_EQ(cell(1, M::kCausalityColumn), "Good");
+  EXPECT_EQ(cell(1, M::kCausalityColumn), "Undetermined");
   EXPECT_EQ(cell(1, M::kReciprocityColumn), "Good");
   const QString shunt_causal = ui()->result_matrix_quality_estimation_label->text();
-  EXPECT_TRUE(shunt_causal.startsWith("Matrix causality: Good (") &&
-              shunt_causal.contains(" mV); not rated: S11, S22: its causal model is not quiet "
-                                    "where the estimate reads: it shows "))
+  EXPECT_TRUE(shunt_causal.startsWith("Matrix causality: Undetermined: not rated S11, S22: its "
+                                      "causal model is not quiet where the estimate reads: it "
+                                      "shows ") &&
+              shunt_causal.contains("; the rated elements are Good ("))
       << shunt_causal.toStdString();
 
   // The example matched line with the rectangular pulse through the first-order filter at
@@ -529,24 +531,24 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
   EXPECT_EQ(cell(2, M::kReciprocityColumn), "Good");
   ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
   const QString label = ui()->result_matrix_quality_estimation_label->text();
-  // The reflections stay rated, so the check reads their level and names the others.
-  EXPECT_TRUE(label.startsWith("Matrix causality: Good (")) << label.toStdString();
+  // The reflections stay rated: the check is undetermined, names the others and says what the
+  // reflections read.
+  EXPECT_EQ(cell(2, M::kCausalityColumn), "Undetermined");
   EXPECT_TRUE(
-      label.contains(" mV); not rated: S12, S21: the test pulse needs more band than "
-                     "the data hold (up to 40 GHz): up to "))
+      label.startsWith("Matrix causality: Undetermined: not rated S12, S21: the test pulse needs "
+                       "more band than the data hold (up to 40 GHz): up to "))
       << label.toStdString();
   EXPECT_TRUE(
-      label.endsWith("; the pulse shape \"Gaussian\" with a rise time of at least 30 % "
-                     "fits"))
+      label.contains("; the pulse shape \"Gaussian\" with a rise time of at least 30 % "
+                     "fits; the rated elements are Good ("))
       << label.toStdString();
 }
 
-// One element that is no verdict leaves the others their verdict: the lossless 60 ohm line with
-// a 5 % echo 0.3 ns ahead of its through wave at 5 Gbps reads Poor in causality, the worst of its
-// transmissions, and names its reflections, which are not rated (the magnitude vanishes on the
-// grid), in the cell's tool tip and the matrix label. Only a check without a rated element
-// reads Undetermined.
-TEST_F(PcrCheckToolRunTest, ACheckReadsTheWorstOfItsRatedElements) {
+// A rated Poor element makes its check Poor beside elements that are no verdict: the lossless
+// 60 ohm line with a 5 % echo 0.3 ns ahead of its through wave at 5 Gbps reads Poor in
+// causality, the worst of its transmissions, and names its reflections, which are not rated
+// (the magnitude vanishes on the grid), in the cell's tool tip and the matrix label.
+TEST_F(PcrCheckToolRunTest, ACheckWithAPoorRatedElementIsPoor) {
   ASSERT_TRUE(startSolver());
   const double g = 10.0 / 110.0;
   PortNetworkPtr echo(new PortNetwork());
@@ -578,7 +580,7 @@ TEST_F(PcrCheckToolRunTest, ACheckReadsTheWorstOfItsRatedElements) {
   EXPECT_EQ(cell(0, M::kCausalityColumn), "Poor");
   EXPECT_EQ(model()->item(0, M::kCausalityColumn)->background().color(),
             Core::pcrQualityLevelColor(Core::PcrQualityPoor));
-  const QString named = "not rated: S11, S22: " + s11->unrated_reason_;
+  const QString named = "not rated S11, S22: " + s11->unrated_reason_;
   const QString tip = model()->item(0, M::kCausalityColumn)->toolTip();
   EXPECT_TRUE(tip.startsWith("Quality estimation: Poor (")) << tip.toStdString();
   EXPECT_TRUE(tip.endsWith(" mV); " + named)) << tip.toStdString();
@@ -594,9 +596,10 @@ TEST_F(PcrCheckToolRunTest, ACheckReadsTheWorstOfItsRatedElements) {
 
 // Verdicts the data support are given: the 20 GHz example at the default 20 Gbps is Good in
 // passivity and reciprocity, and so is a reflection whose causal estimate is under the Good
-// limit; a lossless mismatched line at 20 Gbps is Good in causality though its reflection
-// vanishes on the grid; a reflection advanced before the incident wave keeps its Inconclusive
-// verdict.
+// limit, while its causality check, whose crosstalk needs more band than the data hold, is
+// Undetermined and says what its rated elements read; a lossless mismatched line at 20 Gbps is
+// Good in causality though its reflection vanishes on the grid; a reflection advanced before
+// the incident wave keeps its Inconclusive verdict.
 TEST_F(PcrCheckToolRunTest, VerdictsTheDataSupportAreGiven) {
   ASSERT_TRUE(startSolver());
   PortNetworkPtr channel(new PortNetwork());
@@ -615,6 +618,16 @@ TEST_F(PcrCheckToolRunTest, VerdictsTheDataSupportAreGiven) {
   ASSERT_TRUE(s11);
   EXPECT_TRUE(s11->toolTip().startsWith("Quality estimation: Good ("))
       << s11->toolTip().toStdString();
+  EXPECT_EQ(cell(0, M::kCausalityColumn), "Undetermined");
+  const Core::PcrComponentInfo* s13 = info(0)->causality_info_.findComponentInfo(0, 2);
+  ASSERT_TRUE(s13 && !s13->unrated_reason_.isEmpty());
+  const QString undetermined =
+      "Undetermined: not rated S13, S24, S31, S42: " + s13->unrated_reason_ +
+      "; the rated elements are Good (2.266 mV)";
+  EXPECT_EQ(model()->item(0, M::kCausalityColumn)->toolTip(),
+            "Quality estimation: " + undetermined);
+  EXPECT_EQ(ui()->result_matrix_quality_estimation_label->text(),
+            "Matrix causality: " + undetermined);
 
   orim_test::LineSpec spec;
   spec.impedance = 60.0;
