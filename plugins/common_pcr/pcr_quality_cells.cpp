@@ -120,13 +120,23 @@ void setQualityEstimationCellStyles(QStandardItem* item, int level, const Voltag
 
 void setCheckQualityCellStyles(QStandardItem* item, const PortNetworkPtr& names,
                                const Core::PcrCommonInfo* result,
-                               const Core::PcrQualityRanges& ranges) {
+                               const Core::PcrQualityRanges& ranges, const QString& failure) {
   if (!PELZO_SOFT_ASSERT(item))
     return;
   if (!result) {
-    setCellLook(item, Core::PcrQualityUndetermined, tr("Quality estimation: Undetermined"));
+    setCellLook(item, Core::PcrQualityUndetermined,
+                failure.isEmpty() ? tr("Quality estimation: Undetermined")
+                                  : tr("Quality estimation: Undetermined. %1").arg(failure));
     return;
   }
   setCellLook(item, result->getQualityLevel(ranges),
               tr("Quality estimation: %1").arg(pcrCheckQualityText(names, *result, ranges)));
+}
+
+QString pcrDamagedResultReason(const QString& network_name) {
+  return tr("the check result of \"%1\" came back damaged and could not be read").arg(network_name);
+}
+
+QString pcrCheckFailedText(const QString& reason) {
+  return tr("PCR check failed: %1.").arg(reason);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // How the tools that run the PCR check show its results: an estimate in millivolts and its
-// text, the words of one check over its elements, and a table cell in the level's colour, name
-// and tool tip.
+// text, the words of one check over its elements, a table cell in the level's colour, name and
+// tool tip, and the words of a check result that did not arrive.
 
 #include "core/pcr/pcr.h"
 #include "core/port_network/port_network.h"
@@ -20,10 +20,12 @@ QString pcrVoltageText(const VoltageValue& estimate);
 void setQualityEstimationCellStyles(QStandardItem* item, int level, const VoltageValue& estimate);
 // The quality cell of one check: its level's colour and name, and as tool tip "Quality
 // estimation:" and pcrCheckQualityText. Without a result (`result` null) the cell is
-// undetermined.
+// undetermined; `failure`, when given, is the sentence that says why the result did not arrive
+// and follows in the tool tip.
 void setCheckQualityCellStyles(QStandardItem* item, const PortNetworkPtr& names,
                                const Core::PcrCommonInfo* result,
-                               const Core::PcrQualityRanges& ranges);
+                               const Core::PcrQualityRanges& ranges,
+                               const QString& failure = QString());
 // The text an element that is no verdict shows in place of its level: "not rated: <reason>".
 QString pcrUnratedText(const QString& unrated_reason);
 // The name of element (row, column) in the network's own matrix ("S21", "SDD11"); empty
@@ -43,3 +45,10 @@ QString pcrUnratedElementsText(const PortNetworkPtr& names, const Core::PcrCommo
 //   no element:                    "Undetermined"
 QString pcrCheckQualityText(const PortNetworkPtr& names, const Core::PcrCommonInfo& result,
                             const Core::PcrQualityRanges& ranges);
+
+// Why a check result that arrived does not read, naming its network, as a clause for
+// pcrCheckFailedText.
+QString pcrDamagedResultReason(const QString& network_name);
+// The output pane's sentence for check results that did not arrive: "PCR check failed:
+// <reason>.".
+QString pcrCheckFailedText(const QString& reason);

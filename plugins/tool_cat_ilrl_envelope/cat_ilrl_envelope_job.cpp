@@ -3,6 +3,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
 #include "libraries/support/log.h"
+#include "plugins/common_pcr/pcr_quality_cells.h"
 
 CatILRLEnvelopeJob::CatILRLEnvelopeJob() = default;
 
@@ -52,9 +53,13 @@ bool CatILRLEnvelopeJob::execute(QList<PortNetworkPtr> port_networks,
   const int count = port_networks.size();
   results_.clear();
   pcr_results_.clear();
+  names_.clear();
+  check_pcr_ = check_pcr;
+  pcr_record_failed_ = false;
   for (int i = 0; i < count; ++i) {
     results_.append(Core::CatILRLResultPtr());
     pcr_results_.append(Core::PcrCheckInfoPtr());
+    names_.append(port_networks[i] ? port_networks[i]->getName() : QString());
   }
   comm->sendDataAuto(settings, 1);
   comm->sendDataAuto(check_pcr, 2);
@@ -87,7 +92,29 @@ void CatILRLEnvelopeJob::onMessageReceived(LocalMessagePtr msg) {
     results_[id / 2] = result;
   } else {
     const Core::PcrCheckInfoPtr info(new Core::PcrCheckInfo());
-    DataChunkMessage::getData(*chunk, *info);
+    try {
+      DataChunkMessage::getData(*chunk, *info);
+    } catch (...) {
+      pcr_record_failed_ = true;
+      throw;
+    }
     pcr_results_[id / 2] = info;
   }
+}
+
+QString CatILRLEnvelopeJob::unreadableResultReason(const LocalMessagePtr& msg) const {
+  const auto chunk = msg.dynamicCast<DataChunkMessage>();
+  const int id = chunk ? chunk->getDataId() : -1;
+  if (id < 0 || id / 2 >= names_.size())
+    return SolverJob::unreadableResultReason(msg);
+  // The PCR record is worded as the PCR check tool words it.
+  if (id % 2 == 1)
+    return pcrDamagedResultReason(names_[id / 2]);
+  return tr("the IL/RL result of \"%1\" came back damaged and could not be read")
+      .arg(names_[id / 2]);
+}
+
+QString CatILRLEnvelopeJob::failureText() const {
+  return pcr_record_failed_ ? pcrCheckFailedText(failureReason())
+                            : tr("IL/RL check failed: %1.").arg(failureReason());
 }

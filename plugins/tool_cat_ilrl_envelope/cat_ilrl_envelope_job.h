@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CatILRLEnvelopeJob : public SolverJob {
   Q_OBJECT
@@ -34,6 +35,23 @@ class CatILRLEnvelopeJob : public SolverJob {
   QList<Core::CatILRLResultPtr> results_;
   QList<Core::PcrCheckInfoPtr> pcr_results_;
 
+  // Whether execute() asked for the PCR check.
+  bool checksPcr() const { return check_pcr_; }
+  // After jobFinished(false): the output pane's sentence for it, naming what failed ("PCR
+  // check failed: ..." for a PCR record that did not read, else "IL/RL check failed: ...").
+  QString failureText() const;
+
  protected slots:
   void onMessageReceived(LocalMessagePtr msg) override;
+
+ protected:
+  // Names the network whose IL/RL or PCR result did not read, as the input list names it.
+  QString unreadableResultReason(const LocalMessagePtr& msg) const override;
+
+ private:
+  // The names of the networks sent, for the words of a result that does not read.
+  QStringList names_;
+  bool check_pcr_ = false;
+  // Whether the result that could not be taken was a PCR record.
+  bool pcr_record_failed_ = false;
 };

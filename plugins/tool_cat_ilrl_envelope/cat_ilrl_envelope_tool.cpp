@@ -525,6 +525,7 @@ void CatILRLEnvelopeTool::onCalculateClicked() {
     QStandardItem* item = input_model_.item(row, kName);
     item->setData(QVariant::fromValue(Core::CatILRLResultPtr()), kResultRole);
     item->setData(QVariant::fromValue(Core::PcrCheckInfoPtr()), kPcrResultRole);
+    item->setData(QVariant(), kPcrFailureRole);
   }
   updateAllResultRows();
   const Core::CatILRLCriterionSettings settings = criterionSettings();
@@ -535,9 +536,15 @@ void CatILRLEnvelopeTool::onCalculateClicked() {
   job_->execute(clones, settings, pcrChecked(), *pcr_settings_);
 }
 
-void CatILRLEnvelopeTool::onCalculateJobFinished(bool) {
+void CatILRLEnvelopeTool::onCalculateJobFinished(bool all_ok) {
   if (!job_)
     return;
+  // Results that did not arrive whole (a record that does not read, a solver gone before its
+  // end marker) are said; what did arrive is shown. Rows left without a PCR result say why in
+  // their quality cells, or they would seem checked as Undetermined.
+  const QString failure = all_ok ? QString() : job_->failureText();
+  if (!all_ok)
+    SolverJob::reportFailure(job_.get(), failure);
   ui_->input_files_tableview->setUpdatesEnabled(false);
   // Only rows that exist get a result; the waiting state keeps the list as it was sent.
   for (int i = 0; i < job_->results_.size() && i < input_model_.rowCount(); ++i) {
@@ -545,6 +552,8 @@ void CatILRLEnvelopeTool::onCalculateJobFinished(bool) {
     item->setData(QVariant::fromValue(job_->results_[i]), kResultRole);
     if (i < job_->pcr_results_.size() && job_->pcr_results_[i])
       item->setData(QVariant::fromValue(job_->pcr_results_[i]), kPcrResultRole);
+    else if (job_->checksPcr() && !failure.isEmpty() && !job_->stoppedByUser())
+      item->setData(failure, kPcrFailureRole);
   }
   updateAllResultRows();
   resizeTableToContents(ui_->input_files_tableview, true);
@@ -568,12 +577,14 @@ void CatILRLEnvelopeTool::updateResultRows(const QList<int>& rows) {
         ->setText(result ? Core::catOptionalBoolToString(result->rl_passed) : QString());
     const Core::PcrQualityRanges ranges =
         pcr ? Core::pcrLoadQualityRanges() : Core::PcrQualityRanges();
+    const QString failure = item->data(kPcrFailureRole).toString();
     for (int k = 0; k < 3; ++k) {
       const Core::PcrCommonInfo* check = pcr ? pcr->checkInfo(k) : nullptr;
       // The check ran on the mixed-mode form, which its model network carries: its elements
       // are named in that form (SDD11).
       setCheckQualityCellStyles(input_model_.item(row, kPassivity + k),
-                                check ? check->model_pn_ : PortNetworkPtr(), check, ranges);
+                                check ? check->model_pn_ : PortNetworkPtr(), check, ranges,
+                                failure);
     }
   }
 }

@@ -39,6 +39,8 @@ class CatILRLEnvelopeTool : public CatToolBase {
     kNetworkRole = Qt::UserRole + 1,
     kPcrResultRole = Qt::UserRole + 2,
     kResultRole = Qt::UserRole + 3,
+    // Why the row's PCR result did not arrive, as the output pane said it; empty otherwise.
+    kPcrFailureRole = Qt::UserRole + 4,
   };
   enum Column : int { kName = 0, kILPassed, kRLPassed, kPassivity, kCausality, kReciprocity };
   // The largest custom criterion file taken (197.65625 MiB).

@@ -3,6 +3,7 @@
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message_comm.h"
 #include "libraries/support/errors.h"
+#include "plugins/common_pcr/pcr_quality_cells.h"
 
 PcrCheckAllJob::PcrCheckAllJob() = default;
 
@@ -67,5 +68,5 @@ QString PcrCheckAllJob::unreadableResultReason(const LocalMessagePtr& msg) const
   const int id = chunk ? chunk->getDataId() : -1;
   if (id < 0 || id >= names_.size())
     return tr("the solver's result could not be read");
-  return tr("the check result of \"%1\" came back damaged and could not be read").arg(names_[id]);
+  return pcrDamagedResultReason(names_[id]);
 }

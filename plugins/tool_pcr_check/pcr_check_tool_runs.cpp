@@ -150,8 +150,7 @@ void PcrCheckTool::onCheckAllJobFinished(bool all_ok) {
   // Results that did not arrive whole (a solver gone before its end marker, a record that does
   // not read) change no row; without a word the rows would seem checked as Undetermined.
   if (!all_ok) {
-    SolverJob::reportFailure(check_job_.get(),
-                             tr("PCR check failed: %1.").arg(check_job_->failureReason()));
+    SolverJob::reportFailure(check_job_.get(), pcrCheckFailedText(check_job_->failureReason()));
     return;
   }
   // A script that failed outside its loop over the networks sent no result at all; the output

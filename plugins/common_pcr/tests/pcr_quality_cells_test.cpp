@@ -1,5 +1,5 @@
 // The words both PCR tools show for a check over its elements, in the label text and in a
-// quality cell.
+// quality cell, and for a check result that did not arrive.
 #include "plugins/common_pcr/pcr_quality_cells.h"
 
 #include <QStandardItem>
@@ -86,11 +86,18 @@ TEST(PcrQualityCells, ACheckSaysWhatItJudgedAndWhatNot) {
     EXPECT_EQ(cell.toolTip(), "Quality estimation: " + c.text);
   }
 
-  // A result that did not arrive is undetermined.
+  // A result that did not arrive: undetermined, with the sentence that says why, if any.
   QStandardItem cell;
   setCheckQualityCellStyles(&cell, names, nullptr, ranges);
   EXPECT_EQ(cell.text(), "Undetermined");
   EXPECT_EQ(cell.toolTip(), "Quality estimation: Undetermined");
+  const QString failed = pcrCheckFailedText(pcrDamagedResultReason("coupled_pair.s4p"));
+  EXPECT_EQ(failed,
+            "PCR check failed: the check result of \"coupled_pair.s4p\" came back damaged and "
+            "could not be read.");
+  setCheckQualityCellStyles(&cell, names, nullptr, ranges, failed);
+  EXPECT_EQ(cell.text(), "Undetermined");
+  EXPECT_EQ(cell.toolTip(), "Quality estimation: Undetermined. " + failed);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/pcr/pcr_algo.h"
 #include "core/pcr/pcr_meta_types.h"
+#include "libraries/support/app_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugins/tool_cat_ilrl_envelope/cat_ilrl_envelope_job.h"
 #include "plugins/tool_cat_ilrl_envelope/tests/cat_ilrl_test_support.h"
@@ -255,6 +256,54 @@ TEST_F(CatILRLRunTest, StoredTypesAndReferencesOfTheExamplePair) {
     }
     EXPECT_LT(worst, 1e-6) << forms[row].toStdString();
   }
+}
+
+// A PCR record that does not arrive whole is said in the output pane, naming the file as the
+// PCR check tool names it, and the row's quality cells say that the check failed; the IL/RL
+// verdicts that did arrive are shown. The solver is a stand-in that sends the IL/RL result
+// whole and then the PCR record with the given fault.
+class CatILRLBrokenPcrRecordTest : public CatILRLRunTest {
+ protected:
+  void calculateWith(const char* fault, const QString& words) {
+    AppSettings::setValue("ide/solver_runner/solver_program", BROKEN_RESULT_SOLVER);
+    AppSettings::setValue("ide/solver_runner/solver_args", QStringList{fault, "--ilrl"});
+    ASSERT_TRUE(startSolver());
+    PortNetworkPtr pn(new Core::PortNetwork());
+    ASSERT_EQ(pn->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"), "");
+    pn->setName("coupled_pair.s4p");
+    tool_->ui()->check_pcr_checkbox->setChecked(true);
+    tool_->ui()->port_order_combo->setCurrentIndex(1);  // the lines of the example pair
+    tool_->addInputPortNetworks({pn});
+    user_messages_.clear();
+    QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+    ASSERT_TRUE(tool_->job());
+    JobResult finished(*tool_->job());
+    ASSERT_TRUE(finished.wait());
+    EXPECT_FALSE(finished.all_ok());
+    ASSERT_FALSE(user_messages_.isEmpty());
+    EXPECT_EQ(user_messages_.last(), QString("%1 %2").arg(int(MessageLevel::Error)).arg(words))
+        << user_messages_.join('|').toStdString();
+    EXPECT_EQ(cell(0, 1), "Yes");
+    EXPECT_EQ(cell(0, 2), "No");
+    for (int column : {3, 4, 5}) {
+      const QStandardItem* item = tool_->inputModel()->item(0, column);
+      EXPECT_EQ(item->text(), "Undetermined");
+      EXPECT_EQ(item->toolTip(), "Quality estimation: Undetermined. " + words);
+    }
+  }
+};
+
+// The record arrives whole, the end marker after it, but the record does not read.
+TEST_F(CatILRLBrokenPcrRecordTest, ARecordThatDoesNotRead) {
+  calculateWith("--garble",
+                "PCR check failed: the check result of \"coupled_pair.s4p\" came back damaged and "
+                "could not be read.");
+}
+
+// The parcel breaks off half way and the solver exits with status 0: which record it was is
+// not known.
+TEST_F(CatILRLBrokenPcrRecordTest, AParcelThatBreaksOff) {
+  calculateWith("--truncate", "IL/RL check failed: the solver stopped before all results arrived.");
 }
 
 TEST_F(CatILRLRunTest, AnUnusableCustomFileLeavesTheRowsUnchecked) {

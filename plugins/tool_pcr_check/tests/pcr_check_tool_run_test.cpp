@@ -385,7 +385,7 @@ TEST_F(PcrCheckToolRunTest, FailedNetworksAndAFalseEndMarker) {
 class PcrCheckBrokenResultTest : public PcrCheckToolRunTest {
  protected:
   void checkWith(const char* fault, const QString& words) {
-    AppSettings::setValue("ide/solver_runner/solver_program", PCR_BROKEN_RESULT_SOLVER);
+    AppSettings::setValue("ide/solver_runner/solver_program", BROKEN_RESULT_SOLVER);
     AppSettings::setValue("ide/solver_runner/solver_args", QStringList{fault});
     ASSERT_TRUE(startSolver());
     ASSERT_EQ(tool_->addMatricesToInputPnList({lines("line")}, true), "");

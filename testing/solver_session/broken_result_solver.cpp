@@ -1,14 +1,19 @@
-// A stand-in solver for the PCR check tool's tests: started by the workbench's runner like the
-// real one ("--from-ide=<server>" among its arguments), it connects back, waits for the check's
-// script and answers it with a result that does not arrive whole. Its first argument names how:
+// A stand-in solver for the tests of the tools that run the PCR check: started by the
+// workbench's runner like the real one ("--from-ide=<server>" among its arguments), it connects
+// back, waits for the job's script and answers it with a PCR check result that does not arrive
+// whole. Its first argument names how:
 //   --truncate  the result's parcel breaks off half way, then the process exits with status 0;
 //   --garble    the result arrives whole but its record does not read (a version no reader
 //               accepts), then the end marker true and the session's end follow, as the real
 //               solver sends them.
+// The result goes under data id 0, as the PCR check tool's job expects it; with --ilrl it goes
+// under id 1, after a whole IL/RL result under id 0, as the IL/RL Envelope tool's job expects
+// them for its first network.
 // The socket is driven directly so that a parcel can break off where the test wants it to.
 
 #include "common/comm/data_chunk_core.h"
 #include "common/comm/local_message.h"
+#include "core/cat/cat_ilrl.h"
 #include "core/pcr/pcr.h"
 
 #include <QCoreApplication>
@@ -62,12 +67,14 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList arguments = app.arguments();
   const bool truncate = arguments.contains(QStringLiteral("--truncate"));
+  const bool ilrl = arguments.contains(QStringLiteral("--ilrl"));
   QString server;
   for (const QString& argument : arguments)
     if (argument.startsWith(QStringLiteral("--from-ide=")))
       server = argument.mid(int(qstrlen("--from-ide=")));
   if (server.isEmpty() || (!truncate && !arguments.contains(QStringLiteral("--garble")))) {
-    std::fprintf(stderr, "usage: pcr_broken_result_solver --truncate|--garble --from-ide=NAME\n");
+    std::fprintf(stderr,
+                 "usage: broken_result_solver --truncate|--garble [--ilrl] --from-ide=NAME\n");
     return 2;
   }
   registerLocalMessageMetaTypes();
@@ -87,14 +94,22 @@ int main(int argc, char** argv) {
     element.time_ = QVector<double>(64, 1e-12);
     element.original_response_ = element.model_response_ = QVector<float>(64, 0.5f);
     info.passivity_info_.setComponentInfo(0, 0, element);
-    QByteArray result = DataChunkMessage::create(info, 0)->toParcel();
+    const int id = ilrl ? 1 : 0;
+    if (ilrl) {
+      Core::CatILRLResult checked;
+      checked.il_passed = true;
+      checked.rl_passed = false;
+      if (!writeAll(socket, framed(*DataChunkMessage::create(checked, 0))))
+        return 4;
+    }
+    QByteArray result = DataChunkMessage::create(info, id)->toParcel();
     if (truncate) {
       writeAll(socket, result.left(result.size() / 2));
       return 0;
     }
     // The record's version (its first four bytes) as one that no reader accepts.
     const int value =
-        DataChunkMessage::chunkHeader(0, Core::PcrCheckInfo::kChunkTypeName, 0).size();
+        DataChunkMessage::chunkHeader(id, Core::PcrCheckInfo::kChunkTypeName, 0).size();
     result[value + 3] = char(99);
     auto marker = DataChunkMessage::create(true, -1);
     EndSessionMessage end;
