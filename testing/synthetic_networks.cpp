@@ -162,6 +162,18 @@ PelzoParameterMatrix makeShuntCapacitor(double farad, double reference,
   });
 }
 
+PelzoParameterMatrix makeEchoLine(const std::vector<double>& freqs_hz) {
+  constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+  const double g = 10.0 / 110.0;
+  return makeMatrix(2, freqs_hz, [g](int r, int c, double f) {
+    const std::complex<double> d = std::polar(1.0, -kTwoPi * f * 2e-10);
+    const std::complex<double> den = 1.0 - g * g * d * d;
+    if (r == c)
+      return g * (1.0 - d * d) / den;
+    return (1.0 - g * g) * d / den * (1.0 + 0.05 * std::polar(1.0, kTwoPi * f * 0.3e-9));
+  });
+}
+
 PelzoParameterMatrix reversed(const PelzoParameterMatrix& two_port) {
   PelzoParameterMatrix result = two_port;
   result.reorderPorts({2, 1});

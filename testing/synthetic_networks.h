@@ -77,6 +77,10 @@ PelzoParameterMatrix makeLine(const LineSpec& line, const std::vector<double>& f
 PelzoParameterMatrix makeShuntCapacitor(double farad, double reference,
                                         const std::vector<double>& freqs_hz);
 
+// A lossless 60 ohm line of 200 ps between 50 ohm ports whose through waves carry a 5 % echo
+// 0.3 ns ahead of them: a precursor no causal network has.
+PelzoParameterMatrix makeEchoLine(const std::vector<double>& freqs_hz);
+
 // The 2-port with its two ports exchanged.
 PelzoParameterMatrix reversed(const PelzoParameterMatrix& two_port);
 

@@ -33,6 +33,14 @@ using cat_ilrl_test::pair;
 using orim_test::JobResult;
 using T = CatILRLEnvelopeTool;
 
+// Two uncoupled echo lines (a 5 % echo 0.3 ns ahead of each through wave), ports 1-2 and 3-4,
+// on 50 MHz .. 40 GHz.
+PelzoParameterMatrix echoPair() {
+  const PelzoParameterMatrix line =
+      orim_test::makeEchoLine(orim_test::linearFreqs(50e6, 50e6, 800));
+  return orim_test::uncoupledPair(line, line, true);
+}
+
 class CatILRLRunTest : public orim_test::SolverSessionTest {
  protected:
   void SetUp() override {
@@ -139,26 +147,26 @@ TEST_F(CatILRLRunTest, ACheckWithUnratedElementsIsPoorOrUndetermined) {
   tool_->pcrSettings()->data_rate_ = {5.0, DataRateGbps};
   tool_->pcrSettings()->pulse_shape_ = Core::PcrPulseGaussian;
   tool_->pcrSettings()->extrapolation_method_ = Core::PcrExtrapolationConstant;
-  const auto lines = [](const QString& name, double echo) {
-    const double g = 10.0 / 110.0;
-    PortNetworkPtr pn(new Core::PortNetwork());
-    pn->setMatrix(orim_test::makeMatrix(
-                      4, orim_test::linearFreqs(50e6, 50e6, 800),
-                      [g, echo](int r, int c, double f) {
-                        if (r / 2 != c / 2)
-                          return std::complex<double>(0.0);
-                        const std::complex<double> d = std::polar(1.0, -2 * M_PI * f * 2e-10);
-                        const std::complex<double> den = 1.0 - g * g * d * d;
-                        if (r == c)
-                          return g * (1.0 - d * d) / den;
-                        return (1.0 - g * g) * d / den *
-                               (1.0 + echo * std::polar(1.0, 2 * M_PI * f * 0.3e-9));
-                      }),
-                  true);
-    pn->setName(name);
-    return pn;
-  };
-  tool_->addInputPortNetworks({lines("echo.s4p", 0.05), lines("lines.s4p", 0.0)});
+  // The same two lines without the echo.
+  const double g = 10.0 / 110.0;
+  PortNetworkPtr lines(new Core::PortNetwork());
+  lines->setMatrix(orim_test::makeMatrix(4, orim_test::linearFreqs(50e6, 50e6, 800),
+                                         [g](int r, int c, double f) {
+                                           if (r / 2 != c / 2)
+                                             return std::complex<double>(0.0);
+                                           const std::complex<double> d =
+                                               std::polar(1.0, -2 * M_PI * f * 2e-10);
+                                           const std::complex<double> den = 1.0 - g * g * d * d;
+                                           if (r == c)
+                                             return g * (1.0 - d * d) / den;
+                                           return (1.0 - g * g) * d / den;
+                                         }),
+                   true);
+  lines->setName("lines.s4p");
+  PortNetworkPtr echo(new Core::PortNetwork());
+  echo->setMatrix(echoPair(), true);
+  echo->setName("echo.s4p");
+  tool_->addInputPortNetworks({echo, lines});
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
 
   QTemporaryDir folder;

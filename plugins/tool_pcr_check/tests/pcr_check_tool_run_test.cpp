@@ -550,19 +550,8 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
 // (the magnitude vanishes on the grid), in the cell's tool tip and the matrix label.
 TEST_F(PcrCheckToolRunTest, ACheckWithAPoorRatedElementIsPoor) {
   ASSERT_TRUE(startSolver());
-  const double g = 10.0 / 110.0;
   PortNetworkPtr echo(new PortNetwork());
-  echo->setMatrix(
-      orim_test::makeMatrix(2, orim_test::linearFreqs(50e6, 50e6, 800),
-                            [g](int r, int c, double f) {
-                              const std::complex<double> d = std::polar(1.0, -2 * M_PI * f * 2e-10);
-                              const std::complex<double> den = 1.0 - g * g * d * d;
-                              if (r == c)
-                                return g * (1.0 - d * d) / den;
-                              return (1.0 - g * g) * d / den *
-                                     (1.0 + 0.05 * std::polar(1.0, 2 * M_PI * f * 0.3e-9));
-                            }),
-      true);
+  echo->setMatrix(orim_test::makeEchoLine(orim_test::linearFreqs(50e6, 50e6, 800)), true);
   echo->setName("echo.s2p");
   ASSERT_EQ(tool_->addToInputPnList(echo, true), "");
   tool_->selectInputRow(0);
