@@ -213,13 +213,40 @@ QString pcrPulseBandReason(const RealVector& grid, double f_last, double rate, d
                            int pulse_shape, const ComplexVector& filter,
                            const ComplexVector& pulse);
 
-// Why the causal model of an element (its values H on the uniform grid from DC) cannot be
-// formed: its magnitude vanishes at grid points within the measured band (f_first to f_last),
-// where the logarithm of the cepstrum has no value the data define. Empty when it can, or when
-// the element is negligible everywhere. DC, the points below the band (the extrapolation to
-// DC) and the run of vanishing points the band starts with are not judged: reflections and
+// What the band beyond the data can move the readings of the estimates by, per unit of the
+// level at which the data go on there: the envelope of the test pulse's part above f_last (times
+// its filter) summed at points one UI apart, the largest wherever the points lie; `causal` over
+// the 31 points of the causal reading, `window` over the 62 of the window reading of passivity
+// and reciprocity. It bounds what a continuation of that level with the phase of a delay (as
+// both extensions and a response that ends smoothly have) adds at the points read. Zero when
+// no grid point lies above f_last.
+struct PcrBeyondBandReadings {
+  double causal = 0.0;
+  double window = 0.0;
+};
+PcrBeyondBandReadings pcrPulseBeyondBandReadings(const RealVector& grid, double f_last, double rate,
+                                                 const ComplexVector& filter,
+                                                 const ComplexVector& pulse);
+// Whether an estimate known to within `bound` (both in volts) could lie at another quality
+// level than its own, at the default limits.
+bool pcrBoundCrossesLevel(double estimate, double bound);
+// The share of the band's top (from 90 % of f_last on) whose level the data are taken to keep
+// beyond the band.
+constexpr double kPcrBandTop = 0.9;
+
+// The grid points at which the causal model of an element (its values H on the uniform grid
+// from DC) cannot take the data's magnitude: it vanishes there within the measured band
+// (f_first to f_last), where the logarithm of the cepstrum has no value the data define. None
+// when the element is negligible everywhere. DC, the points below the band (the extrapolation
+// to DC) and the run of vanishing points the band starts with are not judged: reflections and
 // crosstalk vanish towards DC, and their models are good (a model that is not is told by its
-// reading, pcrCausalModelReadingReason).
+// reading, pcrCausalModelReadingReason). `level` receives the magnitude below which a point
+// vanishes.
+std::vector<size_t> pcrCausalVanishingPoints(const RealVector& grid, const ComplexVector& H,
+                                             double f_first, double f_last, double& level);
+// The words for those points: its causal model cannot be formed; empty for none.
+QString pcrCausalVanishingReason(const RealVector& grid, const std::vector<size_t>& points);
+// The words for the vanishing points of H (both steps above).
 QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, double f_first,
                                double f_last);
 // An element's magnitude counts as vanishing this far below its largest in the band (50 dB).
@@ -229,10 +256,10 @@ constexpr double kPcrVanishingMagnitude = 3.1622776601683794e-3;
 constexpr double kPcrNegligibleMagnitude = 1e-3;
 // The causal difference reads this many points one UI apart before each response.
 constexpr int kPcrCausalReadPoints = 31;
-// From this causal estimate on (volts, the default limit of a Good estimate) an element is
-// asked whether the pulse fits the band, whether its causal model can be formed and the two
-// questions below. A smaller difference says the data match a causal model wherever they were
-// read, so it stays a verdict.
+// From this estimate on (volts, the default limit of a Good estimate) an element is asked
+// whether the band beyond the data could move it to another level (every check) and, in
+// causality, whether its causal model can be formed and the questions below. A smaller
+// difference says the data match the model wherever they were read, so it stays a verdict.
 constexpr double kPcrCausalJudgedEstimate = 5e-3;
 // Why a causal estimate of kPcrCausalJudgedEstimate or more is no verdict: the causal
 // difference reads the 31 UI before each response, and a record (1 / df, df being the grid

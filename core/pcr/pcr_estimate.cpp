@@ -156,16 +156,20 @@ bool recomposeSideBySide(std::uint64_t n, const ComplexVector& US, const Complex
 
 // The passive model at one point: the N x N matrix whose element (r, c) is at(c + N*r), its
 // singular values above 1 replaced by 1, recomposed; put(c + N*r, value) takes each element.
+// Gives the largest singular value.
 template <class At, class Put>
-void passivePoint(int N, At&& at, Put&& put) {
+double passivePoint(int N, At&& at, Put&& put) {
   const std::uint64_t n = std::uint64_t(N);
   ComplexVector a(n * n), sigma, U, V;
   for (std::uint64_t r = 0; r < n; ++r)
     for (std::uint64_t c = 0; c < n; ++c) a[r + c * n] = at(c + n * r);
   pcrSvd(N, a, sigma, U, V);
-  for (std::uint64_t k = 0; k < n; ++k)
+  double largest = 0.0;
+  for (std::uint64_t k = 0; k < n; ++k) {
+    largest = std::max(largest, sigma[k * n + k].real());
     if (sigma[k * n + k].real() > 1.0)
       sigma[k * n + k] = 1.0;
+  }
   // U * Sigma once per column of U; each element then sums (U * Sigma) * V^H in the order of k.
   for (std::uint64_t r = 0; r < n; ++r)
     for (std::uint64_t k = 0; k < n; ++k) U[r * n + k] = U[r * n + k] * sigma[k * n + k];
@@ -180,6 +184,7 @@ void passivePoint(int N, At&& at, Put&& put) {
       }
   for (std::uint64_t r = 0; r < n; ++r)
     for (std::uint64_t c = 0; c < n; ++c) put(c + n * r, Complex(re[r * n + c], im[r * n + c]));
+  return largest;
 }
 
 // A one-port on the grid u holding `values`, resampled onto f as the matrix library resamples a
@@ -490,6 +495,13 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       },
       grid_parallel, PcrSchedule::OnDemand);
   const QString record_reason = pcrCausalRecordReason(u[1] - u[0], rate);
+  // Where the test pulse reaches beyond the data's band, what the band beyond could add to an
+  // estimate is bounded from the level at which the data end: the largest over the band's top
+  // (from kPcrBandTop * f_last on), taken to go on beyond with the phase of a delay, as both
+  // extensions and a smoothly ending response have.
+  const double f_last = f.back();
+  const bool band_short = pcrPulseBeyondBand(u, f_last, filter, pulse) > kPcrPulseBeyondBandLimit;
+  const auto atBandTop = [&](size_t k) { return u[k] >= kPcrBandTop * f_last && u[k] <= f_last; };
   // The extrapolated points may be no more active than the first measured point.
   const double clip = std::max(pcrMatrixNorm2ComplexAtFrequencyPoint(matrix), 1.0);
   const std::uint64_t below = pcrExtrapolatedPointCount(f_ext, u);
@@ -511,13 +523,16 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // Runs of points handed out on demand: the decompositions take unequal times, and a thread
   // the machine stops for a while would hold up the others at the end of equal blocks.
   constexpr std::uint64_t kPointsPerRun = 64;
+  // The largest singular value at each grid point: how active the data are at the band's top,
+  // and the extension beyond it.
+  RealVector largest_singular_value(F);
   pcrParallelLoop(
       std::int64_t((F + kPointsPerRun - 1) / kPointsPerRun),
       [&](std::int64_t run) {
         const size_t first = size_t(run) * kPointsPerRun;
         for (size_t k = first; k < std::min<size_t>(F, first + kPointsPerRun); ++k)
           // j = c + N*r, the element index r*N + c
-          passivePoint(
+          largest_singular_value[k] = passivePoint(
               N, [&](std::uint64_t j) { return d[j][k]; },
               [&](std::uint64_t j, const Complex& v) { passive_model[j][k] = v; });
       },
@@ -529,6 +544,11 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   std::vector<char> causal_judged(elements, 0);
   RealVector passivity_difference(elements), causality_difference(elements),
       reciprocity_difference(elements);
+  // The causal estimates (volts): half the difference.
+  RealVector causality_estimate(elements);
+  // Where the band is short: each element's level at the band's top, and the asymmetry of each
+  // element pair at the band's top and in the extension (volts per volt).
+  RealVector band_top_level(elements), asymmetry_at_top(elements), asymmetry_beyond(elements);
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
   std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
   const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
@@ -567,21 +587,57 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     const double causal_delay = r == c ? 0.0 : delay;
     causality_difference[e] =
         pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt, true, causal_delay);
-    // A difference that is no Good verdict may come from a model that cannot be formed, from a
+    const double difference_estimate = 0.5 * causality_difference[e];
+    causality_estimate[e] = difference_estimate;
+    if (band_short)
+      for (size_t k = 0; k < F; ++k)
+        if (atBandTop(k))
+          band_top_level[e] = std::max(band_top_level[e], std::abs(H[k]));
+    // An estimate that is no Good verdict may come from a model that cannot be formed, from a
     // reading wrapped onto the responses, or from a reading where the causal model itself is
     // not quiet: it then measures the model or the reading, not the data. A smaller one says
-    // the data match a causal model wherever they were read.
-    causal_judged[e] = 0.5 * causality_difference[e] >= kPcrCausalJudgedEstimate;
+    // the data match a causal model wherever they were read. (Whether the band beyond the data
+    // could change the level is asked once every element is made.)
+    causal_judged[e] = causality_estimate[e] >= kPcrCausalJudgedEstimate;
     if (causal_judged[e]) {
-      causal_reasons[e] = pcrCausalModelObstacle(u, H, f.front(), f.back());
-      if (causal_reasons[e].isEmpty())
-        causal_reasons[e] =
-            !record_reason.isEmpty()
-                ? record_reason
-                : pcrCausalModelReadingReason(
-                      0.5 * pcrCausalReading(yC.data(), std::int64_t(M), rate, dt, causal_delay),
-                      delay,
-                      0.5 * pcrCausalReading(yD.data(), std::int64_t(M), rate, dt, causal_delay));
+      QString& reason = causal_reasons[e];
+      {
+        double vanishing_level = 0.0;
+        const std::vector<size_t> vanishing =
+            pcrCausalVanishingPoints(u, H, f.front(), f.back(), vanishing_level);
+        // What the vanishing points can add: the estimate against the model formed with the
+        // magnitude raised to the vanishing level there. Points that leave the level as it is
+        // form no reason, wherever they lie.
+        if (!vanishing.empty()) {
+          ComplexVector raised = H;
+          for (size_t k : vanishing) {
+            const double magnitude = std::abs(raised[k]);
+            raised[k] = magnitude > 0.0 ? raised[k] * (vanishing_level / magnitude)
+                                        : Complex(vanishing_level);
+          }
+          for (Complex& v : raised)
+            if (std::abs(v) == 0.0)
+              v = kZeroModulus;
+          ComplexVector G_raised;
+          RealVector grid_raised, yC_raised;
+          double delay_raised = 0.0;
+          pcrGetCausalModelWithPulse(u, raised, rate, rise, delay_pulse, G_raised, grid_raised,
+                                     delay_raised, fft);
+          pcrSpectrumPulseResponse(G_raised, filter, pulse, yC_raised, fft);
+          const double raised_estimate =
+              0.5 * pcrElementDifference(yC_raised.data(), yD.data(), std::int64_t(M), rate, dt,
+                                         true, r == c ? 0.0 : delay_raised);
+          if (pcrBoundCrossesLevel(difference_estimate,
+                                   std::fabs(difference_estimate - raised_estimate)))
+            reason = pcrCausalVanishingReason(u, vanishing);
+        }
+      }
+      if (reason.isEmpty())
+        reason = record_reason;
+      if (reason.isEmpty())
+        reason = pcrCausalModelReadingReason(
+            0.5 * pcrCausalReading(yC.data(), std::int64_t(M), rate, dt, causal_delay), delay,
+            0.5 * pcrCausalReading(yD.data(), std::int64_t(M), rate, dt, causal_delay));
     }
     passivity_difference[e] =
         pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
@@ -637,6 +693,15 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           reciprocity_difference[mirror] = pcrElementDifference(
               y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0);
         }
+        if (band_short && r != c)
+          for (size_t k = 0; k < F; ++k) {
+            const double asymmetry = std::abs(d[e][k] - d[mirror][k]);
+            double& kept = u[k] > f_last ? asymmetry_beyond[e] : asymmetry_at_top[e];
+            if (u[k] > f_last || atBandTop(k))
+              kept = std::max(kept, asymmetry);
+          }
+        asymmetry_beyond[mirror] = asymmetry_beyond[e];
+        asymmetry_at_top[mirror] = asymmetry_at_top[e];
         GridValues().swap(d[e]);
         GridValues().swap(d[mirror]);
       },
@@ -646,14 +711,49 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // records' encoding among it) can use that memory.
   malloc_trim(0);
 
-  // A judged causal difference whose pulse reaches beyond the data's band measures what the
-  // extension invents there. Passivity and reciprocity do not depend on it: data and model get
-  // the same pulse, and their difference is the data's own (the band warning above says the
-  // rest). The words, with the rise time that fits, only when an element needs them.
-  const QString band_reason =
-      std::any_of(causal_judged.begin(), causal_judged.end(), [](char j) { return j != 0; })
-          ? pcrPulseBandReason(u, f.back(), rate, rise, pulse_shape, filter, pulse)
-          : QString();
+  // Where the pulse reaches beyond the data's band, an estimate that is no Good verdict is
+  // withheld only where what the band beyond could add to it reaches another level:
+  // - causality: data and model each change by at most the difference of two continuations of
+  //   the data's level at the band's top, twice that level, at each point read;
+  // - passivity and reciprocity: the difference of data and model changes beyond the band by at
+  //   most how active (how asymmetric) the data are at the band's top, plus how active
+  //   (asymmetric) the extension is; below the band it is the data's own, whatever the band.
+  // The words, with the rise time that fits, only when an element needs them.
+  std::vector<char> band_withholds(3 * elements, 0);  // passivity, causality, reciprocity
+  const auto judged = [](double estimate) { return estimate >= kPcrCausalJudgedEstimate; };
+  bool any_judged = false;
+  for (std::uint64_t e = 0; e < elements; ++e)
+    any_judged = any_judged || judged(causality_estimate[e]) ||
+                 judged(0.5 * passivity_difference[e]) || judged(0.5 * reciprocity_difference[e]);
+  QString band_reason;
+  if (band_short && any_judged) {
+    const PcrBeyondBandReadings readings =
+        pcrPulseBeyondBandReadings(u, f_last, rate, filter, pulse);
+    double active_at_top = 0.0, active_beyond = 0.0;
+    for (size_t k = 0; k < F; ++k) {
+      const double activity = std::max(0.0, largest_singular_value[k] - 1.0);
+      if (u[k] > f_last)
+        active_beyond = std::max(active_beyond, activity);
+      else if (atBandTop(k))
+        active_at_top = std::max(active_at_top, activity);
+    }
+    const double passivity_bound = 0.5 * (active_at_top + active_beyond) * readings.window;
+    for (std::uint64_t e = 0; e < elements; ++e) {
+      const double estimates[3] = {0.5 * passivity_difference[e], causality_estimate[e],
+                                   0.5 * reciprocity_difference[e]};
+      const double bounds[3] = {
+          passivity_bound, 2.0 * band_top_level[e] * readings.causal,
+          0.5 * (asymmetry_at_top[e] + asymmetry_beyond[e]) * readings.window};
+      for (int t = 0; t < 3; ++t)
+        band_withholds[size_t(t) * elements + e] =
+            judged(estimates[t]) && pcrBoundCrossesLevel(estimates[t], bounds[t]);
+    }
+    if (std::any_of(band_withholds.begin(), band_withholds.end(), [](char w) { return w != 0; }))
+      band_reason = pcrPulseBandReason(u, f_last, rate, rise, pulse_shape, filter, pulse);
+  }
+  const auto bandWithholds = [&](int check, std::uint64_t e) {
+    return band_withholds[size_t(check) * elements + e] != 0;
+  };
 
   // The records share their arrays: one time axis for every element, each
   // element's measured response once for its three checks, the reciprocal
@@ -669,17 +769,20 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       info.original_response_ = original[e];
       info.model_response_ = passive[e];
       info.quality_estimation_ = {0.5 * passivity_difference[e], 2};
+      if (bandWithholds(0, e))
+        info.unrated_reason_ = band_reason;
       passivity.setComponentInfo(int(r), int(c), info);
       info.model_response_ = causal[e];
-      info.quality_estimation_ = {0.5 * causality_difference[e], 2};
-      // A pulse the band does not hold comes first; an element's own obstacle is told once the
-      // pulse fits.
-      if (causal_judged[e])
-        info.unrated_reason_ = band_reason.isEmpty() ? causal_reasons[e] : band_reason;
+      info.quality_estimation_ = {causality_estimate[e], 2};
+      // A band that could move the level comes first; an element's own obstacle is told where
+      // it cannot.
+      info.unrated_reason_ = bandWithholds(1, e) ? band_reason
+                             : causal_judged[e]  ? causal_reasons[e]
+                                                 : QString();
       causality.setComponentInfo(int(r), int(c), info);
-      info.unrated_reason_.clear();
       info.model_response_ = original[c * n + r];
       info.quality_estimation_ = {0.5 * reciprocity_difference[e], 2};
+      info.unrated_reason_ = bandWithholds(2, e) ? band_reason : QString();
       reciprocity.setComponentInfo(int(r), int(c), info);
     }
 

@@ -271,8 +271,78 @@ QString pcrPulseBandReason(const RealVector& grid, double f_last, double rate, d
   return needs + tr("; no pulse of this data rate fits, a lower data rate does");
 }
 
-QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, double f_first,
-                               double f_last) {
+PcrBeyondBandReadings pcrPulseBeyondBandReadings(const RealVector& grid, double f_last, double rate,
+                                                 const ComplexVector& filter,
+                                                 const ComplexVector& pulse) {
+  PcrBeyondBandReadings readings;
+  const size_t F = grid.size();
+  if (F < 2 || !(grid.back() > f_last))
+    return readings;
+  // The part above f_last and its quadrature (the same part a quarter turn on): their root sum
+  // of squares is the envelope, whatever phase the continuation gives each frequency on top of
+  // a delay.
+  ComplexVector beyond(F), quadrature(F), work;
+  const ComplexVector no_filter(F, Complex(1.0, 0.0));
+  for (size_t k = 0; k < F; ++k)
+    if (grid[k] > f_last) {
+      beyond[k] = filter[k];
+      quadrature[k] = Complex(0.0, -1.0) * filter[k];
+    }
+  RealVector in_phase, turned;
+  pcrSpectrumPulseResponse(beyond, no_filter, pulse, in_phase, work);
+  pcrSpectrumPulseResponse(quadrature, no_filter, pulse, turned, work);
+  const std::int64_t M = std::int64_t(in_phase.size());
+  // The readings' points one UI apart lie floor(m*q) samples from their first, backwards for the
+  // causal reading, forwards for the window: m*Q + d_m with Q = floor(q) and d_m growing by
+  // whole samples in a few runs. Along a run the points are every Q-th sample, whose sums the
+  // prefix sums of stride Q give at once for every first point.
+  const double q = 1.0 / (rate * pcrTimeStep(grid));
+  const std::int64_t Q = std::max<std::int64_t>(1, std::int64_t(std::floor(q)));
+  constexpr int kWindowPoints = 2 * kPcrCausalReadPoints;
+  std::vector<std::int64_t> d(kWindowPoints);
+  for (int m = 0; m < kWindowPoints; ++m)
+    d[size_t(m)] = std::int64_t(std::floor(double(m) * q)) - std::int64_t(m) * Q;
+  // The envelope repeated round the record on both sides (pad samples each), and its prefix sums.
+  const std::int64_t pad = std::int64_t(std::floor(double(kWindowPoints - 1) * q)) + Q + 1;
+  RealVector sums(size_t(M + 2 * pad));
+  for (std::int64_t i = 0; i < M + 2 * pad; ++i) {
+    const size_t k = size_t((((i - pad) % M) + M) % M);
+    sums[size_t(i)] = std::hypot(in_phase[k], turned[k]) + (i >= Q ? sums[size_t(i - Q)] : 0.0);
+  }
+  const auto strided = [&](std::int64_t last,
+                           std::int64_t count) {  // `count` points down to `last`
+    const std::int64_t before = last - count * Q;
+    return sums[size_t(last)] - (before >= 0 ? sums[size_t(before)] : 0.0);
+  };
+  const auto combSum = [&](std::int64_t t, int points, int direction) {
+    double sum = 0.0;
+    for (int a = 0; a < points;) {
+      int b = a;
+      while (b < points && d[size_t(b)] == d[size_t(a)]) ++b;
+      // Points a .. b-1: t + direction * (m*Q + d_a).
+      const std::int64_t far = t + direction * (std::int64_t(b - 1) * Q + d[size_t(a)]);
+      const std::int64_t near = t + direction * (std::int64_t(a) * Q + d[size_t(a)]);
+      sum += strided(std::max(far, near), b - a);
+      a = b;
+    }
+    return sum;
+  };
+  for (std::int64_t start = 0; start < M; ++start) {
+    readings.causal = std::max(readings.causal, combSum(start + pad, kPcrCausalReadPoints, -1));
+    readings.window = std::max(readings.window, combSum(start + pad, kWindowPoints, +1));
+  }
+  return readings;
+}
+
+bool pcrBoundCrossesLevel(double estimate, double bound) {
+  const PcrQualityRanges defaults;
+  constexpr qint32 kVolt = 2;
+  return pcrClassifyEstimate({std::max(0.0, estimate - bound), kVolt}, defaults) !=
+         pcrClassifyEstimate({estimate + bound, kVolt}, defaults);
+}
+
+std::vector<size_t> pcrCausalVanishingPoints(const RealVector& grid, const ComplexVector& H,
+                                             double f_first, double f_last, double& level) {
   const auto inBand = [&](size_t k) {
     return grid[k] > 0.0 && grid[k] >= f_first && grid[k] <= f_last;
   };
@@ -280,34 +350,45 @@ QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, d
   for (size_t k = 0; k < grid.size() && k < H.size(); ++k)
     if (inBand(k))
       largest = std::max(largest, std::abs(H[k]));
+  level = kPcrVanishingMagnitude * largest;
+  std::vector<size_t> vanishing;
   if (!(largest > kPcrNegligibleMagnitude))
-    return QString();
+    return vanishing;
   // A magnitude small only at the band's lowest points falls towards DC like the points below
   // the band: judged from the first point where it does not vanish.
-  std::vector<double> vanishing;
   bool leading = true;
   for (size_t k = 0; k < grid.size() && k < H.size(); ++k) {
     if (!inBand(k))
       continue;
-    const bool vanishes = !(std::abs(H[k]) > kPcrVanishingMagnitude * largest);
+    const bool vanishes = !(std::abs(H[k]) > level);
     leading = leading && vanishes;
     if (vanishes && !leading)
-      vanishing.push_back(grid[k]);
+      vanishing.push_back(k);
   }
-  if (vanishing.empty())
+  return vanishing;
+}
+
+QString pcrCausalVanishingReason(const RealVector& grid, const std::vector<size_t>& points) {
+  if (points.empty())
     return QString();
-  const QString first = QString::number(vanishing.front() / 1e9, 'g', 6);
+  const QString first = QString::number(grid[points.front()] / 1e9, 'g', 6);
   const auto tr = [](const char* text, int n = -1) {
     return QCoreApplication::translate("Core::PcrImpl", text, nullptr, n);
   };
-  if (vanishing.size() == 1)
+  if (points.size() == 1)
     return tr("its causal model cannot be formed: its magnitude vanishes (50 dB below its "
               "largest) at %1 GHz")
         .arg(first);
   return tr("its causal model cannot be formed: its magnitude vanishes (50 dB below its "
             "largest) at %1 GHz and %2 more points")
       .arg(first)
-      .arg(vanishing.size() - 1);
+      .arg(points.size() - 1);
+}
+
+QString pcrCausalModelObstacle(const RealVector& grid, const ComplexVector& H, double f_first,
+                               double f_last) {
+  double level = 0.0;
+  return pcrCausalVanishingReason(grid, pcrCausalVanishingPoints(grid, H, f_first, f_last, level));
 }
 
 QString pcrCausalRecordReason(double grid_step, double rate) {

@@ -163,6 +163,60 @@ TEST(PcrPulseTest, BandReasonSuggestsTheSmallestFittingRiseTime) {
   EXPECT_GE(suggested, 5) << "the cases reach the suggestions of rise times";
 }
 
+// What a continuation of the band at level a with the phase of a delay adds to a response, at
+// any 31 (62) points one UI apart, is at most a times the pulse's causal (window) readings
+// beyond the band; some delay and phase come near it, so the bound is not loose by more than
+// a small factor.
+TEST(PcrPulseTest, BeyondBandReadingsBoundADelayedContinuation) {
+  struct Grid {
+    double gbps, df, f_last;
+    int shape;
+  };
+  for (const Grid g :
+       {Grid{20, 50e6, 20e9, PcrPulseGaussian}, Grid{5, 10e6, 4.4e9, PcrPulseGaussian},
+        Grid{5, 50e6, 40e9, PcrPulseGaussianWithButterworth},
+        Grid{10, 20e6, 10e9, PcrPulseRectangularWithGaussian}}) {
+    SCOPED_TRACE(testing::Message()
+                 << g.gbps << " Gbps to " << g.f_last << " Hz, shape " << g.shape);
+    const double rate = g.gbps * 1e9;
+    const RealVector u = pcrUniformGrid(orim_test::linearFreqs(0, g.df, int(16 * rate / g.df) + 2));
+    const std::int64_t M = std::int64_t(2 * u.size() - 1);
+    const double dt = pcrTimeStep(u), q = 1.0 / (rate * dt);
+    const ComplexVector filter = pcrPulseFilter(u, rate, 0.4, g.shape);
+    const ComplexVector pulse = pcrPulseSpectrum(dt, rate, std::uint64_t(M), 0.4, g.shape);
+    const PcrBeyondBandReadings readings =
+        pcrPulseBeyondBandReadings(u, g.f_last, rate, filter, pulse);
+    ASSERT_GT(readings.causal, 0.0);
+    ASSERT_GE(readings.window, readings.causal);
+    const double a = 0.8;
+    double closest = 0.0;
+    for (double tau : {0.0, 0.37e-9, 1.3e-9, 4.1e-9})
+      for (double phase : {0.0, 1.1, 2.5}) {
+        ComplexVector H(u.size());
+        for (size_t k = 0; k < u.size(); ++k)
+          if (u[k] > g.f_last)
+            H[k] = std::polar(a, phase - 2 * kPi * u[k] * tau);
+        RealVector y;
+        ComplexVector work;
+        pcrSpectrumPulseResponse(H, filter, pulse, y, work);
+        double causal = 0.0, window = 0.0;
+        for (std::int64_t start = 0; start < M; ++start) {
+          double sum = 0.0;
+          for (int m = 0; m < 2 * kPcrCausalReadPoints; ++m) {
+            sum += std::fabs(y[size_t((start + std::int64_t(std::floor(m * q))) % M)]);
+            if (m + 1 == kPcrCausalReadPoints)
+              causal = std::max(causal, sum);
+          }
+          window = std::max(window, sum);
+        }
+        EXPECT_LE(causal, a * readings.causal * (1 + 1e-9)) << tau << " s, " << phase;
+        EXPECT_LE(window, a * readings.window * (1 + 1e-9)) << tau << " s, " << phase;
+        closest = std::max(closest, causal / (a * readings.causal));
+      }
+    EXPECT_GT(closest, 0.5);
+  }
+}
+
 TEST(PcrCausalModelTest, Cases) {
   struct Case {
     const char* name;
@@ -683,13 +737,91 @@ TEST(PcrEstimateTest, PulseShapesAndRiseTimesOnAPureDelay) {
   EXPECT_GT(withheld, 0) << "some pulse that needs more band makes a causal estimate no verdict";
 }
 
+namespace {
+
+PelzoParameterMatrix exampleMatrix(const char* file) {
+  auto network = PortNetworkPtr::create();
+  EXPECT_EQ(network->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + file), "");
+  return network->getMatrix();
+}
+
+// S11 and S22 of a 2-port advanced by tau, as a reference plane moved too far into the device
+// leaves them: the reflections then start before the incident wave.
+PelzoParameterMatrix reflectionsAdvanced(const PelzoParameterMatrix& m, double tau) {
+  const RealVector f = m.getFreqValues(FrequencyHz);
+  size_t k = 0;
+  return orim_test::makeMatrix(2, f, [&](int r, int c, double x) {
+    while (f[k] < x) ++k;
+    const Complex v = m.getComplex(std::uint64_t(c + 2 * (r + 2 * int(k))));
+    return r == c ? v * std::exp(Complex(0, 2 * kPi * x * tau)) : v;
+  });
+}
+
+// A 50 ohm line with a 0.5 pF shunt capacitor 100 ps in, from 50 MHz in 50 MHz steps.
+PelzoParameterMatrix shuntCapacitorLine() {
+  orim_test::LineSpec spec;
+  spec.delay_s = 100e-12;
+  const RealVector f = orim_test::linearFreqs(50e6, 50e6, 800);
+  const PelzoParameterMatrix half = orim_test::makeLine(spec, f);
+  return orim_test::cascade(
+      orim_test::cascade(half, orim_test::makeShuntCapacitor(0.5e-12, 50.0, f)), half);
+}
+
+// A lossy 10 in trace behind 47 ohm launches of 20 ps, with a measurement's noise floor.
+PelzoParameterMatrix launchedTrace(double first, double step, int points) {
+  const RealVector f = orim_test::linearFreqs(first, step, points);
+  orim_test::RlgcLineSpec trace;
+  trace.z0 = 49.0;
+  return orim_test::withNoiseFloor(
+      orim_test::withLaunches(orim_test::makeRlgcLine(trace, f), f, 47.0, 20e-12), -80.0);
+}
+
+// A measured microstrip line from 10 MHz to 20 GHz in 10 MHz steps: 50 ohm, 0.7 ns, skin loss,
+// behind 47 ohm launches of 15 ps, with a -70 dB noise floor. Its reflections are small at the
+// lowest points and, with the noise, 50 dB below their largest at a few scattered ones.
+PelzoParameterMatrix measuredMicrostrip() {
+  const RealVector f = orim_test::linearFreqs(10e6, 10e6, 2000);
+  orim_test::LineSpec spec;
+  spec.delay_s = 0.7e-9;
+  spec.skin_sqrt = 1.5e-6;
+  return orim_test::withNoiseFloor(
+      orim_test::withLaunches(orim_test::makeLine(spec, f), f, 47.0, 15e-12), -70.0);
+}
+
+// A raw measured thru to 4.4 GHz (a 50 ohm line of 0.6 ns behind 48 ohm launches) whose S21 and
+// S12 rise to 17 % above the line's towards the top of the band, as a drifting calibration
+// leaves them: about 14 % active there. A -60 dB noise floor.
+PelzoParameterMatrix activeThru() {
+  const RealVector f = orim_test::linearFreqs(10e6, 10e6, 440);
+  orim_test::LineSpec spec;
+  spec.delay_s = 0.6e-9;
+  spec.skin_sqrt = 0.1e-6;
+  const PelzoParameterMatrix thru =
+      orim_test::withLaunches(orim_test::makeLine(spec, f), f, 48.0, 30e-12);
+  size_t k = 0;
+  return orim_test::withNoiseFloor(
+      orim_test::makeMatrix(2, f,
+                            [&](int r, int c, double x) {
+                              while (f[k] < x) ++k;
+                              const Complex v =
+                                  thru.getComplex(std::uint64_t(c + 2 * (r + 2 * int(k))));
+                              return r == c ? v : v * (1.0 + 0.17 * (x / 4.4e9) * (x / 4.4e9));
+                            }),
+      -60.0);
+}
+
+}  // namespace
+
 // A lossless mismatched line (60 ohm, 200 ps) has |S11| = 0 every 2.5 GHz, on the 50 MHz
-// grid: its causal model cannot be formed there, and at 3 Gbps, where the estimate is no Good
-// verdict, the reflections say so instead of a level. Where the estimate is under the Good
-// limit the model was formed and matches: the same line at 20 Gbps, a lossless 5th-order
-// low-pass whose stop band falls 70 dB, a well-matched lossy line with launches from 1 MHz whose
-// reflections are 60 dB down only at the band's lowest points, with a noise floor, and a skin-
-// lossy 60 ohm line. The transmissions and the other checks stay rated.
+// grid: its causal model cannot be formed there, and at 3 and 5 Gbps, where the estimate is no
+// Good verdict and the model formed with the magnitude raised there reads another level, the
+// reflections say so instead of a level. Where the estimate is under the Good limit the model
+// was formed and matches: the same line at 20 Gbps, a lossless 5th-order low-pass whose stop
+// band falls 70 dB, a well-matched lossy line with launches from 1 MHz whose reflections are
+// 60 dB down only at the band's lowest points, with a noise floor, and a skin-lossy 60 ohm line.
+// A measured microstrip's reflections vanish at scattered low points that leave the model as it
+// is: with its reflections advanced they are rated by their level, not withheld. The
+// transmissions and the other checks stay rated.
 TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
   const auto line = [](double skin, double first, double step, int points) {
     orim_test::LineSpec spec;
@@ -721,19 +853,25 @@ TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
     const char* name;
     PelzoParameterMatrix m;
     double gbps;
-    const char* reflections;  // the reason, nullptr when rated
+    const char* reflections;                 // the reason, nullptr when rated
+    PcrQualityLevel level = PcrQualityGood;  // of the rated reflections
   };
   const char* zeros =
       "its causal model cannot be formed: its magnitude vanishes (50 dB below its largest) at "
       "2.5 GHz and 15 more points";
+  const PelzoParameterMatrix microstrip = measuredMicrostrip();
   const Case cases[] = {
       {"lossless at 3 Gbps", line(0.0, 50e6, 50e6, 800), 3, zeros},
+      {"lossless at 5 Gbps", line(0.0, 50e6, 50e6, 800), 5, zeros},
       {"lossless at 20 Gbps", line(0.0, 50e6, 50e6, 800), 20, nullptr},
       {"skin loss at 3 Gbps", line(2e-6, 50e6, 50e6, 800), 3, nullptr},
       {"skin loss at 5 Gbps", line(2e-6, 50e6, 50e6, 800), 5, nullptr},
       {"low-pass at 5 Gbps", lowPass(), 5, nullptr},
       {"low-pass at 10 Gbps", lowPass(), 10, nullptr},
       {"launched line from 1 MHz at 5 Gbps", launched(), 5, nullptr},
+      {"measured microstrip at 5 Gbps", microstrip, 5, nullptr},
+      {"measured microstrip advanced 0.5 ns at 5 Gbps", reflectionsAdvanced(microstrip, 0.5e-9), 5,
+       nullptr, PcrQualityAcceptable},
   };
   const PcrQualityRanges defaults;
   for (const Case& c : cases) {
@@ -747,7 +885,7 @@ TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
         EXPECT_EQ(reflection.unrated_reason_, c.reflections);
       } else {
         EXPECT_TRUE(reflection.isRated()) << reflection.unrated_reason_.toStdString();
-        EXPECT_EQ(reflection.getQualityLevel(defaults), PcrQualityGood);
+        EXPECT_EQ(reflection.getQualityLevel(defaults), c.level);
       }
       const PcrComponentInfo& transmission = *e.causality.findComponentInfo(port, 1 - port);
       EXPECT_TRUE(transmission.isRated()) << transmission.unrated_reason_.toStdString();
@@ -758,6 +896,16 @@ TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
                                       static_cast<const PcrCommonInfo*>(&e.reciprocity)})
       for (const PcrComponentInfo& component : info->component_infos_)
         EXPECT_EQ(component.getQualityLevel(defaults), PcrQualityGood);
+  }
+
+  // The microstrip's reflection vanishes at points above its first run: they are there, and
+  // form no reason.
+  {
+    const RealVector f = microstrip.getFreqValues(FrequencyHz);
+    ComplexVector s11(f.size());
+    for (size_t k = 0; k < f.size(); ++k) s11[k] = microstrip.getComplex(4 * k);
+    double level = 0.0;
+    EXPECT_FALSE(pcrCausalVanishingPoints(f, s11, f.front(), f.back(), level).empty());
   }
 
   // The run of vanishing points the band starts with is not judged; one further up is.
@@ -858,102 +1006,163 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
   }
 }
 
-namespace {
-
-PelzoParameterMatrix exampleMatrix(const char* file) {
-  auto network = PortNetworkPtr::create();
-  EXPECT_EQ(network->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + file), "");
-  return network->getMatrix();
-}
-
-// S11 and S22 of a 2-port advanced by tau, as a reference plane moved too far into the device
-// leaves them: the reflections then start before the incident wave.
-PelzoParameterMatrix reflectionsAdvanced(const PelzoParameterMatrix& m, double tau) {
-  const RealVector f = m.getFreqValues(FrequencyHz);
-  size_t k = 0;
-  return orim_test::makeMatrix(2, f, [&](int r, int c, double x) {
-    while (f[k] < x) ++k;
-    const Complex v = m.getComplex(std::uint64_t(c + 2 * (r + 2 * int(k))));
-    return r == c ? v * std::exp(Complex(0, 2 * kPi * x * tau)) : v;
-  });
-}
-
-// A 50 ohm line with a 0.5 pF shunt capacitor 100 ps in, from 50 MHz in 50 MHz steps.
-PelzoParameterMatrix shuntCapacitorLine() {
-  orim_test::LineSpec spec;
-  spec.delay_s = 100e-12;
-  const RealVector f = orim_test::linearFreqs(50e6, 50e6, 800);
-  const PelzoParameterMatrix half = orim_test::makeLine(spec, f);
-  return orim_test::cascade(
-      orim_test::cascade(half, orim_test::makeShuntCapacitor(0.5e-12, 50.0, f)), half);
-}
-
-// A lossy 10 in trace behind 47 ohm launches of 20 ps, with a measurement's noise floor.
-PelzoParameterMatrix launchedTrace(double first, double step, int points) {
-  const RealVector f = orim_test::linearFreqs(first, step, points);
-  orim_test::RlgcLineSpec trace;
-  trace.z0 = 49.0;
-  return orim_test::withNoiseFloor(
-      orim_test::withLaunches(orim_test::makeRlgcLine(trace, f), f, 47.0, 20e-12), -80.0);
-}
-
-}  // namespace
-
-// Data that end below the pulse's band keep every passivity and reciprocity verdict: data and
-// model get the same pulse, and the zero and constant extensions give the same levels. A causal
-// estimate is withheld for the band only where it is no Good verdict. The 20 GHz examples and a
-// launched trace to 10 GHz at the default 20 Gbps.
-TEST(PcrEstimateTest, ABandBelowThePulseWithholdsOnlyCausalEstimatesAboveTheGoodLimit) {
-  struct Case {
-    const char* name;
-    PelzoParameterMatrix m;
-  };
-  const Case cases[] = {
-      {"IL_RX0.s4p", exampleMatrix("snp_to_smp/IL_RX0.s4p")},
-      {"FEXT_TX0_RX1.s4p", exampleMatrix("snp_to_smp/FEXT_TX0_RX1.s4p")},
-      {"eul_thru.s2p", exampleMatrix("eul_thru.s2p")},
-      {"usb_cable_fail N1", exampleMatrix("usb_cable_fail/N1_Tx(L)_Tx(R).s4p")},
-      {"launched trace to 10 GHz", launchedTrace(10e6, 10e6, 1000)},
-  };
+// Where the test pulse reaches beyond the data's band, an estimate is withheld only where what
+// the band beyond could add to it reaches another level; the words are those of the pulse that
+// needs more band:
+// - causal closed forms cut at 10, 20 and 40 GHz (a matched skin-lossy line, a mismatched one),
+//   at 5, 10 and 20 Gbps, Gaussian and rectangular pulses, both extensions: no element reads
+//   above Good, and every causal estimate is within the Good limit and its bound, twice the
+//   line's level at the band's top times the pulse's readings beyond the band;
+// - a 60 ohm line with a 5 % echo 0.3 ns ahead of its through wave, to 40 GHz, at 5 Gbps with
+//   the rectangular pulse with Butterworth filter and zero padding: its band is short of the pulse,
+//   yet the through waves read Poor whatever the band adds;
+// - a raw thru about 14 % active at the top of its band, to 4.4 GHz, at 20 Gbps: its passivity
+//   depends on how the band goes on (with either extension) and is withheld;
+// - the 20 GHz examples at the default 20 Gbps: passivity and reciprocity stay Good with either
+//   extension, causal estimates under the Good limit stay rated.
+TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveTheLevel) {
+  const QString band = "the test pulse needs more band than the data hold (up to ";
   const PcrQualityRanges defaults;
-  int withheld = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const QString band = QString("the test pulse needs more band than the data hold (up to %1 GHz)")
-                             .arg(c.m.getFreqValues(FrequencyHz).back() / 1e9);
-    Estimate by_method[2];
+  const auto setting = [](double gbps, int shape, int method, double rise = 0.4) {
+    PcrSettings s = settings(gbps, DataRateGbps, 32);
+    s.pulse_shape_ = PcrPulseShape(shape);
+    s.extrapolation_method_ = PcrExtrapolationMethod(method);
+    s.rise_time_ = rise;
+    return s;
+  };
+  const auto checks = [](const Estimate& e) {
+    return std::array<const PcrCommonInfo*, 3>{&e.passivity, &e.causality, &e.reciprocity};
+  };
+
+  int withheld = 0, above_good = 0;
+  const RealVector fine = orim_test::linearFreqs(50e6, 50e6, 800);
+  const auto lineOf = [&](double impedance, double delay, double last) {
+    orim_test::LineSpec spec;
+    spec.impedance = impedance;
+    spec.delay_s = delay;
+    spec.skin_sqrt = 2e-6;
+    return orim_test::makeLine(spec, RealVector(fine.begin(), fine.begin() + int(last / 50e6)));
+  };
+  for (double last : {10e9, 20e9, 40e9})
+    for (const PelzoParameterMatrix& m : {lineOf(50.0, 1e-9, last), lineOf(60.0, 200e-12, last)})
+      for (double gbps : {5.0, 10.0, 20.0})
+        for (int shape : {PcrPulseGaussian, PcrPulseGaussianWithButterworth})
+          for (int method : {PcrExtrapolationConstant, PcrExtrapolationZeroPadding}) {
+            SCOPED_TRACE(testing::Message()
+                         << "cut at " << last << " Hz, " << gbps << " Gbps, shape " << shape
+                         << ", method " << method << ", |S11| " << std::abs(m.getComplex(0)));
+            const PcrSettings s = setting(gbps, shape, method);
+            const Estimate e = estimate(m, s);
+            const double rate = gbps * 1e9;
+            const RealVector f = m.getFreqValues(FrequencyHz);
+            size_t target = f.size();
+            for (double top = f.back(); 0.5 * rate * 32 > top; top += 50e6) ++target;
+            const RealVector u = pcrUniformGrid(pcrExtendedFrequencies(f, target));
+            const PcrBeyondBandReadings readings = pcrPulseBeyondBandReadings(
+                u, last, rate, pcrPulseFilter(u, rate, 0.4, shape),
+                pcrPulseSpectrum(pcrTimeStep(u), rate, 2 * u.size() - 1, 0.4, shape));
+            for (const PcrCommonInfo* info : checks(e))
+              for (auto it = info->component_infos_.cbegin(); it != info->component_infos_.cend();
+                   ++it) {
+                const PcrComponentInfo& component = it.value();
+                if (component.isRated()) {
+                  EXPECT_EQ(component.getQualityLevel(defaults), PcrQualityGood)
+                      << "S" << it.key().row + 1 << it.key().column + 1 << " at "
+                      << component.quality_estimation_.value * 1e3 << " mV";
+                } else {
+                  ++withheld;
+                }
+              }
+            for (auto it = e.causality.component_infos_.cbegin();
+                 it != e.causality.component_infos_.cend(); ++it) {
+              double top = 0.0;
+              for (size_t k = 0; k < f.size(); ++k)
+                if (f[k] >= 0.9 * last)
+                  top = std::max(top, std::abs(m.getComplex(std::uint64_t(
+                                          it.key().column + 2 * (it.key().row + 2 * int(k))))));
+              const double estimate = it.value().quality_estimation_.value;
+              above_good += estimate >= kPcrCausalJudgedEstimate;
+              // The lossless-looking reflection's magnitude vanishes at points of the grid; its
+              // reason is that, whatever the band.
+              if (it.value().unrated_reason_.startsWith("its causal model cannot be formed"))
+                continue;
+              EXPECT_LE(estimate, kPcrCausalJudgedEstimate + 2.0 * top * readings.causal)
+                  << "S" << it.key().row + 1 << it.key().column + 1;
+            }
+          }
+  EXPECT_GT(withheld, 0);
+  EXPECT_GT(above_good, 0) << "the cut lines reach estimates above the Good limit";
+
+  // The echo line and the active thru.
+  const double g = 10.0 / 110.0;
+  const PelzoParameterMatrix echo = orim_test::makeMatrix(2, fine, [g](int r, int c, double f) {
+    const Complex d = std::polar(1.0, -2 * kPi * f * 2e-10);
+    const Complex den = 1.0 - g * g * d * d;
+    if (r == c)
+      return g * (1.0 - d * d) / den;
+    return (1.0 - g * g) * d / den * (1.0 + 0.05 * std::polar(1.0, 2 * kPi * f * 0.3e-9));
+  });
+  for (double rise : {0.4, 0.42}) {
+    SCOPED_TRACE(testing::Message() << "echo, rise " << rise);
+    const PcrSettings s =
+        setting(5, PcrPulseGaussianWithButterworth, PcrExtrapolationZeroPadding, rise);
+    const Estimate e = estimate(echo, s);
+    for (int r = 0; r < 2; ++r) {
+      const PcrComponentInfo& through = *e.causality.findComponentInfo(r, 1 - r);
+      EXPECT_TRUE(through.isRated()) << through.unrated_reason_.toStdString();
+      EXPECT_EQ(through.getQualityLevel(defaults), PcrQualityPoor)
+          << through.quality_estimation_.value;
+    }
+  }
+  {
+    const RealVector u = pcrUniformGrid(orim_test::linearFreqs(0, 50e6, 1603));
+    EXPECT_GT(pcrPulseBeyondBandOf(u, 40e9, 5e9, 0.4, PcrPulseGaussianWithButterworth),
+              kPcrPulseBeyondBandLimit)
+        << "the echo's band is short of the pulse";
+  }
+  const PelzoParameterMatrix thru = activeThru();
+  for (int method : {PcrExtrapolationConstant, PcrExtrapolationZeroPadding}) {
+    SCOPED_TRACE(testing::Message() << "active thru, method " << method);
+    const Estimate e = estimate(thru, setting(20, PcrPulseGaussian, method));
+    for (int r = 0; r < 2; ++r) {
+      const PcrComponentInfo& through = *e.passivity.findComponentInfo(r, 1 - r);
+      EXPECT_GE(through.quality_estimation_.value, kPcrCausalJudgedEstimate);
+      EXPECT_TRUE(through.unrated_reason_.startsWith(band + "4.4 GHz)"))
+          << through.unrated_reason_.toStdString();
+    }
+    EXPECT_TRUE(e.reciprocity.findComponentInfo(1, 0)->isRated());
+  }
+
+  // The 20 GHz examples.
+  for (const char* file :
+       {"snp_to_smp/IL_RX0.s4p", "eul_thru.s2p", "usb_cable_fail/N1_Tx(L)_Tx(R).s4p"}) {
+    SCOPED_TRACE(file);
+    const PelzoParameterMatrix m = exampleMatrix(file);
+    int judged = 0;
     for (int method : {PcrExtrapolationConstant, PcrExtrapolationZeroPadding}) {
       PcrSettings s;
       s.extrapolation_method_ = PcrExtrapolationMethod(method);
-      const Estimate& e = by_method[method] = estimate(c.m, s);
+      const Estimate e = estimate(m, s);
+      for (const PcrCommonInfo* info : {static_cast<const PcrCommonInfo*>(&e.passivity),
+                                        static_cast<const PcrCommonInfo*>(&e.reciprocity)})
+        for (const PcrComponentInfo& component : info->component_infos_) {
+          EXPECT_TRUE(component.isRated()) << component.unrated_reason_.toStdString();
+          EXPECT_EQ(component.getQualityLevel(defaults), PcrQualityGood);
+        }
       for (const PcrComponentInfo& component : e.causality.component_infos_) {
-        SCOPED_TRACE(testing::Message() << "causal " << component.quality_estimation_.value * 1e3
-                                        << " mV, extension " << method);
         if (component.quality_estimation_.value < kPcrCausalJudgedEstimate) {
           EXPECT_TRUE(component.isRated()) << component.unrated_reason_.toStdString();
-        } else {
-          ++withheld;
-          EXPECT_TRUE(component.unrated_reason_.startsWith(band))
+          continue;
+        }
+        ++judged;
+        if (!component.isRated()) {
+          EXPECT_TRUE(component.unrated_reason_.startsWith(band + "20 GHz)"))
               << component.unrated_reason_.toStdString();
         }
       }
     }
-    const int n = c.m.getNumPorts();
-    for (int r = 0; r < n; ++r)
-      for (int col = 0; col < n; ++col)
-        for (int t : {0, 1}) {
-          const auto level = [&](const Estimate& e) {
-            const PcrComponentInfo& component = t == 0 ? *e.passivity.findComponentInfo(r, col)
-                                                       : *e.reciprocity.findComponentInfo(r, col);
-            EXPECT_TRUE(component.isRated()) << component.unrated_reason_.toStdString();
-            return component.getQualityLevel(defaults);
-          };
-          EXPECT_EQ(level(by_method[PcrExtrapolationConstant]), PcrQualityGood)
-              << (t == 0 ? "passivity S" : "reciprocity S") << r + 1 << col + 1;
-          EXPECT_EQ(level(by_method[PcrExtrapolationZeroPadding]), PcrQualityGood);
-        }
+    EXPECT_GT(judged, 0) << "the example reaches causal estimates above the Good limit";
   }
-  EXPECT_GT(withheld, 0) << "the cases reach causal estimates above the Good limit";
 }
 
 // A reflection advanced before the incident wave is acausal data, not a fault of its model: the
