@@ -199,22 +199,49 @@ PortNetworkPtr bandLimitedNetwork(double f_last) {
 
 // The words of the band reason alone (the rise time or shape that fits) on that grid, with the
 // settings' own filter and pulse made outside, as the check makes them.
+// That 2-port's grid from DC at 20 Gbps with the default pulse's filter and spectrum on it.
+struct BandLimitedGrid {
+  explicit BandLimitedGrid(double band_end) : f_last(band_end) {
+    using namespace Core::PcrImpl;
+    const double step = f_last / 10000;
+    u = pcrUniformGrid(pcrExtendedFrequencies(orim_test::linearFreqs(step, step, 10000),
+                                              size_t(std::ceil(0.5 * rate * 32 / step))));
+    filter = pcrPulseFilter(u, rate, rise, 0);
+    pulse = pcrPulseSpectrum(pcrTimeStep(u), rate, 2 * u.size() - 1, rise, 0);
+  }
+  double f_last, rate = 20e9, rise = 0.4;
+  Core::PcrImpl::RealVector u;
+  Core::PcrImpl::ComplexVector filter, pulse;
+};
+
 void BM_PcrBandReason(benchmark::State& state) {
-  using namespace Core::PcrImpl;
-  const double f_last = double(state.range(0)) * 1e9;
-  const double rate = 20e9, rise = 0.4;
-  const double step = f_last / 10000;
-  const RealVector u = pcrUniformGrid(pcrExtendedFrequencies(
-      orim_test::linearFreqs(step, step, 10000), size_t(std::ceil(0.5 * rate * 32 / step))));
-  const ComplexVector filter = pcrPulseFilter(u, rate, rise, 0);
-  const ComplexVector pulse = pcrPulseSpectrum(pcrTimeStep(u), rate, 2 * u.size() - 1, rise, 0);
+  const BandLimitedGrid g(double(state.range(0)) * 1e9);
   for (auto _ : state) {
-    const QString reason = pcrPulseBandReason(u, f_last, rate, rise, 0, filter, pulse);
+    const QString reason =
+        Core::PcrImpl::pcrPulseBandReason(g.u, g.f_last, g.rate, g.rise, 0, g.filter, g.pulse);
     benchmark::DoNotOptimize(reason.size());
   }
-  state.counters["grid_points"] = double(u.size());
+  state.counters["grid_points"] = double(g.u.size());
 }
 BENCHMARK(BM_PcrBandReason)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pulse's readings beyond the band on that grid (what the band beyond could add to an
+// estimate, per unit of the data's level), as the check makes them once for all elements.
+void BM_PcrBeyondBandReadings(benchmark::State& state) {
+  const BandLimitedGrid g(double(state.range(0)) * 1e9);
+  for (auto _ : state) {
+    const Core::PcrImpl::PcrBeyondBandReadings readings =
+        Core::PcrImpl::pcrPulseBeyondBandReadings(g.u, g.f_last, g.rate, g.filter, g.pulse);
+    benchmark::DoNotOptimize(readings.causal);
+  }
+  state.counters["grid_points"] = double(g.u.size());
+}
+BENCHMARK(BM_PcrBeyondBandReadings)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The whole check of that 2-port on 8 threads at the default settings.
 void BM_PcrCheckBandBelowPulse(benchmark::State& state) {
