@@ -267,6 +267,17 @@ constexpr double kPcrCausalJudgedEstimate = 5e-3;
 // the data rate or the frequency step that gives a record long enough; empty when the record
 // holds the 31 UI.
 QString pcrCausalRecordReason(double grid_step, double rate);
+// Whether a response (n samples of dt) that reads before t = 0 shows its own tail wrapped round
+// the record rather than a start before t = 0. A tail grows towards the response it comes from,
+// away from t = 0: the reading's far half (the 16th to 31st UI before t = 0) reads at least as
+// much as its near half; a response that starts early sits next to t = 0. Where the record
+// holds three readings or more, the 31 UI before the reading must read at least half the reading
+// too: a tail is still there, an early start further back is quiet.
+bool pcrCausalWrappedTail(const double* response, std::int64_t n, double rate, double dt);
+// Why a causal estimate of kPcrCausalJudgedEstimate or more is no verdict when the data's tail
+// wraps round the record into the causal reading (pcrCausalWrappedTail): the record, not the
+// data, puts the response there.
+QString pcrCausalWrappedTailReason(double grid_step, double rate);
 // Why a causal estimate is no verdict: the causal model (minimum phase plus delay) is itself
 // not quiet where the difference reads, so the difference measures the reading, not the data.
 // A magnitude that falls far towards DC (a reflection or crosstalk that vanishes there, a DC
@@ -275,10 +286,11 @@ QString pcrCausalRecordReason(double grid_step, double rate);
 // record only just longer than the reading. `reading` is the model's own (pcrCausalReading,
 // halved like an estimate, volts); empty below kPcrCausalJudgedEstimate, and for a model
 // advanced (its delay `delay_samples`, from its alignment with the data, negative) with data
-// that are not quiet there themselves (their own reading `data_reading`, halved, at least
-// kPcrCausalJudgedEstimate): such data start before t = 0, the model follows them, and what it
-// shows there is the data's own precursor, which the estimate rightly measures. An alignment
-// that comes out negative for quiet data (a causal reflection) leaves the model to blame.
+// that are not quiet before t = 0 themselves (their own reading there `data_reading`, halved,
+// at least kPcrCausalJudgedEstimate): such data start before t = 0, the model follows them, and
+// what it shows there is the data's own precursor, which the estimate measures (the data's own
+// reading there where that is the larger). An alignment that comes out negative for quiet data
+// (a causal reflection) leaves the model to blame.
 QString pcrCausalModelReadingReason(double reading, double delay_samples, double data_reading);
 
 // The pulse response (M real samples) of one spectrum on the grid: H times
@@ -347,6 +359,10 @@ double pcrElementDifference(const double* model, const double* input, std::int64
 // the sampling phases, of the sum of its magnitudes there.
 double pcrCausalReading(const double* response, std::int64_t n, double rate, double dt,
                         double delay);
+// The same over the points first .. first + count - 1 of the reading (0 is the one next to the
+// delay).
+double pcrCausalReadingOver(const double* response, std::int64_t n, double rate, double dt,
+                            double delay, int first, int count);
 void pcrTimeDomainDifference(const RealVector& model, const RealVector& input, int N, double rate,
                              const RealVector& time, bool causal_mode, const RealVector& delays,
                              RealVector& out);

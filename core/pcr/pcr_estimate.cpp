@@ -368,6 +368,11 @@ double pcrElementDifference(const double* model, const double* input, std::int64
 
 double pcrCausalReading(const double* response, std::int64_t n, double rate, double dt,
                         double delay) {
+  return pcrCausalReadingOver(response, n, rate, dt, delay, 0, kPcrCausalReadPoints);
+}
+
+double pcrCausalReadingOver(const double* response, std::int64_t n, double rate, double dt,
+                            double delay, int first, int count) {
   if (n <= 0)
     return 0.0;
   const double q = 1.0 / (rate * dt);
@@ -375,7 +380,7 @@ double pcrCausalReading(const double* response, std::int64_t n, double rate, dou
   double largest = 0.0;
   for (std::int64_t l = 0; l < phases; ++l) {
     double sum = 0.0;
-    for (int m = 0; m < kPcrCausalReadPoints; ++m)
+    for (int m = first; m < first + count; ++m)
       sum += std::fabs(response[precursorIndex(delay, l, m, q, n)]);
     largest = std::max(largest, sum);
   }
@@ -544,7 +549,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   std::vector<char> causal_judged(elements, 0);
   RealVector passivity_difference(elements), causality_difference(elements),
       reciprocity_difference(elements);
-  // The causal estimates (volts): half the difference.
+  // The causal estimates (volts): half the difference, or the data's own reading before t = 0
+  // where the data start before it and read more there.
   RealVector causality_estimate(elements);
   // Where the band is short: each element's level at the band's top, and the asymmetry of each
   // element pair at the band's top and in the extension (volts per volt).
@@ -588,7 +594,15 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     causality_difference[e] =
         pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt, true, causal_delay);
     const double difference_estimate = 0.5 * causality_difference[e];
-    causality_estimate[e] = difference_estimate;
+    // Data that read before t = 0 while the model, aligned with them, starts before it too
+    // (a negative delay): the model follows them there, so the difference measures only part of
+    // what a causal response would lose. Their own reading there is at least that, unless it
+    // is the data's tail wrapped round a record it outlasts.
+    const double data_before = 0.5 * pcrCausalReading(yD.data(), std::int64_t(M), rate, dt, 0.0);
+    const bool early = delay < 0.0 && data_before >= kPcrCausalJudgedEstimate;
+    const bool wrapped = early && pcrCausalWrappedTail(yD.data(), std::int64_t(M), rate, dt);
+    const bool by_reading = early && !wrapped && data_before > difference_estimate;
+    causality_estimate[e] = by_reading ? data_before : difference_estimate;
     if (band_short)
       for (size_t k = 0; k < F; ++k)
         if (atBandTop(k))
@@ -601,7 +615,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     causal_judged[e] = causality_estimate[e] >= kPcrCausalJudgedEstimate;
     if (causal_judged[e]) {
       QString& reason = causal_reasons[e];
-      {
+      if (!by_reading) {
         double vanishing_level = 0.0;
         const std::vector<size_t> vanishing =
             pcrCausalVanishingPoints(u, H, f.front(), f.back(), vanishing_level);
@@ -634,10 +648,12 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       }
       if (reason.isEmpty())
         reason = record_reason;
-      if (reason.isEmpty())
+      if (reason.isEmpty() && wrapped)
+        reason = pcrCausalWrappedTailReason(u[1] - u[0], rate);
+      if (reason.isEmpty() && !by_reading)
         reason = pcrCausalModelReadingReason(
             0.5 * pcrCausalReading(yC.data(), std::int64_t(M), rate, dt, causal_delay), delay,
-            0.5 * pcrCausalReading(yD.data(), std::int64_t(M), rate, dt, causal_delay));
+            data_before);
     }
     passivity_difference[e] =
         pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);

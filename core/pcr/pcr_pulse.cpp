@@ -413,6 +413,38 @@ QString pcrCausalRecordReason(double grid_step, double rate) {
       .arg(digits(rate / read_ui / 1e6 * (1.0 + 1e-12), std::floor), 0, 'g', 3);
 }
 
+bool pcrCausalWrappedTail(const double* response, std::int64_t n, double rate, double dt) {
+  constexpr int kNear = (kPcrCausalReadPoints + 1) / 2;
+  const double near = pcrCausalReadingOver(response, n, rate, dt, 0.0, 0, kNear);
+  const double far =
+      pcrCausalReadingOver(response, n, rate, dt, 0.0, kNear, kPcrCausalReadPoints - kNear);
+  if (n <= 0 || far < near)
+    return false;
+  // A record long enough that the 31 UI before the reading lie past the response's own first
+  // 31 UI says more: a tail is still there, a response that starts early further back is not.
+  const double q = 1.0 / (rate * dt);
+  const double record_ui = double(n) / q;
+  if (record_ui < 3.0 * kPcrCausalReadPoints)
+    return true;
+  const double reading = pcrCausalReading(response, n, rate, dt, 0.0);
+  const double before =
+      pcrCausalReading(response, n, rate, dt, -std::floor(double(kPcrCausalReadPoints) * q));
+  return before >= 0.5 * reading;
+}
+
+QString pcrCausalWrappedTailReason(double grid_step, double rate) {
+  const double record_s = 1.0 / grid_step;
+  return QCoreApplication::translate(
+             "Core::PcrImpl",
+             "the causal estimate reads the %1 UI before each response, but the response outlasts "
+             "the record of %2 ns (%3 UI) that the data's frequency step of %4 MHz gives: its tail "
+             "wraps round into that reading; a finer frequency step is needed")
+      .arg(kPcrCausalReadPoints)
+      .arg(record_s * 1e9, 0, 'g', 4)
+      .arg(record_s * rate, 0, 'f', 1)
+      .arg(grid_step / 1e6, 0, 'g', 4);
+}
+
 QString pcrCausalModelReadingReason(double reading, double delay_samples, double data_reading) {
   if (!(reading >= kPcrCausalJudgedEstimate))
     return QString();

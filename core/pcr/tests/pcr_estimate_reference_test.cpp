@@ -105,9 +105,14 @@ void reference(const RealVector& f, const PelzoParameterMatrix& matrix, int N, d
           0.5 * pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0), 2};
       out.passivity.setComponentInfo(int(r), int(c), info);
       info.model_response_ = centredHalvedOf(yC);
-      info.quality_estimation_ = {0.5 * pcrElementDifference(yC.data(), yD.data(), std::int64_t(M),
-                                                             rate, dt, true, r == c ? 0.0 : delay),
-                                  2};
+      // Data that start before t = 0 with a model aligned there too are rated by their own
+      // reading there where it is the larger.
+      const double difference = 0.5 * pcrElementDifference(yC.data(), yD.data(), std::int64_t(M),
+                                                           rate, dt, true, r == c ? 0.0 : delay);
+      const double before = 0.5 * pcrCausalReading(yD.data(), std::int64_t(M), rate, dt, 0.0);
+      const bool early = delay < 0.0 && before >= kPcrCausalJudgedEstimate &&
+                         !pcrCausalWrappedTail(yD.data(), std::int64_t(M), rate, dt);
+      info.quality_estimation_ = {early && before > difference ? before : difference, 2};
       out.causality.setComponentInfo(int(r), int(c), info);
       info.model_response_ = original[c * n + r];
       info.quality_estimation_ = {

@@ -788,6 +788,23 @@ PelzoParameterMatrix measuredMicrostrip() {
       orim_test::withLaunches(orim_test::makeLine(spec, f), f, 47.0, 15e-12), -70.0);
 }
 
+// A 50 ohm line of 200 ps with a series-RLC resonator to ground at its middle (1 ohm, resonant
+// at f0 with quality factor q), on a grid of `step` to 40 GHz: a causal response that rings
+// for q / (pi f0) and more.
+PelzoParameterMatrix shuntResonatorLine(double f0, double q, double step) {
+  const RealVector f = orim_test::linearFreqs(step, step, int(40e9 / step + 1e-9));
+  orim_test::LineSpec spec;
+  spec.delay_s = 100e-12;
+  const PelzoParameterMatrix half = orim_test::makeLine(spec, f);
+  const double w0 = 2 * kPi * f0, inductance = q / w0, capacitance = 1.0 / (w0 * w0 * inductance);
+  const PelzoParameterMatrix resonator = orim_test::makeMatrix(2, f, [&](int r, int c, double x) {
+    const Complex s(0.0, 2 * kPi * x);
+    const Complex yz = 50.0 / (1.0 + s * inductance + 1.0 / (s * capacitance));
+    return r == c ? -yz / (2.0 + yz) : 2.0 / (2.0 + yz);
+  });
+  return orim_test::cascade(orim_test::cascade(half, resonator), half);
+}
+
 // A raw measured thru to 4.4 GHz (a 50 ohm line of 0.6 ns behind 48 ohm launches) whose S21 and
 // S12 rise to 17 % above the line's towards the top of the band, as a drifting calibration
 // leaves them: about 14 % active there. A -60 dB noise floor.
@@ -929,7 +946,11 @@ TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
 // - the example 10 in Delta-L trace: its reflections likewise at 3 Gbps, all Good at 20 Gbps;
 // - on the 50 MHz step the record is 20 ns, below 31 UI at 1 Gbps: a delay that is no whole
 //   number of samples differs from its model in the wrapped reading, but a pure delay on whole
-//   samples stays Good there.
+//   samples stays Good there;
+// - a line with a shunt resonator that rings longer than the 2 to 2.5 ns record of a 400 or
+//   500 MHz grid: its reflections' tail wraps round to before t = 0, where the model aligned with
+//   it starts too, and they name the record, not a level (the transmissions' own model shows a
+//   precursor); on a 50 MHz grid the same lines are Good.
 TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
   const auto shuntLine = [](double skin, double first) {
     orim_test::LineSpec spec;
@@ -956,6 +977,9 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
       "the causal estimate reads the 31 UI before each response, but the data's frequency step "
       "of 50 MHz gives a record of 20.0 UI: a data rate of at least 1.55 Gbps or a frequency "
       "step of at most 32.2 MHz is needed";
+  const char* outlasts =
+      "the causal estimate reads the 31 UI before each response, but the "
+      "response outlasts the record of ";
   struct Case {
     const char* name;
     PelzoParameterMatrix m;
@@ -975,6 +999,14 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
       {"0.3 ns at 1 Gbps", delay(0.3e-9, 60), 1, 8, nullptr, record},
       {"0.3 ns at 2 Gbps", delay(0.3e-9, 60), 2, 8, nullptr, nullptr},
       {"0.25 ns at 1 Gbps", delay(0.25e-9, 60), 1, 8, nullptr, nullptr},
+      {"resonator 5 GHz, Q 100 on 400 MHz", shuntResonatorLine(5e9, 100, 400e6), 20, 32, outlasts,
+       not_quiet},
+      {"resonator 8 GHz, Q 100 on 500 MHz", shuntResonatorLine(8e9, 100, 500e6), 20, 32, outlasts,
+       not_quiet},
+      {"resonator 5 GHz, Q 100 on 50 MHz", shuntResonatorLine(5e9, 100, 50e6), 20, 32, nullptr,
+       nullptr},
+      {"resonator 8 GHz, Q 20 on 50 MHz", shuntResonatorLine(8e9, 20, 50e6), 20, 32, nullptr,
+       nullptr},
   };
   const PcrQualityRanges defaults;
   for (const Case& c : cases) {
@@ -1166,27 +1198,42 @@ TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveT
 }
 
 // A reflection advanced before the incident wave is acausal data, not a fault of its model: the
-// model's delay, aligned with the data, comes out negative, and what it shows before t = 0 is the
-// data's own. The estimate keeps its verdict. A negative alignment with data that are quiet
-// there (the shunt capacitor moved to the port plane, the 10 in trace at 3 Gbps) still leaves
-// the model to blame.
-TEST(PcrEstimateTest, AnAdvancedReflectionKeepsItsVerdict) {
+// model's delay, aligned with the data, comes out negative, so the model follows them before
+// t = 0 and their difference measures only part of the advance. The data's own reading there is
+// what a causal response must lose at least, and where it is the larger the reflection is rated
+// by it: examples/sfd_total.s2p advanced 0.2 to 0.5 ns reads Poor, not Acceptable, at 5 and
+// 10 Gbps, and so at 3 Gbps for 0.5 ns; an advance on a coarse grid (500 MHz) is told from a
+// tail wrapped round the record. A negative alignment with data that are quiet there (the shunt
+// capacitor moved to the port plane) still leaves the model to blame.
+TEST(PcrEstimateTest, AnAdvancedReflectionIsRatedByItsOwnReadingBeforeTimeZero) {
   struct Case {
     const char* name;
     PelzoParameterMatrix m;
     double gbps;
     PcrQualityLevel level;  // Undetermined for the model-reading reason
+    bool transmissions_rated = true;
   };
   const PelzoParameterMatrix sfd = exampleMatrix("sfd_total.s2p");
+  // The launched trace without noise on a 500 MHz grid: a record of 40 UI at 20 Gbps, whose
+  // transmissions' own model is not quiet where they read.
+  const RealVector coarse = orim_test::linearFreqs(500e6, 500e6, 80);
+  orim_test::RlgcLineSpec trace;
+  trace.z0 = 49.0;
+  const PelzoParameterMatrix coarse_trace =
+      orim_test::withLaunches(orim_test::makeRlgcLine(trace, coarse), coarse, 47.0, 20e-12);
   const Case cases[] = {
-      {"sfd_total advanced 0.5 ns", reflectionsAdvanced(sfd, 0.5e-9), 10, PcrQualityInconclusive},
-      {"sfd_total advanced 0.2 ns", reflectionsAdvanced(sfd, 0.2e-9), 10, PcrQualityAcceptable},
-      {"sfd_total advanced 0.5 ns at 3 Gbps", reflectionsAdvanced(sfd, 0.5e-9), 3,
-       PcrQualityAcceptable},
+      {"sfd_total advanced 0.3 ns at 5 Gbps", reflectionsAdvanced(sfd, 0.3e-9), 5, PcrQualityPoor},
+      {"sfd_total advanced 0.5 ns at 5 Gbps", reflectionsAdvanced(sfd, 0.5e-9), 5, PcrQualityPoor},
+      {"sfd_total advanced 0.2 ns", reflectionsAdvanced(sfd, 0.2e-9), 10, PcrQualityPoor},
+      {"sfd_total advanced 0.3 ns", reflectionsAdvanced(sfd, 0.3e-9), 10, PcrQualityPoor},
+      {"sfd_total advanced 0.5 ns", reflectionsAdvanced(sfd, 0.5e-9), 10, PcrQualityPoor},
+      {"sfd_total advanced 0.5 ns at 3 Gbps", reflectionsAdvanced(sfd, 0.5e-9), 3, PcrQualityPoor},
       {"shunt C advanced 0.3 ns", reflectionsAdvanced(shuntCapacitorLine(), 0.3e-9), 10,
        PcrQualityPoor},
       {"launched trace advanced 0.3 ns",
        reflectionsAdvanced(launchedTrace(10e6, 10e6, 2000), 0.3e-9), 10, PcrQualityPoor},
+      {"launched trace on 500 MHz advanced 0.5 ns", reflectionsAdvanced(coarse_trace, 0.5e-9), 20,
+       PcrQualityPoor, false},
       {"shunt C advanced to the port plane", reflectionsAdvanced(shuntCapacitorLine(), 0.2e-9), 10,
        PcrQualityUndetermined},
   };
@@ -1203,8 +1250,26 @@ TEST(PcrEstimateTest, AnAdvancedReflectionKeepsItsVerdict) {
       if (c.level == PcrQualityUndetermined) {
         EXPECT_TRUE(reflection.unrated_reason_.startsWith(
             "its causal model is not quiet where the estimate reads: it shows "));
+      } else {
+        // At least the data's own reading before t = 0: the largest over the sampling phases of
+        // the sum of the centred, halved response at 31 points one UI apart before it.
+        const QVector<double> y = reflection.originalResponse();
+        const std::int64_t n = y.size(), zero = n / 2;
+        const double q = 1.0 / (c.gbps * 1e9 * (reflection.time_[1] - reflection.time_[0]));
+        double before = 0.0;
+        for (std::int64_t l = 0; l < std::llround(q); ++l) {
+          double sum = 0.0;
+          for (int m = 0; m < kPcrCausalReadPoints; ++m) {
+            const std::int64_t k = zero - (l + 1) - std::int64_t(std::floor(m * q));
+            sum += std::fabs(y[int(((k % n) + n) % n)]);
+          }
+          before = std::max(before, sum);
+        }
+        EXPECT_GE(reflection.quality_estimation_.value, before * (1.0 - 1e-3));
       }
-      EXPECT_TRUE(e.causality.findComponentInfo(port, 1 - port)->isRated());
+      if (c.transmissions_rated) {
+        EXPECT_TRUE(e.causality.findComponentInfo(port, 1 - port)->isRated());
+      }
     }
   }
 }

@@ -588,7 +588,7 @@ TEST_F(PcrCheckToolRunTest, ACheckWithAPoorRatedElementIsPoor) {
 // limit, while its causality check, whose crosstalk needs more band than the data hold, is
 // Undetermined and says what its rated elements read; a lossless mismatched line at 20 Gbps is
 // Good in causality though its reflection vanishes on the grid; a reflection advanced before
-// the incident wave keeps its Inconclusive verdict.
+// the incident wave reads Poor, by the data's own response before t = 0.
 TEST_F(PcrCheckToolRunTest, VerdictsTheDataSupportAreGiven) {
   ASSERT_TRUE(startSolver());
   PortNetworkPtr channel(new PortNetwork());
@@ -650,7 +650,7 @@ TEST_F(PcrCheckToolRunTest, VerdictsTheDataSupportAreGiven) {
   tool_->selectInputRow(2);
   ui()->data_rate_lineedit->setText("10");
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
-  EXPECT_EQ(cell(2, M::kCausalityColumn), "Inconclusive");
+  EXPECT_EQ(cell(2, M::kCausalityColumn), "Poor");
   EXPECT_EQ(cell(2, M::kReciprocityColumn), "Good");
 }
 
