@@ -64,6 +64,29 @@ class CatILRLRunTest : public orim_test::SolverSessionTest {
   QString cell(int row, int column) {
     return tool_->inputModel()->index(row, column).data().toString();
   }
+  // Checks the two echo lines as the only input with the PCR settings in force; the row's PCR
+  // result, null when the calculation failed.
+  Core::PcrCheckInfoPtr checkEchoPair() {
+    PortNetworkPtr pn(new Core::PortNetwork());
+    pn->setMatrix(echoPair(), true);
+    pn->setName("echo.s4p");
+    tool_->addInputPortNetworks({pn});
+    if (!calculate())
+      return {};
+    return tool_->inputModel()->item(0, 0)->data(T::kPcrResultRole).value<Core::PcrCheckInfoPtr>();
+  }
+  // The rows of the CSV report, saved through the tool's action; empty when none was written.
+  QList<QByteArray> csvRows() {
+    QTemporaryDir folder;
+    const QString csv = folder.filePath("report.csv");
+    {
+      orim_test::AnsweredQuestions answers;
+      answers.answer(orim_test::Answer::saveFile(csv));
+      tool_->saveCsvAction()->trigger();
+    }
+    QFile file(csv);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split('\n') : QList<QByteArray>();
+  }
 
   QSharedPointer<T> tool_;
   QPointer<QWidget> page_;
@@ -216,6 +239,29 @@ TEST_F(CatILRLRunTest, ACheckWithUnratedElementsIsPoorOrUndetermined) {
       EXPECT_EQ(causality_cells["\"lines.s4p\""], "\"Undetermined\",\"Undetermined\"");
     }
   }
+}
+
+// A band short of the pulse withholds only a level it could move: the two echo lines at 5 Gbps
+// with the tool's own pulse (rectangular through the first-order filter) and zero padding. The
+// pulse needs more band than the 40 GHz of the data, yet the differential through waves read
+// Poor whatever the band beyond adds: the causality cell and the CSV row read Poor.
+TEST_F(CatILRLRunTest, ABandShortOfThePulseWithholdsOnlyALevelItCouldMove) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->check_pcr_checkbox->setChecked(true);
+  ASSERT_EQ(tool_->pcrSettings()->pulse_shape_, Core::PcrPulseGaussianWithButterworth);
+  ASSERT_EQ(tool_->pcrSettings()->extrapolation_method_, Core::PcrExtrapolationZeroPadding);
+  tool_->pcrSettings()->data_rate_ = {5.0, DataRateGbps};
+  const Core::PcrCheckInfoPtr pcr = checkEchoPair();
+  ASSERT_TRUE(pcr) << solverFiles().toStdString();
+  const Core::PcrComponentInfo* sdd21 = pcr->causality_info_.findComponentInfo(1, 0);
+  ASSERT_TRUE(sdd21);
+  EXPECT_TRUE(sdd21->isRated()) << sdd21->unrated_reason_.toStdString();
+  EXPECT_GE(sdd21->quality_estimation_.value, 0.015);
+  EXPECT_EQ(cell(0, 4), "Poor");
+
+  const QList<QByteArray> rows = csvRows();
+  ASSERT_GE(rows.size(), 2);
+  EXPECT_TRUE(rows[1].contains("\"Poor\",\"")) << rows[1].toStdString();
 }
 
 // The example pair in files stored as S at 50 ohm, as Z, as Y and as S at 75 and 25 ohm: every

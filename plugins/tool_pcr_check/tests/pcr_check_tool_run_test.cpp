@@ -110,6 +110,20 @@ class PcrCheckToolRunTest : public orim_test::SolverSessionTest {
         .value<PcrInterpolatedEnforcedPnInfoPtr>();
   }
 
+  // The echo line (a 5 % echo 0.3 ns ahead of its through wave, 50 MHz .. 40 GHz) as the only,
+  // selected input, to be checked at 5 Gbps with 32 samples per UI.
+  bool addEchoAtFiveGbps() {
+    PortNetworkPtr echo(new PortNetwork());
+    echo->setMatrix(orim_test::makeEchoLine(orim_test::linearFreqs(50e6, 50e6, 800)), true);
+    echo->setName("echo.s2p");
+    if (!tool_->addToInputPnList(echo, true).isEmpty())
+      return false;
+    tool_->selectInputRow(0);
+    ui()->data_rate_lineedit->setText("5");
+    ui()->samples_per_ui_spinbox->setValue(32);
+    return true;
+  }
+
   // Presses the button and waits for the check to end; false when no job started.
   bool pressAndWait(QPushButton* button) {
     const PcrCheckAllJob* before = tool_->checkJob();
@@ -550,13 +564,7 @@ TEST_F(PcrCheckToolRunTest, AResultThatIsNoVerdictSaysWhy) {
 // (the magnitude vanishes on the grid), in the cell's tool tip and the matrix label.
 TEST_F(PcrCheckToolRunTest, ACheckWithAPoorRatedElementIsPoor) {
   ASSERT_TRUE(startSolver());
-  PortNetworkPtr echo(new PortNetwork());
-  echo->setMatrix(orim_test::makeEchoLine(orim_test::linearFreqs(50e6, 50e6, 800)), true);
-  echo->setName("echo.s2p");
-  ASSERT_EQ(tool_->addToInputPnList(echo, true), "");
-  tool_->selectInputRow(0);
-  ui()->data_rate_lineedit->setText("5");
-  ui()->samples_per_ui_spinbox->setValue(32);
+  ASSERT_TRUE(addEchoAtFiveGbps());
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   ASSERT_TRUE(info(0));
   const Core::PcrCausalityInfo& causality = info(0)->causality_info_;
@@ -652,6 +660,36 @@ TEST_F(PcrCheckToolRunTest, VerdictsTheDataSupportAreGiven) {
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   EXPECT_EQ(cell(2, M::kCausalityColumn), "Poor");
   EXPECT_EQ(cell(2, M::kReciprocityColumn), "Good");
+}
+
+// A band short of the pulse withholds only a level it could move: the echo line (a 5 % echo
+// 0.3 ns ahead of the through wave, to 40 GHz) at 5 Gbps with the rectangular pulse through the
+// first-order filter and zero padding, the IL/RL tool's pulse. The pulse needs more band than the
+// data hold, yet the through waves read Poor whatever the band beyond adds, in the cell and on
+// their buttons.
+TEST_F(PcrCheckToolRunTest, ABandShortOfThePulseWithholdsOnlyALevelItCouldMove) {
+  ASSERT_TRUE(startSolver());
+  ASSERT_TRUE(addEchoAtFiveGbps());
+  ui()->pulse_shape_combo->setCurrentIndex(Core::PcrPulseGaussianWithButterworth);
+  ui()->extrapolation_method_combo->setCurrentIndex(
+      ui()->extrapolation_method_combo->findData(int(Core::PcrExtrapolationZeroPadding)));
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  ASSERT_TRUE(info(0));
+  const Core::PcrCausalityInfo& causality = info(0)->causality_info_;
+  for (const PortIndexPair through : {PortIndexPair(1, 0), PortIndexPair(0, 1)}) {
+    const Core::PcrComponentInfo* element =
+        causality.findComponentInfo(through.row, through.column);
+    ASSERT_TRUE(element);
+    EXPECT_TRUE(element->isRated()) << element->unrated_reason_.toStdString();
+    EXPECT_GE(element->quality_estimation_.value, 0.015);
+  }
+  EXPECT_EQ(cell(0, M::kCausalityColumn), "Poor");
+  ui()->result_check_type_combo->setCurrentIndex(Core::PcrCheckCausality);
+  QPushButton* s21 =
+      tool_->matrixWidget()->tabWidget()->findChild<QPushButton*>("matrix_button_0_1_0");
+  ASSERT_TRUE(s21);
+  EXPECT_TRUE(s21->toolTip().startsWith("Quality estimation: Poor ("))
+      << s21->toolTip().toStdString();
 }
 
 TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
