@@ -3,13 +3,16 @@
 #include "core/port_network/port_network.h"
 #include "core/time_to_snp/time_to_snp_result.h"
 #include "core/time_to_snp/time_to_snp_settings.h"
+#include "core/utilities/utilities.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/sparameters/parameter_matrix.h"
 #include "libraries/support/errors.h"
+#include "libraries/support/log.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Core {
 
@@ -65,60 +68,115 @@ QString roundedUpText(double value) {
   return QString::number(std::ceil(value * scale * (1.0 - 1e-12)) / scale, 'g', 6);
 }
 
-// How far the TDR may lie from the incident level and still count as at it: 1 % of the level,
-// or four times the waveform's noise where that is more (up to 4 % of the level). The noise is
-// read from the median step between neighbouring samples, which the few samples of edges and
-// reflections do not move.
-double levelBand(const QVector<double>& tdr) {
-  const double level = TimeToSnp::kIncidentLevel;
-  std::vector<double> steps(static_cast<size_t>(tdr.size() - 1));
-  for (int j = 1; j < tdr.size(); ++j) steps[size_t(j - 1)] = std::abs(tdr[j] - tdr[j - 1]);
-  double sigma = 0.0;
-  if (!steps.empty()) {
-    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-    // For Gaussian noise of deviation s the median of |difference| is 0.6745 * sqrt(2) * s.
-    sigma = steps[steps.size() / 2] / (0.6745 * std::sqrt(2.0));
-  }
-  return std::clamp(4.0 * sigma, TimeToSnp::kIncidentLevelTolerance * level,
-                    TimeToSnp::kIncidentNoiseBandLimit * level);
+// The median of |v[j] - v[j - 1]| (order 1) or of |v[j + 1] - 2 v[j] + v[j - 1]| (order 2) over
+// the waveform: the few samples of edges and reflections do not move it.
+double medianDifference(const QVector<double>& v, int order) {
+  std::vector<double> steps;
+  steps.reserve(static_cast<size_t>(v.size()));
+  for (int j = order; j < v.size(); ++j)
+    steps.push_back(std::abs(order == 1 ? v[j] - v[j - 1] : v[j] - 2.0 * v[j - 1] + v[j - 2]));
+  if (steps.empty())
+    return 0.0;
+  std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+  return steps[steps.size() / 2];
 }
 
+// How far the TDR may lie from the incident level and still count as at it: 1 % of the level,
+// or four times the waveform's noise where that is more (up to 4 % of the level). The noise is
+// read from the median step between neighbouring samples.
+double levelBand(const QVector<double>& tdr) {
+  // For Gaussian noise of deviation s the median of |difference| is 0.6745 * sqrt(2) * s.
+  const double sigma = medianDifference(tdr, 1) / (0.6745 * std::sqrt(2.0));
+  return std::clamp(4.0 * sigma, TimeToSnp::kIncidentLevelTolerance * TimeToSnp::kIncidentLevel,
+                    TimeToSnp::kIncidentNoiseBandLimit * TimeToSnp::kIncidentLevel);
+}
+
+// The noise of a waveform in volts rms, read from the median second difference of neighbouring
+// samples, which neither the edges nor the slopes of slowly settling waveforms move (for
+// Gaussian noise of deviation s that median is 0.6745 * sqrt(6) * s).
+double noiseRms(const QVector<double>& v) {
+  return medianDifference(v, 2) / (0.6745 * std::sqrt(6.0));
+}
+
+// The conversion's assumption about the first TDR samples, which every refusal of them begins
+// with.
+QString incidentAssumption() {
+  return tr("The conversion takes the incident step as the first %1 TDR samples held at %2 V")
+      .arg(TimeToSnp::kIncidentEdgeSamples)
+      .arg(TimeToSnp::kIncidentLevel);
+}
+
+// The incident edge as the first TDR samples show it: the band round the level, the samples at
+// which the edge passes 10 % and 90 % of the step, and the first sample after the edge and its
+// overshoot that is within the band (the last incident sample when none is).
+struct IncidentEdge {
+  double band = 0.0;
+  int low = 0;
+  int high = 0;
+  int settled = 0;
+};
+
 // The incident step is the first TDR samples held at the incident level, so those samples must
-// hold the whole incident edge and nothing the device reflects:
-// - the TDR starts below half the level: a record that starts at the level (or high on the
-//   edge) has no incident edge, and its spectra are nothing or a part of the step;
-// - it is at the level at the last of those samples: at another level every value is off by
-//   the ratio;
-// - once at the level it leaves it only with the edge's own aberrations (overshoot, ringing),
-//   which follow the edge at once and die away. A first departure after the TDR has been at
-//   the level for longer than about the edge's rise, or a departure larger than the one before
-//   it, is what the device reflects: it would count as incident and jump back at the samples'
-//   end. (A reflection smaller than the ringing it falls on cannot be told from it.)
-// Aberrations that settle within those samples are kept exactly as measured. A record of no
-// more than those samples is its own incident step.
-void checkIncidentEdge(const QVector<double>& time, const QVector<double>& tdr) {
-  const int edge = TimeToSnp::kIncidentEdgeSamples;
+// hold the whole incident edge and nothing the device reflects. The TDR starts below half the
+// level, and on the step's baseline of 0 V: a record that starts at the level has no incident
+// edge, one that starts up its edge (triggered late) lacks the part of it before the record,
+// and its spectra are a part of the step. A record of no more than those samples is its own
+// incident step.
+IncidentEdge incidentEdge(const QVector<double>& tdr) {
+  const int edge = std::min<int>(TimeToSnp::kIncidentEdgeSamples, tdr.size());
   const double level = TimeToSnp::kIncidentLevel;
-  const auto ns = [&](int j) { return QString::number(time[j] * 1e9, 'g', 4); };
-  const QString assumed =
-      tr("The conversion takes the incident step as the first %1 TDR samples held at %2 V")
-          .arg(edge)
-          .arg(level);
   if (!(tdr[0] < 0.5 * level))
     PELZO_THROW_RUNTIME_ERROR(
         tr("%1, but the TDR waveform starts at %2 V, not below half of that level: its "
            "incident edge is not in the record. Record the waveforms from before the edge.")
-            .arg(assumed)
+            .arg(incidentAssumption())
             .arg(QString::number(tdr[0], 'g', 4)));
+  IncidentEdge found;
+  found.band = levelBand(tdr);
+  // The first sample carries its own noise on top of what is left of the edge before it: the
+  // band round the level, widened by the 1 % that the level itself may be off (at most 4 %).
+  const double baseline_band = std::min(found.band + TimeToSnp::kIncidentLevelTolerance * level,
+                                        TimeToSnp::kIncidentNoiseBandLimit * level);
+  if (std::abs(tdr[0]) > baseline_band)
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("%1, but the TDR waveform starts at %2 V, off the step's baseline of 0 V by more than "
+           "%3 % of the step: its incident edge is not in the record. Record the waveforms from "
+           "before the edge.")
+            .arg(incidentAssumption())
+            .arg(QString::number(tdr[0], 'g', 4))
+            .arg(QString::number(baseline_band / level * 100, 'g', 2)));
+  const double step = level - tdr[0];
+  while (found.low < edge - 1 && tdr[found.low] - tdr[0] < 0.1 * step) ++found.low;
+  found.high = found.low;
+  while (found.high < edge - 1 && tdr[found.high] - tdr[0] < 0.9 * step) ++found.high;
+  found.settled = found.high;
+  while (found.settled < edge - 1 && std::abs(tdr[found.settled] - level) > found.band)
+    ++found.settled;
+  return found;
+}
+
+// The TDR of more than the incident samples is at the level at the last of them: at another
+// level every value is off by the ratio. Once at the level it leaves it only with the edge's
+// own aberrations (overshoot, ringing), which follow the edge at once and die away. A first
+// departure after the TDR has been at the level for longer than about the edge's rise, or a
+// later departure larger than the one before it, is what the device reflects: it would count
+// as incident and jump back at the samples' end. (A reflection smaller than the ringing it
+// falls on cannot be told from it.) A departure right after the overshoot is the ringing's next
+// half period whatever its peak: the edge it rides on may have cut the overshoot's.
+void checkIncidentLevel(const QVector<double>& time, const QVector<double>& tdr,
+                        const IncidentEdge& found) {
+  const int edge = TimeToSnp::kIncidentEdgeSamples;
+  const double level = TimeToSnp::kIncidentLevel;
   if (tdr.size() <= edge)
     return;
-  const double band = levelBand(tdr);
+  const auto ns = [&](int j) { return QString::number(time[j] * 1e9, 'g', 4); };
+  const double band = found.band;
   const auto deviation = [&](int j) { return std::abs(tdr[j] - level); };
   if (deviation(edge - 1) > band)
     PELZO_THROW_RUNTIME_ERROR(
         tr("%1, but the TDR waveform is at %2 V at sample %3 (%4 ns): scale the TDR and TDT "
            "waveforms to a %5 V incident step whose edge settles within the first %3 samples.")
-            .arg(assumed)
+            .arg(incidentAssumption())
             .arg(QString::number(tdr[edge - 1], 'g', 4))
             .arg(edge)
             .arg(ns(edge - 1))
@@ -128,43 +186,292 @@ void checkIncidentEdge(const QVector<double>& time, const QVector<double>& tdr) 
         tr("%1, but the TDR waveform leaves %2 V (within %3 %) at %4 ns, before sample %5 "
            "(%6 ns): what it reflects that early would count as incident. Record the "
            "waveforms with a finer sample step, or with a longer lead before the device.")
-            .arg(assumed)
+            .arg(incidentAssumption())
             .arg(level)
             .arg(QString::number(band / level * 100, 'g', 2))
             .arg(ns(j))
             .arg(edge)
             .arg(ns(edge - 1)));
   };
-  // The edge's rise from 10 % to 90 % of the step, in samples: the aberrations start within
-  // about that time of its reaching the level.
-  const double step = level - tdr[0];
-  int low = 0;
-  while (low < edge && tdr[low] - tdr[0] < 0.1 * step) ++low;
-  int high = low;
-  while (high < edge && tdr[high] - tdr[0] < 0.9 * step) ++high;
-  const int lag = std::max(3, 2 * (high - low));
-  int first = high;
+  // The aberrations start within about the edge's 10-90 % rise of its reaching the level.
+  const int lag = std::max(3, 2 * (found.high - found.low));
   // The last departure's peak: the edge's overshoot when it passes the level by more than the
   // band before it first comes back to it, else none yet.
   double last_peak = -1.0;
-  while (deviation(first) > band) {  // sample edge - 1 is within the band
-    if (tdr[first] > level)
-      last_peak = std::max(last_peak, deviation(first));
-    ++first;
-  }
+  for (int j = found.high; j < found.settled; ++j)
+    if (tdr[j] > level)
+      last_peak = std::max(last_peak, deviation(j));
   // Departures from the band of two samples or more; a lone sample outside is noise.
-  int quiet_from = first;
-  for (int j = first + 1; j < edge - 1; ++j) {
+  int quiet_from = found.settled;
+  bool after_overshoot = last_peak >= 0.0;
+  for (int j = found.settled + 1; j < edge - 1; ++j) {
     if (deviation(j) <= band || deviation(j + 1) <= band)
       continue;
     const int start = j;
     double peak = 0.0;
     while (j < edge && deviation(j) > band) peak = std::max(peak, deviation(j++));
-    if (last_peak < 0.0 ? start - quiet_from > lag : peak > last_peak + band)
+    const bool late = start - quiet_from > lag;
+    const bool larger = peak > last_peak + band;
+    if (last_peak < 0.0 ? late : after_overshoot ? late && larger : larger)
       reflection(start);
     last_peak = peak;
     quiet_from = j;
+    after_overshoot = false;
   }
+}
+
+// What the record lets the incident step's spectrum resolve, as the size of a bin that is not
+// the step's: the noise read from the record (a bin sums the noise of n samples), the record's
+// start off the step's 0 V baseline (the transforms take the first sample as the step's
+// start, so an offset counts as a step of that size) and the rounding of the transforms' sums.
+// Divided by the incident bin it is the share of the S-parameters that is not the device's.
+class RecordFloor {
+ public:
+  // The share of the S-parameters from which on they are named not reliable.
+  static constexpr double kShareLimit = 0.02;
+
+  RecordFloor(const QVector<double>& time, const QVector<double>& tdr, const QVector<double>& tdt) {
+    const int n = tdr.size();
+    dt_ = (time[n - 1] - time[0]) / (n - 1);
+    noise_rms_ = std::max(noiseRms(tdr), noiseRms(tdt));
+    noise_ = noise_rms_ * std::sqrt(double(n));
+    start_offset_ = tdr[0];
+    double largest = 0.0;
+    for (const QVector<double>* v : {&tdr, &tdt})
+      for (double x : *v) largest = std::max(largest, std::abs(x));
+    rounding_ = std::numeric_limits<double>::epsilon() * largest * 2.0 * n;
+  }
+
+  enum Cause { Noise, Start, Rounding };
+
+  // The floor's part of cause `cause` at `f` (Hz), in the units of a bin.
+  double part(Cause cause, double f) const {
+    switch (cause) {
+      case Noise:
+        return noise_;
+      case Start:
+        // A step of the offset's size: its bin is offset / (2 sin(pi f dt)).
+        return std::abs(start_offset_) / (2.0 * std::sin(M_PI * f * dt_));
+      default:
+        return rounding_;
+    }
+  }
+  double share(double f, const std::complex<double>& incident) const {
+    return std::hypot(part(Noise, f), part(Start, f), part(Rounding, f)) / std::abs(incident);
+  }
+  // The first output point whose share exceeds the limit; the point count when none does.
+  size_t firstUnresolved(const std::vector<double>& f,
+                         const std::vector<std::complex<double>>& incident) const {
+    for (size_t p = 0; p < f.size(); ++p)
+      if (share(f[p], incident[p]) > kShareLimit)
+        return p;
+    return f.size();
+  }
+  // "the noise read from the record (0.98 mV rms)": what is most of the floor at `f`.
+  QString causeText(double f) const {
+    const double noise = part(Noise, f);
+    const double start = part(Start, f);
+    if (noise >= start && noise >= rounding_)
+      return tr("the noise read from the record (%1 mV rms)")
+          .arg(QString::number(noise_rms_ * 1e3, 'g', 2));
+    if (start >= rounding_)
+      return tr("the record's start, %1 mV off the step's baseline of 0 V")
+          .arg(QString::number(start_offset_ * 1e3, 'g', 2));
+    return tr("the rounding of the transforms' sums");
+  }
+
+ private:
+  double dt_ = 0.0;
+  double noise_rms_ = 0.0;
+  double noise_ = 0.0;
+  double start_offset_ = 0.0;
+  double rounding_ = 0.0;
+};
+
+// "0.05", "12.3": a frequency in GHz as the warnings write it.
+QString ghzText(double hz) {
+  return QString::number(hz * 1e-9, 'g', 6);
+}
+
+// The incident samples continued past their end with the ringing they end on, or nothing when
+// the samples after the edge hold no more than the noise. A ringing (one mode or a few) obeys a
+// linear recurrence, so each step between samples is predicted from the 6 before it (fewer when
+// the samples are few) by a least-squares fit over the samples after the edge, lightly damped
+// against rank loss where a single mode fits exactly, and the steps are summed up from the last
+// incident sample on. Steps, not samples, carry it: a level the step settles at within the band,
+// a reflection that set in and ended, or the remnant of one merged into the edge goes on as the
+// flat line it ends on. The continued samples are taken round the level they tend to (the mean
+// of their second half) and put round the incident level.
+std::optional<QVector<double>> incidentRingingContinued(const QVector<double>& tdr, int from,
+                                                        double sigma) {
+  const int edge = TimeToSnp::kIncidentEdgeSamples;
+  const int n = tdr.size();
+  from = std::max(from, 1);
+  const int count = edge - from;
+  // Four samples a coefficient at least: one mode from 8 samples on, up to three from 24.
+  const int order = std::min(6, count / 4);
+  if (n <= edge || order < 2)
+    return std::nullopt;
+  double mean = 0.0;
+  for (int j = from; j < edge; ++j) mean += tdr[j];
+  mean /= count;
+  double spread = -count * sigma * sigma;
+  for (int j = from; j < edge; ++j) spread += (tdr[j] - mean) * (tdr[j] - mean);
+  // The noise's own sum of squares spreads by sqrt(2 count) times its variance; what the
+  // arithmetic leaves of an exact level is no ringing either.
+  const double rounding = 64.0 * std::numeric_limits<double>::epsilon() * TimeToSnp::kIncidentLevel;
+  if (!(spread >
+        std::max(4.0 * sigma * sigma * std::sqrt(2.0 * count), count * rounding * rounding)))
+    return std::nullopt;
+
+  const auto step = [&](int j) { return tdr[j] - tdr[j - 1]; };
+  double norm = 0.0;
+  for (int j = from; j < edge; ++j) norm += step(j) * step(j);
+  const double damping = 1e-4 * std::sqrt(norm);
+  const int rows = edge - from - order;
+  QVector<double> a((rows + order) * order, 0.0);
+  QVector<double> b(rows + order, 0.0);
+  for (int r = 0; r < rows; ++r) {
+    const int j = from + order + r;
+    for (int k = 0; k < order; ++k) a[r * order + k] = step(j - 1 - k);
+    b[r] = step(j);
+  }
+  for (int k = 0; k < order; ++k) a[(rows + k) * order + k] = damping;
+  Utilities::calcLinearSystem(a, b, rows + order, order);
+
+  // A ringing swings within the range of its last half, and so does its continuation; a drift
+  // the fit would carry on (the start of a reflection on the last samples) stops at that range.
+  const auto [lowest, highest] =
+      std::minmax_element(tdr.begin() + edge - count / 2, tdr.begin() + edge);
+  std::vector<double> steps(static_cast<size_t>(n));
+  for (int j = from; j < edge; ++j) steps[size_t(j)] = step(j);
+  QVector<double> continued = tdr;
+  for (int j = edge; j < n; ++j) {
+    double next = continued[j - 1];
+    for (int k = 0; k < order; ++k) next += b[k] * steps[size_t(j - 1 - k)];
+    continued[j] = std::clamp(next, *lowest, *highest);
+    steps[size_t(j)] = continued[j] - continued[j - 1];
+  }
+  const int settle_from = edge + (n - edge) / 2;
+  double level = 0.0;
+  for (int j = settle_from; j < n; ++j) level += continued[j];
+  level /= n - settle_from;
+  for (int j = edge; j < n; ++j) continued[j] += TimeToSnp::kIncidentLevel - level;
+  return continued;
+}
+
+// The incident step is assumed to hold its level from the end of its aberrations to the last
+// incident sample. A ringing that has not died away there goes on after them, in the TDR as if
+// reflected and in the TDT as if transmitted, and the S-parameters are off by its spectrum over
+// the incident one: a 3 % ringing dying away with 0.3 ns put |S21| at 1.62 at 50 GHz. The
+// spectrum of the incident step with the ringing continued, against the one without, is judged
+// where the record otherwise resolves the step and, above, where it stands out of the record's
+// floor (a ringing that lasts the whole record passes for its noise as well); the conversion is
+// refused where it moves the S-parameters by more than the floor is allowed to.
+void checkIncidentRinging(const QVector<double>& time, const QVector<double>& tdr,
+                          const IncidentEdge& edge, const RecordFloor& floor, double stop,
+                          const std::vector<double>& f,
+                          const std::vector<std::complex<double>>& incident, size_t resolved) {
+  const double sigma = noiseRms(tdr);
+  // Read from one 10-90 % rise after the edge came within the band: before that, the edge
+  // itself is still closing in on the level.
+  const int from = edge.settled + (edge.high - edge.low);
+  const std::optional<QVector<double>> continued = incidentRingingContinued(tdr, from, sigma);
+  if (!continued)
+    return;
+  std::vector<double> frequencies;
+  std::vector<std::complex<double>> ringing;
+  timeToSnpTransformWaveform(time, *continued, stop, frequencies, ringing);
+  double worst = 0.0;
+  size_t worst_at = 0;
+  for (size_t p = 0; p < f.size(); ++p) {
+    const double share = std::abs(ringing[p] - incident[p]) / std::abs(incident[p]);
+    // Above the frequency the record resolves, what stands out of its floor.
+    if (p >= resolved && !(share > floor.share(f[p], incident[p])))
+      continue;
+    if (share > worst) {
+      worst = share;
+      worst_at = p;
+    }
+  }
+  if (!(worst > RecordFloor::kShareLimit))
+    return;
+  // The ringing's size over the last incident samples and its decay over the continuation, in
+  // two halves as long as the samples it was read from.
+  const int samples = TimeToSnp::kIncidentEdgeSamples;
+  const int half = (samples - from) / 2;
+  const auto rms = [&](int start, int count) {
+    double mean = 0.0;
+    for (int j = start; j < start + count; ++j) mean += (*continued)[j];
+    mean /= count;
+    double sum = 0.0;
+    for (int j = start; j < start + count; ++j)
+      sum += ((*continued)[j] - mean) * ((*continued)[j] - mean);
+    return std::sqrt(sum / count);
+  };
+  const double size = std::sqrt(
+      std::max(0.0, rms(samples - half, half) * rms(samples - half, half) - sigma * sigma));
+  const int after = std::min(half, (tdr.size() - samples) / 2);
+  const double decay = after > 0 && rms(samples, after) > 0.0
+                           ? rms(samples + after, after) / rms(samples, after)
+                           : 1.0;
+  const double dt = (time[tdr.size() - 1] - time[0]) / (tdr.size() - 1);
+  const QString dying =
+      decay < 0.98 ? tr("dying away with a time constant of %1 ns")
+                         .arg(QString::number(after * dt / std::log(1.0 / decay) * 1e9, 'g', 2))
+                   : tr("not dying away");
+  PELZO_THROW_RUNTIME_ERROR(
+      tr("%1, but the incident step still rings at sample %2 (%3 ns): its ringing, %4 mV rms "
+         "over the %5 samples before and %6, goes on after them and moves the S-parameters by "
+         "up to %7 at %8 GHz. Record the waveforms with an incident step that settles within "
+         "the first %2 samples (a longer sample step spreads them over more time).")
+          .arg(incidentAssumption())
+          .arg(samples)
+          .arg(QString::number(time[samples - 1] * 1e9, 'g', 4))
+          .arg(QString::number(size * 1e3, 'g', 2))
+          .arg(half)
+          .arg(dying)
+          .arg(QString::number(worst, 'g', 2))
+          .arg(ghzText(f[worst_at])));
+}
+
+// The words that go with a result the record does not hold over its whole band, empty when it
+// does: from the first frequency at which the record's floor takes more than its allowed share
+// of the S-parameters, or at which they give a gain that no passive device has, whichever comes
+// first. The gain is that of the measured column, sqrt(|S11|^2 + |S21|^2): the power a passive
+// device reflects and transmits is at most the power it receives, whether it is symmetric, as
+// the network takes it to be, or not; more than a few per cent above 1 is named. The results
+// stay as computed.
+QString unreliableBandWarning(const RecordFloor& floor, const std::vector<double>& f,
+                              const std::vector<std::complex<double>>& incident, size_t resolved,
+                              const std::vector<std::complex<double>>& s11,
+                              const std::vector<std::complex<double>>& s21) {
+  constexpr double kGainTolerance = 0.03;
+  size_t gain_from = f.size();
+  for (size_t p = 0; p < resolved && gain_from == f.size(); ++p)
+    if (std::hypot(std::abs(s11[p]), std::abs(s21[p])) > 1.0 + kGainTolerance)
+      gain_from = p;
+  if (resolved == f.size() && gain_from == f.size())
+    return QString();
+  const double top = f.back();
+  if (gain_from < resolved) {
+    const size_t p = gain_from;
+    const double gain = std::hypot(std::abs(s11[p]), std::abs(s21[p]));
+    return tr("The S-parameters give a gain of %1 at %2 GHz, which no passive device has: the "
+              "record does not hold the incident step's spectrum there well enough. The "
+              "S-parameters from %2 to %3 GHz are not reliable.")
+        .arg(QString::number(gain, 'f', 3))
+        .arg(ghzText(f[p]))
+        .arg(ghzText(top));
+  }
+  return tr("The incident step's spectrum is too small above %1 GHz for %2: its share of the "
+            "S-parameters exceeds %3 there and reaches %4 at %5 GHz. The S-parameters from %1 to "
+            "%5 GHz are not reliable.")
+      .arg(ghzText(f[resolved]))
+      .arg(floor.causeText(f[resolved]))
+      .arg(RecordFloor::kShareLimit)
+      .arg(QString::number(floor.share(top, incident.back()), 'g', 2))
+      .arg(ghzText(top));
 }
 
 void realFft(const std::vector<double>& in, std::vector<std::complex<double>>& out) {
@@ -269,21 +576,32 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   checkSpectrum(inc_spectrum, too_large.arg(QStringLiteral("TDR")));
   checkSpectrum(tdr_spectrum, too_large.arg(QStringLiteral("TDR")));
   checkSpectrum(tdt_spectrum, too_large.arg(QStringLiteral("TDT")));
-  checkIncidentEdge(time, tdr);
+  const IncidentEdge edge = incidentEdge(tdr);
+  const RecordFloor floor(time, tdr, tdt);
+  const size_t resolved = floor.firstUnresolved(frequencies, inc_spectrum);
+  checkIncidentRinging(time, tdr, edge, floor, stop, frequencies, inc_spectrum, resolved);
+  checkIncidentLevel(time, tdr, edge);
 
   const size_t points = frequencies.size();
-  std::vector<double> re(4 * points);
-  std::vector<double> im(4 * points);
+  std::vector<std::complex<double>> s11(points);
+  std::vector<std::complex<double>> s21(points);
   for (size_t p = 0; p < points; ++p) {
     // A quotient by a zero incident bin has no value; a NaN would pass for a number.
     if (inc_spectrum[p] == std::complex<double>())
       PELZO_THROW_RUNTIME_ERROR(tr("The incident step has no spectrum at %1 GHz, so the "
                                    "S-parameters have no value there.")
                                     .arg(frequencies[p] * 1e-9));
-    const std::complex<double> s11 = (tdr_spectrum[p] - inc_spectrum[p]) / inc_spectrum[p];
-    const std::complex<double> s21 = tdt_spectrum[p] / inc_spectrum[p];
+    s11[p] = (tdr_spectrum[p] - inc_spectrum[p]) / inc_spectrum[p];
+    s21[p] = tdt_spectrum[p] / inc_spectrum[p];
+  }
+  const QString warning =
+      unreliableBandWarning(floor, frequencies, inc_spectrum, resolved, s11, s21);
+
+  std::vector<double> re(4 * points);
+  std::vector<double> im(4 * points);
+  for (size_t p = 0; p < points; ++p) {
     // S11, S12, S21, S22 per point.
-    const std::complex<double> element[4] = {s11, s21, s21, s11};
+    const std::complex<double> element[4] = {s11[p], s21[p], s21[p], s11[p]};
     for (int e = 0; e < 4; ++e) {
       re[4 * p + e] = element[e].real();
       im[4 * p + e] = element[e].imag();
@@ -301,6 +619,8 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   network->setName(QStringLiteral("frequency"));
   network->setMatrix(std::move(matrix), true);
   result->setFreqDomainPn(network);
+  if (!warning.isEmpty())
+    emitMessageOutput(MessageLevel::Warning, warning);
 }
 
 }  // namespace Core

@@ -3,12 +3,15 @@
 //
 // The incident step is the first 100 TDR samples held at 0.25 V from then on, which separates
 // it from what the device reflects only when those samples hold the whole edge (the TDR starts
-// below the level), reach 0.25 V by their end and leave it only with the edge's own dying
-// aberrations; other waveforms are refused. Each waveform's spectrum comes from a step
-// transform that makes the record periodic twice: the odd points of the grid (spacing h = 0.5 /
-// record length) from the record followed by its mirrored fall, the even points from the record
-// with its end-to-end ramp removed. S11 = S22 is the reflected
-// spectrum over the incident one, S21 = S12 the transmitted spectrum over it.
+// on its 0 V baseline), reach 0.25 V by their end and leave it only with the edge's own
+// aberrations, dying away by then; other waveforms are refused. Each waveform's spectrum comes
+// from a step transform that makes the record periodic twice: the odd points of the grid
+// (spacing h = 0.5 / record length) from the record followed by its mirrored fall, the even
+// points from the record with its end-to-end ramp removed. S11 = S22 is the reflected spectrum
+// over the incident one, S21 = S12 the transmitted spectrum over it. Where the incident
+// spectrum is too small for what else the record holds (its noise, its start off the baseline,
+// the rounding of the sums), or the result has a gain no passive device has, a warning names
+// the frequency from which the S-parameters are not reliable; they stay as computed.
 
 #include <QCoreApplication>
 #include <QVector>
@@ -41,11 +44,13 @@ void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<doubl
                                 double stop_frequency, std::vector<double>& frequencies,
                                 std::vector<std::complex<double>>& values);
 
-// Replaces the result's network with the new two-port "frequency" network (S, 50 ohm, Hz).
-// Throws as timeToSnpTransformWaveform, for TDR or TDT lengths other than the time vector's,
-// for a sample that is NaN or infinite, for samples so large that a spectrum overflows, when
-// the TDR does not start below half the incident level, when the TDR of more than 100 samples
-// is not at the incident level at its 100th sample or leaves that level within them other than
+// Replaces the result's network with the new two-port "frequency" network (S, 50 ohm, Hz),
+// and emits the warning above (MessageLevel::Warning) when it has one. Throws as
+// timeToSnpTransformWaveform, for TDR or TDT lengths other than the time vector's, for a sample
+// that is NaN or infinite, for samples so large that a spectrum overflows, when the TDR does not
+// start on its baseline (below half the incident level, and within the level's band of 0 V),
+// when the TDR of more than 100 samples is not at the incident level at its 100th sample, still
+// rings there by more than the record resolves, or leaves that level within them other than
 // with the edge's dying aberrations, and when an incident bin is zero (no S-parameter there);
 // the result is then unchanged.
 void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* result);

@@ -5,10 +5,12 @@
 #include "core/time_to_snp/time_to_snp_csv.h"
 #include "core/time_to_snp/time_to_snp_result.h"
 #include "core/time_to_snp/time_to_snp_settings.h"
+#include "libraries/support/log.h"
 #include "testing/report_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -447,6 +449,359 @@ TEST(TimeToSnpCalculate, StepAberrationsAndEdgesOutsideTheRecord) {
     EXPECT_LT(maxError(network, 1, 0, c.line ? std::function<cplx(double)>(line) : one),
               c.tolerance);
   }
+}
+
+// Records as an instrument takes them: 1001 samples 10 ps apart of a 0.25 V step whose erf edge
+// (10-90 % rise) may ring and carry noise, driving a section of reflection G and 100 ps behind a
+// lead of `lead`, with the TDT at the far end 0.5 ns further on. The ringing sets in with the
+// edge (its envelope switched on by the edge's own shape), so the step stays as smooth as its
+// edge. The line's closed form: S11 = G (1 - D^2) / (1 - G^2 D^2) A^2 and
+// S21 = (1 - G^2) D / (1 - G^2 D^2) A B, with D, A, B the delays of section, lead and far lead.
+struct LineRecord {
+  double rise = 30e-12;
+  double t50 = 200e-12;
+  bool ramp = false;  // a linear ramp of `rise` from 0 to 100 % instead of the erf
+  double ring = 0.0;
+  double tau = 50e-12;
+  double period = 80e-12;
+  double noise = 0.0;  // V rms, on the TDR and the TDT
+  unsigned seed = 1;
+  double gamma = 0.2;
+  double lead = 0.5e-9;
+  double stop_ghz = 20.0;
+
+  static constexpr double kSection = 100e-12;
+  static constexpr double kFarLead = 0.5e-9;
+
+  double edge(double t) const {
+    const double x = t - t50;
+    if (ramp)
+      return std::clamp(0.5 + x / rise, 0.0, 1.0);
+    return 0.5 * (1.0 + std::erf(x / (rise / 2.5631031310892007 * std::sqrt(2.0))));
+  }
+  double incident(double t) const {
+    const double x = t - t50;
+    double v = edge(t);
+    const double envelope = ring > 0.0 ? std::exp(-x / tau) * v * v : 0.0;
+    if (std::isfinite(envelope))
+      v += ring * envelope * std::sin(2 * M_PI * x / period);
+    return 0.25 * v;
+  }
+  TimeToSnpSettings settings() const {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> normal(0.0, noise);
+    QVector<double> tdr(1001), tdt(1001);
+    for (int j = 0; j < 1001; ++j) {
+      const double t = j * kDt;
+      tdr[j] = incident(t) + gamma * incident(t - 2 * lead);
+      for (int m = 1; m < 30; ++m)
+        tdr[j] -= (1 - gamma * gamma) * std::pow(gamma, 2 * m - 1) *
+                  incident(t - 2 * lead - 2 * m * kSection);
+      for (int k = 0; k < 30; ++k)
+        tdt[j] += (1 - gamma * gamma) * std::pow(gamma, 2 * k) *
+                  incident(t - lead - kSection - kFarLead - 2 * k * kSection);
+    }
+    for (double& v : tdr) v += noise > 0.0 ? normal(random) : 0.0;
+    for (double& v : tdt) v += noise > 0.0 ? normal(random) : 0.0;
+    return settingsFor(1001, tdr, tdt, {stop_ghz, FrequencyGHz});
+  }
+  cplx s11(double f) const {
+    const cplx d2 = std::polar(1.0, -4 * M_PI * f * kSection);
+    return gamma * (1.0 - d2) / (1.0 - gamma * gamma * d2) * std::polar(1.0, -4 * M_PI * f * lead);
+  }
+  cplx s21(double f) const {
+    const cplx d2 = std::polar(1.0, -4 * M_PI * f * kSection);
+    return (1 - gamma * gamma) * std::polar(1.0, -2 * M_PI * f * (kSection + lead + kFarLead)) /
+           (1.0 - gamma * gamma * d2);
+  }
+};
+
+// The outcome of one conversion: its refusal, or its network with the words that came with it
+// and the frequency from which they name the S-parameters not reliable.
+struct Converted {
+  std::string refusal;
+  PortNetworkPtr network;
+  QStringList warnings;
+  double unreliable_from = std::numeric_limits<double>::infinity();  // Hz
+};
+
+Converted convertWithWords(const TimeToSnpSettings& settings) {
+  Converted out;
+  orim_test::ReportCapture reports;
+  QStringList warnings;
+  const QMetaObject::Connection connection = QObject::connect(
+      &MessageOutputRegisterer::instance(), &MessageOutputRegisterer::messageReceived,
+      [&](MessageLevel::Type level, const QString& text) {
+        EXPECT_EQ(level, MessageLevel::Warning) << text.toStdString();
+        warnings << text;
+      });
+  TimeToSnpResult result;
+  try {
+    Core::timeToSnpCalculate(settings, &result);
+    out.network = result.getFreqDomainPn();
+  } catch (const ERuntimeError&) {
+    out.refusal = reports.reports().empty() ? "(no report)" : reports.reports()[0];
+  }
+  QObject::disconnect(connection);
+  out.warnings = warnings;
+  const QString marker = QStringLiteral("The S-parameters from ");
+  for (const QString& w : warnings)
+    if (w.contains(marker))
+      out.unreliable_from =
+          std::min(out.unreliable_from,
+                   w.mid(w.indexOf(marker) + marker.size()).section(' ', 0, 0).toDouble() * 1e9);
+  return out;
+}
+
+// Below the frequency the words name (over the band without words): the largest error against
+// the line's closed form and the largest |S11| or |S21|.
+std::pair<double, double> errorAndLargest(const Converted& c, const LineRecord& line) {
+  const PelzoParameterMatrix& m = c.network->getMatrix();
+  double error = 0.0;
+  double largest = 0.0;
+  // The words write the frequency in full, which may round the grid point up by a last bit.
+  for (size_t p = 0; p < m.getNumFreqs() && m.getFreq()[p] < c.unreliable_from * (1 - 1e-12); ++p) {
+    const double f = m.getFreq()[p];
+    error = std::max({error, std::abs(m.getComplex(0, 0, p) - line.s11(f)),
+                      std::abs(m.getComplex(1, 0, p) - line.s21(f))});
+    largest = std::max({largest, std::abs(m.getComplex(0, 0, p)), std::abs(m.getComplex(1, 0, p))});
+  }
+  return {error, largest};
+}
+
+// The lead that puts the edge's point at `fraction` of the step at the record's first sample.
+double t50StartingAt(LineRecord line, double fraction) {
+  double early = -1e-9, late = 1e-9;
+  for (int i = 0; i < 100; ++i) {
+    line.t50 = 0.5 * (early + late);
+    (line.edge(0.0) > fraction ? early : late) = line.t50;
+  }
+  return line.t50;
+}
+
+// A record triggered late starts up its incident edge. The transforms take its first sample for
+// the step's start and lack the part of the edge before it: an 80 ps edge at 10 / 25 / 45 % of
+// the step gave |S21| of 1.11 / 1.33 / 1.80. A start off the 0 V baseline by more than the band
+// round the level (plus the 1 % the level may be off) is refused with the existing words; one
+// at 1 % is converted, with words from where what it lacks outweighs the step's spectrum (on
+// noise, the noise's words). Below the frequency they name the line comes back.
+TEST(TimeToSnpCalculate, ARecordThatStartsUpItsEdge) {
+  const char* const not_in_record =
+      "off the step's baseline of 0 V by more than 2 % of the step: its incident edge is not in "
+      "the record. Record the waveforms from before the edge.";
+  struct Case {
+    const char* name;
+    double start;  // of the step at the first sample; 0: the edge at 0.2 ns
+    double noise;
+    const char* refusal;
+    const char* words;  // nullptr: none
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"10 %", 0.10, 0, not_in_record, nullptr, 0},
+      {"25 %", 0.25, 0, "the TDR waveform starts at 0.0625 V, off the step's baseline", nullptr, 0},
+      {"45 %, 1 mV", 0.45, 1e-3, "off the step's baseline of 0 V by more than 2.", nullptr, 0},
+      {"on the baseline", 0, 0, nullptr, nullptr, 1e-6},
+      {"1 %", 0.01, 0, nullptr, "for the record's start, 2.5 mV off the step's baseline of 0 V",
+       0.03},
+      // The noise's, the start's or a gain's words, whichever comes first.
+      {"1 %, 0.5 mV", 0.01, 0.5e-3, nullptr, "GHz are not reliable.", 0.06},
+      {"1 %, 2 mV", 0.01, 2e-3, nullptr, "GHz are not reliable.", 0.06},
+  };
+  for (const Case& c : cases) {
+    for (unsigned seed = 1; seed <= (c.noise > 0 ? 20u : 1u); ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      LineRecord line;
+      line.rise = 80e-12;
+      line.noise = c.noise;
+      line.seed = seed;
+      if (c.start > 0)
+        line.t50 = t50StartingAt(line, c.start);
+      const Converted out = convertWithWords(line.settings());
+      if (c.refusal != nullptr) {
+        EXPECT_NE(out.refusal.find(c.refusal), std::string::npos) << out.refusal;
+        continue;
+      }
+      ASSERT_TRUE(out.network) << out.refusal;
+      if (c.words == nullptr)
+        EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+      else
+        EXPECT_TRUE(out.warnings.join("\n").contains(c.words))
+            << out.warnings.join("\n").toStdString();
+      EXPECT_LT(errorAndLargest(out, line).first, c.tolerance);
+    }
+  }
+}
+
+// The incident step is the first 100 TDR samples held at the level from there on, which holds
+// only when the step has settled by then. A 30 ps edge with a 3 % ringing of 80 ps: dying away
+// with 50 ps it is exact; with 0.2 ns it has settled for 20 GHz (its remnant moves the
+// S-parameters by 0.006) but not for 50 GHz, where the incident spectrum is smaller (|S21|
+// came out 1.12 for 0.2 ns, 1.62 for 0.3 ns); with 0.5 ns or none at all it still rings at
+// sample 100 (|S11| up to 99.8 and 28.4). Those are refused in words naming it; a 12 % ringing
+// that settles stays exact.
+TEST(TimeToSnpCalculate, RingingThatOutlastsTheIncidentSamples) {
+  const double undamped = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    double ring, tau, stop_ghz;
+    const char* refusal;  // nullptr: converted
+    double tolerance;
+  };
+  const char* const rings =
+      "The conversion takes the incident step as the first 100 TDR samples held at 0.25 V, but "
+      "the incident step still rings at sample 100 (0.99 ns): its ringing, ";
+  const Case cases[] = {
+      {"3 %, 50 ps", 0.03, 50e-12, 20, nullptr, 1e-6},
+      {"12 %, 50 ps, 50 GHz", 0.12, 50e-12, 50, nullptr, 1e-4},
+      {"3 %, 0.2 ns", 0.03, 0.2e-9, 20, nullptr, 0.01},
+      {"3 %, 0.2 ns, 50 GHz", 0.03, 0.2e-9, 50, rings, 0},
+      {"3 %, 0.3 ns, 50 GHz", 0.03, 0.3e-9, 50, "dying away with a time constant of 0.3", 0},
+      {"3 %, 0.5 ns", 0.03, 0.5e-9, 20, rings, 0},
+      {"3 %, undamped", 0.03, undamped, 20, "and not dying away, goes on after them", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineRecord line;
+    line.ring = c.ring;
+    line.tau = c.tau;
+    line.stop_ghz = c.stop_ghz;
+    const Converted out = convertWithWords(line.settings());
+    if (c.refusal != nullptr) {
+      EXPECT_NE(out.refusal.find(c.refusal), std::string::npos) << out.refusal;
+      continue;
+    }
+    ASSERT_TRUE(out.network) << out.refusal;
+    EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+    EXPECT_LT(errorAndLargest(out, line).first, c.tolerance);
+  }
+}
+
+// Each S-parameter is a quotient by the incident step's spectrum. Where that spectrum is small
+// for what else the record holds (its noise: an 80 ps edge with 0.5-2 mV gave |S11| of 29-63
+// from 10 GHz on; the rounding of the sums in a near-zero bin), or where the result has a gain
+// no passive device has (a 10 ps edge undersampled at 10 ps, whose reflection falls between
+// samples), words name the frequency from which the S-parameters are not reliable, and below
+// it the line comes back. Clean records of ordinary edges get none, up to the Nyquist frequency.
+TEST(TimeToSnpCalculate, WordsNameWhereTheRecordStopsHoldingTheStep) {
+  struct Case {
+    const char* name;
+    double rise;
+    bool ramp;
+    double noise, lead, stop_ghz;
+    const char* words;  // nullptr: none
+    double tolerance;   // below the words' frequency
+  };
+  const Case cases[] = {
+      {"10 ps, 50 GHz", 10e-12, false, 0, 0.5e-9, 50, nullptr, 1e-6},
+      {"20 ps, 50 GHz", 20e-12, false, 0, 0.5e-9, 50, nullptr, 1e-6},
+      {"40 ps, 50 GHz", 40e-12, false, 0, 0.5e-9, 50, nullptr, 1e-5},
+      {"80 ps", 80e-12, false, 0, 0.5e-9, 20, nullptr, 1e-5},
+      {"80 ps, 0.5 mV", 80e-12, false, 0.5e-3, 0.5e-9, 20,
+       "The incident step's spectrum is too small above 3.6 GHz for the noise read from the "
+       "record (0.55 mV rms): its share of the S-parameters exceeds 0.02 there and reaches 3.1 "
+       "at 20.05 GHz. The S-parameters from 3.6 to 20.05 GHz are not reliable.",
+       0.06},
+      {"80 ps, 2 mV", 80e-12, false, 2e-3, 0.5e-9, 20, "above 1.15 GHz for the noise", 0.06},
+      {"30 ps, 1 mV", 30e-12, false, 1e-3, 0.5e-9, 20, "above 2.3 GHz for the noise", 0.06},
+      {"9-sample ramp, 0.1 mV", 90e-12, true, 0.1e-3, 0.5e-9, 20, "for the noise", 0.06},
+      // Undersampled, the edge's spectrum folds back from above 50 GHz and the line's delay
+      // off the grid moves what folds: 0.07 off below the words, 166 at 50 GHz.
+      {"10 ps, off the sample grid, 50 GHz", 10e-12, false, 0, 0.50137e-9, 50,
+       "The S-parameters give a gain of 1.03", 0.08},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineRecord line;
+    line.rise = c.rise;
+    line.ramp = c.ramp;
+    line.noise = c.noise;
+    line.lead = c.lead;
+    line.stop_ghz = c.stop_ghz;
+    const Converted out = convertWithWords(line.settings());
+    ASSERT_TRUE(out.network) << out.refusal;
+    if (c.words == nullptr)
+      EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+    else
+      EXPECT_TRUE(out.warnings.size() == 1 && out.warnings[0].contains(c.words))
+          << out.warnings.join("\n").toStdString();
+    EXPECT_LT(errorAndLargest(out, line).first, c.tolerance);
+  }
+
+  // A bin that is nearly zero: a 6-sample raised-cosine edge has none at 25 GHz but for the
+  // arithmetic's rounding (its S-parameters came out up to 3.6 there).
+  const QVector<double> cosine = wave(1001, [](int j) {
+    return j <= 20 ? 0.0 : j >= 26 ? 0.25 : 0.125 * (1.0 - std::cos(M_PI * (j - 20) / 6.0));
+  });
+  const Converted out = convertWithWords(settingsFor(1001, cosine, cosine, {50, FrequencyGHz}));
+  ASSERT_TRUE(out.network) << out.refusal;
+  EXPECT_TRUE(out.warnings.size() == 1 &&
+              out.warnings[0].contains("is too small above 25 GHz for the rounding of the "
+                                       "transforms' sums"))
+      << out.warnings.join("\n").toStdString();
+}
+
+// A sweep of measurement-like records at a 20 GHz stop: edges of 1-8 samples at samples 5-60,
+// ringing of 0-10 % dying away with 30 ps to 1 ns, 0-2 mV of noise, reflections of 0.5-20 %
+// 0.5-3 ns after the edge (on the sample grid and off it). No accepted result has |S11| or
+// |S21| above 1.03 without words, and below the frequency the words name each is within 0.1 of
+// the line; a clean record (no noise, no ringing) of a 20-80 ps edge gets no words; refusals
+// are of a step that starts off its baseline, still rings, or leaves its level early.
+TEST(TimeToSnpCalculate, ASweepOfRealisticSteps) {
+  int records = 0;
+  int refused = 0;
+  int words = 0;
+  unsigned seed = 1;
+  for (double rise : {10e-12, 30e-12, 80e-12})
+    for (double t50 : {50e-12, 606e-12})
+      for (auto [ring, tau] : {std::pair(0.0, 0.0), std::pair(0.03, 30e-12),
+                               std::pair(0.10, 0.3e-9), std::pair(0.03, 1e-9)})
+        for (double noise : {0.0, 0.5e-3, 2e-3})
+          for (double gamma : {-0.005, 0.2})
+            for (double lead : {0.25e-9, 1.50685e-9}) {
+              LineRecord line;
+              line.rise = rise;
+              line.t50 = t50;
+              line.ring = ring;
+              line.tau = tau;
+              line.period = 50e-12;
+              line.noise = noise;
+              line.seed = seed++;
+              line.gamma = gamma;
+              line.lead = lead;
+              const std::string name =
+                  QStringLiteral(
+                      "rise %1 ps at %2 ps, ringing %3 with %4 ps, %5 mV, G %6, lead %7 ns")
+                      .arg(rise * 1e12)
+                      .arg(t50 * 1e12)
+                      .arg(ring)
+                      .arg(tau * 1e12)
+                      .arg(noise * 1e3)
+                      .arg(gamma)
+                      .arg(lead * 1e9)
+                      .toStdString();
+              SCOPED_TRACE(name);
+              ++records;
+              const Converted out = convertWithWords(line.settings());
+              if (!out.network) {
+                ++refused;
+                EXPECT_TRUE(out.refusal.find("off the step's baseline") != std::string::npos ||
+                            out.refusal.find("still rings at sample 100") != std::string::npos ||
+                            out.refusal.find("leaves 0.25 V") != std::string::npos ||
+                            out.refusal.find("at sample 100 (0.99 ns): scale") != std::string::npos)
+                    << out.refusal;
+                continue;
+              }
+              words += out.warnings.isEmpty() ? 0 : 1;
+              const auto [error, largest] = errorAndLargest(out, line);
+              EXPECT_LE(largest, 1.03);
+              EXPECT_LT(error, 0.1);
+              if (noise == 0.0 && ring == 0.0 && rise > 10e-12)
+                EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+            }
+  EXPECT_EQ(records, 288);
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(words, 0);
 }
 
 }  // namespace
