@@ -21,6 +21,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
 
 #include <qwt_plot.h>
 #include <qwt_plot_curve.h>
@@ -218,12 +222,53 @@ QByteArray atTheLevelCsv() {
   return text;
 }
 
+// The example's 60 ohm line of 200 ps behind a matched lead of 600 ps (S11 and S21 of the
+// closed form, multiple reflections to far below a double's digits) driven by `step`, with
+// `noise` V rms on both waveforms, as "time,tdr,tdt" lines.
+QByteArray exampleLineCsv(const std::function<double(double)>& step, double noise = 0.0) {
+  const double g = 10.0 / 110.0;
+  std::mt19937 random(148);
+  std::normal_distribution<double> normal(0.0, noise > 0.0 ? noise : 1.0);
+  QByteArray csv;
+  for (int j = 0; j < 1001; ++j) {
+    const double t = j * time_to_snp_test::kDt;
+    double tdr = step(t) + g * step(t - 1.2e-9);
+    double tdt = 0.0;
+    for (int k = 0; k < 12; ++k) {
+      tdr -= g * (1 - g * g) * std::pow(g, 2 * k) * step(t - 1.6e-9 - 0.4e-9 * k);
+      tdt += (1 - g * g) * std::pow(g, 2 * k) * step(t - 0.8e-9 - 0.4e-9 * k);
+    }
+    if (noise > 0.0) {
+      tdr += normal(random);
+      tdt += normal(random);
+    }
+    csv += QByteArray::number(t, 'g', 17) + ',' + QByteArray::number(tdr, 'g', 17) + ',' +
+           QByteArray::number(tdt, 'g', 17) + '\n';
+  }
+  return csv;
+}
+
+// A 0.25 V step with an erf edge of `rise` (10-90 %) whose middle is at `t50`, ringing at
+// `ring` of the step with a period of 80 ps, dying away with `tau` and set in with the edge.
+std::function<double(double)> erfStep(double rise, double t50, double ring = 0.0,
+                                      double tau = 0.0) {
+  return [=](double t) {
+    const double x = t - t50;
+    const double edge = 0.5 * (1.0 + std::erf(x / (rise / 2.5631031310892007 * std::sqrt(2.0))));
+    const double envelope = ring > 0.0 ? std::exp(-x / tau) * edge * edge : 0.0;
+    return 0.25 *
+           (edge +
+            (std::isfinite(envelope) ? ring * envelope * std::sin(2 * M_PI * x / 80e-12) : 0.0));
+  };
+}
+
 // What the conversion refuses reaches the output pane with its cause, through the solver's
 // error line, next to the page's own "Calculation failed.": a stop frequency that leaves fewer
 // than two points (the example at 0 GHz gave one point, exported as a one-line file), a file
 // without its TDT column, time running backwards, and the example's waveforms at twice their
 // amplitude (0.5 V, the step of the workbench's own TDR at 1 V) or at 20 ps, whose first 100
-// samples reach the reflection at 1.4 ns, and a record that starts after its incident edge.
+// samples reach the reflection at 1.4 ns, a record that starts after its incident edge or up
+// it (triggered late), and a step that still rings at sample 100 for the page's stop frequency.
 TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
   ASSERT_TRUE(startSolver());
   QFile example(ORIM_SOURCE_DIR "/examples/time_to_snp_line.csv");
@@ -260,6 +305,20 @@ TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
            "the TDR waveform leaves 0.25 V (within 1 %) at 1.42 ns, before sample 100 (1.98 ns): "
            "what it reflects that early would count as incident. Record the waveforms with a "
            "finer sample step, or with a longer lead before the device."},
+      // Triggered late: an 80 ps edge at a quarter of the step on the first sample.
+      {"a TDR that starts up its edge", exampleLineCsv(erfStep(80e-12, 21.1e-12)), nullptr, "20",
+       assumed +
+           "the TDR waveform starts at 0.06238 V, off the step's baseline of 0 V by more than 2 % "
+           "of the step: its incident edge is not in the record. Record the waveforms from "
+           "before the edge."},
+      // A 30 ps edge ringing at 3 %, dying away with 0.2 ns: settled enough for 20 GHz, not
+      // for the Nyquist frequency the page sets.
+      {"a step still ringing at sample 100", exampleLineCsv(erfStep(30e-12, 0.2e-9, 0.03, 0.2e-9)),
+       "20", "50",
+       assumed +
+           "the incident step still rings at sample 100 (0.99 ns): its ringing, 0.3 mV rms over "
+           "the 36 samples before and dying away with a time constant of 0.2 ns, goes on after "
+           "them and moves the S-parameters by up to"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,9 +336,64 @@ TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
     EXPECT_FALSE(page_->ui()->export_sparams_button->isEnabled());
     EXPECT_TRUE(user_messages_.join("\n").contains("Calculation failed."))
         << user_messages_.join("\n").toStdString();
-    EXPECT_TRUE(outputs_.contains(
-        "Solver error: calculate: Error converting time step to S-parameters. " + c.cause))
+    const QString error =
+        "Solver error: calculate: Error converting time step to S-parameters. " + c.cause;
+    EXPECT_TRUE(std::any_of(outputs_.begin(), outputs_.end(), [&](const QString& line) {
+      return line.startsWith(error);
+    })) << outputs_.join("\n").toStdString();
+  }
+}
+
+// A result the record holds only up to some frequency is shown and exported with words naming
+// the band above it, through the solver's output next to the page: the example line driven by
+// an 80 ps edge with 1 mV of noise (|S11| reached 29-63 from 10 GHz on, as success and without
+// a word). Below the named frequency the line comes back within the noise's share; the clean
+// record of the same step gets no words and the line exactly.
+TEST_F(TimeToSnpRunTest, AResultWithWordsOnItsUnreliableBand) {
+  ASSERT_TRUE(startSolver());
+  const double g = 10.0 / 110.0;
+  const auto delay = [](double f, double tau) { return std::polar(1.0, -2 * M_PI * f * tau); };
+  const struct {
+    const char* name;
+    double noise;
+    const char* words;
+    double tolerance;
+  } cases[] = {
+      {"clean", 0.0, nullptr, 1e-6},
+      {"1 mV", 1e-3,
+       "The incident step's spectrum is too small above 2.35 GHz for the noise read from the "
+       "record (0.97 mV rms): its share of the S-parameters exceeds 0.02 there and reaches 5.3 "
+       "at 20.05 GHz. The S-parameters from 2.35 to 20.05 GHz are not reliable.",
+       0.06},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openAndLoad(exampleLineCsv(erfStep(80e-12, 0.2e-9), c.noise));
+    outputs_.clear();
+    ASSERT_TRUE(calculate("20"));
+    ASSERT_TRUE(page_->result() && page_->result()->getFreqDomainPn())
         << outputs_.join("\n").toStdString();
+    EXPECT_TRUE(page_->ui()->export_sparams_button->isEnabled());
+    EXPECT_EQ(curveTitles(page_->resultPlot()), QStringList({"S11", "S21"}));
+    double named = std::numeric_limits<double>::infinity();
+    if (c.words == nullptr) {
+      EXPECT_TRUE(outputs_.isEmpty()) << outputs_.join("\n").toStdString();
+    } else {
+      ASSERT_EQ(outputs_.size(), 1) << outputs_.join("\n").toStdString();
+      EXPECT_EQ(outputs_[0].toStdString(), c.words);
+      named = 2.35e9;
+    }
+    const PelzoParameterMatrix& m = page_->result()->getFreqDomainPn()->getMatrix();
+    double worst = 0.0;
+    for (size_t p = 0; p < m.getNumFreqs() && m.getFreq()[p] < named - 1.0; ++p) {
+      const double f = m.getFreq()[p];
+      const std::complex<double> d2 = delay(f, 400e-12);
+      const std::complex<double> s11 = g * (1.0 - d2) / (1.0 - g * g * d2) * delay(f, 1.2e-9);
+      const std::complex<double> s21 = (1.0 - g * g) * delay(f, 800e-12) / (1.0 - g * g * d2);
+      worst = std::max(
+          {worst, std::abs(m.getComplex(0, 0, p) - s11), std::abs(m.getComplex(1, 0, p) - s21)});
+    }
+    EXPECT_LT(worst, c.tolerance);
   }
 }
 
@@ -345,11 +459,14 @@ TEST_F(TimeToSnpRunTest, TheExampleLineWithTheDefaultSettings) {
     page_->ui()->input_csv_browse_button->click();
   }
   ASSERT_EQ(page_->settings()->getTime().size(), 1001);
+  outputs_.clear();
   page_->ui()->calculate_button->click();
   ASSERT_TRUE(page_->job());
   JobResult finished(*page_->job());
   ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
   ASSERT_TRUE(page_->result() && page_->result()->getFreqDomainPn());
+  // The record holds its step up to the Nyquist frequency: no words.
+  EXPECT_TRUE(outputs_.isEmpty()) << outputs_.join("\n").toStdString();
   const PelzoParameterMatrix& m = page_->result()->getFreqDomainPn()->getMatrix();
   // Up to the waveform's Nyquist frequency (50 GHz) in steps of 50 MHz.
   ASSERT_EQ(m.getNumFreqs(), 999u);
