@@ -233,7 +233,8 @@ class RecordFloor {
   RecordFloor(const QVector<double>& time, const QVector<double>& tdr, const QVector<double>& tdt) {
     const int n = tdr.size();
     dt_ = (time[n - 1] - time[0]) / (n - 1);
-    noise_rms_ = std::max(noiseRms(tdr), noiseRms(tdt));
+    tdr_noise_rms_ = noiseRms(tdr);
+    noise_rms_ = std::max(tdr_noise_rms_, noiseRms(tdt));
     noise_ = noise_rms_ * std::sqrt(double(n));
     start_offset_ = tdr[0];
     double largest = 0.0;
@@ -279,9 +280,12 @@ class RecordFloor {
           .arg(QString::number(start_offset_ * 1e3, 'g', 2));
     return tr("the rounding of the transforms' sums");
   }
+  // The TDR's own noise, V rms.
+  double tdrNoise() const { return tdr_noise_rms_; }
 
  private:
   double dt_ = 0.0;
+  double tdr_noise_rms_ = 0.0;
   double noise_rms_ = 0.0;
   double noise_ = 0.0;
   double start_offset_ = 0.0;
@@ -372,7 +376,7 @@ void checkIncidentRinging(const QVector<double>& time, const QVector<double>& td
                           const IncidentEdge& edge, const RecordFloor& floor, double stop,
                           const std::vector<double>& f,
                           const std::vector<std::complex<double>>& incident, size_t resolved) {
-  const double sigma = noiseRms(tdr);
+  const double sigma = floor.tdrNoise();
   // Read from one 10-90 % rise after the edge came within the band: before that, the edge
   // itself is still closing in on the level.
   const int from = edge.settled + (edge.high - edge.low);
