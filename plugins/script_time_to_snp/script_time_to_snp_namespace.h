@@ -1,7 +1,8 @@
 #pragma once
 // The "TimeToSnp" namespace: the conversion of a settings record's TDR and TDT waveforms into
 // a two-port network. A failure raises "<function>: Error converting time step to
-// S-parameters."; the cause goes to the error reports.
+// S-parameters."; the cause goes to the error reports. A result the record holds only up to
+// some frequency comes with a warning in the script's output naming the band above it.
 
 #include <QObject>
 #include <QScriptable>

@@ -7,12 +7,14 @@
 #include "libraries/support/safe_data_stream.h"
 #include "plugins/script_time_to_snp/plugin_script_time_to_snp.h"
 #include "plugins/script_time_to_snp/script_time_to_snp_records.h"
+#include "testing/log_capture.h"
 #include "testing/report_capture.h"
 #include "testing/script_engine/script_plugin_session_test.h"
 
 #include <QScriptEngine>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -117,6 +119,28 @@ TEST_F(ScriptTimeToSnpTest, EachCallGivesANewIndependentResult) {
   EXPECT_NE(a, b);
   EXPECT_FALSE(eval("a === b").toBool());
   EXPECT_EQ(a->getMatrix(), b->getMatrix());
+}
+
+// A result the record holds only up to some frequency is returned with the words naming the
+// band above it, as a warning in the script's output: the one-sample step with 2 mV of noise
+// on the TDT.
+TEST_F(ScriptTimeToSnpTest, AResultComesWithTheWordsOnItsUnreliableBand) {
+  Core::TimeToSnpSettings noisy = stepSettings();
+  QVector<double> tdt = noisy.getTdt();
+  std::mt19937 random(148);
+  std::normal_distribution<double> normal(0.0, 2e-3);
+  for (double& v : tdt) v += normal(random);
+  noisy.setTdt(tdt);
+  solver_.received.insert(4, chunkOf(4, "class Core::TimeToSnpSettings", encodedRecord(noisy)));
+  orim_test::MessageLog messages;
+  eval("var noisy = TimeToSnp.calculate(getDataTimeToSnpSettings(4));");
+  ASSERT_TRUE(networkOf("noisy"));
+  ASSERT_EQ(messages.lines.size(), 1);
+  EXPECT_EQ(messages.lines[0].toStdString(),
+            "The incident step's spectrum is too small above 1.3125 GHz for the noise read from "
+            "the record (2.1 mV rms): its share of the S-parameters exceeds 0.02 there and "
+            "reaches 0.15 at 10.0625 GHz. The S-parameters from 1.3125 to 10.0625 GHz are not "
+            "reliable.");
 }
 
 TEST_F(ScriptTimeToSnpTest, RefusalsGiveTheConversionErrorWithItsCause) {
