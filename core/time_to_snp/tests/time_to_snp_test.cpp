@@ -569,6 +569,24 @@ std::pair<double, double> errorAndLargest(const Converted& c, const LineRecord& 
   return {error, largest};
 }
 
+// The line record with a ringing step, or with another edge, at a stop frequency.
+LineRecord ringingStep(double ring, double tau, double stop_ghz) {
+  LineRecord line;
+  line.ring = ring;
+  line.tau = tau;
+  line.stop_ghz = stop_ghz;
+  return line;
+}
+LineRecord edgeStep(double rise, bool ramp, double noise, double lead, double stop_ghz) {
+  LineRecord line;
+  line.rise = rise;
+  line.ramp = ramp;
+  line.noise = noise;
+  line.lead = lead;
+  line.stop_ghz = stop_ghz;
+  return line;
+}
+
 // The lead that puts the edge's point at `fraction` of the step at the record's first sample.
 double t50StartingAt(LineRecord line, double fraction) {
   double early = -1e-9, late = 1e-9;
@@ -644,7 +662,7 @@ TEST(TimeToSnpCalculate, RingingThatOutlastsTheIncidentSamples) {
   const double undamped = std::numeric_limits<double>::infinity();
   struct Case {
     const char* name;
-    double ring, tau, stop_ghz;
+    LineRecord line;
     const char* refusal;  // nullptr: converted
     double tolerance;
   };
@@ -652,28 +670,26 @@ TEST(TimeToSnpCalculate, RingingThatOutlastsTheIncidentSamples) {
       "The conversion takes the incident step as the first 100 TDR samples held at 0.25 V, but "
       "the incident step still rings at sample 100 (0.99 ns): its ringing, ";
   const Case cases[] = {
-      {"3 %, 50 ps", 0.03, 50e-12, 20, nullptr, 1e-6},
-      {"12 %, 50 ps, 50 GHz", 0.12, 50e-12, 50, nullptr, 1e-4},
-      {"3 %, 0.2 ns", 0.03, 0.2e-9, 20, nullptr, 0.01},
-      {"3 %, 0.2 ns, 50 GHz", 0.03, 0.2e-9, 50, rings, 0},
-      {"3 %, 0.3 ns, 50 GHz", 0.03, 0.3e-9, 50, "dying away with a time constant of 0.3", 0},
-      {"3 %, 0.5 ns", 0.03, 0.5e-9, 20, rings, 0},
-      {"3 %, undamped", 0.03, undamped, 20, "and not dying away, goes on after them", 0},
+      {"3 %, 50 ps", ringingStep(0.03, 50e-12, 20), nullptr, 1e-6},
+      {"12 %, 50 ps, 50 GHz", ringingStep(0.12, 50e-12, 50), nullptr, 1e-4},
+      {"3 %, 0.2 ns", ringingStep(0.03, 0.2e-9, 20), nullptr, 0.01},
+      {"3 %, 0.2 ns, 50 GHz", ringingStep(0.03, 0.2e-9, 50), rings, 0},
+      {"3 %, 0.3 ns, 50 GHz", ringingStep(0.03, 0.3e-9, 50),
+       "dying away with a time constant of 0.3", 0},
+      {"3 %, 0.5 ns", ringingStep(0.03, 0.5e-9, 20), rings, 0},
+      {"3 %, undamped", ringingStep(0.03, undamped, 20), "and not dying away, goes on after them",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LineRecord line;
-    line.ring = c.ring;
-    line.tau = c.tau;
-    line.stop_ghz = c.stop_ghz;
-    const Converted out = convertWithWords(line.settings());
+    const Converted out = convertWithWords(c.line.settings());
     if (c.refusal != nullptr) {
       EXPECT_NE(out.refusal.find(c.refusal), std::string::npos) << out.refusal;
       continue;
     }
     ASSERT_TRUE(out.network) << out.refusal;
     EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
-    EXPECT_LT(errorAndLargest(out, line).first, c.tolerance);
+    EXPECT_LT(errorAndLargest(out, c.line).first, c.tolerance);
   }
 }
 
@@ -686,46 +702,40 @@ TEST(TimeToSnpCalculate, RingingThatOutlastsTheIncidentSamples) {
 TEST(TimeToSnpCalculate, WordsNameWhereTheRecordStopsHoldingTheStep) {
   struct Case {
     const char* name;
-    double rise;
-    bool ramp;
-    double noise, lead, stop_ghz;
+    LineRecord line;
     const char* words;  // nullptr: none
     double tolerance;   // below the words' frequency
   };
   const Case cases[] = {
-      {"10 ps, 50 GHz", 10e-12, false, 0, 0.5e-9, 50, nullptr, 1e-6},
-      {"20 ps, 50 GHz", 20e-12, false, 0, 0.5e-9, 50, nullptr, 1e-6},
-      {"40 ps, 50 GHz", 40e-12, false, 0, 0.5e-9, 50, nullptr, 1e-5},
-      {"80 ps", 80e-12, false, 0, 0.5e-9, 20, nullptr, 1e-5},
-      {"80 ps, 0.5 mV", 80e-12, false, 0.5e-3, 0.5e-9, 20,
+      {"10 ps, 50 GHz", edgeStep(10e-12, false, 0, 0.5e-9, 50), nullptr, 1e-6},
+      {"20 ps, 50 GHz", edgeStep(20e-12, false, 0, 0.5e-9, 50), nullptr, 1e-6},
+      {"40 ps, 50 GHz", edgeStep(40e-12, false, 0, 0.5e-9, 50), nullptr, 1e-5},
+      {"80 ps", edgeStep(80e-12, false, 0, 0.5e-9, 20), nullptr, 1e-5},
+      {"80 ps, 0.5 mV", edgeStep(80e-12, false, 0.5e-3, 0.5e-9, 20),
        "The incident step's spectrum is too small above 3.6 GHz for the noise read from the "
        "record (0.55 mV rms): its share of the S-parameters exceeds 0.02 there and reaches 3.1 "
        "at 20.05 GHz. The S-parameters from 3.6 to 20.05 GHz are not reliable.",
        0.06},
-      {"80 ps, 2 mV", 80e-12, false, 2e-3, 0.5e-9, 20, "above 1.15 GHz for the noise", 0.06},
-      {"30 ps, 1 mV", 30e-12, false, 1e-3, 0.5e-9, 20, "above 2.3 GHz for the noise", 0.06},
-      {"9-sample ramp, 0.1 mV", 90e-12, true, 0.1e-3, 0.5e-9, 20, "for the noise", 0.06},
+      {"80 ps, 2 mV", edgeStep(80e-12, false, 2e-3, 0.5e-9, 20), "above 1.15 GHz for the noise",
+       0.06},
+      {"30 ps, 1 mV", edgeStep(30e-12, false, 1e-3, 0.5e-9, 20), "above 2.3 GHz for the noise",
+       0.06},
+      {"9-sample ramp, 0.1 mV", edgeStep(90e-12, true, 0.1e-3, 0.5e-9, 20), "for the noise", 0.06},
       // Undersampled, the edge's spectrum folds back from above 50 GHz and the line's delay
       // off the grid moves what folds: 0.07 off below the words, 166 at 50 GHz.
-      {"10 ps, off the sample grid, 50 GHz", 10e-12, false, 0, 0.50137e-9, 50,
+      {"10 ps, off the sample grid, 50 GHz", edgeStep(10e-12, false, 0, 0.50137e-9, 50),
        "The S-parameters give a gain of 1.03", 0.08},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LineRecord line;
-    line.rise = c.rise;
-    line.ramp = c.ramp;
-    line.noise = c.noise;
-    line.lead = c.lead;
-    line.stop_ghz = c.stop_ghz;
-    const Converted out = convertWithWords(line.settings());
+    const Converted out = convertWithWords(c.line.settings());
     ASSERT_TRUE(out.network) << out.refusal;
     if (c.words == nullptr)
       EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
     else
       EXPECT_TRUE(out.warnings.size() == 1 && out.warnings[0].contains(c.words))
           << out.warnings.join("\n").toStdString();
-    EXPECT_LT(errorAndLargest(out, line).first, c.tolerance);
+    EXPECT_LT(errorAndLargest(out, c.line).first, c.tolerance);
   }
 
   // A bin that is nearly zero: a 6-sample raised-cosine edge has none at 25 GHz but for the

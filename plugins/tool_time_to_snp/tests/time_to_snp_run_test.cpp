@@ -248,6 +248,25 @@ QByteArray exampleLineCsv(const std::function<double(double)>& step, double nois
   return csv;
 }
 
+// The largest difference of a network from the example line's closed form below `below` (Hz):
+// S11 = G (1 - D^2) / (1 - G^2 D^2) L^2 and S21 = (1 - G^2) D / (1 - G^2 D^2) L with D and L
+// the delays of the line and the lead.
+double exampleLineError(const PelzoParameterMatrix& m,
+                        double below = std::numeric_limits<double>::infinity()) {
+  const double g = 10.0 / 110.0;
+  const auto delay = [](double f, double tau) { return std::polar(1.0, -2 * M_PI * f * tau); };
+  double worst = 0.0;
+  for (size_t p = 0; p < m.getNumFreqs() && m.getFreq()[p] < below; ++p) {
+    const double f = m.getFreq()[p];
+    const std::complex<double> d2 = delay(f, 400e-12);
+    const std::complex<double> s11 = g * (1.0 - d2) / (1.0 - g * g * d2) * delay(f, 1.2e-9);
+    const std::complex<double> s21 = (1.0 - g * g) * delay(f, 800e-12) / (1.0 - g * g * d2);
+    worst = std::max(
+        {worst, std::abs(m.getComplex(0, 0, p) - s11), std::abs(m.getComplex(1, 0, p) - s21)});
+  }
+  return worst;
+}
+
 // A 0.25 V step with an erf edge of `rise` (10-90 %) whose middle is at `t50`, ringing at
 // `ring` of the step with a period of 80 ps, dying away with `tau` and set in with the edge.
 std::function<double(double)> erfStep(double rise, double t50, double ring = 0.0,
@@ -351,8 +370,6 @@ TEST_F(TimeToSnpRunTest, RefusedInputShowsItsCause) {
 // record of the same step gets no words and the line exactly.
 TEST_F(TimeToSnpRunTest, AResultWithWordsOnItsUnreliableBand) {
   ASSERT_TRUE(startSolver());
-  const double g = 10.0 / 110.0;
-  const auto delay = [](double f, double tau) { return std::polar(1.0, -2 * M_PI * f * tau); };
   const struct {
     const char* name;
     double noise;
@@ -383,17 +400,8 @@ TEST_F(TimeToSnpRunTest, AResultWithWordsOnItsUnreliableBand) {
       EXPECT_EQ(outputs_[0].toStdString(), c.words);
       named = 2.35e9;
     }
-    const PelzoParameterMatrix& m = page_->result()->getFreqDomainPn()->getMatrix();
-    double worst = 0.0;
-    for (size_t p = 0; p < m.getNumFreqs() && m.getFreq()[p] < named - 1.0; ++p) {
-      const double f = m.getFreq()[p];
-      const std::complex<double> d2 = delay(f, 400e-12);
-      const std::complex<double> s11 = g * (1.0 - d2) / (1.0 - g * g * d2) * delay(f, 1.2e-9);
-      const std::complex<double> s21 = (1.0 - g * g) * delay(f, 800e-12) / (1.0 - g * g * d2);
-      worst = std::max(
-          {worst, std::abs(m.getComplex(0, 0, p) - s11), std::abs(m.getComplex(1, 0, p) - s21)});
-    }
-    EXPECT_LT(worst, c.tolerance);
+    EXPECT_LT(exampleLineError(page_->result()->getFreqDomainPn()->getMatrix(), named - 1.0),
+              c.tolerance);
   }
 }
 
@@ -491,43 +499,21 @@ TEST_F(TimeToSnpRunTest, TheExampleLineWithTheDefaultSettings) {
 // closed form, S11 = G (1 - D^2) / (1 - G^2 D^2) L^2 and S21 = (1 - G^2) D / (1 - G^2 D^2) L.
 TEST_F(TimeToSnpRunTest, TheExampleLineDrivenByARingingStep) {
   ASSERT_TRUE(startSolver());
-  const double g = 10.0 / 110.0;
-  const auto step = [](int j) {
+  const auto step = [](double t) {
+    const long j = std::lround(t / time_to_snp_test::kDt);
     if (j <= 20)
       return 0.0;
     if (j < 23)
       return 0.125 * (1.0 - std::cos(M_PI * (j - 20) / 3.0));
     return 0.25 * (1.0 + 0.03 * std::exp(-(j - 23) / 5.0) * std::sin(2 * M_PI * (j - 23) / 8.0));
   };
-  // The multiple reflections inside the line, 40 samples apart, to far below a double's digits.
-  QByteArray csv;
-  for (int j = 0; j < 1001; ++j) {
-    double tdr = step(j) + g * step(j - 120);
-    double tdt = 0.0;
-    for (int k = 0; k < 12; ++k) {
-      tdr -= g * (1 - g * g) * std::pow(g, 2 * k) * step(j - 160 - 40 * k);
-      tdt += (1 - g * g) * std::pow(g, 2 * k) * step(j - 80 - 40 * k);
-    }
-    csv += QByteArray::number(j * time_to_snp_test::kDt, 'g', 17) + ',' +
-           QByteArray::number(tdr, 'g', 17) + ',' + QByteArray::number(tdt, 'g', 17) + '\n';
-  }
-  openAndLoad(csv);
+  openAndLoad(exampleLineCsv(step));
   ASSERT_TRUE(calculate("20"));
   ASSERT_TRUE(page_->result() && page_->result()->getFreqDomainPn())
       << outputs_.join("\n").toStdString();
   const PelzoParameterMatrix& m = page_->result()->getFreqDomainPn()->getMatrix();
   ASSERT_EQ(m.getNumFreqs(), 401u);  // 50 MHz steps up to 20.05 GHz
-  const auto delay = [](double f, double tau) { return std::polar(1.0, -2 * M_PI * f * tau); };
-  double worst = 0.0;
-  for (size_t p = 0; p < m.getNumFreqs(); ++p) {
-    const double f = m.getFreq()[p];
-    const std::complex<double> d2 = delay(f, 400e-12);
-    const std::complex<double> s11 = g * (1.0 - d2) / (1.0 - g * g * d2) * delay(f, 1.2e-9);
-    const std::complex<double> s21 = (1.0 - g * g) * delay(f, 800e-12) / (1.0 - g * g * d2);
-    worst = std::max(
-        {worst, std::abs(m.getComplex(0, 0, p) - s11), std::abs(m.getComplex(1, 0, p) - s21)});
-  }
-  EXPECT_LT(worst, 1e-6);
+  EXPECT_LT(exampleLineError(m), 1e-6);
 }
 
 }  // namespace
