@@ -28,16 +28,8 @@ PelzoParameterMatrix scatteringAtReference(const PelzoParameterMatrix& matrix, d
     PELZO_THROW_RUNTIME_ERROR(
         tr("The reference impedance must be a positive number of ohms (%1 given).")
             .arg(numberToRoundTripString(ohms)));
-  if (matrix.getParameterType() != ParameterS &&
-      matrix.getPortDefinitionType() == PortDefinitionHybrid) {
-    // T and ABCD split the ports into an input and an output half, which the modes do not
-    // keep: the S form is taken of the single-ended matrix, then the same modes are formed.
-    PelzoParameterMatrix single = matrix;
-    single.convertToSingleEnded();
-    PelzoParameterMatrix s = scatteringFormAt(single, ohms);
-    s.convertPortDefinitionType(PortDefinitionHybrid, matrix.getPortDefinitionMappings());
-    return s;
-  }
+  // A mixed-mode matrix of another type holds the values of its modal S form's type: its S
+  // form is the modal S matrix itself.
   return scatteringFormAt(matrix, ohms);
 }
 

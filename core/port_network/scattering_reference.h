@@ -18,8 +18,8 @@ namespace Core {
 bool isScatteringAtReference(const PelzoParameterMatrix& matrix, double ohms);
 
 // `matrix` as S-parameters referred to `ohms` on every port (real/imaginary):
-// its S form (scatteringForm; of a mixed-mode matrix of another type, that of
-// its single-ended form, brought back to the same modes), renormalised (scatteringFormAt) by
+// its S form (scatteringForm; a mixed-mode matrix of another type holds that type of its
+// modal S matrix, so its S form is in the same modes), renormalised (scatteringFormAt) by
 // S' = (S - gI)(I - gS)^-1 with g = (ohms - own) / (ohms + own). A mixed-mode
 // S matrix is renormalised as it stands: its mode transform is an orthogonal
 // similarity transform, with which this renormalisation commutes when every

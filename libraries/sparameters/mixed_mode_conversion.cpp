@@ -4,6 +4,7 @@
 #include "libraries/sparameters/data_format_representation_p.h"
 #include "libraries/sparameters/mixed_mode_rows_p.h"
 #include "libraries/sparameters/parallel_loop_p.h"
+#include "libraries/sparameters/port_operation_form_p.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -104,9 +105,11 @@ bool prepareOnePass(const PelzoParameterMatrix& matrix, const std::vector<pelzo_
   const int from = representationOf(matrix.getDataFormat());
   const std::vector<double>& first = matrix.getFirstValues();
   const std::vector<double>& second = matrix.getSecondValues();
+  // T and ABCD take the step-by-step path, which works on their S form.
   if (matrix.getPortDefinitionType() != PortDefinitionSingleEnded ||
-      matrix.getParameterType() == ParameterTime || from < 0 || first.size() != block * points ||
-      second.size() != first.size())
+      matrix.getParameterType() == ParameterTime ||
+      !SParametersPortForm::valuesFollowPorts(matrix.getParameterType()) || from < 0 ||
+      first.size() != block * points || second.size() != first.size())
     return false;
 
   std::vector<size_t> source(n);

@@ -16,7 +16,7 @@
 // the new storage, so large matrices cost no intermediate copies.
 //
 // Returns false, leaving the matrix untouched, when it is not in a form this
-// pass takes (hybrid, time parameters, an unknown format, value vectors that
+// pass takes (hybrid, time, T, ABCD, H or G parameters, an unknown format, value vectors that
 // do not match ports and points): the caller then takes the step-by-step path.
 // An order that is not a permutation of 1..N throws std::runtime_error and a
 // mapping list of the wrong size a logic error, before anything changes.

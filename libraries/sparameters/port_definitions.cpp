@@ -5,6 +5,7 @@
 
 #include "libraries/sparameters/matrix_points_p.h"
 #include "libraries/sparameters/mixed_mode_rows_p.h"
+#include "libraries/sparameters/port_operation_form_p.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -94,6 +95,14 @@ void PelzoParameterMatrix::reorderPorts(const std::vector<pelzo_int32>& new_orde
     }
     used[size_t(port - 1)] = true;
   }
+  if (!SParametersPortForm::valuesFollowPorts(parameter_type_)) {
+    *this = SParametersPortForm::throughScatteringForm(
+        *this, {"cannot be reordered", "in the new port order"}, [&](PelzoParameterMatrix s) {
+          s.reorderPorts(new_order);
+          return s;
+        });
+    return;
+  }
   const size_t points = matrixPointCount(*this);
   const size_t block = n * n;
   auto reorder = [&](const std::vector<double>& values) {
@@ -129,6 +138,11 @@ PelzoParameterMatrix PelzoParameterMatrix::getMixedModeSubmatrix(MixedModeSubmat
   }
   if (num_ports_ < 4 || num_ports_ % 2 != 0) {
     PELZO_THROW_LOGIC_ERROR("Cannot extract mixed-mode submatrix: The number of ports is invalid.");
+  }
+  if (!SParametersPortForm::blocksKeepTheirForm(parameter_type_)) {
+    return SParametersPortForm::throughScatteringForm(
+        *this, {"cannot be split into mode blocks", "in this mode block"},
+        [which](const PelzoParameterMatrix& s) { return s.getMixedModeSubmatrix(which); });
   }
   const size_t n = size_t(num_ports_);
   const size_t h = n / 2;
@@ -193,6 +207,19 @@ void PelzoParameterMatrix::replaceMixedModeSubmatrix(const PelzoParameterMatrix&
   }
   if (sub.data_format_ != data_format_) {
     PELZO_THROW_LOGIC_ERROR("Cannot reintegrate mixed-mode submatrix: Mismatched format.");
+  }
+  if (!SParametersPortForm::blocksKeepTheirForm(parameter_type_)) {
+    // The block's own S form goes into the S form of the whole.
+    PelzoParameterMatrix sub_s = sub;
+    if (sub_s.parameter_type_ != ParameterH && sub_s.parameter_type_ != ParameterG)
+      sub_s.convertParameterType(ParameterS);
+    *this = SParametersPortForm::throughScatteringForm(
+        *this, {"cannot be given a new mode block", "with the new mode block"},
+        [&sub_s, which](PelzoParameterMatrix s) {
+          s.replaceMixedModeSubmatrix(sub_s, which);
+          return s;
+        });
+    return;
   }
   const size_t n = size_t(num_ports_);
   const size_t h = n / 2;
@@ -307,6 +334,18 @@ void PelzoParameterMatrix::convertPortDefinitionType(PortDefinitionType type,
     modeCounts(port_definition_mappings_, from_pairs);
   if (apply)
     modeCounts(mappings, to_pairs);
+  if (!SParametersPortForm::valuesFollowPorts(parameter_type_)) {
+    *this = SParametersPortForm::throughScatteringForm(
+        *this,
+        {"cannot be converted to other port definitions",
+         apply ? "in mixed mode" : "in single-ended form",
+         apply && 2 * to_pairs == n ? "here the differential modes to the common modes" : nullptr},
+        [type, &mappings](PelzoParameterMatrix s) {
+          s.convertPortDefinitionType(type, mappings);
+          return s;
+        });
+    return;
+  }
 
   std::vector<double> re, im;
   if (!time) {

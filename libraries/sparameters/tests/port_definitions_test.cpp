@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -272,6 +273,128 @@ TEST_F(PortDefinitionsTest, MixedModeConversionRules) {
   const PelzoParameterMatrix uneven_before = uneven;
   EXPECT_THROW(uneven.convertPortDefinitionType(defaultMappings(4)), ELogicError);
   EXPECT_TRUE(uneven == uneven_before);
+}
+
+// Renumbering and mode changes of a network stored as T or ABCD are those of its S form: the
+// values of those types relate the first half of the ports to the second and do not move with
+// the ports. Z and Y, whose values do, are renumbered and transformed as they stand, but their
+// mode blocks too are those of the S form (the other modes terminated, not open or shorted).
+TEST_F(PortDefinitionsTest, PortOperationsOfEveryStoredTypeAreThoseOfTheSForm) {
+  const PelzoParameterMatrix s = orim_test::randomPassive(4, 4, 21);
+  PelzoParameterMatrix s_mixed = s;
+  s_mixed.convertPortDefinitionType(defaultMappings(4));
+  const PelzoParameterMatrix s_block = orim_test::randomPassive(2, 4, 22);  // a new DD block, as S
+  using Operation = std::function<PelzoParameterMatrix(PelzoParameterMatrix)>;
+  struct Case {
+    const char* name;
+    bool from_mixed;
+    Operation operation;
+  } cases[] = {
+      {"reorder", false,
+       [](PelzoParameterMatrix m) {
+         m.reorderPorts({1, 3, 2, 4});
+         return m;
+       }},
+      {"to mixed mode", false,
+       [](PelzoParameterMatrix m) {
+         m.convertPortDefinitionType(defaultMappings(4));
+         return m;
+       }},
+      {"to single-ended", true,
+       [](PelzoParameterMatrix m) {
+         m.convertToSingleEnded();
+         return m;
+       }},
+      {"DD block", true,
+       [](const PelzoParameterMatrix& m) {
+         return m.getMixedModeSubmatrix(PelzoParameterMatrix::SubmatrixDD);
+       }},
+      {"CD block", true,
+       [](const PelzoParameterMatrix& m) {
+         return m.getMixedModeSubmatrix(PelzoParameterMatrix::SubmatrixCD);
+       }},
+      {"new DD block", true,
+       [&s_block](PelzoParameterMatrix m) {
+         PelzoParameterMatrix block = s_block;
+         block.convertParameterType(m.getParameterType());
+         m.replaceMixedModeSubmatrix(block, PelzoParameterMatrix::SubmatrixDD);
+         return m;
+       }},
+  };
+  for (const Case& c : cases) {
+    const PelzoParameterMatrix from_s = c.operation(c.from_mixed ? s_mixed : s);
+    for (const ParameterType type : {ParameterZ, ParameterY, ParameterT, ParameterABCD}) {
+      SCOPED_TRACE(std::string(c.name) + " of " +
+                   PelzoParameterMatrix::getParameterTypeLetter(type));
+      PelzoParameterMatrix stored = c.from_mixed ? s_mixed : s;
+      stored.convertParameterType(type);
+      PelzoParameterMatrix result = c.operation(stored);
+      EXPECT_EQ(result.getParameterType(), type);
+      EXPECT_EQ(result.getPortDefinitionType(), from_s.getPortDefinitionType());
+      result.convertParameterType(ParameterS);
+      ASSERT_EQ(result.getFirstValues().size(), from_s.getFirstValues().size());
+      double worst = 0.0;
+      for (size_t i = 0; i < from_s.getFirstValues().size(); ++i)
+        worst = std::max(worst, std::abs(result.getComplex(i) - from_s.getComplex(i)));
+      EXPECT_LT(worst, 1e-12);
+    }
+  }
+}
+
+TEST_F(PortDefinitionsTest, PortOperationsWithoutAFormOfTheStoredTypeAreRefusedInWords) {
+  // Two uncoupled identical lines: no mode conversion at all, so in mixed mode the halves of a T
+  // or ABCD matrix (the differential and the common modes) do not reach each other.
+  const PelzoParameterMatrix line = orim_test::randomPassive(2, 3, 5);
+  PelzoParameterMatrix pair = orim_test::randomPassive(4, 3, 6);
+  for (size_t p = 0; p < 3; ++p) {
+    for (pelzo_uint64 r = 0; r < 4; ++r) {
+      for (pelzo_uint64 c = 0; c < 4; ++c) {
+        // Sequential ports, line k from port k to port k + 2: the pairs (1, 2) and (3, 4) of
+        // the mode transform are its two ends.
+        const bool same_line = r % 2 == c % 2;
+        const std::complex<double> v =
+            same_line ? line.getComplex(r / 2, c / 2, p) : std::complex<double>();
+        pair.setDataFirst(r, c, p, v.real());
+        pair.setDataSecond(r, c, p, v.imag());
+      }
+    }
+  }
+  for (const ParameterType type : {ParameterT, ParameterABCD}) {
+    PelzoParameterMatrix stored = pair;
+    stored.convertParameterType(type);
+    const PelzoParameterMatrix before = stored;
+    const std::string name = type == ParameterT ? "T" : "ABCD";
+    EXPECT_EQ(errorText([&] { stored.convertPortDefinitionType(defaultMappings(4)); }),
+              "The network has no " + name + "-parameters in mixed mode at 1 GHz: " + name +
+                  "-parameters relate the first half of the ports to the second (here the "
+                  "differential modes to the common modes), and there its transmission between "
+                  "these halves is singular or nearly so. Convert it to S-parameters first.");
+    EXPECT_TRUE(stored == before);
+  }
+
+  // A block of three ports has no T form.
+  PelzoParameterMatrix six = orim_test::randomPassive(6, 2, 8);
+  six.convertPortDefinitionType(defaultMappings(6));
+  six.convertParameterType(ParameterT);
+  EXPECT_EQ(errorText([&] { six.getMixedModeSubmatrix(PelzoParameterMatrix::SubmatrixDD); }),
+            "The network has no T-parameters in this mode block: they relate the first half of "
+            "the ports to the second, and it has 3 ports. Convert it to S-parameters first.");
+
+  // H and G have no S form to work on.
+  PelzoParameterMatrix h = orim_test::randomPassive(4, 2, 9);
+  h.setParameterType(ParameterH);
+  const PelzoParameterMatrix h_before = h;
+  EXPECT_EQ(errorText([&] {
+              h.reorderPorts({2, 1, 4, 3});
+            }),
+            "H-parameters cannot be reordered: they relate the quantities of the first half of "
+            "the ports to those of the second, so their values do not move with the ports, and "
+            "they have no S form here to do it on.");
+  EXPECT_EQ(errorText([&] { h.convertPortDefinitionType(defaultMappings(4)); }),
+            "H-parameters cannot be converted to other port definitions: they relate the "
+            "quantities of the first half of the ports to those of the second, so their values "
+            "do not move with the ports, and they have no S form here to do it on.");
+  EXPECT_TRUE(h == h_before);
 }
 
 }  // namespace

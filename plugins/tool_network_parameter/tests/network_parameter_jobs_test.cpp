@@ -642,6 +642,65 @@ TEST_F(NetworkParameterJobTest, CascadeExtractionAndCombinationOfEveryStoredForm
       << outputs_.join('|').toStdString();
 }
 
+// Port order and port definitions of a network stored as Z, Y, T or ABCD are those of its S
+// form, in the stored type: the two halves of a T or ABCD matrix do not move with the ports.
+// A balanced pair has no mixed-mode T or ABCD matrix (its differential modes do not reach its
+// common ones): refused in words.
+TEST_F(NetworkParameterJobTest, PortOrderAndDefinitionsOfEveryStoredForm) {
+  ASSERT_TRUE(startSolver());
+  const PortNetworkPtr pair = example("coupled_pair.s4p");
+  const PortNetworkPtr unbalanced = network(orim_test::randomPassive(4, 50, 7), "pair.s4p");
+  auto reorder = [](const PortNetworkPtr& input) {
+    NetworkParameterJob job;
+    JobResult finished(job);
+    finish(finished, job.executeReorderPorts({input}, {1, 3, 2, 4}));
+    return job.result_pns.value(0);
+  };
+  auto definitions = [](const PortNetworkPtr& input, const QVector<qint32>& order,
+                        const PelzoParameterMatrix::PortDefinitionMappings& mappings) {
+    NetworkParameterJob job;
+    JobResult finished(job);
+    finish(finished, job.executeConvertPortDefinitions({input}, order, mappings));
+    return job.result_pns.value(0);
+  };
+  const PortNetworkPtr s_reordered = reorder(pair);
+  const PortNetworkPtr s_modes = definitions(unbalanced, {1, 2, 3, 4}, pairMappings());
+  ASSERT_TRUE(s_reordered && s_modes) << outputs_.join('|').toStdString();
+  for (const StoredForm& form : kForms) {
+    if (form.reference != 50.0 || form.type == ParameterS)
+      continue;
+    SCOPED_TRACE(form.name);
+    const PortNetworkPtr reordered = reorder(storedAs(pair, form));
+    ASSERT_TRUE(reordered) << outputs_.join('|').toStdString();
+    EXPECT_EQ(reordered->getMatrix().getParameterType(), form.type);
+    // The odd/even T and ABCD forms of the pair invert its small coupling: storing alone
+    // costs them about 1e-12.
+    EXPECT_LT(offAsS50(reordered, s_reordered), 1e-10);
+
+    const PortNetworkPtr modes =
+        definitions(storedAs(unbalanced, form), {1, 2, 3, 4}, pairMappings());
+    ASSERT_TRUE(modes) << outputs_.join('|').toStdString();
+    EXPECT_EQ(modes->getMatrix().getParameterType(), form.type);
+    EXPECT_EQ(modes->getMatrix().getPortDefinitionType(), PortDefinitionHybrid);
+    EXPECT_LT(offAsS50(modes, s_modes), 1e-12);
+    const PortNetworkPtr back = definitions(modes, {}, {});
+    ASSERT_TRUE(back) << outputs_.join('|').toStdString();
+    EXPECT_LT(offAsS50(back, unbalanced), 1e-12);
+
+    outputs_.clear();
+    const PortNetworkPtr balanced = definitions(storedAs(pair, form), {1, 3, 2, 4}, pairMappings());
+    if (form.type == ParameterT || form.type == ParameterABCD) {
+      EXPECT_FALSE(balanced);
+      EXPECT_TRUE(outputs_.join('|').contains(QStringLiteral("The network has no %1-parameters in "
+                                                             "mixed mode at 0.05 GHz")
+                                                  .arg(form.name)))
+          << outputs_.join('|').toStdString();
+    } else {
+      ASSERT_TRUE(balanced) << outputs_.join('|').toStdString();
+    }
+  }
+}
+
 TEST_F(NetworkParameterJobTest, FedResults) {
   ASSERT_TRUE(startSolver());
   {
