@@ -1,5 +1,6 @@
 #include "plugins/common_material_characterization/material_characterization_page_inputs.h"
 
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/log.h"
 #include "platform/error_report.h"
 
@@ -19,6 +20,13 @@ void showMaterialInput(QLineEdit* edit, const PortNetworkPtr& pn) {
   edit->setToolTip(pn ? QDir::toNativeSeparators(pn->getMatrixFile()) : QString());
 }
 
+void convertMaterialInputToModes(Core::PortNetwork& copy) {
+  const ParameterType stored = copy.getMatrix().getParameterType();
+  if (stored == ParameterT || stored == ParameterABCD)
+    copy.setMatrix(scatteringForm(copy.getMatrix()), true);
+  copy.convertMatrixToDifferentialWithDefaultMapping(true);
+}
+
 PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
                                          bool to_mixed_mode) {
   if (!pn)
@@ -28,7 +36,7 @@ PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional
     if (port_order)
       copy->setPortOrder(*port_order);
     if (to_mixed_mode)
-      copy->convertMatrixToDifferentialWithDefaultMapping(true);
+      convertMaterialInputToModes(*copy);
     return copy;
   } catch (const std::exception& e) {
     emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));

@@ -14,8 +14,14 @@ void nameMaterialInputAfterFile(const PortNetworkPtr& pn);
 // Shows a network's name in its line edit, with its file as tool tip; both empty without one.
 void showMaterialInput(QLineEdit* edit, const PortNetworkPtr& pn);
 
+// `copy` (the page's own copy of a measured network) converted leniently to mixed mode. The
+// analyses read its modal S-parameters: a T or ABCD matrix goes over to S first, since its
+// modes would relate the differential modes to the common ones (none at all for a balanced
+// pair). Throws what the conversions throw (H and G have no S form).
+void convertMaterialInputToModes(Core::PortNetwork& copy);
+
 // A deep copy with the port order given (else the network's own), converted leniently to mixed
-// mode when asked; null without the network or when copying or converting fails, whose reason
-// goes to the message output.
+// mode when asked (convertMaterialInputToModes); null without the network or when copying or
+// converting fails, whose reason goes to the message output.
 PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
                                          bool to_mixed_mode);

@@ -528,6 +528,6 @@ PortNetworkPtr MaterialCharacterizationWidget::cloneDutBlock() const {
   if (!dut_block_)
     return {};
   PortNetworkPtr copy = dut_block_->clone();
-  copy->convertMatrixToDifferentialWithDefaultMapping(true);
+  convertMaterialInputToModes(*copy);
   return copy;
 }

@@ -298,6 +298,52 @@ TEST_F(MaterialCharacterizationRunTest, BuiltInSolverDualModeFromTheDut) {
   EXPECT_EQ(dragged[0]->getMatrix(), page_->smoothBlock()->getMatrix());
 }
 
+// The shipped pair stored as T or ABCD, forms the program writes: the page's input path hands
+// the analysis the pair's modal S-parameters, so it reads the S file's Dk, Df and roughness. (Its
+// modes as T or ABCD relate the differential modes to the common ones, and a balanced pair has
+// none; before, the T values were renumbered and transformed as if they were S: Dk 1.11.)
+TEST_F(MaterialCharacterizationRunTest, TheExamplePairStoredAsTOrAbcdReadsAsTheSFile) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  chooseDual(false);
+  PortNetworkPtr pair(new Core::PortNetwork());
+  ASSERT_EQ(pair->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/mc_pair.s4p"), "");
+  pair->setPortOrder(Core::PortNetwork::PortOrderOddEven);
+  page_->setInputPn1(pair);
+  const PortNetworkPtr s_sent = page_->cloneInputPn1(true);
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  const Core::MaterialCharacterizationResult s_result = *page_->result();
+  ASSERT_TRUE(s_result.roughnessLevel_);
+  for (const ParameterType type : {ParameterT, ParameterABCD}) {
+    SCOPED_TRACE(PelzoParameterMatrix::getParameterTypeLetter(type));
+    PortNetworkPtr stored = pair->clone();
+    PelzoParameterMatrix m = pair->getMatrix();
+    m.convertParameterType(type);
+    stored->setMatrix(m, true);
+    page_->setInputPn1(stored);
+    const PortNetworkPtr sent = page_->cloneInputPn1(true);
+    ASSERT_TRUE(sent) << messages().toStdString();
+    EXPECT_EQ(sent->getMatrix().getParameterType(), ParameterS);
+    EXPECT_EQ(sent->getMatrix().getPortDefinitionType(), PortDefinitionHybrid);
+    // The odd/even T and ABCD forms invert the pair's small coupling: storing costs 1e-12.
+    EXPECT_LT(maxDistance(sent->getMatrix(), s_sent->getMatrix()), 1e-10);
+  }
+  // The whole analysis once, from the T form.
+  PortNetworkPtr stored = pair->clone();
+  PelzoParameterMatrix m = pair->getMatrix();
+  m.convertParameterType(ParameterT);
+  stored->setMatrix(m, true);
+  page_->setInputPn1(stored);
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  // The dual-mode search steps Dk by 1e-4, and its step moves with the last bits of the input.
+  EXPECT_NEAR(page_->result()->dk_, s_result.dk_, 2e-4);
+  EXPECT_NEAR(page_->result()->df_, s_result.df_, 1e-5);
+  ASSERT_TRUE(page_->result()->roughnessLevel_);
+  EXPECT_NEAR(*page_->result()->roughnessLevel_, *s_result.roughnessLevel_, 0.02);
+}
+
 // The shipped single-ended line with the page's default settings: 10 in of 50 ohm stripline in a
 // laminate of Dk 3.9 and Df 0.01 at 1 GHz, read back with the built-in model.
 TEST_F(MaterialCharacterizationRunTest, TheExampleLineWithTheDefaultSettings) {
