@@ -109,6 +109,34 @@ TEST_F(MaterialCharacterizationExampleRun, EveryStoredFormPrintsTheSameResult) {
   }
 }
 
+// Stored as T or ABCD (forms the program writes), the example pair has no mixed-mode form of its
+// type: such a matrix relates the differential modes to the common ones, which a balanced pair
+// keeps apart. The example's mode change says so and stops; before, it transformed the T values
+// as if they were S and printed Dk 1.11 as a success (ABCD: refused as too coarse a step).
+TEST_F(MaterialCharacterizationExampleRun, ThePairStoredAsTOrAbcdIsRefusedInWords) {
+  Core::PortNetworkPtr pair(new Core::PortNetwork());
+  ASSERT_EQ(pair->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/mc_pair.s4p"), "");
+  for (const QString form : {"T", "ABCD"}) {
+    SCOPED_TRACE(form.toStdString());
+    const QString file = path(form + "_mc_pair.s4p");
+    ASSERT_EQ(orim_test::storedAs(pair, form)->saveMatrixToTouchstone(file, false, 0), "");
+    const int code =
+        run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/material_characterization.js", file});
+    const QString out = QString::fromUtf8(readFile("stderr_solver.txt") + pipe_output_);
+    EXPECT_NE(code, 0);
+    EXPECT_TRUE(out.contains("Error converting matrix to differential in \"" + form +
+                             "_mc_pair.s4p\". Error converting matrix to differential for \"" +
+                             form + "_mc_pair.s4p\". The network has no " + form +
+                             "-parameters in mixed mode at 0.025 GHz: " + form +
+                             "-parameters relate the first half of the ports to the second (here "
+                             "the differential modes to the common modes), and there its "
+                             "transmission between these halves is singular or nearly so. "
+                             "Convert it to S-parameters first."))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("Dk:")) << out.toStdString();
+  }
+}
+
 // The Dk/Df step of a script on a DUT of a given length (and truncation frequency, GHz, set in
 // hertz): a 60 in line under a -50 dB noise floor is refused in words that name the edge and
 // the truncation that serves, and both serve; the example pair read as 1 in long (it is 10 in)
