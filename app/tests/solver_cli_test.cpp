@@ -344,6 +344,22 @@ TEST_F(OrimRun, ExampleScriptsRun) {
   EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/csv_and_files.js"}), 2);
 }
 
+// A Touchstone file cut short inside a point stops the script with the reader's words, naming
+// the line where the point begins; before, the points ahead of it were read without a word.
+TEST_F(OrimRun, ATouchstoneFileCutShortStopsTheScriptInWords) {
+  QFile source(QStringLiteral(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  write("cut.s4p", source.readAll().left(30000));
+  EXPECT_NE(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/check.js", "cut.s4p"}), 0);
+  EXPECT_TRUE(read("stderr_solver.txt")
+                  .contains("[ERROR]: Uncaught exception in the script at line 10: Error: "
+                            "loadBlockFromFile: Error loading Touchstone file. Error loading file "
+                            "\"cut.s4p\": Touchstone parser: The network data end inside the point "
+                            "that begins at line 252, with 15 of its 33 numbers: the file is cut "
+                            "short, or its port count (4) is not that of its data.\n"))
+      << read("stderr_solver.txt").toStdString();
+}
+
 TEST_F(OrimRun, IncompleteScriptShowsSourceContext) {
   write("t.js", "var a = 1;\nvar b = a *\n");
   EXPECT_EQ(run({"--solver", "t.js"}), 1);

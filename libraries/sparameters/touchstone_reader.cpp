@@ -439,7 +439,8 @@ void TouchstoneReader::startNetworkData(size_t line_begin) {
 void TouchstoneReader::dropIncompleteRecord() {
   if (network_on_ && record_incomplete_ && filled_ > 0) {
     warn("Incomplete network data record of " + std::to_string(filled_) + " of " +
-         std::to_string(buffer_.size()) + " values dropped.");
+         std::to_string(buffer_.size()) + " values at line " +
+         std::to_string(lineNumberAt(record_begin_)) + " dropped.");
   }
   record_incomplete_ = false;
   filled_ = 0;
@@ -844,6 +845,15 @@ void TouchstoneReader::handleDataLine(std::string_view line, size_t line_begin, 
 
 void TouchstoneReader::finish() {
   finishReference();
+  // Data that end inside a point are damaged: a file cut short (a copy or a download that
+  // stopped) or one whose port count is not that of its data. Reading the points before it
+  // would hide the loss, and a cut inside the last complete point could not be told at all.
+  if (network_on_ && record_incomplete_ && filled_ > 0) {
+    refuse("The network data end inside the point that begins at line " +
+           std::to_string(lineNumberAt(record_begin_)) + ", with " + std::to_string(filled_) +
+           " of its " + std::to_string(buffer_.size()) + " numbers: the file is cut short, or " +
+           "its port count (" + std::to_string(data_.num_ports_) + ") is not that of its data.");
+  }
   dropIncompleteRecord();
   const size_t n = size_t(data_.num_ports_);
   const size_t mappings = data_.port_definition_mappings_.size();

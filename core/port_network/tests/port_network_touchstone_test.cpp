@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -152,6 +153,54 @@ TEST_F(PortNetworkTouchstone, FailedLoadsReturnTheirMessageAndChangeNothing) {
     EXPECT_EQ(writeToBytes([&](SafeDataStream& s) { network.encode(s); }), before) << c.file;
   }
   EXPECT_FALSE(network.loadMatrixFromTouchstone(dir_.filePath("missing.s2p")).isEmpty());
+}
+
+// A file that ends inside a point is damaged (cut short, or of another port count than its
+// name says): refused, naming where the point begins, never read as the points before it. A cut
+// that falls on the end of a point cannot be told and reads as those points, bit for bit.
+TEST_F(PortNetworkTouchstone, AFileThatEndsInsideAPointIsRefusedNamingTheLine) {
+  QFile source(QStringLiteral(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QByteArray whole = source.readAll();
+  PortNetwork full;
+  ASSERT_EQ(full.loadMatrixFromTouchstone(source.fileName()), QString());
+  // The 63rd point's record begins at line 252: "3.15 ..." and three more lines.
+  const int point_63 = whole.indexOf("\n3.15 ") + 1;
+  const int line_2 = whole.indexOf('\n', point_63) + 1;
+  ASSERT_GT(point_63, 0);
+  const QString inside =
+      "Touchstone parser: The network data end inside the point that begins at line 252, with %1 "
+      "of its 33 numbers: the file is cut short, or its port count (4) is not that of its data.";
+  const struct {
+    const char* name;
+    int bytes;
+    QString message;  // empty: read
+  } cases[] = {
+      {"in a number of the 63rd point", 30000, inside.arg(15)},
+      {"after the first line of the 63rd point", line_2, inside.arg(9)},
+      {"without the last line feed of the 63rd point's first line", line_2 - 1, inside.arg(9)},
+      {"at the end of the 62nd point", point_63, QString()},
+      {"whole", int(whole.size()), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortNetwork network;
+    const QString path = writeFile(QStringLiteral("cut.s4p"), whole.left(c.bytes));
+    EXPECT_EQ(network.loadMatrixFromTouchstone(path), c.message);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(network.getNumPorts(), 0);
+      continue;
+    }
+    const size_t points = c.bytes == whole.size() ? full.getMatrix().getNumFreqs() : 62;
+    ASSERT_EQ(network.getMatrix().getNumFreqs(), points);
+    const size_t values = points * 16;
+    EXPECT_TRUE(std::equal(full.getMatrix().getFirstValues().begin(),
+                           full.getMatrix().getFirstValues().begin() + long(values),
+                           network.getMatrix().getFirstValues().begin()));
+    EXPECT_TRUE(std::equal(full.getMatrix().getSecondValues().begin(),
+                           full.getMatrix().getSecondValues().begin() + long(values),
+                           network.getMatrix().getSecondValues().begin()));
+  }
 }
 
 TEST_F(PortNetworkTouchstone, ExportNeedsOrderedFrequencies) {

@@ -6,6 +6,7 @@
 #include "testing/widgets/answered_questions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 
 #include <cmath>
@@ -156,6 +157,23 @@ TEST_F(FilesTest, FailuresAreReportedOnceInAscendingOrder) {
   EXPECT_EQ(questions.asked()[0].icon, QMessageBox::Critical);
   EXPECT_TRUE(questions.asked()[0].text.startsWith("Could not load the files:\n" +
                                                    QDir::toNativeSeparators(text)));
+}
+
+// A Touchstone file cut short inside a point is named in the box with the reader's words.
+TEST_F(FilesTest, ATouchstoneFileCutShortIsNamedWithTheLine) {
+  QFile source(QStringLiteral(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QString cut = writeFile("cut.s4p", source.readAll().left(30000));
+  orim_test::AnsweredQuestions questions;
+  questions.answer(Answer::press(QMessageBox::Close));
+  EXPECT_TRUE(loadPlotDataFilePaths({cut}, page_).isEmpty());
+  ASSERT_EQ(questions.asked().size(), 1u);
+  EXPECT_EQ(questions.asked()[0].title, "Error Opening Files");
+  EXPECT_EQ(questions.asked()[0].text,
+            "Could not load the files:\n" + QDir::toNativeSeparators(cut) +
+                ":\n    Touchstone parser: The network data end inside the point that begins at "
+                "line 252, with 15 of its 33 numbers: the file is cut short, or its port count (4) "
+                "is not that of its data.");
 }
 
 TEST_F(FilesTest, ACancelledLayoutDropsTheFileSilently) {
