@@ -10,6 +10,7 @@
 #include "libraries/support_widgets/display_metrics.h"
 #include "libraries/support_widgets/modal_questions.h"
 #include "libraries/support_widgets/save_dialog.h"
+#include "plugin_tools/plot/curve_qwt_plot_curve.h"
 #include "plugin_tools/plot/curve_qwt_scale_draw.h"
 #include "plugin_tools/plot/field_plot_item.h"
 #include "plugin_tools/plot/legend_text_plot_item.h"
@@ -308,6 +309,14 @@ ItemExportData PlotWidget::getMarkerExportData(QwtPlotItem* item) const {
   switch (item->rtti()) {
     case QwtPlotItem::Rtti_PlotCurve: {
       const auto* curve = static_cast<const QwtPlotCurve*>(item);
+      const auto* own = dynamic_cast<const CurveQwtPlotCurve*>(curve);
+      if (own != nullptr && own->exportColumns()) {
+        const CurveExportColumns& columns = *own->exportColumns();
+        data.title = title;
+        data.headers = QVector<QString>{x_title} + columns.headers;
+        data.columns = QVector<QVector<double>>{columns.x} + columns.values;
+        break;
+      }
       QVector<double> x, y;
       const size_t count = curve->dataSize();
       x.reserve(static_cast<int>(count));

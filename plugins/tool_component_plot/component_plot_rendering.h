@@ -24,6 +24,8 @@ QString smithChartGridFile();
 void addSmithChartGrid(PlotWidget& chart);
 
 // Adds the reflection curve of the component (an element on the diagonal or off it) with fresh
-// curve settings: square symbols in the curve's colour at the chart's symbol size.
+// curve settings: square symbols in the curve's colour at the chart's symbol size. Its data
+// export holds the frequencies (in `frequency_unit`) and the real and imaginary parts of the
+// reflection, not the chart's drawing coordinates.
 CurveQwtPlotCurve* addSmithChartCurve(PlotWidget& chart, const ComponentPlotData& data,
-                                      int component, const QString& name);
+                                      int component, const QString& name, int frequency_unit);

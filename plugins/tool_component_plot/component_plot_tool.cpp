@@ -740,7 +740,7 @@ void ComponentPlotTool::renderSmithRows() {
     }
     const int component = item->data(kComponentRole).toInt();
     addSmithChartCurve(*smith_chart_widget_, *data, component,
-                       data->getFullComponentName(component, PlotComponentSmith));
+                       data->getFullComponentName(component, PlotComponentSmith), frequency_unit_);
     item->setData(static_cast<int>(smith_chart_widget_->getCurves().size()), kCurveNumberRole);
   }
 }
