@@ -301,6 +301,9 @@ QVector<QPointF> ComponentPlotData::getComponentPoints(int frequency_unit, int i
   const int count = std::min(x.size(), y.size());
   QVector<QPointF> points;
   points.reserve(count);
-  for (int i = 0; i < count; ++i) points.append(QPointF(x[i], y[i]));
+  for (int i = 0; i < count; ++i) {
+    if (std::isfinite(x[i]) && std::isfinite(y[i]))
+      points.append(QPointF(x[i], y[i]));
+  }
   return points;
 }

@@ -96,6 +96,9 @@ class ComponentPlotData {
   QVector<double> getComponentXValues(int index, int frequency_unit, int x_log_scale) const;
   QVector<double> getComponentYValues(int index, int plot_type, int value_type,
                                       int y_log_scale) const;
+  // The (x, y) pairs of the two, leaving out the points without a finite value (the PDN
+  // impedance of an open where S21 is 1, a NaN read from a file): one such point would stretch
+  // the plot's axes to infinity and blank every curve.
   QVector<QPointF> getComponentPoints(int frequency_unit, int index, int plot_type, int value_type,
                                       int x_log_scale, int y_log_scale) const;
 

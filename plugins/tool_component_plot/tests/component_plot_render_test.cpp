@@ -7,19 +7,24 @@
 #include "libraries/support_widgets/sized_frame.h"
 #include "plugin_tools/plot/marker_plot_item.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_export_data_dialog.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugins/tool_component_plot/component_plot_rendering.h"
 #include "testing/widgets/answered_questions.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDomDocument>
+#include <QFile>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 
 #include <qwt_plot.h>
 #include <qwt_plot_svgitem.h>
@@ -137,6 +142,57 @@ TEST_F(RenderTest, PdnImpedanceFromS21) {
   EXPECT_EQ(curves[1].first->dataSize(), 0u);  // a one-port has no S21
 }
 
+// A point without a finite value is left out and the rest drawn: the shipped matched line
+// stored as Z has S21 exactly 1 every 5 GHz, where its PDN impedance (an open) is infinite,
+// and one such point stretched the axes to infinity and blanked every curve of the plot.
+TEST_F(RenderTest, PointsWithoutAValueAreLeftOutAndTheRestDrawn) {
+  PortNetworkPtr line(new Core::PortNetwork());
+  ASSERT_EQ(line->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/matched_line.s2p"), "");
+  PelzoParameterMatrix z = line->getMatrix();
+  z.convertParameterType(ParameterZ);
+  line->setMatrix(z, true);
+  line->setName("line_z");
+  const double nan = std::nan("");
+  handOver(network("pdn", 2, {{0.0, 0.5, 0.5, 0.0}, {0.0, 1.0, 1.0, 0.0}, {0.0, -1.0, -1.0, 0.0}}));
+  handOver(line);
+  handOver(network("nan", 1, {{0.3}, {std::complex<double>(nan, 0.0)}, {0.5}}));
+  const struct {
+    int type;
+    int file;
+    size_t drawn;
+  } cases[] = {{PlotComponentPdn, 0, 2}, {PlotComponentPdn, 1, 792}, {PlotComponentRealImag, 2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    tool_->setPlotComponentType(c.type);
+    ui()->remove_all_components_button->click();
+    tool_->selectFile(c.file);
+    tool_->addComponentToPlotList(0);
+    // Another file's curve beside it is drawn as well.
+    tool_->selectFile(c.file == 0 ? 1 : 0);
+    tool_->addComponentToPlotList(0);
+    render();
+    const auto curves = tool_->plotWidget()->getCurves();
+    ASSERT_EQ(curves.size(), 2u);
+    EXPECT_EQ(curves[0].first->dataSize(), c.drawn);
+    for (const QPointF& point : samples(curves[0].first))
+      EXPECT_TRUE(std::isfinite(point.x()) && std::isfinite(point.y()));
+    EXPECT_GT(curves[1].first->dataSize(), 1u);
+    const QwtInterval y = tool_->plotWidget()->getQwtPlot()->axisInterval(QwtPlot::yLeft);
+    EXPECT_TRUE(std::isfinite(y.minValue()) && std::isfinite(y.maxValue()));
+    EXPECT_LT(y.maxValue(), 1e6);
+  }
+  // The first PDN points: 25 ohms at S21 = 0.5, the open at 2 GHz left out, 12.5 ohms.
+  tool_->setPlotComponentType(PlotComponentPdn);
+  ui()->remove_all_components_button->click();
+  tool_->selectFile(0);
+  tool_->addComponentToPlotList(0);
+  render();
+  const auto ohms = samples(tool_->plotWidget()->getCurves()[0].first);
+  ASSERT_EQ(ohms.size(), 2u);
+  EXPECT_EQ(ohms[0], QPointF(1.0, 25.0));
+  EXPECT_EQ(ohms[1], QPointF(3.0, 12.5));
+}
+
 TEST_F(RenderTest, SmithChartPositionsGridAndTitles) {
   handOver(network("refl", 1, {{1.0}, {0.0}, {-1.0}, {std::complex<double>(0.0, 0.5)}}));
   handOver(network("four", 4, {orim_test::Block(16, 0.25), orim_test::Block(16, 0.25)}));
@@ -194,6 +250,31 @@ TEST_F(RenderTest, SmithChartPositionsGridAndTitles) {
   tool_->setPlotComponentType(PlotComponentMagnPhase);
   render();
   EXPECT_EQ(tool_->plotWidget()->getSettings()->plot_title_text_, "Plot");
+}
+
+// The Smith chart's "Export Data to CSV..." writes each curve's frequencies and the real and
+// imaginary parts of its reflection; before, the chart's drawing coordinates (430 times them)
+// under the frequency header.
+TEST_F(RenderTest, TheSmithChartExportsFrequencyAndTheReflection) {
+  loadS2p();
+  tool_->setPlotComponentType(PlotComponentSmith);
+  tool_->selectFile(0);
+  addComponents({"S11", "S22"});
+  render();
+  ASSERT_EQ(tool_->smithChartWidget()->getCurves().size(), 2u);
+  QTemporaryDir dir;
+  orim_test::AnsweredQuestions questions;
+  questions.answer(Answer::saveFile(dir.filePath("smith.csv")));
+  PlotExportDataDialog dialog(tool_->smithChartWidget().data(), "component_plot/smith_chart/plot",
+                              nullptr);
+  dialog.findChild<QCheckBox*>("one_xdata_only_checkbox")->setChecked(true);
+  dialog.findChild<QDialogButtonBox*>("dialog_button_box")->button(QDialogButtonBox::Ok)->click();
+  QFile file(dir.filePath("smith.csv"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(),
+            "\"Frequency (GHz)\",\"line.s2p_S11 - Real\",\"line.s2p_S11 - Imaginary\","
+            "\"line.s2p_S22 - Real\",\"line.s2p_S22 - Imaginary\"\n"
+            "1,0.1,0,0.1,0\n2,0.2,0.1,0.2,0.1\n3,0.1,-0.2,0.1,-0.2\n");
 }
 
 TEST_F(RenderTest, TheGridPictureDrawsTheUnitCircleAt430Of512) {
