@@ -527,7 +527,5 @@ PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn2(bool to_mixed_mode)
 PortNetworkPtr MaterialCharacterizationWidget::cloneDutBlock() const {
   if (!dut_block_)
     return {};
-  PortNetworkPtr copy = dut_block_->clone();
-  convertMaterialInputToModes(*copy);
-  return copy;
+  return preparedMaterialInputCopy(dut_block_, std::nullopt, true);
 }

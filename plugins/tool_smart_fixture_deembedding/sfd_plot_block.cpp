@@ -1,5 +1,9 @@
 #include "plugins/tool_smart_fixture_deembedding/sfd_plot_block.h"
 
+#include "libraries/support/log.h"
+#include "platform/error_report.h"
+
+#include <exception>
 #include <vector>
 
 PortNetworkPtr makeTotalStructureDifferentialBlock(const PortNetworkPtr& network) {
@@ -38,5 +42,12 @@ PortNetworkPtr makeTotalStructureDifferentialBlock(const PortNetworkPtr& network
 
 PortNetworkPtr SfdPlotBlock::getPlotBlock(bool t_parameters, bool single_ended) const {
   const PortNetworkPtr& chosen = t_parameters ? t_parameters_block : block;
-  return single_ended ? chosen : makeTotalStructureDifferentialBlock(chosen);
+  if (single_ended)
+    return chosen;
+  try {
+    return makeTotalStructureDifferentialBlock(chosen);
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    return PortNetworkPtr();
+  }
 }

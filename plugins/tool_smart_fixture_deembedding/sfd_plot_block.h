@@ -24,6 +24,7 @@ struct SfdPlotBlock {
   bool hasBlock() const { return !block.isNull(); }
   const PortNetworkPtr& getBlock() const { return block; }
   // The time-parameter block (t_parameters) or the block, as stored (single_ended) or as a new
-  // mixed-mode copy made on every call (null below 4 ports).
+  // mixed-mode copy made on every call (null below 4 ports, and where the network has no
+  // mixed-mode form of its type, which the output is told).
   PortNetworkPtr getPlotBlock(bool t_parameters, bool single_ended) const;
 };

@@ -19,6 +19,7 @@
 #include "libraries/support_widgets/sized_frame.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "libraries/support_widgets/widget_helpers.h"
+#include "platform/error_report.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_checker.h"
@@ -52,11 +53,17 @@ void fillPortOrderCombo(QComboBox* combo) {
 }
 
 // The mixed-mode copy of a network with its port order; networks the conversion cannot take
-// stay single-ended.
+// (an odd port count; a T or ABCD matrix without a mixed-mode form of its type, H, G) stay
+// single-ended, the refusal in the output.
 PortNetworkPtr mixedModeCopy(const PortNetworkPtr& network) {
   PortNetworkPtr copy = network->clone();
   copy->setPortOrder(network->getPortOrder());
-  copy->convertMatrixToDifferentialWithDefaultMapping(true);
+  try {
+    copy->convertMatrixToDifferentialWithDefaultMapping(true);
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    copy = network->clone();
+  }
   return copy;
 }
 

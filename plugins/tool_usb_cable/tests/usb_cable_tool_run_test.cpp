@@ -403,6 +403,27 @@ TEST_F(UsbCableToolRunTest, FileSetsStoredAsZOrAt75Ohm) {
   EXPECT_EQ(tables.value("S at 75 ohm"), tables.value("S"));
 }
 
+// A file without a mixed-mode form of its type (here H, which has no S form to take it from)
+// stays single-ended in the page's views, with the refusal in the output.
+TEST_F(UsbCableToolRunTest, AFileWithoutAMixedModeFormStaysSingleEndedInWords) {
+  ASSERT_TRUE(start());
+  const QVector<PortNetworkPtr> cable =
+      orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(200),
+                              Core::PortNetwork::PortOrderOddEven);
+  PortNetworkPtr h = cable[0]->clone();
+  PelzoParameterMatrix m = h->getMatrix();
+  m.setParameterType(ParameterH);
+  h->setMatrix(m, true);
+  tool_->setFileInput(h, 0);
+  ASSERT_TRUE(tool_->mixedModeInputPns().value(0));
+  EXPECT_EQ(tool_->mixedModeInputPns().value(0)->getMatrix().getPortDefinitionType(),
+            PortDefinitionSingleEnded);
+  EXPECT_TRUE(user_messages_.join('|').contains(
+      "Error converting port order to sequential to apply the default mapping. H-parameters "
+      "cannot be reordered"))
+      << user_messages_.join('|').toStdString();
+}
+
 TEST_F(UsbCableToolRunTest, TdrChainPerFileWithItsPortOrder) {
   ASSERT_TRUE(start());
   // File type 0 reflects a flat 0.2 differentially; file type 11 is measured in sequential order.
