@@ -45,16 +45,6 @@ QString db(double value) {
   return QString::number(value, 'f', 1);
 }
 
-QString frequencyText(double hz) {
-  if (hz >= 1e9)
-    return QStringLiteral("%1 GHz").arg(QString::number(hz / 1e9, 'g', 4));
-  if (hz >= 1e6)
-    return QStringLiteral("%1 MHz").arg(QString::number(hz / 1e6, 'g', 4));
-  if (hz >= 1e3)
-    return QStringLiteral("%1 kHz").arg(QString::number(hz / 1e3, 'g', 4));
-  return QStringLiteral("%1 Hz").arg(QString::number(hz, 'g', 4));
-}
-
 }  // namespace
 
 PortOrderCheck portOrderCheckMatrix(const PelzoParameterMatrix& matrix, int port_order) {

@@ -131,6 +131,16 @@ double FrequencyValue::valueIn(FrequencyUnit target) const {
   return value * kFrequencyFactors[from][to];
 }
 
+QString frequencyText(double hz, int digits) {
+  if (hz >= 1e9)
+    return QStringLiteral("%1 GHz").arg(QString::number(hz / 1e9, 'g', digits));
+  if (hz >= 1e6)
+    return QStringLiteral("%1 MHz").arg(QString::number(hz / 1e6, 'g', digits));
+  if (hz >= 1e3)
+    return QStringLiteral("%1 kHz").arg(QString::number(hz / 1e3, 'g', digits));
+  return QStringLiteral("%1 Hz").arg(QString::number(hz, 'g', digits));
+}
+
 double LengthValue::valueIn(LengthUnit target) const {
   const unsigned from = static_cast<unsigned>(unit);
   const unsigned to = static_cast<unsigned>(target);

@@ -150,6 +150,10 @@ SafeDataStream& operator>>(SafeDataStream& stream, FrequencyValue& value);
 SafeDataStream& operator>>(SafeDataStream& stream, DataRateValue& value);
 SafeDataStream& operator>>(SafeDataStream& stream, VoltageValue& value);
 
+// A frequency in hertz as a text in the largest unit that keeps it at 1 or more ("2.5 GHz",
+// "50 MHz", "0.1 Hz"), with `digits` significant digits.
+QString frequencyText(double hz, int digits = 4);
+
 // Unit codes in the order the combo boxes show them.
 QVector<int> timeUnitComboValues();           // 5, 0, 1, 2, 3, 4 (fs .. s)
 QVector<int> frequencyUnitComboValues();      // 0, 1, 2, 3 (Hz .. GHz)
