@@ -191,6 +191,88 @@ void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed
             .arg(pn->getMatrix().getNumPorts()));
 }
 
+CatRangeCoverage catRangeCoverage(const std::vector<double>& hz, double low, double high) {
+  CatRangeCoverage c;
+  if (hz.empty())
+    return c;
+  c.data_first = hz.front();
+  c.data_last = hz.back();
+  size_t first = 0;
+  size_t last = 0;
+  for (size_t i = 0; i < hz.size(); ++i) {
+    if (!(low <= hz[i] && hz[i] <= high))
+      continue;
+    if (c.points == 0)
+      first = i;
+    last = i;
+    ++c.points;
+  }
+  if (c.points == 0)
+    return c;
+  c.first = hz[first];
+  c.last = hz[last];
+  // The spacing of the data at each end: a gap to the range's end no wider than it is read no
+  // less than the gaps between the points; the tolerance takes a file's rounding.
+  auto step = [&hz](size_t i, bool below) {
+    if (hz.size() < 2)
+      return 0.0;
+    if (below)
+      return i > 0 ? hz[i] - hz[i - 1] : hz[1] - hz[0];
+    return i + 1 < hz.size() ? hz[i + 1] - hz[i] : hz[i] - hz[i - 1];
+  };
+  const double rounding = 1e-9 * std::max(std::abs(low), std::abs(high));
+  c.low_reached = c.first - low <= step(first, true) + rounding;
+  c.high_reached = high - c.last <= step(last, false) + rounding;
+  return c;
+}
+
+bool catRangeCoverageNote(const QString& what, bool plural, const QString& source,
+                          const CatRangeCoverage& c, double low, double high,
+                          CatCoverageNote& note) {
+  if (c.complete())
+    return false;
+  const QString range = catTr("%1 to %2").arg(frequencyText(low, 6), frequencyText(high, 6));
+  const QString points =
+      catTr("%1 to %2").arg(frequencyText(c.data_first, 6), frequencyText(c.data_last, 6));
+  note.checked = c.points > 0;
+  if (!note.checked) {
+    note.text = (plural ? catTr("%1 are not checked: no frequency point of %2 lies in their "
+                                "range %3 (the points run from %4).")
+                        : catTr("%1 is not checked: no frequency point of %2 lies in its range "
+                                "%3 (the points run from %4)."))
+                    .arg(what, source, range, points);
+    return true;
+  }
+  const QString part = catTr("%1 to %2").arg(frequencyText(c.first, 6), frequencyText(c.last, 6));
+  note.text = (plural ? catTr("%1 are checked from %2 only, not over their whole range %3: the "
+                              "points of %4 run from %5.")
+                      : catTr("%1 is checked from %2 only, not over its whole range %3: the "
+                              "points of %4 run from %5."))
+                  .arg(what, part, range, source, points);
+  return true;
+}
+
+QString catNetworksText(const QList<PortNetworkPtr>& networks, const QString& role) {
+  const auto quoted = [](const PortNetworkPtr& pn) {
+    return QStringLiteral("\"%1\"").arg(pn ? pn->getName() : QString());
+  };
+  if (networks.size() == 1)
+    return quoted(networks.first());
+  if (networks.isEmpty())
+    return QString();
+  return catTr("the %1 %2 networks (%3 and %4 more)")
+      .arg(networks.size())
+      .arg(role, quoted(networks.first()))
+      .arg(networks.size() - 1);
+}
+
+QString catJoinedNames(const QStringList& names) {
+  if (names.size() < 2)
+    return names.join(QString());
+  return catTr("%1 and %2")
+      .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")), names.last());
+}
+
 void catCheckSameFrequencyPoints(const std::vector<double>& first,
                                  const std::vector<double>& freqs) {
   const double top = first.empty() ? 0.0 : std::abs(first.back());

@@ -115,6 +115,44 @@ CatPortNetworkSystem catSystemScatteringAt(const CatPortNetworkSystem& system,
 // exactly).", THRU first, then FEXT and NEXT in order.
 QStringList catStoredFormNotes(const CatPortNetworkSystem& system, double ohms);
 
+// The part of a check's frequency range [low, high] (hertz) that a network's points reach.
+// An end counts as reached when a point lies at or beyond it, or when the gap to it is no wider
+// than the data's own spacing there: between two points a check reads nothing either.
+struct CatRangeCoverage {
+  size_t points = 0;   // points inside [low, high]
+  double first = 0.0;  // the first and the last of them
+  double last = 0.0;
+  double data_first = 0.0;  // the network's own first and last points
+  double data_last = 0.0;
+  bool low_reached = false;
+  bool high_reached = false;
+
+  bool complete() const { return points > 0 && low_reached && high_reached; }
+};
+// Frequencies ascending, as a matrix holds them; a NaN lies outside every range.
+CatRangeCoverage catRangeCoverage(const std::vector<double>& frequencies_hz, double low,
+                                  double high);
+
+// What a check says of a range its data do not wholly cover: the criteria (NEXT/FEXT criterion
+// ids, or 0 for IL and 1 for RL) it concerns, whether they were checked on part of the range or
+// not at all, and the words.
+struct CatCoverageNote {
+  QList<qint32> criteria;
+  bool checked = false;
+  QString text;
+};
+enum CatILRLQuantity : qint32 { CatILRLInsertionLoss = 0, CatILRLReturnLoss = 1 };
+
+// The note for `what` (a criterion name, or several joined: `plural`) read from the points of
+// `source` (a network named in quotes, or several); false when the range is covered.
+bool catRangeCoverageNote(const QString& what, bool plural, const QString& source,
+                          const CatRangeCoverage& coverage, double low, double high,
+                          CatCoverageNote& note);
+// `"a.s4p"` for one network, `the 3 NEXT networks ("a.s4p" and 2 more)` for several.
+QString catNetworksText(const QList<PortNetworkPtr>& networks, const QString& role);
+// "A", "A and B", "A, B and C".
+QString catJoinedNames(const QStringList& names);
+
 // Element-wise dB maximum over differential aggressors; null for an empty list.
 PortNetworkPtr getMaxFextOrNext(const QList<PortNetworkPtr>& networks);
 // 1-port power sum of SDD21 over differential aggressors; null for an empty list.

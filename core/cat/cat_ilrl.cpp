@@ -7,6 +7,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/safe_data_stream.h"
 #include "libraries/support/text_helpers.h"
+#include "libraries/support/units.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -180,10 +181,38 @@ class BuiltInCriterion : public CatILRLCriterionAlgorithm {
     return result;
   }
 
+  QList<CatCoverageNote> coverageNotes(const PortNetworkPtr& network,
+                                       const CatILRLCriterionSettings& settings) const override {
+    QList<CatCoverageNote> notes = CatILRLCriterionAlgorithm::coverageNotes(network, settings);
+    const BuiltInType& t = builtInType(type_);
+    if (type_ == CatILRLZeroLengthTestLoad || !network || !network->getMatrix().isValid())
+      return notes;
+    const std::vector<double> f = network->getMatrix().getFreqValues(0);
+    CatILRLCurve curve;
+    // The loss difference follows an envelope that read points; outside the data it has no
+    // value, and IL is given as failed.
+    const double lower = t.delta_lower * 1e6;
+    const double upper = t.delta_upper * 1e6;
+    if (!getILCurve(f, settings, curve) || (f.front() <= lower && upper <= f.back()))
+      return notes;
+    CatCoverageNote note;
+    note.criteria = {CatILRLInsertionLoss};
+    note.checked = true;
+    note.text = catTr(
+                    "IL (SDD21) is not passed: its loss difference between %1 and %2 cannot "
+                    "be read, since the points of \"%3\" run from %4 to %5.")
+                    .arg(frequencyText(lower, 6), frequencyText(upper, 6), network->getName(),
+                         frequencyText(f.front(), 6), frequencyText(f.back(), 6));
+    notes.append(note);
+    return notes;
+  }
+
  private:
   template <class Limit>
   static bool fill(const std::vector<double>& frequencies, const CatILRLCriterionSettings& s,
                    CatILRLCurve& curve, Limit limit) {
+    curve.range_low = s.f_min;
+    curve.range_high = s.f_max;
     bool any = false;
     for (size_t i = 0; i < frequencies.size(); ++i) {
       const double f = frequencies[i];
@@ -250,6 +279,8 @@ class CustomCsvCriterion : public CatILRLCriterionAlgorithm {
           catTr("The custom criterion file \"%1\" needs at least two rows of frequency and "
                 "limit.")
               .arg(QDir::toNativeSeparators(file)));
+    curve.range_low = csv_x_data.first();
+    curve.range_high = csv_x_data.last();
     bool any = false;
     for (size_t i = 0; i < frequencies.size(); ++i) {
       const double f = frequencies[i];
@@ -291,6 +322,56 @@ bool CatILRLCriterionAlgorithm::checkMatrixAgainstCurve(bool is_il, const PortNe
   collector.finish(frequencies[curve.last_index]);
   (is_il ? result.il_passed : result.rl_passed) = ranges.isEmpty();
   return true;
+}
+
+QList<CatCoverageNote> CatILRLCriterionAlgorithm::coverageNotes(
+    const PortNetworkPtr& network, const CatILRLCriterionSettings& settings) const {
+  QList<CatCoverageNote> notes;
+  if (!network || !network->getMatrix().isValid())
+    return notes;
+  const std::vector<double> frequencies = network->getMatrix().getFreqValues(0);
+  // The quantities of one range share a note.
+  struct Quantity {
+    qint32 id;
+    QString name;
+    double low;
+    double high;
+  };
+  std::vector<std::vector<Quantity>> groups;
+  auto add = [&groups](qint32 id, const QString& name, const CatILRLCurve& curve) {
+    if (std::isnan(curve.range_low))
+      return;  // no limit line
+    if (!groups.empty() && groups.back()[0].low == curve.range_low &&
+        groups.back()[0].high == curve.range_high)
+      groups.back().push_back({id, name, curve.range_low, curve.range_high});
+    else
+      groups.push_back({{id, name, curve.range_low, curve.range_high}});
+  };
+  CatILRLCurve il;
+  if (hasILCurve()) {
+    getILCurve(frequencies, settings, il);
+    add(CatILRLInsertionLoss, catTr("IL (SDD21)"), il);
+  }
+  CatILRLCurve rl;
+  if (hasRLCurve()) {
+    getRLCurve(frequencies, settings, rl);
+    add(CatILRLReturnLoss, catTr("RL (SDD11)"), rl);
+  }
+  for (const std::vector<Quantity>& group : groups) {
+    CatCoverageNote note;
+    QStringList names;
+    for (const Quantity& quantity : group) {
+      note.criteria << quantity.id;
+      names << quantity.name;
+    }
+    const double low = group[0].low;
+    const double high = group[0].high;
+    if (catRangeCoverageNote(catJoinedNames(names), names.size() > 1,
+                             QStringLiteral("\"%1\"").arg(network->getName()),
+                             catRangeCoverage(frequencies, low, high), low, high, note))
+      notes.append(note);
+  }
+  return notes;
 }
 
 CatILRLCriterionAlgorithmPtr catCreateILRLCriterionAlgorithm(qint32 type) {

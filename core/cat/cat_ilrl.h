@@ -75,6 +75,10 @@ struct CatILRLCurve {
   std::vector<double> limits;
   size_t first_index = std::numeric_limits<size_t>::max();
   size_t last_index = 0;
+  // The range the limit line spans, whether or not any point lies in it: [f_min, f_max] of a
+  // built-in type, the first and last frequency of a custom file. NaN without a line.
+  double range_low = std::numeric_limits<double>::quiet_NaN();
+  double range_high = std::numeric_limits<double>::quiet_NaN();
 };
 
 class CatILRLCriterionAlgorithm {
@@ -92,6 +96,10 @@ class CatILRLCriterionAlgorithm {
   // S-parameters at 50 ohm (catScatteringAt), whatever type and reference it is stored in.
   virtual CatILRLResult check(const PortNetworkPtr& network,
                               const CatILRLCriterionSettings& settings) const = 0;
+  // The words of a check whose network leaves the range of a limit line, or part of it,
+  // unchecked (criteria CatILRLInsertionLoss, CatILRLReturnLoss); empty when it covers them.
+  virtual QList<CatCoverageNote> coverageNotes(const PortNetworkPtr& network,
+                                               const CatILRLCriterionSettings& settings) const;
 
   // Checks SDD21 (is_il) or SDD11 against its curve into the result; false when there is no
   // curve, and the quantity stays unchecked.

@@ -534,6 +534,7 @@ CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& st
   if (tested)
     tested->clear();
   CatNextFextSingleModeResult mode_result;
+  bool unchecked = false;
   for (qint32 c : criteria) {
     Curve curve;
     if (!curves.get(c, curve))
@@ -542,17 +543,65 @@ CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& st
     const bool limited = checkCurve(c, curve, settings, criterion_result);
     if (tested && !tested->contains(c))
       tested->insert(c, std::move(curve));
-    if (!limited)
+    if (!limited) {
+      // Networks with no point in the range: what they feed was never compared.
+      unchecked = unchecked || settings.criteria.contains(c);
       continue;
+    }
     if (!mode_result.criteria.contains(c))
       mode_result.criteria.insert(c, criterion_result);
     // The mode passes when every checked criterion passes.
     mode_result.passed =
         mode_result.passed.value_or(true) && criterion_result.passed.value_or(false);
   }
+  // A failure stands; a pass claims only what was compared, and with a criterion left out for
+  // lack of points it is not given.
+  if (unchecked && mode_result.passed.value_or(false))
+    mode_result.passed.reset();
   CatNextFextResult result;
   result.modes.insert(settings.mode, mode_result);
   return result;
+}
+
+QList<CatCoverageNote> CatNextFextModeAlgorithm::coverageNotes(
+    const CatPortNetworkSystem& pn_system, const CatNextFextModeSettings& settings) const {
+  QList<qint32> thru_criteria;
+  QStringList thru_names;
+  QList<CatCoverageNote> notes;
+  auto add = [&](const QList<qint32>& criteria, const QStringList& names,
+                 const QList<PortNetworkPtr>& networks, const QString& role) {
+    if (criteria.isEmpty() || networks.isEmpty() || !networks.first())
+      return;
+    // Every aggressor of a kind has the first one's points (refused otherwise).
+    CatCoverageNote note;
+    note.criteria = criteria;
+    if (catRangeCoverageNote(catJoinedNames(names), names.size() > 1,
+                             catNetworksText(networks, role),
+                             catRangeCoverage(networks.first()->getMatrix().getFreqValues(0),
+                                              settings.f_min, settings.f_max),
+                             settings.f_min, settings.f_max, note))
+      notes.append(note);
+  };
+  QList<qint32> next;
+  QList<qint32> fext;
+  for (qint32 c : getCriteria()) {
+    if (!settings.criteria.contains(c))
+      continue;
+    if (c == CatNextFextMaxNext) {
+      next << c;
+    } else if (c == CatNextFextMaxFext) {
+      fext << c;
+    } else if (!thru_criteria.contains(c)) {
+      thru_criteria << c;
+      thru_names << catNextFextCriterionDisplayNames(c);
+    }
+  }
+  add(thru_criteria, thru_names, {pn_system.thru_pn}, catTr("THRU"));
+  add(next, {catNextFextCriterionDisplayNames(CatNextFextMaxNext)}, pn_system.next_pns,
+      catTr("NEXT"));
+  add(fext, {catNextFextCriterionDisplayNames(CatNextFextMaxFext)}, pn_system.fext_pns,
+      catTr("FEXT"));
+  return notes;
 }
 
 namespace {

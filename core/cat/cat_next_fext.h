@@ -153,10 +153,17 @@ class CatNextFextModeAlgorithm {
   // Every network is read as S-parameters at 50 ohm (catSystemScatteringAt), whatever type
   // and reference it is stored in. `curves`, when given, is emptied and receives the curve of
   // every criterion the check could test (the values getMatrixCurveForCriterion gives), so
-  // that plots need not convert the networks again.
+  // that plots need not convert the networks again. A criterion whose networks have no point
+  // in [f_min, f_max] is not checked, and the mode is then not given as passed (it fails when
+  // a checked criterion fails).
   CatNextFextResult check(const CatPortNetworkSystem& pn_system,
                           const CatNextFextModeSettings& settings,
                           CatNextFextCriterionCurves* curves = nullptr) const;
+  // The words of a check whose networks leave its range [f_min, f_max], or part of it,
+  // unchecked: one note per network (the THRU, the NEXT or the FEXT aggressors) naming the
+  // criteria it feeds. Empty when the points cover the range.
+  QList<CatCoverageNote> coverageNotes(const CatPortNetworkSystem& pn_system,
+                                       const CatNextFextModeSettings& settings) const;
   bool checkMatrixAgainstCurve(qint32 criterion, const CatPortNetworkSystem& pn_system,
                                const CatNextFextModeSettings& settings,
                                CatNextFextSingleCriterionResult& result) const;

@@ -22,6 +22,12 @@ void reportStoredForms(const Core::CatPortNetworkSystem& system) {
     emitMessageOutput(MessageLevel::Info, note);
 }
 
+// Says which part of its range a check could not compare.
+void reportCoverage(const QList<Core::CatCoverageNote>& notes) {
+  for (const Core::CatCoverageNote& note : notes)
+    emitMessageOutput(MessageLevel::Warning, note.text);
+}
+
 QString thruName(ScriptCatPortNetworkSystem* pn_system) {
   if (pn_system == nullptr || !pn_system->getData() || !pn_system->getData()->thru_pn)
     return QString();
@@ -48,6 +54,7 @@ ScriptCatILRLResult* ScriptCatNamespace::checkILRL(ScriptPortNetwork* pn,
       reportStoredForms(checked);
       QSharedPointer<Core::CatILRLResult> result(
           new Core::CatILRLResult(algorithm->check(pn->getData(), *settings->getData())));
+      reportCoverage(algorithm->coverageNotes(pn->getData(), *settings->getData()));
       auto* wrapper = new ScriptCatILRLResult();
       wrapper->setData(result);
       return wrapper;
@@ -80,6 +87,7 @@ ScriptCatNextFextResult* ScriptCatNamespace::checkNextFext(
       reportStoredForms(*pn_system->getData());
       QSharedPointer<Core::CatNextFextResult> result(new Core::CatNextFextResult(
           algorithm->check(*pn_system->getData(), *settings->getData())));
+      reportCoverage(algorithm->coverageNotes(*pn_system->getData(), *settings->getData()));
       auto* wrapper = new ScriptCatNextFextResult();
       wrapper->setData(result);
       return wrapper;

@@ -575,6 +575,24 @@ void CatILRLEnvelopeTool::updateResultRows(const QList<int>& rows) {
         ->setText(result ? Core::catOptionalBoolToString(result->il_passed) : QString());
     input_model_.item(row, kRLPassed)
         ->setText(result ? Core::catOptionalBoolToString(result->rl_passed) : QString());
+    // A verdict on part of a limit line's range, or none for want of points, says so.
+    QStringList tips[2];
+    if (result && pn) {
+      const Core::CatILRLCriterionSettings settings =
+          job_settings_ ? *job_settings_ : criterionSettings();
+      if (const auto algorithm = Core::catCreateILRLCriterionAlgorithm(settings.type)) {
+        try {
+          for (const Core::CatCoverageNote& note : algorithm->coverageNotes(pn, settings))
+            for (qint32 quantity : note.criteria)
+              if (quantity == Core::CatILRLInsertionLoss || quantity == Core::CatILRLReturnLoss)
+                tips[quantity] << note.text;
+        } catch (const std::exception&) {
+          // A custom file that cannot be read: the check said so when it ran.
+        }
+      }
+    }
+    input_model_.item(row, kILPassed)->setToolTip(tips[0].join(QLatin1Char('\n')));
+    input_model_.item(row, kRLPassed)->setToolTip(tips[1].join(QLatin1Char('\n')));
     const Core::PcrQualityRanges ranges =
         pcr ? Core::pcrLoadQualityRanges() : Core::PcrQualityRanges();
     const QString failure = item->data(kPcrFailureRole).toString();

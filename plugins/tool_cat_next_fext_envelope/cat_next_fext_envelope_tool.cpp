@@ -333,6 +333,7 @@ void CatNextFextEnvelopeTool::updateWidgetStates() {
 void CatNextFextEnvelopeTool::updateInputRows(const QList<int>& rows) {
   const int mode = currentMode();
   const Core::CatNextFextModeAlgorithmPtr algorithm = Core::catCreateNextFextModeAlgorithm(mode);
+  const Core::CatNextFextModeSettings settings = checkSettings();
   for (int row : rows) {
     QStandardItem* first = input_model_.item(row, 0);
     if (first == nullptr)
@@ -342,14 +343,31 @@ void CatNextFextEnvelopeTool::updateInputRows(const QList<int>& rows) {
     const Core::CatNextFextSingleModeResult mode_result = result && result->modes.contains(mode)
                                                               ? result->modes.value(mode)
                                                               : Core::CatNextFextSingleModeResult();
-    if (QStandardItem* passed = input_model_.item(row, 1))
+    // A verdict on part of the range, or none for want of points, says so where it shows.
+    const Core::CatPortNetworkSystemPtr system = system_list_->system(row);
+    const QList<Core::CatCoverageNote> notes = result && system && algorithm
+                                                   ? algorithm->coverageNotes(*system, settings)
+                                                   : QList<Core::CatCoverageNote>();
+    QStringList all;
+    for (const Core::CatCoverageNote& note : notes) all << note.text;
+    if (QStandardItem* passed = input_model_.item(row, 1)) {
       passed->setText(Core::catOptionalBoolToString(mode_result.passed));
+      passed->setToolTip(all.join(QLatin1Char('\n')));
+    }
     if (!algorithm)
       continue;
-    for (qint32 criterion : algorithm->getCriteria())
-      if (QStandardItem* cell = input_model_.item(row, kFirstCriterionColumn + criterion))
-        cell->setText(
-            Core::catOptionalBoolToString(mode_result.getCriterionResult(criterion).passed));
+    for (qint32 criterion : algorithm->getCriteria()) {
+      QStandardItem* cell = input_model_.item(row, kFirstCriterionColumn + criterion);
+      if (cell == nullptr)
+        continue;
+      cell->setText(
+          Core::catOptionalBoolToString(mode_result.getCriterionResult(criterion).passed));
+      QString tip;
+      for (const Core::CatCoverageNote& note : notes)
+        if (note.criteria.contains(criterion))
+          tip = note.text;
+      cell->setToolTip(tip);
+    }
   }
 }
 

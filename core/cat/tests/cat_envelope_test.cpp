@@ -281,6 +281,165 @@ TEST(CatNextFextTest, Check) {
   }
 }
 
+// A check says which part of its range its data cover, in words naming the network; a network
+// with no point in the range feeds no verdict, so the mode is not given as passed (a failure
+// elsewhere stands). Data whose ends lie within one of their own steps of the range's ends
+// cover it. The NEXT/FEXT range is 100 MHz to 6 GHz, the zero-length load's 50 MHz to 6 GHz.
+TEST(CatEnvelopeCoverageTest, ChecksNameTheRangeTheirDataCover) {
+  auto passing = [](const std::vector<double>& f, const QString& name, double sdd21_db = -1.0) {
+    PortNetworkPtr pn = cat_test::singleEnded(cat_test::mixedNetwork(
+        f,
+        [sdd21_db](int r, int c, double) {
+          return r == 1 && c == 0 ? std::complex<double>(cat_test::fromDb(sdd21_db), 0) : 1e-4;
+        },
+        name));
+    return pn;
+  };
+  const std::vector<double> lane = orim_test::linearFreqs(10e6, 10e6, 800);  // to 8 GHz
+  // The unit slip: "# HZ" for "# GHz", 0.01 to 8 Hz.
+  std::vector<double> slip = lane;
+  for (double& x : slip) x *= 1e-9;
+  const struct {
+    const char* name;
+    std::vector<double> thru;
+    std::vector<double> next;  // empty: no NEXT
+    double next_db;
+    const char* mode;
+    bool max_next;  // whether Max NEXT was compared
+    QStringList notes;
+  } cases[] = {
+      {"covered", lane, lane, -40, "Yes", true, {}},
+      {"a grid from 101 MHz, a step of 10 MHz",
+       orim_test::linearFreqs(101e6, 10e6, 590),
+       lane,
+       -40,
+       "Yes",
+       true,
+       {}},
+      {"NEXT in Hz",
+       lane,
+       slip,
+       -40,
+       "-",
+       false,
+       {"Max NEXT is not checked: no frequency point of \"next\" lies in its range 100 MHz to "
+        "6 GHz (the points run from 0.01 Hz to 8 Hz)."}},
+      {"NEXT in Hz, one that would fail",
+       lane,
+       slip,
+       -20,
+       "-",
+       false,
+       {"Max NEXT is not checked: no frequency point of \"next\" lies in its range 100 MHz to "
+        "6 GHz (the points run from 0.01 Hz to 8 Hz)."}},
+      {"THRU to 3 GHz",
+       orim_test::linearFreqs(10e6, 10e6, 300),
+       lane,
+       -40,
+       "Yes",
+       true,
+       {"SCD21-SDD21, SDD22, SCD22 and SCD21 are checked from 100 MHz to 3 GHz only, not over "
+        "their whole range 100 MHz to 6 GHz: the points of \"thru\" run from 10 MHz to 3 GHz."}},
+      {"THRU of three points",
+       orim_test::linearFreqs(100e6, 100e6, 3),
+       {},
+       0,
+       "Yes",
+       false,
+       {"SCD21-SDD21, SDD22, SCD22 and SCD21 are checked from 100 MHz to 300 MHz only, not over "
+        "their whole range 100 MHz to 6 GHz: the points of \"thru\" run from 100 MHz to "
+        "300 MHz."}},
+      {"THRU above 6 GHz",
+       orim_test::linearFreqs(6.5e9, 10e6, 100),
+       {},
+       0,
+       "-",
+       false,
+       {"SCD21-SDD21, SDD22, SCD22 and SCD21 are not checked: no frequency point of \"thru\" lies "
+        "in their range 100 MHz to 6 GHz (the points run from 6.5 GHz to 7.49 GHz)."}},
+  };
+  const CatNextFextModeAlgorithmPtr passive = catCreateNextFextModeAlgorithm(0);
+  CatNextFextModeSettings settings = passive->getDefaultSettings();
+  settings.port_order = PortNetwork::PortOrderSequential;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CatPortNetworkSystem system;
+    system.thru_pn = passing(c.thru, "thru");
+    if (!c.next.empty())
+      system.next_pns = {passing(c.next, "next", c.next_db)};
+    const CatNextFextResult result = passive->check(system, settings);
+    const CatNextFextSingleModeResult mode = result.modes.value(0);
+    EXPECT_EQ(catOptionalBoolToString(mode.passed), c.mode);
+    EXPECT_EQ(mode.criteria.contains(CatNextFextMaxNext), c.max_next);
+    QStringList notes;
+    for (const CatCoverageNote& note : passive->coverageNotes(system, settings)) notes << note.text;
+    EXPECT_EQ(notes, c.notes);
+  }
+  // A failure stands beside a criterion that has no points.
+  CatPortNetworkSystem failing;
+  failing.thru_pn = passing(lane, "thru", -75.0);  // SCD21-SDD21 at -5 dB fails
+  failing.next_pns = {passing(slip, "next")};
+  EXPECT_EQ(passive->check(failing, settings).modes.value(0).passed, std::optional<bool>(false));
+
+  // IL/RL: the zero-length load (IL and RL share 50 MHz to 6 GHz), type 1 (its loss difference
+  // between 300 and 1500 MHz), a custom line of 1 to 2 GHz.
+  QTemporaryDir dir;
+  CatILRLCriterionSettings custom = catCreateILRLCriterionAlgorithm(6)->getDefaultSettings();
+  custom.il_csv_file = writeTemp(dir, "il.csv", "1e9,-1\n2e9,-1\n");
+  const struct {
+    const char* name;
+    qint32 type;
+    std::vector<double> f;
+    const char* il;
+    const char* rl;
+    QStringList notes;
+  } loads[] = {
+      {"to 6 GHz from 50 MHz", 0, orim_test::linearFreqs(50e6, 50e6, 120), "Yes", "Yes", {}},
+      {"to 3 GHz",
+       0,
+       orim_test::linearFreqs(50e6, 50e6, 60),
+       "Yes",
+       "Yes",
+       {"IL (SDD21) and RL (SDD11) are checked from 50 MHz to 3 GHz only, not over their whole "
+        "range 50 MHz to 6 GHz: the points of \"net\" run from 50 MHz to 3 GHz."}},
+      {"from 500 MHz",
+       1,
+       orim_test::linearFreqs(500e6, 50e6, 91),
+       "No",
+       "-",
+       {"IL (SDD21) is checked from 500 MHz to 5 GHz only, not over its whole range 50 MHz to "
+        "5 GHz: the points of \"net\" run from 500 MHz to 5 GHz.",
+        "IL (SDD21) is not passed: its loss difference between 300 MHz and 1.5 GHz cannot be "
+        "read, since the points of \"net\" run from 500 MHz to 5 GHz."}},
+      {"custom, to 1.5 GHz",
+       6,
+       orim_test::linearFreqs(50e6, 50e6, 30),
+       "Yes",
+       "-",
+       {"IL (SDD21) is checked from 1 GHz to 1.5 GHz only, not over its whole range 1 GHz to "
+        "2 GHz: the points of \"net\" run from 50 MHz to 1.5 GHz."}},
+      {"below every range",
+       0,
+       orim_test::linearFreqs(1e6, 1e6, 20),
+       "-",
+       "-",
+       {"IL (SDD21) and RL (SDD11) are not checked: no frequency point of \"net\" lies in their "
+        "range 50 MHz to 6 GHz (the points run from 1 MHz to 20 MHz)."}},
+  };
+  for (const auto& c : loads) {
+    SCOPED_TRACE(c.name);
+    const CatILRLCriterionAlgorithmPtr algorithm = catCreateILRLCriterionAlgorithm(c.type);
+    const CatILRLCriterionSettings s = c.type == 6 ? custom : algorithm->getDefaultSettings();
+    const PortNetworkPtr pn = lossNetwork(c.f, [](double x) { return -1.0 - 5e-9 * x; });
+    const CatILRLResult r = algorithm->check(pn, s);
+    EXPECT_EQ(catOptionalBoolToString(r.il_passed), c.il);
+    EXPECT_EQ(catOptionalBoolToString(r.rl_passed), c.rl);
+    QStringList notes;
+    for (const CatCoverageNote& note : algorithm->coverageNotes(pn, s)) notes << note.text;
+    EXPECT_EQ(notes, c.notes);
+  }
+}
+
 // Every element wobbles across its limit line, so each criterion has several fail ranges.
 cat_test::Element wobbling(double level_db, double phase) {
   return [level_db, phase](int r, int c, double f) {

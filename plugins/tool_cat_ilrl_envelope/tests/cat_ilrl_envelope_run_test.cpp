@@ -158,6 +158,42 @@ TEST_F(CatILRLRunTest, TheExamplePairWithItsPortOrder) {
   EXPECT_LT(worst, 1e-6);
 }
 
+// A lane measured only to 3 GHz under the zero-length load's 50 MHz to 6 GHz: its verdicts
+// stand on the part checked, and the solver's output and the verdict cells' tool tips say which
+// part that is; the whole lane (to 20 GHz) gets no word. The word matters: the whole lane
+// fails IL above 3 GHz, its first half passes.
+TEST_F(CatILRLRunTest, ALaneMeasuredToHalfTheRangeSaysWhichPartWasChecked) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->port_order_combo->setCurrentIndex(1);
+  PortNetworkPtr lane(new Core::PortNetwork());
+  ASSERT_EQ(lane->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/snp_to_smp/IL_TX0.s4p"), "");
+  lane->setName("IL_TX0.s4p");
+  PelzoParameterMatrix m = lane->getMatrix();
+  const size_t points = 30;  // 100 MHz .. 3 GHz
+  const std::vector<double> f = m.getFreqValues(0);
+  m.setFreq(std::vector<double>(f.begin(), f.begin() + points), 0);
+  m.setDataVectors(
+      std::vector<double>(m.getFirstValues().begin(), m.getFirstValues().begin() + 16 * points),
+      std::vector<double>(m.getSecondValues().begin(), m.getSecondValues().begin() + 16 * points));
+  PortNetworkPtr short_lane = lane->clone();
+  short_lane->setMatrix(std::move(m), true);
+  short_lane->setName("IL_TX0_3GHz.s4p");
+  tool_->addInputPortNetworks({lane, short_lane});
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  const QString words =
+      "IL (SDD21) and RL (SDD11) are checked from 100 MHz to 3 GHz only, not over their whole "
+      "range 50 MHz to 6 GHz: the points of \"IL_TX0_3GHz.s4p\" run from 100 MHz to 3 GHz.";
+  EXPECT_EQ(outputs_.filter(" checked ").size(), 1) << outputs_.join('\n').toStdString();
+  EXPECT_TRUE(outputs_.join('\n').contains(words)) << outputs_.join('\n').toStdString();
+  EXPECT_EQ(cell(0, 1), "No");
+  EXPECT_EQ(cell(1, 1), "Yes");
+  EXPECT_EQ(cell(0, 2), cell(1, 2));
+  for (int column : {1, 2}) {
+    EXPECT_EQ(tool_->inputModel()->item(0, column)->toolTip(), "") << column;
+    EXPECT_EQ(tool_->inputModel()->item(1, column)->toolTip(), words) << column;
+  }
+}
+
 // A check with elements that are no verdict reads Poor when a rated element is Poor, and is
 // undetermined otherwise, in the quality cell and the CSV report; the cell's tool tip names the
 // elements that are not rated in mixed-mode form, and for an undetermined check what the rated

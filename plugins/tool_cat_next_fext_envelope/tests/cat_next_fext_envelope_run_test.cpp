@@ -8,6 +8,8 @@
 #include "plugins/tool_cat_next_fext_envelope/tests/cat_next_fext_test_support.h"
 #include "ui_cat_next_fext_envelope_tool.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +146,50 @@ TEST_F(CatNextFextRunTest, TheExampleLaneWithItsPortOrder) {
     worst = std::max(worst, std::abs(point.y() - expected));
   }
   EXPECT_LT(worst, 1e-3);
+}
+
+// The example lane whose NEXT file says "# HZ" for "# GHz": no point of it lies in 100 MHz to
+// 6 GHz, so Max NEXT is not checked and the mode is not given as passed; the solver's output and
+// the cells' tool tips name the file and both ranges.
+TEST_F(CatNextFextRunTest, AnAggressorOutsideTheRangeIsNamed) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->port_order_combo->setCurrentIndex(1);
+  const QString lanes = QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/");
+  QTemporaryDir dir;
+  QFile in(lanes + "NEXT_TX0_RX0.s4p");
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QFile out(dir.filePath("NEXT_TX0_RX0.s4p"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(in.readAll().replace("# GHz", "# HZ"));
+  out.close();
+  auto load = [](const QString& path) {
+    PortNetworkPtr pn(new Core::PortNetwork());
+    EXPECT_EQ(pn->loadMatrixFromTouchstone(path), "");
+    pn->setName(QFileInfo(path).fileName());
+    return pn;
+  };
+  Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+  system->thru_pn = load(lanes + "IL_TX0.s4p");
+  system->next_pns = {load(out.fileName())};
+  system->fext_pns = {load(lanes + "FEXT_TX0_RX1.s4p")};
+  tool_->addEntryToInputList(system);
+  tool_->updateWidgetStates();
+  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+  ASSERT_NE(tool_->job(), nullptr);
+  JobResult finished(*tool_->job());
+  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  const QString words =
+      "Max NEXT is not checked: no frequency point of \"NEXT_TX0_RX0.s4p\" lies in its range "
+      "100 MHz to 6 GHz (the points run from 0.1 Hz to 20 Hz).";
+  EXPECT_TRUE(outputs_.join('\n').contains(words)) << outputs_.join('\n').toStdString();
+  QStandardItemModel* list = tool_->inputModel();
+  EXPECT_EQ(list->index(0, 1).data().toString(), "-");
+  EXPECT_EQ(list->item(0, 1)->toolTip(), words);
+  const int max_next = 2 + Core::CatNextFextMaxNext;
+  EXPECT_EQ(list->index(0, max_next).data().toString(), "-");
+  EXPECT_EQ(list->item(0, max_next)->toolTip(), words);
+  EXPECT_EQ(list->index(0, 2 + Core::CatNextFextMaxFext).data().toString(), "Yes");
+  EXPECT_EQ(list->item(0, 2 + Core::CatNextFextMaxFext)->toolTip(), "");
 }
 
 // The example lane in files stored as S at 50 ohm, as Z, as Y and as S at 75 ohm: every system
