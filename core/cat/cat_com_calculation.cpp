@@ -4,9 +4,11 @@
 #include "core/cat/cat_com_algo_p.h"
 #include "core/cat/cat_com_equalizer.h"
 #include "core/cat/cat_com_figure.h"
+#include "core/cat/cat_common_p.h"
 #include "core/records/wrapper_message_error.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/units.h"
 
 #include <cmath>
 
@@ -86,6 +88,22 @@ void checkChannelFrequencies(const CatComChannel& channel, const CatComChannel& 
         tr("The S-parameters of \"%1\" must have the frequency points of the THRU.").arg(name));
 }
 
+// The fitted loss and the ILD are read in dB: a THRU point without transmission (every value 0:
+// a dropout of the measurement) has no loss in dB, and the fit none at all.
+void requireThruTransmission(const CatComChannel& thru, const QString& name) {
+  const Reals& f = thru.frequencies;
+  for (size_t k = 0; k < thru.s21.size() && k < f.size(); ++k)
+    if (!(std::abs(thru.s21[k]) > 0.0))
+      PELZO_THROW_RUNTIME_ERROR(
+          tr("The THRU \"%1\" transmits nothing at %2 (point %3 of %4): its differential "
+             "through path is 0 there, so its loss in dB, the fitted loss and the ILD have no "
+             "value. A point where every value is 0 is a dropout of the measurement: repair the "
+             "file or leave the point out.")
+              .arg(name, frequencyText(f[k], 6))
+              .arg(k + 1)
+              .arg(f.size()));
+}
+
 void frequencyFigures(CatComChannel& channel, size_t n_b, const CatComParameters& p,
                       FrequencyFigures& figures) {
   const Reals& f = channel.frequencies_nonzero;
@@ -145,8 +163,19 @@ void frequencyFigures(CatComChannel& channel, size_t n_b, const CatComParameters
 
 void addRows(CatComResult& result, const CatComParameters& p, const CatComChannel& thru,
              const FrequencyFigures& ff, const CatComEqualizerResult& eq, const CatComFigures& cf) {
-  auto row = [&result](const char* name, double value, int digits) {
-    result.addRow(QString::fromLatin1(name), catComFormatNumber(value, digits));
+  // A figure whose formula has no value for this channel (the eye closure of a closed eye) is
+  // not written as a number: the row reads "-" and the output says why.
+  auto row = [&result](const char* name, double value, int digits, const QString& why = {}) {
+    const QString key = QString::fromLatin1(name);
+    if (std::isfinite(value)) {
+      result.addRow(key, catComFormatNumber(value, digits));
+      return;
+    }
+    result.addRow(key, QStringLiteral("-"));
+    emitMessageOutput(
+        MessageLevel::Warning,
+        (why.isEmpty() ? tr("\"%1\" has no value for these S-parameters").arg(key) : why) +
+            tr("; the report gives \"-\"."));
   };
   const size_t i = size_t(eq.ctle_index);
   row("Code Version", 1.5, 5);
@@ -168,7 +197,11 @@ void addRows(CatComResult& result, const CatComParameters& p, const CatComChanne
   row("Steady state voltage(mV)", cf.steady_state_voltage * 1000, 7);
   row("VEO(mv)", cf.veo * 1000, 7);
   row("VEO normalized", cf.veo_normalized, 7);
-  row("VEC(dB)", cf.vec_db, 7);
+  row("VEC(dB)", cf.vec_db, 7,
+      tr("The eye is closed (the interference of %1 mV reaches the signal of %2 mV), so "
+         "\"VEC(dB)\" has no value")
+          .arg(catComFormatNumber(cf.peak_interference * 1000, 4),
+               catComFormatNumber(cf.signal_amplitude * 1000, 4)));
   row("Fit loss dB at Fnq", thru.fitted_loss_nyquist_db, 7);
   row("IL dB at Fnq", thru.loss_nyquist_db, 7);
   row("ILD RMS", ff.ild_rms, 7);
@@ -223,6 +256,10 @@ void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSetti
   // The package models and terminations are referred to R_0: every channel is read as
   // S-parameters at R_0, whatever type and reference its file is stored in (one already there
   // is used as it is).
+  // COM's figures cannot come from a point without a value: such a file is named, not read.
+  catRequireNetwork(system.thru_pn, tr("THRU"), false);
+  for (const PortNetworkPtr& pn : system.fext_pns) catRequireNetwork(pn, tr("FEXT"), false);
+  for (const PortNetworkPtr& pn : system.next_pns) catRequireNetwork(pn, tr("NEXT"), false);
   const CatPortNetworkSystem read = catSystemScatteringAt(system, p.r_0);
   for (const QString& note : catStoredFormNotes(system, p.r_0)) info(note);
   std::vector<PortNetworkPtr> networks = {read.thru_pn};
@@ -256,6 +293,8 @@ void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSetti
       try {
         channels.push_back(prepareChannel(networks[c], port_order, kinds[c], amplitudes[c], p));
         checkChannelFrequencies(channels.back(), channels.front(), name, p);
+        if (c == 0)
+          requireThruTransmission(channels.back(), name);
       } catch (...) {
         throwWrapperMessageError(tr("Error in channel \"%1\".").arg(name), PELZO_FUNCTION_NAME,
                                  __FILE__, __LINE__);

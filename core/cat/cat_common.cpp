@@ -183,12 +183,53 @@ void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed
     PELZO_THROW_RUNTIME_ERROR(pn ? catTr("The %1 network \"%2\" holds no parameter data.")
                                        .arg(role, pn->getName(PortNetwork::NameAsStored))
                                  : catTr("The %1 network is missing.").arg(role));
+  catRequireFiniteValues(pn, role);
   if (mixed_mode && pn->getMatrix().getPortDefinitionType() != PortDefinitionHybrid)
     PELZO_THROW_RUNTIME_ERROR(
         catTr("The %1 network \"%2\" must be mixed mode (differential); it is single-ended "
               "with %3 ports.")
             .arg(role, pn->getName(PortNetwork::NameAsStored))
             .arg(pn->getMatrix().getNumPorts()));
+}
+
+void catRequireFiniteValues(const PortNetworkPtr& pn, const QString& role) {
+  const PelzoParameterMatrix& m = pn->getMatrix();
+  const std::vector<double> hz = m.getFreqValues(0);
+  const QString name = pn->getName(PortNetwork::NameAsStored);
+  auto kind = [](double v) {
+    return std::isnan(v) ? catTr("a value that is not a number") : catTr("an infinite value");
+  };
+  for (size_t p = 0; p < hz.size(); ++p)
+    if (!std::isfinite(hz[p]))
+      PELZO_THROW_RUNTIME_ERROR(
+          catTr("The %1 network \"%2\" holds a frequency that is not finite at point %3 of %4: "
+                "no check can place that point. Repair the file or leave the point out.")
+              .arg(role, name)
+              .arg(p + 1)
+              .arg(hz.size()));
+  const std::vector<double>& first = m.getFirstValues();
+  const std::vector<double>& second = m.getSecondValues();
+  const size_t n = size_t(std::max(m.getNumPorts(), 0));
+  const size_t count = std::min(first.size(), second.size());
+  for (size_t i = 0; i < count; ++i) {
+    if (std::isfinite(first[i]) && std::isfinite(second[i]))
+      continue;
+    // Values lie point by point, row by row.
+    const size_t p = n == 0 ? 0 : i / (n * n);
+    const size_t row = n == 0 ? 0 : (i / n) % n;
+    const size_t col = n == 0 ? 0 : i % n;
+    const QString element = QString::fromStdString(PelzoParameterMatrix::getComponentName(
+        m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
+        m.getNumPorts(), row, col, true));
+    PELZO_THROW_RUNTIME_ERROR(
+        catTr("The %1 network \"%2\" holds %3 in %4 at %5, which no check can judge. Repair "
+              "the file or leave the point out.")
+            .arg(role, name, kind(std::isfinite(first[i]) ? second[i] : first[i]), element,
+                 catTr("%1 (point %2 of %3)")
+                     .arg(p < hz.size() ? frequencyText(hz[p], 6) : QString())
+                     .arg(p + 1)
+                     .arg(hz.size())));
+  }
 }
 
 CatRangeCoverage catRangeCoverage(const std::vector<double>& hz, double low, double high) {

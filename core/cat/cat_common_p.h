@@ -30,9 +30,14 @@ bool catDifferentialDb(const PortNetworkPtr& network, int port_order,
                        const std::vector<std::pair<size_t, size_t>>& elements,
                        std::vector<std::vector<double>>& db);
 
-// Refuses (ERuntimeError) a missing network or one without parameter data, and with
-// mixed_mode one that is not mixed mode; `role` names it in the message ("THRU", "NEXT", ...).
+// Refuses (ERuntimeError) a missing network or one without parameter data, one holding a
+// value or a frequency that is not finite (catRequireFiniteValues), and with mixed_mode one that
+// is not mixed mode; `role` names it in the message ("THRU", "NEXT", ...).
 void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode);
+// Refuses a network that holds a value or a frequency that is not finite, naming the element,
+// the point and its frequency: no limit can judge such a point. Read as it is, it fails the
+// criteria whose components it enters and leaves the others passing.
+void catRequireFiniteValues(const PortNetworkPtr& pn, const QString& role);
 
 }  // namespace Core
 

@@ -92,8 +92,9 @@ class CatILRLCriterionAlgorithm {
                           const CatILRLCriterionSettings& settings, CatILRLCurve& curve) const = 0;
   virtual bool getRLCurve(const std::vector<double>& frequencies,
                           const CatILRLCriterionSettings& settings, CatILRLCurve& curve) const = 0;
-  // The network must be a valid mixed-mode matrix (ELogicError otherwise). It is read as
-  // S-parameters at 50 ohm (catScatteringAt), whatever type and reference it is stored in.
+  // The network must be a valid mixed-mode matrix (ELogicError otherwise) of finite values. It
+  // is read as S-parameters at 50 ohm (catScatteringAt), whatever type and reference it is
+  // stored in.
   virtual CatILRLResult check(const PortNetworkPtr& network,
                               const CatILRLCriterionSettings& settings) const = 0;
   // The words of a check whose network leaves the range of a limit line, or part of it,

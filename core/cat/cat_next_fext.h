@@ -151,11 +151,11 @@ class CatNextFextModeAlgorithm {
   virtual std::vector<qint32> getCriteria() const = 0;
 
   // Every network is read as S-parameters at 50 ohm (catSystemScatteringAt), whatever type
-  // and reference it is stored in. `curves`, when given, is emptied and receives the curve of
-  // every criterion the check could test (the values getMatrixCurveForCriterion gives), so
-  // that plots need not convert the networks again. A criterion whose networks have no point
-  // in [f_min, f_max] is not checked, and the mode is then not given as passed (it fails when
-  // a checked criterion fails).
+  // and reference it is stored in; one holding a value that is not finite is refused in words.
+  // `curves`, when given, is emptied and receives the curve of every criterion the check could
+  // test (the values getMatrixCurveForCriterion gives), so that plots need not convert the
+  // networks again. A criterion whose networks have no point in [f_min, f_max] is not checked,
+  // and the mode is then not given as passed (it fails when a checked criterion fails).
   CatNextFextResult check(const CatPortNetworkSystem& pn_system,
                           const CatNextFextModeSettings& settings,
                           CatNextFextCriterionCurves* curves = nullptr) const;

@@ -1,6 +1,7 @@
 // The IL/RL and NEXT/FEXT envelope checks, their records, the numeric CSV reader and the
 // type registration.
 
+#include "core/cat/cat_com_calculation.h"
 #include "core/cat/cat_csv_table.h"
 #include "core/cat/cat_ilrl.h"
 #include "core/cat/cat_meta_types.h"
@@ -437,6 +438,104 @@ TEST(CatEnvelopeCoverageTest, ChecksNameTheRangeTheirDataCover) {
     QStringList notes;
     for (const CatCoverageNote& note : algorithm->coverageNotes(pn, s)) notes << note.text;
     EXPECT_EQ(notes, c.notes);
+  }
+}
+
+// A value that is not finite is refused by every check alike, naming the network, the element,
+// the point and its frequency (read as it is, a NaN in S22 passed SDD22 while one in S31 failed
+// its criteria). COM refuses a THRU point without transmission, a dropout whose loss in dB has
+// no value, rather than reporting "nan".
+TEST(CatInputValuesTest, PointsWithoutAValueAreRefusedByEveryCheck) {
+  const std::vector<double> f = orim_test::linearFreqs(50e6, 50e6, 800);  // to 40 GHz
+  // `value` at element (row, col) and point 41 (2.05 GHz) of the stored matrix; every element
+  // of that point for row -1.
+  auto spoiled = [&f](const PortNetworkPtr& pn, int row, int col, double value) {
+    PelzoParameterMatrix m = pn->getMatrix();
+    std::vector<double> re = m.getFirstValues();
+    std::vector<double> im = m.getSecondValues();
+    const size_t n = size_t(m.getNumPorts());
+    for (size_t e = 0; e < n * n; ++e) {
+      if (row >= 0 && e != size_t(col) + n * size_t(row))
+        continue;
+      re[e + n * n * 40] = value;
+      im[e + n * n * 40] = row >= 0 ? 0.0 : value;
+    }
+    m.setDataVectors(std::move(re), std::move(im));
+    PortNetworkPtr copy = pn->clone();
+    copy->setMatrix(std::move(m), true);
+    return copy;
+  };
+  const PortNetworkPtr thru = cat_test::comFileNetwork(f, cat_test::idealPair(1.0), "thru");
+  const PortNetworkPtr next = cat_test::comFileNetwork(f, cat_test::crosstalk(-40, 0.2e-9), "next");
+  const QString nan_s22 =
+      "The THRU network \"thru\" holds a value that is not a number in S22 at 2.05 GHz (point 41 "
+      "of 800), which no check can judge. Repair the file or leave the point out.";
+  const struct {
+    const char* name;
+    PortNetworkPtr thru;
+    PortNetworkPtr next;
+    QString envelope;  // NEXT/FEXT and, on the THRU's modes, IL/RL
+    QString com;
+  } cases[] = {
+      {"NaN in S22", spoiled(thru, 1, 1, NAN), next, nan_s22, nan_s22},
+      {"NaN in S31", spoiled(thru, 2, 0, NAN), next,
+       "The THRU network \"thru\" holds a value that is not a number in S31 at 2.05 GHz (point "
+       "41 of 800), which no check can judge. Repair the file or leave the point out.",
+       "The THRU network \"thru\" holds a value that is not a number in S31 at 2.05 GHz (point "
+       "41 of 800), which no check can judge. Repair the file or leave the point out."},
+      {"infinity in a NEXT", thru, spoiled(next, 0, 0, INFINITY),
+       "The NEXT network \"next\" holds an infinite value in S11 at 2.05 GHz (point 41 of 800), "
+       "which no check can judge. Repair the file or leave the point out.",
+       "The NEXT network \"next\" holds an infinite value in S11 at 2.05 GHz (point 41 of 800), "
+       "which no check can judge. Repair the file or leave the point out."},
+      {"a dropout of the THRU", spoiled(thru, -1, 0, 0.0), next, "",
+       "Error in channel \"thru\". / The THRU \"thru\" transmits nothing at 2.05 GHz (point 41 "
+       "of 800): its differential through path is 0 there, so its loss in dB, the fitted loss "
+       "and the ILD have no value. A point where every value is 0 is a dropout of the "
+       "measurement: repair the file or leave the point out."},
+  };
+  auto refusal = [](const std::function<void()>& call) -> QString {
+    try {
+      call();
+    } catch (const std::exception& error) {
+      QString text = QString::fromUtf8(error.what());
+      try {
+        std::rethrow_if_nested(error);
+      } catch (const std::exception& inner) {
+        text += " / " + QString::fromUtf8(inner.what());
+      }
+      return text;
+    }
+    return QString();
+  };
+  const CatNextFextModeAlgorithmPtr passive = catCreateNextFextModeAlgorithm(0);
+  CatNextFextModeSettings settings = passive->getDefaultSettings();
+  settings.port_order = PortNetwork::PortOrderSequential;
+  const CatILRLCriterionAlgorithmPtr zero = catCreateILRLCriterionAlgorithm(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CatPortNetworkSystem system;
+    system.thru_pn = c.thru;
+    system.next_pns = {c.next};
+    // The envelopes read the file in its port order [1 3 2 4]: the values are the file's.
+    CatNextFextModeSettings as_filed = settings;
+    as_filed.port_order = PortNetwork::PortOrderOddEven;
+    EXPECT_EQ(refusal([&] { passive->check(system, as_filed); }), c.envelope);
+    PortNetworkPtr modes = c.thru->clone();
+    modes->setPortOrder(PortNetwork::PortOrderOddEven);
+    modes->convertMatrixToDifferentialWithDefaultMapping(true);
+    modes->setName("thru");
+    const QString il = refusal([&] { zero->check(modes, zero->getDefaultSettings()); });
+    if (c.thru == thru)
+      EXPECT_EQ(il, QString());
+    else if (!c.envelope.isEmpty())
+      EXPECT_TRUE(il.startsWith("The IL/RL network \"thru\" holds a value that is not a number in "
+                                "SD") &&
+                  il.contains("at 2.05 GHz (point 41 of 800)"))
+          << il.toStdString();
+    CatComResult result;
+    EXPECT_EQ(refusal([&] { catComCalculateResult(system, CatComSettings(), result); }), c.com);
+    EXPECT_TRUE(result.rows_.isEmpty());
   }
 }
 

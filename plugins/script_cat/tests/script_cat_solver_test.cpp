@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -280,6 +281,172 @@ TEST_F(CatSolverRun, ILRLCheckEqualsTheInProcessCheck) {
   EXPECT_EQ(remote.il_fail_ranges[0].start_freq_, 50e6);
   EXPECT_EQ(remote.il_fail_ranges[0].stop_freq_, 6e9);
   EXPECT_EQ(remote.rl_passed, std::optional<bool>(true));
+}
+
+PortNetworkPtr exampleLane(const QString& file) {
+  const PortNetworkPtr pn = PortNetworkPtr::create();
+  EXPECT_EQ(pn->loadMatrixFromTouchstone(file), "");
+  pn->setName(QFileInfo(file).fileName());
+  return pn;
+}
+
+// The network on its points up to `top_hz`, or with every value times `scale`, or `value` in
+// element (row, col) at point `point`.
+PortNetworkPtr edited(const PortNetworkPtr& pn, double top_hz, double scale = 1.0, int point = -1,
+                      int row = 0, int col = 0, double value = 0.0) {
+  PelzoParameterMatrix m = pn->getMatrix();
+  const std::vector<double> f = m.getFreqValues(0);
+  const size_t n = size_t(m.getNumPorts());
+  size_t keep = 0;
+  while (keep < f.size() && f[keep] <= top_hz) ++keep;
+  std::vector<double> re(m.getFirstValues().begin(), m.getFirstValues().begin() + n * n * keep);
+  std::vector<double> im(m.getSecondValues().begin(), m.getSecondValues().begin() + n * n * keep);
+  for (double& v : re) v *= scale;
+  for (double& v : im) v *= scale;
+  if (point >= 0)
+    re[size_t(col) + n * (size_t(row) + n * size_t(point))] = value;
+  m.setFreq(std::vector<double>(f.begin(), f.begin() + long(keep)), 0);
+  m.setDataVectors(std::move(re), std::move(im));
+  PortNetworkPtr copy = pn->clone();
+  copy->setMatrix(std::move(m), true);
+  return copy;
+}
+
+// What the checks cannot read is named through the real solver: the example lane (THRU
+// IL_TX0.s4p, its NEXT ten times at ten times its level, FEXT_TX0_RX1.s4p, port order
+// "1->N+1") fails Max NEXT in three ranges; with the NEXT files' "# GHz" slipped to "# HZ" it
+// has no Max NEXT entry and the mode is not given as passed; a THRU measured to 3 GHz is
+// judged on 100 MHz to 3 GHz with a word; a NaN in the THRU or a dropout under COM is refused
+// naming the file and the point. The IL/RL zero-length load says the same of its range.
+TEST_F(CatSolverRun, WhatTheChecksCannotReadIsNamed) {
+  const QString lanes = QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/");
+  const PortNetworkPtr thru = exampleLane(lanes + "IL_TX0.s4p");
+  const PortNetworkPtr next = exampleLane(lanes + "NEXT_TX0_RX0.s4p");
+  QTemporaryDir dir;
+  QFile in(lanes + "NEXT_TX0_RX0.s4p");
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QFile out(dir.filePath("NEXT_TX0_RX0.s4p"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(in.readAll().replace("# GHz", "# HZ"));
+  out.close();
+  const PortNetworkPtr slipped = exampleLane(out.fileName());
+  QList<PortNetworkPtr> strong;
+  QList<PortNetworkPtr> strong_slipped;
+  for (int i = 0; i < 10; ++i) {
+    strong << edited(next, 1e12, 10.0);
+    strong_slipped << edited(slipped, 1e12, 10.0);
+  }
+  const QString max_next_unchecked =
+      "Max NEXT is not checked: no frequency point of the 10 NEXT networks (\"NEXT_TX0_RX0.s4p\" "
+      "and 9 more) lies in its range 100 MHz to 6 GHz (the points run from 0.1 Hz to 20 Hz).";
+  const QString to_3ghz =
+      "SCD21-SDD21, SDD22, SCD22 and SCD21 are checked from 100 MHz to 3 GHz only, not over their "
+      "whole range 100 MHz to 6 GHz: the points of \"IL_TX0.s4p\" run from 100 MHz to 3 GHz.";
+  const QString nan_s22 =
+      "The THRU network \"IL_TX0.s4p\" holds a value that is not a number in S22 at 2.1 GHz (point "
+      "21 of 200), which no check can judge. Repair the file or leave the point out.";
+  const struct {
+    const char* name;
+    PortNetworkPtr thru;
+    QList<PortNetworkPtr> next;
+    const char* passed;   // empty: refused
+    int max_next_ranges;  // -1: no entry
+    QString words;
+  } cases[] = {
+      {"NEXT x10", thru, strong, "No", 3, ""},
+      {"NEXT x10 in Hz", thru, strong_slipped, "-", -1, max_next_unchecked},
+      {"THRU to 3 GHz", edited(thru, 3e9), {next}, "Yes", 0, to_3ghz},
+      {"NaN in S22", edited(thru, 1e12, 1.0, 20, 1, 1, NAN), {next}, "", -1, nan_s22},
+  };
+  const Core::CatNextFextModeAlgorithmPtr passive = Core::catCreateNextFextModeAlgorithm(0);
+  Core::CatNextFextModeSettings settings = passive->getDefaultSettings();
+  settings.port_order = Core::PortNetwork::PortOrderSequential;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Core::CatPortNetworkSystem system;
+    system.thru_pn = c.thru;
+    system.next_pns = c.next;
+    system.fext_pns = {exampleLane(lanes + "FEXT_TX0_RX1.s4p")};
+    const QList<LocalMessagePtr> messages = runSession(
+        [&] {
+          EXPECT_TRUE(comm_.sendDataAuto(settings, 1));
+          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
+          EXPECT_TRUE(comm_.sendDataAuto(system, 3));
+        },
+        kNextFextScript);
+    const QString output = outputText(messages);
+    if (c.words.isEmpty())
+      EXPECT_FALSE(output.contains(" checked")) << output.toStdString();
+    else
+      EXPECT_TRUE(output.contains(c.words)) << output.toStdString();
+    const auto results = chunks(messages, 0);
+    if (QString(c.passed).isEmpty()) {
+      EXPECT_TRUE(results.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(results.size(), 1) << output.toStdString();
+    Core::CatNextFextResult remote;
+    DataChunkMessage::getData(*results[0], remote);
+    EXPECT_EQ(Core::catOptionalBoolToString(remote.modes.value(0).passed), c.passed);
+    const auto max_next = remote.modes.value(0).criteria.constFind(Core::CatNextFextMaxNext);
+    if (c.max_next_ranges < 0)
+      EXPECT_EQ(max_next, remote.modes.value(0).criteria.constEnd());
+    else if (max_next != remote.modes.value(0).criteria.constEnd())
+      EXPECT_EQ(max_next->fail_ranges.size(), c.max_next_ranges);
+    else
+      ADD_FAILURE() << "no Max NEXT";
+  }
+
+  // IL/RL of the lane's modes to 3 GHz, and of its NaN.
+  const Core::CatILRLCriterionAlgorithmPtr zero = Core::catCreateILRLCriterionAlgorithm(0);
+  for (const auto& [lane, words] :
+       {std::pair{edited(thru, 3e9),
+                  QString("IL (SDD21) and RL (SDD11) are checked from 100 MHz to 3 GHz only, not "
+                          "over their whole range 50 MHz to 6 GHz: the points of \"IL_TX0.s4p\" "
+                          "run from 100 MHz to 3 GHz.")},
+        std::pair{edited(thru, 1e12, 1.0, 20, 1, 1, NAN),
+                  QString("The IL/RL network \"IL_TX0.s4p\" holds a value that is not a number "
+                          "in SDD11 at 2.1 GHz (point 21 of 200)")}}) {
+    const PortNetworkPtr modes = lane->clone();
+    modes->setPortOrder(Core::PortNetwork::PortOrderSequential);
+    modes->convertMatrixToDifferentialWithDefaultMapping(true);
+    const QList<LocalMessagePtr> messages = runSession(
+        [&] {
+          EXPECT_TRUE(comm_.sendDataAuto(zero->getDefaultSettings(), 1));
+          EXPECT_TRUE(comm_.sendDataAuto(modes, 2));
+        },
+        "try { sendDataCatILRLResult(Cat.checkILRL(getDataPortNetwork(2), "
+        "getDataCatILRLCriterionSettings(1)), 0); } catch (e) { Out.error(e.message); }\n"
+        "status = true;\n");
+    EXPECT_TRUE(outputText(messages).contains(words)) << outputText(messages).toStdString();
+  }
+
+  // COM of the example pair with one point lost.
+  const PortNetworkPtr pair = exampleLane(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p");
+  Core::CatPortNetworkSystem dropout;
+  dropout.thru_pn = edited(pair, 1e12);
+  {
+    PelzoParameterMatrix m = dropout.thru_pn->getMatrix();
+    std::vector<double> re = m.getFirstValues();
+    std::vector<double> im = m.getSecondValues();
+    std::fill(re.begin() + 16 * 200, re.begin() + 16 * 201, 0.0);
+    std::fill(im.begin() + 16 * 200, im.begin() + 16 * 201, 0.0);
+    m.setDataVectors(std::move(re), std::move(im));
+    dropout.thru_pn->setMatrix(std::move(m), true);
+  }
+  Core::CatComSettings com_settings;
+  com_settings.setParameterValueString("Port Order", "[1 2 3 4]");
+  const QList<LocalMessagePtr> com = runSession(
+      [&] {
+        EXPECT_TRUE(comm_.sendDataAuto(com_settings, 1));
+        EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
+        EXPECT_TRUE(comm_.sendDataAuto(dropout, 3));
+      },
+      kComScript);
+  EXPECT_TRUE(chunks(com, 0).isEmpty());
+  EXPECT_TRUE(outputText(com).contains(
+      "The THRU \"coupled_pair.s4p\" transmits nothing at 10.05 GHz (point 201 of 800)"))
+      << outputText(com).toStdString();
 }
 
 // Script errors raised in the solver reach the job's output and send nothing: an empty CSV
