@@ -55,8 +55,12 @@ QString PortNetworkChecker::check(const PortNetworkPtr& pn) {
   const PelzoParameterMatrix& matrix = pn->getMatrix();
   const quint64 points = matrix.getParameterType() == ParameterTime ? matrix.getTimePoints().size()
                                                                     : matrix.getNumFreqs();
-  if (matrix.getNumPorts() <= 0 || points < 2)
+  if (matrix.getNumPorts() <= 0)
     return tr("No valid matrix is present.");
+  if (points < 2)
+    return tr("No valid matrix is present.") + QLatin1Char(' ') +
+           (points == 1 ? tr("It holds 1 point; at least 2 are needed.")
+                        : tr("It holds no point; at least 2 are needed."));
   const int ports = pn->getNumPorts();
   const bool name_counts = options_ & NamePortCounts;
   if (!allowed_port_counts_.isEmpty() && !allowed_port_counts_.contains(ports))

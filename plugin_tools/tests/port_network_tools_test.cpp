@@ -155,14 +155,15 @@ TEST(PortNetworkChecker, RulesInTheirOrder) {
        {},
        0,
        {network(0), network(2, 1)},
-       {"No valid matrix is present.", "No valid matrix is present."}},
+       {"No valid matrix is present.",
+        "No valid matrix is present. It holds 1 point; at least 2 are needed."}},
       {"the matrix test comes before the port rules",
        {},
        {},
        {4},
        C::EvenPorts,
        {network(3, 1)},
-       {"No valid matrix is present."}},
+       {"No valid matrix is present. It holds 1 point; at least 2 are needed."}},
       {"time points count for time data", {}, {}, {}, 0, {time_domain}, {""}},
   };
   for (const auto& c : cases) {
