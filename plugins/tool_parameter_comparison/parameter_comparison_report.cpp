@@ -6,6 +6,7 @@
 #include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
+#include "plugin_tools/plot/plot_linear_scale_engine.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/report_documents.h"
@@ -17,6 +18,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -24,8 +26,10 @@
 #include <qwt_plot_textlabel.h>
 #include <qwt_text.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace {
 
@@ -74,24 +78,40 @@ int pointsZeroInBoth(const ComparisonErrors& errors) {
   return count;
 }
 
-// Says in the plot where the relative error is not defined: its curve has gaps there, or no
+// Says in the plot where the relative error is not defined (its curve has gaps there, or no
 // point at all, which would otherwise leave an empty plot or a left axis of no data beside the
-// absolute error.
-void noteUndefinedRelativeError(QwtPlot* plot, const QString& element, int zero_points,
-                                int points) {
-  if (zero_points == 0)
+// absolute error), and where Input 2 ends before Input 1 (the curves stop there).
+void notePlot(QwtPlot* plot, const QString& element, int zero_points, int compared, int points,
+              const ComparisonErrors& errors) {
+  QStringList lines;
+  if (zero_points > 0)
+    lines << (zero_points == compared
+                  ? tr("%1 is 0 in both networks:\nthe relative error is not defined.").arg(element)
+                  : tr("%1 is 0 in both networks at %2 of %3 points:\nthe relative error is not "
+                       "defined there.")
+                        .arg(element)
+                        .arg(zero_points)
+                        .arg(compared));
+  if (compared < points) {
+    double first = 0.0;
+    double last = 0.0;
+    bool any = false;
+    for (int i = 0; i < errors.x_ghz.size(); ++i) {
+      if (std::isnan(errors.absolute[i]))
+        continue;
+      if (!any)
+        first = errors.x_ghz[i];
+      last = errors.x_ghz[i];
+      any = true;
+    }
+    lines << tr("Compared from %1 to %2 GHz only:\nInput 2 has no points beyond.")
+                 .arg(QString::number(first, 'g', 6), QString::number(last, 'g', 6));
+  }
+  if (lines.isEmpty())
     return;
-  // Two lines: the label is laid out at its unbroken width, which a small plot would clip.
-  const QString text =
-      zero_points == points
-          ? tr("%1 is 0 in both networks:\nthe relative error is not defined.").arg(element)
-          : tr("%1 is 0 in both networks at %2 of %3 points:\nthe relative error is not defined "
-               "there.")
-                .arg(element)
-                .arg(zero_points)
-                .arg(points);
+  // Two lines each: the label is laid out at its unbroken width, which a small plot would clip.
   // At the top of the canvas: a flat curve, the usual case here, is scaled into the middle.
-  QwtText label(text);
+  QwtText label(lines.join(QLatin1Char('\n')));
   label.setRenderFlags(Qt::AlignTop | Qt::AlignHCenter);
   label.setBackgroundBrush(QBrush(QColor(255, 255, 255, 200)));
   label.setBorderRadius(2.0);
@@ -104,6 +124,30 @@ void noteUndefinedRelativeError(QwtPlot* plot, const QString& element, int zero_
 QString networkName(const PortNetworkPtr& network, const QString& fallback) {
   const QString name = network->getName();
   return name.isEmpty() ? fallback : QStringLiteral("\"%1\"").arg(name);
+}
+
+// "Input 1 "a.s4p"", or "Input 1" for a network without a name.
+QString inputText(const PortNetworkPtr& network, int input) {
+  const QString label = tr("Input %1").arg(input);
+  const QString name = network->getName();
+  return name.isEmpty() ? label : QStringLiteral("%1 \"%2\"").arg(label, name);
+}
+
+QString rangeText(const std::vector<double>& hz) {
+  return tr("%1 to %2").arg(frequencyText(hz.front(), 6), frequencyText(hz.back(), 6));
+}
+
+// Whether each of A's points lies in B's frequency range, to within a file's rounding: B is
+// compared there and nowhere else, since resampling holds its end values beyond its points.
+std::vector<bool> coveredPoints(const std::vector<double>& fa, const std::vector<double>& fb) {
+  std::vector<bool> covered(fa.size(), false);
+  if (fb.empty())
+    return covered;
+  const double tolerance =
+      1e-9 * std::max(std::abs(fb.back()), fa.empty() ? 0.0 : std::abs(fa.back()));
+  for (size_t i = 0; i < fa.size(); ++i)
+    covered[i] = fb.front() - tolerance <= fa[i] && fa[i] <= fb.back() + tolerance;
+  return covered;
 }
 
 bool sameForm(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
@@ -122,10 +166,59 @@ QString comparisonFormNote(const PortNetworkPtr& a, const PortNetworkPtr& b) {
            numberToRoundTripString(a->getMatrix().getRefImpedanceOhms()));
 }
 
+QString comparisonRefusal(const PortNetworkPtr& a, const PortNetworkPtr& b) {
+  if (!a || !b || !a->getMatrix().isValid() || !b->getMatrix().isValid())
+    return QString();  // the panel's checks refuse these
+  const std::vector<double> fa = a->getMatrix().getFreqValues(FrequencyHz);
+  const std::vector<double> fb = b->getMatrix().getFreqValues(FrequencyHz);
+  const std::vector<bool> covered = coveredPoints(fa, fb);
+  const long count = std::count(covered.begin(), covered.end(), true);
+  const QString ranges = tr("%1 runs from %2, %3 from %4")
+                             .arg(inputText(a, 1), rangeText(fa), inputText(b, 2), rangeText(fb));
+  if (count == 0)
+    return tr("The inputs share no frequency range: %1. There is nothing to compare.").arg(ranges);
+  if (count == 1) {
+    const size_t at = size_t(std::find(covered.begin(), covered.end(), true) - covered.begin());
+    return tr("The inputs overlap at %1 only: %2. A comparison needs at least two points of "
+              "Input 1 within the range of Input 2.")
+        .arg(frequencyText(fa[at], 6), ranges);
+  }
+  if (!sameFrequencies(fa, fb) && fa.size() < 3)
+    return tr("%1 is resampled onto the frequency points of %2, which needs at least 3 of them; "
+              "%2 has %3. Compare networks on the same points, or load an Input 1 with more "
+              "points.")
+        .arg(inputText(b, 2), inputText(a, 1))
+        .arg(fa.size());
+  return QString();
+}
+
+QString comparisonCoverageNote(const PortNetworkPtr& a, const PortNetworkPtr& b) {
+  if (!a || !b || !a->getMatrix().isValid() || !b->getMatrix().isValid() ||
+      !comparisonRefusal(a, b).isEmpty())
+    return QString();
+  const std::vector<double> fa = a->getMatrix().getFreqValues(FrequencyHz);
+  const std::vector<double> fb = b->getMatrix().getFreqValues(FrequencyHz);
+  const std::vector<bool> covered = coveredPoints(fa, fb);
+  const long outside = std::count(covered.begin(), covered.end(), false);
+  if (outside == 0)
+    return QString();
+  std::vector<double> compared;
+  for (size_t i = 0; i < fa.size(); ++i)
+    if (covered[i])
+      compared.push_back(fa[i]);
+  return tr("%1 runs from %2 and covers only part of %3 (%4): the errors are given from %5; "
+            "the %6 points of Input 1 outside it are left out.")
+      .arg(inputText(b, 2), rangeText(fb), inputText(a, 1), rangeText(fa), rangeText(compared))
+      .arg(outside);
+}
+
 ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const PortNetworkPtr& b,
                                               int row, int column) {
   if (!a || !b)
     PELZO_THROW_LOGIC_ERROR("Both networks are needed for a comparison.");
+  const QString refusal = comparisonRefusal(a, b);
+  if (!refusal.isEmpty())
+    PELZO_THROW_RUNTIME_ERROR(refusal);
   const PelzoParameterMatrix& ma = a->getMatrix();
   const int ports = ma.getNumPorts();
   if (row < 0 || column < 0 || row >= ports || column >= ports ||
@@ -133,6 +226,7 @@ ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const Por
     PELZO_THROW_RUNTIME_ERROR(
         tr("Element %1, %2 lies outside the matrix.").arg(row + 1).arg(column + 1));
   const std::vector<double> fa = ma.getFreqValues(FrequencyHz);
+  const std::vector<bool> covered = coveredPoints(fa, b->getMatrix().getFreqValues(FrequencyHz));
   const bool same_points = sameFrequencies(fa, b->getMatrix().getFreqValues(FrequencyHz));
   if (!sameForm(ma, b->getMatrix())) {
     // Values of two types, or S values of two references, differ even for one network: B
@@ -159,6 +253,10 @@ ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const Por
   const std::vector<std::complex<double>> vb = mb.getComplex(row, column);
   for (int i = 0; i < n && i < static_cast<int>(va.size()) && i < static_cast<int>(vb.size());
        ++i) {
+    if (!covered[size_t(i)]) {
+      errors.absolute[i] = errors.relative[i] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
     const std::complex<double> d = va[i] - vb[i];
     const std::complex<double> s = va[i] + vb[i];
     const double difference = std::hypot(d.real(), d.imag());
@@ -203,15 +301,21 @@ void computeComparisonErrors(const QSharedPointer<PlotWidget>& plot, const PortN
   plot->setAxisLogScale(kBottomAxis, false);
   plot->setAxisLogScale(kLeftAxis, false);
   plot->setAxisLogScale(kRightAxis, false);
+  // The errors are differences, however small, not levels of order one whose rounding noise a
+  // value axis hides: their axes follow the data, as the data export does.
+  for (int axis : {kLeftAxis, kRightAxis})
+    plot->getQwtPlot()->setAxisScaleEngine(axis, new PlotLinearScaleEngine(10, false));
   const PelzoParameterMatrix& m = a->getMatrix();
   look->plot_title_text_ = QString::fromStdString(PelzoParameterMatrix::getComponentName(
       m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
       m.getNumPorts(), pelzo_uint64(row), pelzo_uint64(column), true));
   const int zero_points = show_relative ? pointsZeroInBoth(errors) : 0;
-  noteUndefinedRelativeError(plot->getQwtPlot(), look->plot_title_text_, zero_points,
-                             errors.x_ghz.size());
+  const int compared = int(std::count_if(errors.absolute.begin(), errors.absolute.end(),
+                                         [](double v) { return !std::isnan(v); }));
+  notePlot(plot->getQwtPlot(), look->plot_title_text_, zero_points, compared, errors.x_ghz.size(),
+           errors);
   plot->render(false);
-  if (zero_points > 0 && zero_points == errors.x_ghz.size()) {
+  if (zero_points > 0 && zero_points == compared) {
     // No relative error to scale: the left axis would read its default 0 to 1000 across the
     // absolute error's line.
     plot->getQwtPlot()->enableAxis(QwtPlot::yLeft, false);
@@ -242,9 +346,9 @@ QSharedPointer<QTextDocument> buildComparisonReport(QPagedPaintDevice* device,
     title.setFont(font);
     cursor.insertText(tr("SNP Comparison Report") + QStringLiteral("\n\n"), title);
     cursor.setCharFormat(QTextCharFormat());
-    const QString note = comparisonFormNote(pn1, pn2);
-    if (!note.isEmpty())
-      cursor.insertText(note + QStringLiteral("\n\n"));
+    for (const QString& note : {comparisonFormNote(pn1, pn2), comparisonCoverageNote(pn1, pn2)})
+      if (!note.isEmpty())
+        cursor.insertText(note + QStringLiteral("\n\n"));
   }
   const QVector<QPair<int, int>> elements = comparisonReportElements(pn1);
   const int ports = pn1 ? pn1->getNumPorts() : 0;
@@ -267,18 +371,18 @@ QSharedPointer<QTextDocument> buildComparisonReport(QPagedPaintDevice* device,
 
 QString saveComparisonReport(const QString& settings_prefix, const QString& file_name,
                              const PortNetworkPtr& pn1, const PortNetworkPtr& pn2) {
-  {
-    // The PDF writer says nothing of a file it cannot open; ask the file first.
-    QFile probe(file_name);
-    const bool existed = probe.exists();
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Append))
-      return tr("Cannot save to file: ") + QDir::toNativeSeparators(file_name) +
-             QStringLiteral(": ") + probe.errorString();
-    probe.close();
-    if (!existed)
-      probe.remove();
-  }
-  QPdfWriter writer(file_name);
+  // A pair that cannot be compared gets no report, not the pages before its first plot.
+  const QString refusal = comparisonRefusal(pn1, pn2);
+  if (!refusal.isEmpty())
+    return refusal;
+  // The pages go to a file beside the target that replaces it once they are all written and
+  // closed: the report is never seen empty or half written, and the PDF writer, which says
+  // nothing of a file it cannot open, writes to one already opened.
+  QSaveFile file(file_name);
+  if (!file.open(QIODevice::WriteOnly))
+    return tr("Cannot save to file: ") + QDir::toNativeSeparators(file_name) +
+           QStringLiteral(": ") + file.errorString();
+  QPdfWriter writer(&file);
   writer.setResolution(1200);
   writer.setPageSize(QPageSize(QPageSize::Letter));
   QPainter painter;
@@ -307,7 +411,8 @@ QString saveComparisonReport(const QString& settings_prefix, const QString& file
     if (total == 0)
       break;
   }
-  if (!painter.end())
-    return tr("Cannot save to file: ") + QDir::toNativeSeparators(file_name);
+  if (!painter.end() || !file.commit())
+    return tr("Cannot save to file: ") + QDir::toNativeSeparators(file_name) +
+           QStringLiteral(": ") + file.errorString();
   return QString();
 }

@@ -23,10 +23,20 @@ struct ComparisonErrors {
 
 // B (a copy the caller owns) is first brought to A's form where the two differ: to A's type
 // and reference impedance, through its S form referred exactly to A's reference; and onto A's
-// points where those differ (resampled as S when it is converted). Throws when the element
-// lies outside a matrix or the conversion or resampling is refused.
+// points where those differ (resampled as S when it is converted). A's points outside B's
+// frequency range have no error (NaN): B is not extended past its own points. Throws when the
+// element lies outside a matrix, the pair is refused (comparisonRefusal) or the conversion or
+// resampling is.
 ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const PortNetworkPtr& b,
                                               int row, int column);
+
+// Why A and B cannot be compared at all, empty when they can: fewer than two of A's points lie
+// in B's frequency range, or B would be resampled onto fewer than three points of A.
+QString comparisonRefusal(const PortNetworkPtr& a, const PortNetworkPtr& b);
+
+// What the comparison says when B covers only part of A's points: both ranges, and that A's
+// points outside B's are left out. Empty when B covers them all.
+QString comparisonCoverageNote(const PortNetworkPtr& a, const PortNetworkPtr& b);
 
 // What the comparison says when B is converted to A's form first: both networks by name with
 // their stored type and reference. Empty when both share type and reference.
@@ -52,7 +62,9 @@ QSharedPointer<QTextDocument> buildComparisonReport(QPagedPaintDevice* device,
                                                     int count = -1);
 
 // Writes the report as a Letter PDF at 1200 DPI. Its parts of a few plots each are painted
-// page by page on one painter, so that only a few plot pictures are held at a time. Returns an
-// empty text on success, else why the file could not be written.
+// page by page on one painter, so that only a few plot pictures are held at a time. The file
+// appears whole, once every page is written and the file closed; a refused pair, a failure or
+// an exception leaves no file (and an existing one as it was). Returns an empty text on
+// success, else why the file could not be written.
 QString saveComparisonReport(const QString& settings_prefix, const QString& file_name,
                              const PortNetworkPtr& pn1, const PortNetworkPtr& pn2);

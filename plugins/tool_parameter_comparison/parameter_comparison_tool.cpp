@@ -140,13 +140,23 @@ void ParameterComparisonTool::showPlots() {
   const bool absolute = dock_widget_->ui()->show_absolute_error_checkbox->isChecked();
   if (!a || !b || elements.isEmpty() || !(relative || absolute))
     return;
-  // Once per pair of inputs, not at every redraw.
-  const QString note = comparisonFormNote(a, b);
-  if (note != shown_form_note_) {
-    shown_form_note_ = note;
-    if (!note.isEmpty())
-      emitMessageOutput(MessageLevel::Info, note);
+  // Once per pair of inputs, not at every redraw: a pair that cannot be compared is refused
+  // once instead of once per element.
+  const QString refusal = comparisonRefusal(a, b);
+  const QString form = comparisonFormNote(a, b);
+  const QString coverage = comparisonCoverageNote(a, b);
+  const QString said = QStringList({refusal, form, coverage}).join(QLatin1Char('\n'));
+  const bool new_pair = said != shown_pair_words_;
+  shown_pair_words_ = said;
+  if (!refusal.isEmpty()) {
+    if (new_pair)
+      emitMessageOutput(MessageLevel::Error, refusal);
+    return;
   }
+  if (new_pair && !form.isEmpty())
+    emitMessageOutput(MessageLevel::Info, form);
+  if (new_pair && !coverage.isEmpty())
+    emitMessageOutput(MessageLevel::Warning, coverage);
   int position = 0;
   for (const PortNetworkMatrixWidget::Component& element : elements) {
     QSharedPointer<PlotWidget> plot(

@@ -59,5 +59,5 @@ class ParameterComparisonTool : public ToolBase {
   QPointer<ParameterComparisonDockWidget> dock_widget_;
   QVector<QSharedPointer<PlotWidget>> plots_;
   PlotGridMaximizer plot_maximizer_;
-  QString shown_form_note_;  // the last conversion note the output pane was given
+  QString shown_pair_words_;  // what the output pane was last told of the inputs
 };

@@ -58,13 +58,14 @@ orim_test::DockTestWindow& window() {
 
 using OtherTool = orim_test::PageOnlyTool;
 
-// An n-port whose element (r, c) is value(r, c, f), on `points` points from 1 GHz in steps.
+// An n-port whose element (r, c) is value(r, c, f), on `points` points from 1 GHz (or
+// `start_hz`) in steps.
 PortNetworkPtr network(int ports, const QString& name,
                        const std::function<std::complex<double>(int, int, double)>& value,
-                       int points = 40, double step_hz = 1e8) {
+                       int points = 40, double step_hz = 1e8, double start_hz = 1e9) {
   PortNetworkPtr pn(new Core::PortNetwork());
-  pn->setMatrix(orim_test::makeMatrix(ports, orim_test::linearFreqs(1e9, step_hz, points), value),
-                true);
+  pn->setMatrix(
+      orim_test::makeMatrix(ports, orim_test::linearFreqs(start_hz, step_hz, points), value), true);
   pn->setName(name);
   pn->setMatrixFile("/data/" + name);
   return pn;
@@ -507,6 +508,119 @@ TEST_F(ParameterComparisonTest, AnUnwritableReportIsRefusedWithTheReason) {
   EXPECT_EQ(questions.asked()[1].title, "Cannot Save Report");
   EXPECT_TRUE(questions.asked()[1].text.startsWith("Cannot save to file: " + pdf))
       << questions.asked()[1].text.toStdString();
+}
+
+QStringList plotNotes(const QSharedPointer<PlotWidget>& plot) {
+  QStringList texts;
+  for (const QwtPlotItem* item : plot->getQwtPlot()->itemList(QwtPlotItem::Rtti_PlotTextLabel))
+    texts << static_cast<const QwtPlotTextLabel*>(item)->text().text();
+  return texts;
+}
+
+// Input 2 is compared only where it has points: a pair that shares less than two of Input 1's
+// points, or that needs resampling onto fewer than three, is refused once in words and gets no
+// report (a file already there stays as it was); a pair that overlaps in part is compared there,
+// with both ranges named in the pane, the plots and the report. Input 1 is the matched line on
+// 1 to 4.9 GHz (40 points).
+TEST_F(ParameterComparisonTest, InputsThatDoNotCoverEachOther) {
+  const struct {
+    const char* name;
+    PortNetworkPtr a;
+    PortNetworkPtr b;
+    QString refusal;  // empty: compared
+    int compared;     // points of Input 1 with an error
+  } cases[] = {
+      {"the same points", line(2, "a"), line(2, "b"), "", 40},
+      {"140 GHz on", line(2, "a"), network(2, "b", matchedLine, 41, 1e9, 140e9),
+       "The inputs share no frequency range: Input 1 \"a\" runs from 1 GHz to 4.9 GHz, Input 2 "
+       "\"b\" from 140 GHz to 180 GHz. There is nothing to compare.",
+       0},
+      {"from the last point on", line(2, "a"), network(2, "b", matchedLine, 20, 1e8, 4.9e9),
+       "The inputs overlap at 4.9 GHz only: Input 1 \"a\" runs from 1 GHz to 4.9 GHz, Input 2 "
+       "\"b\" from 4.9 GHz to 6.8 GHz. A comparison needs at least two points of Input 1 within "
+       "the range of Input 2.",
+       0},
+      {"upper half", line(2, "a"), network(2, "b", matchedLine, 60, 5e7, 3e9), "", 20},
+      {"two points", network(2, "a", matchedLine, 2), line(2, "b"),
+       "Input 2 \"b\" is resampled onto the frequency points of Input 1 \"a\", which needs at "
+       "least 3 of them; Input 1 \"a\" has 2. Compare networks on the same points, or load an "
+       "Input 1 with more points.",
+       0},
+      {"two points on the same grid", network(2, "a", matchedLine, 2),
+       network(2, "b", matchedLine, 2), "", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(comparisonRefusal(c.a, c.b), c.refusal);
+    panel()->setInputPn(1, c.a);
+    const QStringList messages = orim_test::collectMessages([&] { panel()->setInputPn(2, c.b); });
+    const QString pdf = dir_.filePath(QStringLiteral("%1.pdf").arg(c.name));
+    {
+      QFile old(pdf);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
+    orim_test::AnsweredQuestions questions;
+    questions.answer(Answer::saveFile(pdf));
+    if (!c.refusal.isEmpty())
+      questions.answer(Answer::press(QMessageBox::Ok));
+    const QStringList saving =
+        orim_test::collectMessages([&] { controls()->save_report_button->click(); });
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    if (!c.refusal.isEmpty()) {
+      EXPECT_EQ(messages, QStringList{c.refusal});
+      EXPECT_TRUE(tool_->plots().isEmpty());
+      EXPECT_TRUE(orim_test::collectMessages([&] { tool_->showPlots(); }).isEmpty()) << "said once";
+      ASSERT_EQ(questions.asked().size(), 2u);
+      EXPECT_EQ(questions.asked()[1].title, "Cannot Save Report");
+      EXPECT_EQ(questions.asked()[1].text, c.refusal);
+      EXPECT_EQ(written.readAll(), QByteArray("old"));
+      EXPECT_TRUE(saving.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(tool_->plots().size(), 1);
+    const QwtPlotCurve* relative = tool_->plots()[0]->getCurves()[0].first;
+    ASSERT_EQ(relative->dataSize(), size_t(c.compared));
+    for (size_t i = 0; i < relative->dataSize(); ++i)
+      EXPECT_LT(relative->sample(i).y(), 1e-6) << relative->sample(i).x();
+    EXPECT_EQ(saving, QStringList{"SNP Comparison report saved to \"" + pdf + "\"."});
+    EXPECT_TRUE(written.readAll().startsWith("%PDF"));
+    const QString text = run("pdftotext", {pdf, "-"}).simplified();
+    const QString note = comparisonCoverageNote(c.a, c.b);
+    if (c.compared == c.a->getMatrix().getNumFreqs()) {
+      EXPECT_TRUE(note.isEmpty());
+      EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+      EXPECT_TRUE(plotNotes(tool_->plots()[0]).isEmpty());
+      continue;
+    }
+    EXPECT_EQ(note,
+              "Input 2 \"b\" runs from 3 GHz to 5.95 GHz and covers only part of Input 1 \"a\" "
+              "(1 GHz to 4.9 GHz): the errors are given from 3 GHz to 4.9 GHz; the 20 points of "
+              "Input 1 outside it are left out.");
+    EXPECT_EQ(messages, QStringList{note});
+    EXPECT_TRUE(text.contains(note.simplified())) << text.toStdString();
+    EXPECT_EQ(plotNotes(tool_->plots()[0]),
+              QStringList{"Compared from 3 to 4.9 GHz only:\nInput 2 has no points beyond."});
+  }
+}
+
+// The axes of the errors follow the data, as the data export does: S11 of the README's pair
+// (the lane against the pair it is made of) differs by the files' rounding, a few 1e-10, and
+// draws so, not as a flat 0 on an axis of +-0.5.
+TEST_F(ParameterComparisonTest, SmallErrorsAreDrawnAtTheirSize) {
+  const PortNetworkPtr a = example("snp_to_smp/IL_TX0.s4p");
+  const PortNetworkPtr b = example("coupled_pair.s4p");
+  QSharedPointer<PlotWidget> plot(new PlotWidget("parameter_comparison/probe"));
+  computeComparisonErrors(plot, a, b->clone(), 0, 0, true, true);
+  const ComparisonErrors errors = computeComparisonErrorSeries(a, b->clone(), 0, 0);
+  const double largest = *std::max_element(errors.absolute.begin(), errors.absolute.end());
+  ASSERT_GT(largest, 1e-11);
+  ASSERT_LT(largest, 1e-8);
+  const QwtScaleDiv axis = plot->getQwtPlot()->axisScaleDiv(QwtPlot::yRight);
+  EXPECT_GE(axis.upperBound(), largest);
+  EXPECT_LT(axis.upperBound(), 10 * largest);
+  EXPECT_GE(axis.lowerBound(), -largest);
 }
 
 TEST_F(ParameterComparisonTest, RestoringWithoutKeys) {
