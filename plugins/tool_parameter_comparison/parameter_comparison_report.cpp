@@ -242,6 +242,24 @@ ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const Por
     resampled.interpolate(fa);
     b->setMatrix(std::move(resampled), true);
   }
+  if (std::find(covered.begin(), covered.end(), false) != covered.end()) {
+    // The resampling held B's end values over A's points beyond them: they stand for nothing.
+    // B keeps A's points (the other elements compare without resampling again) with no value
+    // there, so that a later comparison of the same B leaves them out as well.
+    PelzoParameterMatrix marked = b->getMatrix();
+    std::vector<double> first = marked.getFirstValues();
+    std::vector<double> second = marked.getSecondValues();
+    const size_t elements = size_t(marked.getNumPorts()) * size_t(marked.getNumPorts());
+    for (size_t i = 0; i < covered.size(); ++i) {
+      if (covered[i])
+        continue;
+      for (size_t e = 0; e < elements && elements * i + e < first.size(); ++e)
+        first[elements * i + e] = second[elements * i + e] =
+            std::numeric_limits<double>::quiet_NaN();
+    }
+    marked.setDataVectors(std::move(first), std::move(second));
+    b->setMatrix(std::move(marked), true);
+  }
   const PelzoParameterMatrix& mb = b->getMatrix();
   const std::vector<double> ghz = ma.getFreqValues(FrequencyGHz);
   ComparisonErrors errors;

@@ -602,6 +602,15 @@ TEST_F(ParameterComparisonTest, InputsThatDoNotCoverEachOther) {
     EXPECT_TRUE(text.contains(note.simplified())) << text.toStdString();
     EXPECT_EQ(plotNotes(tool_->plots()[0]),
               QStringList{"Compared from 3 to 4.9 GHz only:\nInput 2 has no points beyond."});
+    // Every element of one B, which the first comparison resampled, leaves the same points out.
+    const PortNetworkPtr b = c.b->clone();
+    for (const auto& [row, column] : {std::pair{1, 0}, std::pair{0, 0}, std::pair{0, 1}}) {
+      const ComparisonErrors errors = computeComparisonErrorSeries(c.a, b, row, column);
+      EXPECT_EQ(std::count_if(errors.absolute.begin(), errors.absolute.end(),
+                              [](double v) { return !std::isnan(v); }),
+                c.compared)
+          << row << column;
+    }
   }
 }
 
