@@ -98,13 +98,14 @@ void renderNextFextTotalsPlot(PlotWidget* plot, CatNextFextCurveSettings& curves
 
 namespace {
 
-// The criterion plot of `measured` over the THRU's frequencies; without a THRU (has_thru false)
-// the titled, empty plot.
+// The criterion plot of `measured` over its own frequencies (`measured_hz`, as many as its
+// values) or else the THRU's; without a THRU (has_thru false) the titled, empty plot.
 void renderCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves, bool with_thru_name,
                          const Core::CatPortNetworkSystemPtr& system, bool has_thru,
                          qint32 criterion, const Core::CatNextFextModeSettings& settings,
                          const Core::CatNextFextSingleCriterionResult& result,
-                         const std::vector<double>& measured) {
+                         const std::vector<double>& measured,
+                         const std::vector<double>& measured_hz = {}) {
   QString title = Core::catNextFextCriterionDisplayNames(criterion);
   if (result.passed.has_value())
     title += QStringLiteral(" (%1)").arg(*result.passed ? tr("Passed") : tr("Not Passed"));
@@ -139,13 +140,19 @@ void renderCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves, boo
 
     CurveQwtPlotCurve* curve = plot->addCurve(Core::catNextFextCriterionDisplayNames(criterion),
                                               QwtPlot::yLeft, curves[0]);
-    setCurveSamples(curve, freqs_mhz, measured);
+    // An aggressor's curve lies on its own points, which need not be the THRU's.
+    std::vector<double> own_mhz;
+    if (measured_hz.size() == measured.size())
+      for (double f : measured_hz) own_mhz.push_back(f * 1e-6);
+    setCurveSamples(curve, own_mhz.empty() ? freqs_mhz : own_mhz, measured);
     drawn.widen(measured);
     CurveQwtPlotCurve* limit = plot->addCurve(tr("Criterion"), QwtPlot::yLeft, curves[1]);
     setCurveSamples(limit, limit_freqs, limits);
     drawn.widen(limits);
-    catDrawVerdictBars(plot, curves[2], curves[3], result.fail_ranges, f_lo, f_hi,
-                       drawn.barLevel());
+    // A curve that was never compared (no point in the range) has no verdict to draw.
+    if (result.passed.has_value() || measured.empty())
+      catDrawVerdictBars(plot, curves[2], curves[3], result.fail_ranges, f_lo, f_hi,
+                         drawn.barLevel());
     setAxisTitles(plot);
   });
 }
@@ -160,14 +167,17 @@ void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& cur
   if (plot == nullptr)
     return;
   std::vector<double> measured;
+  std::vector<double> measured_hz;
   const bool has_thru = system && system->thru_pn && algorithm;
   if (has_thru) {
     PelzoParameterMatrix matrix;
-    if (!algorithm->getMatrixCurveForCriterion(criterion, *system, settings, matrix, measured))
+    if (algorithm->getMatrixCurveForCriterion(criterion, *system, settings, matrix, measured))
+      measured_hz = matrix.getFreqValues(FrequencyHz);
+    else
       measured.clear();
   }
   renderCriterionPlot(plot, curves, with_thru_name, system, has_thru, criterion, settings, result,
-                      measured);
+                      measured, measured_hz);
 }
 
 void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves,
@@ -178,5 +188,6 @@ void renderNextFextCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& cur
   if (plot == nullptr)
     return;
   renderCriterionPlot(plot, curves, with_thru_name, system, system && system->thru_pn, criterion,
-                      settings, result, measured ? measured->values : std::vector<double>());
+                      settings, result, measured ? measured->values : std::vector<double>(),
+                      measured ? measured->frequencies : std::vector<double>());
 }
