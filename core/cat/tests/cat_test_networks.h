@@ -5,6 +5,10 @@
 #include "core/port_network/port_network.h"
 #include "testing/synthetic_networks.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <complex>
 #include <functional>
 #include <vector>
@@ -33,6 +37,19 @@ inline PortNetworkPtr singleEnded(const PortNetworkPtr& mixed) {
   copy->setPortOrder(Core::PortNetwork::PortOrderSequential);
   copy->convertMatrixToSingleEnded();
   return copy;
+}
+
+// A copy in `folder` of the Touchstone file `source` whose option line reads "# HZ" for
+// "# GHz", the unit slip that puts a file of gigahertz below 100 Hz; the copy's path, or an
+// empty text when either file cannot be opened.
+inline QString unitSlipCopy(const QString& source, const QString& folder) {
+  QFile in(source);
+  const QString path = QDir(folder).filePath(QFileInfo(source).fileName());
+  QFile out(path);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+    return QString();
+  out.write(in.readAll().replace("# GHz", "# HZ"));
+  return path;
 }
 
 // dB value as a magnitude.

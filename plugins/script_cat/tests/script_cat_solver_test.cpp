@@ -66,15 +66,23 @@ class CatSolverRun : public orim_test::SolverClientTest {
     return received_;
   }
 
-  // Runs the COM job on one system.
-  QList<LocalMessagePtr> runJob(const Core::CatPortNetworkSystem& system) {
+  // Runs a job script of the tools' layout on one system: the settings under 1, the count
+  // under 2, the system under 3.
+  template <class Settings>
+  QList<LocalMessagePtr> runSystem(const Settings& settings,
+                                   const Core::CatPortNetworkSystem& system, const char* script) {
     return runSession(
         [&] {
-          EXPECT_TRUE(comm_.sendDataAuto(Core::CatComSettings(), 1));
+          EXPECT_TRUE(comm_.sendDataAuto(settings, 1));
           EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
           EXPECT_TRUE(comm_.sendDataAuto(system, 3));
         },
-        kComScript);
+        script);
+  }
+
+  // Runs the COM job on one system.
+  QList<LocalMessagePtr> runJob(const Core::CatPortNetworkSystem& system) {
+    return runSystem(Core::CatComSettings(), system, kComScript);
   }
 
   // The text of every output line of a session.
@@ -214,13 +222,7 @@ TEST_F(CatSolverRun, NextFextChecksEqualTheInProcessChecks) {
         Core::catCreateNextFextModeAlgorithm(c.mode);
     Core::CatNextFextModeSettings settings = algorithm->getDefaultSettings();
     settings.port_order = c.port_order;
-    const QList<LocalMessagePtr> messages = runSession(
-        [&] {
-          EXPECT_TRUE(comm_.sendDataAuto(settings, 1));
-          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
-          EXPECT_TRUE(comm_.sendDataAuto(system, 3));
-        },
-        kNextFextScript);
+    const QList<LocalMessagePtr> messages = runSystem(settings, system, kNextFextScript);
     const auto results = chunks(messages, 0);
     ASSERT_EQ(results.size(), 1) << c.label << ": " << outputText(messages).toStdString();
     Core::CatNextFextResult remote;
@@ -323,13 +325,8 @@ TEST_F(CatSolverRun, WhatTheChecksCannotReadIsNamed) {
   const PortNetworkPtr thru = exampleLane(lanes + "IL_TX0.s4p");
   const PortNetworkPtr next = exampleLane(lanes + "NEXT_TX0_RX0.s4p");
   QTemporaryDir dir;
-  QFile in(lanes + "NEXT_TX0_RX0.s4p");
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-  QFile out(dir.filePath("NEXT_TX0_RX0.s4p"));
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(in.readAll().replace("# GHz", "# HZ"));
-  out.close();
-  const PortNetworkPtr slipped = exampleLane(out.fileName());
+  const PortNetworkPtr slipped =
+      exampleLane(cat_test::unitSlipCopy(lanes + "NEXT_TX0_RX0.s4p", dir.path()));
   QList<PortNetworkPtr> strong;
   QList<PortNetworkPtr> strong_slipped;
   for (int i = 0; i < 10; ++i) {
@@ -367,13 +364,7 @@ TEST_F(CatSolverRun, WhatTheChecksCannotReadIsNamed) {
     system.thru_pn = c.thru;
     system.next_pns = c.next;
     system.fext_pns = {exampleLane(lanes + "FEXT_TX0_RX1.s4p")};
-    const QList<LocalMessagePtr> messages = runSession(
-        [&] {
-          EXPECT_TRUE(comm_.sendDataAuto(settings, 1));
-          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
-          EXPECT_TRUE(comm_.sendDataAuto(system, 3));
-        },
-        kNextFextScript);
+    const QList<LocalMessagePtr> messages = runSystem(settings, system, kNextFextScript);
     const QString output = outputText(messages);
     if (c.words.isEmpty())
       EXPECT_FALSE(output.contains(" checked")) << output.toStdString();
@@ -436,13 +427,7 @@ TEST_F(CatSolverRun, WhatTheChecksCannotReadIsNamed) {
   }
   Core::CatComSettings com_settings;
   com_settings.setParameterValueString("Port Order", "[1 2 3 4]");
-  const QList<LocalMessagePtr> com = runSession(
-      [&] {
-        EXPECT_TRUE(comm_.sendDataAuto(com_settings, 1));
-        EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
-        EXPECT_TRUE(comm_.sendDataAuto(dropout, 3));
-      },
-      kComScript);
+  const QList<LocalMessagePtr> com = runSystem(com_settings, dropout, kComScript);
   EXPECT_TRUE(chunks(com, 0).isEmpty());
   EXPECT_TRUE(outputText(com).contains(
       "The THRU \"coupled_pair.s4p\" transmits nothing at 10.05 GHz (point 201 of 800)"))
@@ -558,13 +543,7 @@ TEST_F(CatSolverRun, StoredTypesAndReferencesReadAsSAt50Ohm) {
     SCOPED_TRACE(form);
     Core::CatPortNetworkSystem stored_com;
     stored_com.thru_pn = orim_test::storedAs(pair, form);
-    const QList<LocalMessagePtr> com_messages = runSession(
-        [&] {
-          EXPECT_TRUE(comm_.sendDataAuto(com_settings, 1));
-          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
-          EXPECT_TRUE(comm_.sendDataAuto(stored_com, 3));
-        },
-        kComScript);
+    const QList<LocalMessagePtr> com_messages = runSystem(com_settings, stored_com, kComScript);
     const auto com_results = chunks(com_messages, 0);
     ASSERT_EQ(com_results.size(), 1) << outputText(com_messages).toStdString();
     Core::CatComResult remote_com;
@@ -596,13 +575,8 @@ TEST_F(CatSolverRun, StoredTypesAndReferencesReadAsSAt50Ohm) {
       stored_envelope.next_pns << orim_test::storedAs(pn, form);
     for (const PortNetworkPtr& pn : envelope.fext_pns)
       stored_envelope.fext_pns << orim_test::storedAs(pn, form);
-    const QList<LocalMessagePtr> envelope_messages = runSession(
-        [&] {
-          EXPECT_TRUE(comm_.sendDataAuto(envelope_settings, 1));
-          EXPECT_TRUE(comm_.sendDataAuto(qint32(1), 2));
-          EXPECT_TRUE(comm_.sendDataAuto(stored_envelope, 3));
-        },
-        kNextFextScript);
+    const QList<LocalMessagePtr> envelope_messages =
+        runSystem(envelope_settings, stored_envelope, kNextFextScript);
     const auto envelope_results = chunks(envelope_messages, 0);
     ASSERT_EQ(envelope_results.size(), 1) << outputText(envelope_messages).toStdString();
     Core::CatNextFextResult remote_envelope;

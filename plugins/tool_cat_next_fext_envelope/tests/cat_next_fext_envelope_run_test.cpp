@@ -3,6 +3,7 @@
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_tool.h"
 
 #include "common/comm/data_chunk_core.h"
+#include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugins/tool_cat_next_fext_envelope/cat_next_fext_envelope_job.h"
 #include "plugins/tool_cat_next_fext_envelope/tests/cat_next_fext_test_support.h"
@@ -56,6 +57,32 @@ class CatNextFextRunTest : public orim_test::SolverSessionTest {
     });
   }
 
+  // TX0's lane of the S4P to S16P example files: THRU IL_TX0.s4p, NEXT `next` (default its
+  // NEXT onto RX0), FEXT onto RX1.
+  static Core::CatPortNetworkSystemPtr exampleLane(const QString& next = QString()) {
+    const QString lanes = QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/");
+    auto load = [](const QString& path) {
+      PortNetworkPtr pn(new Core::PortNetwork());
+      EXPECT_EQ(pn->loadMatrixFromTouchstone(path), "");
+      pn->setName(QFileInfo(path).fileName());
+      return pn;
+    };
+    Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
+    system->thru_pn = load(lanes + "IL_TX0.s4p");
+    system->next_pns = {load(next.isEmpty() ? lanes + "NEXT_TX0_RX0.s4p" : next)};
+    system->fext_pns = {load(lanes + "FEXT_TX0_RX1.s4p")};
+    return system;
+  }
+  // Calculate, and wait until the job ends.
+  bool calculate() {
+    tool_->updateWidgetStates();
+    QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+    if (!tool_->job())
+      return false;
+    JobResult finished(*tool_->job());
+    return finished.wait();
+  }
+
   QSharedPointer<CatNextFextEnvelopeTool> tool_;
   QPointer<QWidget> page_;
   QList<int> sent_;
@@ -99,24 +126,8 @@ TEST_F(CatNextFextRunTest, ThreeSystemsTheSecondWithATwoPortThru) {
 TEST_F(CatNextFextRunTest, TheExampleLaneWithItsPortOrder) {
   ASSERT_TRUE(startSolver());
   tool_->ui()->port_order_combo->setCurrentIndex(1);
-  auto load = [](const char* name) {
-    PortNetworkPtr pn(new Core::PortNetwork());
-    EXPECT_EQ(pn->loadMatrixFromTouchstone(QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/") +
-                                           name),
-              "");
-    pn->setName(name);
-    return pn;
-  };
-  Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
-  system->thru_pn = load("IL_TX0.s4p");
-  system->next_pns = {load("NEXT_TX0_RX0.s4p")};
-  system->fext_pns = {load("FEXT_TX0_RX1.s4p")};
-  tool_->addEntryToInputList(system);
-  tool_->updateWidgetStates();
-  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
-  ASSERT_NE(tool_->job(), nullptr);
-  JobResult finished(*tool_->job());
-  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  tool_->addEntryToInputList(exampleLane());
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
   ASSERT_FALSE(user_messages_.isEmpty());
   EXPECT_EQ(user_messages_.last(), "1 Calculation complete.");
   const QString passed = tool_->inputModel()->index(0, 1).data().toString();
@@ -156,28 +167,9 @@ TEST_F(CatNextFextRunTest, AnAggressorOutsideTheRangeIsNamed) {
   tool_->ui()->port_order_combo->setCurrentIndex(1);
   const QString lanes = QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/");
   QTemporaryDir dir;
-  QFile in(lanes + "NEXT_TX0_RX0.s4p");
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-  QFile out(dir.filePath("NEXT_TX0_RX0.s4p"));
-  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-  out.write(in.readAll().replace("# GHz", "# HZ"));
-  out.close();
-  auto load = [](const QString& path) {
-    PortNetworkPtr pn(new Core::PortNetwork());
-    EXPECT_EQ(pn->loadMatrixFromTouchstone(path), "");
-    pn->setName(QFileInfo(path).fileName());
-    return pn;
-  };
-  Core::CatPortNetworkSystemPtr system(new Core::CatPortNetworkSystem());
-  system->thru_pn = load(lanes + "IL_TX0.s4p");
-  system->next_pns = {load(out.fileName())};
-  system->fext_pns = {load(lanes + "FEXT_TX0_RX1.s4p")};
-  tool_->addEntryToInputList(system);
-  tool_->updateWidgetStates();
-  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
-  ASSERT_NE(tool_->job(), nullptr);
-  JobResult finished(*tool_->job());
-  ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+  tool_->addEntryToInputList(
+      exampleLane(cat_test::unitSlipCopy(lanes + "NEXT_TX0_RX0.s4p", dir.path())));
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
   const QString words =
       "Max NEXT is not checked: no frequency point of \"NEXT_TX0_RX0.s4p\" lies in its range "
       "100 MHz to 6 GHz (the points run from 0.1 Hz to 20 Hz).";
@@ -190,6 +182,18 @@ TEST_F(CatNextFextRunTest, AnAggressorOutsideTheRangeIsNamed) {
   EXPECT_EQ(list->item(0, max_next)->toolTip(), words);
   EXPECT_EQ(list->index(0, 2 + Core::CatNextFextMaxFext).data().toString(), "Yes");
   EXPECT_EQ(list->item(0, 2 + Core::CatNextFextMaxFext)->toolTip(), "");
+  // Its plot draws the NEXT where its points are, below 20 Hz, with no verdict bars.
+  tool_->ui()->input_files_treeview->selectionModel()->select(
+      list->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  PlotWidget* plot = tool_->criterionPlot(Core::CatNextFextMaxNext);
+  ASSERT_TRUE(plot);
+  EXPECT_EQ(plot->getSettings()->plot_title_text_, "Max NEXT");
+  QStringList titles;
+  for (const auto& curve : plot->getCurves()) titles << curve.first->title().text();
+  EXPECT_EQ(titles, QStringList({"Max NEXT", "Criterion"}));
+  const QwtPlotCurve* measured = plot->getCurves()[0].first;
+  ASSERT_EQ(measured->dataSize(), 200u);
+  EXPECT_DOUBLE_EQ(measured->sample(199).x(), 20e-6);
 }
 
 // The example lane in files stored as S at 50 ohm, as Z, as Y and as S at 75 ohm: every system
