@@ -23,7 +23,10 @@ std::ostream*& LogCapture::target() const {
 MessageLog::MessageLog() {
   connection_ = QObject::connect(&MessageOutputRegisterer::instance(),
                                  &MessageOutputRegisterer::messageReceived,
-                                 [this](MessageLevel::Type, QString text) { lines << text; });
+                                 [this](MessageLevel::Type level, QString text) {
+                                   lines << text;
+                                   levels << level;
+                                 });
 }
 
 MessageLog::~MessageLog() {

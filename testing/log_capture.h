@@ -48,6 +48,7 @@ struct MessageLog {
   MessageLog& operator=(const MessageLog&) = delete;
 
   QStringList lines;
+  QList<MessageLevel::Type> levels;  // of each line
 
  private:
   QMetaObject::Connection connection_;

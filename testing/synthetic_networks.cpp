@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace orim_test {
 
@@ -297,15 +298,40 @@ PelzoParameterMatrix makeRlgcLine(const RlgcLineSpec& line, const std::vector<do
   });
 }
 
-PelzoParameterMatrix withLaunches(const PelzoParameterMatrix& line,
-                                  const std::vector<double>& freqs_hz, double z0, double delay_s) {
+namespace {
+
+// withLaunches' launch: a lossless section of z0 ohms and delay_s seconds.
+PelzoParameterMatrix launchSection(const std::vector<double>& freqs_hz, double z0, double delay_s) {
   RlgcLineSpec launch;
   launch.z0 = z0;
   launch.df = 0.0;
   launch.skin_k = 0.0;
   launch.length_m = delay_s * kMaterialSpeedOfLight / std::sqrt(launch.dk);
-  const PelzoParameterMatrix end = makeRlgcLine(launch, freqs_hz);
+  return makeRlgcLine(launch, freqs_hz);
+}
+
+}  // namespace
+
+PelzoParameterMatrix withLaunches(const PelzoParameterMatrix& line,
+                                  const std::vector<double>& freqs_hz, double z0, double delay_s) {
+  const PelzoParameterMatrix end = launchSection(freqs_hz, z0, delay_s);
   return cascade(cascade(end, line), reversed(end));
+}
+
+PelzoParameterMatrix launchedFirstTransit(const PelzoParameterMatrix& line,
+                                          const std::vector<double>& freqs_hz, double z0,
+                                          double delay_s) {
+  const PelzoParameterMatrix end = launchSection(freqs_hz, z0, delay_s);
+  PelzoParameterMatrix result = makeMatrix(2, freqs_hz, [](int, int, double) { return 0.0; });
+  for (pelzo_uint64 p = 0; p < freqs_hz.size(); ++p) {
+    for (const auto& [row, col] : {std::pair<int, int>(1, 0), std::pair<int, int>(0, 1)}) {
+      const std::complex<double> v =
+          end.getComplex(row, col, p) * line.getComplex(row, col, p) * end.getComplex(row, col, p);
+      result.setDataFirst(row, col, p, v.real());
+      result.setDataSecond(row, col, p, v.imag());
+    }
+  }
+  return result;
 }
 
 PelzoParameterMatrix modalPair(const PelzoParameterMatrix& odd, const PelzoParameterMatrix& even,

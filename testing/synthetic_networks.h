@@ -145,6 +145,13 @@ PelzoParameterMatrix makeRlgcLine(const RlgcLineSpec& line, const std::vector<do
 PelzoParameterMatrix withLaunches(const PelzoParameterMatrix& line,
                                   const std::vector<double>& freqs_hz, double z0, double delay_s);
 
+// What a gate around the first transit keeps of withLaunches(line, ...) when `line` is matched to
+// the ports: no reflection, and the transmission of both launches and the line, without the
+// echoes between the launches.
+PelzoParameterMatrix launchedFirstTransit(const PelzoParameterMatrix& line,
+                                          const std::vector<double>& freqs_hz, double z0,
+                                          double delay_s);
+
 // The points of `m` from `start_hz` on, as a sweep that starts there.
 PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz);
 

@@ -49,10 +49,15 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
 // conversion to time gave whatever matrix it converted (an extrapolated copy
 // of `source`, say). A rise time whose pulse has fallen below 1e-3 of its DC
 // value at the last bin is refused in words: what a gate leaves there would
-// come back amplified more than a thousandfold. One whose pulse falls below
-// the default's 0.2 inside the band handed back is warned of, naming the
-// band above that point, where a gate's residue is amplified more than the
-// default rise time amplifies it anywhere; the result is the same.
+// come back amplified more than a thousandfold. The result is the same
+// whatever is said of it: gated S-parameters materially less passive than
+// `source` (largest singular value more than 5 % above the source's, or above
+// 1 where the source is passive) are named in a warning with their bands and,
+// where it applies, the cause (time parameters that end at the top of
+// `source`'s band; a rise time whose pulse is weaker than the default's
+// there). A rise time whose pulse falls below the default's 0.2 inside the
+// band handed back, where the result stays passive, is told at Info level with
+// the band it amplifies.
 void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
                                  const PelzoParameterMatrix& time_matrix,
                                  PelzoParameterMatrix& result, TimeValue rise_time,

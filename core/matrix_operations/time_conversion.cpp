@@ -1,3 +1,4 @@
+#include "core/matrix_operations/gated_passivity_p.h"
 #include "core/matrix_operations/matrix_operations_p.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/records/wrapper_message_error.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <complex>
 #include <exception>
+#include <optional>
 
 #include <omp.h>
 
@@ -94,30 +96,134 @@ double longestRiseSeconds(double weight, double f_hz) {
   return 3.0 * std::sqrt(-2.0 * std::log(weight)) / (2.0 * M_PI * f_hz);
 }
 
-// A rise time longer than the default one divides the top of the band by a weaker pulse than
-// the default does, and with it what a gate leaves there: a rectangular gate's edge on a lossy
-// line came back as |S21| = 18 at the top instead of 1.9, while the band below stayed as
-// right as at the default. The result stays as computed; the user is told from where on it
-// is amplified more than the default would amplify it anywhere.
-void warnOfAmplifiedBand(const TimeValue& rise_time, double sigma, double top_hz) {
+// Where a rise time longer than the default one divides the band handed back by a weaker pulse
+// than the default does at the band's top, and with it what a gate leaves there.
+struct AmplifiedBand {
+  double from_hz = 0.0;
+  double top_hz = 0.0;
+  double amplification = 0.0;  // at the top
+  double longest_ps = 0.0;     // the longest rise time that keeps the default's weight at the top
+};
+
+// The band above the point where the pulse of standard deviation `sigma` keeps less than the
+// default's weight, up to `top_hz`; none when it keeps that weight to the top.
+std::optional<AmplifiedBand> amplifiedBand(double sigma, double top_hz) {
   const double limit_hz = std::sqrt(-2.0 * std::log(kDefaultPulseWeight)) / (2.0 * M_PI * sigma);
   if (!(limit_hz < top_hz))
-    return;
+    return std::nullopt;
   const double w = 2.0 * M_PI * top_hz;
-  const double amplification = std::exp(w * w * sigma * sigma / 2.0);
-  const double longest_ps = longestRiseSeconds(kDefaultPulseWeight, top_hz) * 1e12;
-  emitMessageOutput(
-      MessageLevel::Warning,
-      trOperations("The rise time %1 amplifies what a gate leaves above %2 GHz more than the "
-                   "default rise time does at the top of the band (%3-fold), up to %4-fold at "
-                   "%5 GHz: the gated S-parameters from %2 to %5 GHz are not reliable. A rise "
-                   "time of at most %6 ps keeps the whole band as reliable as the default one.")
-          .arg(timeText(rise_time))
-          .arg(limit_hz * 1e-9, 0, 'g', 3)
-          .arg(1.0 / kDefaultPulseWeight, 0, 'g', 3)
-          .arg(amplification, 0, 'f', 0)
-          .arg(top_hz * 1e-9, 0, 'g', 6)
-          .arg(std::floor(longest_ps * 10.0) / 10.0, 0, 'f', 1));
+  AmplifiedBand band;
+  band.from_hz = limit_hz;
+  band.top_hz = top_hz;
+  band.amplification = std::exp(w * w * sigma * sigma / 2.0);
+  band.longest_ps = longestRiseSeconds(kDefaultPulseWeight, top_hz) * 1e12;
+  return band;
+}
+
+// "The rise time 88 ps amplifies what a gate leaves above 9.73 GHz ... up to 892-fold at 20 GHz"
+QString amplifiedBandText(const TimeValue& rise_time, const AmplifiedBand& band) {
+  return trOperations(
+             "The rise time %1 amplifies what a gate leaves above %2 GHz more than the "
+             "default rise time does at the top of the band (%3-fold), up to %4-fold at "
+             "%5 GHz")
+      .arg(timeText(rise_time))
+      .arg(band.from_hz * 1e-9, 0, 'g', 3)
+      .arg(1.0 / kDefaultPulseWeight, 0, 'g', 3)
+      .arg(band.amplification, 0, 'f', 0)
+      .arg(band.top_hz * 1e-9, 0, 'g', 6);
+}
+
+QString longestRiseText(const AmplifiedBand& band) {
+  return trOperations(
+             "A rise time of at most %1 ps keeps the whole band as reliable as the "
+             "default one.")
+      .arg(std::floor(band.longest_ps * 10.0) / 10.0, 0, 'f', 1);
+}
+
+// The words a gated result carries. Gated S-parameters materially less passive than the
+// network they were gated from are named with their bands, and with the cause where it is known.
+// Time parameters that end at the top of the network's band hold a gate's residue there (a lossy
+// line gated around its pulse came back with |S21| up to 80 at the top of a 20 GHz band, at the
+// default rise time), and a rise time longer than the default one amplifies a residue: both make
+// single elements exceed what the network has, and are warned of. Where each element stays
+// within and only the elements together are not passive, the gates kept parts that do not belong
+// together (the first reflection and the first transmission of a mismatched line): told at Info
+// level. The pulse's weight alone only says how much a residue would be amplified: gated as the
+// Gating tool gates, from a copy extended beyond the band, a lossy line came back as right at
+// 64 ps on 20 GHz as at the default, so a result that stays passive there is not called
+// unreliable.
+void reportGatedResult(const GatedPassivityExcess& excess,
+                       const std::optional<AmplifiedBand>& amplified, const TimeValue& rise_time,
+                       double time_top_hz, double source_top_hz, size_t points) {
+  if (!excess.judged) {
+    QString text = trOperations(
+        "The passivity of the gated S-parameters could not be checked: a "
+        "singular value decomposition failed.");
+    if (amplified)
+      text += QLatin1Char(' ') + amplifiedBandText(rise_time, *amplified) + QLatin1Char('.') +
+              QLatin1Char(' ') + longestRiseText(*amplified);
+    emitMessageOutput(MessageLevel::Warning, text);
+    return;
+  }
+  // Time parameters of the network itself, not of a copy extended beyond its band, end where
+  // the network's band does: a gate's residue there reaches the last band and makes single
+  // elements exceed what the network has in the bands below it.
+  const bool time_top_in_band = time_top_hz <= source_top_hz * (1.0 + 1e-6);
+  const auto reaches_amplified = [&](const GatedPassivityBand& band) {
+    return amplified && band.to_hz >= amplified->from_hz;
+  };
+  std::vector<GatedPassivityBand> at_top, in_amplified, combined;
+  bool unexplained = false;
+  for (const GatedPassivityBand& band : excess.bands) {
+    if (reaches_amplified(band))
+      in_amplified.push_back(band);
+    if (time_top_in_band && (band.last + 1 == points || !band.elements_within))
+      at_top.push_back(band);
+    else if (!reaches_amplified(band) && band.elements_within)
+      combined.push_back(band);
+    else if (!reaches_amplified(band))
+      unexplained = true;
+  }
+  if (!excess.bands.empty()) {
+    QString text = trOperations(
+                       "The gated S-parameters are not passive %1: their largest singular value "
+                       "reaches %2 at %3 GHz, where that of the network they were gated from is "
+                       "%4. No passive network has such S-parameters.")
+                       .arg(gatedBandsText(excess.bands))
+                       .arg(excess.worst_sigma, 0, 'g', 3)
+                       .arg(excess.worst_hz * 1e-9, 0, 'g', 4)
+                       .arg(excess.source_sigma, 0, 'g', 3);
+    if (!at_top.empty())
+      text += QLatin1Char(' ') +
+              trOperations(
+                  "The time parameters end at %1 GHz, the top of the network's band, "
+                  "where a gate's edges leave a residue that reaches down into the band: "
+                  "the S-parameters %2 are not reliable, nor are those close below. Time "
+                  "parameters of a copy extended beyond the band (the Gating tool "
+                  "extends its copy by 25 %) put the residue above the band.")
+                  .arg(time_top_hz * 1e-9, 0, 'g', 6)
+                  .arg(gatedBandsText(at_top));
+    if (!in_amplified.empty())
+      text += QLatin1Char(' ') + amplifiedBandText(rise_time, *amplified) +
+              trOperations(": the S-parameters %1 are not reliable.")
+                  .arg(gatedBandsText(in_amplified)) +
+              QLatin1Char(' ') + longestRiseText(*amplified);
+    if (!combined.empty())
+      text +=
+          QLatin1Char(' ') + trOperations(
+                                 "Each element on its own stays as passive as the network %1; only "
+                                 "together they are not, as when gates keep different parts of the "
+                                 "elements' responses.")
+                                 .arg(gatedBandsText(combined));
+    const bool only_combined = at_top.empty() && in_amplified.empty() && !unexplained;
+    emitMessageOutput(only_combined ? MessageLevel::Info : MessageLevel::Warning, text);
+  }
+  if (amplified && in_amplified.empty())
+    emitMessageOutput(MessageLevel::Info,
+                      amplifiedBandText(rise_time, *amplified) +
+                          trOperations("; the gated S-parameters there stay as passive as the "
+                                       "network they were gated from.") +
+                          QLatin1Char(' ') + longestRiseText(*amplified));
 }
 
 // "Z", "ABCD": the stored type as a Touchstone option line names it.
@@ -410,11 +516,15 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   result.setReIm(std::move(re), std::move(im));
   const std::vector<double> frequencies = frequenciesHz(source);
   result.interpolate(frequencies);
+  // Judged while both are S-parameters at the same reference, told once the result is whole.
+  const GatedPassivityExcess excess = gatedPassivityExcess(scatteringForm(source), result);
   restoreStoredType(result, source.getParameterType());
   // Only the band handed back counts: time parameters of a copy extrapolated beyond `source`
   // reach their weakest pulse above it.
+  std::optional<AmplifiedBand> amplified;
   if (!std::isnan(rise_time.value))
-    warnOfAmplifiedBand(rise_time, sigma, std::min(last_bin, frequencies.back()));
+    amplified = amplifiedBand(sigma, std::min(last_bin, frequencies.back()));
+  reportGatedResult(excess, amplified, rise_time, last_bin, frequencies.back(), frequencies.size());
 }
 
 }  // namespace ParameterMatrixOperations

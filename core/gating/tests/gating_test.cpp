@@ -6,6 +6,7 @@
 #include "core/gating/gating_window.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "core/port_network/port_network.h"
+#include "libraries/sparameters/passivity.h"
 #include "libraries/support/errors.h"
 #include "testing/log_capture.h"
 #include "testing/synthetic_networks.h"
@@ -479,46 +480,93 @@ TEST(GatingRoundTrip, EveryWindowKeepsTheLineItHolds) {
   }
 }
 
+namespace {
+
+// What a gated result is told, as one message per kind: the warning that the gated
+// S-parameters are not passive, or the Info note of a band a long rise time amplifies.
+struct GatedWords {
+  QString not_passive;  // the warning, or empty
+  QString amplified;    // the Info note, or empty
+  QStringList others;
+};
+
+GatedWords gatedWords(const orim_test::MessageLog& log) {
+  GatedWords words;
+  for (int i = 0; i < log.lines.size(); ++i) {
+    const QString& line = log.lines[i];
+    if (line.startsWith("The gated S-parameters are not passive") &&
+        log.levels[i] == MessageLevel::Warning)
+      words.not_passive = line;
+    else if (line.contains("amplifies what a gate leaves") && log.levels[i] == MessageLevel::Info)
+      words.amplified = line;
+    else
+      words.others << line;
+  }
+  return words;
+}
+
+// The largest singular value of every point's S matrix.
+std::vector<double> largestSingularValues(const PelzoParameterMatrix& m) {
+  std::vector<double> sigmas(m.getNumFreqs());
+  pelzo_int32 passive = 0, intervals = 0, error = -1;
+  pelzoPassivityCheck(&m, 1.0, &passive, sigmas.data(), &intervals, &error);
+  EXPECT_EQ(error, 0);
+  return sigmas;
+}
+
+constexpr double kNeperPerDbSqrtHz = 1.0 / (8.685889638 * 31622.7766);  // dB/sqrt(GHz) in Np
+
+}  // namespace
+
 // Rise times of the user's on the way to time and back, with and without a gate, on a lossy
 // 50 ohm line (0.5 dB/sqrt(GHz), 1 ns) gated around its pulse and on a 60 ohm one gated between
 // the reflections of its launches. A rise time longer than the band's default divides the top
-// of the band by a weaker pulse: there a gate's residue came back as |S21| up to 5.1 and |S11|
-// up to 12 here (0.98 and 0.17 at the default), as success. The result stays as computed, with
-// a warning that names the band where the pulse amplifies more than the default's does at its
-// top; below that band the gated and the ungated results agree with the closed form as the
-// default's do, and with no warning the whole band comes back.
-TEST(GatingRoundTrip, RiseTimesLongerThanTheDefaultWarnOfTheBandTheyAmplify) {
-  constexpr double kNeperPerDbSqrtHz = 1.0 / (8.685889638 * 31622.7766);  // dB/sqrt(GHz) in Np
+// of the band by a weaker pulse than the default's there. Converted from the line itself, the
+// time parameters end at the top of its band, where the gate's edges leave a residue: those
+// results are not passive at the top at every rise time (|S21| 5.4 to 160 here), which the
+// warning names with that cause and, where the band reaches the amplified one, with the rise
+// time's. Converted from a copy extended by 25 %, as the Gating tool converts, the gated line
+// stays passive and as right as at the default: the amplified band is told at Info level, not
+// called unreliable. Below the band a long rise time amplifies, the gated and the ungated
+// results agree with the closed form as the default's do, and with no gate the whole band comes
+// back.
+TEST(GatingRoundTrip, RiseTimesLongerThanTheDefaultAreToldTheBandTheyAmplify) {
   enum Gate { kNone, kAroundTheLine, kBetweenTheLaunches };
   struct Case {
     const char* name;
     double top_ghz;
     double rise_ps;  // NaN: the default
     Gate gate;
-    const char* band;           // the band the warning names, or null for none
+    const char* band;           // the band the amplification sentence names, or null for none
+    bool not_passive;           // the warning that the gated result is not passive
     bool extrapolated = false;  // the tool's path: to time from a copy extended by 25 %
   };
   const Case cases[] = {
-      {"20 GHz, default, line gated", 20, kNaN, kAroundTheLine, nullptr},
-      {"20 GHz, 30 ps, line gated", 20, 30, kAroundTheLine, nullptr},
-      {"20 GHz, 50 ps, line gated", 20, 50, kAroundTheLine, "from 17.1 to 20 GHz"},
-      {"20 GHz, 88 ps, line gated", 20, 88, kAroundTheLine, "from 9.73 to 20 GHz"},
-      {"20 GHz, 88.7 ps, line gated", 20, 88.7, kAroundTheLine, "from 9.66 to 20 GHz"},
-      {"40 GHz, default, line gated", 40, kNaN, kAroundTheLine, nullptr},
-      {"40 GHz, 15 ps, line gated", 40, 15, kAroundTheLine, nullptr},
-      {"40 GHz, 44 ps, line gated", 40, 44, kAroundTheLine, "from 19.5 to 40 GHz"},
-      {"40 GHz, 44.3 ps, line gated", 40, 44.3, kAroundTheLine, "from 19.3 to 40 GHz"},
-      {"20 GHz, default, launches gated", 20, kNaN, kBetweenTheLaunches, nullptr},
-      {"20 GHz, 60 ps, launches gated", 20, 60, kBetweenTheLaunches, "from 14.3 to 20 GHz"},
-      {"20 GHz, 88 ps, launches gated", 20, 88, kBetweenTheLaunches, "from 9.73 to 20 GHz"},
-      {"20 GHz, default, no gate", 20, kNaN, kNone, nullptr},
-      {"20 GHz, 88 ps, no gate", 20, 88, kNone, "from 9.73 to 20 GHz"},
-      {"40 GHz, 10 ps, no gate", 40, 10, kNone, nullptr},
-      {"40 GHz, 44.3 ps, no gate", 40, 44.3, kNone, "from 19.3 to 40 GHz"},
+      {"20 GHz, default, line gated", 20, kNaN, kAroundTheLine, nullptr, true},
+      {"20 GHz, 30 ps, line gated", 20, 30, kAroundTheLine, nullptr, true},
+      {"20 GHz, 50 ps, line gated", 20, 50, kAroundTheLine, "above 17.1 GHz", true},
+      {"20 GHz, 88 ps, line gated", 20, 88, kAroundTheLine, "above 9.73 GHz", true},
+      {"20 GHz, 88.7 ps, line gated", 20, 88.7, kAroundTheLine, "above 9.66 GHz", true},
+      {"40 GHz, default, line gated", 40, kNaN, kAroundTheLine, nullptr, true},
+      {"40 GHz, 15 ps, line gated: passive, no words", 40, 15, kAroundTheLine, nullptr, false},
+      {"40 GHz, 44 ps, line gated", 40, 44, kAroundTheLine, "above 19.5 GHz", true},
+      {"40 GHz, 44.3 ps, line gated", 40, 44.3, kAroundTheLine, "above 19.3 GHz", true},
+      {"20 GHz, default, launches gated", 20, kNaN, kBetweenTheLaunches, nullptr, true},
+      {"20 GHz, 60 ps, launches gated", 20, 60, kBetweenTheLaunches, "above 14.3 GHz", true},
+      {"20 GHz, 88 ps, launches gated", 20, 88, kBetweenTheLaunches, "above 9.73 GHz", true},
+      {"20 GHz, default, no gate", 20, kNaN, kNone, nullptr, false},
+      {"20 GHz, 88 ps, no gate", 20, 88, kNone, "above 9.73 GHz", false},
+      {"40 GHz, 10 ps, no gate", 40, 10, kNone, nullptr, false},
+      {"40 GHz, 44.3 ps, no gate", 40, 44.3, kNone, "above 19.3 GHz", false},
       // Extended to 25 GHz, the pulse of 40 ps is weakest above the band handed back: it keeps
-      // more than 0.2 up to 21.4 GHz. At 50 ps the band from 17.1 GHz is named.
-      {"20 GHz extended, 40 ps, line gated", 20, 40, kAroundTheLine, nullptr, true},
-      {"20 GHz extended, 50 ps, line gated", 20, 50, kAroundTheLine, "from 17.1 to 20 GHz", true},
+      // more than 0.2 up to 21.4 GHz. At 50 and 64 ps the band from 17.1 and 13.4 GHz is named.
+      {"20 GHz extended, default, line gated", 20, kNaN, kAroundTheLine, nullptr, false, true},
+      {"20 GHz extended, 40 ps, line gated", 20, 40, kAroundTheLine, nullptr, false, true},
+      {"20 GHz extended, 50 ps, line gated", 20, 50, kAroundTheLine, "above 17.1 GHz", false, true},
+      {"20 GHz extended, 64 ps, line gated", 20, 64, kAroundTheLine, "above 13.4 GHz", false, true},
+      {"20 GHz extended, 60 ps, launches gated", 20, 60, kBetweenTheLaunches, "above 14.3 GHz",
+       false, true},
+      {"40 GHz extended, 30 ps, line gated", 40, 30, kAroundTheLine, "above 28.6 GHz", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -551,21 +599,37 @@ TEST(GatingRoundTrip, RiseTimesLongerThanTheDefaultWarnOfTheBandTheyAmplify) {
                                                                  rise, delay);
     ASSERT_EQ(back.getNumFreqs(), f.size());
 
-    const QString warned = messages.lines.join('|');
-    EXPECT_EQ(warned.contains("amplifies what a gate leaves"), c.band != nullptr)
-        << warned.toStdString();
-    double limit_hz = f.back();
-    if (c.band != nullptr) {
-      EXPECT_TRUE(warned.contains(QStringLiteral("the gated S-parameters %1 are not reliable")
-                                      .arg(QString::fromLatin1(c.band))))
-          << warned.toStdString();
-      // Where the pulse keeps 0.2 of its weight.
-      limit_hz = 3.0 * std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * c.rise_ps * 1e-12);
+    const GatedWords words = gatedWords(messages);
+    EXPECT_TRUE(words.others.isEmpty()) << words.others.join('|').toStdString();
+    EXPECT_EQ(!words.not_passive.isEmpty(), c.not_passive) << words.not_passive.toStdString();
+    const QString amplifies =
+        c.band ? QStringLiteral("amplifies what a gate leaves %1").arg(c.band) : QString();
+    if (c.band && c.not_passive) {
+      // The amplified band is named as a cause of the unreliable one.
+      EXPECT_TRUE(words.not_passive.contains(amplifies)) << words.not_passive.toStdString();
+      EXPECT_TRUE(words.amplified.isEmpty()) << words.amplified.toStdString();
+    } else if (c.band) {
+      EXPECT_TRUE(words.amplified.contains(amplifies)) << words.amplified.toStdString();
+      EXPECT_TRUE(words.amplified.contains("stay as passive as the network"));
+      EXPECT_FALSE(words.amplified.contains("not reliable"));
+    } else {
+      EXPECT_FALSE(messages.lines.join('|').contains("amplifies")) << words.amplified.toStdString();
     }
-    // The gates' own error, as at the default rise time, stays below 0.8 of the band: 0.01.
-    // Without a gate everything below the named band comes back (the last point is the Nyquist
-    // bin, whose imaginary part is borrowed).
-    const double checked_hz = c.gate == kNone ? limit_hz : std::min(limit_hz, 0.8 * f.back());
+    if (c.not_passive && !c.extrapolated)
+      EXPECT_TRUE(words.not_passive.contains(
+          QStringLiteral("The time parameters end at %1 GHz, the top of the network's band")
+              .arg(c.top_ghz)))
+          << words.not_passive.toStdString();
+
+    double limit_hz = f.back();
+    if (c.band != nullptr)  // where the pulse keeps 0.2 of its weight
+      limit_hz = 3.0 * std::sqrt(-2.0 * std::log(0.2)) / (2.0 * M_PI * c.rise_ps * 1e-12);
+    // The gates' own error, as at the default rise time, stays below 0.8 of the band: 0.01;
+    // extended, over the whole band below the amplified one (0.04 at the top between the
+    // launches). Without a gate everything below the named band comes back (the last point is
+    // the Nyquist bin, whose imaginary part is borrowed).
+    const double checked_hz =
+        c.gate == kNone || c.extrapolated ? limit_hz : std::min(limit_hz, 0.8 * f.back());
     const int row = c.gate == kBetweenTheLaunches ? 0 : 1;
     double worst = 0;
     for (size_t p = 0; p + 1 < f.size() && f[p] < checked_hz; ++p) {
@@ -573,6 +637,94 @@ TEST(GatingRoundTrip, RiseTimesLongerThanTheDefaultWarnOfTheBandTheyAmplify) {
           c.gate == kBetweenTheLaunches ? Complex() : source.getComplex(row, 0, p);
       worst = std::max(worst, std::abs(back.getComplex(row, 0, p) - expected));
     }
-    EXPECT_LT(worst, c.gate == kNone ? 0.005 : 0.02);
+    EXPECT_LT(worst, c.gate == kNone ? 0.005 : c.extrapolated ? 0.05 : 0.02);
+    // The warning is where the result is not passive: above 1.05 somewhere, and only then.
+    const std::vector<double> sigmas = largestSingularValues(back);
+    EXPECT_EQ(*std::max_element(sigmas.begin(), sigmas.end()) > 1.05, c.not_passive);
+  }
+}
+
+// Issue's case: a lossy 50 ohm line (1 ns, 0.5 dB/sqrt(GHz)) behind launches of 45 ohm and
+// 20 ps, every element gated by a rectangular bandpass 0.6 .. 1.9 ns, which keeps the first
+// transit and removes the launches' reflections and the echoes between them. The gated line
+// alone is its closed form: no reflection, the transmission of both launches and the line.
+// Converted from the network itself (a script's path), the time parameters end at the top of
+// its band, where the gate's edges leave a residue: |S21| came back up to 80 at the default
+// rise time and 32 / 38 at 10 / 30 ps, without a word. Now the band is named, with its cause;
+// below 0.8 of the band the result is the closed form's. Converted from a copy extended by 25 %
+// (the Gating tool's path) it is the closed form over the whole band, and passive, with no
+// words at any rise time up to the default; a longer one is told the band it amplifies, at
+// Info level (its results there are as right as the default's).
+TEST(GatingRoundTrip, AGatedLineIsNamedWhereItComesBackNotPassive) {
+  struct Case {
+    double top_ghz;
+    double rise_ps;  // NaN: the default
+    bool extended;
+    const char* named;  // the band the warning names, or null for no warning
+    bool amplified_note;
+  };
+  const Case cases[] = {
+      {20, kNaN, false, "at 20 GHz", false}, {20, 10, false, "at 20 GHz", false},
+      {20, 30, false, "at 20 GHz", false},   {40, kNaN, false, "at 40 GHz", false},
+      {40, 10, false, "at 40 GHz", false},   {40, 30, false, "at 40 GHz", false},
+      {20, kNaN, true, nullptr, false},      {20, 10, true, nullptr, false},
+      {20, 30, true, nullptr, false},        {20, 60, true, nullptr, true},
+      {40, kNaN, true, nullptr, false},      {40, 10, true, nullptr, false},
+      {40, 30, true, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.top_ghz) + " GHz, " + std::to_string(c.rise_ps) + " ps" +
+                 (c.extended ? ", extended" : ""));
+    const std::vector<double> f =
+        orim_test::linearFreqs(c.top_ghz * 0.5e6, c.top_ghz * 0.5e6, 2000);
+    orim_test::LineSpec spec;
+    spec.delay_s = 1e-9;
+    spec.loss_sqrt = 0.5 * kNeperPerDbSqrtHz;
+    const PelzoParameterMatrix line = orim_test::makeLine(spec, f);
+    const PelzoParameterMatrix source = orim_test::withLaunches(line, f, 45.0, 20e-12);
+    const PelzoParameterMatrix alone = orim_test::launchedFirstTransit(line, f, 45.0, 20e-12);
+
+    PelzoParameterMatrix converted = source;
+    if (c.extended)
+      converted.extrapolate(0.25);
+    const TimeValue rise{c.rise_ps, TimePs}, delay{0.0, TimeNs};
+    PelzoParameterMatrix time;
+    Core::ParameterMatrixOperations::convertFreqParametersToTime(converted, time, rise, delay);
+    PortNetworkPtr network(new Core::PortNetwork());
+    network->setMatrix(time, true);
+    Core::GatingSettings settings;
+    settings.gates_ = {gate(GatingWindowRectangular, 0.6, 1.9, true, {}, true)};
+    gatingApplyToParameterMatrix(network, settings, {});
+    PelzoParameterMatrix back;
+    orim_test::MessageLog messages;
+    Core::ParameterMatrixOperations::convertTimeParametersToFreq(source, network->getMatrix(), back,
+                                                                 rise, delay);
+
+    const GatedWords words = gatedWords(messages);
+    EXPECT_TRUE(words.others.isEmpty()) << words.others.join('|').toStdString();
+    EXPECT_EQ(words.not_passive.isEmpty(), c.named == nullptr) << words.not_passive.toStdString();
+    EXPECT_EQ(words.amplified.isEmpty(), !c.amplified_note) << words.amplified.toStdString();
+    const std::vector<double> sigmas = largestSingularValues(back);
+    double worst_low = 0, worst = 0, largest = 0;
+    for (size_t p = 0; p < f.size(); ++p) {
+      const double error = std::max(std::abs(back.getComplex(1, 0, p) - alone.getComplex(1, 0, p)),
+                                    std::abs(back.getComplex(0, 0, p)));
+      worst = std::max(worst, error);
+      if (f[p] < 0.8 * f.back())
+        worst_low = std::max(worst_low, error);
+      largest = std::max(largest, sigmas[p]);
+    }
+    EXPECT_LT(worst_low, 0.035);
+    if (c.named != nullptr) {
+      EXPECT_TRUE(words.not_passive.startsWith(
+          QStringLiteral("The gated S-parameters are not passive %1:").arg(c.named)))
+          << words.not_passive.toStdString();
+      EXPECT_TRUE(words.not_passive.contains(
+          QStringLiteral("The time parameters end at %1 GHz").arg(c.top_ghz)));
+      EXPECT_GT(largest, 10.0);  // not a borderline case
+    } else {
+      EXPECT_LT(worst, 0.045);
+      EXPECT_LT(largest, 1.0);
+    }
   }
 }

@@ -9,12 +9,15 @@
 #include "libraries/sparameters/scattering_form.h"
 #include "testing/event_loop.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/synthetic_networks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,14 +81,19 @@ TEST_F(GatingParametersJobTest, ToTimeGatedHereAndBack) {
     EXPECT_LT(std::abs(m.getComplex(0, 0, p)), 0.02) << p;
   }
   EXPECT_EQ(timed.count(), 1);
+  // Converted as it stands, the line's time parameters end at the top of its band, where the
+  // gate's edges leave a residue: not passive there, and said.
+  EXPECT_TRUE(outputs_.join('|').contains("The gated S-parameters are not passive"))
+      << outputs_.join('|').toStdString();
 }
 
 // The line to time and back, nothing gated, at rise times of the user's: the way back divides
 // by the pulse the way to time applied, so |S21| = 1 comes back at every one of them (the
 // default pulse divided out instead gave 5.2 at 1 ps, 3.6 at 10 ps and 0.21 at 30 ps). A rise
 // time whose pulse is too weak at the band's top to be divided out is refused in words; one
-// longer than the band's default (21.4 ps at 40 GHz) gives the line back with a warning that
-// names the band where a gate's residue would be amplified more than at the default.
+// longer than the band's default (21.4 ps at 40 GHz) gives the line back with a note, at Info
+// level, of the band where a gate's residue would be amplified more than at the default: the
+// line stays passive there, so it is not called unreliable.
 TEST_F(GatingParametersJobTest, EveryRiseTimeGivesTheLineBack) {
   ASSERT_TRUE(startSolver());
   const double kNaN = std::nan("");
@@ -102,9 +110,9 @@ TEST_F(GatingParametersJobTest, EveryRiseTimeGivesTheLineBack) {
       {{0.03, TimeNs},
        nullptr,
        "The rise time 0.03 ns amplifies what a gate leaves above 28.6 GHz more than the default "
-       "rise time does at the top of the band (5-fold), up to 24-fold at 40 GHz: the gated "
-       "S-parameters from 28.6 to 40 GHz are not reliable. A rise time of at most 21.4 ps keeps "
-       "the whole band as reliable as the default one."},
+       "rise time does at the top of the band (5-fold), up to 24-fold at 40 GHz; the gated "
+       "S-parameters there stay as passive as the network they were gated from. A rise time of "
+       "at most 21.4 ps keeps the whole band as reliable as the default one."},
       {{50.0, TimePs}, "The rise time 50 ps is too long for the way back to frequency parameters"},
       // What a settings file may hold: no pulse is left at all.
       {{1e300, TimePs}, "The rise time 1e+300 ps is too long for the way back"},
@@ -151,6 +159,78 @@ TEST_F(GatingParametersJobTest, EveryRiseTimeGivesTheLineBack) {
     }
     EXPECT_GT(lowest, 0.98);
     EXPECT_LT(highest, 1.02);
+  }
+}
+
+// The job converts what it is given, as a script does: a lossy 50 ohm line behind launches of
+// 45 ohm (20 MHz .. 40 GHz), every element gated by a rectangular bandpass 0.6 .. 1.9 ns around
+// its first transit. Time parameters of the line itself end at the top of its band, where the
+// gate's edges leave a residue: |S21| comes back far above 1 there (18 at the default rise
+// time), and the warning names that band and its cause; below it the result is the gated line
+// alone. The same line extended by 25 % first, as the Gating tool extends it, comes back
+// passive and without a word.
+TEST_F(GatingParametersJobTest, AGatedLineNotPassiveAtTheTopIsNamed) {
+  ASSERT_TRUE(startSolver());
+  const std::vector<double> f = orim_test::linearFreqs(20e6, 20e6, 2000);
+  orim_test::LineSpec spec;
+  spec.delay_s = 1e-9;
+  spec.loss_sqrt = 0.5 / (8.685889638 * 31622.7766);  // 0.5 dB/sqrt(GHz)
+  const PelzoParameterMatrix line = orim_test::makeLine(spec, f);
+  const PelzoParameterMatrix alone = orim_test::launchedFirstTransit(line, f, 45.0, 20e-12);
+  PortNetworkPtr input(new Core::PortNetwork());
+  input->setMatrix(orim_test::withLaunches(line, f, 45.0, 20e-12), true);
+  input->setName("launched.s2p");
+  Core::GatingSettings gates;
+  Core::GatingSingleGate gate;
+  gate.start_ = 0.6;
+  gate.stop_ = 1.9;
+  gate.all_affected_ = true;
+  gates.gates_ = {gate};
+  for (bool extended : {false, true}) {
+    for (const double rise_ps : {std::nan(""), 10.0, 20.0}) {  // the default: 21.4 ps
+      SCOPED_TRACE(std::to_string(rise_ps) + (extended ? " ps, extended" : " ps"));
+      outputs_.clear();
+      settings_->rise_time_ = {rise_ps, TimePs};
+      const PortNetworkPtr converted = input->clone();
+      if (extended) {
+        PelzoParameterMatrix m = converted->takeMatrix();
+        m.extrapolate(0.25);
+        converted->setMatrix(std::move(m), true);
+      }
+      GatingParametersJob to_time;
+      JobResult timed(to_time);
+      ASSERT_TRUE(to_time.calculateTimeParameters(converted, settings_));
+      ASSERT_TRUE(timed.wait()) << solverFiles().toStdString();
+      ASSERT_TRUE(to_time.resultPortNetwork()) << outputs_.join('|').toStdString();
+      const PortNetworkPtr gated = to_time.resultPortNetwork()->clone();
+      gatingApplyToParameterMatrix(gated, gates, {});
+      GatingParametersJob back_job;
+      JobResult back(back_job);
+      ASSERT_TRUE(back_job.calculateSParameters(input, gated, settings_));
+      ASSERT_TRUE(back.wait()) << solverFiles().toStdString();
+      const PortNetworkPtr result = back_job.resultPortNetwork();
+      ASSERT_TRUE(result) << outputs_.join('|').toStdString();
+      const PelzoParameterMatrix& m = result->getMatrix();
+      ASSERT_EQ(m.getNumFreqs(), f.size());
+
+      const QString said = outputs_.join('|');
+      EXPECT_EQ(said.contains("The gated S-parameters are not passive at 40 GHz: their largest "
+                              "singular value reaches"),
+                !extended)
+          << said.toStdString();
+      EXPECT_EQ(said.contains("The time parameters end at 40 GHz, the top of the network's band"),
+                !extended)
+          << said.toStdString();
+      if (extended)
+        EXPECT_TRUE(outputs_.isEmpty()) << said.toStdString();
+      double worst = 0.0;
+      const size_t checked = extended ? f.size() : f.size() * 8 / 10;
+      for (size_t p = 0; p < checked; ++p)
+        worst = std::max({worst, std::abs(m.getComplex(1, 0, p) - alone.getComplex(1, 0, p)),
+                          std::abs(m.getComplex(0, 0, p))});
+      EXPECT_LT(worst, extended ? 0.045 : 0.035);
+      EXPECT_EQ(std::abs(m.getComplex(1, 0, f.size() - 1)) > 2.0, !extended);
+    }
   }
 }
 

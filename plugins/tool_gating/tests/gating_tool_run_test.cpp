@@ -183,6 +183,62 @@ TEST_F(GatingToolRunTest, ATwoPortStaysSingleEndedInDifferentialMode) {
   EXPECT_TRUE(errorLines().isEmpty()) << user_messages_.join('|').toStdString();
 }
 
+// The page gates a lossy 50 ohm line behind launches of 45 ohm (10 MHz .. 20 GHz) with a
+// rectangular bandpass 0.6 .. 1.9 ns on every element, which keeps the first transit. The tool
+// converts a copy extended by 25 %, so the gate's residue stays above the band: the gated line
+// alone comes back, passive and without a word, at the default rise time and at 10 and 30 ps
+// (through the job alone, time parameters of the line itself came back with |S21| up to 80 at
+// 20 GHz). A rise time beyond the default is told the band it amplifies at Info level only.
+TEST_F(GatingToolRunTest, AGatedLineWithLaunchesComesBackAlone) {
+  ASSERT_TRUE(startSolver());
+  const std::vector<double> f = orim_test::linearFreqs(10e6, 10e6, 2000);
+  orim_test::LineSpec spec;
+  spec.delay_s = 1e-9;
+  spec.loss_sqrt = 0.5 / (8.685889638 * 31622.7766);  // 0.5 dB/sqrt(GHz)
+  const PelzoParameterMatrix line = orim_test::makeLine(spec, f);
+  const PelzoParameterMatrix alone = orim_test::launchedFirstTransit(line, f, 45.0, 20e-12);
+  PortNetworkPtr input(new Core::PortNetwork());
+  input->setMatrix(orim_test::withLaunches(line, f, 45.0, 20e-12), true);
+  input->setName("launched.s2p");
+  tool_->dockPanel()->setInputPortNetwork(input);
+  for (const double rise_ps : {std::nan(""), 10.0, 30.0, 60.0}) {
+    SCOPED_TRACE(rise_ps);
+    Core::GatingSettings settings = *tool_->settings();
+    settings.rise_time_ = {rise_ps, TimePs};
+    Core::GatingSingleGate gate;
+    gate.start_ = 0.6;
+    gate.stop_ = 1.9;
+    gate.all_affected_ = true;
+    settings.gates_ = {gate};
+    tool_->setGatingSettings(settings);
+    ASSERT_TRUE(calculateTime());
+    outputs_.clear();
+    ASSERT_TRUE(calculateS());
+    ASSERT_TRUE(tool_->gatedFreqPn());
+    const PelzoParameterMatrix& gated = tool_->gatedFreqPn()->getMatrix();
+    ASSERT_EQ(gated.getNumFreqs(), f.size());
+    double worst = 0.0, largest = 0.0;
+    for (size_t p = 0; p < f.size(); ++p) {
+      worst = std::max({worst, std::abs(gated.getComplex(1, 0, p) - alone.getComplex(1, 0, p)),
+                        std::abs(gated.getComplex(0, 0, p))});
+      largest = std::max(largest, std::abs(gated.getComplex(1, 0, p)));
+    }
+    EXPECT_LT(worst, 0.045);
+    EXPECT_LT(largest, 1.0);
+    // Only the note of the amplified band, at 60 ps (the default is 42.8 ps here).
+    if (rise_ps > 42.8) {
+      ASSERT_EQ(outputs_.size(), 1) << outputs_.join('|').toStdString();
+      EXPECT_TRUE(
+          outputs_[0].startsWith("The rise time 60 ps amplifies what a gate leaves above "
+                                 "14.3 GHz"));
+      EXPECT_TRUE(outputs_[0].contains("stay as passive as the network"))
+          << outputs_[0].toStdString();
+    } else {
+      EXPECT_TRUE(outputs_.isEmpty()) << outputs_.join('|').toStdString();
+    }
+  }
+}
+
 // Settings as an imported file gives them: a rise time of the user's and one gate on every
 // element, on the example matched line. A notch over 5 .. 9 ns, long after the line's pulse,
 // gives the line back with every window; a Hanning bandpass over -1 .. 3 ns holds the whole
