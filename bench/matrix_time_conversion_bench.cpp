@@ -1,6 +1,8 @@
 // Conversion to time parameters: a 16-port matrix of 10k frequency points,
-// and a 2-port of 1001 points on all cores and on one core.
+// and a 2-port of 1001 points on all cores and on one core; the way back of
+// the 16-port, and the passivity judgement of its result alone.
 
+#include "core/matrix_operations/gated_passivity_p.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "testing/synthetic_networks.h"
 #include "testing/thread_count.h"
@@ -50,5 +52,30 @@ void BM_FreqToTime2Port1001(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FreqToTime2Port1001)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 16-port back from its time parameters onto its 10k points, the gated result's passivity
+// judged against the source's at every point (two singular value decompositions per point).
+void BM_TimeToFreq16Port10k(benchmark::State& state) {
+  const PelzoParameterMatrix matrix = sixteenPort(10000);
+  const TimeValue rise{std::nan(""), TimeS}, delay{0, TimeNs};
+  PelzoParameterMatrix time;
+  Core::ParameterMatrixOperations::convertFreqParametersToTime(matrix, time, rise, delay);
+  for (auto _ : state) {
+    PelzoParameterMatrix result;
+    Core::ParameterMatrixOperations::convertTimeParametersToFreq(matrix, time, result, rise, delay);
+    benchmark::DoNotOptimize(result.getFirstValues().data());
+  }
+}
+BENCHMARK(BM_TimeToFreq16Port10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The judgement's share of the way back above.
+void BM_GatedPassivity16Port10k(benchmark::State& state) {
+  const PelzoParameterMatrix matrix = sixteenPort(10000);
+  for (auto _ : state) {
+    const auto excess = Core::MatrixOperationsDetail::gatedPassivityExcess(matrix, matrix);
+    benchmark::DoNotOptimize(excess.bands.data());
+  }
+}
+BENCHMARK(BM_GatedPassivity16Port10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
