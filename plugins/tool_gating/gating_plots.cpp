@@ -1,5 +1,7 @@
 #include "plugins/tool_gating/gating_plots.h"
 
+#include "libraries/sparameters/complex_representation.h"
+
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
@@ -150,7 +152,13 @@ GatingCurveSettingsList renderGatingFreqPlot(
     const QList<PortNetworkMatrixWidget::Component>& elements, const GatingPlotSettings& options,
     bool clear) {
   plot.clear();
-  plot.getSettings()->plot_title_text_ = tr("S-Parameters");
+  // The curves are drawn in the form the input is stored in (a Z file's Z21), and so is the
+  // gated result: the title names that form.
+  const PortNetworkPtr& drawn = original ? original : gated;
+  const QString type =
+      drawn ? getParameterTypeName(drawn->getMatrix().getParameterType()) : QString();
+  plot.getSettings()->plot_title_text_ =
+      type.isEmpty() ? tr("S-Parameters") : tr("%1-Parameters").arg(type);
   GatingCurveSettingsList curves;
   if (clear || (!original && !gated) || elements.isEmpty() ||
       (!options.show_original && !options.show_gated)) {

@@ -1,6 +1,7 @@
 // The Gating tool's plots, exports and settings file, on time parameters from the real solver.
 #include "core/gating/gating_settings.h"
 #include "libraries/support/csv.h"
+#include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
 #include "plugin_tools/port_network_matrix_widget.h"
 #include "plugins/tool_gating/gating_exports.h"
@@ -13,6 +14,7 @@
 #include <qwt_plot.h>
 #include <qwt_symbol.h>
 
+#include "testing/network_stored_forms.h"
 #include "testing/synthetic_networks.h"
 #include "testing/widgets/answered_questions.h"
 
@@ -156,6 +158,36 @@ TEST_F(GatingPlotsExportsTest, FrequencyPlotAndTouchstoneExport) {
     EXPECT_TRUE(std::abs(read.getComplex(0, 0, p) - gated.getComplex(0, 0, p)) <=
                 1e-12 * std::abs(gated.getComplex(0, 0, p)))
         << p;
+  }
+}
+
+// The frequency plot draws the input and the gated result in the form the input is stored in,
+// and its title names that form (a Z file's curves were titled "S-Parameters"); an empty page
+// keeps "S-Parameters".
+TEST_F(GatingPlotsExportsTest, TheFrequencyPlotNamesTheFormItDraws) {
+  PlotWidget* plot = tool_->freqPlot();
+  EXPECT_EQ(plot->getSettings()->plot_title_text_, "S-Parameters");
+  const PortNetworkPtr example = gating_test::loadExample("matched_line.s2p");
+  const struct {
+    orim_test::StoredForm form;
+    const char* title;
+    const char* curve;
+  } cases[] = {
+      {orim_test::StoredForm::S, "S-Parameters", "S21 Gated"},
+      {orim_test::StoredForm::Z, "Z-Parameters", "Z21 Gated"},
+      {orim_test::StoredForm::ABCD, "ABCD-Parameters", "A21 Gated"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    PortNetworkPtr input(new Core::PortNetwork());
+    input->setMatrix(orim_test::storedAs(example->getMatrix(), c.form), true);
+    input->setName("line.s2p");
+    timeParametersOf(input);
+    addGate(-1.0, 3.0);
+    tool_->dockPanel()->matrixWidget()->setButtonChecked(1, 1, 0, true);
+    ASSERT_TRUE(calculateS());
+    EXPECT_EQ(plot->getSettings()->plot_title_text_, c.title);
+    EXPECT_TRUE(titles(plot).contains(c.curve)) << titles(plot).join('|').toStdString();
   }
 }
 
