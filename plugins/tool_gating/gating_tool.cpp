@@ -28,10 +28,13 @@
 #include "ui_gating_dock_widget.h"
 #include "ui_gating_tool.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDockWidget>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
@@ -118,29 +121,63 @@ bool sameTimeValue(const TimeValue& a, const TimeValue& b) {
 }
 
 // Sizes the gate table's columns to their texts and keeps the table wide enough to show them
-// all, headers included, instead of cutting the last ones or scrolling sideways.
+// all, headers included, instead of cutting the last ones or scrolling sideways. The last
+// column keeps the width of its header: the components of a gate can be a long list (a gate
+// on 15 of 16 elements names them all), which scrolls within the table and shows whole in its
+// tool tip rather than widening the page beyond the screen.
 void fitGatesTable(QTableView* view) {
   resizeTableToContents(view, true);
   int width = 2 * view->frameWidth();
   if (!view->verticalHeader()->isHidden())
     width += view->verticalHeader()->sizeHint().width();
-  // The columns have just been sized to their contents, except the stretched last one, whose
-  // width follows the view's: measure its texts.
-  const QAbstractItemModel* model = view->model();
-  const int last = model->columnCount() - 1;
+  const int last = view->model()->columnCount() - 1;
   for (int column = 0; column < last; ++column) width += view->columnWidth(column);
-  if (last >= 0) {
-    int widest = view->horizontalHeader()->sectionSizeHint(last);
-    const int padding = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-    for (int row = 0; row < model->rowCount(); ++row)
-      widest = std::max(
-          widest, view->fontMetrics().horizontalAdvance(model->index(row, last).data().toString()) +
-                      padding);
-    width += widest;
-  }
+  if (last >= 0)
+    width += view->horizontalHeader()->sectionSizeHint(last);
   width += view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
   view->setMinimumWidth(width);
 }
+
+// Puts the gate editor beside the gate table where the group box has room for both, and below
+// the table where it has not. Side by side they need some 800 pixels, more than a 1440 pixel
+// wide screen leaves the page between the tool list and the dock: the page scrolled sideways
+// and cut its "Export S-Matrix..." button. The box asks only for the wider of the two, so the
+// page follows the width it is given.
+class GateEditorPlacement : public QObject {
+ public:
+  GateEditorPlacement(QGroupBox* box, QWidget* table, QWidget* editor)
+      : QObject(box), box_(box), table_(table), editor_(editor) {
+    box->installEventFilter(this);
+    update();
+  }
+
+  void update() {
+    auto* layout = qobject_cast<QBoxLayout*>(box_->layout());
+    if (layout == nullptr)
+      return;
+    const QMargins margins = layout->contentsMargins();
+    const int table = std::max(table_->minimumWidth(), table_->minimumSizeHint().width());
+    const int editor = std::max(editor_->minimumWidth(), editor_->minimumSizeHint().width());
+    const int frame =
+        box_->width() - box_->contentsRect().width() + margins.left() + margins.right();
+    box_->setMinimumWidth(frame + std::max(table, editor));
+    const bool beside = box_->width() >= frame + table + layout->spacing() + editor;
+    layout->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A resize, or a part whose minimum width changed (a refitted table, another port count).
+    if (watched == box_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+      update();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QGroupBox* box_;
+  QWidget* table_;
+  QWidget* editor_;
+};
 
 }  // namespace
 
@@ -315,6 +352,12 @@ QPointer<QWidget> GatingTool::run() {
   gate_components_ =
       std::make_unique<PortNetworkMatrixWidget>(ui_->gate_components_container_widget);
   ui_->gate_components_container_layout->addWidget(gate_components_->tabWidget());
+  new GateEditorPlacement(ui_->gates_groupbox, ui_->widget, ui_->gate_params_stackedwidget);
+  // Below the editor's height beside it, the table keeps three rows in view when the editor is
+  // placed under it.
+  QTableView* table = ui_->gates_tableview;
+  table->setMinimumHeight(2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
+                          3 * table->verticalHeader()->defaultSectionSize());
   const QMap<int, QString>& window_names = getGatingWindowFunctionDisplayNames();
   for (int id : getGatingWindowFunctions())
     ui_->window_func_combo->addItem(window_names.value(id), id);
@@ -854,6 +897,8 @@ void GatingTool::updateGatesTableRow(int row) {
       components = tr("None");
   }
   gates_model_.item(row, 3)->setText(components);
+  // A long list is elided in the table.
+  gates_model_.item(row, 3)->setToolTip(components);
 }
 
 void GatingTool::setGatingSettings(const Core::GatingSettings& settings) {

@@ -4,6 +4,8 @@
 #include "plugins/tool_gating/tests/gating_tool_run_fixture.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -181,6 +183,61 @@ TEST_F(GatingGateEditorTest, RemoveMoveAndInvalidGates) {
   EXPECT_TRUE(tool_->settings()->gates_.isEmpty());
   EXPECT_EQ(ui()->gate_params_stackedwidget->currentWidget(), ui()->gate_params_empty_page);
   EXPECT_FALSE(ui()->gate_remove_all_button->isEnabled());
+}
+
+// The page between the tool list and the dock of a 1440 x 900 screen is some 700 pixels wide:
+// less than the gate table and the gate editor need side by side (about 800). The page asks
+// only for the wider of the two: given less than both need, the editor goes below the table
+// and the page does not scroll sideways (it scrolled and cut "Export S-Matrix..."); given room
+// for both, it stays beside the table. A gate on 15 of the 16 elements, whose list of names is
+// long, does not widen the table: it scrolls within it.
+TEST_F(GatingGateEditorTest, ThePageFitsTheWidthItIsGiven) {
+  timeParametersOf("coupled_pair.s4p");
+  ui()->gate_add_button->click();
+  window_->show();
+  QCoreApplication::processEvents();
+  const int one_gate = ui()->gates_tableview->minimumWidth();
+  PortNetworkMatrixWidget* picker = tool_->gateComponentsPicker();
+  picker->onSelectAllComponentsClicked();
+  picker->setButtonChecked(0, 3, 3, false);
+  emit picker->buttonsToggled();
+  ASSERT_EQ(gate(0).affected_components_.size(), 15);
+  EXPECT_EQ(model()->item(0, 3)->toolTip(), cell(0, 3));
+  EXPECT_EQ(ui()->gates_tableview->minimumWidth(), one_gate);
+
+  QWidget* page = tool_->getToolWidget();
+  QScrollArea* area = nullptr;
+  for (QWidget* w = page->parentWidget(); w != nullptr && area == nullptr; w = w->parentWidget())
+    area = qobject_cast<QScrollArea*>(w);
+  ASSERT_NE(area, nullptr);
+  const QWidget* table = ui()->widget;
+  const QWidget* editor = ui()->gate_params_stackedwidget;
+  const int both = table->minimumSizeHint().width() + editor->minimumSizeHint().width();
+  QCoreApplication::processEvents();
+  // What the tab's scroll area holds: the page in a frame of its own.
+  const int narrow = area->widget()->minimumSizeHint().width();
+  ASSERT_LT(narrow, both);
+  for (const int viewport : {narrow, both + 100}) {
+    SCOPED_TRACE(viewport);
+    // The dock and the scroll bars settle in turn.
+    for (int i = 0; i < 4 && area->viewport()->width() != viewport; ++i) {
+      window_->resize(window_->width() + viewport - area->viewport()->width(), 900);
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(area->viewport()->width(), viewport);
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    const QRect t(table->mapTo(page, QPoint()), table->size());
+    const QRect e(editor->mapTo(page, QPoint()), editor->size());
+    if (viewport == narrow)
+      EXPECT_GT(e.top(), t.bottom());  // below
+    else
+      EXPECT_GT(e.left(), t.right());  // beside
+    // Both buttons of the frequency plot are whole on the page.
+    for (const QWidget* button : {static_cast<QWidget*>(ui()->calculate_smatrix_button),
+                                  static_cast<QWidget*>(ui()->export_sparams_button)})
+      EXPECT_LE(button->mapTo(page, QPoint(button->width(), 0)).x(), page->width());
+  }
 }
 
 }  // namespace
