@@ -318,20 +318,24 @@ PelzoParameterMatrix withLaunches(const PelzoParameterMatrix& line,
   return cascade(cascade(end, line), reversed(end));
 }
 
-PelzoParameterMatrix launchedFirstTransit(const PelzoParameterMatrix& line,
-                                          const std::vector<double>& freqs_hz, double z0,
-                                          double delay_s) {
-  const PelzoParameterMatrix end = launchSection(freqs_hz, z0, delay_s);
-  PelzoParameterMatrix result = makeMatrix(2, freqs_hz, [](int, int, double) { return 0.0; });
+LaunchedLine launchedLossyLine(const std::vector<double>& freqs_hz) {
+  constexpr double kZ0 = 45.0, kLaunchS = 20e-12;
+  LineSpec spec;
+  spec.delay_s = 1e-9;
+  spec.loss_sqrt = 0.5 / (8.685889638 * 31622.7766);  // 0.5 dB/sqrt(GHz) in Np/sqrt(Hz)
+  const PelzoParameterMatrix line = makeLine(spec, freqs_hz);
+  const PelzoParameterMatrix end = launchSection(freqs_hz, kZ0, kLaunchS);
+  LaunchedLine launched{withLaunches(line, freqs_hz, kZ0, kLaunchS),
+                        makeMatrix(2, freqs_hz, [](int, int, double) { return 0.0; })};
   for (pelzo_uint64 p = 0; p < freqs_hz.size(); ++p) {
     for (const auto& [row, col] : {std::pair<int, int>(1, 0), std::pair<int, int>(0, 1)}) {
       const std::complex<double> v =
           end.getComplex(row, col, p) * line.getComplex(row, col, p) * end.getComplex(row, col, p);
-      result.setDataFirst(row, col, p, v.real());
-      result.setDataSecond(row, col, p, v.imag());
+      launched.first_transit.setDataFirst(row, col, p, v.real());
+      launched.first_transit.setDataSecond(row, col, p, v.imag());
     }
   }
-  return result;
+  return launched;
 }
 
 PelzoParameterMatrix modalPair(const PelzoParameterMatrix& odd, const PelzoParameterMatrix& even,

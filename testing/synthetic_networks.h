@@ -145,12 +145,15 @@ PelzoParameterMatrix makeRlgcLine(const RlgcLineSpec& line, const std::vector<do
 PelzoParameterMatrix withLaunches(const PelzoParameterMatrix& line,
                                   const std::vector<double>& freqs_hz, double z0, double delay_s);
 
-// What a gate around the first transit keeps of withLaunches(line, ...) when `line` is matched to
-// the ports: no reflection, and the transmission of both launches and the line, without the
-// echoes between the launches.
-PelzoParameterMatrix launchedFirstTransit(const PelzoParameterMatrix& line,
-                                          const std::vector<double>& freqs_hz, double z0,
-                                          double delay_s);
+// The gating tests' line with launch reflections: a lossy 50 ohm line of 1 ns and 0.5 dB/sqrt(GHz)
+// behind launches of 45 ohm and 20 ps (withLaunches), and its closed form gated around the first
+// transit: no reflection, and the transmission of both launches and the line without the echoes
+// between the launches.
+struct LaunchedLine {
+  PelzoParameterMatrix network;
+  PelzoParameterMatrix first_transit;
+};
+LaunchedLine launchedLossyLine(const std::vector<double>& freqs_hz);
 
 // The points of `m` from `start_hz` on, as a sweep that starts there.
 PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz);

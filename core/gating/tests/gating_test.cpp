@@ -516,6 +516,27 @@ std::vector<double> largestSingularValues(const PelzoParameterMatrix& m) {
 
 constexpr double kNeperPerDbSqrtHz = 1.0 / (8.685889638 * 31622.7766);  // dB/sqrt(GHz) in Np
 
+// `source` to time at `rise_ps` (NaN: the default), or its copy extended by 25 % as the Gating
+// tool converts it, gated by `gates` and back onto `source`.
+PelzoParameterMatrix gatedRoundTrip(const PelzoParameterMatrix& source, bool extended,
+                                    double rise_ps, const QVector<Core::GatingSingleGate>& gates) {
+  PelzoParameterMatrix converted = source;
+  if (extended)
+    converted.extrapolate(0.25);
+  const TimeValue rise{rise_ps, TimePs}, delay{0.0, TimeNs};
+  PelzoParameterMatrix time;
+  Core::ParameterMatrixOperations::convertFreqParametersToTime(converted, time, rise, delay);
+  PortNetworkPtr network(new Core::PortNetwork());
+  network->setMatrix(time, true);
+  Core::GatingSettings settings;
+  settings.gates_ = gates;
+  gatingApplyToParameterMatrix(network, settings, {});
+  PelzoParameterMatrix back;
+  Core::ParameterMatrixOperations::convertTimeParametersToFreq(source, network->getMatrix(), back,
+                                                               rise, delay);
+  return back;
+}
+
 }  // namespace
 
 // Rise times of the user's on the way to time and back, with and without a gate, on a lossy
@@ -578,25 +599,12 @@ TEST(GatingRoundTrip, RiseTimesLongerThanTheDefaultAreToldTheBandTheyAmplify) {
     if (c.gate == kBetweenTheLaunches)
       spec.impedance = 60.0;
     const PelzoParameterMatrix source = orim_test::makeLine(spec, f);
-    PelzoParameterMatrix converted = source;
-    if (c.extrapolated)
-      converted.extrapolate(0.25);
-    const TimeValue rise{c.rise_ps, TimePs}, delay{0.0, TimeNs};
-    PelzoParameterMatrix time;
-    Core::ParameterMatrixOperations::convertFreqParametersToTime(converted, time, rise, delay);
-    PortNetworkPtr network(new Core::PortNetwork());
-    network->setMatrix(time, true);
-    if (c.gate != kNone) {
-      Core::GatingSettings settings;
-      settings.gates_ = {c.gate == kAroundTheLine
-                             ? gate(GatingWindowRectangular, -1.0, 3.0, true, {{1, 0}})
-                             : gate(GatingWindowRectangular, 0.6, 1.9, true, {{0, 0}})};
-      gatingApplyToParameterMatrix(network, settings, {});
-    }
-    PelzoParameterMatrix back;
+    QVector<Core::GatingSingleGate> gates;
+    if (c.gate != kNone)
+      gates = {c.gate == kAroundTheLine ? gate(GatingWindowRectangular, -1.0, 3.0, true, {{1, 0}})
+                                        : gate(GatingWindowRectangular, 0.6, 1.9, true, {{0, 0}})};
     orim_test::MessageLog messages;
-    Core::ParameterMatrixOperations::convertTimeParametersToFreq(source, network->getMatrix(), back,
-                                                                 rise, delay);
+    const PelzoParameterMatrix back = gatedRoundTrip(source, c.extrapolated, c.rise_ps, gates);
     ASSERT_EQ(back.getNumFreqs(), f.size());
 
     const GatedWords words = gatedWords(messages);
@@ -677,28 +685,11 @@ TEST(GatingRoundTrip, AGatedLineIsNamedWhereItComesBackNotPassive) {
                  (c.extended ? ", extended" : ""));
     const std::vector<double> f =
         orim_test::linearFreqs(c.top_ghz * 0.5e6, c.top_ghz * 0.5e6, 2000);
-    orim_test::LineSpec spec;
-    spec.delay_s = 1e-9;
-    spec.loss_sqrt = 0.5 * kNeperPerDbSqrtHz;
-    const PelzoParameterMatrix line = orim_test::makeLine(spec, f);
-    const PelzoParameterMatrix source = orim_test::withLaunches(line, f, 45.0, 20e-12);
-    const PelzoParameterMatrix alone = orim_test::launchedFirstTransit(line, f, 45.0, 20e-12);
-
-    PelzoParameterMatrix converted = source;
-    if (c.extended)
-      converted.extrapolate(0.25);
-    const TimeValue rise{c.rise_ps, TimePs}, delay{0.0, TimeNs};
-    PelzoParameterMatrix time;
-    Core::ParameterMatrixOperations::convertFreqParametersToTime(converted, time, rise, delay);
-    PortNetworkPtr network(new Core::PortNetwork());
-    network->setMatrix(time, true);
-    Core::GatingSettings settings;
-    settings.gates_ = {gate(GatingWindowRectangular, 0.6, 1.9, true, {}, true)};
-    gatingApplyToParameterMatrix(network, settings, {});
-    PelzoParameterMatrix back;
+    const orim_test::LaunchedLine line = orim_test::launchedLossyLine(f);
     orim_test::MessageLog messages;
-    Core::ParameterMatrixOperations::convertTimeParametersToFreq(source, network->getMatrix(), back,
-                                                                 rise, delay);
+    const PelzoParameterMatrix back =
+        gatedRoundTrip(line.network, c.extended, c.rise_ps,
+                       {gate(GatingWindowRectangular, 0.6, 1.9, true, {}, true)});
 
     const GatedWords words = gatedWords(messages);
     EXPECT_TRUE(words.others.isEmpty()) << words.others.join('|').toStdString();
@@ -707,8 +698,9 @@ TEST(GatingRoundTrip, AGatedLineIsNamedWhereItComesBackNotPassive) {
     const std::vector<double> sigmas = largestSingularValues(back);
     double worst_low = 0, worst = 0, largest = 0;
     for (size_t p = 0; p < f.size(); ++p) {
-      const double error = std::max(std::abs(back.getComplex(1, 0, p) - alone.getComplex(1, 0, p)),
-                                    std::abs(back.getComplex(0, 0, p)));
+      const double error =
+          std::max(std::abs(back.getComplex(1, 0, p) - line.first_transit.getComplex(1, 0, p)),
+                   std::abs(back.getComplex(0, 0, p)));
       worst = std::max(worst, error);
       if (f[p] < 0.8 * f.back())
         worst_low = std::max(worst_low, error);

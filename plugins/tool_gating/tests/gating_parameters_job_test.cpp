@@ -23,6 +23,17 @@ namespace {
 
 using orim_test::JobResult;
 
+// One rectangular bandpass from start_ns to stop_ns on every element.
+Core::GatingSettings bandpassOnEveryElement(double start_ns, double stop_ns) {
+  Core::GatingSingleGate gate;
+  gate.start_ = start_ns;
+  gate.stop_ = stop_ns;
+  gate.all_affected_ = true;
+  Core::GatingSettings gates;
+  gates.gates_ = {gate};
+  return gates;
+}
+
 class GatingParametersJobTest : public orim_test::SolverSessionTest {
  protected:
   void SetUp() override {
@@ -32,6 +43,31 @@ class GatingParametersJobTest : public orim_test::SolverSessionTest {
     ASSERT_EQ(line_->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/matched_line.s2p"),
               QString());
     line_->setName("line.s2p");
+  }
+
+  // `to_time` to time parameters in the solver, gated here by `gates`, and back onto
+  // `original` in the solver; null (with a failure) when a step gives no network.
+  PortNetworkPtr gatedThroughTheSolver(const PortNetworkPtr& to_time,
+                                       const PortNetworkPtr& original,
+                                       const Core::GatingSettings& gates) {
+    GatingParametersJob time_job;
+    JobResult timed(time_job);
+    EXPECT_TRUE(time_job.calculateTimeParameters(to_time, settings_));
+    EXPECT_TRUE(timed.wait()) << solverFiles().toStdString();
+    if (!time_job.resultPortNetwork()) {
+      ADD_FAILURE() << "no time parameters: " << outputs_.join('|').toStdString();
+      return PortNetworkPtr();
+    }
+    const PortNetworkPtr gated = time_job.resultPortNetwork()->clone();
+    gatingApplyToParameterMatrix(gated, gates, {});
+    GatingParametersJob back_job;
+    JobResult back(back_job);
+    EXPECT_TRUE(back_job.calculateSParameters(original, gated, settings_));
+    EXPECT_TRUE(back.wait()) << solverFiles().toStdString();
+    const PortNetworkPtr result = back_job.resultPortNetwork();
+    if (!result)
+      ADD_FAILURE() << "no S-parameters: " << outputs_.join('|').toStdString();
+    return result;
   }
 
   PortNetworkPtr line_;
@@ -55,13 +91,7 @@ TEST_F(GatingParametersJobTest, ToTimeGatedHereAndBack) {
   // about 100 ps) on every element: the reflections are zero, the
   // transmission is kept.
   const PortNetworkPtr gated = time->clone();
-  Core::GatingSettings gates;
-  Core::GatingSingleGate gate;
-  gate.start_ = 0.0;
-  gate.stop_ = 1.0;
-  gate.all_affected_ = true;
-  gates.gates_ = {gate};
-  gatingApplyToParameterMatrix(gated, gates, {});
+  gatingApplyToParameterMatrix(gated, bandpassOnEveryElement(0.0, 1.0), {});
   gated->setName("gated");
 
   GatingParametersJob back_job;
@@ -172,20 +202,11 @@ TEST_F(GatingParametersJobTest, EveryRiseTimeGivesTheLineBack) {
 TEST_F(GatingParametersJobTest, AGatedLineNotPassiveAtTheTopIsNamed) {
   ASSERT_TRUE(startSolver());
   const std::vector<double> f = orim_test::linearFreqs(20e6, 20e6, 2000);
-  orim_test::LineSpec spec;
-  spec.delay_s = 1e-9;
-  spec.loss_sqrt = 0.5 / (8.685889638 * 31622.7766);  // 0.5 dB/sqrt(GHz)
-  const PelzoParameterMatrix line = orim_test::makeLine(spec, f);
-  const PelzoParameterMatrix alone = orim_test::launchedFirstTransit(line, f, 45.0, 20e-12);
+  const orim_test::LaunchedLine line = orim_test::launchedLossyLine(f);
   PortNetworkPtr input(new Core::PortNetwork());
-  input->setMatrix(orim_test::withLaunches(line, f, 45.0, 20e-12), true);
+  input->setMatrix(line.network, true);
   input->setName("launched.s2p");
-  Core::GatingSettings gates;
-  Core::GatingSingleGate gate;
-  gate.start_ = 0.6;
-  gate.stop_ = 1.9;
-  gate.all_affected_ = true;
-  gates.gates_ = {gate};
+  const Core::GatingSettings gates = bandpassOnEveryElement(0.6, 1.9);
   for (bool extended : {false, true}) {
     for (const double rise_ps : {std::nan(""), 10.0, 20.0}) {  // the default: 21.4 ps
       SCOPED_TRACE(std::to_string(rise_ps) + (extended ? " ps, extended" : " ps"));
@@ -197,19 +218,8 @@ TEST_F(GatingParametersJobTest, AGatedLineNotPassiveAtTheTopIsNamed) {
         m.extrapolate(0.25);
         converted->setMatrix(std::move(m), true);
       }
-      GatingParametersJob to_time;
-      JobResult timed(to_time);
-      ASSERT_TRUE(to_time.calculateTimeParameters(converted, settings_));
-      ASSERT_TRUE(timed.wait()) << solverFiles().toStdString();
-      ASSERT_TRUE(to_time.resultPortNetwork()) << outputs_.join('|').toStdString();
-      const PortNetworkPtr gated = to_time.resultPortNetwork()->clone();
-      gatingApplyToParameterMatrix(gated, gates, {});
-      GatingParametersJob back_job;
-      JobResult back(back_job);
-      ASSERT_TRUE(back_job.calculateSParameters(input, gated, settings_));
-      ASSERT_TRUE(back.wait()) << solverFiles().toStdString();
-      const PortNetworkPtr result = back_job.resultPortNetwork();
-      ASSERT_TRUE(result) << outputs_.join('|').toStdString();
+      const PortNetworkPtr result = gatedThroughTheSolver(converted, input, gates);
+      ASSERT_TRUE(result);
       const PelzoParameterMatrix& m = result->getMatrix();
       ASSERT_EQ(m.getNumFreqs(), f.size());
 
@@ -226,7 +236,8 @@ TEST_F(GatingParametersJobTest, AGatedLineNotPassiveAtTheTopIsNamed) {
       double worst = 0.0;
       const size_t checked = extended ? f.size() : f.size() * 8 / 10;
       for (size_t p = 0; p < checked; ++p)
-        worst = std::max({worst, std::abs(m.getComplex(1, 0, p) - alone.getComplex(1, 0, p)),
+        worst = std::max({worst,
+                          std::abs(m.getComplex(1, 0, p) - line.first_transit.getComplex(1, 0, p)),
                           std::abs(m.getComplex(0, 0, p))});
       EXPECT_LT(worst, extended ? 0.045 : 0.035);
       EXPECT_EQ(std::abs(m.getComplex(1, 0, f.size() - 1)) > 2.0, !extended);
@@ -330,31 +341,15 @@ TEST_F(GatingParametersJobTest, EveryStoredFormGatesItsScatteringForm) {
       {"t50", ParameterT, 50}, {"abcd50", ParameterABCD, 50}, {"s75", ParameterS, 75},
       {"z75", ParameterZ, 75},
   };
-  Core::GatingSettings gates;
-  Core::GatingSingleGate gate;
-  gate.start_ = 0.0;
-  gate.stop_ = 0.35;  // past the first transmission (256 ps), before the second reflection
-  gate.all_affected_ = true;
-  gates.gates_ = {gate};
+  // Past the first transmission (256 ps), before the second reflection.
+  const Core::GatingSettings gates = bandpassOnEveryElement(0.0, 0.35);
 
   PelzoParameterMatrix at_reference;  // the S file's gated result at the group's reference
   for (const StoredForm& form : forms) {
     SCOPED_TRACE(form.name);
     const PortNetworkPtr input = lineStoredAs(form);
-    GatingParametersJob to_time;
-    JobResult timed(to_time);
-    ASSERT_TRUE(to_time.calculateTimeParameters(input, settings_));
-    ASSERT_TRUE(timed.wait()) << solverFiles().toStdString();
-    ASSERT_TRUE(to_time.resultPortNetwork()) << outputs_.join('|').toStdString();
-    const PortNetworkPtr gated = to_time.resultPortNetwork()->clone();
-    gatingApplyToParameterMatrix(gated, gates, {});
-
-    GatingParametersJob back_job;
-    JobResult back(back_job);
-    ASSERT_TRUE(back_job.calculateSParameters(input, gated, settings_));
-    ASSERT_TRUE(back.wait()) << solverFiles().toStdString();
-    const PortNetworkPtr result = back_job.resultPortNetwork();
-    ASSERT_TRUE(result) << outputs_.join('|').toStdString();
+    const PortNetworkPtr result = gatedThroughTheSolver(input, input, gates);
+    ASSERT_TRUE(result);
     EXPECT_EQ(result->getMatrix().getParameterType(), form.type);
     EXPECT_EQ(result->getMatrix().getRefImpedanceOhms(), form.reference);
     const PelzoParameterMatrix s = scatteringForm(result->getMatrix());

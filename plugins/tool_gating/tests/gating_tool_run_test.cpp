@@ -192,13 +192,9 @@ TEST_F(GatingToolRunTest, ATwoPortStaysSingleEndedInDifferentialMode) {
 TEST_F(GatingToolRunTest, AGatedLineWithLaunchesComesBackAlone) {
   ASSERT_TRUE(startSolver());
   const std::vector<double> f = orim_test::linearFreqs(10e6, 10e6, 2000);
-  orim_test::LineSpec spec;
-  spec.delay_s = 1e-9;
-  spec.loss_sqrt = 0.5 / (8.685889638 * 31622.7766);  // 0.5 dB/sqrt(GHz)
-  const PelzoParameterMatrix line = orim_test::makeLine(spec, f);
-  const PelzoParameterMatrix alone = orim_test::launchedFirstTransit(line, f, 45.0, 20e-12);
+  const orim_test::LaunchedLine line = orim_test::launchedLossyLine(f);
   PortNetworkPtr input(new Core::PortNetwork());
-  input->setMatrix(orim_test::withLaunches(line, f, 45.0, 20e-12), true);
+  input->setMatrix(line.network, true);
   input->setName("launched.s2p");
   tool_->dockPanel()->setInputPortNetwork(input);
   for (const double rise_ps : {std::nan(""), 10.0, 30.0, 60.0}) {
@@ -219,8 +215,9 @@ TEST_F(GatingToolRunTest, AGatedLineWithLaunchesComesBackAlone) {
     ASSERT_EQ(gated.getNumFreqs(), f.size());
     double worst = 0.0, largest = 0.0;
     for (size_t p = 0; p < f.size(); ++p) {
-      worst = std::max({worst, std::abs(gated.getComplex(1, 0, p) - alone.getComplex(1, 0, p)),
-                        std::abs(gated.getComplex(0, 0, p))});
+      worst = std::max(
+          {worst, std::abs(gated.getComplex(1, 0, p) - line.first_transit.getComplex(1, 0, p)),
+           std::abs(gated.getComplex(0, 0, p))});
       largest = std::max(largest, std::abs(gated.getComplex(1, 0, p)));
     }
     EXPECT_LT(worst, 0.045);
