@@ -10,6 +10,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <initializer_list>
@@ -163,7 +164,65 @@ void tieForkedChild() {
     tieToOwner(owner);
 }
 
+// The process groups tied to this process (0: a free slot), read by the signal handler.
+constexpr int kTiedGroupSlots = 8;
+std::atomic<pid_t> g_tied_groups[kTiedGroupSlots];
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read in a signal handler");
+
+// The signals that end a process by default and can be caught.
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+// Kills the tied groups, then ends the process by the signal as its default
+// action would have (SA_RESETHAND restored it; the signal is blocked until the
+// handler returns, then delivered again).
+void endTiedGroupsAndProcess(int signal_number) {
+  const int saved_errno = errno;
+  for (std::atomic<pid_t>& slot : g_tied_groups) {
+    const pid_t group = slot.load();
+    if (group > 0)
+      ::kill(-group, SIGKILL);
+  }
+  ::kill(::getpid(), signal_number);
+  errno = saved_errno;
+}
+
+void installEndingSignalHandlers() {
+  for (const int signal_number : kEndingSignals) {
+    struct sigaction current {};
+    if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
+        (current.sa_flags & SA_SIGINFO) != 0)
+      continue;
+    struct sigaction action {};
+    action.sa_handler = &endTiedGroupsAndProcess;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
 }  // namespace
+
+void tieProcessGroupToProcess(pid_t group) {
+  if (group <= 0)
+    return;
+  static std::once_flag installed;
+  std::call_once(installed, installEndingSignalHandlers);
+  for (std::atomic<pid_t>& slot : g_tied_groups) {
+    pid_t free_slot = 0;
+    if (slot.load() == group || slot.compare_exchange_strong(free_slot, group))
+      return;
+  }
+}
+
+void endProcessGroup(pid_t group) {
+  if (group <= 0)
+    return;
+  ::kill(-group, SIGKILL);
+  for (std::atomic<pid_t>& slot : g_tied_groups) {
+    pid_t tied = group;
+    slot.compare_exchange_strong(tied, 0);
+  }
+}
 
 TiedForkScope::TiedForkScope() : previous_owner_(t_tied_fork_owner) {
   static std::once_flag registered;
@@ -200,6 +259,8 @@ void ProcessJobObject::enterAsTreeKeeper() const {
   if (::getppid() != owner_)
     ::_exit(1);
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  // Out of the owner's group: a kill of that group must leave the keeper to end the tree.
+  ::setpgid(0, 0);
 
   const pid_t keeper = ::getpid();
   const pid_t program = rawFork();

@@ -35,7 +35,9 @@ class ProcessJobObject {
   // processes of its own (the outside field solver). Ties the child to the
   // owner like enterAsChild, but the child stays behind as the keeper of the
   // program's process tree: only a process forked from it returns, to exec
-  // the program in a process group of its own. The keeper adopts orphans
+  // the program in a process group of its own. The keeper takes a group of
+  // its own as well, so that a kill of the owner's group (the workbench
+  // ending its solver's) leaves it alive to end the tree. It adopts orphans
   // (PR_SET_CHILD_SUBREAPER), so the whole tree stays below it, a process
   // that left the group or lost its parent included. When the program ends,
   // when the keeper is asked to end (SIGTERM, SIGINT, SIGHUP, SIGQUIT) and
@@ -65,6 +67,23 @@ class TiedForkScope {
  private:
   pid_t previous_owner_;
 };
+
+// A process group that must end with the calling process (a partner program
+// started in a group of its own, with the processes it starts). The owner
+// ends the group itself where it ends the program (endProcessGroup); this
+// covers the ends it does not see coming: a signal that ends the calling
+// process by default (SIGINT and SIGQUIT from its terminal, which reach the
+// terminal's foreground group only and so no longer the partner's; SIGTERM;
+// SIGHUP when the terminal goes) first kills every tied group, then ends the
+// process as it would have. A signal whose action is not the default when the
+// first group is tied (ignored, or handled by someone else) is left alone.
+// SIGKILL cannot be caught: after kill -9 the partner still dies of its own
+// tie to the parent, the rest of its group is left. Async-signal-safe; at
+// most eight groups at a time (a further one is simply not tied).
+void tieProcessGroupToProcess(pid_t group);
+// Ends the group (SIGKILL to every member) and unties it. A group that no
+// longer exists is no error.
+void endProcessGroup(pid_t group);
 
 using ProcessJobHandle = std::shared_ptr<const ProcessJobObject>;
 

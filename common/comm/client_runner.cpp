@@ -10,7 +10,10 @@
 
 namespace {
 
-// The partner dies with the workbench, whatever way the workbench ends.
+// The partner dies with the workbench, whatever way the workbench ends. It
+// runs in a process group of its own, which the runner ends with it: what a
+// partner program starts (a wrapper's sleep, a solver's helper) goes too,
+// unless it left the group on purpose (setsid).
 class PartnerProcess : public QProcess {
  public:
   PartnerProcess() : parent_pid_(getpid()) {}
@@ -21,6 +24,13 @@ class PartnerProcess : public QProcess {
     // The parent may have gone between fork and prctl.
     if (getppid() != parent_pid_)
       _exit(1);
+    setpgid(0, 0);
+    // Out of the terminal's foreground group, the partner would be stopped
+    // at its first line to a terminal that stops background writers (stty
+    // tostop); the workbench's output goes there too.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGTTOU, &ignore, nullptr);
   }
 
  private:
@@ -198,6 +208,8 @@ void ClientRunner::onProcessStateChanged(QProcess::ProcessState new_state) {
       break;
     case QProcess::NotRunning: {
       connect_timer_.stop();
+      // What the partner left running goes with it; a restart starts a new group.
+      endPartnerGroup();
       const bool crashed = process_->exitStatus() == QProcess::CrashExit;
       const int code = process_->exitCode();
       logInfo(QStringLiteral("Client process stopped (%1), exit code: %2.")
@@ -286,8 +298,20 @@ void ClientRunner::announcePid() {
   const qint64 pid = process_->processId();
   if (pid > 0 && pid != announced_pid_) {
     announced_pid_ = pid;
+    // The child makes the group itself before its exec; made here as well, the group exists
+    // from the moment the runner can end it (an error once the child has run its exec).
+    setpgid(pid_t(pid), pid_t(pid));
+    partner_group_ = pid;
+    tieProcessGroupToProcess(pid_t(pid));
     emit processStarted(pid);
   }
+}
+
+void ClientRunner::endPartnerGroup() {
+  // The group keeps its number while any member lives, so this reaches only the partner's
+  // own processes, whether or not the partner itself is still there to be reaped.
+  endProcessGroup(pid_t(partner_group_));
+  partner_group_ = 0;
 }
 
 void ClientRunner::onProcessStarted() {
@@ -304,6 +328,9 @@ void ClientRunner::stop() {
   early_ends_ = 0;
   if (process_->state() != QProcess::NotRunning) {
     logInfo(QStringLiteral("Terminating client process."));
+    // The group first, while the partner still holds its number.
+    endPartnerGroup();
     process_->close();
   }
+  endPartnerGroup();
 }

@@ -6,6 +6,13 @@
 // watches the server (admitOnlyItsProcess), it also says in words when a
 // started partner has not connected after a while, and when one ends before it
 // ever connected, which a few restarts do not mend.
+//
+// The partner runs in a process group of its own, which ends with it: when it
+// ends, when the runner stops it, and when a signal ends the owner (Ctrl-C in
+// its terminal, SIGTERM, SIGHUP). A process that the partner moved out of the
+// group (setsid) is left alone; so is the rest of the group when the owner is
+// killed outright (kill -9), which only the partner's own tie to its parent
+// reaches.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -108,6 +115,8 @@ class ClientRunner : public QObject, public ErrorHolder {
   void onConnectTimeout();
   QString earlyEndText(const QString& how) const;
   void announcePid();
+  // Ends the process group of the current start (the partner and what it started).
+  void endPartnerGroup();
 
   QProcess* process_ = nullptr;
   QString server_name_;
@@ -119,6 +128,8 @@ class ClientRunner : public QObject, public ErrorHolder {
   QTimer restart_timer_;
   QElapsedTimer run_clock_;
   qint64 announced_pid_ = 0;
+  // The process group of the current start; 0 once it was ended.
+  qint64 partner_group_ = 0;
   int quick_failures_ = 0;
   int restart_initial_ms_ = 500;
   int restart_max_ms_ = 10000;

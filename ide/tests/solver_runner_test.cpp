@@ -13,6 +13,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <signal.h>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -269,6 +273,88 @@ TEST_F(SolverRunnerTest, ASolverProgramThatLeavesTheSolverInTheBackgroundIsGiven
         << error.toStdString();
   EXPECT_EQ(runner_->process()->state(), QProcess::NotRunning);
   EXPECT_FALSE(server_->isConnected());
+}
+
+// The pids a script appended to the file, one a line.
+QList<qint64> readPids(const QString& path) {
+  QFile file(path);
+  QList<qint64> pids;
+  if (file.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : file.readAll().split('\n'))
+      if (!line.trimmed().isEmpty())
+        pids << line.trimmed().toLongLong();
+  return pids;
+}
+
+// Whether the process runs; a zombie has ended.
+bool running(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return false;
+  const QByteArray text = stat.readAll();
+  const int name_end = text.lastIndexOf(')');
+  return name_end > 0 && text.mid(name_end + 2, 1) != "Z";
+}
+
+// What a solver program starts runs in the solver's process group and ends with it: when the
+// runner stops it (the Stop button, a restart, a suspend and the workbench's close all stop it)
+// and when the program ends by itself. Only what moved itself out of the group (setsid) stays.
+TEST_F(SolverRunnerTest, WhatASolverProgramStartsEndsWithIt) {
+  const QString orim = AppSettings::getValue(kProgramKey).toString();
+  const QString marker = QDir(folder_.path()).filePath("started");
+  const QString note = " & echo $! >> '" + marker + "'";
+  const QString solver = "exec '" + orim + "' \"$@\"";
+  const struct {
+    const char* name;
+    QString script;
+    bool connects;  // else it ends by itself, or never connects and is stopped
+    bool stays;
+  } cases[] = {
+      {"a wrapper that waits on its child", "sleep 600" + note + "\nwait", false, false},
+      {"a child beside the solver", "sleep 600" + note + "\n" + solver, true, false},
+      {"an orphan of a subshell", "(sleep 600" + note + ")\n" + solver, true, false},
+      {"left behind by a program that exits", "(sleep 600" + note + ")\nexit 3", false, false},
+      {"a session of its own", "(setsid sleep 600" + note + ")\n" + solver, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(marker);
+    AppSettings::setValue(kProgramKey, writeScript(folder_, "program.sh", c.script));
+    startSolverSystem();
+    const bool exits = c.script.endsWith("exit 3");
+    if (c.connects) {
+      ASSERT_TRUE(waitConnected()) << logText().toStdString();
+    } else if (exits) {
+      // Ends at once, three times, and is given up on.
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            return runner_->hasError() && readPids(marker).size() >= 3 &&
+                   runner_->process()->state() == QProcess::NotRunning;
+          },
+          20000));
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return !readPids(marker).isEmpty(); }, 20000));
+    }
+    const QList<qint64> started = readPids(marker);
+    ASSERT_FALSE(started.isEmpty());
+    if (!exits) {
+      for (const qint64 pid : started) EXPECT_TRUE(running(pid));
+      runner_->stop();
+    }
+    const auto none_runs = [&] { return std::none_of(started.begin(), started.end(), running); };
+    if (c.stays) {
+      spinFor(300);
+      for (const qint64 pid : started) {
+        EXPECT_TRUE(running(pid));
+        ::kill(pid_t(pid), SIGKILL);
+      }
+    } else {
+      EXPECT_TRUE(waitUntil(none_runs, 5000));
+    }
+    runner_.reset();
+    comm()->setSocketController(nullptr);
+    server_.reset();
+  }
 }
 
 // The workbench's solver under a data limit (ulimit -d, here set by a solver program that execs

@@ -804,3 +804,29 @@ TEST_F(WorkbenchWithSolverProgram, OneThatNeverConnectsIsNamedAndLeftRunning) {
   EXPECT_FALSE(pane().contains("Solver process terminated")) << pane().toStdString();
   EXPECT_EQ(application_->solverRunner()->process()->state(), QProcess::Running);
 }
+
+// What the solver program starts beside the solver ends when the workbench closes.
+TEST_F(WorkbenchWithSolverProgram, WhatTheSolverProgramStartsEndsWithTheWorkbench) {
+  const QString marker = QDir(folder_.path()).filePath("started");
+  startWith("sleep 600 & echo $! > '" + marker + "'\nexec '" ORIM_BINARY "' \"$@\"");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return application_->localServer() != nullptr && application_->localServer()->isConnected();
+      },
+      60000))
+      << log().toStdString();
+  QFile file(marker);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const qint64 sleeper = file.readAll().trimmed().toLongLong();
+  ASSERT_GT(sleeper, 0);
+  const auto runs = [sleeper] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(sleeper));
+    if (!stat.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+  };
+  EXPECT_TRUE(runs());
+  application_.reset();
+  EXPECT_TRUE(waitUntil([&] { return !runs(); }, 5000));
+}

@@ -172,6 +172,92 @@ TEST(ProcessJob, AStarterKilledInItsForkLeavesNoChild) {
   }
 }
 
+// In a harness process that adopts orphans: a "workbench" starts a "solver" in a process
+// group of its own and ties the group to itself; the solver's group also holds a process of
+// the solver. The harness ends the workbench by the signal. Exit code 0 when the workbench
+// ended by that signal and the solver's group with it, or, with `ignored`, when a signal that
+// the workbench ignored left it and the group running (then killed outright, which leaves the
+// group: only the solver's own tie to its parent reaches it).
+int runTiedGroupHarness(int signal_number, bool ignored) {
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  int ready[2];
+  if (::pipe(ready) != 0)
+    return 30;
+  const pid_t workbench = ::fork();
+  if (workbench == 0) {
+    // Whatever the test inherited (a shell's background job ignores SIGINT and SIGQUIT).
+    ::signal(signal_number, ignored ? SIG_IGN : SIG_DFL);
+    const pid_t solver = ::fork();
+    if (solver == 0) {
+      ::setpgid(0, 0);
+      if (::fork() == 0)
+        for (;;) ::pause();  // what the solver started
+      for (;;) ::pause();
+    }
+    ::setpgid(solver, solver);
+    tieProcessGroupToProcess(solver);
+    if (::write(ready[1], &solver, sizeof(solver)) != sizeof(solver))
+      ::_exit(31);
+    for (;;) ::pause();
+  }
+  pid_t solver = 0;
+  if (::read(ready[0], &solver, sizeof(solver)) != sizeof(solver))
+    return 32;
+  ::usleep(100000);  // the solver's own child is forked
+  ::kill(workbench, signal_number);
+  int status = 0;
+  if (ignored) {
+    ::usleep(200000);
+    if (::waitpid(workbench, &status, WNOHANG) != 0)
+      return 33;
+    ::kill(workbench, SIGKILL);
+  }
+  if (!waitFor(workbench, &status)) {
+    ::kill(workbench, SIGKILL);
+    countChildren(true);
+    return 34;
+  }
+  if (!WIFSIGNALED(status) || WTERMSIG(status) != (ignored ? SIGKILL : signal_number))
+    return 37;
+  // The solver and its child, handed to this harness.
+  int ended = 0;
+  for (int i = 0; i < 100 && ended < 2; ++i) {
+    const pid_t pid = ::waitpid(-1, &status, WNOHANG);
+    if (pid > 0)
+      ++ended;
+    else
+      ::usleep(10000);
+  }
+  if (ignored) {
+    const bool left = ended == 0 && ::kill(-solver, 0) == 0;
+    ::kill(-solver, SIGKILL);
+    for (int i = 0; i < 2; ++i) ::wait(&status);
+    return left ? 0 : 35;
+  }
+  return ended == 2 ? 0 : 36;
+}
+
+TEST(ProcessJob, ATiedGroupEndsWhenASignalEndsTheProcess) {
+  const struct {
+    int signal_number;
+    bool ignored;
+  } cases[] = {
+      {SIGINT, false}, {SIGQUIT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+  for (const auto& c : cases) {
+    const pid_t harness = ::fork();
+    ASSERT_GE(harness, 0);
+    if (harness == 0) {
+      ::alarm(50);
+      ::_exit(runTiedGroupHarness(c.signal_number, c.ignored));
+    }
+    int status = 0;
+    ASSERT_TRUE(waitFor(harness, &status) || (::kill(harness, SIGKILL), false));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "signal " << c.signal_number << (c.ignored ? ", ignored" : "");
+  }
+}
+
 TEST(ProcessJob, ChildWhoseStarterIsGoneLeavesAtOnce) {
   // A job made by another process: the child sees a different parent.
   const pid_t child = ::fork();

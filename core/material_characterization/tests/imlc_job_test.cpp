@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -89,9 +90,16 @@ TEST_F(ImlcTest, KillingTheRunningProcessEndsIMLCRun) {
   }
 }
 
+// A process started in a process group of its own, as the workbench starts its solver.
+class GroupLeader : public QProcess {
+ protected:
+  void setupChildProcess() override { ::setpgid(0, 0); }
+};
+
 // Whatever IMLCRun starts ends with the run: what it leaves behind when it ends, and all of it
 // when the process running it is killed, a process that left IMLCRun's process group and lost
-// its parent included.
+// its parent included; also when that process is killed with its whole process group, as the
+// workbench ends its solver.
 TEST_F(ImlcTest, ProcessesStartedByIMLCRunEndWithTheRun) {
   write("work/smooth.imp", fake_imlcrun::sampleDeck());
   setMode("spawn");
@@ -106,26 +114,33 @@ TEST_F(ImlcTest, ProcessesStartedByIMLCRunEndWithTheRun) {
   EXPECT_TRUE(allEnded(spawned, 0)) << "left behind by a run that ended";
   for (const qint64 pid : spawned) ::kill(pid_t(pid), SIGKILL);
 
-  QFile::remove(path("work/") + fake_imlcrun::kSpawnedLog);
-  QProcess probe;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("FAKE_IMLCRUN_MODE", "spawn");
-  environment.insert("FAKE_IMLCRUN_SLEEP_S", "20");
-  probe.setProcessEnvironment(environment);
-  probe.start(IMLC_RUN_PROBE, {path("settings"), FAKE_IMLCRUN_BINARY, path("work/smooth.imp")});
-  ASSERT_TRUE(probe.waitForStarted(5000));
-  QElapsedTimer clock;
-  clock.start();
-  while (spawnedProcesses(path("work")).size() < 2 && clock.elapsed() < 10000) QThread::msleep(20);
-  spawned = spawnedProcesses(path("work"));
-  ASSERT_EQ(spawned.size(), 2);
-  spawned << imlc_test::fakeCalls(path("work")).last().pid;
-  EXPECT_TRUE(std::all_of(spawned.begin(), spawned.end(), alive));
+  for (const bool whole_group : {false, true}) {
+    SCOPED_TRACE(whole_group ? "killed with its process group" : "killed");
+    QFile::remove(path("work/") + fake_imlcrun::kSpawnedLog);
+    GroupLeader probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FAKE_IMLCRUN_MODE", "spawn");
+    environment.insert("FAKE_IMLCRUN_SLEEP_S", "20");
+    probe.setProcessEnvironment(environment);
+    probe.start(IMLC_RUN_PROBE, {path("settings"), FAKE_IMLCRUN_BINARY, path("work/smooth.imp")});
+    ASSERT_TRUE(probe.waitForStarted(5000));
+    QElapsedTimer clock;
+    clock.start();
+    while (spawnedProcesses(path("work")).size() < 2 && clock.elapsed() < 10000)
+      QThread::msleep(20);
+    spawned = spawnedProcesses(path("work"));
+    ASSERT_EQ(spawned.size(), 2);
+    spawned << imlc_test::fakeCalls(path("work")).last().pid;
+    EXPECT_TRUE(std::all_of(spawned.begin(), spawned.end(), alive));
 
-  probe.kill();
-  ASSERT_TRUE(probe.waitForFinished(5000));
-  EXPECT_TRUE(allEnded(spawned, 2000)) << "left behind by a killed run";
-  for (const qint64 pid : spawned) ::kill(pid_t(pid), SIGKILL);
+    if (whole_group)
+      ::kill(-pid_t(probe.processId()), SIGKILL);
+    else
+      probe.kill();
+    ASSERT_TRUE(probe.waitForFinished(5000));
+    EXPECT_TRUE(allEnded(spawned, 2000)) << "left behind by a killed run";
+    for (const qint64 pid : spawned) ::kill(pid_t(pid), SIGKILL);
+  }
 }
 
 }  // namespace
