@@ -113,6 +113,7 @@ void ClientRunner::onPartnerConnected() {
   if (connected_since_start_ || process_->state() == QProcess::NotRunning)
     return;
   connected_since_start_ = true;
+  connected_clock_.start();
   early_ends_ = 0;
   if (warned_not_connected_) {
     const QString text = tr("%1 (process %2) connected to %3 after %4 s.")
@@ -230,6 +231,7 @@ void ClientRunner::onPartnerStopped(bool crashed, int code) {
   // mends (a wrong program, one that starts the partner in the background
   // and leaves): it is named at once, and given up on after a few tries.
   const bool early = watches_connection_ && !connected_since_start_;
+  early_ends_quick_ = (early_ends_ == 0 || early_ends_quick_) && quick;
   early_ends_ = early ? early_ends_ + 1 : 0;
   const bool never_ran = !run_clock_.isValid();
   const QString how = crashed ? tr("crashed") : tr("exited with status %1").arg(code);
@@ -245,30 +247,51 @@ void ClientRunner::onPartnerStopped(bool crashed, int code) {
                 .arg(quick_run_ms_ / 1000)
                 .arg(how);
   }
-  if ((early && early_ends_ >= max_early_ends_) || quick_failures_ > max_quick_failures_) {
+  const bool early_give_up = early && early_ends_ >= max_early_ends_;
+  if (early_give_up || quick_failures_ > max_quick_failures_) {
     // No restart follows; the process stays connected, so the error of a failed start, which
-    // comes after its end, is still told.
-    announceGiveUp(
-        tr("The client process stopped %1 times in a row shortly after its start, giving up.")
-            .arg(quick_failures_) +
-        QLatin1Char(' ') + cause);
+    // comes after its end, is still told. The count is that of the ends that led here.
+    const QString row =
+        early_give_up && !early_ends_quick_
+            ? tr("The client process stopped %1 times in a row before it connected, giving up.")
+                  .arg(early_ends_)
+            : tr("The client process stopped %1 times in a row shortly after its start, giving "
+                 "up.")
+                  .arg(early_give_up ? early_ends_ : quick_failures_);
+    announceGiveUp(row + QLatin1Char(' ') + cause);
     return;
-  }
-  // The first early end is told at once; the give-up tells the last one. A
-  // partner killed for its start time-out has that error of its own.
-  if (early && early_ends_ == 1 && !killing_on_timeout_) {
-    const QString text =
-        (never_ran ? tr("%1 could not be started.").arg(programLabel()) : earlyEndText(how)) +
-        QLatin1Char(' ') + tr("It is started again.");
-    logWarning(text);
-    setError(text);
-    emit errorHappened(text);
   }
   int delay = 0;
   if (quick_failures_ > 0) {
     qint64 wait = restart_initial_ms_;
     for (int i = 1; i < quick_failures_ && wait < restart_max_ms_; ++i) wait *= 2;
     delay = static_cast<int>(std::min<qint64>(wait, restart_max_ms_));
+  }
+  // The first early end is told at once; the give-up tells the last one. A
+  // partner killed for its start time-out has that error of its own. A
+  // partner that connected and then ended is told every time: each such end
+  // (a partner of another version, one that fails at its start) would
+  // otherwise pass in silence through the restarts and their waits.
+  QString told;
+  if (early && early_ends_ == 1 && !killing_on_timeout_) {
+    told = (never_ran ? tr("%1 could not be started.").arg(programLabel()) : earlyEndText(how)) +
+           QLatin1Char(' ') + tr("It is started again.");
+  } else if (watches_connection_ && !early && !killing_on_timeout_) {
+    told =
+        tr("%1 (process %2) %3, %4 s after it connected to %5.")
+            .arg(programLabel())
+            .arg(announced_pid_)
+            .arg(how)
+            .arg(QString::number(connected_clock_.elapsed() / 1000.0, 'f', 1))
+            .arg(serverLabel()) +
+        QLatin1Char(' ') +
+        (delay > 0 ? tr("It is started again in %1 s.").arg(QString::number(delay / 1000.0, 'g', 3))
+                   : tr("It is started again."));
+  }
+  if (!told.isEmpty()) {
+    logWarning(told);
+    setError(told);
+    emit errorHappened(told);
   }
   logInfo(QStringLiteral("Restarting client process."));
   restart_timer_.start(delay);

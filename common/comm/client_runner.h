@@ -4,8 +4,9 @@
 // after it stops unless its owner stopped it. Restarts after quick failures
 // back off, and the runner gives up after too many of them in a row. Where it
 // watches the server (admitOnlyItsProcess), it also says in words when a
-// started partner has not connected after a while, and when one ends before it
-// ever connected, which a few restarts do not mend.
+// started partner has not connected after a while, when one ends before it
+// ever connected, which a few restarts do not mend, and how a connected one
+// ended each time it ends by itself.
 //
 // The partner runs in a process group of its own, which ends with it: when it
 // ends, when the runner stops it, and when a signal ends the owner (Ctrl-C in
@@ -138,6 +139,10 @@ class ClientRunner : public QObject, public ErrorHolder {
 
   bool watches_connection_ = false;
   bool connected_since_start_ = false;
+  // Since the current start's connection.
+  QElapsedTimer connected_clock_;
+  // Whether every early end of the current row came within quick_run_ms_ of its start.
+  bool early_ends_quick_ = true;
   bool warned_not_connected_ = false;
   QTimer connect_timer_;
   QElapsedTimer start_clock_;

@@ -357,6 +357,76 @@ TEST_F(SolverRunnerTest, WhatASolverProgramStartsEndsWithIt) {
   }
 }
 
+// A solver program that connects and then ends by itself (a solver of another version, one
+// that fails at its start): each end is told at once with how it ended and when the program
+// starts again, the waits grow, and the runner gives up with the count of the ends that led to
+// it. So does a program that never connects and each time ends later than a quick failure.
+TEST_F(SolverRunnerTest, ASolverThatConnectsAndEndsIsToldEachTime) {
+  const QString program = QStringLiteral(ENDING_SOLVER_BINARY);
+  AppSettings::setValue(kProgramKey, program);
+  const struct {
+    const char* status;
+    const char* how;
+  } cases[] = {{"0", "exited with status 0"}, {"3", "exited with status 3"}, {"kill", "crashed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    qputenv("ENDING_SOLVER_STATUS", c.status);
+    qputenv("ENDING_SOLVER_STAY_MS", "300");
+    startSolverSystem();
+    // Waits of 0.1, 0.2 and 0.4 s; the fourth quick end gives up.
+    runner_->setRestartPolicy(100, 400, 10000, 3);
+    QStringList errors;
+    QList<qint64> pids;
+    QObject::connect(runner_.get(), &ClientRunner::errorHappened,
+                     [&](const QString& text) { errors << text; });
+    QObject::connect(runner_.get(), &ClientRunner::processStarted,
+                     [&](qint64 pid) { pids << pid; });
+    ASSERT_TRUE(
+        waitUntil([&] { return !errors.isEmpty() && errors.last().contains("giving up"); }, 30000))
+        << errors.join('|').toStdString();
+    spinFor(600);
+    ASSERT_EQ(pids.size(), 4);
+    // A crash is told by the process object first ("Process crashed").
+    const QStringList told = errors.filter(" after it connected to the workbench.");
+    ASSERT_EQ(told.size(), 3) << errors.join('|').toStdString();
+    const char* const waits[] = {"0.1", "0.2", "0.4"};
+    for (int i = 0; i < 3; ++i) {
+      const QString start = QStringLiteral("The solver program \"%1\" (process %2) %3, ")
+                                .arg(program)
+                                .arg(pids[i])
+                                .arg(c.how);
+      EXPECT_TRUE(told[i].startsWith(start)) << told[i].toStdString();
+      EXPECT_TRUE(told[i].endsWith(QStringLiteral(" s after it connected to the workbench. It is "
+                                                  "started again in %1 s.")
+                                       .arg(waits[i])))
+          << told[i].toStdString();
+    }
+    EXPECT_EQ(errors.last(),
+              QStringLiteral("The client process stopped 4 times in a row shortly after its "
+                             "start, giving up. The solver program \"%1\" stopped within 10 s of "
+                             "each start; the last time it %2.")
+                  .arg(program, c.how));
+    runner_.reset();
+    comm()->setSocketController(nullptr);
+    server_.reset();
+  }
+  qunsetenv("ENDING_SOLVER_STATUS");
+  qunsetenv("ENDING_SOLVER_STAY_MS");
+
+  // Ends before connecting, each later than a quick failure: counted all the same.
+  const QString late = writeScript(folder_, "late_end.sh", "sleep 0.6\nexit 0");
+  AppSettings::setValue(kProgramKey, late);
+  startSolverSystem();
+  runner_->setRestartPolicy(100, 400, 300, 10);
+  ASSERT_TRUE(waitUntil(
+      [&] { return runner_->hasError() && runner_->errorMessage().contains("giving up"); }, 30000));
+  EXPECT_TRUE(runner_->errorMessage().startsWith(
+      "The client process stopped 3 times in a row before it connected, giving up. The solver "
+      "program \"" +
+      late + "\" (process "))
+      << runner_->errorMessage().toStdString();
+}
+
 // The workbench's solver under a data limit (ulimit -d, here set by a solver program that execs
 // the solver under it): it starts, and a job is told what a script run needs, not a crash.
 TEST_F(SolverRunnerTest, ASolverUnderADataLimitSaysWhatAScriptRunNeeds) {

@@ -805,6 +805,23 @@ TEST_F(WorkbenchWithSolverProgram, OneThatNeverConnectsIsNamedAndLeftRunning) {
   EXPECT_EQ(application_->solverRunner()->process()->state(), QProcess::Running);
 }
 
+// A solver program that connects and ends by itself: the pane tells each end within seconds,
+// with how it ended and when the program is started again.
+TEST_F(WorkbenchWithSolverProgram, OneThatConnectsAndEndsIsToldEachTime) {
+  startWith("exec '" ENDING_SOLVER_BINARY "' \"$@\"");
+  const QString told = QStringLiteral(
+                           "Solver process terminated: The solver program \"%1\" "
+                           "(process ")
+                           .arg(program_);
+  ASSERT_TRUE(waitUntil([&] { return pane().count(told) >= 2; }, 20000)) << pane().toStdString();
+  const QStringList lines = pane().split('\n').filter(told);
+  EXPECT_TRUE(lines[0].contains(") exited with status 0, 0.") &&
+              lines[0].endsWith(" s after it connected to the workbench. It is started again in "
+                                "0.5 s."))
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[1].endsWith("It is started again in 1 s.")) << lines[1].toStdString();
+}
+
 // What the solver program starts beside the solver ends when the workbench closes.
 TEST_F(WorkbenchWithSolverProgram, WhatTheSolverProgramStartsEndsWithTheWorkbench) {
   const QString marker = QDir(folder_.path()).filePath("started");
