@@ -163,6 +163,9 @@ QPointer<QWidget> UsbCableTool::run() {
   ContentWidthGuard::keepContentWidth(ui_->file_set_scrollarea);
   matrix_widget_ = std::make_unique<PortNetworkMatrixWidget>(ui_->input_plot_components_container);
   ui_->input_plot_components_container_layout->addWidget(matrix_widget_->tabWidget());
+  // The 12 x 12 grid of a 12-port file scrolls in its tab: the page keeps its width, and the
+  // plots beside it (and on the Results tab) their room on a 1440 x 900 screen.
+  matrix_widget_->scroll_pages_ = true;
   matrix_widget_->setTabNames({tr("Magnitude"), tr("Phase")});
   connect(matrix_widget_.get(), &PortNetworkMatrixWidget::buttonsToggled, this,
           QOverload<>::of(&UsbCableTool::renderInputPlot));
@@ -720,8 +723,15 @@ void UsbCableTool::onCalculateClicked() {
 }
 
 void UsbCableTool::onCalculateJobFinished(bool all_ok) {
-  if (!all_ok || !calculate_job_ || !calculate_job_->script_status_)
+  if (!all_ok || !calculate_job_ || !calculate_job_->script_status_) {
+    // A refused or failed run has no result: the last run's table, verdict and plot, kept
+    // while this one ran, must not stay beside its input as if they were its own.
+    result_.reset();
+    renderResultPlot(false);
+    fillResultTable();
+    updateWidgetStates();
     return;
+  }
   result_ = calculate_job_->received_result_;
   renderResultPlot(false);
   fillResultTable();

@@ -189,8 +189,8 @@ TEST_F(UsbCableToolRunTest, CalculateSendsTheFileSetAndFillsTheReportTable) {
   ASSERT_TRUE(csv_file.open(QIODevice::ReadOnly));
   EXPECT_EQ(csv_file.readAll(), tool_->result()->getReportTableCsv(*tool_->settings()).toUtf8());
 
-  // A one-point network: the script fails in the solver, the job still ends with success and
-  // the shown table stays.
+  // A one-point network: the script fails in the solver, the job still ends with success, and
+  // the page keeps no result: the earlier table, verdict and plot are not this input's.
   auto one_point = PortNetworkPtr::create();
   one_point->setMatrix(
       orim_test::makeMatrix(4, std::vector<double>{1e9},
@@ -207,16 +207,19 @@ TEST_F(UsbCableToolRunTest, CalculateSendsTheFileSetAndFillsTheReportTable) {
                         "for USB. Empty or invalid matrix supplied."))
       << outputs_.join('|').toStdString();
   EXPECT_FALSE(tool_->result());
-  EXPECT_EQ(verdicts(), passing);
-  // The table still shows the earlier verdicts, but there is no result to export.
+  EXPECT_TRUE(verdicts().isEmpty());
+  EXPECT_TRUE(tool_->resultPlot()->getCurves().empty());
   EXPECT_FALSE(ui_->export_report_table_button->isEnabled());
   EXPECT_FALSE(ui_->export_full_report_button->isEnabled());
 
-  // The solver dies during the run: nothing changes.
+  // A good run, then the solver dies during the next one: that run's end leaves no result
+  // either, and the page stays on the Results tab.
   tool_->setFileInput(
       orim_test::makeUsbCable(orim_test::usbCableA(), orim_test::usbCableFrequencies(2000),
                               Core::PortNetwork::PortOrderOddEven)[4],
       4);
+  ASSERT_TRUE(calculate(&all_ok));
+  ASSERT_EQ(verdicts(), passing);
   QTest::mouseClick(ui_->calculate_button, Qt::LeftButton);
   ASSERT_TRUE(tool_->calculateJob());
   {
@@ -225,7 +228,8 @@ TEST_F(UsbCableToolRunTest, CalculateSendsTheFileSetAndFillsTheReportTable) {
     ASSERT_TRUE(finished.wait(120000));
     EXPECT_FALSE(finished.all_ok());
   }
-  EXPECT_EQ(verdicts(), passing);
+  EXPECT_TRUE(verdicts().isEmpty());
+  EXPECT_TRUE(tool_->resultPlot()->getCurves().empty());
   EXPECT_EQ(ui_->main_tabwidget->currentWidget(), ui_->result_tab);
 
   // Cable B on a new solver fails exactly its faulty rows.
@@ -353,7 +357,10 @@ TEST_F(UsbCableToolRunTest, TheCableAsOneTwelvePortFile) {
       unrated.join("; ") + "."))
       << outputs_.join('|').toStdString();
 
-  // The default order "1->2, ..." pairs other lines; six lines put D1 and D2 at one end.
+  ASSERT_FALSE(curveTitles(*tool_->resultPlot()).isEmpty());
+
+  // The default order "1->2, ..." pairs other lines; six lines put D1 and D2 at one end. A
+  // refused run leaves no result on the page: the last run's table, verdict and plot go.
   const struct {
     QString file;
     int order_index;
@@ -376,6 +383,10 @@ TEST_F(UsbCableToolRunTest, TheCableAsOneTwelvePortFile) {
     EXPECT_FALSE(tool_->result());
     EXPECT_TRUE(outputs_.join('|').contains(QString::fromUtf8(c.words)))
         << outputs_.join('|').toStdString();
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_FALSE(ui_->report_verdict_label->isVisibleTo(page_));
+    EXPECT_TRUE(curveTitles(*tool_->resultPlot()).isEmpty());
+    EXPECT_FALSE(ui_->export_report_table_button->isEnabled());
   }
 }
 

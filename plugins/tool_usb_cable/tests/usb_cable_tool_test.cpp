@@ -340,6 +340,37 @@ TEST_F(UsbCableToolTest, TwelvePortModeAndUiState) {
   EXPECT_TRUE(third->ui()->vna_4ports_radio->isChecked());
 }
 
+// The 12 x 12 picker of a 12-port file scrolls in its tab: it widens neither the controls
+// beside the input plot nor the page, so the plots keep their room on a 1440 x 900 screen.
+TEST_F(UsbCableToolTest, TheTwelvePortPickerScrollsInsideThePage) {
+  ui_->vna_12ports_radio->click();
+  page_->resize(1000, 700);
+  page_->show();
+  // Each nested layout takes its new size on a turn of the event loop of its own.
+  const auto settle = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
+  settle();
+  QWidget* controls = ui_->input_files_tab_splitter->widget(0);
+  const QSize before = controls->minimumSizeHint();
+  const int page_before = page_->minimumSizeHint().width();
+  auto twelve = Core::PortNetworkPtr::create();
+  twelve->setMatrix(orim_test::randomNetwork(12, 5, 3, 0.9), true);
+  const QString file = dir_.filePath("cable.s12p");
+  ASSERT_EQ(twelve->saveMatrixToTouchstone(file, false, Core::PortNetwork::ExportAsStored), "");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::openFile(file));
+    ui_->input_s12p_browse_button->click();
+  }
+  settle();
+  QWidget* grid = ui_->input_plot_components_container->findChild<QWidget*>("matrix_widget");
+  ASSERT_TRUE(grid);
+  EXPECT_GT(grid->minimumSizeHint().width(), 700) << "twelve columns of buttons";
+  EXPECT_EQ(controls->minimumSizeHint().width(), before.width());
+  EXPECT_EQ(page_->minimumSizeHint().width(), page_before);
+}
+
 // Beside the input and TDR plots the file rows keep their width: the plots ask for 500 px but
 // give way, and the list never scrolls sideways.
 TEST_F(UsbCableToolTest, TheFileRowsKeepTheirWidthBesideThePlots) {
