@@ -497,6 +497,16 @@ PortNetworkPtr CatILRLEnvelopeTool::convertedClone(const PortNetworkPtr& pn, int
 }
 
 void CatILRLEnvelopeTool::onCalculateClicked() {
+  // The rows' verdicts are the last run's: a run refused below must not leave them as if
+  // they were this one's (another port order, another criterion).
+  for (int row = 0; row < input_model_.rowCount(); ++row) {
+    QStandardItem* item = input_model_.item(row, kName);
+    item->setData(QVariant::fromValue(Core::CatILRLResultPtr()), kResultRole);
+    item->setData(QVariant::fromValue(Core::PcrCheckInfoPtr()), kPcrResultRole);
+    item->setData(QVariant(), kPcrFailureRole);
+  }
+  updateAllResultRows();
+  updateWidgetStates();
   const int port_order = currentPortOrder();
   // A port order that misses the through paths would fail every file on its crosstalk.
   QList<PortNetworkPtr> networks;
@@ -521,13 +531,6 @@ void CatILRLEnvelopeTool::onCalculateClicked() {
   for (const QString& problem : problems) emitMessageOutput(MessageLevel::Error, problem);
   if (!problems.isEmpty())
     return;
-  for (int row = 0; row < input_model_.rowCount(); ++row) {
-    QStandardItem* item = input_model_.item(row, kName);
-    item->setData(QVariant::fromValue(Core::CatILRLResultPtr()), kResultRole);
-    item->setData(QVariant::fromValue(Core::PcrCheckInfoPtr()), kPcrResultRole);
-    item->setData(QVariant(), kPcrFailureRole);
-  }
-  updateAllResultRows();
   const Core::CatILRLCriterionSettings settings = criterionSettings();
   job_settings_ = settings;
   job_port_order_ = port_order;

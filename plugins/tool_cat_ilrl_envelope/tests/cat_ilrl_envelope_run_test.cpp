@@ -156,6 +156,18 @@ TEST_F(CatILRLRunTest, TheExamplePairWithItsPortOrder) {
                         20.0 * std::log10(std::abs(p * (1.0 - g * g) / (1.0 - g * g * p * p)))));
   }
   EXPECT_LT(worst, 1e-6);
+
+  // The default order misses the pair's through paths: the run is refused before anything is
+  // sent, and the verdicts of the run before, made with the other order, go with it.
+  ASSERT_TRUE(tool_->ui()->save_report_button->isEnabled());
+  tool_->ui()->port_order_combo->setCurrentIndex(0);
+  user_messages_.clear();
+  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+  EXPECT_FALSE(user_messages_.filter("port order").isEmpty())
+      << user_messages_.join('|').toStdString();
+  EXPECT_EQ(cell(0, 1), "");
+  EXPECT_EQ(cell(0, 2), "");
+  EXPECT_FALSE(tool_->ui()->save_report_button->isEnabled());
 }
 
 // A lane measured only to 3 GHz under the zero-length load's 50 MHz to 6 GHz: its verdicts
