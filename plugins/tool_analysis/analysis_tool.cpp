@@ -158,7 +158,7 @@ bool AnalysisTool::acceptDrop(QDropEvent* event, bool perform) {
 }
 
 bool AnalysisTool::onTimeCalculationRequested() {
-  return guarded(
+  const bool started = guarded(
       [&] {
         tdr_tdt_results_.clear();
         tdr_tdt_job_.reset(new TdrTdtJob());
@@ -170,19 +170,26 @@ bool AnalysisTool::onTimeCalculationRequested() {
         return tdr_tdt_job_->createScript(inputs.toVector(), dock_widget_->getTdrTdtSettings());
       },
       false);
+  // The earlier profiles went with the request: a run that does not start leaves none shown.
+  if (!started)
+    showPlots();
+  return started;
 }
 
 void AnalysisTool::onTimeCalculationJobFinished(bool all_ok) {
   guarded([&] {
-    if (!all_ok || !tdr_tdt_job_ || !tdr_tdt_job_->script_status_)
+    // A refused or failed run has no profiles: the earlier run's plots go too.
+    if (!all_ok || !tdr_tdt_job_ || !tdr_tdt_job_->script_status_) {
+      showPlots();
       return;
+    }
     tdr_tdt_results_ = tdr_tdt_job_->results_;
     showPlots();
   });
 }
 
 bool AnalysisTool::onEyeCalculationRequested() {
-  return guarded(
+  const bool started = guarded(
       [&] {
         eye_results_.clear();
         eye_job_.reset(new EyeAnalysisCalculateEyeJob());
@@ -199,12 +206,18 @@ bool AnalysisTool::onEyeCalculationRequested() {
         return eye_job_->createScript(inputs.toVector(), *dock_widget_->getEyeAnalysisSettings());
       },
       false);
+  // A refused eye (a port order without transmission) leaves no earlier eye shown.
+  if (!started)
+    showPlots();
+  return started;
 }
 
 void AnalysisTool::onEyeCalculationJobFinished(bool all_ok) {
   guarded([&] {
-    if (!all_ok || !eye_job_ || !eye_job_->script_status_)
+    if (!all_ok || !eye_job_ || !eye_job_->script_status_) {
+      showPlots();
       return;
+    }
     eye_results_ = eye_job_->results_;
     showPlots();
   });

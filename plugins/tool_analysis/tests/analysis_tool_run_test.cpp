@@ -105,10 +105,13 @@ TEST_F(AnalysisToolRunTest, EyeCalculationShowsOneEyePerInput) {
   EXPECT_EQ(titles(), QStringList{"Eye Diagram: " + name_});
 }
 
+// A run that fails after a good one leaves no plots of the earlier run on the page.
 TEST_F(AnalysisToolRunTest, AFailedJobLeavesTheGridEmptyAndTheToolUsable) {
   ASSERT_TRUE(startSolver());
   controls()->mode_time_domain->setChecked(true);
   controls()->time_auto_assign_channels_button->click();
+  ASSERT_TRUE(clickAndWait(controls()->time_calculate_button, timeJob));
+  ASSERT_EQ(tool_->plots().size(), 4);
   controls()->time_calculate_button->click();
   TdrTdtJob* job = tool_->tdrTdtJob();
   ASSERT_NE(job, nullptr);
@@ -118,7 +121,6 @@ TEST_F(AnalysisToolRunTest, AFailedJobLeavesTheGridEmptyAndTheToolUsable) {
   EXPECT_FALSE(finished.all_ok());
   QCoreApplication::processEvents();
   EXPECT_TRUE(tool_->tdrTdtResults().isEmpty());
-  tool_->showPlots();
   EXPECT_TRUE(tool_->plots().isEmpty());
 
   // The next run works.
