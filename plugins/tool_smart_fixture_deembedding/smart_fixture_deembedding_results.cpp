@@ -83,9 +83,17 @@ bool SmartFixtureDeembeddingTool::runSfdSolver() {
 
 void SmartFixtureDeembeddingTool::onCalculateSfdJobFinished(bool all_ok) {
   const SmartFixtureDeembeddingJob* job = sfd_job_.get();
-  // A failed script sends nothing useful: the earlier result and bounds stay.
-  if (!all_ok || !job || !job->status)
+  // A failed script sends nothing useful. A failed Apply keeps the result and bounds of the
+  // same input; a run refused on arrival has no result, and the bounds of an earlier device,
+  // left from before the user went back, must not be drawn as this input's.
+  if (!all_ok || !job || !job->status) {
+    if (!result_pn_info_.hasBlock() && (upper_bound_pn_ || lower_bound_pn_)) {
+      upper_bound_pn_.reset();
+      lower_bound_pn_.reset();
+      updateComponents();
+    }
     return;
+  }
   const QVector<PortNetworkPtr>& results = job->result_pns;
   if (!results.isEmpty())
     result_pn_info_.setBlock(results[0]);

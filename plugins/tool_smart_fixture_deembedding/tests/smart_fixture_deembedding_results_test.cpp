@@ -288,13 +288,35 @@ TEST_F(SfdResultsTest, AFailedDeembeddingChangesNothing) {
   EXPECT_EQ(tool_->resultPnInfo().getBlock(), result);
   EXPECT_EQ(result->getName(), "meas_result");
 
-  // A solver killed during the de-embedding.
+  // With the error bounds on, the same input again: the result and its bounds. Back to Define
+  // De-embedding and on again with a fixture that is refused: no result, and the earlier
+  // device's bounds are not drawn as this input's.
   tool_->fixtures1x()[0].block_ = kept_block;
+  ui()->plot_error_bound_checkbox->setChecked(true);
+  ui()->apply_error_band_button->click();
+  ASSERT_TRUE(waitUntil([&] { return tool_->lowerBoundPn(); }, 120000))
+      << outputs_.join("\n").toStdString();
+  ui()->previous_page_button->click();
+  ASSERT_EQ(ui()->tabWidget->currentWidget(), ui()->create_structure_page);
+  tool_->fixtures1x()[0].block_ = orim_test::sfdNetwork(orim_test::randomPassive(4, 400, 3));
+  outputs_.clear();
+  ui()->next_page_button->click();
+  ASSERT_TRUE(solverErrorShown()) << outputs_.join("\n").toStdString();
+  settle();
+  EXPECT_FALSE(tool_->resultPnInfo().hasBlock());
+  EXPECT_FALSE(tool_->upperBoundPn());
+  EXPECT_FALSE(tool_->lowerBoundPn());
+
+  // A solver killed during the de-embedding of the good input.
+  ui()->previous_page_button->click();
+  tool_->fixtures1x()[0].block_ = kept_block;
+  ASSERT_NO_FATAL_FAILURE(onToResults());
+  const PortNetworkPtr again = tool_->resultPnInfo().getBlock();
   ui()->apply_error_band_button->click();
   killSolver();
   ASSERT_TRUE(waitConnected());
   settle();
-  EXPECT_EQ(tool_->resultPnInfo().getBlock(), result);
+  EXPECT_EQ(tool_->resultPnInfo().getBlock(), again);
 }
 
 TEST_F(SfdResultsTest, TheModalDeembeddingSendsTheMixedModeTotalWithoutModeConversion) {
