@@ -4,6 +4,9 @@
 #include "core/port_network/scattering_reference.h"
 #include "core/sfd/sfd_algo_p.h"
 
+#include <QMap>
+#include <QSet>
+
 #include <vector>
 
 namespace Core {
@@ -28,14 +31,37 @@ void sfdRequireCommonReference(const SmartFixtureDeembeddingSettings& settings,
                                const PortNetwork& total) {
   std::vector<NamedReferenceImpedance> references{
       namedReferenceImpedance(total, trSfd("the total structure"))};
+  // A fixture extracted from a 2x-thru is named by the file the user gave, once for the
+  // halves it gave ("*extracted left fixture 1" is the wizard's own name for a half).
+  const auto sourceOf = [](const SmartFixture& fixture) {
+    return fixture.extracted_ && fixture.getSource2xBlock() ? fixture.getSource2xBlock()->getName()
+                                                            : QString();
+  };
+  QMap<QString, int> halves;
+  for (const SmartFixture& fixture : settings.fixtures_)
+    if (fixture.getBlock() && !sourceOf(fixture).isEmpty())
+      ++halves[sourceOf(fixture)];
+  QSet<QString> named;
   for (int i = 0; i < settings.fixtures_.size(); ++i) {
     const SmartFixture& fixture = settings.fixtures_[i];
     if (!fixture.getBlock())
       continue;
-    const QString name = fixture.name_.isEmpty() ? fixture.getBlock()->getName() : fixture.name_;
-    references.push_back(
-        {name.isEmpty() ? trSfd("fixture %1").arg(i) : QStringLiteral("\"%1\"").arg(name),
-         fixture.getBlock()->getMatrix().getRefImpedanceOhms()});
+    const double ohms = fixture.getBlock()->getMatrix().getRefImpedanceOhms();
+    const QString source = sourceOf(fixture);
+    QString name;
+    if (!source.isEmpty()) {
+      // The halves of one 2x-thru share its reference: named once.
+      if (named.contains(source))
+        continue;
+      named.insert(source);
+      name = (halves.value(source) > 1 ? trSfd("the fixtures extracted from \"%1\"")
+                                       : trSfd("the fixture extracted from \"%1\""))
+                 .arg(source);
+    } else {
+      const QString own = fixture.name_.isEmpty() ? fixture.getBlock()->getName() : fixture.name_;
+      name = own.isEmpty() ? trSfd("fixture %1").arg(i) : QStringLiteral("\"%1\"").arg(own);
+    }
+    references.push_back({name, ohms});
   }
   requireCommonReferenceImpedance(references);
 }

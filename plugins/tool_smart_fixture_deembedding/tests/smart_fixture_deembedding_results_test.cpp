@@ -155,8 +155,8 @@ TEST_F(SfdResultsTest, TheExampleFilesStoredAsZOrYGiveTheDeviceOfTheSFiles) {
   settle();
   EXPECT_TRUE(outputs_.join("\n").contains(
       "Converting reference impedance is not implemented: the networks do not share one "
-      "reference impedance (75 ohm: \"total_75.s2p\"; 50 ohm: \"*extracted left A\", "
-      "\"*extracted right A\")."))
+      "reference impedance (75 ohm: \"total_75.s2p\"; 50 ohm: the fixtures extracted from "
+      "\"A.s2p\")."))
       << outputs_.join("\n").toStdString();
   EXPECT_FALSE(tool_->resultPnInfo().hasBlock());
 }
