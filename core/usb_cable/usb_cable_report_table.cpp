@@ -169,19 +169,30 @@ UsbCableReportTable UsbCableResult::getReportTable(const UsbCableSettings& setti
 }
 
 QString UsbCableResult::getVerdict(const UsbCableSettings& settings) const {
+  const QString separator = QStringLiteral("; ");
+  // The low-speed rows read "0 0 Fail" without any value behind them: they are criteria that
+  // were not computed, not ones the cable fails.
+  if (settings.getComplianceType() == UsbCable::kLowSpeedComplianceType) {
+    QStringList rows;
+    for (const char* label : kLowSpeedRows) rows << QObject::tr(label).trimmed();
+    return QObject::tr(
+               "Not rated: the low-speed criteria are not computed, so their rows read "
+               "0 and Fail: %1.")
+        .arg(rows.join(separator));
+  }
   const UsbCableReportTable table = getReportTable(settings);
   QStringList failed;
   QStringList unrated;
   for (int r = 1; r < table.size(); ++r) {
     const QString& cell = table[r].value(3);
+    const QString label = table[r].value(0).trimmed();
     if (cell == notRated())
-      unrated << table[r].value(0);
+      unrated << label;
     else if (cell != verdict(true))
-      failed << table[r].value(0);
+      failed << label;
   }
   if (table.size() <= 1)
     return QString();
-  const QString separator = QStringLiteral("; ");
   if (failed.isEmpty() && unrated.isEmpty())
     return QObject::tr("Pass: the cable meets every criterion.");
   QStringList parts;

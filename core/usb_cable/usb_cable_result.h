@@ -163,7 +163,8 @@ class UsbCableResult : public DataStreamRawEncodable {
   QVector<QVector<QString>> getReportTable(const UsbCableSettings& settings) const;
   // The cable's verdict over that table: "Pass: ..." when every criterion passes, otherwise
   // the criteria that fail and those that were not computed, by their row labels; empty for a
-  // table without rows.
+  // table without rows. The low-speed rows (compliance type 3) are all named as not computed,
+  // whatever their cells read.
   QString getVerdict(const UsbCableSettings& settings) const;
   // The same table as CSV text: every cell quoted, lines ended by "\n".
   QString getReportTableCsv(const UsbCableSettings& settings) const;

@@ -220,4 +220,17 @@ TEST(UsbCableReportTable, CableVerdict) {
   result.setIddxt(8, {99, -20});
   result.setConversionWorst(1, {1e9, std::nan("")});
   EXPECT_EQ(result.getVerdict(legacy), "Fail: SCD12/SCD21, dB; IDDXT.");
+
+  // The low-speed rows read "0 0 Fail" but were never computed: named as such, each label as
+  // it reads (the table's "SBU_A to SBU_B " keeps its prescribed blank).
+  UsbCableSettings low_speed;
+  low_speed.setComplianceType(3);
+  EXPECT_EQ(result.getReportTable(low_speed)[6][0], "SBU_A to SBU_B ");
+  EXPECT_EQ(result.getVerdict(low_speed),
+            "Not rated: the low-speed criteria are not computed, so their rows read 0 and Fail: "
+            "CC to D+/D-; CC to D-; VBUS to D+/D-; SBU_A/SBU_B to CC; SBU_A/SBU_B to D+/D-; "
+            "SBU_A to SBU_B; VBUS Loop Inductance; VBUS Capacitance; VBUS to D+/D- [Coupling "
+            "Factor]; VBUS to CC [Coupling Factor]; VBUS to SBU_A/SBU_B [Coupling Factor]; SBU "
+            "IL @0.5 MHz; SBU IL @1 MHz; SBU IL @10 MHz; SBU IL @25 MHz; SBU IL @50 MHz; SBU IL "
+            "@100 MHz.");
 }
