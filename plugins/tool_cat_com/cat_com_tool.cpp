@@ -302,6 +302,13 @@ void CatComTool::reloadParameterTable() {
     auto* description = new QStandardItem(parameter.description());
     description->setEditable(false);
     description->setToolTip(parameter.description());
+    // R_0 has no description of its own, and users expect it to move COM: it does not.
+    if (parameter.name() == QLatin1String("R_0")) {
+      const QString tip =
+          tr("The single-ended reference resistance. Every channel is read at R_0 exactly (a "
+             "file of another reference is renormalised to it), so R_0 does not change COM.");
+      for (QStandardItem* item : {name, value, description}) item->setToolTip(tip);
+    }
     params_model_.appendRow({name, value, unit, description});
   }
   resizeTableToContents(ui_->params_tableview, true);

@@ -228,6 +228,11 @@ TEST_F(CatComToolTest, TheParameterTableShowsEveryGroupAndParameter) {
   EXPECT_FALSE(params()->item(f_b, 0)->isEditable());
   EXPECT_TRUE(params()->item(f_b, 1)->isEditable());
   EXPECT_EQ(params()->item(f_b, 1)->text(), tool_->settings()->getParameterValueString("f_b"));
+  // R_0 does not change COM, and its field says so.
+  const int r_0 = parameterRow("R_0");
+  for (int column : {0, 1})
+    EXPECT_TRUE(params()->item(r_0, column)->toolTip().endsWith("so R_0 does not change COM."))
+        << column;
 }
 
 // The descriptions are long: the table must not need a horizontal scroll bar for them, and
