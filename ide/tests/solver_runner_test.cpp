@@ -4,6 +4,7 @@
 #include "ide/solver_test_job.h"
 #include "libraries/support/app_settings.h"
 #include "testing/event_loop.h"
+#include "testing/process_state.h"
 #include "testing/solver_session/solver_session_test.h"
 
 #include <QCoreApplication>
@@ -286,16 +287,6 @@ QList<qint64> readPids(const QString& path) {
   return pids;
 }
 
-// Whether the process runs; a zombie has ended.
-bool running(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray text = stat.readAll();
-  const int name_end = text.lastIndexOf(')');
-  return name_end > 0 && text.mid(name_end + 2, 1) != "Z";
-}
-
 // What a solver program starts runs in the solver's process group and ends with it: when the
 // runner stops it (the Stop button, a restart, a suspend and the workbench's close all stop it)
 // and when the program ends by itself. Only what moved itself out of the group (setsid) stays.
@@ -338,14 +329,16 @@ TEST_F(SolverRunnerTest, WhatASolverProgramStartsEndsWithIt) {
     const QList<qint64> started = readPids(marker);
     ASSERT_FALSE(started.isEmpty());
     if (!exits) {
-      for (const qint64 pid : started) EXPECT_TRUE(running(pid));
+      for (const qint64 pid : started) EXPECT_TRUE(orim_test::processRuns(pid));
       runner_->stop();
     }
-    const auto none_runs = [&] { return std::none_of(started.begin(), started.end(), running); };
+    const auto none_runs = [&] {
+      return std::none_of(started.begin(), started.end(), orim_test::processRuns);
+    };
     if (c.stays) {
       spinFor(300);
       for (const qint64 pid : started) {
-        EXPECT_TRUE(running(pid));
+        EXPECT_TRUE(orim_test::processRuns(pid));
         ::kill(pid_t(pid), SIGKILL);
       }
     } else {

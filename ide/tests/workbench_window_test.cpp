@@ -20,6 +20,7 @@
 #include "libraries/support_widgets/extended_tab_widget.h"
 #include "libraries/support_widgets/theme_icons.h"
 #include "testing/event_loop.h"
+#include "testing/process_state.h"
 #include "testing/widgets/answered_questions.h"
 
 #include <QAction>
@@ -836,14 +837,7 @@ TEST_F(WorkbenchWithSolverProgram, WhatTheSolverProgramStartsEndsWithTheWorkbenc
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const qint64 sleeper = file.readAll().trimmed().toLongLong();
   ASSERT_GT(sleeper, 0);
-  const auto runs = [sleeper] {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(sleeper));
-    if (!stat.open(QIODevice::ReadOnly))
-      return false;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
-  };
-  EXPECT_TRUE(runs());
+  EXPECT_TRUE(orim_test::processRuns(sleeper));
   application_.reset();
-  EXPECT_TRUE(waitUntil([&] { return !runs(); }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return !orim_test::processRuns(sleeper); }, 5000));
 }

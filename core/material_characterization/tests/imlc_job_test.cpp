@@ -5,6 +5,7 @@
 #include "core/material_characterization/tests/imlc_test_support.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/fake_imlcrun/fake_imlcrun_deck.h"
+#include "testing/process_state.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,14 +25,7 @@ using imlc_test::ImlcTest;
 
 // Whether the process runs; a zombie that nobody reaps has ended.
 bool alive(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray text = stat.readAll();
-  const int end_of_name = text.lastIndexOf(')');
-  const char state =
-      end_of_name >= 0 && end_of_name + 2 < text.size() ? text[end_of_name + 2] : '?';
-  return state != 'Z' && state != 'X';
+  return orim_test::processRuns(pid);
 }
 
 // The processes the fake's spawn mode started in `folder`, once it has written them.

@@ -72,6 +72,16 @@ class UsbCableToolTest : public orim_test::WidgetTest {
     return ui_->input_files_container->findChild<W*>(QString::fromLatin1(stem) +
                                                      QString::number(file_type));
   }
+  // A random 12-port "cable.s12p", loaded through the page's browse button.
+  void loadTwelvePortFile() {
+    auto twelve = Core::PortNetworkPtr::create();
+    twelve->setMatrix(orim_test::randomNetwork(12, 5, 3, 0.9), true);
+    const QString file = dir_.filePath("cable.s12p");
+    ASSERT_EQ(twelve->saveMatrixToTouchstone(file, false, Core::PortNetwork::ExportAsStored), "");
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::openFile(file));
+    ui_->input_s12p_browse_button->click();
+  }
   void selectCompliance(int type) {
     ui_->compliance_type_combo->setCurrentIndex(ui_->compliance_type_combo->findData(type));
   }
@@ -303,15 +313,7 @@ TEST_F(UsbCableToolTest, TwelvePortModeAndUiState) {
   EXPECT_FALSE(ui_->calculate_button->isEnabled());
   EXPECT_EQ(ui_->calculate_button->toolTip(), "Calculate results\nLoad the 12-port file first.");
 
-  auto twelve = Core::PortNetworkPtr::create();
-  twelve->setMatrix(orim_test::randomNetwork(12, 5, 3, 0.9), true);
-  const QString file = dir_.filePath("cable.s12p");
-  ASSERT_EQ(twelve->saveMatrixToTouchstone(file, false, Core::PortNetwork::ExportAsStored), "");
-  {
-    orim_test::AnsweredQuestions answers;
-    answers.answer(Answer::openFile(file));
-    ui_->input_s12p_browse_button->click();
-  }
+  ASSERT_NO_FATAL_FAILURE(loadTwelvePortFile());
   EXPECT_EQ(ui_->input_s12p_lineedit->text(), "cable.s12p");
   EXPECT_TRUE(ui_->calculate_button->isEnabled());
   EXPECT_EQ(tool_->matrixWidget()->tab_port_counts_.value(0), 12);
@@ -354,15 +356,7 @@ TEST_F(UsbCableToolTest, TheTwelvePortPickerScrollsInsideThePage) {
   QWidget* controls = ui_->input_files_tab_splitter->widget(0);
   const QSize before = controls->minimumSizeHint();
   const int page_before = page_->minimumSizeHint().width();
-  auto twelve = Core::PortNetworkPtr::create();
-  twelve->setMatrix(orim_test::randomNetwork(12, 5, 3, 0.9), true);
-  const QString file = dir_.filePath("cable.s12p");
-  ASSERT_EQ(twelve->saveMatrixToTouchstone(file, false, Core::PortNetwork::ExportAsStored), "");
-  {
-    orim_test::AnsweredQuestions answers;
-    answers.answer(Answer::openFile(file));
-    ui_->input_s12p_browse_button->click();
-  }
+  ASSERT_NO_FATAL_FAILURE(loadTwelvePortFile());
   settle();
   QWidget* grid = ui_->input_plot_components_container->findChild<QWidget*>("matrix_widget");
   ASSERT_TRUE(grid);
