@@ -190,13 +190,10 @@ void calcRlgcSParams(ComplexMatrix& out, double f, int n, const ComplexMatrix& L
   complexMatrixSubtract(A, D, n, F);
 
   // From the waves: b2 = 2 W a1 + W (E - F) a2 and b1 = (E + F)/2 b2 +
-  // (A + D - B' - C')/2 a2. For one conductor S22 is (E - F) W and S12 is
-  // 2 (AD - BC) W, but matrix blocks do not commute: the factors stay in
-  // this order.
+  // (A + D - B' - C')/2 a2. Matrix blocks do not commute: the factors stay in this order.
   ComplexMatrix S11 = sized(n);
   ComplexMatrix S22 = sized(n);
   ComplexMatrix S21 = sized(n);
-  ComplexMatrix S12 = sized(n);
   ComplexMatrix sum_ef = sized(n);
   complexMatrixAdd(E, F, n, sum_ef);
   complexMatrixMultiply(sum_ef, W, n, S11);
@@ -204,18 +201,14 @@ void calcRlgcSParams(ComplexMatrix& out, double f, int n, const ComplexMatrix& L
   complexMatrixSubtract(E, F, n, diff_ef);
   complexMatrixMultiply(W, diff_ef, n, S22);
   complexMatrixScale(W, 2.0, n, S21);
-  // S12 = ((E + F) W (E - F) + A + D - B' - C') / 2.
-  complexMatrixMultiply(S11, diff_ef, n, S12);
-  complexMatrixAdd(S12, A, n, S12);
-  complexMatrixAdd(S12, D, n, S12);
-  complexMatrixSubtract(S12, Bn, n, S12);
-  complexMatrixSubtract(S12, Cn, n, S12);
-  complexMatrixScale(S12, 0.5, n, S12);
-
+  // The section is reciprocal (Z and Y are symmetric), so S12 is the transpose of S21. Formed
+  // from the chain blocks instead, as 2 (AD - BC) W or from the reflections, it subtracts terms
+  // the size of cosh(gamma l) to reach exp(-gamma l): on a line of 100 dB it keeps nothing but
+  // rounding, and the model is then neither reciprocal nor passive.
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) {
       out[i][j] = S11[i][j];
-      out[i][j + n] = S12[i][j];
+      out[i][j + n] = S21[j][i];
       out[i + n][j] = S21[i][j];
       out[i + n][j + n] = S22[i][j];
     }

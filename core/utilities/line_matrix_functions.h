@@ -37,9 +37,10 @@ void calcCoshSinhcMatrices(ComplexMatrix& coshOut, ComplexMatrix& sinhcOut, cons
 // S-parameters (2n x 2n, sized here) at frequency f (hertz) of a line of
 // length l: LR packs L + j*R, CG packs C + j*G per unit length, Z0 is the
 // reference impedance of every port. Ports 1..n are the near ends, n+1..2n
-// the far ends. Z or Y may be singular (a dielectric without loss at 0 Hz
-// gives Y = 0); a singular chain-matrix sum gives undefined values, and
-// nothing is checked.
+// the far ends. The section is taken as reciprocal, as every line of
+// symmetric per-unit-length matrices is: S12 is the transpose of S21. Z or Y
+// may be singular (a dielectric without loss at 0 Hz gives Y = 0); a singular
+// chain-matrix sum gives undefined values, and nothing is checked.
 void calcRlgcSParams(ComplexMatrix& out, double f, int n, const ComplexMatrix& LR,
                      const ComplexMatrix& CG, double l, double Z0);
 

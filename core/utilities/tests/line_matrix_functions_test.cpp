@@ -1,4 +1,5 @@
 #include "core/utilities/line_matrix_functions.h"
+#include "core/utilities/utilities.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,73 @@ TEST(LineMatrixFunctions, UnequalCoupledConductorsAreReciprocalAndLossless) {
       // The line couples: energy reaches the other conductor's far end.
       EXPECT_GT(std::abs(S[3][0]), 1e-2);
     }
+  }
+}
+
+// Lines of 100 dB and more, where the transmission is e^(-gamma l) and the chain blocks are the
+// size of cosh(gamma l): both transmissions must keep their relative accuracy, the section stays
+// reciprocal and passive. A distortionless line (R/L = G/C) of 50 ohm is matched at every
+// frequency, so its S21 is e^(-gamma l) itself; the others against each mode's closed form,
+// whose terms all grow together.
+TEST(LineMatrixFunctions, ALongLossyLineKeepsBothTransmissions) {
+  struct Case {
+    const char* name;
+    double L, C, R, G, Rm;  // per metre; R and G at 1 GHz, R grows as sqrt(f), G as f
+    bool skin_and_tan_delta;
+    bool pair;  // an unequal coupled pair: no closed form, reciprocity and passivity alone
+    double length, f;
+  };
+  const Case cases[] = {
+      {"distortionless 1.5 m, 104 dB", 250e-9, 100e-12, 400.0, 0.16, 0.0, false, false, 1.5, 1e9},
+      {"distortionless 1.5 m at 40 GHz", 250e-9, 100e-12, 400.0, 0.16, 0.0, false, false, 1.5,
+       40e9},
+      {"60 in, Df 0.02, 20 GHz", 330e-9, 132e-12, 12.0, 2 * kPi * 1e9 * 132e-12 * 0.02, 0.0, true,
+       false, 1.524, 20e9},
+      {"60 in, Df 0.02, 40 GHz", 330e-9, 132e-12, 12.0, 2 * kPi * 1e9 * 132e-12 * 0.02, 0.0, true,
+       false, 1.524, 40e9},
+      {"coupled pair 1.5 m, Df 0.01, 40 GHz", 330e-9, 132e-12, 12.0, 2 * kPi * 1e9 * 132e-12 * 0.01,
+       3.0, true, true, 1.5, 40e9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double scale = c.skin_and_tan_delta ? std::sqrt(c.f / 1e9) : 1.0;
+    const double R = c.R * scale, G = c.G * (c.skin_and_tan_delta ? c.f / 1e9 : 1.0);
+    ComplexMatrix S;
+    int n = 1;
+    if (c.pair) {
+      n = 2;
+      const ComplexMatrix LR = {{cd(c.L, R), cd(0.2 * c.L, c.Rm * scale)},
+                                {cd(0.2 * c.L, c.Rm * scale), cd(0.8 * c.L, 1.3 * R)}};
+      const ComplexMatrix CG = {{cd(c.C, G), cd(-0.15 * c.C, -0.15 * G)},
+                                {cd(-0.15 * c.C, -0.15 * G), cd(1.2 * c.C, 1.2 * G)}};
+      U::calcRlgcSParams(S, c.f, n, LR, CG, c.length, 50.0);
+    } else {
+      U::calcRlgcSParams(S, c.f, n, {{cd(c.L, R)}}, {{cd(c.C, G)}}, c.length, 50.0);
+    }
+    ASSERT_EQ(S.size(), 2 * n);
+    U::ComplexVector flat;
+    for (const auto& row : S) flat += row;
+    EXPECT_LT(U::largestSingularValue(2 * n, flat), 1.0 + 1e-12);
+    // The reflections of the unequal pair keep the series' own phase error of some 1e-8.
+    for (int i = 0; i < 2 * n; ++i)
+      for (int j = 0; j < i; ++j) EXPECT_LT(std::abs(S[i][j] - S[j][i]), 1e-8) << i << "," << j;
+    if (c.pair) {
+      EXPECT_LT(std::abs(S[2][0]), 1e-5);  // the loss of the line, above 100 dB
+      continue;
+    }
+    const double w = 2 * kPi * c.f;
+    const cd Z(R, w * c.L), Y(G, w * c.C);
+    const cd gl = std::sqrt(Z * Y) * c.length;
+    cd s11, s21;
+    modeSParameters(std::sqrt(Z / Y), gl, 50.0, s11, s21);
+    if (!c.skin_and_tan_delta)
+      s21 = std::exp(-gl);
+    EXPECT_LT(std::abs(s21), 1e-5);
+    const double tol = 1e-7 + 2e-7 * std::abs(gl);  // relative, as the series leaves it
+    EXPECT_LT(std::abs(S[1][0] - s21), tol * std::abs(s21));
+    EXPECT_LT(std::abs(S[0][1] - s21), tol * std::abs(s21));
+    EXPECT_LT(std::abs(S[0][0] - s11), 1e-9);
+    EXPECT_LT(std::abs(S[1][1] - s11), 1e-9);
   }
 }
 
