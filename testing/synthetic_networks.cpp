@@ -375,6 +375,22 @@ PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz) 
   return copy;
 }
 
+PelzoParameterMatrix withDcPoint(PelzoParameterMatrix above, bool from_magnitude) {
+  if (above.getDataFormat() != FormatReIm)
+    above.convertDataFormat(FormatReIm);
+  std::vector<double> f = above.getFreqValues(FrequencyHz);
+  std::vector<double> re = above.getReValues(), im = above.getImValues();
+  std::vector<double> dc_re = {0.0, 1.0, 1.0, 0.0};
+  if (from_magnitude)
+    for (int i = 0; i < 4; ++i) dc_re[i] = std::abs(above.getComplex(i / 2, i % 2, 0));
+  f.insert(f.begin(), 0.0);
+  re.insert(re.begin(), dc_re.begin(), dc_re.end());
+  im.insert(im.begin(), {0.0, 0.0, 0.0, 0.0});
+  above.setFreq(std::move(f), FrequencyHz);
+  above.setReIm(std::move(re), std::move(im));
+  return above;
+}
+
 PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, unsigned seed) {
   std::mt19937 random(seed);
   std::normal_distribution<double> normal(0.0, std::pow(10.0, level_db / 20.0) / std::sqrt(2.0));
@@ -389,14 +405,15 @@ PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, uns
   return m;
 }
 
-PelzoParameterMatrix withInvertedThrough(PelzoParameterMatrix m, double up_to_hz) {
+PelzoParameterMatrix withInvertedThrough(PelzoParameterMatrix m, double up_to_hz, double above_hz) {
   const std::vector<double> f = m.getFreqValues(FrequencyHz);
   for (pelzo_uint64 p = 0; p < f.size() && f[p] <= up_to_hz; ++p)
-    for (const auto& [row, col] : {std::make_pair(0, 1), std::make_pair(1, 0)}) {
-      const std::complex<double> v = -m.getComplex(row, col, p);
-      m.setDataFirst(row, col, p, v.real());
-      m.setDataSecond(row, col, p, v.imag());
-    }
+    if (f[p] > above_hz)
+      for (const auto& [row, col] : {std::make_pair(0, 1), std::make_pair(1, 0)}) {
+        const std::complex<double> v = -m.getComplex(row, col, p);
+        m.setDataFirst(row, col, p, v.real());
+        m.setDataSecond(row, col, p, v.imag());
+      }
   return m;
 }
 

@@ -158,13 +158,20 @@ LaunchedLine launchedLossyLine(const std::vector<double>& freqs_hz);
 // The points of `m` from `start_hz` on, as a sweep that starts there.
 PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz);
 
+// `above` (a 2-port line swept from above 0 Hz) with a DC point before it: that of a line without
+// DC loss (S21 = 1, S11 = 0), or with `from_magnitude` the magnitudes of its first point, real
+// and positive, as a tool that adds a DC point from the magnitude makes it.
+PelzoParameterMatrix withDcPoint(PelzoParameterMatrix above, bool from_magnitude = false);
+
 // `m` with complex Gaussian noise of `level_db` (its power relative to 1, as a measurement's
 // noise floor) added to every element, the same for a given seed.
 PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, unsigned seed = 7);
 
-// `m` (ports 1 and 2 a line) with S21 and S12 negated at its points at or below `up_to_hz` (all
-// of them by default), as one end's P/N pair swapped gives.
-PelzoParameterMatrix withInvertedThrough(PelzoParameterMatrix m, double up_to_hz = 1e300);
+// `m` (ports 1 and 2 a line) with S21 and S12 negated at its points above `above_hz` and at or
+// below `up_to_hz` (all of them by default), as one end's P/N pair swapped gives; above 0 Hz
+// alone, the DC point stays as a tool adds one from the magnitude.
+PelzoParameterMatrix withInvertedThrough(PelzoParameterMatrix m, double up_to_hz = 1e300,
+                                         double above_hz = -1.0);
 
 // The single-ended 4-port of a symmetric coupled pair from its two modes, without mode
 // conversion: `odd` is the differential mode's 2-port and `even` the common mode's, each

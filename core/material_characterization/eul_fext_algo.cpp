@@ -7,6 +7,7 @@
 #include "core/material_characterization/material_characterization_numerics.h"
 #include "core/material_characterization/material_characterization_report_p.h"
 #include "core/material_characterization/material_characterization_steps_p.h"
+#include "core/records/wrapper_message_error.h"
 #include "core/sfd/sfd_algo.h"
 #include "core/utilities/unit_conversions.h"
 #include "libraries/math/pelzo_math.h"
@@ -240,6 +241,22 @@ void fillFextComparison(const ModelRuns& runs, const std::vector<double>& t_m,
 
 }  // namespace
 
+namespace {
+
+// Runs a step that reads the THRU. Its refusal is worded for the THRU's line; the method is named
+// before it, since the script's wrapper names the calculation as a material characterization.
+template <typename Step>
+void readingTheThru(Step&& step) {
+  try {
+    step();
+  } catch (const ERuntimeError&) {
+    throwWrapperMessageError(tr("EUL FEXT cannot take Dk and Df from the THRU."),
+                             "Core::eulFextCalculateDkDf", kSource, __LINE__);
+  }
+}
+
+}  // namespace
+
 PortNetworkPtr eulFextDeembed(const PortNetworkPtr& total_pn, const PortNetworkPtr& thru2x_pn) {
   PELZO_HARD_ASSERT(total_pn && total_pn->getMatrix().isValid());
   PELZO_HARD_ASSERT(thru2x_pn && thru2x_pn->getMatrix().isValid());
@@ -274,7 +291,7 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   const PelzoParameterMatrix thru = preparedThru(thru_s50, settings);
 
   QStringList df_warnings;
-  calculateDkDfCommon(thru, settings, result, &df_warnings);
+  readingTheThru([&] { calculateDkDfCommon(thru, settings, result, &df_warnings); });
   const double df_thru = result.dfAt1GHz_;
   if (df_thru < 0.0)
     failIn(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, kSource,
@@ -287,10 +304,10 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   calculateRoughnessLevelCommon(thru, runs.model(false), settings, result);
 
   double dk_meas = 0.0;
-  calculateEffectiveDkAt1GHz(thru, length, dk_meas);
+  readingTheThru([&] { calculateEffectiveDkAt1GHz(thru, length, dk_meas); });
   emitMessageOutput(MessageLevel::Info, tr("The effective DK is %1.").arg(dk_meas));
   // The search starts from it and aims at it.
-  MaterialSteps::refuseImpossibleDk(dk_meas, kFunction, kSource);
+  MaterialSteps::refuseImpossibleDk(dk_meas, kFunction, kSource, MeasuredLine::Thru);
 
   std::vector<double> t_m, v_m;
   calculateFextStepResponse(eul_s50, runs.riseTime(), t_m, v_m, false, 0.0);
@@ -316,7 +333,8 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
                     tr("The simulated effective DK is %1.").arg(best_effective));
   emitMessageOutput(MessageLevel::Info, tr("The simulated FEXT peak is %1.").arg(best_peak));
 
-  MaterialSteps::refuseImpossibleDk(std::min(dk.core, dk.prepreg), kFunction, kSource);
+  MaterialSteps::refuseImpossibleDk(std::min(dk.core, dk.prepreg), kFunction, kSource,
+                                    MeasuredLine::Thru);
   fillCurves(thru_s50, dk, df_thru, result);
   setTrial(result, materialRound(dk.core, 2), materialRound(dk.prepreg, 2));
   fillFextComparison(runs, t_m, v_m, t_meas, result);

@@ -644,7 +644,9 @@ namespace {
 struct TurnCount {
   enum Verdict { Counted, Inverted, Uncertain } verdict = Counted;
   double turns = 0.0;
-  double length_turns = 0.0;  // the line's length in turns at the first point
+  double length_turns = 0.0;    // the line's length in turns at the first point
+  double expected_turns = 0.0;  // the turns a line's phase lacks there, not rounded
+  double spread_turns = 0.0;    // how far those may lie off for the loss share's uncertainty
 };
 
 TurnCount countTurnsAtStart(const std::vector<double>& f, const std::vector<double>& unwrapped,
@@ -661,7 +663,9 @@ TurnCount countTurnsAtStart(const std::vector<double>& f, const std::vector<doub
   double spread = 0.0;
   const double share = excessPhaseOfLoss(f, loss, used, spread);
   const double expected = delay * kTwoPi * first_f + share;
-  count.turns = std::round((expected - unwrapped.front()) / kTwoPi);
+  count.expected_turns = (expected - unwrapped.front()) / kTwoPi;
+  count.spread_turns = spread / kTwoPi;
+  count.turns = std::round(count.expected_turns);
   count.length_turns = delay * first_f;
   const double off = std::abs(expected - unwrapped.front() - kTwoPi * count.turns);
   // A count is given only where the share's own uncertainty cannot carry it a quarter turn.
@@ -674,19 +678,25 @@ TurnCount countTurnsAtStart(const std::vector<double>& f, const std::vector<doub
   return count;
 }
 
-QString invertedThroughPathText(double first_f, double length_turns) {
-  return tr("The phase of the DUT's through path is half a turn from that of a line at %1 GHz, "
+QString invertedThroughPathText(double first_f, double length_turns, MeasuredLine line) {
+  return tr("The phase of the %3's through path is half a turn from that of a line at %1 GHz, "
             "where the line is only about %2 turns long: its through path is inverted. Check the "
-            "polarity of the DUT (a P/N pair swapped at one end) and its port order.")
+            "polarity of the %3 (a P/N pair swapped at one end) and its port order.")
       .arg(first_f / 1e9, 0, 'g', 4)
-      .arg(length_turns, 0, 'g', 2);
+      .arg(length_turns, 0, 'g', 2)
+      .arg(measuredLineName(line));
 }
 
 }  // namespace
 
+QString measuredLineName(MeasuredLine line) {
+  return line == MeasuredLine::Thru ? tr("THRU") : tr("DUT");
+}
+
 double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped,
-                                                 const std::vector<double>& loss) {
+                                                 const std::vector<double>& loss,
+                                                 MeasuredLine line) {
   static const char kFunction[] = "Core::extractLineConstants";
   constexpr double kTwoPi = 2.0 * kPi;
   if (std::min(f.size(), unwrapped.size()) < 2)
@@ -695,35 +705,65 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
     // At 0 Hz a line's transmission is real and positive: its phase there is whole turns, and the
     // phase is followed from it. Half a turn there is either a stray DC point, which the points
     // above it then show (they count as a line's), or an inverted through path.
-    if (!(std::abs(std::remainder(unwrapped.front(), kTwoPi)) > kPi / 2.0))
-      return std::round(-unwrapped.front() / kTwoPi);
     const std::vector<double> above_f(f.begin() + 1, f.end());
     const std::vector<double> above(unwrapped.begin() + 1, unwrapped.end());
     const std::vector<double> above_loss(loss.size() > 1 ? loss.begin() + 1 : loss.end(),
                                          loss.end());
-    const TurnCount count = above_f.size() >= 2 && above.size() >= 2 && above_f.front() > 0.0
-                                ? countTurnsAtStart(above_f, above, above_loss)
-                                : TurnCount{TurnCount::Uncertain};
+    const bool judged = above_f.size() >= 2 && above.size() >= 2 && above_f.front() > 0.0;
+    const TurnCount count =
+        judged ? countTurnsAtStart(above_f, above, above_loss) : TurnCount{TurnCount::Uncertain};
+    if (!(std::abs(std::remainder(unwrapped.front(), kTwoPi)) > kPi / 2.0)) {
+      const double dc_turns = std::round(-unwrapped.front() / kTwoPi);
+      // A DC point real and positive says nothing of the polarity when a tool made it from the
+      // magnitude, or from a DC resistance: the points above it are judged too. Where their phase
+      // is that of a line followed from the DC point (within a quarter turn and the loss share's
+      // uncertainty) the DC point holds.
+      const double apart = count.expected_turns - dc_turns;
+      if (!judged || !(std::abs(apart) > 0.25 + count.spread_turns))
+        return dc_turns;
+      // Half a turn off on a line far shorter than half a turn: the data above are an inverted
+      // line's, which the DC point does not show. Otherwise the two cannot be told apart, and
+      // only the disagreement is certain.
+      if (count.length_turns < 0.25 && std::abs(std::remainder(apart, 1.0)) > 0.25)
+        fail(invertedThroughPathText(above_f.front(), count.length_turns, line) + QLatin1Char(' ') +
+                 tr("Its DC point, real and positive as a line's, does not show it: a DC point "
+                    "added from the magnitude or from a DC resistance carries no polarity."),
+             kFunction, __LINE__);
+      fail(tr("The phase of the %4's through path at %1 GHz, where the line is already about %2 "
+              "turns long, lies %3 turns from that of its DC point, where a line's transmission "
+              "is real and positive: the DC point disagrees with the data above it. Either the "
+              "through path is inverted or the DC point was not measured (one added from the "
+              "magnitude or from a DC resistance carries no phase): check the polarity of the %4 "
+              "(a P/N pair swapped at one end) and how its DC point was made, or leave the DC "
+              "point out.")
+               .arg(above_f.front() / 1e9, 0, 'g', 4)
+               .arg(count.length_turns, 0, 'g', 2)
+               .arg(std::abs(apart), 0, 'g', 2)
+               .arg(measuredLineName(line)),
+           kFunction, __LINE__);
+    }
     if (count.verdict == TurnCount::Counted)
       return count.turns;
     if (count.verdict == TurnCount::Inverted)
-      fail(invertedThroughPathText(above_f.front(), count.length_turns), kFunction, __LINE__);
-    fail(tr("The phase of the DUT's through path is half a turn from that of a line at 0 Hz, "
+      fail(invertedThroughPathText(above_f.front(), count.length_turns, line), kFunction, __LINE__);
+    fail(tr("The phase of the %1's through path is half a turn from that of a line at 0 Hz, "
             "where a line's transmission is real and positive: its through path is inverted. "
-            "Check the polarity of the DUT (a P/N pair swapped at one end) and its port order."),
+            "Check the polarity of the %1 (a P/N pair swapped at one end) and its port order.")
+             .arg(measuredLineName(line)),
          kFunction, __LINE__);
   }
   const TurnCount count = countTurnsAtStart(f, unwrapped, loss);
   if (count.verdict == TurnCount::Counted)
     return count.turns;
   if (count.verdict == TurnCount::Inverted)
-    fail(invertedThroughPathText(f.front(), count.length_turns), kFunction, __LINE__);
+    fail(invertedThroughPathText(f.front(), count.length_turns, line), kFunction, __LINE__);
   // Under ten turns the length is named to two digits (0.48 turns, not about 0).
   const double length_turns = count.length_turns;
-  fail(tr("The phase of the DUT cannot be followed to DC: the sweep starts at %1 GHz, where "
+  fail(tr("The phase of the %3 cannot be followed to DC: the sweep starts at %1 GHz, where "
           "the line is already about %2 turns long. Measure from a lower frequency.")
            .arg(f.front() / 1e9, 0, 'g', 4)
-           .arg(length_turns, 0, length_turns < 10.0 ? 'g' : 'f', length_turns < 10.0 ? 2 : 0),
+           .arg(length_turns, 0, length_turns < 10.0 ? 'g' : 'f', length_turns < 10.0 ? 2 : 0)
+           .arg(measuredLineName(line)),
        kFunction, __LINE__);
 }
 
@@ -817,7 +857,7 @@ double acceptedStepLimit(const std::vector<double>& f, const std::vector<double>
 
 // A step and the limit it exceeds, in MHz: the limit rounded down, both with the digits that
 // tell them apart (at least four).
-QString stepLimitText(double step_hz, double at_hz, double limit_hz) {
+QString stepLimitText(double step_hz, double at_hz, double limit_hz, MeasuredLine line) {
   int digits = 4;
   const auto floored = [](double value, int d) {
     const double scale = std::pow(10.0, d - 1 - std::floor(std::log10(value)));
@@ -827,10 +867,11 @@ QString stepLimitText(double step_hz, double at_hz, double limit_hz) {
                             QString::number(floored(limit_hz / 1e6, digits), 'g', digits))
     ++digits;
   return tr("The frequency step of %1 MHz at %2 GHz is too coarse to follow the phase of the "
-            "DUT: steps must stay below %3 MHz.")
+            "%4: steps must stay below %3 MHz.")
       .arg(step_hz / 1e6, 0, 'g', digits)
       .arg(at_hz / 1e9, 0, 'g', 4)
-      .arg(floored(limit_hz / 1e6, digits), 0, 'g', digits);
+      .arg(floored(limit_hz / 1e6, digits), 0, 'g', digits)
+      .arg(measuredLineName(line));
 }
 
 }  // namespace
@@ -842,7 +883,7 @@ namespace {
 // bring its phase delay nearest the group delay of the first points, as a line's β/ω is
 // continuous toward DC.
 double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, int b,
-                       const AnalysisBand& band, double length) {
+                       const AnalysisBand& band, double length, MeasuredLine line) {
   static const char kFunction[] = "Core::extractLineConstants";
   constexpr double kTwoPi = 2.0 * kPi;
   constexpr int kDelayPoints = 32;  // the first points that give the group delay
@@ -861,7 +902,7 @@ double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, in
       const double step = f[k] - f[index.back()];
       const double limit = kSpeedOfLight / (2.0 * length);
       if (!(step < limit))
-        fail(stepLimitText(step, f[k], limit), kFunction, __LINE__);
+        fail(stepLimitText(step, f[k], limit, line), kFunction, __LINE__);
     }
     const double turn = unwrapped.empty()
                             ? phase
@@ -876,7 +917,7 @@ double bandPhaseOffset(const SValues& s, const std::vector<double>& f, int a, in
 
   std::vector<double> followed_f(index.size());
   for (size_t i = 0; i < index.size(); ++i) followed_f[i] = f[index[i]];
-  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, unwrapped, loss);
+  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, unwrapped, loss, line);
   const auto at_first = std::find(index.begin(), index.end(), band.first);
   if (at_first == index.end())
     return 0.0;  // not a number there: the band's own values show it
@@ -930,13 +971,13 @@ double materialCharacterizationNoiseEdge(const PelzoParameterMatrix& matrix, int
 
 LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMatrix& matrix,
                                                           const AnalysisBand& band, double length,
-                                                          bool two_lines) {
+                                                          bool two_lines, MeasuredLine line) {
   const SValues s(matrix);
   const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
   LinePhaseOffsets offsets;
-  offsets.line12 = bandPhaseOffset(s, f, 0, 1, band, length);
+  offsets.line12 = bandPhaseOffset(s, f, 0, 1, band, length, line);
   if (two_lines)
-    offsets.line34 = bandPhaseOffset(s, f, 2, 3, band, length);
+    offsets.line34 = bandPhaseOffset(s, f, 2, 3, band, length, line);
   return offsets;
 }
 
@@ -959,7 +1000,8 @@ double materialCharacterizationThroughGainDb(const PelzoParameterMatrix& matrix,
 }
 
 void materialCharacterizationRequireLoss(const PelzoParameterMatrix& matrix, int a, int b,
-                                         const char* function, const char* source) {
+                                         const char* function, const char* source,
+                                         MeasuredLine line) {
   // A thousandth of a dB: far below any line's loss, far above the rounding of a file's values.
   constexpr double kNoLossNepers = 0.001 / 8.685889638065037;
   const SValues s(matrix);
@@ -979,75 +1021,94 @@ void materialCharacterizationRequireLoss(const PelzoParameterMatrix& matrix, int
   // γℓ = acosh(x) tells βℓ from −βℓ only by its loss: on a lossless line x is real up to
   // rounding, and the sign of the phase flips from point to point whatever the steps.
   MaterialReport::failIn(
-      tr("The through path of the DUT shows no loss up to %1 GHz: a line's loss is what gives Df "
-         "and the direction of its phase, so a lossless DUT gives neither: measure or simulate "
+      tr("The through path of the %2 shows no loss up to %1 GHz: a line's loss is what gives Df "
+         "and the direction of its phase, so a lossless %2 gives neither: measure or simulate "
          "it with its conductor and dielectric losses.")
-          .arg(matrix.getFreqValues(FrequencyGHz).back(), 0, 'g', 4),
+          .arg(matrix.getFreqValues(FrequencyGHz).back(), 0, 'g', 4)
+          .arg(measuredLineName(line)),
       function, source, __LINE__);
 }
 
 void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& matrix, int a,
                                                     int b, double edge_hz, double length,
-                                                    const char* function, const char* source) {
+                                                    const char* function, const char* source,
+                                                    MeasuredLine line) {
   constexpr double kTwoPi = 2.0 * kPi;
   // Half a turn per step cannot be told from half a turn back; the phase of a line bends a
   // little with frequency, so the steps keep a margin below it.
   constexpr double kMostTurnsPerStep = 0.45;
   const SValues s(matrix);
   const std::vector<double> f = matrix.getFreqValues(FrequencyHz);
-  std::vector<double> followed_f, principal, unwrapped;
-  double coarsest = 0.0, coarsest_at = 0.0;
-  // The step over which the phase moves farthest, in turns.
-  double widest_turn = 0.0, widest_step = 0.0, widest_at = 0.0;
+  std::vector<double> followed_f, principal, unwrapped, loss;
+  std::vector<double> turns;  // how far the phase turns over the step to each point, in turns
   for (size_t k = 0; k < f.size() && (k == 0 || f[k - 1] < edge_hz); ++k) {
     double alpha = 0.0, phase = 0.0;
     propagation(s, a, b, static_cast<int>(k), length, alpha, phase);
     if (!std::isfinite(phase) || !std::isfinite(f[k]))
       continue;
-    if (!followed_f.empty()) {
-      const double step = f[k] - followed_f.back();
-      if (step > coarsest) {
-        coarsest = step;
-        coarsest_at = f[k];
-      }
-      const double turn = std::abs(std::remainder(phase - principal.back(), kTwoPi)) / kTwoPi;
-      if (turn > widest_turn) {
-        widest_turn = turn;
-        widest_step = step;
-        widest_at = f[k];
-      }
-    }
-    unwrapped.push_back(unwrapped.empty()
-                            ? phase
-                            : unwrapped.back() + std::remainder(phase - principal.back(), kTwoPi));
+    const double change =
+        principal.empty() ? 0.0 : std::remainder(phase - principal.back(), kTwoPi);
+    turns.push_back(std::abs(change) / kTwoPi);
+    unwrapped.push_back(unwrapped.empty() ? phase : unwrapped.back() + change);
     followed_f.push_back(f[k]);
     principal.push_back(phase);
+    loss.push_back(alpha * length);
   }
   if (followed_f.size() < 2)
     return;
-  double delay = materialCharacterizationLeadingGroupDelay(followed_f, unwrapped);
+  // A DC point's phase may be a tool's (one made from the magnitude, or from a DC resistance),
+  // not the line's: the steps are judged on the points above it, and the DC point on them after.
+  const size_t first = !(followed_f.front() > 0.0) && followed_f.size() >= 3 ? 1 : 0;
+  const std::vector<double> above_f(followed_f.begin() + first, followed_f.end());
+  const std::vector<double> above(unwrapped.begin() + first, unwrapped.end());
+  double coarsest = 0.0, coarsest_at = 0.0;
+  // The step over which the phase moves farthest, in turns.
+  double widest_turn = 0.0, widest_step = 0.0, widest_at = 0.0;
+  for (size_t i = 1; i < above_f.size(); ++i) {
+    const double step = above_f[i] - above_f[i - 1];
+    if (step > coarsest) {
+      coarsest = step;
+      coarsest_at = above_f[i];
+    }
+    const double turn = turns[first + i];
+    if (turn > widest_turn) {
+      widest_turn = turn;
+      widest_step = step;
+      widest_at = above_f[i];
+    }
+  }
+  double delay = materialCharacterizationLeadingGroupDelay(above_f, above);
   if (delay < 0.0)
     MaterialReport::failIn(
-        tr("The phase of the DUT's through path turns back as the frequency rises over its "
+        tr("The phase of the %2's through path turns back as the frequency rises over its "
            "first points, as no line's does: its frequency steps of %1 MHz are too coarse to "
            "follow the phase (or its ports are out of order). Measure with finer steps.")
-            .arg((followed_f[1] - followed_f[0]) / 1e6, 0, 'g', 4),
+            .arg((above_f[1] - above_f[0]) / 1e6, 0, 'g', 4)
+            .arg(measuredLineName(line)),
         function, source, __LINE__);
+  // The step from a DC point turns a line's phase by its length at the first point above.
+  if (first == 1 && above_f.front() > coarsest) {
+    coarsest = above_f.front();
+    coarsest_at = above_f.front();
+  }
   // Steps of nearly half a turn whose phase seems to move now forward, now back hide from the
   // group delay, which averages them: each step's own turn shows them.
   double step = coarsest, step_at = coarsest_at;
   if (!(delay * coarsest > kMostTurnsPerStep)) {
-    if (!(widest_turn > kMostTurnsPerStep))
+    if (!(widest_turn > kMostTurnsPerStep)) {
+      // Names an inverted through path, or a DC point that the points above disagree with.
+      if (first == 1)
+        materialCharacterizationTurnsAtSweepStart(followed_f, unwrapped, loss, line);
       return;
+    }
     step = widest_step;
     step_at = widest_at;
     delay = std::max(delay, widest_turn / widest_step);
   }
   // The limit named is one these checks accept: the group delay of coarse first points spans
   // GHz, where a line is faster than over its first fine steps.
-  const double limit =
-      std::min(step, acceptedStepLimit(followed_f, unwrapped, delay, kMostTurnsPerStep));
-  MaterialReport::failIn(stepLimitText(step, step_at, limit), function, source, __LINE__);
+  const double limit = std::min(step, acceptedStepLimit(above_f, above, delay, kMostTurnsPerStep));
+  MaterialReport::failIn(stepLimitText(step, step_at, limit, line), function, source, __LINE__);
 }
 
 void extractLineConstants(PelzoParameterMatrix matrix, double length, std::vector<double>& alpha,

@@ -229,7 +229,8 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
   // turns before its first point.
   std::vector<double> rising(n);
   for (int k = 0; k < n; ++k) rising[k] = -unwrapped[k];
-  const double turns = materialCharacterizationTurnsAtSweepStart(followed_f, rising, loss);
+  const double turns =
+      materialCharacterizationTurnsAtSweepStart(followed_f, rising, loss, MeasuredLine::Thru);
   const double beta = (rising[j_followed] + 2.0 * kPi * turns) / length;
   effective_dk = beta * beta * 0.25 / kPi / kPi / f[j] / f[j] * kSpeedOfLight * kSpeedOfLight;
 }
@@ -239,7 +240,8 @@ void calculateEffectiveDkAt1GHz(PelzoParameterMatrix matrix, double length, doub
 void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSettings& settings,
                          EulFextResult& result, QStringList* df_warnings) {
   const double length = thruLength(settings, "Core::calculateDkDfCommon");
-  materialCharacterizationRequireLoss(measured, 0, 1, "Core::calculateDkDfCommon", kSource);
+  materialCharacterizationRequireLoss(measured, 0, 1, "Core::calculateDkDfCommon", kSource,
+                                      MeasuredLine::Thru);
   double noise_edge = 0.0;
   // The noise shows in the bend from measured point to measured point.
   const double edge = thruBandEdgeGhz(measured, &noise_edge);
@@ -249,8 +251,8 @@ void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSett
                          "Dk and Df are taken from the band below it.")
                           .arg(noise_edge, 0, 'g', 4));
   // Steps that turn the phase by about half a turn lose turns unseen, each of which shifts β.
-  materialCharacterizationRequireFollowablePhase(measured, 0, 1, edge * 1e9, length,
-                                                 "Core::calculateDkDfCommon", kSource);
+  materialCharacterizationRequireFollowablePhase(
+      measured, 0, 1, edge * 1e9, length, "Core::calculateDkDfCommon", kSource, MeasuredLine::Thru);
   const SweepSteps steps = materialCharacterizationSweepSteps(measured.getFreqValues(FrequencyHz));
   if (!steps.uniform())
     emitMessageOutput(MessageLevel::Info, materialCharacterizationSweepNote(steps));
@@ -262,10 +264,11 @@ void calculateDkDfCommon(const PelzoParameterMatrix& measured, const EulFextSett
   const int m = band.size();
   std::vector<double> alpha(m), beta(m), alpha_c(m);
   extractLineConstants(copy, length, alpha, beta, alpha_c,
-                       materialCharacterizationBandPhaseOffsets(thru_matrix, band, length, false));
+                       materialCharacterizationBandPhaseOffsets(thru_matrix, band, length, false,
+                                                                MeasuredLine::Thru));
   const std::vector<double> f = copy.getFreqValues(FrequencyHz);
   const double dk = fitConductorLossAndRawDk(f, alpha, beta, alpha_c, kAlphaCFit, kRawDkFit);
-  refuseImpossibleDk(dk, "Core::calculateDkDfCommon", kSource);
+  refuseImpossibleDk(dk, "Core::calculateDkDfCommon", kSource, MeasuredLine::Thru);
   double df = 0.0;
   std::vector<double> dk_curve(m), df_curve(m);
   const bool moved = searchDfByLossBalance(alpha, alpha_c, beta, f, dk, df, dk_curve, df_curve);
@@ -306,13 +309,13 @@ void calculateRoughnessLevelCommon(const PelzoParameterMatrix& measured,
   const int w = static_cast<int>(f.size());
   const int ws = static_cast<int>(smooth_f.size());
   std::vector<double> alpha_m(w), beta_m(w), unused_m(w);
-  extractLineConstants(
-      thru_band, length, alpha_m, beta_m, unused_m,
-      materialCharacterizationBandPhaseOffsets(thru_matrix, thru_range, length, false));
+  extractLineConstants(thru_band, length, alpha_m, beta_m, unused_m,
+                       materialCharacterizationBandPhaseOffsets(thru_matrix, thru_range, length,
+                                                                false, MeasuredLine::Thru));
   std::vector<double> alpha_s(ws), unused_beta(ws), unused_c(ws);
-  extractLineConstants(
-      smooth_band, length, alpha_s, unused_beta, unused_c,
-      materialCharacterizationBandPhaseOffsets(smooth_matrix, smooth_range, length, false));
+  extractLineConstants(smooth_band, length, alpha_s, unused_beta, unused_c,
+                       materialCharacterizationBandPhaseOffsets(smooth_matrix, smooth_range, length,
+                                                                false, MeasuredLine::Thru));
   const std::vector<double> alpha_s_band = interpolated(smooth_f, alpha_s, f);
 
   const double dk = result.dkCoreAt1GHz_;

@@ -114,16 +114,18 @@ double fitConductorLossAndRawDk(const std::vector<double>& f, const std::vector<
 
 // A Dk below 1 belongs to no material: the DUT is longer than its length says, or its ports are
 // not in the order the settings give.
-void refuseImpossibleDk(double dk, const char* function, const char* source) {
+void refuseImpossibleDk(double dk, const char* function, const char* source, MeasuredLine line) {
   if (std::isfinite(dk) && dk >= 1.0)
     return;
   MaterialReport::failIn(
       std::isfinite(dk)
-          ? tr("The extracted Dk of %1 is below 1, which no material has: check the DUT length "
-               "and the port order of the DUT.")
+          ? tr("The extracted Dk of %1 is below 1, which no material has: check the %2 length "
+               "and the port order of the %2.")
                 .arg(dk, 0, 'f', 3)
-          : tr("The extracted Dk is not a number: check the DUT length and the port order of "
-               "the DUT."),
+                .arg(measuredLineName(line))
+          : tr("The extracted Dk is not a number: check the %1 length and the port order of "
+               "the %1.")
+                .arg(measuredLineName(line)),
       function, source, __LINE__);
 }
 

@@ -114,6 +114,13 @@ struct LinePhaseOffsets {
   double line34 = 0.0;
 };
 
+// The structure whose line a refusal of the phase or the loss names: the DUT of the material
+// characterization, or the THRU of EUL FEXT.
+enum class MeasuredLine { Dut, Thru };
+
+// "DUT" or "THRU", as the refusals name it.
+QString measuredLineName(MeasuredLine line);
+
 // The whole turns that a line's phase `unwrapped` (radians, followed from the first of the
 // frequencies `f`, hertz) lacks there: those that bring the phase of the first point nearest
 // the group delay of the first points times ω plus the share a lossy line's phase lies above
@@ -123,9 +130,13 @@ struct LinePhaseOffsets {
 // turn at its first point but its phase half a turn off. A sweep from 0 Hz is followed from its
 // DC point, whose phase a line holds at whole turns; half a turn there is judged on the points
 // above it: they either count as a line's (a stray DC point) or name the through path inverted.
+// A DC point at whole turns is judged on them too: where they lie more than a quarter turn from
+// it, an inverted through path is named (a line under a quarter turn there, half a turn off), or
+// else the DC point's disagreement with them. The words name `line`.
 double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped,
-                                                 const std::vector<double>& loss = {});
+                                                 const std::vector<double>& loss = {},
+                                                 MeasuredLine line = MeasuredLine::Dut);
 
 // The group delay (seconds) of the first points of a phase `unwrapped` (radians, rising as the
 // line's βℓ does) over the frequencies `f` (hertz): its least-squares slope over ω. 0 for fewer
@@ -143,26 +154,30 @@ double materialCharacterizationThroughGainDb(const PelzoParameterMatrix& matrix,
 // ports a and b shows no loss (less than 0.001 dB on half its points or more): a lossless line
 // gives no Df, and the sign of the phase that the line constants read from it is not known.
 void materialCharacterizationRequireLoss(const PelzoParameterMatrix& matrix, int a, int b,
-                                         const char* function, const char* source);
+                                         const char* function, const char* source,
+                                         MeasuredLine line = MeasuredLine::Dut);
 
 // Fails in words, reported under `function` and `source`, when the frequency steps of `matrix`
 // up to the first point at or above `edge_hz` are too coarse to follow the phase of its line
 // between ports a and b of length `length` (metres): when that phase falls over the first
 // points (turns lost from step to step), when it moves by more than 0.45 of a turn over a step,
 // or when the group delay of the first points turns it by more than that over the coarsest
-// step.
+// step. A sweep from 0 Hz has its steps judged above the DC point and the DC point on them
+// (materialCharacterizationTurnsAtSweepStart). The words name `line`.
 void materialCharacterizationRequireFollowablePhase(const PelzoParameterMatrix& matrix, int a,
                                                     int b, double edge_hz, double length,
-                                                    const char* function, const char* source);
+                                                    const char* function, const char* source,
+                                                    MeasuredLine line = MeasuredLine::Dut);
 
 // The offsets of the band of `matrix` (whose ports 1–2, and with `two_lines` 3–4, are the lines
 // of length `length` metres), its phase followed from the first measured point, with the turns
 // before that point that bring its phase delay nearest the group delay of the first points.
 // Fails in words when a frequency step is too coarse to follow any line of that length, or when
-// the turns at the sweep's start stay uncertain.
+// the turns at the sweep's start stay uncertain, naming `line`.
 LinePhaseOffsets materialCharacterizationBandPhaseOffsets(const PelzoParameterMatrix& matrix,
                                                           const AnalysisBand& band, double length,
-                                                          bool two_lines);
+                                                          bool two_lines,
+                                                          MeasuredLine line = MeasuredLine::Dut);
 
 // The noise-to-signal ratio of the transmission at which a line's phase is no longer followed
 // from point to point (6 dB of signal above the noise).

@@ -64,9 +64,10 @@ double fitConductorLossAndRawDk(const std::vector<double>& f, const std::vector<
                                 const MaterialFits::FitName& alpha_c_fit,
                                 const MaterialFits::FitName& raw_dk_fit);
 
-// Refuses a Dk below 1 (or not a number) in words that point to the DUT length and port order,
-// reported under `function` and `source`.
-void refuseImpossibleDk(double dk, const char* function, const char* source);
+// Refuses a Dk below 1 (or not a number) in words that point to the length and port order of
+// `line` (the DUT, or the EUL FEXT THRU), reported under `function` and `source`.
+void refuseImpossibleDk(double dk, const char* function, const char* source,
+                        MeasuredLine line = MeasuredLine::Dut);
 
 }  // namespace MaterialSteps
 

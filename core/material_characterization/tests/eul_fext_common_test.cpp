@@ -440,24 +440,10 @@ TEST_F(EulFextCommon, DkDfEstimateOfAThruSweptInTwoBands) {
                                         refused);
             })
                 .rfind("The frequency step of 50 MHz at 0.15 GHz is too coarse to follow the phase "
-                       "of the DUT: steps must stay below ",
+                       "of the THRU: steps must stay below ",
                        0),
             0u);
   EXPECT_EQ(refused, EulFextResult());
-}
-
-// `above` (a 2-port swept from above 0 Hz) with the DC point of a line without DC loss before it.
-PelzoParameterMatrix withDcPoint(PelzoParameterMatrix above) {
-  if (above.getDataFormat() != FormatReIm)
-    above.convertDataFormat(FormatReIm);
-  std::vector<double> f = above.getFreqValues(FrequencyHz);
-  std::vector<double> re = above.getReValues(), im = above.getImValues();
-  f.insert(f.begin(), 0.0);
-  re.insert(re.begin(), {0.0, 1.0, 1.0, 0.0});
-  im.insert(im.begin(), {0.0, 0.0, 0.0, 0.0});
-  above.setFreq(std::move(f), FrequencyHz);
-  above.setReIm(std::move(re), std::move(im));
-  return above;
 }
 
 // The effective Dk at 1.01 GHz of the generator line, behind lossless launches of `launch_s`
@@ -474,27 +460,38 @@ double effectiveDkOf(const orim_test::RlgcLineSpec& spec, double launch_s = 0.0)
 // A THRU swept from 0 Hz, as the shipped one is, with S21 and S12 negated (one end's P/N pair
 // swapped): its phase at DC is half a turn from a line's, and followed from there it gave the
 // EUL FEXT search core and prepreg Dk of 6.07 and 6.53 as success. It is refused in the words of
-// the material characterization, which the sweep from DC had passed by. A real THRU
+// the material characterization, which the sweep from DC had passed by, naming the THRU. So is
+// one negated above a DC point left real and positive (a tool's DC point from the magnitude),
+// which read 1.81 / 2.05 as success: the points above a DC point are judged too. A real THRU
 // from DC with ordinary aberrations (noise, launch reflections, the band ending at 20 GHz, a
 // lossy 60 in line of some 200 turns) is read as its line, and so is one whose DC point alone is
 // negated.
 TEST_F(EulFextCommon, AnInvertedThruFromDcIsRefusedAndARealOneIsRead) {
   Core::PortNetwork example;
   ASSERT_EQ(example.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/eul_thru.s2p"), "");
-  const QString inverted_words =
-      "The phase of the DUT's through path is half a turn from that of a line at 0.05 GHz, where "
-      "the line is only about 0.083 turns long: its through path is inverted. Check the polarity "
-      "of the DUT (a P/N pair swapped at one end) and its port order.";
-  for (const PelzoParameterMatrix& thru :
-       {orim_test::withInvertedThrough(example.getMatrix()),
-        orim_test::withInvertedThrough(orim_test::withNoiseFloor(example.getMatrix(), -60))}) {
+  const std::string inverted_words =
+      "The phase of the THRU's through path is half a turn from that of a line at 0.05 GHz, "
+      "where the line is only about 0.083 turns long: its through path is inverted. Check the "
+      "polarity of the THRU (a P/N pair swapped at one end) and its port order.";
+  const std::string dc_words =
+      " Its DC point, real and positive as a line's, does not show it: a DC point added from the "
+      "magnitude or from a DC resistance carries no polarity.";
+  const struct {
+    PelzoParameterMatrix thru;
+    std::string words;
+  } inverted[] = {
+      {orim_test::withInvertedThrough(example.getMatrix()), inverted_words},
+      {orim_test::withInvertedThrough(orim_test::withNoiseFloor(example.getMatrix(), -60)),
+       inverted_words},
+      {orim_test::withInvertedThrough(example.getMatrix(), 1e300, 0.0), inverted_words + dc_words},
+  };
+  for (const auto& c : inverted) {
     EulFextResult result;
-    EXPECT_EQ(errorText([&] { Core::calculateDkDfCommon(thru, tenInchThru(), result); }),
-              inverted_words.toStdString());
+    EXPECT_EQ(errorText([&] { Core::calculateDkDfCommon(c.thru, tenInchThru(), result); }),
+              c.words);
     EXPECT_EQ(result, EulFextResult());
     double dk = 0.0;
-    EXPECT_EQ(errorText([&] { Core::calculateEffectiveDkAt1GHz(thru, 0.254, dk); }),
-              inverted_words.toStdString());
+    EXPECT_EQ(errorText([&] { Core::calculateEffectiveDkAt1GHz(c.thru, 0.254, dk); }), c.words);
   }
   EulFextResult shipped, stray;
   double shipped_dk = 0.0, stray_dk = 0.0;
@@ -509,32 +506,48 @@ TEST_F(EulFextCommon, AnInvertedThruFromDcIsRefusedAndARealOneIsRead) {
   EXPECT_EQ(stray_dk, shipped_dk);
   EXPECT_NEAR(shipped_dk, 3.8, 0.2);
 
-  // The generator line from DC: 10 in every 10 MHz to 20 GHz, and 60 in of Df 0.02.
+  // The generator line from DC: 10 in every 10 MHz to 20 GHz, and 60 in of Df 0.02, also every
+  // 30 MHz, where it is 0.3 of a turn long at its first point: half a turn there may be a turn
+  // lost as well as an inversion, and only the DC point's disagreement is named.
   const std::vector<double> above = orim_test::linearFreqs(1e7, 1e7, 2000);
+  const std::vector<double> coarse = orim_test::linearFreqs(3e7, 3e7, 666);
   orim_test::RlgcLineSpec ten, sixty;
   sixty.length_m = 60 * 0.0254;
   sixty.df = 0.02;
   const PelzoParameterMatrix ten_line = orim_test::makeRlgcLine(ten, above);
   const PelzoParameterMatrix sixty_line = orim_test::makeRlgcLine(sixty, above);
+  const PelzoParameterMatrix coarse_sixty = orim_test::makeRlgcLine(sixty, coarse);
+  const PelzoParameterMatrix launched = orim_test::withLaunches(ten_line, above, 46.0, 20e-12);
+  const std::string inverted_path = "its through path is inverted. Check the polarity of the THRU";
+  const std::string disagreeing =
+      "is real and positive: the DC point disagrees with the data above it.";
   const struct {
     const char* name;
     PelzoParameterMatrix thru;
     orim_test::RlgcLineSpec spec;
     double launch_s;
-    bool refused;
+    std::string refusal;  // a part of the words; empty: read
   } cases[] = {
-      {"10 in", withDcPoint(ten_line), ten, 0.0, false},
-      {"10 in, noise at -60 dB", orim_test::withNoiseFloor(withDcPoint(ten_line), -60), ten, 0.0,
-       false},
-      {"10 in, 46 ohm launches",
-       withDcPoint(orim_test::withLaunches(ten_line, above, 46.0, 20e-12)), ten, 20e-12, false},
-      {"60 in, Df 0.02", withDcPoint(sixty_line), sixty, 0.0, false},
-      {"60 in, inverted", orim_test::withInvertedThrough(withDcPoint(sixty_line)), sixty, 0.0,
-       true},
+      {"10 in", orim_test::withDcPoint(ten_line), ten, 0.0, ""},
+      {"10 in, noise at -60 dB", orim_test::withNoiseFloor(orim_test::withDcPoint(ten_line), -60),
+       ten, 0.0, ""},
+      {"10 in, 46 ohm launches", orim_test::withDcPoint(launched), ten, 20e-12, ""},
+      {"60 in, Df 0.02", orim_test::withDcPoint(sixty_line), sixty, 0.0, ""},
+      {"60 in, every 30 MHz", orim_test::withDcPoint(coarse_sixty), sixty, 0.0, ""},
+      {"60 in, inverted", orim_test::withInvertedThrough(orim_test::withDcPoint(sixty_line)), sixty,
+       0.0, inverted_path},
       {"10 in, launches, inverted",
-       orim_test::withInvertedThrough(
-           withDcPoint(orim_test::withLaunches(ten_line, above, 46.0, 20e-12))),
-       ten, 20e-12, true},
+       orim_test::withInvertedThrough(orim_test::withDcPoint(launched)), ten, 20e-12,
+       inverted_path},
+      {"60 in, inverted above DC",
+       orim_test::withDcPoint(orim_test::withInvertedThrough(sixty_line)), sixty, 0.0,
+       inverted_path + " (a P/N pair swapped at one end) and its port order." + dc_words},
+      {"10 in, launches, inverted above DC",
+       orim_test::withDcPoint(orim_test::withInvertedThrough(launched)), ten, 20e-12,
+       inverted_path},
+      {"60 in every 30 MHz, inverted above DC",
+       orim_test::withDcPoint(orim_test::withInvertedThrough(coarse_sixty)), sixty, 0.0,
+       disagreeing},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -542,17 +555,17 @@ TEST_F(EulFextCommon, AnInvertedThruFromDcIsRefusedAndARealOneIsRead) {
     settings.thruDutLength_ = {c.spec.length_m, LengthM};
     EulFextResult result;
     double dk = 0.0;
-    const std::string error = errorText([&] {
-      Core::calculateDkDfCommon(c.thru, settings, result);
-      Core::calculateEffectiveDkAt1GHz(c.thru, c.spec.length_m, dk);
-    });
-    if (c.refused) {
-      EXPECT_NE(error.find("its through path is inverted. Check the polarity of the DUT"),
-                std::string::npos)
-          << error;
+    const std::string error =
+        errorText([&] { Core::calculateDkDfCommon(c.thru, settings, result); });
+    const std::string effective_error =
+        errorText([&] { Core::calculateEffectiveDkAt1GHz(c.thru, c.spec.length_m, dk); });
+    if (!c.refusal.empty()) {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+      EXPECT_NE(effective_error.find(c.refusal), std::string::npos) << effective_error;
       continue;
     }
     ASSERT_EQ(error, "no error");
+    ASSERT_EQ(effective_error, "no error");
     const double effective = effectiveDkOf(c.spec, c.launch_s);
     EXPECT_NEAR(dk, effective, 0.01);
     // The raw Dk fit lies about Df under the laminate's 3.9, as from 10 MHz; the launches' delay

@@ -8,6 +8,7 @@
 #include "core/material_characterization/tests/imlc_test_support.h"
 
 #include "libraries/support/app_settings.h"
+#include "platform/error_report.h"
 #include "testing/log_capture.h"
 #include "testing/report_capture.h"
 #include "testing/stored_forms.h"
@@ -427,14 +428,22 @@ TEST_F(EulFextMethod, ADkNoLaminateHasIsWarnedAbout) {
 }
 
 // A THRU longer than its stated length (10 in given as 100 in), and the two structures swapped
-// (the 3 in EUL pair read as the 10 in THRU), give a Dk below 1: refused in the material
-// characterization's words before any model run.
+// (the 3 in EUL pair read as the 10 in THRU), give a Dk below 1: refused before any model run,
+// naming EUL FEXT and the THRU.
 TEST_F(EulFextMethod, AThruDkBelowOneIsRefused) {
   const PelzoParameterMatrix thru = measured(3.62, 3.98, false);
   const PelzoParameterMatrix eul = measured(3.62, 3.98, true);
   const QRegularExpression refusal(
-      "^The extracted Dk of 0\\.[0-9]{3} is below 1, which no material has: check the DUT "
-      "length and the port order of the DUT\\.$");
+      "^EUL FEXT cannot take Dk and Df from the THRU\\. The extracted Dk of 0\\.[0-9]{3} is below "
+      "1, which no material has: check the THRU length and the port order of the THRU\\.$");
+  const auto errorText = [](auto&& action) {
+    try {
+      action();
+    } catch (const std::exception& error) {
+      return getExceptionMessages(error);
+    }
+    return std::string("no error");
+  };
   settings_.thruDutLength_ = {100.0, LengthIn};
   const std::string too_long = errorText([&] { extract(thru, eul); });
   EXPECT_TRUE(refusal.match(QString::fromStdString(too_long)).hasMatch()) << too_long;

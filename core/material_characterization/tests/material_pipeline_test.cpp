@@ -820,7 +820,8 @@ TEST_F(MaterialPipeline, ALosslessLineIsRefusedForItsMissingLoss) {
     Core::EulFextSettings thru;
     thru.thruDutLength_ = {1.2, LengthIn};
     Core::EulFextResult estimate;
-    EXPECT_EQ(errorText([&] { Core::calculateDkDfCommon(line, thru, estimate); }), refusal);
+    EXPECT_EQ(errorText([&] { Core::calculateDkDfCommon(line, thru, estimate); }),
+              QString::fromStdString(refusal).replace("DUT", "THRU").toStdString());
   }
 }
 
@@ -1228,6 +1229,81 @@ TEST_F(MaterialPipeline, AnInvertedThroughPathIsNamed) {
               "Check the polarity of the DUT (a P/N pair swapped at one end) and its port order.")
         << dual;
     EXPECT_EQ(result.dk_, 0.0);
+  }
+}
+
+// A DC point real and positive (one a tool adds from the magnitude, or that of a line without
+// DC loss) before data inverted above it: followed from it, 30 and 60 in lines read Dk 3.0 and
+// 3.4 for 3.86 as success, and shorter ones were refused as steps too coarse. The points above a
+// DC point are judged too: an inverted line's are named so (under a quarter turn long at its
+// first point, half a turn off), a longer one's disagreement with its DC point, in both modes.
+// Real lines from DC read what they read from their first point above it, the longest step
+// included.
+TEST_F(MaterialPipeline, APositiveDcPointBeforeAnInvertedLineIsJudgedOnThePointsAbove) {
+  const std::string inverted =
+      "its through path is inverted. Check the polarity of the DUT (a P/N pair swapped at one "
+      "end) and its port order. Its DC point, real and positive as a line's, does not show it: a "
+      "DC point added from the magnitude or from a DC resistance carries no polarity.";
+  const std::string disagreeing =
+      "is real and positive: the DC point disagrees with the data above it.";
+  const auto dual = MaterialCharacterizationMode::Dual;
+  const auto single = MaterialCharacterizationMode::Single;
+  const struct {
+    double inches, dk, df, step_hz;
+    bool from_magnitude;
+    bool inverted;
+    MaterialCharacterizationMode mode;
+    std::string refusal;  // a part of the words; empty: read as from the first point above DC
+  } cases[] = {
+      {30, 3.9, 0.01, 1e7, false, false, single, ""},
+      {60, 3.9, 0.02, 1e7, true, false, single, ""},
+      {60, 4.5, 0.01, 4e7, false, false, single, ""},
+      {30, 3.9, 0.01, 1e7, true, false, dual, ""},
+      {30, 3.9, 0.01, 1e7, false, true, single, inverted},
+      {60, 3.9, 0.02, 1e7, true, true, single, inverted},
+      {10, 3.9, 0.01, 2.5e7, true, true, single, inverted},
+      {30, 3.9, 0.01, 1e7, true, true, dual, inverted},
+      {45, 3.9, 0.01, 4e7, false, true, single, disagreeing},
+  };
+  for (const auto& c : cases) {
+    const std::string name = QString("%1 in, Dk %2, every %3 MHz%4%5%6")
+                                 .arg(c.inches)
+                                 .arg(c.dk)
+                                 .arg(c.step_hz / 1e6)
+                                 .arg(c.from_magnitude ? ", DC from the magnitude" : "")
+                                 .arg(c.inverted ? ", inverted above DC" : "")
+                                 .arg(c.mode == dual ? ", dual" : "")
+                                 .toStdString();
+    SCOPED_TRACE(name);
+    orim_test::RlgcLineSpec spec;
+    spec.dk = c.dk;
+    spec.df = c.df;
+    spec.length_m = c.inches * 0.0254;
+    const int points = static_cast<int>(std::round(20e9 / c.step_hz));
+    const PelzoParameterMatrix above =
+        orim_test::makeRlgcLine(spec, orim_test::linearFreqs(c.step_hz, c.step_hz, points));
+    const auto dk_of = [&](const PelzoParameterMatrix& line, std::string& error) {
+      MaterialCharacterizationSettings settings = settingsFor(c.mode);
+      settings.dutLength_ = {c.inches, LengthIn};
+      MaterialCharacterizationResult result;
+      error = characterize(line, settings, result);
+      return result.dk_;
+    };
+    std::string error, twin_error;
+    const double dk =
+        dk_of(orim_test::withDcPoint(c.inverted ? orim_test::withInvertedThrough(above) : above,
+                                     c.from_magnitude),
+              error);
+    if (!c.refusal.empty()) {
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+      EXPECT_EQ(dk, 0.0);
+      continue;
+    }
+    const double twin = dk_of(above, twin_error);
+    ASSERT_EQ(twin_error, "no error");
+    ASSERT_EQ(error, "no error");
+    EXPECT_NEAR(dk, twin, 1e-6 * twin);
+    EXPECT_NEAR(dk, c.dk, 0.1);
   }
 }
 

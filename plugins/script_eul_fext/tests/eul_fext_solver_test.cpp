@@ -90,9 +90,11 @@ TEST_F(EulFextExampleRun, FilesFrom1GHzAndSwappedFiles) {
 
   const QString swapped = runExample(true, 1, ORIM_SOURCE_DIR "/examples/eul_fext.s4p",
                                      ORIM_SOURCE_DIR "/examples/eul_thru.s2p");
+  // The refusal names the method, the file given as the THRU and the THRU's length.
   EXPECT_TRUE(swapped.contains(QRegularExpression(
-      "The extracted Dk of 0\\.[0-9]{3} is below 1, which no material has: check the DUT "
-      "length and the port order of the DUT\\.")))
+      "calculateDkDf: Error calculating material characterization for \"eul_fext\\.s4p\"\\. "
+      "EUL FEXT cannot take Dk and Df from the THRU\\. The extracted Dk of 0\\.[0-9]{3} is below "
+      "1, which no material has: check the THRU length and the port order of the THRU\\.")))
       << swapped.toStdString();
   EXPECT_FALSE(swapped.contains("[!]: Dk core:"));
 }
@@ -127,19 +129,27 @@ TEST_F(EulFextExampleRun, EveryStoredFormPrintsTheSameResult) {
 }
 
 // The shipped THRU with S21 and S12 negated (a P/N pair swapped at one end) gave Dk core 6.07
-// and prepreg 6.53 as success; its through path is named inverted instead, and no Dk is printed.
+// and prepreg 6.53 as success, and negated above its DC point alone (a DC point made from the
+// magnitude) 1.81 and 2.05: its through path is named inverted instead, naming EUL FEXT and the
+// file, and no Dk is printed.
 TEST_F(EulFextExampleRun, AnInvertedThruIsRefused) {
-  Core::PortNetwork network;
-  ASSERT_EQ(network.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/eul_thru.s2p"), "");
-  network.setMatrix(orim_test::withInvertedThrough(network.getMatrix()), true);
-  ASSERT_EQ(network.saveMatrixToTouchstone(path("inverted_thru.s2p"), false, 0), "");
-  const QString out = runExample(true, 1, path("inverted_thru.s2p"));
-  EXPECT_TRUE(out.contains(
-      "The phase of the DUT's through path is half a turn from that of a line at 0.05 GHz, where "
-      "the line is only about 0.083 turns long: its through path is inverted. Check the polarity "
-      "of the DUT (a P/N pair swapped at one end) and its port order."))
-      << out.toStdString();
-  EXPECT_FALSE(out.contains("[!]: Dk core:")) << out.toStdString();
+  const QString words =
+      "calculateDkDf: Error calculating material characterization for \"inverted_thru.s2p\". EUL "
+      "FEXT cannot take Dk and Df from the THRU. The phase of the THRU's through path is half a "
+      "turn from that of a line at 0.05 GHz, where the line is only about 0.083 turns long: its "
+      "through path is inverted. Check the polarity of the THRU (a P/N pair swapped at one end) "
+      "and its port order.";
+  for (const double above_hz : {-1.0, 0.0}) {
+    SCOPED_TRACE(above_hz);
+    Core::PortNetwork network;
+    ASSERT_EQ(network.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/eul_thru.s2p"), "");
+    network.setMatrix(orim_test::withInvertedThrough(network.getMatrix(), 1e300, above_hz), true);
+    ASSERT_EQ(network.saveMatrixToTouchstone(path("inverted_thru.s2p"), false, 0), "");
+    const QString out = runExample(true, 1, path("inverted_thru.s2p"));
+    EXPECT_TRUE(out.contains(words + (above_hz < 0.0 ? "\n" : " Its DC point, real and positive")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains("[!]: Dk core:")) << out.toStdString();
+  }
 }
 
 // The example files with the 10 in THRU stated as 5 in: four times its Dk, above the 15 that

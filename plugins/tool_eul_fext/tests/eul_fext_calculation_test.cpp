@@ -285,8 +285,11 @@ TEST_F(EulFextCalculationTest, AnInvertedThruIsRefusedInWords) {
   EXPECT_FALSE(page_->result());
   EXPECT_TRUE(user_messages_.contains("3 Calculation failed.")) << messages().toStdString();
   EXPECT_EQ(outputs_
-                .filter("its through path is inverted. Check the polarity of the DUT (a P/N pair "
-                        "swapped at one end) and its port order.")
+                .filter("EUL FEXT cannot take Dk and Df from the THRU. The phase of the THRU's "
+                        "through path is half a turn from that of a line at 0.05 GHz, where the "
+                        "line is only about 0.083 turns long: its through path is inverted. Check "
+                        "the polarity of the THRU (a P/N pair swapped at one end) and its port "
+                        "order.")
                 .size(),
             1)
       << outputs_.join('|').toStdString();
