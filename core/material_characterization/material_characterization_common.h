@@ -17,6 +17,10 @@ namespace Core {
 
 class MaterialCharacterizationSettings;
 
+// The reference impedance of every model matrix of both methods, the built-in solver's and
+// IMLCRun's: the measured networks are read, compared and drawn as S-parameters at it.
+constexpr double kMaterialModelReferenceOhms = 50.0;
+
 constexpr char kMaterialCharacterizationSettingsDocumentType[] =
     "PelzoMaterialCharacterizationSettings";
 constexpr char kMaterialCharacterizationSettingsComment[] =

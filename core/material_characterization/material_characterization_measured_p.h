@@ -5,6 +5,7 @@
 // renormalised exactly before any of its values is read. The entries convert each measured
 // matrix once; the steps behind them read S at 50 ohm.
 
+#include "core/material_characterization/material_characterization_common.h"
 #include "core/material_characterization/material_characterization_report_p.h"
 #include "core/port_network/scattering_reference.h"
 #include "libraries/sparameters/parameter_matrix.h"
@@ -14,7 +15,7 @@
 namespace Core {
 namespace MaterialMeasured {
 
-constexpr double kModelReferenceOhms = 50.0;
+constexpr double kModelReferenceOhms = kMaterialModelReferenceOhms;
 
 // `matrix` itself when it already holds S at 50 ohm, so that its values stay as they are to the
 // last bit and nothing is copied; otherwise `holder`, filled with its S form at 50 ohm. A matrix

@@ -1,5 +1,7 @@
 #include "plugins/common_material_characterization/material_characterization_page_inputs.h"
 
+#include "core/material_characterization/material_characterization_common.h"
+#include "core/port_network/scattering_reference.h"
 #include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/log.h"
 #include "platform/error_report.h"
@@ -42,4 +44,19 @@ PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional
     emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
     return PortNetworkPtr();
   }
+}
+
+PortNetworkPtr materialPlotCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
+                                bool to_mixed_mode) {
+  if (!pn)
+    return PortNetworkPtr();
+  PortNetworkPtr scattering;
+  try {
+    // Before the mixed-mode conversion, which is that of S-parameters.
+    scattering = Core::networkAsScatteringAt(pn, Core::kMaterialModelReferenceOhms);
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    return PortNetworkPtr();
+  }
+  return preparedMaterialInputCopy(scattering, port_order, to_mixed_mode);
 }

@@ -25,3 +25,10 @@ void convertMaterialInputToModes(Core::PortNetwork& copy);
 // converting fails, whose reason goes to the message output.
 PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
                                          bool to_mixed_mode);
+
+// The copy a plot draws, beside the line models or under an S name: the network's S form at the
+// models' reference of 50 ohm (a network stored as Z, Y, T or ABCD, or as S at another reference,
+// is the same line), then prepared as preparedMaterialInputCopy does. Null without the network,
+// or when it has no S form, whose reason goes to the message output.
+PortNetworkPtr materialPlotCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
+                                bool to_mixed_mode);

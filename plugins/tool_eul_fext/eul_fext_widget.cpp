@@ -577,7 +577,12 @@ PortNetworkPtr EulFextWidget::cloneThruInputPn1(bool to_mixed_mode) const {
 }
 
 PortNetworkPtr EulFextWidget::cloneThruDutPn() const {
-  return preparedMaterialInputCopy(result_thru_dut_pn_, std::nullopt, true);
+  return materialPlotCopy(result_thru_dut_pn_, std::nullopt, true);
+}
+
+PortNetworkPtr EulFextWidget::plotCopyOfThruInputPn1() const {
+  return materialPlotCopy(input_thru_pn1_,
+                          ui_->thru_input_pn_port_order_combo->currentData().toInt(), true);
 }
 
 PortNetworkPtr EulFextWidget::cloneThruInputPn2() const {

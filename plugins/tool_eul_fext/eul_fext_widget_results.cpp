@@ -159,9 +159,10 @@ void EulFextWidget::renderComparisonPlot(bool clear) {
   comparison_plot_->getSettings()->plot_title_text_ = tr("Comparison");
   const QList<PortNetworkMatrixWidget::Component> checked =
       plot_button_matrix_->getCheckedComponents(-1);
+  // The measured network's S form, as the model is S: a Z file's Z21 would stand beside S21.
   PortNetworkPtr measured = cloneThruDutPn();
   if (!measured)
-    measured = cloneThruInputPn1(true);
+    measured = plotCopyOfThruInputPn1();
   if (clear || !measured || !result_rough_pn_ || checked.isEmpty()) {
     comparison_plot_->render(false);
     return;

@@ -524,8 +524,10 @@ PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn2(bool to_mixed_mode)
       input_pn2_, ui_->input_pn_port_order_combo->currentData().toInt(), to_mixed_mode);
 }
 
+PortNetworkPtr MaterialCharacterizationWidget::plotCopyOfInput(const PortNetworkPtr& input) const {
+  return materialPlotCopy(input, ui_->input_pn_port_order_combo->currentData().toInt(), true);
+}
+
 PortNetworkPtr MaterialCharacterizationWidget::cloneDutBlock() const {
-  if (!dut_block_)
-    return {};
-  return preparedMaterialInputCopy(dut_block_, std::nullopt, true);
+  return materialPlotCopy(dut_block_, std::nullopt, true);
 }

@@ -74,7 +74,10 @@ class MaterialCharacterizationWidget : public QWidget {
   // without the input or when the copy fails (reported). Input 2 only in 2-line mode.
   PortNetworkPtr cloneInputPn1(bool to_mixed_mode) const;
   PortNetworkPtr cloneInputPn2(bool to_mixed_mode) const;
-  // The DUT result in mixed mode where it can be.
+  // The copies the plots draw beside the S-parameter models and under S names: the network's
+  // S form at 50 ohm (materialPlotCopy), in mixed mode where it can be; an input with the chosen
+  // port order, the DUT result with its own.
+  PortNetworkPtr plotCopyOfInput(const PortNetworkPtr& input) const;
   PortNetworkPtr cloneDutBlock() const;
 
   // The networks the plot-button menus hand to a plot tool; null (soft assertion) without one.

@@ -275,8 +275,9 @@ void MaterialCharacterizationWidget::renderInputPlot(bool clear) {
   input_plot_->getSettings()->plot_title_text_ =
       mixed_mode ? (dual ? tr("SCC21 / SDD21") : tr("SDD21")) : tr("S21");
 
-  const PortNetworkPtr input1 = cloneInputPn1(true);
-  const PortNetworkPtr input2 = cloneInputPn2(true);
+  const bool fixtures = ui_->calc_from_dut_fixtures->isChecked();
+  const PortNetworkPtr input1 = plotCopyOfInput(input_pn1_);
+  const PortNetworkPtr input2 = fixtures ? plotCopyOfInput(input_pn2_) : PortNetworkPtr();
   const PortNetworkPtr dut = cloneDutBlock();
   if (clear || (!input1 && !input2)) {
     input_plot_->render(false);
@@ -287,7 +288,6 @@ void MaterialCharacterizationWidget::renderInputPlot(bool clear) {
     input_plot_curve_settings_.append(
         QSharedPointer<PlotCurveSettings>(new PlotCurveSettings(0, input_plot_->getSettings())));
 
-  const bool fixtures = ui_->calc_from_dut_fixtures->isChecked();
   const QString label1 = fixtures ? tr("Total Structure") : tr("DUT");
   const auto add = [this](const QString& title, const PortNetworkPtr& pn, int row, int column,
                           int slot) {
@@ -327,7 +327,8 @@ void MaterialCharacterizationWidget::renderComparisonPlot(bool clear) {
   comparison_plot_->getSettings()->plot_title_text_ = tr("Comparison");
   const QList<PortNetworkMatrixWidget::Component> elements =
       plot_button_matrix_->getCheckedComponents(-1);
-  const PortNetworkPtr measured = dut_block_ ? cloneDutBlock() : cloneInputPn1(true);
+  // The measured network's S form, as the model is S: a Z file's Z21 would stand beside S21.
+  const PortNetworkPtr measured = dut_block_ ? cloneDutBlock() : plotCopyOfInput(input_pn1_);
   if (clear || !measured || !rough_block_ || elements.isEmpty()) {
     comparison_plot_->render(false);
     return;
@@ -370,7 +371,7 @@ void MaterialCharacterizationWidget::renderComparisonPlot(bool clear) {
 void MaterialCharacterizationWidget::renderDkdfPlot(bool clear) {
   dkdf_plot_->clear();
   dkdf_plot_->getSettings()->plot_title_text_ = tr("DK / DF");
-  const PortNetworkPtr source = dut_block_ ? cloneDutBlock() : cloneInputPn1(true);
+  const PortNetworkPtr source = dut_block_ ? cloneDutBlock() : plotCopyOfInput(input_pn1_);
   if (clear || !result_ || !source) {
     dkdf_plot_->render(false);
     return;

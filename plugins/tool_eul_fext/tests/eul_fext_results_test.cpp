@@ -29,7 +29,9 @@
 #include <qwt_symbol.h>
 
 #include "testing/log_capture.h"
+#include "testing/stored_forms.h"
 #include "testing/widgets/answered_questions.h"
+#include "testing/widgets/plot_widget_curves.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
@@ -384,6 +386,33 @@ TEST_F(EulFextResultsTest, ComparisonPlotDrawsTheCheckedElementsOfBothNetworks) 
   for (const char* title : {"SDD21 Measurement (Magnitude)", "SDD21 Simulation (Magnitude)",
                             "SDD21 Measurement (Phase)", "SDD21 Simulation (Phase)"})
     EXPECT_TRUE(curveTitles(plot).contains(title)) << title;
+}
+
+// A THRU stored as Z, Y or S at 75 ohm is the same line: the comparison plot draws its
+// S form at 50 ohm beside the S model, under the S names, from the THRU DUT result and from the
+// THRU input alike. A Z file's Z21 stood under "SDD21 Measurement".
+TEST_F(EulFextResultsTest, ComparisonDrawsTheSFormOfEveryStoredForm) {
+  const PlotWidget& plot = *page_->comparisonPlot();
+  showResults();
+  // The results with the through path's magnitude and phase checked.
+  const auto show = [&](const PortNetworkPtr& thru_dut) {
+    page_->takeResults(r_.result, thru_dut, r_.eul_dut, r_.smooth, r_.rough);
+    page_->plotButtonMatrix()->setButtonChecked(1, 1, 0, true);
+    return orim_test::drawnCurves(plot);
+  };
+  const QList<orim_test::DrawnCurve> reference = show(r_.thru_dut);
+  ASSERT_EQ(reference.size(), 4);
+  EXPECT_EQ(reference[0].title, "SDD21 Measurement (Magnitude)");
+  // No T or ABCD form: the THRU's two uncoupled lines in odd/even order carry nothing from ports
+  // 1, 2 to ports 3, 4.
+  for (const QString form : {"Z", "Y", "S at 75 ohm"}) {
+    SCOPED_TRACE(form.toStdString());
+    const PortNetworkPtr stored = orim_test::storedAs(r_.thru_dut, form);
+    orim_test::expectSameCurves(show(stored), reference, 1e-9);
+    ASSERT_EQ(page_->setThruDutPn(stored, true), "");
+    orim_test::expectSameCurves(show(PortNetworkPtr()), reference, 1e-9);
+    ASSERT_EQ(page_->setThruDutPn(r_.thru_dut, true), "");
+  }
 }
 
 TEST_F(EulFextResultsTest, ComparisonWithASingleEndedThruSkipsMissingMeasurements) {

@@ -4,6 +4,7 @@
 
 #include "core/startup/core_meta_types.h"
 #include "libraries/support/app_settings.h"
+#include "plugin_tools/port_network_matrix_widget.h"
 #include "plugin_tools/port_network_tools.h"
 #include "plugins/tool_material_characterization/tests/material_characterization_test_page.h"
 #include "ui_material_characterization_widget.h"
@@ -17,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "testing/stored_forms.h"
 #include "testing/widgets/answered_questions.h"
+#include "testing/widgets/plot_widget_curves.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +313,48 @@ TEST_F(MaterialCharacterizationInputsTest, DropsTakeOneNetwork) {
     QMimeData text;
     text.setText("hello");
     EXPECT_EQ(dragAndDrop(&text), std::make_pair(false, false));
+  }
+}
+
+// The shipped line and pair stored as Z, Y, T, ABCD or S at 75 ohm are the same lines: the input
+// and Comparison plots draw their S form at 50 ohm, the models' form, under the S names, as for
+// the S files, from the input and from a DUT result alike. A Z file's Z21 (some +50 dB) stood
+// under "S21 Measurement" beside the S21 model.
+TEST_F(MaterialCharacterizationInputsTest, PlotsDrawTheSFormOfEveryStoredForm) {
+  for (const char* file : {"mc_line.s2p", "mc_pair.s4p"}) {
+    SCOPED_TRACE(file);
+    PortNetworkPtr line(new Core::PortNetwork());
+    ASSERT_EQ(line->loadMatrixFromTouchstone(QStringLiteral(ORIM_SOURCE_DIR "/examples/") + file),
+              "");
+    const bool pair = line->getNumPorts() == 4;
+    if (pair)
+      clickDual();
+    // The measured line itself stands in for the model, in the mixed-mode form a model has.
+    const PortNetworkPtr model = line->clone();
+    model->convertMatrixToDifferentialWithDefaultMapping(true);
+    const auto show = [&](const PortNetworkPtr& input, const PortNetworkPtr& dut) {
+      ASSERT_EQ(page_->setInputPn1(input), "");
+      page_->setResults(dut, QSharedPointer<Core::MaterialCharacterizationResult>::create(), model,
+                        model);
+      page_->plotButtonMatrix()->setButtonChecked(1, 1, 0, true);  // the through path's phase
+    };
+    show(line, PortNetworkPtr());
+    const auto input_curves = orim_test::drawnCurves(*page_->inputPlot());
+    const auto comparison_curves = orim_test::drawnCurves(*page_->comparisonPlot());
+    ASSERT_EQ(comparison_curves.size(), 4);
+    EXPECT_EQ(comparison_curves[0].title,
+              pair ? "SDD21 Measurement (Magnitude)" : "S21 Measurement (Magnitude)");
+    for (const QString form : {"Z", "Y", "T", "ABCD", "S at 75 ohm"}) {
+      SCOPED_TRACE(form.toStdString());
+      const PortNetworkPtr stored = orim_test::storedAs(line, form);
+      show(stored, PortNetworkPtr());
+      orim_test::expectSameCurves(orim_test::drawnCurves(*page_->inputPlot()), input_curves, 1e-9);
+      orim_test::expectSameCurves(orim_test::drawnCurves(*page_->comparisonPlot()),
+                                  comparison_curves, 1e-9);
+      show(line, stored);
+      orim_test::expectSameCurves(orim_test::drawnCurves(*page_->comparisonPlot()),
+                                  comparison_curves, 1e-9);
+    }
   }
 }
 

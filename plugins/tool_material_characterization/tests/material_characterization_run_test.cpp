@@ -6,6 +6,7 @@
 #include "core/material_characterization/material_characterization_common.h"
 #include "core/material_characterization/material_characterization_meta_types.h"
 #include "core/material_characterization/material_characterization_numerics.h"
+#include "core/matrix_operations/matrix_components.h"
 #include "libraries/support/app_settings.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
@@ -19,6 +20,7 @@
 #include "plugins/tool_material_characterization/tests/material_characterization_test_page.h"
 #include "testing/fake_imlcrun/fake_imlcrun.h"
 #include "testing/solver_session/solver_session_test.h"
+#include "testing/stored_forms.h"
 #include "testing/synthetic_networks.h"
 #include "ui_material_characterization_widget.h"
 
@@ -41,6 +43,7 @@
 #include "testing/log_capture.h"
 #include "testing/tool_list_test_window.h"
 #include "testing/widgets/answered_questions.h"
+#include "testing/widgets/plot_widget_curves.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
@@ -397,6 +400,47 @@ TEST_F(MaterialCharacterizationRunTest, ARoughModelOfDf0KeepsTheLinesDcPoint) {
   ASSERT_GT(curve->dataSize(), 0u);
   EXPECT_EQ(curve->sample(0).x(), 0.0);
   EXPECT_LT(curve->sample(0).y(), 0.0);
+}
+
+// The shipped line stored as Z, read with the default settings: the Comparison plot drew its
+// Z21 (some +50 dB) under "S21 Measurement" beside the S21 model; it draws the line's S21, as
+// the S file gives it, and the model beside it.
+TEST_F(MaterialCharacterizationRunTest, AZFileIsComparedAsItsSForm) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  PortNetworkPtr line(new Core::PortNetwork());
+  ASSERT_EQ(line->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/mc_line.s2p"), "");
+  const QString z_file = folder_.filePath("mc_line_z.s2p");
+  ASSERT_EQ(orim_test::storedAs(line, "Z")->saveMatrixToTouchstone(z_file, false, 0), "");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(Answer::openFile(z_file));
+    ui_->input_pn1_browse_button->click();
+  }
+  ASSERT_TRUE(page_->inputPn1());
+  ASSERT_EQ(page_->inputPn1()->getMatrix().getParameterType(), ParameterZ);
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  ASSERT_TRUE(page_->result()) << messages().toStdString() << outputs_.join('|').toStdString();
+  EXPECT_NEAR(page_->result()->dk_, 3.9, 0.039);
+  const QList<orim_test::DrawnCurve> curves = orim_test::drawnCurves(*page_->comparisonPlot());
+  ASSERT_EQ(curves.size(), 2);
+  EXPECT_EQ(curves[0].title, "S21 Measurement (Magnitude)");
+  EXPECT_EQ(curves[1].title, "S21 Simulation (Magnitude)");
+  const QVector<double> s21 =
+      Core::getMatrixComponentValues(line->getMatrix(), 1, 0, Core::ComponentDb);
+  ASSERT_EQ(curves[0].points.size(), s21.size());
+  double worst = 0.0;
+  for (int i = 0; i < s21.size(); ++i)
+    worst = std::max(worst, std::abs(curves[0].points[i].y() - s21[i]));
+  EXPECT_LT(worst, 1e-9);
+  // Measurement and model lie together at the model's last point, as a line's S21 and its model
+  // do (the Z21 lay some 50 dB above).
+  const QPointF model_end = curves[1].points.back();
+  const auto nearest = std::min_element(
+      curves[0].points.begin(), curves[0].points.end(), [&](const QPointF& a, const QPointF& b) {
+        return std::abs(a.x() - model_end.x()) < std::abs(b.x() - model_end.x());
+      });
+  EXPECT_LT(std::abs(nearest->y() - model_end.y()), 1.0) << model_end.x();
 }
 
 TEST_F(MaterialCharacterizationRunTest, WithoutTheStackUpOnlyTheResultReturns) {
