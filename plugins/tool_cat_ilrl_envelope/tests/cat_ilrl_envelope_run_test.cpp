@@ -240,18 +240,11 @@ TEST_F(CatILRLRunTest, ACheckWithUnratedElementsIsPoorOrUndetermined) {
   tool_->addInputPortNetworks({echo, lines});
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
 
-  QTemporaryDir folder;
-  const QString csv = folder.filePath("report.csv");
-  {
-    orim_test::AnsweredQuestions answers;
-    answers.answer(orim_test::Answer::saveFile(csv));
-    tool_->saveCsvAction()->trigger();
-  }
-  QFile file(csv);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> rows = csvRows();
+  ASSERT_FALSE(rows.isEmpty());
   // The causality cells of each file's row (no cell here holds a comma).
   QMap<QByteArray, QByteArray> causality_cells;
-  for (const QByteArray& line : file.readAll().split('\n')) {
+  for (const QByteArray& line : rows) {
     const QList<QByteArray> cells = line.split(',');
     if (cells.size() == 9)
       causality_cells[cells[0]] = cells[5] + "," + cells[6];
