@@ -88,8 +88,9 @@ TEST(CatComReferenceTest, AgreesWithThePlainComputation) {
     // A closed eye (COM below 0 dB) has no eye closure in dB: the row says "-", not "nan".
     for (const auto& entry : production.rows_)
       EXPECT_FALSE(entry.second.contains("nan", Qt::CaseInsensitive)) << entry.first.toStdString();
-    if (production.com_db_ < 0)
+    if (production.com_db_ < 0) {
       EXPECT_EQ(row(production, "VEC(dB)"), "-");
+    }
     EXPECT_NEAR(production.fom_, reference.fom_db, 0.1);
     EXPECT_DOUBLE_EQ(row(production, "CTLE_DC_gain_dB").toDouble(), reference.g_dc_db);
     const QStringList taps = row(production, "TXLE Taps").split(';', Qt::SkipEmptyParts);

@@ -526,13 +526,14 @@ TEST(CatInputValuesTest, PointsWithoutAValueAreRefusedByEveryCheck) {
     modes->convertMatrixToDifferentialWithDefaultMapping(true);
     modes->setName("thru");
     const QString il = refusal([&] { zero->check(modes, zero->getDefaultSettings()); });
-    if (c.thru == thru)
+    if (c.thru == thru) {
       EXPECT_EQ(il, QString());
-    else if (!c.envelope.isEmpty())
+    } else if (!c.envelope.isEmpty()) {
       EXPECT_TRUE(il.startsWith("The IL/RL network \"thru\" holds a value that is not a number in "
                                 "SD") &&
                   il.contains("at 2.05 GHz (point 41 of 800)"))
           << il.toStdString();
+    }
     CatComResult result;
     EXPECT_EQ(refusal([&] { catComCalculateResult(system, CatComSettings(), result); }), c.com);
     EXPECT_TRUE(result.rows_.isEmpty());

@@ -623,11 +623,12 @@ TEST(GatingRoundTrip, RiseTimesLongerThanTheDefaultAreToldTheBandTheyAmplify) {
     } else {
       EXPECT_FALSE(messages.lines.join('|').contains("amplifies")) << words.amplified.toStdString();
     }
-    if (c.not_passive && !c.extrapolated)
+    if (c.not_passive && !c.extrapolated) {
       EXPECT_TRUE(words.not_passive.contains(
           QStringLiteral("The time parameters end at %1 GHz, the top of the network's band")
               .arg(c.top_ghz)))
           << words.not_passive.toStdString();
+    }
 
     double limit_hz = f.back();
     if (c.band != nullptr)  // where the pulse keeps 0.2 of its weight

@@ -472,8 +472,9 @@ TEST_F(PcrRecordsTest, ACheckReadsALevelOnlyOverElementsItJudged) {
       info.setComponentInfo(key.row, key.column, element);
     const std::optional<VoltageValue> worst = info.getWorstQualityEstimation();
     ASSERT_EQ(worst.has_value(), c.worst_mv.has_value());
-    if (worst)
+    if (worst) {
       EXPECT_DOUBLE_EQ(*pcrMillivolts(*worst), *c.worst_mv);
+    }
     EXPECT_EQ(info.getQualityLevel(c.ranges), c.level);
     EXPECT_EQ(info.unratedComponents(), c.unrated);
   }

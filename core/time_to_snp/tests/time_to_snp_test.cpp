@@ -806,8 +806,9 @@ TEST(TimeToSnpCalculate, ASweepOfRealisticSteps) {
               const auto [error, largest] = errorAndLargest(out, line);
               EXPECT_LE(largest, 1.03);
               EXPECT_LT(error, 0.1);
-              if (noise == 0.0 && ring == 0.0 && rise > 10e-12)
+              if (noise == 0.0 && ring == 0.0 && rise > 10e-12) {
                 EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+              }
             }
   EXPECT_EQ(records, 288);
   EXPECT_GT(refused, 0);

@@ -121,8 +121,9 @@ TEST_F(CatILRLRunTest, VerdictsAndPcrCellsOfTwoPairs) {
       // not rated, if any.
       EXPECT_TRUE(item->toolTip().startsWith("Quality estimation: " + item->text()))
           << item->toolTip().toStdString();
-      if (level != Core::PcrQualityUndetermined)
+      if (level != Core::PcrQualityUndetermined) {
         EXPECT_TRUE(item->toolTip().contains(" mV)")) << item->toolTip().toStdString();
+      }
       EXPECT_EQ(item->toolTip().contains("not rated"), !infos[k]->unratedComponents().isEmpty())
           << item->toolTip().toStdString();
     }

@@ -231,8 +231,9 @@ TEST_F(GatingParametersJobTest, AGatedLineNotPassiveAtTheTopIsNamed) {
       EXPECT_EQ(said.contains("The time parameters end at 40 GHz, the top of the network's band"),
                 !extended)
           << said.toStdString();
-      if (extended)
+      if (extended) {
         EXPECT_TRUE(outputs_.isEmpty()) << said.toStdString();
+      }
       double worst = 0.0;
       const size_t checked = extended ? f.size() : f.size() * 8 / 10;
       for (size_t p = 0; p < checked; ++p)

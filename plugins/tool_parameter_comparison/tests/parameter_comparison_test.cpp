@@ -528,7 +528,7 @@ TEST_F(ParameterComparisonTest, InputsThatDoNotCoverEachOther) {
     PortNetworkPtr a;
     PortNetworkPtr b;
     QString refusal;  // empty: compared
-    int compared;     // points of Input 1 with an error
+    size_t compared;  // points of Input 1 with an error
   } cases[] = {
       {"the same points", line(2, "a"), line(2, "b"), "", 40},
       {"140 GHz on", line(2, "a"), network(2, "b", matchedLine, 41, 1e9, 140e9),
