@@ -3,6 +3,7 @@
 #include "core/utilities/delay_estimation_p.h"
 #include "libraries/math/complex_fft.h"
 #include "libraries/math/parallel_threads.h"
+#include "libraries/math/pelzo_math.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -124,8 +125,7 @@ double estimateDelayInterval(const QVector<std::complex<double>>& H, const QVect
   double first = phase[0];
   double last = phase[0];
   for (int i = 1; i < K; ++i) {
-    if (phase[i - 1] < -kPi / 3.0 && phase[i] > kPi / 3.0)
-      offset += 2.0 * kPi;
+    offset += downwardUnwrapStep(phase[i - 1], phase[i]);
     last = phase[i] - offset;
   }
   const double tau0 = std::fabs(last - first) / std::fabs(f[K - 1] - f[0]) / (2.0 * kPi);

@@ -94,6 +94,11 @@ void interpolateLinearClamped(int n, int m, const double* x, const double* y, co
                               double* out);
 // Unwraps radians so that successive differences lie in [-pi, pi].
 void unwrapPhase(int n, const double* in, double* out);
+// The offset step of an unwrapping that follows a phase decreasing with frequency, between two
+// principal arguments (radians): 2 pi where the phase wraps downward (from below -pi/3 to above
+// pi/3), -2 pi where it crosses the cut upward by less than a sixth of a turn (from just below
+// pi to just above -pi), 0 otherwise.
+double downwardUnwrapStep(double previous, double current);
 // Principal arguments, unwrapped for a phase that decreases with frequency.
 void complexArgumentUnwrapped(int n, const pelzo_complex* z, double* out);
 // |(phi_last - phi_first) / (F_last - F_first)| / (2 pi) of the unwrapped phase.

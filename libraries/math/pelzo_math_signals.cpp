@@ -297,6 +297,19 @@ void unwrapPhase(int n, const double* in, double* out) {
   }
 }
 
+double downwardUnwrapStep(double previous, double current) {
+  if (previous < -kPi / 3.0 && current > kPi / 3.0)
+    return kTwoPi;
+  // A value on the negative real axis has its phase at +pi or -pi as its last bits fall; a
+  // phase that steps over the cut upward by a small amount (a sixth of a turn at most) must come
+  // back by the same, or every jitter there would count a turn. Larger upward steps are left as
+  // the rule always read them: on a grid too coarse for the delay they are a falling phase's
+  // aliases.
+  if (previous - current > 5.0 * kPi / 3.0)
+    return -kTwoPi;
+  return 0.0;
+}
+
 void complexArgumentUnwrapped(int n, const pelzo_complex* z, double* out) {
   double previous = 0.0;
   double offset = 0.0;
@@ -308,8 +321,8 @@ void complexArgumentUnwrapped(int n, const pelzo_complex* z, double* out) {
       angle = previous;
     else
       angle = std::atan2(y, x);
-    if (k > 0 && previous < -kPi / 3.0 && angle > kPi / 3.0)
-      offset += kTwoPi;
+    if (k > 0)
+      offset += downwardUnwrapStep(previous, angle);
     out[k] = angle - offset;
     previous = angle;
   }

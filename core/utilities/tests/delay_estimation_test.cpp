@@ -73,6 +73,21 @@ TEST(DelayEstimation, WithoutAScanTheEndPointEstimateIsReturned) {
               1.0 / (2 * kPi * 1e9), 1e-22);
 }
 
+// A constant negative response (an inverted crosstalk term) has no delay, whatever the last
+// bits of its imaginary parts: phases that jitter between +pi and -pi count no turn.
+TEST(DelayEstimation, APhaseAtTheCutKeepsItsDelayWhateverItsLastBits) {
+  QVector<double> f(80);
+  for (int k = 0; k < 80; ++k) f[k] = 1e8 * (k + 1);
+  for (double tiny : {0.0, 1e-17, 1e-13}) {
+    SCOPED_TRACE(tiny);
+    QVector<cd> H(80);
+    for (int k = 0; k < 80; ++k) H[k] = cd(-0.0158, k % 2 == 0 ? tiny : -tiny);
+    double delay = -1.0;
+    EXPECT_TRUE(collectMessages([&] { delay = U::estimateDelayInterval(H, f); }).isEmpty());
+    EXPECT_LT(delay, 1e-11);
+  }
+}
+
 // The FFT scores against the convolution written out with the full kernel
 // (offsets that only meet zeros included): they must agree to rounding.
 TEST(DelayEstimation, FftScoresMatchTheDirectConvolution) {

@@ -448,6 +448,36 @@ TEST(PelzoMath, PhaseUnwrapping) {
   EXPECT_NEAR(arg[2], -4.0, 1e-15);
   EXPECT_NEAR(arg[3], -4.0, 1e-15);  // zero repeats the previous angle
 
+  // At the negative real axis the principal argument is +pi or -pi by the last bits: a small
+  // step over the cut comes back, in either direction; a larger upward step (on a grid too
+  // coarse for the delay) is read as it always was.
+  const double tiny = 1e-17;
+  struct Steps {
+    const char* name;
+    std::vector<pelzo_complex> z;
+    std::vector<double> expected;
+  };
+  const Steps steps[] = {
+      {"last bits at the cut",
+       {{-1.0, 0.0}, {-1.0, -tiny}, {-1.0, tiny}, {-1.0, -tiny}, {-1.0, -0.0}},
+       {kPi, kPi, kPi, kPi, kPi}},
+      {"20 degrees up over the cut",
+       {std::polar(1.0, kPi * 17 / 18), std::polar(1.0, -kPi * 17 / 18)},
+       {kPi * 17 / 18, kPi * 19 / 18}},
+      {"20 degrees down over the cut",
+       {std::polar(1.0, -kPi * 17 / 18), std::polar(1.0, kPi * 17 / 18)},
+       {-kPi * 17 / 18, -kPi * 19 / 18}},
+      {"90 degrees up over the cut, as before",
+       {std::polar(1.0, kPi * 3 / 4), std::polar(1.0, -kPi * 3 / 4)},
+       {kPi * 3 / 4, -kPi * 3 / 4}},
+  };
+  for (const Steps& c : steps) {
+    SCOPED_TRACE(c.name);
+    std::vector<double> out(c.z.size());
+    complexArgumentUnwrapped(int(c.z.size()), c.z.data(), out.data());
+    for (size_t k = 0; k < out.size(); ++k) EXPECT_NEAR(out[k], c.expected[k], 1e-15) << k;
+  }
+
   // Delay of a line: phase -2 pi f tau.
   const int n = 50;
   std::vector<pelzo_complex> line(n);
