@@ -405,6 +405,23 @@ PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, uns
   return m;
 }
 
+PelzoParameterMatrix withLastBitsMoved(PelzoParameterMatrix m, double relative, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::normal_distribution<double> normal;
+  if (m.getDataFormat() != FormatReIm)
+    m.convertDataFormat(FormatReIm);
+  std::vector<double> re = m.getReValues(), im = m.getImValues();
+  for (size_t i = 0; i < re.size(); ++i) {
+    const std::complex<double> v =
+        std::complex<double>(re[i], im[i]) *
+        std::complex<double>(1.0 + relative * normal(random), relative * normal(random));
+    re[i] = v.real();
+    im[i] = v.imag();
+  }
+  m.setReIm(std::move(re), std::move(im));
+  return m;
+}
+
 PelzoParameterMatrix withInvertedThrough(PelzoParameterMatrix m, double up_to_hz, double above_hz) {
   const std::vector<double> f = m.getFreqValues(FrequencyHz);
   for (pelzo_uint64 p = 0; p < f.size() && f[p] <= up_to_hz; ++p)

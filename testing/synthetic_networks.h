@@ -167,6 +167,10 @@ PelzoParameterMatrix withDcPoint(PelzoParameterMatrix above, bool from_magnitude
 // noise floor) added to every element, the same for a given seed.
 PelzoParameterMatrix withNoiseFloor(PelzoParameterMatrix m, double level_db, unsigned seed = 7);
 
+// `m` with every value multiplied by (1 + relative n), n complex Gaussian noise (the same for a
+// given seed): the same network in other last bits for a relative of 1e-12.
+PelzoParameterMatrix withLastBitsMoved(PelzoParameterMatrix m, double relative, unsigned seed);
+
 // `m` (ports 1 and 2 a line) with S21 and S12 negated at its points above `above_hz` and at or
 // below `up_to_hz` (all of them by default), as one end's P/N pair swapped gives; above 0 Hz
 // alone, the DC point stays as a tool adds one from the magnitude.
