@@ -89,13 +89,31 @@ double pcrMatrixNorm2Real(const RealVector& a, int n) {
 
 namespace {
 
+// Where a trajectory turns on nothing but its last bits. At a point whose two steps are below
+// kStillStep of the element's largest magnitude it stands still, as a constant element does;
+// at a point whose turn is below what kStraightBits of that magnitude, moved along its steps,
+// can make, it moves straight. Such points count, in proportion to how far they lie inside these
+// bounds, as the constant (rated 100) or the straight trajectory (rated 0) the element is, so
+// that a constant element does not read 100 or about 50 by the rounding of the file it came
+// from. The points of a measured or simulated response, which move and turn far beyond both
+// bounds, leave the rating as it is.
+constexpr double kStillStep = 1e-8;
+constexpr double kStraightBits = 1e-9;
+
 // How consistently the trajectory of one element turns clockwise, 0 .. 100.
 double elementCausality(const ComplexVector& s) {
   const size_t F = s.size();
   if (F <= 2)
     return 0.0;
+  double largest_norm = 0.0;
+  for (const Complex& v : s) largest_norm = std::max(largest_norm, std::norm(v));
+  const double still_steps = kStillStep * kStillStep * largest_norm;
+  const double straight_bits = kStraightBits * std::sqrt(largest_norm);
   double pos = 0.0;
   double tot = 0.0;
+  double still = 0.0;
+  double straight = 0.0;
+  double step = std::sqrt(std::norm(s[1] - s[0]));
   for (size_t j = 1; j + 1 < F; ++j) {
     const Complex a = s[j] - s[j - 1];
     const Complex b = s[j + 1] - s[j];
@@ -103,14 +121,18 @@ double elementCausality(const ComplexVector& s) {
     if (cross > 0.0)
       pos += cross;
     tot += std::fabs(cross);
+    // A value moved by d changes the cross product by up to d (|a| + |b|).
+    const double next = std::sqrt(std::norm(b));
+    still += std::max(0.0, still_steps - step * next);
+    straight += std::max(0.0, straight_bits * (step + next) - std::fabs(cross));
+    step = next;
   }
-  if (tot != 0.0)
-    return std::max(0.0, pos / tot) * 100.0;
-  // No turn at all: a constant element (an ideal matched or isolated port)
-  // has nothing acausal about it; a straight moving trajectory stays 0.
-  const bool constant =
-      std::all_of(s.begin(), s.end(), [&](const Complex& v) { return v == s[0]; });
-  return constant ? 100.0 : 0.0;
+  // No turn at all: a constant element (an ideal matched or isolated port) has nothing acausal
+  // about it; a straight moving trajectory stays 0.
+  const double weight = tot + still + straight;
+  if (weight == 0.0)
+    return 100.0;  // zero everywhere
+  return std::max(0.0, (pos + still) / weight) * 100.0;
 }
 
 }  // namespace

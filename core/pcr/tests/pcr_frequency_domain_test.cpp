@@ -82,6 +82,37 @@ TEST(PcrMetricsTest, ClosedForms) {
   }
 }
 
+// An element that stands still (a constant crosstalk term), or that moves without turning,
+// but for the last bits of its values is rated as the constant or the straight trajectory it
+// is, whatever those bits: with the rounding of another file (values times 1 + 1e-12 n) the
+// rating moves by less than 0.1. A delayed element keeps its rating exactly.
+TEST(PcrMetricsTest, TheLastBitsOfAStillOrStraightTrajectoryRateNothing) {
+  const RealVector f = orim_test::linearFreqs(1e8, 1e8, 200);
+  struct Case {
+    const char* name;
+    std::function<Complex(double)> value;
+    double rating;
+  };
+  const Case cases[] = {
+      {"a constant negative element", [](double) { return Complex(-0.0158, 0.0); }, 100},
+      {"a zero element but for one rounding value",
+       [](double freq) { return Complex(freq == 5e9 ? -1.4e-17 : 0.0, 0.0); }, 0},
+      {"a straight moving element", [](double freq) { return Complex(0.1 + freq * 1e-12, 0.0); },
+       0},
+      {"a delayed element",
+       [](double freq) { return 0.5 * std::polar(1.0, -2 * kPi * freq * 1e-10); }, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PelzoParameterMatrix m =
+        matrixOf(1, f, [&](int, int, double freq) { return c.value(freq); });
+    EXPECT_NEAR(metricsOf(m).causality, c.rating, 0.01);
+    for (unsigned seed : {1u, 2u, 3u})
+      EXPECT_NEAR(metricsOf(orim_test::withLastBitsMoved(m, 1e-12, seed)).causality, c.rating, 0.1)
+          << seed;
+  }
+}
+
 // The 3-port of the independent check: 12 points from 25 MHz in 10 MHz
 // steps, asymmetric, unequal delays, one point above 1.00001 (k = 7), and a
 // slope between the first two points that lifts the extrapolated DC region
