@@ -135,8 +135,11 @@ void pcrCalculateFrequencyDomainMetrics(const PelzoParameterMatrix& matrix, std:
 // The smallest phase delay of a response (phi = minus its unwrapped phase),
 // capped at one second; points at f <= 0 are skipped.
 double pcrEstimateDelay(const RealVector& f, const RealVector& phi);
-// Minus the unwrapped phase of H.
+// Minus the unwrapped phase of H, from the first point's principal argument in (-pi, pi]; a
+// first value less than kPcrOnNegativeAxis (radians) below the negative real axis counts as on
+// it.
 RealVector pcrMinusUnwrappedPhase(const ComplexVector& H);
+constexpr double kPcrOnNegativeAxis = 1e-6;
 // H continued down to DC by an even real part and an odd imaginary part
 // fitted through the first two points, around its delay.
 void pcrDcExtrapolation(const RealVector& f, const ComplexVector& H, RealVector& f_out,
@@ -312,9 +315,31 @@ void pcrMatrixPulseResponses(const PelzoParameterMatrix& matrix, const RealVecto
 
 // ---- the causal model ----------------------------------------------------------------------
 
+// The causal model takes the logarithm of an element's magnitude floored here (240 dB below 1):
+// a magnitude that vanishes at a point (a lossless line's reflection) has there a value set by
+// rounding alone (1e-17 in one stored form of the network, 6e-15 or exactly 0 in another),
+// and through the cepstrum that value would move the minimum phase of the whole band.
+constexpr double kPcrLogFloor = 1e-12;
+// An element zero everywhere, or below the floor everywhere (zero but for rounding), is
+// modelled as this constant.
+constexpr double kPcrZeroElement = 1e-5;
+// Whether every value of a response lies below kPcrLogFloor.
+bool pcrNegligibleElement(const ComplexVector& H);
+// Makes such a response the constant kPcrZeroElement; whether it was one.
+bool pcrReplaceNegligible(ComplexVector& H);
+
 void pcrCircularShift(const RealVector& in, int shift, RealVector& out);
-// The shift of `moving` (real parts) that best matches `reference`.
+// The shift of `moving` (real parts) that best matches `reference`; errors that agree to
+// kPcrTie of the two windows' norms are a tie, and a tie keeps the earlier shift.
 int pcrFindBestShift(const RealVector& reference, const RealVector& moving);
+// The index of the first maximum of n values: the first value within kPcrTie of their largest
+// magnitude below the largest value, so that a plateau, or peaks equal but for their last bits,
+// give their first whatever the rounding.
+std::int64_t pcrFirstMaximum(const double* values, std::int64_t n);
+// Values, or errors, that agree to this fraction of their scale are equal for the decisions of
+// the estimate: the same data in other last bits (another stored form, another rounding) must
+// take the same branch.
+constexpr double kPcrTie = 1e-9;
 void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
                        double rate, double rise, double& delay);
 // The causal model of one response on its uniform grid from DC and its delay

@@ -19,7 +19,6 @@ namespace PcrImpl {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kZeroModulus = 1e-5;
 
 Complex phasor(double angle) {
   return Complex(std::cos(angle), std::sin(angle));
@@ -139,11 +138,18 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
     A[size_t(head + k)] = reference[size_t(L - tail + k)];
     B[size_t(head + k)] = moving[size_t(L - tail + k)];
   }
-  const std::int64_t s0 = std::int64_t(std::max_element(A.begin(), A.end()) - A.begin()) -
-                          std::int64_t(std::max_element(B.begin(), B.end()) - B.begin());
+  const std::int64_t s0 = pcrFirstMaximum(A.data(), Wn) - pcrFirstMaximum(B.data(), Wn);
   const std::int64_t h = std::min<std::int64_t>(std::llround(0.1 * double(Wn)), 1000);
-  double best = double(Wn);
-  std::int64_t result = 0;
+  // Shifts whose errors agree to the rounding of the responses are a tie, which keeps the
+  // earlier shift: when no shift aligns the two (an inverted element) every error is the same
+  // but for the last bits, and the least of them would pick the delay.
+  double norm_a = 0.0, norm_b = 0.0;
+  for (std::int64_t k = 0; k < Wn; ++k) {
+    norm_a += A[size_t(k)] * A[size_t(k)];
+    norm_b += B[size_t(k)] * B[size_t(k)];
+  }
+  const double tie = kPcrTie * (std::sqrt(norm_a) + std::sqrt(norm_b));
+  RealVector errors(size_t(2 * h + 1));
   // The shifted window B_s[k] = B[(k - s) mod Wn] is the run of Wn values of B repeated that
   // starts at (-s) mod Wn. 32 consecutive shifts s .. s+31 start at consecutive places, the
   // last one first, so their k-th values lie side by side. Each shift keeps its own sum in the
@@ -160,15 +166,32 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
     const double* run = repeated.data() + (((-last) % Wn) + Wn) % Wn;
     double sums[kLanes] = {};
     laneSquaredErrors(a, run, Wn, sums);
-    for (int j = 0; j < lanes; ++j) {
-      const double e = std::sqrt(sums[kLanes - 1 - j]);
-      if (e < best) {
-        best = e;
-        result = first + j;
-      }
-    }
+    for (int j = 0; j < lanes; ++j)
+      errors[size_t(first + j - (s0 - h))] = std::sqrt(sums[kLanes - 1 - j]);
   }
-  return int(result);
+  // Only a shift whose error is below the window length is taken.
+  double best = double(Wn);
+  for (double e : errors) best = std::min(best, e);
+  if (!(best < double(Wn)))
+    return 0;
+  for (size_t i = 0; i < errors.size(); ++i)
+    if (errors[i] <= best + tie)
+      return int(s0 - h + std::int64_t(i));
+  return 0;
+}
+
+std::int64_t pcrFirstMaximum(const double* values, std::int64_t n) {
+  if (n <= 0)
+    return 0;
+  double largest = values[0], magnitude = 0.0;
+  for (std::int64_t k = 0; k < n; ++k) {
+    largest = std::max(largest, values[k]);
+    magnitude = std::max(magnitude, std::fabs(values[k]));
+  }
+  for (std::int64_t k = 0; k < n; ++k)
+    if (values[k] >= largest - kPcrTie * magnitude)
+      return k;
+  return 0;
 }
 
 namespace {
@@ -239,18 +262,16 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
   ComplexVector resampled(new_freq.size());
   pcrInterpolateResponse(f, H, new_freq, resampled);
   ComplexVector().swap(H_extended);
-  // A zero after resampling would make ln|H| minus infinity.
-  for (Complex& v : resampled)
-    if (v.real() == 0.0 && v.imag() == 0.0)  // |v| == 0
-      v = kZeroModulus;
+  // An element that is zero (but for rounding) is modelled as a small constant.
+  pcrReplaceNegligible(resampled);
 
   const size_t F = new_freq.size();
   const std::uint64_t M = 2 * F - 1;
   const double dt = pcrTimeStep(new_freq);
 
-  // Minimum phase through the real cepstrum.
+  // Minimum phase through the real cepstrum, of the magnitude floored at kPcrLogFloor.
   RealVector L(F);
-  for (size_t k = 0; k < F; ++k) L[k] = std::log(std::abs(resampled[k]));
+  for (size_t k = 0; k < F; ++k) L[k] = std::log(std::max(std::abs(resampled[k]), kPcrLogFloor));
   RealVector phi_min(F);
   if (fft != nullptr && fft->size() == M) {
     // The cepstrum stays in the workspace: its negative quefrencies change sign in place and
@@ -289,6 +310,18 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
 
 }  // namespace
 
+bool pcrNegligibleElement(const ComplexVector& H) {
+  return std::all_of(H.begin(), H.end(),
+                     [](const Complex& v) { return std::norm(v) < kPcrLogFloor * kPcrLogFloor; });
+}
+
+bool pcrReplaceNegligible(ComplexVector& H) {
+  if (!pcrNegligibleElement(H))
+    return false;
+  std::fill(H.begin(), H.end(), Complex(kPcrZeroElement, 0.0));
+  return true;
+}
+
 void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
                        double rate, double rise, double& delay) {
   delay = causalDelay(grid, H, phi_min, nullptr, rate, rise, nullptr, nullptr);
@@ -317,11 +350,9 @@ void pcrCreateCausalComponent(int row, int col, std::uint64_t F, const RealVecto
                               RealVector& im) {
   const std::uint64_t n = std::uint64_t(N);
   ComplexVector H(F);
-  for (std::uint64_t k = 0; k < F; ++k) {
+  for (std::uint64_t k = 0; k < F; ++k)
     H[k] = matrix.getComplex(std::uint64_t(col) + n * (std::uint64_t(row) + n * k));
-    if (std::abs(H[k]) == 0.0)
-      H[k] = kZeroModulus;
-  }
+  pcrReplaceNegligible(H);
   ComplexVector model;
   double delay = 0.0;
   pcrGetCausalModel(f, H, rate, rise, model, grid, delay);

@@ -22,8 +22,6 @@ namespace PcrImpl {
 
 namespace {
 
-constexpr double kZeroModulus = 1e-5;
-
 // The arrays of the whole grid that outlive the element loop's iterations (D and the passive
 // model, one per element) take pages of their own, so that releasing one gives its memory back
 // at once. In the allocator's heaps the space would stay, between the records made meanwhile,
@@ -330,7 +328,7 @@ double pcrElementDifference(const double* model, const double* input, std::int64
   bool first = true;
   std::int64_t lo = 0, hi = 0;
   if (!causal_mode) {
-    const std::int64_t p = std::int64_t(std::max_element(model, model + n) - model);
+    const std::int64_t p = pcrFirstMaximum(model, n);
     lo = p - std::int64_t(std::trunc(31.0 * q));
     hi = p + std::int64_t(std::trunc(31.0 * q));
   }
@@ -566,14 +564,12 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
                            RealFftWorkspace& fft) {
     const std::uint64_t e = r * n + c;
     const ComplexVector H(d[e].begin(), d[e].end());
-    // The causal model reads zeros as a small modulus; a copy only when there are any.
+    // The causal model reads an element that is zero but for rounding as a small constant; a
+    // copy only for such an element.
     ComplexVector H_replaced;
-    if (std::any_of(H.begin(), H.end(),
-                    [](const Complex& v) { return v.real() == 0.0 && v.imag() == 0.0; })) {
+    if (pcrNegligibleElement(H)) {
       H_replaced = H;
-      for (Complex& v : H_replaced)
-        if (std::abs(v) == 0.0)
-          v = kZeroModulus;
+      pcrReplaceNegligible(H_replaced);
     }
     ComplexVector G;
     RealVector grid;
@@ -629,9 +625,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
             raised[k] = magnitude > 0.0 ? raised[k] * (vanishing_level / magnitude)
                                         : Complex(vanishing_level);
           }
-          for (Complex& v : raised)
-            if (std::abs(v) == 0.0)
-              v = kZeroModulus;
+          pcrReplaceNegligible(raised);
           ComplexVector G_raised;
           RealVector grid_raised, yC_raised;
           double delay_raised = 0.0;

@@ -44,6 +44,11 @@ double pcrEstimateDelay(const RealVector& f, const RealVector& phi) {
 RealVector pcrMinusUnwrappedPhase(const ComplexVector& H) {
   RealVector angle(H.size());
   for (size_t i = 0; i < H.size(); ++i) angle[i] = std::atan2(H[i].imag(), H[i].real());
+  // The unwrapped phase follows the first point's branch, and every phase delay with it. A
+  // first value on the negative real axis is at +pi, also when its last bits put it a hair
+  // below (a negative zero, a conversion's rounding): else the delay would jump by 1/f0.
+  if (!angle.empty() && angle[0] < -kPi + kPcrOnNegativeAxis)
+    angle[0] += 2.0 * kPi;
   RealVector phi(H.size());
   unwrapPhase(int(H.size()), angle.data(), phi.data());
   for (double& p : phi) p = -p;

@@ -86,9 +86,7 @@ void reference(const RealVector& f, const PelzoParameterMatrix& matrix, int N, d
     for (std::uint64_t c = 0; c < n; ++c) {
       const ComplexVector H = elementOf(D, n, r, c, F);
       ComplexVector H_causal = H;
-      for (Complex& v : H_causal)
-        if (std::abs(v) == 0.0)
-          v = 1e-5;
+      pcrReplaceNegligible(H_causal);
       ComplexVector G, work;
       RealVector grid, yD, yT, yP, yC;
       double delay = 0.0;

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -287,6 +288,104 @@ TEST(PcrCausalModelTest, Cases) {
          RealVector shifted;
          pcrCircularShift(RealVector{1, 2, 3}, -1, shifted);
          EXPECT_EQ(shifted, (RealVector{2, 3, 1}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.check();
+  }
+}
+
+// The same data in other last bits (a negative zero, another stored form's rounding, a
+// perturbation of 1e-12) take the same branch in every decision of the causal model.
+TEST(PcrCausalModelTest, DataEqualButForTheirLastBitsTakeTheSameBranch) {
+  std::mt19937_64 random(5);
+  std::normal_distribution<double> noise;
+  struct Case {
+    const char* name;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"a first value on the negative real axis is at +pi",
+       [] {
+         const RealVector f = orim_test::linearFreqs(1e8, 1e8, 20);
+         const double zeros[] = {0.0, -0.0, 1e-17, -1e-17};
+         for (double first : zeros) {
+           ComplexVector H(f.size(), Complex(-0.05, 0.0));
+           H[0] = Complex(-0.05, first);
+           const RealVector phi = pcrMinusUnwrappedPhase(H);
+           EXPECT_NEAR(phi[0], -kPi, 1e-15) << first;
+           EXPECT_NEAR(pcrEstimateDelay(f, phi), -0.5 / f[0], 1e-20) << first;
+         }
+       }},
+      {"a plateau equal but for its last bits gives its first sample",
+       [] {
+         const double plateaus[][7] = {{0, 0.5, 1, 1 + 2e-16, 1, 1 - 1e-16, 0.2},
+                                       {0, 0.5, 1 - 1e-16, 1, 1 + 2e-16, 1, 0.2}};
+         for (const auto& v : plateaus) EXPECT_EQ(pcrFirstMaximum(v, 7), 2);
+         const double peak[] = {0, 1, 0.5, 1.001, 0};
+         EXPECT_EQ(pcrFirstMaximum(peak, 5), 3);
+       }},
+      {"no shift aligns an inverted element: the shift does not move with the last bits",
+       [&] {
+         // The data's pulse is negative and settles on a plateau; its minimum-phase
+         // version is positive. Every shift gives the same error but for rounding.
+         RealVector reference(1001), moving(1001);
+         for (size_t k = 0; k < reference.size(); ++k) {
+           const double x = (double(k) - 40.0) / 5.0;
+           reference[k] = std::exp(-x * x);
+           moving[k] = -reference[k] + (k > 60 ? 1e-4 : 0.0);
+         }
+         const int shift = pcrFindBestShift(reference, moving);
+         for (int seed = 0; seed < 3; ++seed) {
+           RealVector rounded = moving;
+           for (double& v : rounded) v *= 1.0 + 1e-12 * noise(random);
+           EXPECT_EQ(pcrFindBestShift(reference, rounded), shift) << seed;
+         }
+       }},
+      {"a magnitude that vanishes at grid points gives one model for any rounding there",
+       [] {
+         // A lossless 60 ohm line of 200 ps: its reflection is 0 at every 2.5 GHz.
+         const RealVector u = orim_test::linearFreqs(0, 50e6, 401);
+         const double g = 10.0 / 110.0;
+         ComplexVector H(u.size());
+         for (size_t k = 0; k < u.size(); ++k) {
+           const Complex d2 = std::polar(1.0, -4 * kPi * u[k] * 2e-10);
+           H[k] = g * (1.0 - d2) / (1.0 - g * g * d2);
+         }
+         ComplexVector reference;
+         RealVector grid;
+         double reference_delay = 0;
+         for (Complex null : {Complex(0.0), Complex(1e-17, 0.0), std::polar(6e-15, 1.0)}) {
+           ComplexVector Hn = H;
+           for (size_t k = 1; k < u.size(); ++k)
+             if (std::abs(Hn[k]) < 1e-12)
+               Hn[k] = null;
+           ComplexVector model;
+           double delay = 0;
+           pcrGetCausalModel(u, Hn, 20e9, 0.4, model, grid, delay);
+           if (reference.empty()) {
+             reference = model;
+             reference_delay = delay;
+             continue;
+           }
+           EXPECT_EQ(delay, reference_delay) << null;
+           double worst = 0;
+           for (size_t k = 0; k < u.size(); ++k)
+             worst = std::max(worst, std::abs(model[k] - reference[k]));
+           EXPECT_LT(worst, 1e-12) << null;
+         }
+       }},
+      {"an element zero but for rounding is modelled as the zero element",
+       [] {
+         const RealVector u = orim_test::linearFreqs(0, 50e6, 101);
+         ComplexVector H(u.size());
+         for (size_t k = 0; k < u.size(); ++k) H[k] = std::polar(1e-17, double(k));
+         ComplexVector model;
+         RealVector grid;
+         double delay = 0;
+         pcrGetCausalModel(u, H, 10e9, 0.4, model, grid, delay);
+         for (size_t k = 0; k < u.size(); k += 10) EXPECT_NEAR(std::abs(model[k]), 1e-5, 1e-15);
        }},
   };
   for (const Case& c : cases) {
