@@ -282,6 +282,8 @@ class RecordFloor {
   }
   // The TDR's own noise, V rms.
   double tdrNoise() const { return tdr_noise_rms_; }
+  // The record's mean sample step, s.
+  double sampleStep() const { return dt_; }
 
  private:
   double dt_ = 0.0;
@@ -413,16 +415,15 @@ void checkIncidentRinging(const QVector<double>& time, const QVector<double>& td
       sum += ((*continued)[j] - mean) * ((*continued)[j] - mean);
     return std::sqrt(sum / count);
   };
-  const double size = std::sqrt(
-      std::max(0.0, rms(samples - half, half) * rms(samples - half, half) - sigma * sigma));
+  const double before = rms(samples - half, half);
+  const double size = std::sqrt(std::max(0.0, before * before - sigma * sigma));
   const int after = std::min(half, (tdr.size() - samples) / 2);
-  const double decay = after > 0 && rms(samples, after) > 0.0
-                           ? rms(samples + after, after) / rms(samples, after)
-                           : 1.0;
-  const double dt = (time[tdr.size() - 1] - time[0]) / (tdr.size() - 1);
+  const double first_after = after > 0 ? rms(samples, after) : 0.0;
+  const double decay = first_after > 0.0 ? rms(samples + after, after) / first_after : 1.0;
   const QString dying =
       decay < 0.98 ? tr("dying away with a time constant of %1 ns")
-                         .arg(QString::number(after * dt / std::log(1.0 / decay) * 1e9, 'g', 2))
+                         .arg(QString::number(
+                             after * floor.sampleStep() / std::log(1.0 / decay) * 1e9, 'g', 2))
                    : tr("not dying away");
   PELZO_THROW_RUNTIME_ERROR(
       tr("%1, but the incident step still rings at sample %2 (%3 ns): its ringing, %4 mV rms "
