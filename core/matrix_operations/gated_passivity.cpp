@@ -46,8 +46,9 @@ GatedPassivityExcess gatedPassivityExcess(const PelzoParameterMatrix& source_s,
   bool open = false;
   for (size_t p = 0; p < gated_sigmas.size(); ++p) {
     // An active network is judged against itself: the gate is not blamed for its gain.
-    const double limit = std::max(1.0, source_sigmas[p]) * (1.0 + kGatedPassivityMargin);
-    const double ratio = gated_sigmas[p] / std::max(1.0, source_sigmas[p]);
+    const double reference = std::max(1.0, source_sigmas[p]);
+    const double limit = reference * (1.0 + kGatedPassivityMargin);
+    const double ratio = gated_sigmas[p] / reference;
     if (gated_sigmas[p] <= limit) {
       open = false;
       continue;
