@@ -251,12 +251,16 @@ QString typeText(ParameterType type) {
 // Pulse responses are those of the scattering parameters at the matrix's own reference. A Z or
 // Y matrix of a line has poles at DC and at each half-wave resonance, which no pulse resolves,
 // and T or ABCD values are no responses at all. An S matrix is copied as it is.
+bool hasScatteringForm(ParameterType stored) {
+  return stored == ParameterS || stored == ParameterZ || stored == ParameterY ||
+         stored == ParameterT || stored == ParameterABCD;
+}
+
 PelzoParameterMatrix responseForm(const PelzoParameterMatrix& matrix) {
   const ParameterType stored = matrix.getParameterType();
   if (stored == ParameterS)
     return matrix;
-  if (stored != ParameterZ && stored != ParameterY && stored != ParameterT &&
-      stored != ParameterABCD)
+  if (!hasScatteringForm(stored))
     PELZO_THROW_LOGIC_ERROR(
         trOperations("The network holds %1-parameters, which have no S form here; time "
                      "parameters are formed from S-parameters only.")
@@ -517,8 +521,13 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   const std::vector<double> frequencies = frequenciesHz(source);
   result.interpolate(frequencies);
   // Judged while both are S-parameters at the same reference, told once the result is whole.
-  const GatedPassivityExcess excess = gatedPassivityExcess(scatteringForm(source), result);
-  restoreStoredType(result, source.getParameterType());
+  // A source without an S form (H, G) has nothing to judge against; restoreStoredType then
+  // refuses the result in words that name the stored type.
+  const ParameterType stored = source.getParameterType();
+  GatedPassivityExcess excess;
+  if (hasScatteringForm(stored))
+    excess = gatedPassivityExcess(scatteringForm(source), result);
+  restoreStoredType(result, stored);
   // Only the band handed back counts: time parameters of a copy extrapolated beyond `source`
   // reach their weakest pulse above it.
   std::optional<AmplifiedBand> amplified;

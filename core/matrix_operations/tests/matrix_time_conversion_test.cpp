@@ -180,6 +180,13 @@ TEST(FreqToTime, EveryStoredFormConvertsItsScatteringForm) {
   EXPECT_EQ(errorText([&] { convertFreqParametersToTime(h, result, kDefaultRise, {}); }),
             "The network holds H-parameters, which have no S form here; time parameters are "
             "formed from S-parameters only.");
+  PelzoParameterMatrix line_time;
+  convertFreqParametersToTime(delayLine(0.2e-9, f), line_time, kDefaultRise, {});
+  EXPECT_EQ(
+      errorText([&] { convertTimeParametersToFreq(h, line_time, result, kDefaultRise, {}); }),
+      "The S-parameters restored from the time parameters could not be converted back to "
+      "H-parameters, the type the network is stored in. | Conversion from S to H or G matrix is "
+      "not supported.");
   PelzoParameterMatrix at_75 = delayLine(0.2e-9, f);
   at_75.setRefImpedance(ImpedanceValue(75, Ohm));
   PelzoParameterMatrix time;
