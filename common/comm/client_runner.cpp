@@ -231,7 +231,6 @@ void ClientRunner::onPartnerStopped(bool crashed, int code) {
   // mends (a wrong program, one that starts the partner in the background
   // and leaves): it is named at once, and given up on after a few tries.
   const bool early = watches_connection_ && !connected_since_start_;
-  early_ends_quick_ = (early_ends_ == 0 || early_ends_quick_) && quick;
   early_ends_ = early ? early_ends_ + 1 : 0;
   const bool never_ran = !run_clock_.isValid();
   const QString how = crashed ? tr("crashed") : tr("exited with status %1").arg(code);
@@ -250,9 +249,10 @@ void ClientRunner::onPartnerStopped(bool crashed, int code) {
   const bool early_give_up = early && early_ends_ >= max_early_ends_;
   if (early_give_up || quick_failures_ > max_quick_failures_) {
     // No restart follows; the process stays connected, so the error of a failed start, which
-    // comes after its end, is still told. The count is that of the ends that led here.
+    // comes after its end, is still told. The count is that of the ends that led here. Every
+    // early end of the row was quick when the row of quick ends reaches back as far.
     const QString row =
-        early_give_up && !early_ends_quick_
+        early_give_up && quick_failures_ < early_ends_
             ? tr("The client process stopped %1 times in a row before it connected, giving up.")
                   .arg(early_ends_)
             : tr("The client process stopped %1 times in a row shortly after its start, giving "

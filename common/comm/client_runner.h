@@ -141,8 +141,6 @@ class ClientRunner : public QObject, public ErrorHolder {
   bool connected_since_start_ = false;
   // Since the current start's connection.
   QElapsedTimer connected_clock_;
-  // Whether every early end of the current row came within quick_run_ms_ of its start.
-  bool early_ends_quick_ = true;
   bool warned_not_connected_ = false;
   QTimer connect_timer_;
   QElapsedTimer start_clock_;
