@@ -349,11 +349,10 @@ void ClientRunner::stop() {
   connect_timer_.stop();
   quick_failures_ = 0;
   early_ends_ = 0;
+  // The group first, while a running partner still holds its number.
+  endPartnerGroup();
   if (process_->state() != QProcess::NotRunning) {
     logInfo(QStringLiteral("Terminating client process."));
-    // The group first, while the partner still holds its number.
-    endPartnerGroup();
     process_->close();
   }
-  endPartnerGroup();
 }
