@@ -1225,14 +1225,7 @@ TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveT
   EXPECT_GT(above_good, 0) << "the cut lines reach estimates above the Good limit";
 
   // The echo line and the active thru.
-  const double g = 10.0 / 110.0;
-  const PelzoParameterMatrix echo = orim_test::makeMatrix(2, fine, [g](int r, int c, double f) {
-    const Complex d = std::polar(1.0, -2 * kPi * f * 2e-10);
-    const Complex den = 1.0 - g * g * d * d;
-    if (r == c)
-      return g * (1.0 - d * d) / den;
-    return (1.0 - g * g) * d / den * (1.0 + 0.05 * std::polar(1.0, 2 * kPi * f * 0.3e-9));
-  });
+  const PelzoParameterMatrix echo = orim_test::makeEchoLine(fine);
   for (double rise : {0.4, 0.42}) {
     SCOPED_TRACE(testing::Message() << "echo, rise " << rise);
     const PcrSettings s =
