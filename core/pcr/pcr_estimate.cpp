@@ -504,7 +504,12 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // extensions and a smoothly ending response have.
   const double f_last = f.back();
   const bool band_short = pcrPulseBeyondBand(u, f_last, filter, pulse) > kPcrPulseBeyondBandLimit;
-  const auto atBandTop = [&](size_t k) { return u[k] >= kPcrBandTop * f_last && u[k] <= f_last; };
+  // The grid rises from DC, so the band's top (kPcrBandTop * f_last to f_last) and the points
+  // beyond it are two runs of indices, found once: [top_first, beyond_first) and
+  // [beyond_first, F).
+  const size_t top_first =
+      size_t(std::lower_bound(u.begin(), u.end(), kPcrBandTop * f_last) - u.begin());
+  const size_t beyond_first = size_t(std::upper_bound(u.begin(), u.end(), f_last) - u.begin());
   // The extrapolated points may be no more active than the first measured point.
   const double clip = std::max(pcrMatrixNorm2ComplexAtFrequencyPoint(matrix), 1.0);
   const std::uint64_t below = pcrExtrapolatedPointCount(f_ext, u);
@@ -600,9 +605,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     const bool by_reading = early && !wrapped && data_before > difference_estimate;
     causality_estimate[e] = by_reading ? data_before : difference_estimate;
     if (band_short)
-      for (size_t k = 0; k < F; ++k)
-        if (atBandTop(k))
-          band_top_level[e] = std::max(band_top_level[e], std::abs(H[k]));
+      for (size_t k = top_first; k < beyond_first; ++k)
+        band_top_level[e] = std::max(band_top_level[e], std::abs(H[k]));
     // An estimate that is no Good verdict may come from a model that cannot be formed, from a
     // reading wrapped onto the responses, or from a reading where the causal model itself is
     // not quiet: it then measures the model or the reading, not the data. A smaller one says
@@ -703,13 +707,12 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           reciprocity_difference[mirror] = pcrElementDifference(
               y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0);
         }
-        if (band_short && r != c)
-          for (size_t k = 0; k < F; ++k) {
-            const double asymmetry = std::abs(d[e][k] - d[mirror][k]);
-            double& kept = u[k] > f_last ? asymmetry_beyond[e] : asymmetry_at_top[e];
-            if (u[k] > f_last || atBandTop(k))
-              kept = std::max(kept, asymmetry);
-          }
+        if (band_short && r != c) {
+          for (size_t k = top_first; k < beyond_first; ++k)
+            asymmetry_at_top[e] = std::max(asymmetry_at_top[e], std::abs(d[e][k] - d[mirror][k]));
+          for (size_t k = beyond_first; k < F; ++k)
+            asymmetry_beyond[e] = std::max(asymmetry_beyond[e], std::abs(d[e][k] - d[mirror][k]));
+        }
         asymmetry_beyond[mirror] = asymmetry_beyond[e];
         asymmetry_at_top[mirror] = asymmetry_at_top[e];
         GridValues().swap(d[e]);
@@ -740,12 +743,10 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     const PcrBeyondBandReadings readings =
         pcrPulseBeyondBandReadings(u, f_last, rate, filter, pulse);
     double active_at_top = 0.0, active_beyond = 0.0;
-    for (size_t k = 0; k < F; ++k) {
+    for (size_t k = top_first; k < F; ++k) {
       const double activity = std::max(0.0, largest_singular_value[k] - 1.0);
-      if (u[k] > f_last)
-        active_beyond = std::max(active_beyond, activity);
-      else if (atBandTop(k))
-        active_at_top = std::max(active_at_top, activity);
+      double& kept = k < beyond_first ? active_at_top : active_beyond;
+      kept = std::max(kept, activity);
     }
     const double passivity_bound = 0.5 * (active_at_top + active_beyond) * readings.window;
     for (std::uint64_t e = 0; e < elements; ++e) {
