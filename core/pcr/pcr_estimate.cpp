@@ -629,7 +629,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
             raised[k] = magnitude > 0.0 ? raised[k] * (vanishing_level / magnitude)
                                         : Complex(vanishing_level);
           }
-          pcrReplaceNegligible(raised);
+          // Never a negligible element: its largest in the band (above kPcrNegligibleMagnitude,
+          // or there would be no vanishing points) stays as it is.
           ComplexVector G_raised;
           RealVector grid_raised, yC_raised;
           double delay_raised = 0.0;
