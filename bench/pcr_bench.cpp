@@ -197,8 +197,6 @@ PortNetworkPtr bandLimitedNetwork(double f_last) {
   return network;
 }
 
-// The words of the band reason alone (the rise time or shape that fits) on that grid, with the
-// settings' own filter and pulse made outside, as the check makes them.
 // That 2-port's grid from DC at 20 Gbps with the default pulse's filter and spectrum on it.
 struct BandLimitedGrid {
   explicit BandLimitedGrid(double band_end) : f_last(band_end) {
@@ -214,6 +212,8 @@ struct BandLimitedGrid {
   Core::PcrImpl::ComplexVector filter, pulse;
 };
 
+// The words of the band reason alone (the rise time or shape that fits) on that grid, with the
+// settings' own filter and pulse made outside, as the check makes them.
 void BM_PcrBandReason(benchmark::State& state) {
   const BandLimitedGrid g(double(state.range(0)) * 1e9);
   for (auto _ : state) {
