@@ -856,11 +856,13 @@ PelzoParameterMatrix reflectionsAdvanced(const PelzoParameterMatrix& m, double t
   });
 }
 
-// A 50 ohm line with a 0.5 pF shunt capacitor 100 ps in, from 50 MHz in 50 MHz steps.
-PelzoParameterMatrix shuntCapacitorLine() {
+// A 50 ohm line with a 0.5 pF shunt capacitor 100 ps in, its halves with skin loss `skin`, from
+// `first` (50 MHz or DC) in 50 MHz steps to 40 GHz.
+PelzoParameterMatrix shuntCapacitorLine(double skin = 0.0, double first = 50e6) {
   orim_test::LineSpec spec;
   spec.delay_s = 100e-12;
-  const RealVector f = orim_test::linearFreqs(50e6, 50e6, 800);
+  spec.skin_sqrt = skin;
+  const RealVector f = orim_test::linearFreqs(first, 50e6, first == 0 ? 801 : 800);
   const PelzoParameterMatrix half = orim_test::makeLine(spec, f);
   return orim_test::cascade(
       orim_test::cascade(half, orim_test::makeShuntCapacitor(0.5e-12, 50.0, f)), half);
@@ -1051,20 +1053,6 @@ TEST(PcrEstimateTest, VanishingMagnitudesLeaveTheCausalModelUnformed) {
 //   it starts too, and they name the record, not a level (the transmissions' own model shows a
 //   precursor); on a 50 MHz grid the same lines are Good.
 TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
-  const auto shuntLine = [](double skin, double first) {
-    orim_test::LineSpec spec;
-    spec.delay_s = 100e-12;
-    spec.skin_sqrt = skin;
-    const RealVector f = orim_test::linearFreqs(first, 50e6, first == 0 ? 801 : 800);
-    const PelzoParameterMatrix half = orim_test::makeLine(spec, f);
-    return orim_test::cascade(
-        orim_test::cascade(half, orim_test::makeShuntCapacitor(0.5e-12, 50.0, f)), half);
-  };
-  const auto example = [](const char* file) {
-    auto network = PortNetworkPtr::create();
-    EXPECT_EQ(network->loadMatrixFromTouchstone(QString(ORIM_SOURCE_DIR "/examples/") + file), "");
-    return network->getMatrix();
-  };
   const auto delay = [](double tau, int points) {
     return orim_test::makeMatrix(
         2, orim_test::linearFreqs(50e6, 50e6, points), [tau](int r, int c, double f) {
@@ -1088,13 +1076,14 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
     const char* transmission;  // likewise
   };
   const Case cases[] = {
-      {"shunt C from 50 MHz at 3 Gbps", shuntLine(0.0, 50e6), 3, 32, not_quiet, nullptr},
-      {"shunt C from DC at 3 Gbps", shuntLine(0.0, 0.0), 3, 32, not_quiet, nullptr},
-      {"shunt C from 50 MHz at 20 Gbps", shuntLine(0.0, 50e6), 20, 32, nullptr, nullptr},
-      {"skin-lossy shunt C at 3 Gbps", shuntLine(2e-6, 50e6), 3, 32, nullptr, nullptr},
-      {"skin-lossy shunt C from DC at 2 Gbps", shuntLine(2e-6, 0.0), 2, 32, not_quiet, not_quiet},
-      {"10 in trace at 3 Gbps", example("line_10in.s4p"), 3, 32, not_quiet, nullptr},
-      {"10 in trace at 20 Gbps", example("line_10in.s4p"), 20, 32, nullptr, nullptr},
+      {"shunt C from 50 MHz at 3 Gbps", shuntCapacitorLine(0.0, 50e6), 3, 32, not_quiet, nullptr},
+      {"shunt C from DC at 3 Gbps", shuntCapacitorLine(0.0, 0.0), 3, 32, not_quiet, nullptr},
+      {"shunt C from 50 MHz at 20 Gbps", shuntCapacitorLine(0.0, 50e6), 20, 32, nullptr, nullptr},
+      {"skin-lossy shunt C at 3 Gbps", shuntCapacitorLine(2e-6, 50e6), 3, 32, nullptr, nullptr},
+      {"skin-lossy shunt C from DC at 2 Gbps", shuntCapacitorLine(2e-6, 0.0), 2, 32, not_quiet,
+       not_quiet},
+      {"10 in trace at 3 Gbps", exampleMatrix("line_10in.s4p"), 3, 32, not_quiet, nullptr},
+      {"10 in trace at 20 Gbps", exampleMatrix("line_10in.s4p"), 20, 32, nullptr, nullptr},
       {"0.3 ns at 1 Gbps", delay(0.3e-9, 60), 1, 8, nullptr, record},
       {"0.3 ns at 2 Gbps", delay(0.3e-9, 60), 2, 8, nullptr, nullptr},
       {"0.25 ns at 1 Gbps", delay(0.25e-9, 60), 1, 8, nullptr, nullptr},
