@@ -150,6 +150,23 @@ std::vector<bool> coveredPoints(const std::vector<double>& fa, const std::vector
   return covered;
 }
 
+// The resampling held B's end values over A's points beyond them: they stand for nothing.
+// B keeps A's points (the other elements compare without resampling again) with no value
+// there, so that a later comparison of the same B leaves them out as well. Done on the matrix
+// before B takes it, so that B's data are copied and set once.
+void leaveOutUncovered(PelzoParameterMatrix& matrix, const std::vector<bool>& covered) {
+  std::vector<double> first = matrix.getFirstValues();
+  std::vector<double> second = matrix.getSecondValues();
+  const size_t elements = size_t(matrix.getNumPorts()) * size_t(matrix.getNumPorts());
+  for (size_t i = 0; i < covered.size(); ++i) {
+    if (covered[i])
+      continue;
+    for (size_t e = 0; e < elements && elements * i + e < first.size(); ++e)
+      first[elements * i + e] = second[elements * i + e] = std::numeric_limits<double>::quiet_NaN();
+  }
+  matrix.setDataVectors(std::move(first), std::move(second));
+}
+
 bool sameForm(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b) {
   return a.getParameterType() == b.getParameterType() &&
          a.getRefImpedanceOhms() == b.getRefImpedanceOhms();
@@ -226,8 +243,10 @@ ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const Por
     PELZO_THROW_RUNTIME_ERROR(
         tr("Element %1, %2 lies outside the matrix.").arg(row + 1).arg(column + 1));
   const std::vector<double> fa = ma.getFreqValues(FrequencyHz);
-  const std::vector<bool> covered = coveredPoints(fa, b->getMatrix().getFreqValues(FrequencyHz));
-  const bool same_points = sameFrequencies(fa, b->getMatrix().getFreqValues(FrequencyHz));
+  const std::vector<double> fb = b->getMatrix().getFreqValues(FrequencyHz);
+  const std::vector<bool> covered = coveredPoints(fa, fb);
+  const bool same_points = sameFrequencies(fa, fb);
+  const bool partly_covered = std::find(covered.begin(), covered.end(), false) != covered.end();
   if (!sameForm(ma, b->getMatrix())) {
     // Values of two types, or S values of two references, differ even for one network: B
     // is compared as the same network in A's type at A's reference. It is resampled as S,
@@ -236,28 +255,18 @@ ComparisonErrors computeComparisonErrorSeries(const PortNetworkPtr& a, const Por
     if (!same_points)
       converted.interpolate(fa);
     converted.convertParameterType(ma.getParameterType());
+    if (partly_covered)
+      leaveOutUncovered(converted, covered);
     b->setMatrix(std::move(converted), true);
   } else if (!same_points) {
     PelzoParameterMatrix resampled = b->getMatrix();
     resampled.interpolate(fa);
+    if (partly_covered)
+      leaveOutUncovered(resampled, covered);
     b->setMatrix(std::move(resampled), true);
-  }
-  if (std::find(covered.begin(), covered.end(), false) != covered.end()) {
-    // The resampling held B's end values over A's points beyond them: they stand for nothing.
-    // B keeps A's points (the other elements compare without resampling again) with no value
-    // there, so that a later comparison of the same B leaves them out as well.
+  } else if (partly_covered) {
     PelzoParameterMatrix marked = b->getMatrix();
-    std::vector<double> first = marked.getFirstValues();
-    std::vector<double> second = marked.getSecondValues();
-    const size_t elements = size_t(marked.getNumPorts()) * size_t(marked.getNumPorts());
-    for (size_t i = 0; i < covered.size(); ++i) {
-      if (covered[i])
-        continue;
-      for (size_t e = 0; e < elements && elements * i + e < first.size(); ++e)
-        first[elements * i + e] = second[elements * i + e] =
-            std::numeric_limits<double>::quiet_NaN();
-    }
-    marked.setDataVectors(std::move(first), std::move(second));
+    leaveOutUncovered(marked, covered);
     b->setMatrix(std::move(marked), true);
   }
   const PelzoParameterMatrix& mb = b->getMatrix();
