@@ -178,12 +178,10 @@ bool AnalysisTool::onTimeCalculationRequested() {
 
 void AnalysisTool::onTimeCalculationJobFinished(bool all_ok) {
   guarded([&] {
-    // A refused or failed run has no profiles: the earlier run's plots go too.
-    if (!all_ok || !tdr_tdt_job_ || !tdr_tdt_job_->script_status_) {
-      showPlots();
-      return;
-    }
-    tdr_tdt_results_ = tdr_tdt_job_->results_;
+    // A refused or failed run has no profiles (the request cleared them): the plots are
+    // redrawn either way, so that the earlier run's go too.
+    if (all_ok && tdr_tdt_job_ && tdr_tdt_job_->script_status_)
+      tdr_tdt_results_ = tdr_tdt_job_->results_;
     showPlots();
   });
 }
@@ -214,11 +212,8 @@ bool AnalysisTool::onEyeCalculationRequested() {
 
 void AnalysisTool::onEyeCalculationJobFinished(bool all_ok) {
   guarded([&] {
-    if (!all_ok || !eye_job_ || !eye_job_->script_status_) {
-      showPlots();
-      return;
-    }
-    eye_results_ = eye_job_->results_;
+    if (all_ok && eye_job_ && eye_job_->script_status_)
+      eye_results_ = eye_job_->results_;
     showPlots();
   });
 }
