@@ -275,8 +275,7 @@ bool catRangeCoverageNote(const QString& what, bool plural, const QString& sourc
   const QString range = catTr("%1 to %2").arg(frequencyText(low, 6), frequencyText(high, 6));
   const QString points =
       catTr("%1 to %2").arg(frequencyText(c.data_first, 6), frequencyText(c.data_last, 6));
-  note.checked = c.points > 0;
-  if (!note.checked) {
+  if (c.points == 0) {
     note.text = (plural ? catTr("%1 are not checked: no frequency point of %2 lies in their "
                                 "range %3 (the points run from %4).")
                         : catTr("%1 is not checked: no frequency point of %2 lies in its range "

@@ -134,11 +134,9 @@ CatRangeCoverage catRangeCoverage(const std::vector<double>& frequencies_hz, dou
                                   double high);
 
 // What a check says of a range its data do not wholly cover: the criteria (NEXT/FEXT criterion
-// ids, or 0 for IL and 1 for RL) it concerns, whether they were checked on part of the range or
-// not at all, and the words.
+// ids, or 0 for IL and 1 for RL) it concerns, and the words.
 struct CatCoverageNote {
   QList<qint32> criteria;
-  bool checked = false;
   QString text;
 };
 enum CatILRLQuantity : qint32 { CatILRLInsertionLoss = 0, CatILRLReturnLoss = 1 };

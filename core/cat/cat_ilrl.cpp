@@ -197,7 +197,6 @@ class BuiltInCriterion : public CatILRLCriterionAlgorithm {
       return notes;
     CatCoverageNote note;
     note.criteria = {CatILRLInsertionLoss};
-    note.checked = true;
     note.text = catTr(
                     "IL (SDD21) is not passed: its loss difference between %1 and %2 cannot "
                     "be read, since the points of \"%3\" run from %4 to %5.")
