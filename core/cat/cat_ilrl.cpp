@@ -330,21 +330,21 @@ QList<CatCoverageNote> CatILRLCriterionAlgorithm::coverageNotes(
     return notes;
   const std::vector<double> frequencies = network->getMatrix().getFreqValues(0);
   // The quantities of one range share a note.
-  struct Quantity {
-    qint32 id;
-    QString name;
+  struct Group {
     double low;
     double high;
+    CatCoverageNote note;  // its criteria
+    QStringList names;
   };
-  std::vector<std::vector<Quantity>> groups;
+  std::vector<Group> groups;
   auto add = [&groups](qint32 id, const QString& name, const CatILRLCurve& curve) {
     if (std::isnan(curve.range_low))
       return;  // no limit line
-    if (!groups.empty() && groups.back()[0].low == curve.range_low &&
-        groups.back()[0].high == curve.range_high)
-      groups.back().push_back({id, name, curve.range_low, curve.range_high});
-    else
-      groups.push_back({{id, name, curve.range_low, curve.range_high}});
+    if (groups.empty() || !(groups.back().low == curve.range_low) ||
+        !(groups.back().high == curve.range_high))
+      groups.push_back({curve.range_low, curve.range_high, {}, {}});
+    groups.back().note.criteria << id;
+    groups.back().names << name;
   };
   CatILRLCurve il;
   if (hasILCurve()) {
@@ -356,20 +356,12 @@ QList<CatCoverageNote> CatILRLCriterionAlgorithm::coverageNotes(
     getRLCurve(frequencies, settings, rl);
     add(CatILRLReturnLoss, catTr("RL (SDD11)"), rl);
   }
-  for (const std::vector<Quantity>& group : groups) {
-    CatCoverageNote note;
-    QStringList names;
-    for (const Quantity& quantity : group) {
-      note.criteria << quantity.id;
-      names << quantity.name;
-    }
-    const double low = group[0].low;
-    const double high = group[0].high;
-    if (catRangeCoverageNote(catJoinedNames(names), names.size() > 1,
+  for (Group& group : groups)
+    if (catRangeCoverageNote(catJoinedNames(group.names), group.names.size() > 1,
                              QStringLiteral("\"%1\"").arg(network->getName()),
-                             catRangeCoverage(frequencies, low, high), low, high, note))
-      notes.append(note);
-  }
+                             catRangeCoverage(frequencies, group.low, group.high), group.low,
+                             group.high, group.note))
+      notes.append(group.note);
   return notes;
 }
 
