@@ -723,20 +723,18 @@ void UsbCableTool::onCalculateClicked() {
 }
 
 void UsbCableTool::onCalculateJobFinished(bool all_ok) {
-  if (!all_ok || !calculate_job_ || !calculate_job_->script_status_) {
-    // A refused or failed run has no result: the last run's table, verdict and plot, kept
-    // while this one ran, must not stay beside its input as if they were its own.
+  const bool ok = all_ok && calculate_job_ && calculate_job_->script_status_;
+  // A refused or failed run has no result: the last run's table, verdict and plot, kept
+  // while this one ran, must not stay beside its input as if they were its own.
+  if (ok)
+    result_ = calculate_job_->received_result_;
+  else
     result_.reset();
-    renderResultPlot(false);
-    fillResultTable();
-    updateWidgetStates();
-    return;
-  }
-  result_ = calculate_job_->received_result_;
   renderResultPlot(false);
   fillResultTable();
   updateWidgetStates();
-  ui_->main_tabwidget->setCurrentWidget(ui_->result_tab);
+  if (ok)
+    ui_->main_tabwidget->setCurrentWidget(ui_->result_tab);
 }
 
 bool UsbCableTool::onCalculateTdrClicked() {
