@@ -272,9 +272,11 @@ bool catRangeCoverageNote(const QString& what, bool plural, const QString& sourc
                           CatCoverageNote& note) {
   if (c.complete())
     return false;
-  const QString range = catTr("%1 to %2").arg(frequencyText(low, 6), frequencyText(high, 6));
-  const QString points =
-      catTr("%1 to %2").arg(frequencyText(c.data_first, 6), frequencyText(c.data_last, 6));
+  const auto span = [](double from, double to) {
+    return catTr("%1 to %2").arg(frequencyText(from, 6), frequencyText(to, 6));
+  };
+  const QString range = span(low, high);
+  const QString points = span(c.data_first, c.data_last);
   if (c.points == 0) {
     note.text = (plural ? catTr("%1 are not checked: no frequency point of %2 lies in their "
                                 "range %3 (the points run from %4).")
@@ -283,7 +285,7 @@ bool catRangeCoverageNote(const QString& what, bool plural, const QString& sourc
                     .arg(what, source, range, points);
     return true;
   }
-  const QString part = catTr("%1 to %2").arg(frequencyText(c.first, 6), frequencyText(c.last, 6));
+  const QString part = span(c.first, c.last);
   note.text = (plural ? catTr("%1 are checked from %2 only, not over their whole range %3: the "
                               "points of %4 run from %5.")
                       : catTr("%1 is checked from %2 only, not over its whole range %3: the "
