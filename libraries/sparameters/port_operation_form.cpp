@@ -1,5 +1,6 @@
 #include "libraries/sparameters/port_operation_form_p.h"
 
+#include "libraries/sparameters/complex_representation.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
 
@@ -18,10 +19,6 @@ namespace {
 // size) does not hold the network: a singular or nearly singular block between the halves has
 // lost what stood beside it. Ordinary conversions give them back to about 1e-15.
 constexpr double kExactness = 1e-9;
-
-std::string typeText(ParameterType type) {
-  return type == ParameterABCD ? "ABCD" : PelzoParameterMatrix::getParameterTypeLetter(type);
-}
 
 // Whether `back` (in the matrix's type) gives back `s` at point p.
 bool holdsPoint(const PelzoParameterMatrix& s, const PelzoParameterMatrix& again, size_t p) {
@@ -95,7 +92,7 @@ PelzoParameterMatrix throughScatteringForm(
     const PelzoParameterMatrix& matrix, const PortOperation& what,
     const std::function<PelzoParameterMatrix(PelzoParameterMatrix)>& operation) {
   const ParameterType type = matrix.getParameterType();
-  const std::string name = typeText(type);
+  const std::string name = getParameterTypeName(type).toStdString();
   if (type == ParameterH || type == ParameterG) {
     PELZO_THROW_RUNTIME_ERROR(name + "-parameters " + what.refused +
                               ": they relate the quantities of the first half of the ports to "
