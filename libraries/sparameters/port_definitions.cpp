@@ -6,6 +6,7 @@
 #include "libraries/sparameters/matrix_points_p.h"
 #include "libraries/sparameters/mixed_mode_rows_p.h"
 #include "libraries/sparameters/port_operation_form_p.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 
 #include <algorithm>
@@ -210,9 +211,11 @@ void PelzoParameterMatrix::replaceMixedModeSubmatrix(const PelzoParameterMatrix&
   }
   if (!SParametersPortForm::blocksKeepTheirForm(parameter_type_)) {
     // The block's own S form goes into the S form of the whole.
-    PelzoParameterMatrix sub_s = sub;
-    if (sub_s.parameter_type_ != ParameterH && sub_s.parameter_type_ != ParameterG)
-      sub_s.convertParameterType(ParameterS);
+    // H and G, the type of the whole too, have no S form: throughScatteringForm refuses them.
+    const PelzoParameterMatrix sub_s =
+        sub.parameter_type_ == ParameterH || sub.parameter_type_ == ParameterG
+            ? sub
+            : scatteringForm(sub);
     *this = SParametersPortForm::throughScatteringForm(
         *this, {"cannot be given a new mode block", "with the new mode block"},
         [&sub_s, which](PelzoParameterMatrix s) {

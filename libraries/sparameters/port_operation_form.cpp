@@ -1,6 +1,7 @@
 #include "libraries/sparameters/port_operation_form_p.h"
 
 #include "libraries/sparameters/complex_representation.h"
+#include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/text_helpers.h"
 
@@ -20,7 +21,7 @@ namespace {
 // lost what stood beside it. Ordinary conversions give them back to about 1e-15.
 constexpr double kExactness = 1e-9;
 
-// Whether `back` (in the matrix's type) gives back `s` at point p.
+// Whether `again`, `s` taken to the matrix's type and back to S, gives back `s` at point p.
 bool holdsPoint(const PelzoParameterMatrix& s, const PelzoParameterMatrix& again, size_t p) {
   const size_t n = size_t(std::max(s.getNumPorts(), 0));
   const size_t base = n * n * p;
@@ -44,8 +45,7 @@ bool roundTrip(const PelzoParameterMatrix& s, ParameterType type, PelzoParameter
   try {
     back = s;
     back.convertParameterType(type);
-    again = back;
-    again.convertParameterType(ParameterS);
+    again = scatteringForm(back);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -100,9 +100,7 @@ PelzoParameterMatrix throughScatteringForm(
                               "and they have no S form here to do it on.");
   }
   const bool two_sided = type == ParameterT || type == ParameterABCD;
-  PelzoParameterMatrix s = matrix;
-  s.convertParameterType(ParameterS);
-  const PelzoParameterMatrix result = operation(std::move(s));
+  const PelzoParameterMatrix result = operation(scatteringForm(matrix));
   if (two_sided && result.getNumPorts() % 2 != 0) {
     PELZO_THROW_RUNTIME_ERROR("The network has no " + name + "-parameters " + what.result +
                               ": they relate the first half of the ports to the second, and it "
