@@ -571,9 +571,9 @@ QString EulFextWidget::dfFieldWarning() const {
   return result_ ? materialDfFieldWarning(result_warnings_) : QString();
 }
 
-PortNetworkPtr EulFextWidget::cloneThruInputPn1(bool to_mixed_mode) const {
+PortNetworkPtr EulFextWidget::cloneThruInputPn1() const {
   return preparedMaterialInputCopy(
-      input_thru_pn1_, ui_->thru_input_pn_port_order_combo->currentData().toInt(), to_mixed_mode);
+      input_thru_pn1_, ui_->thru_input_pn_port_order_combo->currentData().toInt(), false);
 }
 
 PortNetworkPtr EulFextWidget::cloneThruDutPn() const {

@@ -176,11 +176,10 @@ class EulFextWidget : public QWidget {
   QString dfFieldWarning() const;
 
   // Deep copies for the jobs and plots, null without the network or when preparing it fails
-  // (the error goes to the message output): THRU input 1 with the page's port order, converted
-  // leniently to mixed mode when asked. The THRU DUT result and input 1 as the comparison plot
-  // draws them beside the S-parameter model: their S form at 50 ohm (materialPlotCopy),
-  // converted leniently.
-  PortNetworkPtr cloneThruInputPn1(bool to_mixed_mode) const;
+  // (the error goes to the message output): THRU input 1 with the page's port order, never
+  // converted. The THRU DUT result and input 1 as the comparison plot draws them beside the
+  // S-parameter model: their S form at 50 ohm (materialPlotCopy), converted leniently.
+  PortNetworkPtr cloneThruInputPn1() const;
   PortNetworkPtr cloneThruDutPn() const;
   PortNetworkPtr plotCopyOfThruInputPn1() const;
   // The other inputs for a job, each with its side's port order and never converted; input 2

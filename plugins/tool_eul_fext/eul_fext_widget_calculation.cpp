@@ -42,7 +42,7 @@ void EulFextWidget::onCalculateClicked() {
   const PortNetworkPtr eul_input_pn2 = cloneEulInputPn2();
   const PortNetworkPtr eul_input_pn1 = cloneEulInputPn1();
   const PortNetworkPtr thru_input_pn2 = cloneThruInputPn2();
-  const PortNetworkPtr thru_input_pn1 = cloneThruInputPn1(false);
+  const PortNetworkPtr thru_input_pn1 = cloneThruInputPn1();
   calculate_job_->execute(thru_input_pn1, thru_input_pn2, eul_input_pn1, eul_input_pn2,
                           imlc_tmp_dir_, settings_);
 }
@@ -56,7 +56,7 @@ void EulFextWidget::onCalculateJobFinished(bool all_ok) {
   }
   result_warnings_ = job->warnings;
   // A side given as its DUT comes back as nothing: the DUT is the page's own input.
-  takeResults(job->result, job->thru_dut_pn ? job->thru_dut_pn : cloneThruInputPn1(false),
+  takeResults(job->result, job->thru_dut_pn ? job->thru_dut_pn : cloneThruInputPn1(),
               job->eul_dut_pn ? job->eul_dut_pn : cloneEulInputPn1(), job->smooth_pn,
               job->rough_pn);
   // The page leaves the inputs for what the calculation found.
