@@ -517,11 +517,11 @@ PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn1(bool to_mixed_mode)
       input_pn1_, ui_->input_pn_port_order_combo->currentData().toInt(), to_mixed_mode);
 }
 
-PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn2(bool to_mixed_mode) const {
+PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn2() const {
   if (!ui_->calc_from_dut_fixtures->isChecked())
     return {};
-  return preparedMaterialInputCopy(
-      input_pn2_, ui_->input_pn_port_order_combo->currentData().toInt(), to_mixed_mode);
+  return preparedMaterialInputCopy(input_pn2_,
+                                   ui_->input_pn_port_order_combo->currentData().toInt(), false);
 }
 
 PortNetworkPtr MaterialCharacterizationWidget::plotCopyOfInput(const PortNetworkPtr& input) const {

@@ -70,10 +70,11 @@ class MaterialCharacterizationWidget : public QWidget {
   // Shows the current results.
   void refreshResults();
 
-  // Copies for jobs and plots with the chosen port order, optionally in mixed mode; null
-  // without the input or when the copy fails (reported). Input 2 only in 2-line mode.
+  // Copies for the jobs and results with the chosen port order, input 1 optionally in mixed mode
+  // and input 2 as stored; null without the input or when the copy fails (reported). Input 2
+  // only in 2-line mode.
   PortNetworkPtr cloneInputPn1(bool to_mixed_mode) const;
-  PortNetworkPtr cloneInputPn2(bool to_mixed_mode) const;
+  PortNetworkPtr cloneInputPn2() const;
   // The copies the plots draw beside the S-parameter models and under S names: the network's
   // S form at 50 ohm (materialPlotCopy), in mixed mode where it can be; an input with the chosen
   // port order, the DUT result with its own.

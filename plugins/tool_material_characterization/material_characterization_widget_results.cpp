@@ -124,7 +124,7 @@ void MaterialCharacterizationWidget::onCalculateClicked() {
   if (ui_->calc_from_dut->isChecked())
     calculate_job_->execute(cloneInputPn1(true), imlc_tmp_dir_, settings_, imlcrun);
   else
-    calculate_job_->execute(cloneInputPn1(false), cloneInputPn2(false), imlc_tmp_dir_, settings_,
+    calculate_job_->execute(cloneInputPn1(false), cloneInputPn2(), imlc_tmp_dir_, settings_,
                             imlcrun);
 }
 
