@@ -15,8 +15,6 @@
 namespace Core {
 namespace MaterialMeasured {
 
-constexpr double kModelReferenceOhms = kMaterialModelReferenceOhms;
-
 // `matrix` itself when it already holds S at 50 ohm, so that its values stay as they are to the
 // last bit and nothing is copied; otherwise `holder`, filled with its S form at 50 ohm. A matrix
 // that has no such form is refused in words naming `what` and how it is stored, with the cause.
@@ -24,10 +22,10 @@ inline const PelzoParameterMatrix& asScatteringAt50(const PelzoParameterMatrix& 
                                                     PelzoParameterMatrix& holder,
                                                     const QString& what, const char* function,
                                                     const char* source) {
-  if (isScatteringAtReference(matrix, kModelReferenceOhms))
+  if (isScatteringAtReference(matrix, kMaterialModelReferenceOhms))
     return matrix;
   try {
-    holder = scatteringAtReference(matrix, kModelReferenceOhms);
+    holder = scatteringAtReference(matrix, kMaterialModelReferenceOhms);
   } catch (const ERuntimeError& error) {
     MaterialReport::failIn(MaterialReport::tr("The %1 (%2) cannot be read as S-parameters at 50 "
                                               "ohm: %3")
