@@ -5,6 +5,7 @@
 #include "core/sfd/sfd_algo_p.h"
 
 #include <QMap>
+#include <QPair>
 #include <QSet>
 
 #include <vector>
@@ -37,11 +38,15 @@ void sfdRequireCommonReference(const SmartFixtureDeembeddingSettings& settings,
     return fixture.extracted_ && fixture.getSource2xBlock() ? fixture.getSource2xBlock()->getName()
                                                             : QString();
   };
-  QMap<QString, int> halves;
+  // Two files of one name (from two folders) at other references are told apart by it.
+  const auto keyOf = [&sourceOf](const SmartFixture& fixture) {
+    return qMakePair(sourceOf(fixture), fixture.getBlock()->getMatrix().getRefImpedanceOhms());
+  };
+  QMap<QPair<QString, double>, int> halves;
   for (const SmartFixture& fixture : settings.fixtures_)
     if (fixture.getBlock() && !sourceOf(fixture).isEmpty())
-      ++halves[sourceOf(fixture)];
-  QSet<QString> named;
+      ++halves[keyOf(fixture)];
+  QSet<QPair<QString, double>> named;
   for (int i = 0; i < settings.fixtures_.size(); ++i) {
     const SmartFixture& fixture = settings.fixtures_[i];
     if (!fixture.getBlock())
@@ -51,11 +56,12 @@ void sfdRequireCommonReference(const SmartFixtureDeembeddingSettings& settings,
     QString name;
     if (!source.isEmpty()) {
       // The halves of one 2x-thru share its reference: named once.
-      if (named.contains(source))
+      const QPair<QString, double> key = keyOf(fixture);
+      if (named.contains(key))
         continue;
-      named.insert(source);
-      name = (halves.value(source) > 1 ? trSfd("the fixtures extracted from \"%1\"")
-                                       : trSfd("the fixture extracted from \"%1\""))
+      named.insert(key);
+      name = (halves.value(key) > 1 ? trSfd("the fixtures extracted from \"%1\"")
+                                    : trSfd("the fixture extracted from \"%1\""))
                  .arg(source);
     } else {
       const QString own = fixture.name_.isEmpty() ? fixture.getBlock()->getName() : fixture.name_;

@@ -4,6 +4,7 @@
 #include "core/sfd/fixture_auto_correction.h"
 #include "core/sfd/fixture_matrix_operations.h"
 #include "core/sfd/sfd_algo.h"
+#include "core/sfd/sfd_inputs.h"
 #include "core/sfd/smart_fixture_correction.h"
 #include "libraries/support/errors.h"
 
@@ -574,6 +575,30 @@ TEST(SfdRefusals, MessagesInCheckOrderAndBlocksLeftAsTheyWere) {
       EXPECT_EQ(QString::fromUtf8(error.what()), c.message);
     }
     EXPECT_EQ(left->getNumPorts(), 0);
+  }
+
+  // Halves extracted from two 2x-thru files of one name (two folders) at other references: the
+  // second is checked too, not taken for the first's other half.
+  {
+    const PelzoParameterMatrix half_75 = orim_test::renormalized(n.half, 75.0);
+    SmartFixtureDeembeddingSettings settings;
+    SmartFixture left_half, right_half;
+    left_half.block_ = network(n.half, 1, "*extracted left fixture 1");
+    left_half.source_2x_block_ = network(n.thru, 1, "2x.s2p");
+    left_half.extracted_ = true;
+    right_half.block_ = network(half_75, 1, "*extracted right fixture 1");
+    right_half.source_2x_block_ = network(orim_test::renormalized(n.thru, 75.0), 1, "2x.s2p");
+    right_half.extracted_ = true;
+    settings.fixtures_ = {left_half, right_half};
+    try {
+      sfdRequireCommonReference(settings, *network(n.total, 1, "total.s2p"));
+      ADD_FAILURE() << "not refused";
+    } catch (const std::exception& error) {
+      EXPECT_EQ(QString::fromUtf8(error.what()).toStdString(),
+                "Converting reference impedance is not implemented: the networks do not share "
+                "one reference impedance (50 ohm: \"total.s2p\", the fixture extracted from "
+                "\"2x.s2p\"; 75 ohm: the fixture extracted from \"2x.s2p\").");
+    }
   }
 
   // Paired short and open fixtures.
