@@ -1,11 +1,15 @@
 #include "core/sfd/smart_fixture.h"
 
 #include "core/sfd/sfd_stream_p.h"
+#include "libraries/support/log.h"
 #include "libraries/support/safe_data_stream.h"
+#include "platform/error_report.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <exception>
 
 namespace Core {
 
@@ -52,6 +56,20 @@ SmartFixture::~SmartFixture() = default;
 void SmartFixture::setBlock(const PortNetworkPtr& block) {
   block_ = block;
   time_block_.reset();
+}
+
+PortNetworkPtr SmartFixture::getPlotBlock(bool t_parameters, bool single_ended) const {
+  const PortNetworkPtr& chosen = t_parameters ? time_block_ : block_;
+  if (single_ended)
+    return chosen;
+  // A view, not a calculation: a fixture without a mixed-mode form (a balanced pair stored as T
+  // or ABCD, an H or G file) is not drawn rather than ending the wizard's redraw.
+  try {
+    return makeDifferentialBlock(chosen);
+  } catch (const std::exception& e) {
+    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    return PortNetworkPtr();
+  }
 }
 
 PortNetworkPtr SmartFixture::getDifferentialSource2xBlock() const {

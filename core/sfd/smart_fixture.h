@@ -56,11 +56,9 @@ class SmartFixture : public DataStreamRawEncodable {
   void setBlock(const PortNetworkPtr& block);
   PortNetworkPtr getDifferentialBlock() const { return makeDifferentialBlock(block_); }
   // What the wizard plots of the fixture: the time-parameter block (t_parameters) or the block,
-  // as stored (single_ended) or as a new mixed-mode copy; null when that block is absent.
-  PortNetworkPtr getPlotBlock(bool t_parameters, bool single_ended) const {
-    const PortNetworkPtr& chosen = t_parameters ? time_block_ : block_;
-    return single_ended ? chosen : makeDifferentialBlock(chosen);
-  }
+  // as stored (single_ended) or as a new mixed-mode copy; null when that block is absent, or
+  // when it has no mixed-mode form of its type (the refusal goes to the output).
+  PortNetworkPtr getPlotBlock(bool t_parameters, bool single_ended) const;
   const PortNetworkPtr& getSource2xBlock() const { return source_2x_block_; }
   // A mixed-mode clone of the source 2x-thru (quiet: a 2-port stays
   // single-ended), null without one.

@@ -529,6 +529,30 @@ TEST(SfdAutoCorrection, AKeptWorkspaceChangesNoResult) {
   }
 }
 
+// The wizard draws a fixture's mixed-mode view from its block as stored. A balanced pair stored
+// as T has none: the fixture is not drawn and the refusal is told, the redraw goes on.
+TEST(SfdFixturePlots, AFixtureWithoutAMixedModeFormIsNotDrawnInWords) {
+  const Networks& n = networks();
+  PelzoParameterMatrix pair_t = orim_test::uncoupledPair(n.half, n.half, false);
+  pair_t.convertParameterType(ParameterT);
+  SmartFixture fixture = fixtureOf(pair_t, 1);
+  PortNetworkPtr drawn;
+  const QStringList messages = orim_test::collectMessages([&] {
+    EXPECT_EQ(fixture.getPlotBlock(false, true), fixture.getBlock());
+    drawn = fixture.getPlotBlock(false, false);
+  });
+  EXPECT_TRUE(drawn.isNull());
+  ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+  EXPECT_TRUE(messages[0].contains("has no T-parameters in mixed mode"))
+      << messages[0].toStdString();
+  // As S the same pair has its mixed-mode view.
+  EXPECT_EQ(fixtureOf(orim_test::uncoupledPair(n.half, n.half, false), 1)
+                .getPlotBlock(false, false)
+                ->getMatrix()
+                .getPortDefinitionType(),
+            PortDefinitionHybrid);
+}
+
 TEST(SfdRefusals, MessagesInCheckOrderAndBlocksLeftAsTheyWere) {
   const Networks& n = networks();
   PelzoParameterMatrix mixed = orim_test::uncoupledPair(n.total, n.total, false);
