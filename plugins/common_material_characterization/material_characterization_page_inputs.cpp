@@ -6,6 +6,7 @@
 #include "libraries/support/log.h"
 #include "platform/error_report.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional
 }
 
 PortNetworkPtr materialPlotCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
-                                bool to_mixed_mode) {
+                                bool to_mixed_mode, QList<PortNetworkPtr>* told) {
   if (!pn)
     return PortNetworkPtr();
   PortNetworkPtr scattering;
@@ -55,7 +56,16 @@ PortNetworkPtr materialPlotCopy(const PortNetworkPtr& pn, std::optional<int> por
     // Before the mixed-mode conversion, which is that of S-parameters.
     scattering = Core::networkAsScatteringAt(pn, Core::kMaterialModelReferenceOhms);
   } catch (const std::exception& e) {
-    emitMessageOutput(MessageLevel::Error, QString::fromStdString(getExceptionMessages(e)));
+    if (!told || !told->contains(pn)) {
+      const QString name =
+          pn->getName().isEmpty() ? QFileInfo(pn->getMatrixFile()).fileName() : pn->getName();
+      emitMessageOutput(
+          MessageLevel::Error,
+          QCoreApplication::translate("MaterialCharacterization", "\"%1\" is not drawn: %2")
+              .arg(name, QString::fromStdString(getExceptionMessages(e))));
+      if (told)
+        told->append(pn);
+    }
     return PortNetworkPtr();
   }
   return preparedMaterialInputCopy(scattering, port_order, to_mixed_mode);

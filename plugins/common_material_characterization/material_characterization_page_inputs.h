@@ -29,6 +29,8 @@ PortNetworkPtr preparedMaterialInputCopy(const PortNetworkPtr& pn, std::optional
 // The copy a plot draws, beside the line models or under an S name: the network's S form at the
 // models' reference of 50 ohm (a network stored as Z, Y, T or ABCD, or as S at another reference,
 // is the same line), then prepared as preparedMaterialInputCopy does. Null without the network,
-// or when it has no S form, whose reason goes to the message output.
+// or when it has no S form (H, G), which the message output is told naming the network; with
+// `told`, only for a network not in it yet (a page draws one input in several plots), which is
+// then added.
 PortNetworkPtr materialPlotCopy(const PortNetworkPtr& pn, std::optional<int> port_order,
-                                bool to_mixed_mode);
+                                bool to_mixed_mode, QList<PortNetworkPtr>* told = nullptr);

@@ -577,12 +577,13 @@ PortNetworkPtr EulFextWidget::cloneThruInputPn1() const {
 }
 
 PortNetworkPtr EulFextWidget::cloneThruDutPn() const {
-  return materialPlotCopy(result_thru_dut_pn_, std::nullopt, true);
+  return materialPlotCopy(result_thru_dut_pn_, std::nullopt, true, &told_plot_refusals_);
 }
 
 PortNetworkPtr EulFextWidget::plotCopyOfThruInputPn1() const {
   return materialPlotCopy(input_thru_pn1_,
-                          ui_->thru_input_pn_port_order_combo->currentData().toInt(), true);
+                          ui_->thru_input_pn_port_order_combo->currentData().toInt(), true,
+                          &told_plot_refusals_);
 }
 
 PortNetworkPtr EulFextWidget::cloneThruInputPn2() const {

@@ -213,6 +213,8 @@ class EulFextWidget : public QWidget {
   PortNetworkPtr input_eul_pn2_pn_;
   PortNetworkPtr result_thru_dut_pn_;
   PortNetworkPtr result_eul_dut_pn_;
+  // Inputs whose plot copy was refused and told: the plots draw them without telling again.
+  mutable QList<PortNetworkPtr> told_plot_refusals_;
   QSharedPointer<Core::EulFextSettings> settings_;
   QSharedPointer<Core::EulFextResult> result_;
   // The warnings of the calculation that gave the results.

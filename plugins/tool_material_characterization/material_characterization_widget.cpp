@@ -525,9 +525,10 @@ PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn2() const {
 }
 
 PortNetworkPtr MaterialCharacterizationWidget::plotCopyOfInput(const PortNetworkPtr& input) const {
-  return materialPlotCopy(input, ui_->input_pn_port_order_combo->currentData().toInt(), true);
+  return materialPlotCopy(input, ui_->input_pn_port_order_combo->currentData().toInt(), true,
+                          &told_plot_refusals_);
 }
 
 PortNetworkPtr MaterialCharacterizationWidget::cloneDutBlock() const {
-  return materialPlotCopy(dut_block_, std::nullopt, true);
+  return materialPlotCopy(dut_block_, std::nullopt, true, &told_plot_refusals_);
 }

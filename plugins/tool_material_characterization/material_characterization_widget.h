@@ -178,6 +178,8 @@ class MaterialCharacterizationWidget : public QWidget {
   PortNetworkPtr input_pn1_;
   PortNetworkPtr input_pn2_;
   PortNetworkPtr dut_block_;
+  // Inputs whose plot copy was refused and told: the plots draw them without telling again.
+  mutable QList<PortNetworkPtr> told_plot_refusals_;
   QSharedPointer<Core::MaterialCharacterizationSettings> settings_;
   QSharedPointer<Core::MaterialCharacterizationResult> result_;
   PortNetworkPtr smooth_block_;

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "testing/log_capture.h"
 #include "testing/stored_forms.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/plot_widget_curves.h"
@@ -355,6 +356,17 @@ TEST_F(MaterialCharacterizationInputsTest, PlotsDrawTheSFormOfEveryStoredForm) {
       orim_test::expectSameCurves(orim_test::drawnCurves(*page_->comparisonPlot()),
                                   comparison_curves, 1e-9);
     }
+    // H has no S form: the input is not drawn, and the user is told once, by its name.
+    PortNetworkPtr h = line->clone();
+    PelzoParameterMatrix m = h->getMatrix();
+    m.setParameterType(ParameterH);
+    h->setMatrix(m, true);
+    const QStringList messages = orim_test::collectMessages([&] { page_->setInputPn1(h); });
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(messages[0], QString("\"%1\" is not drawn: Conversion from H to S, Y, Z, T, ABCD "
+                                   "matrix is not supported.")
+                               .arg(file));
+    EXPECT_TRUE(orim_test::drawnCurves(*page_->inputPlot()).isEmpty());
   }
 }
 
