@@ -155,6 +155,30 @@ PelzoParameterMatrix makeLine(const LineSpec& line, const std::vector<double>& f
   });
 }
 
+PelzoParameterMatrix gainBumpLine(double last_hz, double gain, bool both) {
+  const std::vector<double> f = linearFreqs(10e6, 10e6, int(std::lround(last_hz / 10e6)));
+  LineSpec spec;
+  spec.delay_s = 1e-9;
+  spec.skin_sqrt = 0.8e-6;
+  const PelzoParameterMatrix line = makeLine(spec, f);
+  size_t k = 0;
+  return makeMatrix(2, f, [&](int r, int c, double x) {
+    while (f[k] < x) ++k;
+    const std::complex<double> v = line.getComplex(std::uint64_t(c + 2 * (r + 2 * int(k))));
+    const double bump = (x - 0.5e9) / 0.2e9;
+    return r == c || (!both && r == 0) ? v : v * (1.0 + gain * std::exp(-bump * bump));
+  });
+}
+
+PelzoParameterMatrix onePathLine(double db, double last_hz) {
+  return makeMatrix(
+      2, linearFreqs(10e6, 10e6, int(std::lround(last_hz / 10e6))), [db](int r, int c, double x) {
+        return r == 1 && c == 0 ? std::polar(std::pow(10.0, db / 20.0),
+                                             -2.0 * 3.14159265358979323846 * x * 0.5e-9)
+                                : std::complex<double>();
+      });
+}
+
 PelzoParameterMatrix makeShuntCapacitor(double farad, double reference,
                                         const std::vector<double>& freqs_hz) {
   return makeMatrix(2, freqs_hz, [&](int row, int col, double f) {

@@ -95,6 +95,15 @@ PelzoParameterMatrix makeTwoXThru(const PelzoParameterMatrix& half);
 // (type 3); no transmission.
 PelzoParameterMatrix makeOneXStandard(const PelzoParameterMatrix& half, int type);
 
+// A gain bump of `gain` around 0.5 GHz (a Gaussian of 0.2 GHz) on the through waves of a lossy
+// 50 ohm line of 1 ns on a 10 MHz grid to `last_hz`: active there only (on S21 alone with
+// `both` false, then non-reciprocal there only), passive at and beyond the band's top.
+PelzoParameterMatrix gainBumpLine(double last_hz, double gain, bool both = true);
+
+// A one-path file: S21 alone, a flat level of `db` behind 0.5 ns, S11 = S22 = S12 = 0, on a
+// 10 MHz grid to `last_hz`.
+PelzoParameterMatrix onePathLine(double db, double last_hz);
+
 // The 4-port of two uncoupled 2-ports a and b on the same points: odd/even (a joins ports 1
 // and 2, b ports 3 and 4) or sequential (a joins 1 and 3, b 2 and 4).
 PelzoParameterMatrix uncoupledPair(const PelzoParameterMatrix& a, const PelzoParameterMatrix& b,

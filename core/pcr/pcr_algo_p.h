@@ -233,6 +233,8 @@ PcrBeyondBandReadings pcrPulseBeyondBandReadings(const RealVector& grid, double 
 // Whether an estimate known to within `bound` (both in volts) could lie at another quality
 // level than its own, at the default limits.
 bool pcrBoundCrossesLevel(double estimate, double bound);
+// Whether estimates from `low` to `high` (volts) span two quality levels, at the same limits.
+bool pcrRangeCrossesLevel(double low, double high);
 // The share of the band's top (from 90 % of f_last on) whose level the data are taken to keep
 // beyond the band.
 constexpr double kPcrBandTop = 0.9;

@@ -466,9 +466,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   const std::uint64_t elements = n * n;
   const std::uint64_t F = u.size();
   const std::uint64_t M = 2 * F - 1;
-  const auto gridElement = [&](std::uint64_t r, std::uint64_t c, ComplexVector& out) {
+  const auto gridElement = [&](std::uint64_t r, std::uint64_t c, int method, ComplexVector& out) {
     ComplexVector extended;
-    pcrExtendElement(matrix, N, int(r), int(c), F_in, target, extrapolation_method, extended);
+    pcrExtendElement(matrix, N, int(r), int(c), F_in, target, method, extended);
     pcrDcExtrapolateElement(f_ext, std::move(extended), u, out);
   };
   const bool grid_parallel = pcrWorthParallel(double(elements) * double(target + F) * 40);
@@ -492,7 +492,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           pcrRectangularPulseSpectrum(dt, rate, M, rise, delay_pulse);
         }
         ComplexVector values;
-        gridElement(std::uint64_t(e) / n, std::uint64_t(e) % n, values);
+        gridElement(std::uint64_t(e) / n, std::uint64_t(e) % n, extrapolation_method, values);
         d[size_t(e)].assign(values.begin(), values.end());
         passive_model[size_t(e)].resize(F);
       },
@@ -513,19 +513,23 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // The extrapolated points may be no more active than the first measured point.
   const double clip = std::max(pcrMatrixNorm2ComplexAtFrequencyPoint(matrix), 1.0);
   const std::uint64_t below = pcrExtrapolatedPointCount(f_ext, u);
-  if (N > 0 && below > 0)
-    pcrParallelLoop(
-        std::int64_t(below),
-        [&](std::int64_t i) {
-          RealVector re(elements), im(elements);
-          for (std::uint64_t j = 0; j < elements; ++j) {
-            re[j] = d[j][size_t(i)].real();
-            im[j] = d[j][size_t(i)].imag();
-          }
-          pcrClipExtrapolatedPoint(N, clip, re.data(), im.data());
-          for (std::uint64_t j = 0; j < elements; ++j) d[j][size_t(i)] = Complex(re[j], im[j]);
-        },
-        pcrWorthParallel(double(below) * double(elements) * double(n) * 40));
+  const auto clipBelow = [&](std::vector<GridValues>& values) {
+    if (N > 0 && below > 0)
+      pcrParallelLoop(
+          std::int64_t(below),
+          [&](std::int64_t i) {
+            RealVector re(elements), im(elements);
+            for (std::uint64_t j = 0; j < elements; ++j) {
+              re[j] = values[j][size_t(i)].real();
+              im[j] = values[j][size_t(i)].imag();
+            }
+            pcrClipExtrapolatedPoint(N, clip, re.data(), im.data());
+            for (std::uint64_t j = 0; j < elements; ++j)
+              values[j][size_t(i)] = Complex(re[j], im[j]);
+          },
+          pcrWorthParallel(double(below) * double(elements) * double(n) * 40));
+  };
+  clipBelow(d);
 
   // The passive model, kept per element like D and released with it.
   // Runs of points handed out on demand: the decompositions take unequal times, and a thread
@@ -556,8 +560,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // where the data start before it and read more there.
   RealVector causality_estimate(elements);
   // Where the band is short: each element's level at the band's top, and the asymmetry of each
-  // element pair at the band's top and in the extension (volts per volt).
-  RealVector band_top_level(elements), asymmetry_at_top(elements), asymmetry_beyond(elements);
+  // element pair there (volts per volt).
+  RealVector band_top_level(elements), asymmetry_at_top(elements);
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
   std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
   const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
@@ -708,33 +712,131 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           reciprocity_difference[mirror] = pcrElementDifference(
               y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0);
         }
-        if (band_short && r != c) {
+        if (band_short && r != c)
           for (size_t k = top_first; k < beyond_first; ++k)
             asymmetry_at_top[e] = std::max(asymmetry_at_top[e], std::abs(d[e][k] - d[mirror][k]));
-          for (size_t k = beyond_first; k < F; ++k)
-            asymmetry_beyond[e] = std::max(asymmetry_beyond[e], std::abs(d[e][k] - d[mirror][k]));
-        }
-        asymmetry_beyond[mirror] = asymmetry_beyond[e];
         asymmetry_at_top[mirror] = asymmetry_at_top[e];
         GridValues().swap(d[e]);
         GridValues().swap(d[mirror]);
       },
       pcrWorthParallel(double(elements) * double(M) * 100), PcrSchedule::OnDemand);
+
+  // Where the pulse reaches beyond the data's band, the passivity and reciprocity estimates that
+  // are no Good verdict are made again under the other continuation the check offers (zero
+  // padding for the constant one, the constant one for zero padding). Beyond the band the two
+  // differ in the responses, and so in where the window of the reading lies: it is read around
+  // the passive model's (the mirror element's) first maximum, which the continuation moves. Only
+  // the elements that need it are made again; the causal estimate is bounded without.
+  const auto judged = [](double estimate) { return estimate >= kPcrCausalJudgedEstimate; };
+  std::vector<char> passivity_again(elements, 0), response_again(elements, 0);
+  bool any_again = false;
+  for (std::uint64_t r = 0; r < n && band_short; ++r)
+    for (std::uint64_t c = 0; c < n; ++c) {
+      const std::uint64_t e = r * n + c;
+      if (judged(0.5 * passivity_difference[e]))
+        passivity_again[e] = response_again[e] = 1;
+      if (r != c && judged(0.5 * reciprocity_difference[e]))
+        response_again[e] = response_again[c * n + r] = 1;
+      any_again = any_again || response_again[e];
+    }
+  RealVector passivity_other(elements, 0.0), reciprocity_other(elements, 0.0);
+  if (any_again) {
+    const int other_method = extrapolation_method == PcrExtrapolationConstant
+                                 ? PcrExtrapolationZeroPadding
+                                 : PcrExtrapolationConstant;
+    pcrParallelLoop(
+        std::int64_t(elements),
+        [&](std::int64_t e) {
+          ComplexVector values;
+          gridElement(std::uint64_t(e) / n, std::uint64_t(e) % n, other_method, values);
+          d[size_t(e)].assign(values.begin(), values.end());
+        },
+        grid_parallel, PcrSchedule::OnDemand);
+    clipBelow(d);
+    const bool any_passivity =
+        std::any_of(passivity_again.begin(), passivity_again.end(), [](char a) { return a != 0; });
+    if (any_passivity) {
+      for (std::uint64_t e = 0; e < elements; ++e)
+        if (passivity_again[e])
+          passive_model[e].resize(F);
+      pcrParallelLoop(
+          std::int64_t((F + kPointsPerRun - 1) / kPointsPerRun),
+          [&](std::int64_t run) {
+            const size_t first = size_t(run) * kPointsPerRun;
+            for (size_t k = first; k < std::min<size_t>(F, first + kPointsPerRun); ++k) {
+              // Zero padding leaves nothing beyond the band: nothing to decompose there.
+              bool zero = true;
+              for (std::uint64_t j = 0; j < elements && zero; ++j) zero = d[j][k] == Complex();
+              if (zero)
+                continue;
+              passivePoint(
+                  N, [&](std::uint64_t j) { return d[j][k]; },
+                  [&](std::uint64_t j, const Complex& v) {
+                    if (passivity_again[j])
+                      passive_model[j][k] = v;
+                  });
+            }
+          },
+          pcrWorthParallel(double(F) * double(elements) * double(n) * 40), PcrSchedule::OnDemand);
+    }
+    pcrParallelLoop(
+        std::int64_t(units.size()),
+        [&](std::int64_t i) {
+          const size_t thread = size_t(omp_get_thread_num());
+          std::unique_ptr<RealFftWorkspace> own;
+          std::unique_ptr<RealFftWorkspace>& slot =
+              thread < workspaces.size() ? workspaces[thread] : own;
+          if (!slot)
+            slot = std::make_unique<RealFftWorkspace>(M);
+          RealFftWorkspace& fft = *slot;
+          const std::uint64_t r = units[size_t(i)].first;
+          const std::uint64_t c = units[size_t(i)].second;
+          const std::uint64_t e = r * n + c;
+          const std::uint64_t mirror = c * n + r;
+          RealVector y, y_mirror, yP;
+          const auto responseOf = [&](std::uint64_t j, RealVector& out) {
+            const ComplexVector H(d[j].begin(), d[j].end());
+            pcrSpectrumPulseResponse(H, filter, pulse, out, fft);
+            if (passivity_again[j]) {
+              const ComplexVector P(passive_model[j].begin(), passive_model[j].end());
+              pcrSpectrumPulseResponse(P, filter, pulse, yP, fft);
+              passivity_other[j] =
+                  0.5 * pcrElementDifference(yP.data(), out.data(), std::int64_t(M), rate, dt,
+                                             false, 0.0);
+              GridValues().swap(passive_model[j]);
+            }
+          };
+          if (response_again[e])
+            responseOf(e, y);
+          if (r != c && response_again[mirror])
+            responseOf(mirror, y_mirror);
+          if (r != c && response_again[e] && response_again[mirror]) {
+            reciprocity_other[e] =
+                0.5 * pcrElementDifference(y_mirror.data(), y.data(), std::int64_t(M), rate, dt,
+                                           false, 0.0);
+            reciprocity_other[mirror] =
+                0.5 * pcrElementDifference(y.data(), y_mirror.data(), std::int64_t(M), rate, dt,
+                                           false, 0.0);
+          }
+        },
+        pcrWorthParallel(double(elements) * double(M) * 100), PcrSchedule::OnDemand);
+    for (GridValues& values : d) GridValues().swap(values);
+  }
   workspaces.clear();
   // The threads' heaps keep the working arrays of their last iterations; what follows (the
   // records' encoding among it) can use that memory.
   malloc_trim(0);
 
   // Where the pulse reaches beyond the data's band, an estimate that is no Good verdict is
-  // withheld only where what the band beyond could add to it reaches another level:
+  // withheld only where what the band beyond could make of it spans two levels:
   // - causality: data and model each change by at most the difference of two continuations of
   //   the data's level at the band's top, twice that level, at each point read;
-  // - passivity and reciprocity: the difference of data and model changes beyond the band by at
-  //   most how active (how asymmetric) the data are at the band's top, plus how active
-  //   (asymmetric) the extension is; below the band it is the data's own, whatever the band.
+  // - passivity and reciprocity: the estimate lies between its values under the two
+  //   continuations (each read where its own window lies), and within what a continuation of
+  //   the data's activity (asymmetry) at the band's top, with the phase of a delay, adds to the
+  //   estimate without one (zero padding). Below the band the difference is the data's own.
   // The words, with the rise time that fits, only when an element needs them.
   std::vector<char> band_withholds(3 * elements, 0);  // passivity, causality, reciprocity
-  const auto judged = [](double estimate) { return estimate >= kPcrCausalJudgedEstimate; };
   bool any_judged = false;
   for (std::uint64_t e = 0; e < elements; ++e)
     any_judged = any_judged || judged(causality_estimate[e]) ||
@@ -743,22 +845,29 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   if (band_short && any_judged) {
     const PcrBeyondBandReadings readings =
         pcrPulseBeyondBandReadings(u, f_last, rate, filter, pulse);
-    double active_at_top = 0.0, active_beyond = 0.0;
-    for (size_t k = top_first; k < F; ++k) {
-      const double activity = std::max(0.0, largest_singular_value[k] - 1.0);
-      double& kept = k < beyond_first ? active_at_top : active_beyond;
-      kept = std::max(kept, activity);
-    }
-    const double passivity_bound = 0.5 * (active_at_top + active_beyond) * readings.window;
+    double active_at_top = 0.0;
+    for (size_t k = top_first; k < beyond_first; ++k)
+      active_at_top = std::max(active_at_top, std::max(0.0, largest_singular_value[k] - 1.0));
+    const bool constant = extrapolation_method == PcrExtrapolationConstant;
+    // The range of an estimate and its value under the other continuation, given the bound of
+    // a continuation of the band's top added to the estimate without one.
+    const auto crosses = [&](double estimate, double other, double bound) {
+      const double with_constant = constant ? estimate : other;
+      const double without = constant ? other : estimate;
+      return pcrRangeCrossesLevel(std::min(with_constant, without - bound),
+                                  std::max(with_constant, without + bound));
+    };
     for (std::uint64_t e = 0; e < elements; ++e) {
       const double estimates[3] = {0.5 * passivity_difference[e], causality_estimate[e],
                                    0.5 * reciprocity_difference[e]};
-      const double bounds[3] = {
-          passivity_bound, 2.0 * band_top_level[e] * readings.causal,
-          0.5 * (asymmetry_at_top[e] + asymmetry_beyond[e]) * readings.window};
-      for (int t = 0; t < 3; ++t)
-        band_withholds[size_t(t) * elements + e] =
-            judged(estimates[t]) && pcrBoundCrossesLevel(estimates[t], bounds[t]);
+      band_withholds[e] = judged(estimates[0]) && crosses(estimates[0], passivity_other[e],
+                                                          0.5 * active_at_top * readings.window);
+      band_withholds[elements + e] =
+          judged(estimates[1]) &&
+          pcrBoundCrossesLevel(estimates[1], 2.0 * band_top_level[e] * readings.causal);
+      band_withholds[2 * elements + e] =
+          judged(estimates[2]) &&
+          crosses(estimates[2], reciprocity_other[e], 0.5 * asymmetry_at_top[e] * readings.window);
     }
     if (std::any_of(band_withholds.begin(), band_withholds.end(), [](char w) { return w != 0; }))
       band_reason = pcrPulseBandReason(u, f_last, rate, rise, pulse_shape, filter, pulse);

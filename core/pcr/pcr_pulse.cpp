@@ -334,6 +334,10 @@ PcrBeyondBandReadings pcrPulseBeyondBandReadings(const RealVector& grid, double 
   return readings;
 }
 
+bool pcrRangeCrossesLevel(double low, double high) {
+  return pcrBoundCrossesLevel(0.5 * (low + high), 0.5 * (high - low));
+}
+
 bool pcrBoundCrossesLevel(double estimate, double bound) {
   const PcrQualityRanges defaults;
   constexpr qint32 kVolt = 2;

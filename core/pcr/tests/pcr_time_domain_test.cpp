@@ -1278,6 +1278,64 @@ TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveT
   }
 }
 
+// Where the band ends short of the pulse, the passive (reciprocal) model's window is read where
+// each continuation puts its first maximum, so the two continuations can read different levels
+// although the data are passive (reciprocal) at the band's top. A verdict is withheld only where
+// the estimates under both continuations, with what a continuation of the top's activity can
+// add, span two levels; a rated element reads the level of the same network measured to
+// 40 GHz. The one-path files are far from reciprocal under any continuation: Poor.
+TEST(PcrEstimateTest, BothContinuationsBoundAPassivityOrReciprocityLevel) {
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix cut, full;
+    int check;
+    double gbps;
+    bool rated;
+  };
+  const Case cases[] = {
+      {"gain bump 0.06", orim_test::gainBumpLine(4.4e9, 0.06), orim_test::gainBumpLine(40e9, 0.06),
+       PcrCheckPassivity, 20, false},
+      {"gain bump 0.07", orim_test::gainBumpLine(4.4e9, 0.07), orim_test::gainBumpLine(40e9, 0.07),
+       PcrCheckPassivity, 20, false},
+      {"bump on S21 alone", orim_test::gainBumpLine(4.4e9, 0.025, false),
+       orim_test::gainBumpLine(40e9, 0.025, false), PcrCheckReciprocity, 20, false},
+      {"one path -1 dB", orim_test::onePathLine(-1, 10e9), orim_test::onePathLine(-1, 40e9),
+       PcrCheckReciprocity, 20, true},
+      {"one path -10 dB", orim_test::onePathLine(-10, 10e9), orim_test::onePathLine(-10, 40e9),
+       PcrCheckReciprocity, 20, true},
+      {"one path -10 dB at 10 Gbps", orim_test::onePathLine(-10, 10e9),
+       orim_test::onePathLine(-10, 40e9), PcrCheckReciprocity, 10, true},
+  };
+  const PcrQualityRanges defaults;
+  for (const Case& c : cases)
+    for (int method : {PcrExtrapolationConstant, PcrExtrapolationZeroPadding}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", method " << method);
+      PcrSettings s = settings(c.gbps, DataRateGbps, 32);
+      s.extrapolation_method_ = PcrExtrapolationMethod(method);
+      const Estimate cut = estimate(c.cut, s), full = estimate(c.full, s);
+      const auto check = [&](const Estimate& e) -> const PcrCommonInfo& {
+        return c.check == PcrCheckPassivity ? static_cast<const PcrCommonInfo&>(e.passivity)
+                                            : e.reciprocity;
+      };
+      for (int r = 0; r < 2; ++r) {
+        const PcrComponentInfo& element = *check(cut).findComponentInfo(r, 1 - r);
+        const PcrComponentInfo& measured = *check(full).findComponentInfo(r, 1 - r);
+        SCOPED_TRACE(testing::Message()
+                     << "S" << r + 1 << 2 - r << " at " << element.quality_estimation_.value * 1e3
+                     << " mV, " << measured.quality_estimation_.value * 1e3 << " to 40 GHz");
+        ASSERT_TRUE(measured.isRated());
+        EXPECT_EQ(element.isRated(), c.rated) << element.unrated_reason_.toStdString();
+        if (element.isRated()) {
+          EXPECT_EQ(element.getQualityLevel(defaults), measured.getQualityLevel(defaults));
+        } else {
+          EXPECT_TRUE(element.unrated_reason_.startsWith(
+              "the test pulse needs more band than the data hold (up to 4.4 GHz)"))
+              << element.unrated_reason_.toStdString();
+        }
+      }
+    }
+}
+
 // A reflection advanced before the incident wave is acausal data, not a fault of its model: the
 // model's delay, aligned with the data, comes out negative, so the model follows them before
 // t = 0 and their difference measures only part of the advance. The data's own reading there is

@@ -306,6 +306,40 @@ TEST_F(CatILRLRunTest, ABandShortOfThePulseWithholdsOnlyALevelItCouldMove) {
   EXPECT_TRUE(rows[1].contains("\"Poor\",\"")) << rows[1].toStdString();
 }
 
+// The band's continuation moves where the passivity window is read: two uncoupled lines with a
+// gain bump around 0.5 GHz cut at 4.4 GHz read Poor under the tool's zero padding and
+// Inconclusive under the constant continuation, so the passivity cell and its CSV row are
+// undetermined.
+TEST_F(CatILRLRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
+  ASSERT_TRUE(startSolver());
+  tool_->ui()->check_pcr_checkbox->setChecked(true);
+  ASSERT_EQ(tool_->pcrSettings()->extrapolation_method_, Core::PcrExtrapolationZeroPadding);
+  const PelzoParameterMatrix line = orim_test::gainBumpLine(4.4e9, 0.06);
+  PortNetworkPtr pn(new Core::PortNetwork());
+  pn->setMatrix(orim_test::uncoupledPair(line, line, true), true);
+  pn->setName("bump.s4p");
+  tool_->addInputPortNetworks({pn});
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  const Core::PcrCheckInfoPtr pcr =
+      tool_->inputModel()->item(0, 0)->data(T::kPcrResultRole).value<Core::PcrCheckInfoPtr>();
+  ASSERT_TRUE(pcr);
+  const Core::PcrComponentInfo* sdd21 = pcr->passivity_info_.findComponentInfo(1, 0);
+  ASSERT_TRUE(sdd21);
+  EXPECT_GE(sdd21->quality_estimation_.value, 0.015);
+  EXPECT_TRUE(sdd21->unrated_reason_.startsWith(
+      "the test pulse needs more band than the data hold (up to 4.4 GHz)"))
+      << sdd21->unrated_reason_.toStdString();
+  EXPECT_EQ(cell(0, 3), "Undetermined");
+  // The passivity cells of the file's row (no cell here holds a comma).
+  QByteArray passivity_cells;
+  for (const QByteArray& line : csvRows()) {
+    const QList<QByteArray> cells = line.split(',');
+    if (cells.size() == 9 && cells[0] == "\"bump.s4p\"")
+      passivity_cells = cells[3] + "," + cells[4];
+  }
+  EXPECT_EQ(passivity_cells, "\"Undetermined\",\"Undetermined\"");
+}
+
 // The example pair in files stored as S at 50 ohm, as Z, as Y and as S at 75 and 25 ohm: every
 // row gets the S file's verdicts (read as S, RL failed in three ranges at 25 and 75 ohm), and
 // the plot of each shows the same 50 ohm SDD21, the odd mode's closed form.

@@ -692,6 +692,38 @@ TEST_F(PcrCheckToolRunTest, ABandShortOfThePulseWithholdsOnlyALevelItCouldMove) 
       << s21->toolTip().toStdString();
 }
 
+// The band's continuation moves where the passivity window is read: a line with a gain bump
+// around 0.5 GHz cut at 4.4 GHz reads Acceptable under the constant continuation and Poor under
+// zero padding at 20 Gbps, so its passivity is withheld with the band words; a one-path file to
+// 10 GHz is far from reciprocal under either continuation and reads Poor.
+TEST_F(PcrCheckToolRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
+  ASSERT_TRUE(startSolver());
+  PortNetworkPtr bump(new PortNetwork());
+  bump->setMatrix(orim_test::gainBumpLine(4.4e9, 0.06), true);
+  bump->setName("bump.s2p");
+  PortNetworkPtr one_path(new PortNetwork());
+  one_path->setMatrix(orim_test::onePathLine(-10.0, 10e9), true);
+  one_path->setName("one_path.s2p");
+  ASSERT_EQ(tool_->addToInputPnList(bump, true), "");
+  ASSERT_EQ(tool_->addToInputPnList(one_path, true), "");
+  ui()->data_rate_lineedit->setText("20");
+  ui()->samples_per_ui_spinbox->setValue(32);
+  tool_->selectInputRow(0);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  tool_->selectInputRow(1);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  EXPECT_EQ(cell(0, M::kPassivityColumn), "Undetermined");
+  const QString tip = model()->item(0, M::kPassivityColumn)->toolTip();
+  EXPECT_TRUE(
+      tip.startsWith("Quality estimation: Undetermined: not rated S12, S21: the test "
+                     "pulse needs more band than the data hold (up to 4.4 GHz)"))
+      << tip.toStdString();
+  EXPECT_EQ(cell(0, M::kReciprocityColumn), "Good");
+  EXPECT_EQ(cell(1, M::kReciprocityColumn), "Poor");
+  ASSERT_TRUE(info(1));
+  EXPECT_TRUE(info(1)->reciprocity_info_.findComponentInfo(1, 0)->isRated());
+}
+
 TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
   ASSERT_TRUE(startSolver());
   ASSERT_EQ(tool_->addToInputPnList(lines("thru", 1.2), true), "");
