@@ -294,6 +294,11 @@ class RecordFloor {
   double rounding_ = 0.0;
 };
 
+// "0.98", "31", "160": a share of the S-parameters as the warnings write it.
+QString shareText(double share) {
+  return share < 100.0 ? QString::number(share, 'g', 2) : QString::number(share, 'f', 0);
+}
+
 // "0.05", "12.3": a frequency in GHz as the warnings write it.
 QString ghzText(double hz) {
   return QString::number(hz * 1e-9, 'g', 6);
@@ -440,26 +445,202 @@ void checkIncidentRinging(const QVector<double>& time, const QVector<double>& td
           .arg(ghzText(f[worst_at])));
 }
 
+// Where a waveform's steepest step between samples lies, in samples from the first, and its
+// size: the centre of the largest difference of neighbouring samples over [from, to), moved to
+// the top of the Gaussian through it and its neighbours (exact for the Gaussian rate of rise of
+// an erf edge, however coarse the sampling), and the sum of the three. Two waveforms whose edges
+// are copies of each other whole samples apart get positions exactly that far apart.
+struct SteepestStep {
+  double at = 0.0;
+  double size = 0.0;
+};
+
+SteepestStep steepestStep(const QVector<double>& v, int from, int to) {
+  SteepestStep found;
+  int largest = -1;
+  double peak = 0.0;
+  for (int j = from + 1; j < to; ++j) {
+    const double d = std::abs(v[j] - v[j - 1]);
+    if (d > peak) {
+      peak = d;
+      largest = j;
+    }
+  }
+  if (largest < 0)
+    return found;
+  found.at = largest - 0.5;
+  found.size = peak;
+  if (largest - 1 > from && largest + 1 < to) {
+    const double before = std::abs(v[largest - 1] - v[largest - 2]);
+    const double after = std::abs(v[largest + 1] - v[largest]);
+    found.size += before + after;
+    if (before > 0.0 && after > 0.0) {
+      const double b = std::log(before), c = std::log(peak), a = std::log(after);
+      const double curvature = b - 2.0 * c + a;
+      if (curvature < 0.0)
+        found.at += 0.5 * (b - a) / curvature;
+    }
+  }
+  return found;
+}
+
+// What the samples fold back onto the band. The record samples the incident edge every dt;
+// the part of its spectrum above the Nyquist frequency 1 / (2 dt) comes back as if below it.
+// For the incident step and for what the device makes of it alike, the S-parameters stay exact
+// when the device's delays are whole samples (the folded parts then keep their ratio). Each
+// delay off the sample grid turns the folded part of the response against that of the incident
+// step: by |exp(i 2 pi shift) - 1| times the response's size, where shift is the fraction of a
+// sample between the response's steepest step and the incident one, and a response's size is
+// its steepest step over the incident's. The folded part itself, over the incident bin, comes
+// from the incident edge's spectrum, read below a quarter of the sampling frequency (where
+// what folds is small), as exp(c - b f^2) (the Gaussian fall of ordinary edges; a fall no
+// faster than the band shows counts as none) and carried on above the Nyquist frequency.
+class StepAliasing {
+  static constexpr int kRounds = 10;
+
+ public:
+  // `f` and `incident` reach up to at least a quarter of the sampling frequency or to the
+  // record's last bin; `usable` points from the first on stand out of the record's floor. The
+  // incident edge's steepest step is at `edge_at` samples; `offset` is offGridResponse's.
+  StepAliasing(double dt, double offset, double edge_at, const std::vector<double>& f,
+               const std::vector<std::complex<double>>& incident, size_t usable)
+      : dt_(dt), offset_(offset), edge_at_(edge_at) {
+    if (!(offset_ > 0.0))
+      return;
+    // Below a quarter of the sampling frequency the folded parts come from above three
+    // quarters of it; what they still add to the fit's bins, from the fit before, is taken off
+    // (the rounds settle a 10 ps erf edge sampled every 10 ps within 1 %).
+    size_t fitted = 0;
+    while (fitted < usable && f[fitted] <= 0.25 / dt) ++fitted;
+    // A few hundred points read the fall as well as all of them.
+    const size_t stride = std::max<size_t>(1, fitted / 256);
+    for (int round = 0; round < kRounds; ++round) {
+      double sx = 0, sy = 0, sxx = 0, sxy = 0;
+      int count = 0;
+      double highest = -std::numeric_limits<double>::infinity();
+      for (size_t p = 0; p < fitted; p += stride) {
+        const std::complex<double> own = round == 0 ? incident[p] : incident[p] - folded(f[p]);
+        const double edge = std::abs(own) * 2.0 * M_PI * f[p] * dt;
+        if (!(edge > 0.0))
+          continue;
+        const double x = f[p] * f[p] * dt * dt;
+        const double y = std::log(edge);
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+        highest = std::max(highest, y);
+        ++count;
+      }
+      const double spread = count * sxx - sx * sx;
+      const double slope = count >= 3 && spread > 0.0 ? (count * sxy - sx * sy) / spread : 0.0;
+      if (slope < 0.0) {
+        fall_ = -slope;
+        level_ = (sy - slope * sx) / count;
+      } else {
+        // A spectrum that does not fall over the band is taken as falling no further.
+        fall_ = 0.0;
+        level_ = count > 0 ? highest : 0.0;
+        return;
+      }
+    }
+  }
+
+  // How much of the S-parameters the folded part can take at `f`.
+  double share(double f, const std::complex<double>& incident) const {
+    if (!(offset_ > 0.0))
+      return 0.0;
+    return offset_ * folded(f, true).real() / std::abs(incident);
+  }
+  size_t firstOver(const std::vector<double>& f,
+                   const std::vector<std::complex<double>>& incident) const {
+    if (!(offset_ > 0.0))
+      return f.size();
+    for (size_t p = 0; p < f.size(); ++p)
+      if (share(f[p], incident[p]) > RecordFloor::kShareLimit)
+        return p;
+    return f.size();
+  }
+
+ private:
+  // The edge's bins at the images f + k fs (k = -2 .. 2, not 0) as they fold onto `f`: their
+  // sum, or the sum of their sizes.
+  std::complex<double> folded(double f, bool sizes = false) const {
+    const double fs = 1.0 / dt_;
+    std::complex<double> sum;
+    for (int k = -2; k <= 2; ++k) {
+      if (k == 0)
+        continue;
+      const double image = f + k * fs;
+      const double x = image * dt_;
+      const double size = std::exp(level_ - fall_ * x * x) / (2.0 * M_PI * std::abs(x));
+      if (sizes)
+        sum += size;
+      else
+        // A step's bin, exp(-i 2 pi f t0) / (i 2 pi f), from an edge at t0.
+        sum += std::polar(size, -2.0 * M_PI * x * edge_at_ - std::copysign(0.5 * M_PI, x));
+    }
+    return sum;
+  }
+
+  double dt_;
+  double offset_;
+  double edge_at_;
+  double fall_ = 0.0;
+  double level_ = 0.0;
+};
+
+// How far the device's responses lie off the incident step's sample grid, as the largest
+// |exp(i 2 pi shift) - 1| times the response's size (see StepAliasing), for the TDT and the
+// TDR after the incident samples; and where the incident step's steepest step is.
+struct OffGrid {
+  double offset = 0.0;
+  double edge_at = 0.0;
+};
+
+OffGrid offGridResponse(const QVector<double>& tdr, const QVector<double>& tdt) {
+  const int edge = std::min<int>(TimeToSnp::kIncidentEdgeSamples, tdr.size());
+  const SteepestStep incident = steepestStep(tdr, 0, edge);
+  OffGrid found;
+  found.edge_at = incident.at;
+  if (!(incident.size > 0.0))
+    return found;
+  const auto judge = [&](const SteepestStep& response) {
+    const double shift = response.at - incident.at;
+    // On an edge sampled more coarsely than its rise the positions are read a tenth short.
+    const double fraction = std::min(0.5, 1.1 * std::abs(shift - std::round(shift)));
+    found.offset =
+        std::max(found.offset, 2.0 * std::sin(M_PI * fraction) * response.size / incident.size);
+  };
+  judge(steepestStep(tdt, 0, tdt.size()));
+  if (tdr.size() > edge + 1)
+    judge(steepestStep(tdr, edge, tdr.size()));
+  return found;
+}
+
 // The words that go with a result the record does not hold over its whole band, empty when it
 // does: from the first frequency at which the record's floor takes more than its allowed share
-// of the S-parameters, or at which they give a gain that no passive device has, whichever comes
-// first. The gain is that of the measured column, sqrt(|S11|^2 + |S21|^2): the power a passive
-// device reflects and transmits is at most the power it receives, whether it is symmetric, as
-// the network takes it to be, or not; more than a few per cent above 1 is named. The results
-// stay as computed.
-QString unreliableBandWarning(const RecordFloor& floor, const std::vector<double>& f,
+// of the S-parameters, at which what the samples fold back does, or at which they give a gain
+// that no passive device has, whichever comes first. The gain is that of the measured column,
+// sqrt(|S11|^2 + |S21|^2): the power a passive device reflects and transmits is at most the
+// power it receives, whether it is symmetric, as the network takes it to be, or not; more than
+// a few per cent above 1 is named. The results stay as computed.
+QString unreliableBandWarning(const RecordFloor& floor, const StepAliasing& aliasing,
+                              const std::vector<double>& f,
                               const std::vector<std::complex<double>>& incident, size_t resolved,
                               const std::vector<std::complex<double>>& s11,
                               const std::vector<std::complex<double>>& s21) {
   constexpr double kGainTolerance = 0.03;
+  const size_t folded_from = aliasing.firstOver(f, incident);
+  const size_t held = std::min(resolved, folded_from);
   size_t gain_from = f.size();
-  for (size_t p = 0; p < resolved && gain_from == f.size(); ++p)
+  for (size_t p = 0; p < held && gain_from == f.size(); ++p)
     if (std::hypot(std::abs(s11[p]), std::abs(s21[p])) > 1.0 + kGainTolerance)
       gain_from = p;
-  if (resolved == f.size() && gain_from == f.size())
+  if (held == f.size() && gain_from == f.size())
     return QString();
   const double top = f.back();
-  if (gain_from < resolved) {
+  if (gain_from < held) {
     const size_t p = gain_from;
     const double gain = std::hypot(std::abs(s11[p]), std::abs(s21[p]));
     return tr("The S-parameters give a gain of %1 at %2 GHz, which no passive device has: the "
@@ -467,6 +648,20 @@ QString unreliableBandWarning(const RecordFloor& floor, const std::vector<double
               "S-parameters from %2 to %3 GHz are not reliable.")
         .arg(QString::number(gain, 'f', 3))
         .arg(ghzText(f[p]))
+        .arg(ghzText(top));
+  }
+  if (folded_from < resolved) {
+    const double dt = floor.sampleStep();
+    return tr("The samples, %1 ps apart, do not hold the incident step above %2 GHz: the part "
+              "of its edge above their Nyquist frequency of %3 GHz folds back onto the band, "
+              "and with the device's delays off the sample grid it takes more than %4 of the "
+              "S-parameters there and up to %5 at %6 GHz. The S-parameters from %2 to %6 GHz "
+              "are not reliable.")
+        .arg(QString::number(dt * 1e12, 'g', 3))
+        .arg(ghzText(f[folded_from]))
+        .arg(ghzText(0.5 / dt))
+        .arg(RecordFloor::kShareLimit)
+        .arg(shareText(aliasing.share(top, incident.back())))
         .arg(ghzText(top));
   }
   return tr("The incident step's spectrum is too small above %1 GHz for %2: its share of the "
@@ -477,6 +672,26 @@ QString unreliableBandWarning(const RecordFloor& floor, const std::vector<double
       .arg(RecordFloor::kShareLimit)
       .arg(QString::number(floor.share(top, incident.back()), 'g', 2))
       .arg(ghzText(top));
+}
+
+// The folding of the record's samples, read from the incident spectrum up to a quarter of the
+// sampling frequency: the points of the conversion where they reach that far, else a transform
+// of its own. Nothing folds into the S-parameters when the responses lie on the sample grid.
+StepAliasing stepAliasing(const QVector<double>& time, const QVector<double>& tdr,
+                          const QVector<double>& tdt, const QVector<double>& incident,
+                          const RecordFloor& floor, double stop, const std::vector<double>& f,
+                          const std::vector<std::complex<double>>& spectrum) {
+  const OffGrid off_grid = offGridResponse(tdr, tdt);
+  const double dt = floor.sampleStep();
+  const double quarter = 0.25 / dt;
+  if (!(off_grid.offset > 0.0) || f.empty() || f.back() >= quarter || stop >= quarter)
+    return StepAliasing(dt, off_grid.offset, off_grid.edge_at, f, spectrum,
+                        floor.firstUnresolved(f, spectrum));
+  std::vector<double> wide_f;
+  std::vector<std::complex<double>> wide;
+  timeToSnpTransformWaveform(time, incident, quarter, wide_f, wide);
+  return StepAliasing(dt, off_grid.offset, off_grid.edge_at, wide_f, wide,
+                      floor.firstUnresolved(wide_f, wide));
 }
 
 void realFft(const std::vector<double>& in, std::vector<std::complex<double>>& out) {
@@ -599,8 +814,9 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
     s11[p] = (tdr_spectrum[p] - inc_spectrum[p]) / inc_spectrum[p];
     s21[p] = tdt_spectrum[p] / inc_spectrum[p];
   }
-  const QString warning =
-      unreliableBandWarning(floor, frequencies, inc_spectrum, resolved, s11, s21);
+  const QString warning = unreliableBandWarning(
+      floor, stepAliasing(time, tdr, tdt, incident, floor, stop, frequencies, inc_spectrum),
+      frequencies, inc_spectrum, resolved, s11, s21);
 
   std::vector<double> re(4 * points);
   std::vector<double> im(4 * points);

@@ -10,8 +10,10 @@
 // points from the record with its end-to-end ramp removed. S11 = S22 is the reflected spectrum
 // over the incident one, S21 = S12 the transmitted spectrum over it. Where the incident
 // spectrum is too small for what else the record holds (its noise, its start off the baseline,
-// the rounding of the sums), or the result has a gain no passive device has, a warning names
-// the frequency from which the S-parameters are not reliable; they stay as computed.
+// the rounding of the sums), where the part of the edge above the samples' Nyquist frequency
+// folds back onto the band and the device's delays off the sample grid turn it into the
+// S-parameters, or where the result has a gain no passive device has, a warning names the
+// frequency from which the S-parameters are not reliable; they stay as computed.
 
 #include <QCoreApplication>
 #include <QVector>

@@ -722,9 +722,10 @@ TEST(TimeToSnpCalculate, WordsNameWhereTheRecordStopsHoldingTheStep) {
        0.06},
       {"9-sample ramp, 0.1 mV", edgeStep(90e-12, true, 0.1e-3, 0.5e-9, 20), "for the noise", 0.06},
       // Undersampled, the edge's spectrum folds back from above 50 GHz and the line's delay
-      // off the grid moves what folds: 0.07 off below the words, 166 at 50 GHz.
+      // off the grid moves what folds: 166 at 50 GHz (the gain's words came at 20.6 GHz, with
+      // 0.07 below them).
       {"10 ps, off the sample grid, 50 GHz", edgeStep(10e-12, false, 0, 0.50137e-9, 50),
-       "The S-parameters give a gain of 1.03", 0.08},
+       "The samples, 10 ps apart, do not hold the incident step above 15.1 GHz", 0.02},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -749,6 +750,77 @@ TEST(TimeToSnpCalculate, WordsNameWhereTheRecordStopsHoldingTheStep) {
               out.warnings[0].contains("is too small above 25 GHz for the rounding of the "
                                        "transforms' sums"))
       << out.warnings.join("\n").toStdString();
+}
+
+// A matched line: the TDT is the incident step `delay` later. Sampled every `dt`, an erf edge of
+// `rise` keeps a part of its spectrum above the Nyquist frequency, which folds back onto the
+// band. On the sample grid the folded parts keep their ratio and the line comes back exactly;
+// half a sample off they turn against each other: at the Nyquist stop the page sets, |S21| came
+// out -0.90 / -1.94 / -2.77 dB at 40 / 45 / 49.95 GHz for a 15 ps edge, without a word. Words
+// now name the band from where that can take more than 0.02 of the S-parameters.
+TEST(TimeToSnpCalculate, AMatchedLineOffTheSampleGridIsNamedWhereItsStepFolds) {
+  struct Case {
+    const char* name;
+    double dt, rise, delay;
+    int n;
+    const char* words;  // nullptr: none
+    double off_above;   // the error the words cover, at least
+  };
+  const Case cases[] = {
+      {"15 ps, half a sample off", 10e-12, 15e-12, 1.005e-9, 1001,
+       "The samples, 10 ps apart, do not hold the incident step above 24.4 GHz: the part of its "
+       "edge above their Nyquist frequency of 50 GHz folds back onto the band, and with the "
+       "device's delays off the sample grid it takes more than 0.02 of the S-parameters there "
+       "and up to 1.2 at 49.95 GHz. The S-parameters from 24.4 to 49.95 GHz are not reliable.",
+       1.2},
+      {"40 ps, half a sample off", 10e-12, 40e-12, 1.005e-9, 1001, "above 45.45 GHz", 1.2},
+      {"15 ps, a fifth of a sample off", 10e-12, 15e-12, 1.002e-9, 1001, "above 26.7 GHz", 0.7},
+      {"25 ps at 5 ps, half a sample off", 5e-12, 25e-12, 1.0025e-9, 4001, "above 94.05 GHz", 1.0},
+      {"15 ps, on the grid", 10e-12, 15e-12, 1.0e-9, 1001, nullptr, 0},
+      {"40 ps, on the grid", 10e-12, 40e-12, 1.0e-9, 1001, nullptr, 0},
+      {"25 ps at 5 ps, on the grid", 5e-12, 25e-12, 1.0e-9, 4001, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto step = [&](double t) {
+      return 0.25 * 0.5 *
+             (1.0 + std::erf((t - 30.3 * c.dt) / (c.rise / 2.5631031310892007 * std::sqrt(2.0))));
+    };
+    QVector<double> time(c.n), tdr(c.n), tdt(c.n);
+    for (int j = 0; j < c.n; ++j) {
+      time[j] = j * c.dt;
+      tdr[j] = step(j * c.dt);
+      tdt[j] = step(j * c.dt - c.delay);
+    }
+    TimeToSnpSettings settings;
+    settings.setTime(time);
+    settings.setTdr(tdr);
+    settings.setTdt(tdt);
+    settings.setStopFrequency({0.5 / c.dt * 1e-9, FrequencyGHz});
+    const Converted out = convertWithWords(settings);
+    ASSERT_TRUE(out.network) << out.refusal;
+    if (c.words == nullptr)
+      EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+    else
+      EXPECT_TRUE(out.warnings.size() == 1 && out.warnings[0].contains(c.words))
+          << out.warnings.join("\n").toStdString();
+    const PelzoParameterMatrix& m = out.network->getMatrix();
+    double below = 0.0, above = 0.0;
+    for (size_t p = 0; p < m.getNumFreqs(); ++p) {
+      const double f = m.getFreq()[p];
+      const double error =
+          std::max(std::abs(m.getComplex(0, 0, p)),
+                   std::abs(m.getComplex(1, 0, p) - std::polar(1.0, -2 * M_PI * f * c.delay)));
+      (f < out.unreliable_from * (1 - 1e-12) ? below : above) =
+          std::max(f < out.unreliable_from * (1 - 1e-12) ? below : above, error);
+    }
+    // The words come where the error reaches their 0.02 (to the grid's step); on the grid the
+    // line is exact to the record's rounding.
+    EXPECT_LT(below, c.words == nullptr ? 1e-4 : 0.021);
+    if (c.words != nullptr) {
+      EXPECT_GT(above, c.off_above);
+    }
+  }
 }
 
 // A sweep of measurement-like records at a 20 GHz stop: edges of 1-8 samples at samples 5-60,
