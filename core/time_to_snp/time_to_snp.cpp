@@ -172,15 +172,6 @@ void checkIncidentLevel(const QVector<double>& time, const QVector<double>& tdr,
   const auto ns = [&](int j) { return QString::number(time[j] * 1e9, 'g', 4); };
   const double band = found.band;
   const auto deviation = [&](int j) { return std::abs(tdr[j] - level); };
-  if (deviation(edge - 1) > band)
-    PELZO_THROW_RUNTIME_ERROR(
-        tr("%1, but the TDR waveform is at %2 V at sample %3 (%4 ns): scale the TDR and TDT "
-           "waveforms to a %5 V incident step whose edge settles within the first %3 samples.")
-            .arg(incidentAssumption())
-            .arg(QString::number(tdr[edge - 1], 'g', 4))
-            .arg(edge)
-            .arg(ns(edge - 1))
-            .arg(level));
   const auto reflection = [&](int j) {
     PELZO_THROW_RUNTIME_ERROR(
         tr("%1, but the TDR waveform leaves %2 V (within %3 %) at %4 ns, before sample %5 "
@@ -193,6 +184,27 @@ void checkIncidentLevel(const QVector<double>& time, const QVector<double>& tdr,
             .arg(edge)
             .arg(ns(edge - 1)));
   };
+  // Off the level at the last incident sample: a TDR that was at it for longer than the edge's
+  // rise before leaves it (the start of a reflection in the noise); else the level is another.
+  if (deviation(edge - 1) > band) {
+    int leaves = edge - 1;
+    while (leaves > found.settled && deviation(leaves - 1) > band &&
+           (tdr[leaves - 1] - level) * (tdr[edge - 1] - level) > 0.0)
+      --leaves;
+    const int rise = std::max(3, found.high - found.low);
+    int at_level = 0;
+    for (int j = leaves - 1; j > found.settled && deviation(j) <= band; --j) ++at_level;
+    if (at_level > 2 * rise)
+      reflection(leaves);
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("%1, but the TDR waveform is at %2 V at sample %3 (%4 ns): scale the TDR and TDT "
+           "waveforms to a %5 V incident step whose edge settles within the first %3 samples.")
+            .arg(incidentAssumption())
+            .arg(QString::number(tdr[edge - 1], 'g', 4))
+            .arg(edge)
+            .arg(ns(edge - 1))
+            .arg(level));
+  }
   // The aberrations start within about the edge's 10-90 % rise of its reaching the level.
   const int lag = std::max(3, 2 * (found.high - found.low));
   // The last departure's peak: the edge's overshoot when it passes the level by more than the
@@ -371,6 +383,69 @@ std::optional<QVector<double>> incidentRingingContinued(const QVector<double>& t
   return continued;
 }
 
+// Where the samples after the edge are read from for its ringing: one 10-90 % rise after the
+// edge came within the band, before which the edge itself is still closing in on the level.
+int ringingFrom(const IncidentEdge& edge) {
+  return edge.settled + (edge.high - edge.low);
+}
+
+// The last incident samples, when they step away from the level: from the first of a run that
+// moves steadily away from it up to the last incident sample, out beyond what the samples
+// just before the run reach (twice that, so the last half swing of a ringing is not one) and
+// beyond the noise. A step away is the start of a reflection or a level that creeps, not an
+// oscillation about the level. The incident sample count when there is none.
+int steppingAwayFrom(const QVector<double>& tdr, int from, double sigma) {
+  const int edge = TimeToSnp::kIncidentEdgeSamples;
+  from = std::max(from, 1);
+  if (tdr.size() <= edge || from >= edge - 2)
+    return edge;
+  const auto off = [&](int j) { return tdr[j] - TimeToSnp::kIncidentLevel; };
+  const double last = off(edge - 1) - off(edge - 2);
+  if (!(last * off(edge - 1) > 0.0))
+    return edge;
+  int start = edge - 1;
+  while (start - 1 > from && (off(start - 1) - off(start - 2)) * last > 0.0) --start;
+  // The samples before the run, over twice its length: a ringing's swing before its last half
+  // one reaches as far.
+  const int run = edge - start + 1;
+  double before = 0.0;
+  for (int j = std::max(from, start - 1 - 2 * std::max(run, 2)); j < start - 1; ++j)
+    before = std::max(before, std::abs(off(j)));
+  if (!(std::abs(off(edge - 1)) > 2.0 * before) ||
+      !(std::abs(off(edge - 1) - off(start - 1)) > 4.0 * sigma))
+    return edge;
+  return start;
+}
+
+// What the incident samples hold of a step away from the level counts as incident, though the
+// device reflected it (or its level crept): the S-parameters are off by its spectrum over the
+// incident one. Judged against the incident step held at the level the step away started from,
+// where the record resolves the step and, above, where it stands out of the record's floor: the
+// first output point from which it takes more than the floor is allowed to (the point count
+// when it nowhere does), and its share at the last point.
+struct SteppingAway {
+  int start = TimeToSnp::kIncidentEdgeSamples;  // the first sample of the step away
+  size_t from = 0;
+  double top_share = 0.0;
+};
+
+SteppingAway judgeSteppingAway(int start, const RecordFloor& floor, const std::vector<double>& f,
+                               const std::vector<std::complex<double>>& incident,
+                               const std::vector<std::complex<double>>& held, size_t resolved) {
+  SteppingAway found;
+  found.start = start;
+  found.from = f.size();
+  for (size_t p = 0; p < f.size(); ++p) {
+    const double share = std::abs(incident[p] - held[p]) / std::abs(held[p]);
+    if (p + 1 == f.size())
+      found.top_share = share;
+    if (found.from == f.size() && share > RecordFloor::kShareLimit &&
+        (p < resolved || share > floor.share(f[p], held[p])))
+      found.from = p;
+  }
+  return found;
+}
+
 // The incident step is assumed to hold its level from the end of its aberrations to the last
 // incident sample. A ringing that has not died away there goes on after them, in the TDR as if
 // reflected and in the TDT as if transmitted, and the S-parameters are off by its spectrum over
@@ -384,9 +459,7 @@ void checkIncidentRinging(const QVector<double>& time, const QVector<double>& td
                           const std::vector<double>& f,
                           const std::vector<std::complex<double>>& incident, size_t resolved) {
   const double sigma = floor.tdrNoise();
-  // Read from one 10-90 % rise after the edge came within the band: before that, the edge
-  // itself is still closing in on the level.
-  const int from = edge.settled + (edge.high - edge.low);
+  const int from = ringingFrom(edge);
   const std::optional<QVector<double>> continued = incidentRingingContinued(tdr, from, sigma);
   if (!continued)
     return;
@@ -626,13 +699,14 @@ OffGrid offGridResponse(const QVector<double>& tdr, const QVector<double>& tdt) 
 // power it receives, whether it is symmetric, as the network takes it to be, or not; more than
 // a few per cent above 1 is named. The results stay as computed.
 QString unreliableBandWarning(const RecordFloor& floor, const StepAliasing& aliasing,
-                              const std::vector<double>& f,
+                              const SteppingAway& away, const QVector<double>& time,
+                              const QVector<double>& tdr, const std::vector<double>& f,
                               const std::vector<std::complex<double>>& incident, size_t resolved,
                               const std::vector<std::complex<double>>& s11,
                               const std::vector<std::complex<double>>& s21) {
   constexpr double kGainTolerance = 0.03;
   const size_t folded_from = aliasing.firstOver(f, incident);
-  const size_t held = std::min(resolved, folded_from);
+  const size_t held = std::min({resolved, folded_from, away.from});
   size_t gain_from = f.size();
   for (size_t p = 0; p < held && gain_from == f.size(); ++p)
     if (std::hypot(std::abs(s11[p]), std::abs(s21[p])) > 1.0 + kGainTolerance)
@@ -650,7 +724,24 @@ QString unreliableBandWarning(const RecordFloor& floor, const StepAliasing& alia
         .arg(ghzText(f[p]))
         .arg(ghzText(top));
   }
-  if (folded_from < resolved) {
+  if (away.from == held) {
+    const int edge = TimeToSnp::kIncidentEdgeSamples;
+    return tr("The TDR waveform moves away from %1 V from %2 ns on and is %3 mV off it at "
+              "sample %4 (%5 ns), the last the incident step is taken from: what the incident "
+              "samples hold of that step away (a reflection, or a level that creeps) counts as "
+              "incident and takes more than %6 of the S-parameters above %7 GHz, up to %8 at %9 "
+              "GHz. The S-parameters from %7 to %9 GHz are not reliable.")
+        .arg(TimeToSnp::kIncidentLevel)
+        .arg(QString::number(time[away.start - 1] * 1e9, 'g', 4))
+        .arg(QString::number((tdr[edge - 1] - TimeToSnp::kIncidentLevel) * 1e3, 'g', 2))
+        .arg(edge)
+        .arg(QString::number(time[edge - 1] * 1e9, 'g', 4))
+        .arg(RecordFloor::kShareLimit)
+        .arg(ghzText(f[away.from]))
+        .arg(shareText(away.top_share))
+        .arg(ghzText(top));
+  }
+  if (folded_from == held) {
     const double dt = floor.sampleStep();
     return tr("The samples, %1 ps apart, do not hold the incident step above %2 GHz: the part "
               "of its edge above their Nyquist frequency of %3 GHz folds back onto the band, "
@@ -799,8 +890,29 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   const IncidentEdge edge = incidentEdge(tdr);
   const RecordFloor floor(time, tdr, tdt);
   const size_t resolved = floor.firstUnresolved(frequencies, inc_spectrum);
-  checkIncidentRinging(time, tdr, edge, floor, stop, frequencies, inc_spectrum, resolved);
-  checkIncidentLevel(time, tdr, edge);
+  // A step away from the level at the end of the incident samples is no ringing, nor a level
+  // off the incident one: the ringing and the level are read from the samples before it,
+  // against the incident step held from there. The step away is converted as incident, with
+  // words where it moves the S-parameters.
+  SteppingAway away;
+  away.start = steppingAwayFrom(tdr, ringingFrom(edge), floor.tdrNoise());
+  away.from = frequencies.size();
+  if (away.start < TimeToSnp::kIncidentEdgeSamples) {
+    QVector<double> held = tdr;
+    std::fill(held.begin() + away.start, held.begin() + TimeToSnp::kIncidentEdgeSamples,
+              tdr[away.start - 1]);
+    QVector<double> held_incident = held;
+    std::fill(held_incident.begin() + TimeToSnp::kIncidentEdgeSamples, held_incident.end(),
+              TimeToSnp::kIncidentLevel);
+    std::vector<std::complex<double>> held_spectrum;
+    timeToSnpTransformWaveform(time, held_incident, stop, frequencies, held_spectrum);
+    checkIncidentRinging(time, held, edge, floor, stop, frequencies, held_spectrum, resolved);
+    checkIncidentLevel(time, held, edge);
+    away = judgeSteppingAway(away.start, floor, frequencies, inc_spectrum, held_spectrum, resolved);
+  } else {
+    checkIncidentRinging(time, tdr, edge, floor, stop, frequencies, inc_spectrum, resolved);
+    checkIncidentLevel(time, tdr, edge);
+  }
 
   const size_t points = frequencies.size();
   std::vector<std::complex<double>> s11(points);
@@ -815,8 +927,8 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
     s21[p] = tdt_spectrum[p] / inc_spectrum[p];
   }
   const QString warning = unreliableBandWarning(
-      floor, stepAliasing(time, tdr, tdt, incident, floor, stop, frequencies, inc_spectrum),
-      frequencies, inc_spectrum, resolved, s11, s21);
+      floor, stepAliasing(time, tdr, tdt, incident, floor, stop, frequencies, inc_spectrum), away,
+      time, tdr, frequencies, inc_spectrum, resolved, s11, s21);
 
   std::vector<double> re(4 * points);
   std::vector<double> im(4 * points);

@@ -823,12 +823,71 @@ TEST(TimeToSnpCalculate, AMatchedLineOffTheSampleGridIsNamedWhereItsStepFolds) {
   }
 }
 
+// A reflection whose edge sets in at the end of the incident samples is a step away from the
+// level, not an oscillation about it: a +10 % reflection centred at sample 102 with a 25 ps edge
+// was refused as "still rings ... not dying away" where the held level gives it within 0.0003,
+// and so was a TDR whose level creeps from sample 60 on. The ringing and the level are read
+// from the samples before the step away; what the incident samples hold of it counts as
+// incident, with words where it takes more than 0.02 of the S-parameters.
+TEST(TimeToSnpCalculate, AStepAwayAtTheEndOfTheIncidentSamplesIsNoRinging) {
+  const auto reflectedAt = [](double sample, double rise, double gamma, double ring) {
+    LineRecord line;
+    line.rise = rise;
+    line.gamma = gamma;
+    line.ring = ring;
+    line.lead = (sample * kDt - line.t50) / 2;
+    return line;
+  };
+  const char* const away = "The TDR waveform moves away from 0.25 V from ";
+  struct Case {
+    const char* name;
+    LineRecord line;
+    double creep;       // V, from sample 60 to 260
+    const char* words;  // nullptr: none
+    double tolerance;   // below the words; 0: not a line's closed form
+  };
+  const Case cases[] = {
+      {"+10 % at sample 102, 25 ps", reflectedAt(102, 25e-12, 0.1, 0), 0, nullptr, 5e-4},
+      {"+10 % at sample 100.5, 25 ps", reflectedAt(100.5, 25e-12, 0.1, 0), 0, nullptr, 0.02},
+      {"+10 % at sample 100.5 on a ringing step", reflectedAt(100.5, 25e-12, 0.1, 0.03), 0, nullptr,
+       0.02},
+      {"+20 % at sample 101, 40 ps", reflectedAt(101, 40e-12, 0.2, 0), 0,
+       "The TDR waveform moves away from 0.25 V from 0.88 ns on and is 5 mV off it at sample 100 "
+       "(0.99 ns), the last the incident step is taken from: what the incident samples hold of "
+       "that step away (a reflection, or a level that creeps) counts as incident and takes more "
+       "than 0.02 of the S-parameters above 8.75 GHz, up to 0.19 at 20.05 GHz.",
+       0.03},
+      {"a level creeping by 12.5 mV", reflectedAt(150, 30e-12, 0, 0), 12.5e-3,
+       "The TDR waveform moves away from 0.25 V from 0.6 ns on and is 2.4 mV off it at sample 100",
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimeToSnpSettings settings = c.line.settings();
+    QVector<double> tdr = settings.getTdr();
+    for (int j = 60; j < tdr.size(); ++j) tdr[j] += c.creep * std::min(1.0, (j - 60) / 200.0);
+    settings.setTdr(tdr);
+    const Converted out = convertWithWords(settings);
+    ASSERT_TRUE(out.network) << out.refusal;
+    if (c.words == nullptr)
+      EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+    else
+      EXPECT_TRUE(out.warnings.size() == 1 && out.warnings[0].startsWith(away) &&
+                  out.warnings[0].contains(c.words))
+          << out.warnings.join("\n").toStdString();
+    if (c.tolerance > 0) {
+      EXPECT_LT(errorAndLargest(out, c.line).first, c.tolerance);
+    }
+  }
+}
+
 // A sweep of measurement-like records at a 20 GHz stop: edges of 1-8 samples at samples 5-60,
 // ringing of 0-10 % dying away with 30 ps to 1 ns, 0-2 mV of noise, reflections of 0.5-20 %
 // 0.5-3 ns after the edge (on the sample grid and off it). No accepted result has |S11| or
 // |S21| above 1.03 without words, and below the frequency the words name each is within 0.1 of
-// the line; a clean record (no noise, no ringing) of a 20-80 ps edge gets no words; refusals
-// are of a step that starts off its baseline, still rings, or leaves its level early.
+// the line; a clean record (no noise, no ringing) of a 20-80 ps edge gets no words but where its
+// reflection sets in before sample 100; refusals are of a step that starts off its baseline,
+// still rings, or leaves its level early.
 TEST(TimeToSnpCalculate, ASweepOfRealisticSteps) {
   int records = 0;
   int refused = 0;
@@ -878,8 +937,11 @@ TEST(TimeToSnpCalculate, ASweepOfRealisticSteps) {
               const auto [error, largest] = errorAndLargest(out, line);
               EXPECT_LE(largest, 1.03);
               EXPECT_LT(error, 0.1);
+              // (but for one whose reflection sets in within the incident samples, named as such)
               if (noise == 0.0 && ring == 0.0 && rise > 10e-12) {
-                EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+                EXPECT_TRUE(out.warnings.isEmpty() ||
+                            out.warnings[0].startsWith("The TDR waveform moves away from 0.25 V"))
+                    << out.warnings.join("\n").toStdString();
               }
             }
   EXPECT_EQ(records, 288);

@@ -143,6 +143,37 @@ TEST_F(ScriptTimeToSnpTest, AResultComesWithTheWordsOnItsUnreliableBand) {
             "reliable.");
 }
 
+// The same words reach the script for a record whose samples fold its step back onto the band
+// with the device's delay off the sample grid: a matched line half a sample long (1.005 ns),
+// a 15 ps edge at sample 30.3, 1 001 samples 10 ps apart, at their Nyquist frequency.
+TEST_F(ScriptTimeToSnpTest, AMatchedLineOffTheSampleGridComesWithTheWordsOnItsFoldedBand) {
+  const auto step = [](double t) {
+    return 0.125 * (1.0 + std::erf((t - 303e-12) / (15e-12 / 2.5631031310892007 * std::sqrt(2.0))));
+  };
+  Core::TimeToSnpSettings line;
+  QVector<double> time, tdr, tdt;
+  for (int j = 0; j < 1001; ++j) {
+    time.append(j * 1e-11);
+    tdr.append(step(j * 1e-11));
+    tdt.append(step(j * 1e-11 - 1.005e-9));
+  }
+  line.setTime(time);
+  line.setTdr(tdr);
+  line.setTdt(tdt);
+  line.setStopFrequency({50, FrequencyGHz});
+  solver_.received.insert(5, chunkOf(5, "class Core::TimeToSnpSettings", encodedRecord(line)));
+  orim_test::MessageLog messages;
+  eval("var line = TimeToSnp.calculate(getDataTimeToSnpSettings(5));");
+  ASSERT_TRUE(networkOf("line"));
+  ASSERT_EQ(messages.lines.size(), 1);
+  EXPECT_EQ(messages.lines[0].toStdString(),
+            "The samples, 10 ps apart, do not hold the incident step above 24.4 GHz: the part of "
+            "its edge above their Nyquist frequency of 50 GHz folds back onto the band, and with "
+            "the device's delays off the sample grid it takes more than 0.02 of the S-parameters "
+            "there and up to 1.2 at 49.95 GHz. The S-parameters from 24.4 to 49.95 GHz are not "
+            "reliable.");
+}
+
 TEST_F(ScriptTimeToSnpTest, RefusalsGiveTheConversionErrorWithItsCause) {
   Core::TimeToSnpSettings low_stop = stepSettings();
   QVector<double> time, wave;

@@ -405,6 +405,102 @@ TEST_F(TimeToSnpRunTest, AResultWithWordsOnItsUnreliableBand) {
   }
 }
 
+// "time,tdr,tdt" lines of 1 001 samples 10 ps apart: a TDR of `tdr` and a TDT of `tdt` (V, of
+// the time in s).
+QByteArray recordCsv(const std::function<double(double)>& tdr,
+                     const std::function<double(double)>& tdt) {
+  QByteArray csv;
+  for (int j = 0; j < 1001; ++j) {
+    const double t = j * time_to_snp_test::kDt;
+    csv += QByteArray::number(t, 'g', 17) + ',' + QByteArray::number(tdr(t), 'g', 17) + ',' +
+           QByteArray::number(tdt(t), 'g', 17) + '\n';
+  }
+  return csv;
+}
+
+// Through the page and the solver, words for the band the samples fold back onto and for a step
+// away at the end of the incident samples, none where neither moves the S-parameters: a matched
+// line of 1.005 ns (half a sample off the grid) driven by a 15 ps edge at sample 30.3, at the
+// Nyquist stop the page sets (|S21| came out -2.77 dB at 49.95 GHz without a word), against
+// the same line of 1 ns; a +10 % reflection centred at sample 102 with a 25 ps edge (refused as
+// ringing), and a TDR whose level creeps by 12.5 mV from sample 60 to 260 (the same), at 20 GHz.
+TEST_F(TimeToSnpRunTest, TheBandTheSamplesFoldAndAStepAwayAreNamed) {
+  ASSERT_TRUE(startSolver());
+  const auto edge = erfStep(15e-12, 303e-12);
+  const auto slower = erfStep(25e-12, 0.2e-9);
+  const auto delay = [](double f, double tau) { return std::polar(1.0, -2 * M_PI * f * tau); };
+  const struct {
+    const char* name;
+    QByteArray csv;
+    const char* stop;  // nullptr: the page's own
+    const char* words;
+    std::function<std::complex<double>(double)> s11, s21;
+    double tolerance;  // below the words; 0: not checked
+  } cases[] = {
+      {"a matched line half a sample off the grid",
+       recordCsv(edge, [&](double t) { return edge(t - 1.005e-9); }), nullptr,
+       "The samples, 10 ps apart, do not hold the incident step above 24.4 GHz: the part of its "
+       "edge above their Nyquist frequency of 50 GHz folds back onto the band, and with the "
+       "device's delays off the sample grid it takes more than 0.02 of the S-parameters there "
+       "and up to 1.2 at 49.95 GHz. The S-parameters from 24.4 to 49.95 GHz are not reliable.",
+       [](double) { return std::complex<double>(); }, [&](double f) { return delay(f, 1.005e-9); },
+       0.021},
+      {"a matched line on the grid", recordCsv(edge, [&](double t) { return edge(t - 1e-9); }),
+       nullptr, nullptr, [](double) { return std::complex<double>(); },
+       [&](double f) { return delay(f, 1e-9); }, 1e-6},
+      {"a reflection at sample 102",
+       recordCsv([&](double t) { return slower(t) + 0.1 * slower(t - 0.82e-9); },
+                 [&](double t) { return slower(t - 1e-9); }),
+       "20", nullptr, [&](double f) { return 0.1 * delay(f, 0.82e-9); },
+       [&](double f) { return delay(f, 1e-9); }, 5e-4},
+      {"a creeping level",
+       recordCsv(
+           [&](double t) {
+             return slower(t) +
+                    12.5e-3 * std::clamp((t / time_to_snp_test::kDt - 60) / 200, 0.0, 1.0);
+           },
+           [&](double t) { return slower(t - 1e-9); }),
+       "20",
+       "The TDR waveform moves away from 0.25 V from 0.6 ns on and is 2.4 mV off it at sample "
+       "100 (0.99 ns), the last the incident step is taken from: what the incident samples hold "
+       "of that step away (a reflection, or a level that creeps) counts as incident and takes "
+       "more than 0.02 of the S-parameters above ",
+       nullptr, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openAndLoad(c.csv);
+    outputs_.clear();
+    ASSERT_TRUE(
+        calculate(c.stop != nullptr ? QString(c.stop) : page_->ui()->stop_freq_lineedit->text()));
+    ASSERT_TRUE(page_->result() && page_->result()->getFreqDomainPn())
+        << outputs_.join("\n").toStdString();
+    double named = std::numeric_limits<double>::infinity();
+    if (c.words == nullptr) {
+      EXPECT_TRUE(outputs_.isEmpty()) << outputs_.join("\n").toStdString();
+    } else {
+      ASSERT_EQ(outputs_.size(), 1) << outputs_.join("\n").toStdString();
+      EXPECT_TRUE(outputs_[0].startsWith(c.words)) << outputs_[0].toStdString();
+      const QString marker = QStringLiteral("The S-parameters from ");
+      named = outputs_[0]
+                  .mid(outputs_[0].indexOf(marker) + marker.size())
+                  .section(' ', 0, 0)
+                  .toDouble() *
+              1e9;
+    }
+    if (c.tolerance == 0)
+      continue;
+    const PelzoParameterMatrix& m = page_->result()->getFreqDomainPn()->getMatrix();
+    double worst = 0.0;
+    for (size_t p = 0; p < m.getNumFreqs() && m.getFreq()[p] < named * (1 - 1e-12); ++p) {
+      const double f = m.getFreq()[p];
+      worst = std::max({worst, std::abs(m.getComplex(0, 0, p) - c.s11(f)),
+                        std::abs(m.getComplex(1, 0, p) - c.s21(f))});
+    }
+    EXPECT_LT(worst, c.tolerance);
+  }
+}
+
 TEST_F(TimeToSnpRunTest, ALostSolverFailsTheCalculation) {
   openAndLoad(time_to_snp_test::waveformCsv(200001));
   ASSERT_TRUE(startSolver());
