@@ -140,14 +140,28 @@ double pcrEstimateDelay(const RealVector& f, const RealVector& phi);
 // it.
 RealVector pcrMinusUnwrappedPhase(const ComplexVector& H);
 constexpr double kPcrOnNegativeAxis = 1e-6;
+// The sign with which a response is continued to DC, from minus its unwrapped phase continued
+// as a line through its first two points to DC. A network's DC value is real, its phase there
+// 0 or pi, and the delay estimate reads a phase as a delay from 0: the phase of an inverted path
+// (near pi at DC) makes the estimate half a period of the first point off, which turns the
+// response by half a turn from point to point, and its continuation to DC comes out of nothing
+// the data hold; a response that vanishes at DC as +j*f (a quarter turn leading) makes it a
+// quarter period off. -1 for a transmission or crosstalk that reaches DC outside [-pi/4,
+// 3*pi/4), for a reflection (`reflection`) only more than kPcrInvertedAtDc from 0 (a reflection
+// keeps its sign under any ideal transformer, and keeps its continuation as it was); else +1.
+// The continuation to DC and the resampling of a response of sign -1 are those of its
+// negation, negated: for a transmission or crosstalk, what they make of -H is exactly minus what
+// they make of H.
+int pcrDcSign(const RealVector& f, const ComplexVector& H, bool reflection = false);
+constexpr double kPcrInvertedAtDc = 0.75 * 3.14159265358979323846;
 // H continued down to DC by an even real part and an odd imaginary part
-// fitted through the first two points, around its delay.
+// fitted through the first two points, around its delay (of H times its pcrDcSign).
 void pcrDcExtrapolation(const RealVector& f, const ComplexVector& H, RealVector& f_out,
-                        ComplexVector& H_out);
-// H resampled linearly onto g (ascending) with its delay (clamped at 0)
-// removed first and put back afterwards; `out` must hold g.size() values.
+                        ComplexVector& H_out, bool reflection = false);
+// H resampled linearly onto g (ascending) with its delay (of H times its pcrDcSign, clamped at
+// 0) removed first and put back afterwards; `out` must hold g.size() values.
 void pcrInterpolateResponse(const RealVector& f, const ComplexVector& H, const RealVector& g,
-                            ComplexVector& out);
+                            ComplexVector& out, bool reflection = false);
 // Full SVD of the n x n matrix `a` (column order): sigma (n x n, singular
 // values on the diagonal), U and V in row order with a = U * sigma * V^H.
 // ERuntimeError "Cannot compute the singular value decomposition." when
@@ -163,7 +177,7 @@ void pcrDcExtrapolateMatrix(const RealVector& f, const PelzoParameterMatrix& mat
 // One element of pcrDcExtrapolateMatrix before the clipping: the response H on f (extended to
 // DC when f[0] is not 0, its DC value made real otherwise) resampled onto the grid g.
 void pcrDcExtrapolateElement(const RealVector& f, ComplexVector H, const RealVector& g,
-                             ComplexVector& out);
+                             ComplexVector& out, bool reflection);
 // How many leading points of the grid g lie below f[0] (among the first f.size()): the points
 // pcrDcExtrapolateMatrix clips.
 size_t pcrExtrapolatedPointCount(const RealVector& f, const RealVector& g);
@@ -338,14 +352,18 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving);
 // magnitude below the largest value, so that a plateau, or peaks equal but for their last bits,
 // give their first whatever the rounding.
 std::int64_t pcrFirstMaximum(const double* values, std::int64_t n);
+// The first maximum of the n values times `sign` (+1 or -1), within the same tie.
+std::int64_t pcrFirstMaximum(const double* values, std::int64_t n, double sign);
 // Values, or errors, that agree to this fraction of their scale are equal for the decisions of
 // the estimate: the same data in other last bits (another stored form, another rounding) must
 // take the same branch.
 constexpr double kPcrTie = 1e-9;
+// The delay of the causal model (of the sign that fits, see pcrGetCausalModel).
 void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
                        double rate, double rise, double& delay);
 // The causal model of one response on its uniform grid from DC and its delay
-// in samples of dt.
+// in samples of dt: its magnitude with its minimum phase and that delay, negated where the
+// negation fits the response better (a path behind an ideal 1:-1 transformer is as causal).
 void pcrGetCausalModel(const RealVector& f, const ComplexVector& H, double rate, double rise,
                        ComplexVector& model, RealVector& grid, double& delay_samples);
 // The same with the delay search's rectangular pulse spectrum (length M of
@@ -354,10 +372,12 @@ void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, dou
                                 double rise, const ComplexVector& delay_pulse, ComplexVector& model,
                                 RealVector& grid, double& delay_samples);
 // The same with the transforms in a workspace of length M of the model grid (one per thread);
-// f must be the uniform grid from DC.
+// f must be the uniform grid from DC. `model_sign`, when given, receives the model's sign (+1,
+// or -1 where the negated model fits the response better).
 void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
                                 double rise, const ComplexVector& delay_pulse, ComplexVector& model,
-                                RealVector& grid, double& delay_samples, RealFftWorkspace& fft);
+                                RealVector& grid, double& delay_samples, RealFftWorkspace& fft,
+                                double* model_sign = nullptr);
 void pcrCreateCausalComponent(int row, int col, std::uint64_t F, const RealVector& f,
                               const PelzoParameterMatrix& matrix, int N, double rate, double rise,
                               RealVector& grid, RealVector& delays, RealVector& re, RealVector& im);
@@ -379,9 +399,12 @@ void pcrExtendElement(const PelzoParameterMatrix& matrix, int N, int row, int co
 void pcrCreateReciprocalMatrix(const PelzoParameterMatrix& matrix, int N,
                                PelzoParameterMatrix& out);
 void pcrCreatePassiveMatrix(const PelzoParameterMatrix& matrix, int N, PelzoParameterMatrix& out);
-// The difference measure of one element's responses (each M samples).
+// The difference measure of one element's responses (each M samples). The window mode reads
+// around the first maximum of the model's response times `model_sign` (the sign of the
+// element's causal model: an inverted path is read around its main lobe, as its positive twin
+// is).
 double pcrElementDifference(const double* model, const double* input, std::int64_t n, double rate,
-                            double dt, bool causal_mode, double delay);
+                            double dt, bool causal_mode, double delay, double model_sign = 1.0);
 // One response (M samples) at the points the causal-mode difference reads: the largest, over
 // the sampling phases, of the sum of its magnitudes there.
 double pcrCausalReading(const double* response, std::int64_t n, double rate, double dt,

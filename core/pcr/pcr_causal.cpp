@@ -122,21 +122,33 @@ void pcrCircularShift(const RealVector& in, int shift, RealVector& out) {
   for (std::int64_t k = 0; k < L; ++k) out[size_t((((shift + k) % L) + L) % L)] = in[size_t(k)];
 }
 
-int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
+namespace {
+
+// The best shift of `moving` times `moving_sign` (+1 or -1: exact either way) against
+// `reference`, with its error and the tolerance within which two errors are a tie.
+struct ShiftFit {
+  int shift = 0;
+  double error = 0.0;
+  double tie = 0.0;
+  bool found = false;  // an error below the window length
+};
+
+ShiftFit bestShiftOf(const RealVector& reference, const RealVector& moving, double moving_sign) {
+  ShiftFit fit;
   const std::int64_t L = std::int64_t(std::min(reference.size(), moving.size()));
   const std::int64_t head = std::llround(0.1 * double(L));
   const std::int64_t tail = std::llround(0.01 * double(L));
   const std::int64_t Wn = head + tail;
   if (Wn <= 0)
-    return 0;
+    return fit;
   RealVector A(static_cast<size_t>(Wn)), B(static_cast<size_t>(Wn));
   for (std::int64_t k = 0; k < head; ++k) {
     A[size_t(k)] = reference[size_t(k)];
-    B[size_t(k)] = moving[size_t(k)];
+    B[size_t(k)] = moving_sign * moving[size_t(k)];
   }
   for (std::int64_t k = 0; k < tail; ++k) {
     A[size_t(head + k)] = reference[size_t(L - tail + k)];
-    B[size_t(head + k)] = moving[size_t(L - tail + k)];
+    B[size_t(head + k)] = moving_sign * moving[size_t(L - tail + k)];
   }
   const std::int64_t s0 = pcrFirstMaximum(A.data(), Wn) - pcrFirstMaximum(B.data(), Wn);
   const std::int64_t h = std::min<std::int64_t>(std::llround(0.1 * double(Wn)), 1000);
@@ -172,35 +184,62 @@ int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
   // Only a shift whose error is below the window length is taken.
   double best = double(Wn);
   for (double e : errors) best = std::min(best, e);
+  fit.tie = tie;
   if (!(best < double(Wn)))
-    return 0;
+    return fit;
   for (size_t i = 0; i < errors.size(); ++i)
-    if (errors[i] <= best + tie)
-      return int(s0 - h + std::int64_t(i));
-  return 0;
+    if (errors[i] <= best + tie) {
+      fit.shift = int(s0 - h + std::int64_t(i));
+      fit.error = errors[i];
+      fit.found = true;
+      return fit;
+    }
+  return fit;
+}
+
+}  // namespace
+
+int pcrFindBestShift(const RealVector& reference, const RealVector& moving) {
+  return bestShiftOf(reference, moving, 1.0).shift;
 }
 
 std::int64_t pcrFirstMaximum(const double* values, std::int64_t n) {
+  return pcrFirstMaximum(values, n, 1.0);
+}
+
+std::int64_t pcrFirstMaximum(const double* values, std::int64_t n, double sign) {
   if (n <= 0)
     return 0;
-  double largest = values[0], magnitude = 0.0;
+  double largest = sign * values[0], magnitude = 0.0;
   for (std::int64_t k = 0; k < n; ++k) {
-    largest = std::max(largest, values[k]);
+    largest = std::max(largest, sign * values[k]);
     magnitude = std::max(magnitude, std::fabs(values[k]));
   }
   for (std::int64_t k = 0; k < n; ++k)
-    if (values[k] >= largest - kPcrTie * magnitude)
+    if (sign * values[k] >= largest - kPcrTie * magnitude)
       return k;
   return 0;
 }
 
 namespace {
 
+// The delay of the causal model and its sign.
+struct CausalAlignment {
+  double delay = 0.0;
+  double sign = 1.0;
+};
+
 // The delay search with the rectangular pulse of the plain rise time given
-// (shared by the elements of one calculation) or made here.
-double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
-                   const ComplexVector* min_phase, double rate, double rise,
-                   const ComplexVector* pulse, RealFftWorkspace* fft) {
+// (shared by the elements of one calculation) or made here. A negated response is as causal as
+// the response (an ideal 1:-1 transformer), and the model of |H| with its minimum phase is
+// never negative: the search aligns the minimum-phase response with the response and with its
+// negation, and the model takes the sign that fits. The negation is taken only where it fits
+// better beyond a tie, so an element the positive model fits keeps its alignment; both are
+// searched from the first maximum of the response as it is aligned, the negation's main lobe
+// being the response's first minimum.
+CausalAlignment causalDelay(const RealVector& grid, const ComplexVector& H,
+                            const RealVector& phi_min, const ComplexVector* min_phase, double rate,
+                            double rise, const ComplexVector* pulse, RealFftWorkspace* fft) {
   const size_t F = grid.size();
   const std::uint64_t M = 2 * F - 1;
   const double dt = pcrTimeStep(grid);
@@ -228,13 +267,19 @@ double causalDelay(const RealVector& grid, const ComplexVector& H, const RealVec
     y_in[i] /= 2.0;
     y_min[i] /= 2.0;
   }
-  const int s = pcrFindBestShift(y_min, y_in);
-  return -double(s) * dt;
+  const ShiftFit positive = bestShiftOf(y_min, y_in, 1.0);
+  const ShiftFit negative = bestShiftOf(y_min, y_in, -1.0);
+  const bool negated =
+      negative.found && (!positive.found || negative.error < positive.error - positive.tie);
+  CausalAlignment alignment;
+  alignment.delay = -double(negated ? negative.shift : positive.shift) * dt;
+  alignment.sign = negated ? -1.0 : 1.0;
+  return alignment;
 }
 
 void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate, double rise,
                  ComplexVector& model, RealVector& grid, double& delay_samples,
-                 const ComplexVector* pulse, RealFftWorkspace* fft) {
+                 const ComplexVector* pulse, RealFftWorkspace* fft, double* model_sign) {
   const RealVector& freq_local = f_in;
   PCR_HARD_ASSERT(freq_local.size() > 2);
   PCR_HARD_ASSERT(freq_local[0] != freq_local[1]);
@@ -298,14 +343,19 @@ void causalModel(const RealVector& f_in, const ComplexVector& H_in, double rate,
   // e^(-j*phi_min), read by the delay search and the model.
   ComplexVector min_phase(F);
   for (size_t k = 0; k < F; ++k) min_phase[k] = phasor(-phi_min[k]);
-  double tau = causalDelay(new_freq, resampled, phi_min, &min_phase, rate, rise, pulse, fft);
-  const double samples = std::round(tau / dt);
-  tau = samples * dt;
+  const CausalAlignment alignment =
+      causalDelay(new_freq, resampled, phi_min, &min_phase, rate, rise, pulse, fft);
+  const double samples = std::round(alignment.delay / dt);
+  const double tau = samples * dt;
   model.resize(F);
   for (size_t k = 0; k < F; ++k)
     model[k] = std::exp(L[k]) * min_phase[k] * phasor(-2.0 * kPi * new_freq[k] * tau);
+  if (alignment.sign < 0.0)
+    for (Complex& v : model) v = -v;
   grid = std::move(new_freq);
   delay_samples = samples;
+  if (model_sign != nullptr)
+    *model_sign = alignment.sign;
 }
 
 }  // namespace
@@ -324,24 +374,25 @@ bool pcrReplaceNegligible(ComplexVector& H) {
 
 void pcrGetCausalDelay(const RealVector& grid, const ComplexVector& H, const RealVector& phi_min,
                        double rate, double rise, double& delay) {
-  delay = causalDelay(grid, H, phi_min, nullptr, rate, rise, nullptr, nullptr);
+  delay = causalDelay(grid, H, phi_min, nullptr, rate, rise, nullptr, nullptr).delay;
 }
 
 void pcrGetCausalModel(const RealVector& f, const ComplexVector& H, double rate, double rise,
                        ComplexVector& model, RealVector& grid, double& delay_samples) {
-  causalModel(f, H, rate, rise, model, grid, delay_samples, nullptr, nullptr);
+  causalModel(f, H, rate, rise, model, grid, delay_samples, nullptr, nullptr, nullptr);
 }
 
 void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
                                 double rise, const ComplexVector& delay_pulse, ComplexVector& model,
                                 RealVector& grid, double& delay_samples) {
-  causalModel(f, H, rate, rise, model, grid, delay_samples, &delay_pulse, nullptr);
+  causalModel(f, H, rate, rise, model, grid, delay_samples, &delay_pulse, nullptr, nullptr);
 }
 
 void pcrGetCausalModelWithPulse(const RealVector& f, const ComplexVector& H, double rate,
                                 double rise, const ComplexVector& delay_pulse, ComplexVector& model,
-                                RealVector& grid, double& delay_samples, RealFftWorkspace& fft) {
-  causalModel(f, H, rate, rise, model, grid, delay_samples, &delay_pulse, &fft);
+                                RealVector& grid, double& delay_samples, RealFftWorkspace& fft,
+                                double* model_sign) {
+  causalModel(f, H, rate, rise, model, grid, delay_samples, &delay_pulse, &fft, model_sign);
 }
 
 void pcrCreateCausalComponent(int row, int col, std::uint64_t F, const RealVector& f,

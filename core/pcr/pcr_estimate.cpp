@@ -319,7 +319,7 @@ std::int64_t precursorIndex(double delay, std::int64_t phase, int point, double 
 }  // namespace
 
 double pcrElementDifference(const double* model, const double* input, std::int64_t n, double rate,
-                            double dt, bool causal_mode, double delay) {
+                            double dt, bool causal_mode, double delay, double model_sign) {
   if (n <= 0)
     return 0.0;
   const double q = 1.0 / (rate * dt);
@@ -328,7 +328,7 @@ double pcrElementDifference(const double* model, const double* input, std::int64
   bool first = true;
   std::int64_t lo = 0, hi = 0;
   if (!causal_mode) {
-    const std::int64_t p = pcrFirstMaximum(model, n);
+    const std::int64_t p = pcrFirstMaximum(model, n, model_sign);
     lo = p - std::int64_t(std::trunc(31.0 * q));
     hi = p + std::int64_t(std::trunc(31.0 * q));
   }
@@ -469,7 +469,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   const auto gridElement = [&](std::uint64_t r, std::uint64_t c, int method, ComplexVector& out) {
     ComplexVector extended;
     pcrExtendElement(matrix, N, int(r), int(c), F_in, target, method, extended);
-    pcrDcExtrapolateElement(f_ext, std::move(extended), u, out);
+    pcrDcExtrapolateElement(f_ext, std::move(extended), u, out, r == c);
   };
   const bool grid_parallel = pcrWorthParallel(double(elements) * double(target + F) * 40);
 
@@ -552,6 +552,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
 
   std::vector<QVector<float>> original(elements), passive(elements), causal(elements);
   std::vector<QString> causal_reasons(elements);
+  // The sign of each element's causal model (+1, or -1 for an inverted path).
+  RealVector model_sign(elements, 1.0);
   // The causal estimates that are no Good verdict, asked below whether they are a verdict.
   std::vector<char> causal_judged(elements, 0);
   RealVector passivity_difference(elements), causality_difference(elements),
@@ -584,7 +586,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     RealVector grid;
     double delay = 0.0;
     pcrGetCausalModelWithPulse(u, H_replaced.empty() ? H : H_replaced, rate, rise, delay_pulse, G,
-                               grid, delay, fft);
+                               grid, delay, fft, &model_sign[e]);
     PCR_HARD_ASSERT(G.size() == F);
     ComplexVector().swap(H_replaced);
 
@@ -658,8 +660,10 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
             0.5 * pcrCausalReading(yC.data(), std::int64_t(M), rate, dt, causal_delay), delay,
             data_before);
     }
-    passivity_difference[e] =
-        pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt, false, 0.0);
+    // The window is read around the main lobe of the response as its causal model is signed:
+    // an inverted path is read where its positive twin is.
+    passivity_difference[e] = pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt,
+                                                   false, 0.0, model_sign[e]);
     original[e] = centredHalved(yD);
     passive[e] = centredHalved(yP);
     causal[e] = centredHalved(yC);
@@ -707,10 +711,10 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
               pcrElementDifference(y.data(), y.data(), std::int64_t(M), rate, dt, false, 0.0);
         } else {
           element(c, r, y_mirror, fft);
-          reciprocity_difference[e] = pcrElementDifference(y_mirror.data(), y.data(),
-                                                           std::int64_t(M), rate, dt, false, 0.0);
+          reciprocity_difference[e] = pcrElementDifference(
+              y_mirror.data(), y.data(), std::int64_t(M), rate, dt, false, 0.0, model_sign[mirror]);
           reciprocity_difference[mirror] = pcrElementDifference(
-              y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0);
+              y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0, model_sign[e]);
         }
         if (band_short && r != c)
           for (size_t k = top_first; k < beyond_first; ++k)
@@ -802,7 +806,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
               pcrSpectrumPulseResponse(P, filter, pulse, yP, fft);
               passivity_other[j] =
                   0.5 * pcrElementDifference(yP.data(), out.data(), std::int64_t(M), rate, dt,
-                                             false, 0.0);
+                                             false, 0.0, model_sign[j]);
               GridValues().swap(passive_model[j]);
             }
           };
@@ -813,10 +817,10 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           if (r != c && response_again[e] && response_again[mirror]) {
             reciprocity_other[e] =
                 0.5 * pcrElementDifference(y_mirror.data(), y.data(), std::int64_t(M), rate, dt,
-                                           false, 0.0);
+                                           false, 0.0, model_sign[mirror]);
             reciprocity_other[mirror] =
                 0.5 * pcrElementDifference(y.data(), y_mirror.data(), std::int64_t(M), rate, dt,
-                                           false, 0.0);
+                                           false, 0.0, model_sign[e]);
           }
         },
         pcrWorthParallel(double(elements) * double(M) * 100), PcrSchedule::OnDemand);

@@ -55,9 +55,10 @@ RealVector pcrMinusUnwrappedPhase(const ComplexVector& H) {
   return phi;
 }
 
-void pcrDcExtrapolation(const RealVector& f, const ComplexVector& H, RealVector& f_out,
-                        ComplexVector& H_out) {
-  const double tau = pcrEstimateDelay(f, pcrMinusUnwrappedPhase(H));
+namespace {
+
+void dcExtrapolationOf(const RealVector& f, const ComplexVector& H, double tau, RealVector& f_out,
+                       ComplexVector& H_out) {
   const size_t F = f.size();
   ComplexVector P(F);
   for (size_t i = 0; i < F; ++i) P[i] = H[i] * phasor(2.0 * kPi * f[i] * tau);
@@ -86,9 +87,8 @@ void pcrDcExtrapolation(const RealVector& f, const ComplexVector& H, RealVector&
   for (size_t i = 0; i < f_out.size(); ++i) H_out[i] *= phasor(-2.0 * kPi * f_out[i] * tau);
 }
 
-void pcrInterpolateResponse(const RealVector& f, const ComplexVector& H, const RealVector& g,
-                            ComplexVector& out) {
-  const double tau = std::max(0.0, pcrEstimateDelay(f, pcrMinusUnwrappedPhase(H)));
+void interpolateResponseOf(const RealVector& f, const ComplexVector& H, double tau,
+                           const RealVector& g, ComplexVector& out) {
   const size_t F = f.size();
   RealVector re(F), im(F);
   for (size_t i = 0; i < F; ++i) {
@@ -102,6 +102,68 @@ void pcrInterpolateResponse(const RealVector& f, const ComplexVector& H, const R
   PCR_HARD_ASSERT(out.size() >= g.size());
   for (size_t k = 0; k < g.size(); ++k)
     out[k] = Complex(re_g[k], im_g[k]) * phasor(-2.0 * kPi * g[k] * tau);
+}
+
+ComplexVector negated(const ComplexVector& H) {
+  ComplexVector out(H.size());
+  for (size_t i = 0; i < H.size(); ++i) out[i] = -H[i];
+  return out;
+}
+
+// The sign of H (see pcrDcSign) and the delay estimate of H itself.
+struct DcSign {
+  int sign = 1;
+  double delay = 0.0;
+};
+
+DcSign dcSignOf(const RealVector& f, const ComplexVector& H, bool reflection) {
+  DcSign out;
+  const RealVector phi = pcrMinusUnwrappedPhase(H);
+  out.delay = pcrEstimateDelay(f, phi);
+  if (f.size() < 2 || phi.size() < 2)
+    return out;
+  // The phase continued as a line through the first two points to DC, in [-pi, pi].
+  const double at_dc = std::remainder(phi[0] - f[0] * (phi[1] - phi[0]) / (f[1] - f[0]), 2.0 * kPi);
+  // A response that vanishes at DC reaches it near a quarter turn: lagging (-j*f, phase +pi/2)
+  // its delay estimate holds, leading (+j*f) it is a quarter period of the first point off. A
+  // transmission or crosstalk takes the sign that makes it lag, so that a path and its negation
+  // are continued alike; a reflection, whose sign no transformer changes, keeps its own but
+  // where it reaches DC near pi.
+  const bool keeps = reflection ? std::fabs(at_dc) <= kPcrInvertedAtDc
+                                : at_dc >= -0.25 * kPi && at_dc < 0.75 * kPi;
+  if (!keeps)
+    out.sign = -1;
+  return out;
+}
+}  // namespace
+
+int pcrDcSign(const RealVector& f, const ComplexVector& H, bool reflection) {
+  return dcSignOf(f, H, reflection).sign;
+}
+
+void pcrDcExtrapolation(const RealVector& f, const ComplexVector& H, RealVector& f_out,
+                        ComplexVector& H_out, bool reflection) {
+  const DcSign sign = dcSignOf(f, H, reflection);
+  if (sign.sign > 0) {
+    dcExtrapolationOf(f, H, sign.delay, f_out, H_out);
+    return;
+  }
+  const ComplexVector twin = negated(H);
+  dcExtrapolationOf(f, twin, pcrEstimateDelay(f, pcrMinusUnwrappedPhase(twin)), f_out, H_out);
+  for (Complex& v : H_out) v = -v;
+}
+
+void pcrInterpolateResponse(const RealVector& f, const ComplexVector& H, const RealVector& g,
+                            ComplexVector& out, bool reflection) {
+  const DcSign sign = dcSignOf(f, H, reflection);
+  if (sign.sign > 0) {
+    interpolateResponseOf(f, H, std::max(0.0, sign.delay), g, out);
+    return;
+  }
+  const ComplexVector twin = negated(H);
+  interpolateResponseOf(f, twin, std::max(0.0, pcrEstimateDelay(f, pcrMinusUnwrappedPhase(twin))),
+                        g, out);
+  for (size_t k = 0; k < g.size(); ++k) out[k] = -out[k];
 }
 
 void pcrSvd(int n, const ComplexVector& a, ComplexVector& sigma, ComplexVector& U,
@@ -149,18 +211,18 @@ RealVector pcrUniformGrid(const RealVector& f) {
 }
 
 void pcrDcExtrapolateElement(const RealVector& f, ComplexVector H, const RealVector& g,
-                             ComplexVector& out) {
+                             ComplexVector& out, bool reflection) {
   RealVector f_ext;
   ComplexVector H_ext;
   if (f[0] != 0.0) {
-    pcrDcExtrapolation(f, H, f_ext, H_ext);
+    pcrDcExtrapolation(f, H, f_ext, H_ext, reflection);
   } else {
     f_ext = f;
     H_ext = std::move(H);
     H_ext[0] = Complex(H_ext[0].real(), 0.0);
   }
   out.assign(g.size(), Complex());
-  pcrInterpolateResponse(f_ext, H_ext, g, out);
+  pcrInterpolateResponse(f_ext, H_ext, g, out, reflection);
 }
 
 size_t pcrExtrapolatedPointCount(const RealVector& f, const RealVector& g) {
@@ -210,7 +272,7 @@ void pcrDcExtrapolateMatrix(const RealVector& f, const PelzoParameterMatrix& mat
         ComplexVector H(F);
         for (size_t k = 0; k < F; ++k) H[k] = matrix.getComplex(c + n * (r + n * k));
         ComplexVector resampled;
-        pcrDcExtrapolateElement(f, std::move(H), g, resampled);
+        pcrDcExtrapolateElement(f, std::move(H), g, resampled, r == c);
         for (size_t k = 0; k < G; ++k) {
           re[c + n * (r + n * k)] = resampled[k].real();
           im[c + n * (r + n * k)] = resampled[k].imag();

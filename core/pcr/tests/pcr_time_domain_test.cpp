@@ -1087,7 +1087,9 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
       {"0.3 ns at 1 Gbps", delay(0.3e-9, 60), 1, 8, nullptr, record},
       {"0.3 ns at 2 Gbps", delay(0.3e-9, 60), 2, 8, nullptr, nullptr},
       {"0.25 ns at 1 Gbps", delay(0.25e-9, 60), 1, 8, nullptr, nullptr},
-      {"resonator 5 GHz, Q 100 on 400 MHz", shuntResonatorLine(5e9, 100, 400e6), 20, 32, outlasts,
+      // With the model of the sign that fits, the reflections' reading before t = 0 is told as
+      // the model's, whose words name the wrapped tail too.
+      {"resonator 5 GHz, Q 100 on 400 MHz", shuntResonatorLine(5e9, 100, 400e6), 20, 32, not_quiet,
        not_quiet},
       {"resonator 8 GHz, Q 100 on 500 MHz", shuntResonatorLine(8e9, 100, 500e6), 20, 32, outlasts,
        not_quiet},
@@ -1342,8 +1344,9 @@ TEST(PcrEstimateTest, BothContinuationsBoundAPassivityOrReciprocityLevel) {
 // what a causal response must lose at least, and where it is the larger the reflection is rated
 // by it: examples/sfd_total.s2p advanced 0.2 to 0.5 ns reads Poor, not Acceptable, at 5 and
 // 10 Gbps, and so at 3 Gbps for 0.5 ns; an advance on a coarse grid (500 MHz) is told from a
-// tail wrapped round the record. A negative alignment with data that are quiet there (the shunt
-// capacitor moved to the port plane) still leaves the model to blame.
+// tail wrapped round the record. The shunt capacitor moved to the port plane is causal: its
+// reflection is minus a minimum-phase response, which the negated model follows, and it is
+// Good.
 TEST(PcrEstimateTest, AnAdvancedReflectionIsRatedByItsOwnReadingBeforeTimeZero) {
   struct Case {
     const char* name;
@@ -1374,7 +1377,7 @@ TEST(PcrEstimateTest, AnAdvancedReflectionIsRatedByItsOwnReadingBeforeTimeZero) 
       {"launched trace on 500 MHz advanced 0.5 ns", reflectionsAdvanced(coarse_trace, 0.5e-9), 20,
        PcrQualityPoor, false},
       {"shunt C advanced to the port plane", reflectionsAdvanced(shuntCapacitorLine(), 0.2e-9), 10,
-       PcrQualityUndetermined},
+       PcrQualityGood},
   };
   const PcrQualityRanges defaults;
   for (const Case& c : cases) {
@@ -1412,3 +1415,93 @@ TEST(PcrEstimateTest, AnAdvancedReflectionIsRatedByItsOwnReadingBeforeTimeZero) 
     }
   }
 }
+
+namespace {
+
+// An ideal 1:-1 transformer on some ports (S' = D*S*D, D diagonal of +1 and -1) leaves a network
+// as passive, causal and reciprocal as it was: every estimate and level is the same. The sign
+// twins are 2-ports from 50 MHz to 40 GHz whose transmissions are negated (a skin-lossy 60 ohm
+// 200 ps line, a flat 0.047, the far-end crosstalk of a coupled pair whose faster odd mode makes
+// it negative first) at 5, 10 and 20 Gbps; they are causal, and so Good either way round. The
+// examples are a 4-port cable whose flat crosstalk is negative (under both D of half its ports)
+// and a measured thru.
+TEST(PcrEstimateTest, AnIdealInvertingTransformerChangesNoEstimate) {
+  const RealVector f = orim_test::linearFreqs(50e6, 50e6, 800);
+  const auto transformed = [](const PelzoParameterMatrix& m, const std::vector<double>& d) {
+    const std::uint64_t n = m.getNumPorts();
+    std::vector<double> re = m.getReValues(), im = m.getImValues();
+    for (size_t i = 0; i < re.size(); ++i) {
+      const std::uint64_t r = (i / n) % n, c = i % n;
+      re[i] *= d[r] * d[c];
+      im[i] *= d[r] * d[c];
+    }
+    PelzoParameterMatrix out = m;
+    out.setReIm(std::move(re), std::move(im));
+    return out;
+  };
+  const auto lineOf = [&](double impedance, double delay, double skin) {
+    orim_test::LineSpec spec;
+    spec.impedance = impedance;
+    spec.delay_s = delay;
+    spec.skin_sqrt = skin;
+    return orim_test::makeLine(spec, f);
+  };
+  // Half the difference of the even- and odd-mode lines: the pair's near- and far-end crosstalk.
+  const PelzoParameterMatrix even = lineOf(55.0, 510e-12, 0.0), odd = lineOf(45.0, 490e-12, 0.0);
+  PelzoParameterMatrix fext = even;
+  {
+    std::vector<double> re = even.getReValues(), im = even.getImValues();
+    const std::vector<double> odd_re = odd.getReValues(), odd_im = odd.getImValues();
+    for (size_t i = 0; i < re.size(); ++i) {
+      re[i] = 0.5 * (re[i] - odd_re[i]);
+      im[i] = 0.5 * (im[i] - odd_im[i]);
+    }
+    fext.setReIm(std::move(re), std::move(im));
+  }
+  const PelzoParameterMatrix flat = orim_test::makeMatrix(
+      2, f, [](int r, int c, double) { return r == c ? Complex(0.0) : Complex(0.047); });
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix m;
+    std::vector<double> d;
+    std::vector<double> gbps;
+    bool good;  // every element Good
+  };
+  const PelzoParameterMatrix cable = exampleMatrix("usb_cable_fail/N1_Tx(L)_Tx(R).s4p");
+  const Case cases[] = {
+      {"60 ohm line", lineOf(60.0, 200e-12, 2e-6), {1, -1}, {5, 10, 20}, true},
+      {"flat 0.047", flat, {1, -1}, {5, 10, 20}, true},
+      {"far-end crosstalk", fext, {1, -1}, {5, 10, 20}, true},
+      {"usb cable, D = diag(1, 1, -1, -1)", cable, {1, 1, -1, -1}, {5, 20}, false},
+      {"usb cable, D = diag(1, -1, 1, -1)", cable, {1, -1, 1, -1}, {5, 20}, false},
+      {"eul_thru", exampleMatrix("eul_thru.s2p"), {1, -1}, {10}, false},
+  };
+  const PcrQualityRanges defaults;
+  for (const Case& c : cases)
+    for (double gbps : c.gbps) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << gbps << " Gbps");
+      const PcrSettings s = settings(gbps, DataRateGbps, 32);
+      const Estimate a = estimate(c.m, s);
+      const Estimate b = estimate(transformed(c.m, c.d), s);
+      const std::array<std::pair<const PcrCommonInfo*, const PcrCommonInfo*>, 3> checks = {
+          {{&a.passivity, &b.passivity},
+           {&a.causality, &b.causality},
+           {&a.reciprocity, &b.reciprocity}}};
+      for (const auto& [x, y] : checks) {
+        EXPECT_EQ(x->getQualityLevel(defaults), y->getQualityLevel(defaults));
+        for (auto it = x->component_infos_.cbegin(); it != x->component_infos_.cend(); ++it) {
+          const PcrComponentInfo& other = *y->findComponentInfo(it.key().row, it.key().column);
+          SCOPED_TRACE(testing::Message() << "element " << it.key().row << it.key().column << " at "
+                                          << it.value().quality_estimation_.value * 1e3 << " mV");
+          EXPECT_EQ(it.value().getQualityLevel(defaults), other.getQualityLevel(defaults));
+          EXPECT_NEAR(it.value().quality_estimation_.value, other.quality_estimation_.value, 1e-9);
+          EXPECT_EQ(it.value().unrated_reason_, other.unrated_reason_);
+          if (c.good) {
+            EXPECT_EQ(other.getQualityLevel(defaults), PcrQualityGood);
+          }
+        }
+      }
+    }
+}
+
+}  // namespace
