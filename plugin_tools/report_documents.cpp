@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPixmap>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTemporaryFile>
@@ -31,6 +31,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -75,15 +77,11 @@ QTextTableFormat createReportTableFormat() {
   return format;
 }
 
-void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor& cursor,
-                     const QSharedPointer<PlotWidget>& plot, QPagedPaintDevice* device,
-                     double aspect_ratio) {
-  const bool usable = std::isfinite(aspect_ratio) && aspect_ratio > 0;
-  ::softAssert("aspect_ratio > 0", usable, __PRETTY_FUNCTION__, __FILE__, __LINE__);
-  if (!usable || !PELZO_SOFT_ASSERT(document && plot && plot->getQwtPlot() && device))
-    return;
-  aspect_ratio = std::max(aspect_ratio, kMinimumAspectRatio);
+namespace {
 
+// The plot as SVG in a view box kViewBoxWidth wide with the given ratio; drawn on the GUI
+// thread, as the plot's widgets are read.
+QByteArray plotSvg(const QSharedPointer<PlotWidget>& plot, double aspect_ratio) {
   QwtPlotRenderer renderer;
   renderer.setDiscardFlag(QwtPlotRenderer::DiscardBackground, false);
   const int height = static_cast<int>(kViewBoxWidth / aspect_ratio);
@@ -95,22 +93,75 @@ void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor&
   generator.setSize(QSize(kViewBoxWidth, height));
   renderer.renderTo(plot->getQwtPlot(), generator);
   buffer.close();
+  return buffer.data();
+}
 
-  QSvgRenderer svg(buffer.data());
-  QPixmap pixmap(kViewBoxWidth * kRasterScale, height * kRasterScale);
-  pixmap.fill(Qt::white);
-  {
-    QPainter painter(&pixmap);
-    svg.render(&painter);
-  }
+// The SVG painted at kRasterScale times its view box on white; any thread may paint it.
+QImage rasterizedSvg(const QByteArray& svg_data, double aspect_ratio) {
+  const int height = static_cast<int>(kViewBoxWidth / aspect_ratio);
+  // RGB32, the form of the white pixmap this picture was once painted into: the PDF writer
+  // stores the same pixels either way.
+  QImage image(kViewBoxWidth * kRasterScale, height * kRasterScale, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QSvgRenderer svg(svg_data);
+  QPainter painter(&image);
+  svg.render(&painter);
+  return image;
+}
 
+// Whether the ratio gives a picture (a soft assertion when not), clamped to the smallest.
+bool usableAspectRatio(double& aspect_ratio) {
+  const bool usable = std::isfinite(aspect_ratio) && aspect_ratio > 0;
+  ::softAssert("aspect_ratio > 0", usable, __PRETTY_FUNCTION__, __FILE__, __LINE__);
+  aspect_ratio = usable ? std::max(aspect_ratio, kMinimumAspectRatio) : aspect_ratio;
+  return usable;
+}
+
+}  // namespace
+
+QVector<QImage> renderPlotImages(const QVector<QSharedPointer<PlotWidget>>& plots,
+                                 double aspect_ratio) {
+  QVector<QImage> images(plots.size());
+  if (!usableAspectRatio(aspect_ratio))
+    return images;
+  QVector<QByteArray> svgs(plots.size());
+  for (int i = 0; i < plots.size(); ++i)
+    if (PELZO_SOFT_ASSERT(plots[i] && plots[i]->getQwtPlot()))
+      svgs[i] = plotSvg(plots[i], aspect_ratio);
+  // Painting the pictures is most of a report's time (a noise-like curve takes a fifth of a
+  // second at this scale): one thread per picture, a few at a time as the callers pass them.
+  std::vector<std::thread> painters;
+  for (int i = 1; i < plots.size(); ++i)
+    if (!svgs[i].isEmpty())
+      painters.emplace_back(
+          [&images, &svgs, i, aspect_ratio] { images[i] = rasterizedSvg(svgs[i], aspect_ratio); });
+  if (!plots.isEmpty() && !svgs[0].isEmpty())
+    images[0] = rasterizedSvg(svgs[0], aspect_ratio);
+  for (std::thread& painter : painters) painter.join();
+  return images;
+}
+
+void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor& cursor,
+                     const QImage& image, QPagedPaintDevice* device) {
+  if (image.isNull() || !PELZO_SOFT_ASSERT(document && device))
+    return;
   const QString name = QUuid::createUuid().toString();
-  document->addResource(QTextDocument::ImageResource, QUrl(name), pixmap);
+  document->addResource(QTextDocument::ImageResource, QUrl(name), image);
   QTextImageFormat format;
   format.setName(name);
   format.setWidth(dpiScaled(
       static_cast<int>(std::lround(device->pageLayout().fullRect(QPageLayout::Point).width()))));
   cursor.insertImage(format);
+}
+
+void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor& cursor,
+                     const QSharedPointer<PlotWidget>& plot, QPagedPaintDevice* device,
+                     double aspect_ratio) {
+  if (!usableAspectRatio(aspect_ratio) ||
+      !PELZO_SOFT_ASSERT(document && plot && plot->getQwtPlot() && device))
+    return;
+  insertPlotImage(document, cursor, rasterizedSvg(plotSvg(plot, aspect_ratio), aspect_ratio),
+                  device);
 }
 
 QString saveReportDocumentPdf(

@@ -3,10 +3,12 @@
 // report font, the format of the report tables, and a plot inserted as a page-wide picture.
 // The report builders own the content; GUI thread only.
 
+#include <QImage>
 #include <QPageLayout>
 #include <QSharedPointer>
 #include <QString>
 #include <QTextTableFormat>
+#include <QVector>
 
 #include <functional>
 
@@ -25,6 +27,15 @@ QTextTableFormat createReportTableFormat();
 void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor& cursor,
                      const QSharedPointer<PlotWidget>& plot, QPagedPaintDevice* device,
                      double aspect_ratio);
+// The pictures insertPlotImage would insert for the plots, in their order: the plots are read
+// in turn, their pictures painted on a thread each. Each picture holds some 20 MB: pass a few
+// plots at a time. A ratio that is not finite or not above 0 gives null pictures.
+QVector<QImage> renderPlotImages(const QVector<QSharedPointer<PlotWidget>>& plots,
+                                 double aspect_ratio);
+// Inserts a picture of renderPlotImages as wide as the device's full page; a null picture
+// inserts nothing.
+void insertPlotImage(const QSharedPointer<QTextDocument>& document, QTextCursor& cursor,
+                     const QImage& image, QPagedPaintDevice* device);
 
 // Prints the document that `build` lays out on a US Letter PDF writer of `resolution` dots per
 // inch into a file beside `path` (its folder made when missing), which replaces `path` only once

@@ -147,7 +147,11 @@ void ParameterComparisonDockWidget::updateWidgetStates() {
   ui_->input_type_container->setEnabled(type_choice);
   if (!type_choice && ui_->input_type_diff_radio->isChecked())
     ui_->input_type_se_radio->setChecked(true);
-  ui_->save_report_button->setEnabled(getInputPn1() && getInputPn2());
+  // A pair that cannot be compared gets no report: the button says so before any file dialog.
+  const PortNetworkPtr a = getInputPn1();
+  const PortNetworkPtr b = a ? getInputPn2() : PortNetworkPtr();
+  setEnabledOrSayWhy(ui_->save_report_button,
+                     a && b ? comparisonRefusal(a, b) : tr("Load Input 1 and Input 2 first."));
 }
 
 void ParameterComparisonDockWidget::onSaveReportButtonClicked() {
@@ -155,6 +159,13 @@ void ParameterComparisonDockWidget::onSaveReportButtonClicked() {
   const PortNetworkPtr b = a ? getInputPn2() : PortNetworkPtr();
   if (!PELZO_SOFT_ASSERT(a && b))
     return;
+  // The button is grey for such a pair; a call that comes all the same is refused before the
+  // file dialog, not after it.
+  const QString refusal = comparisonRefusal(a, b);
+  if (!refusal.isEmpty()) {
+    modalQuestions().critical(this, tr("Cannot Save Report"), refusal, QMessageBox::Ok);
+    return;
+  }
   const QString file = showSaveDialog(
       this, tr("Export to File"), tr("SNP Comparison Report", "filename"),
       settings_prefix_ + QStringLiteral("/import_export"),

@@ -380,17 +380,23 @@ QSharedPointer<QTextDocument> buildComparisonReport(QPagedPaintDevice* device,
   const QVector<QPair<int, int>> elements = comparisonReportElements(pn1);
   const int ports = pn1 ? pn1->getNumPorts() : 0;
   const int end = count < 0 ? elements.size() : std::min<int>(elements.size(), first + count);
+  QVector<QSharedPointer<PlotWidget>> plots;
   for (int k = first; k < end; ++k) {
     const auto [row, column] = elements[k];
     QSharedPointer<PlotWidget> plot(new PlotWidget(
         settings_prefix + QStringLiteral("/comparison_plot_%1").arg(row * ports + column)));
     plot->setFlags(PlotWidget::kFlagCurves);
     computeComparisonErrors(plot, pn1, pn2, row, column, true, true);
+    plots.append(plot);
+  }
+  // The part's pictures are painted side by side: noise-like errors make them slow to paint.
+  const QVector<QImage> images = renderPlotImages(plots, kReportAspectRatio);
+  for (int i = 0; i < images.size(); ++i) {
     QTextCursor at = cursor;
-    insertPlotImage(document, at, plot, device, kReportAspectRatio);
+    insertPlotImage(document, at, images[i], device);
     cursor.movePosition(QTextCursor::End);
     // The last plot of a part ends it: the next part starts on a page of its own.
-    if (k + 1 < end)
+    if (i + 1 < images.size())
       cursor.insertText(QStringLiteral("\n\n\n"));
   }
   return document;

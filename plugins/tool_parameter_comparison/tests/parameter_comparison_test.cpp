@@ -561,24 +561,33 @@ TEST_F(ParameterComparisonTest, InputsThatDoNotCoverEachOther) {
       old.write("old");
     }
     orim_test::AnsweredQuestions questions;
-    questions.answer(Answer::saveFile(pdf));
-    if (!c.refusal.isEmpty())
-      questions.answer(Answer::press(QMessageBox::Ok));
-    const QStringList saving =
-        orim_test::collectMessages([&] { controls()->save_report_button->click(); });
-    QFile written(pdf);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     if (!c.refusal.isEmpty()) {
+      // Refused before any file dialog: the button is grey and says why; a call all the same
+      // asks for no file.
+      EXPECT_FALSE(controls()->save_report_button->isEnabled());
+      EXPECT_TRUE(controls()->save_report_button->toolTip().contains(c.refusal))
+          << controls()->save_report_button->toolTip().toStdString();
+      questions.answer(Answer::press(QMessageBox::Ok));
+      const QStringList saving =
+          orim_test::collectMessages([&] { panel()->onSaveReportButtonClicked(); });
+      QFile written(pdf);
+      ASSERT_TRUE(written.open(QIODevice::ReadOnly));
       EXPECT_EQ(messages, QStringList{c.refusal});
       EXPECT_TRUE(tool_->plots().isEmpty());
       EXPECT_TRUE(orim_test::collectMessages([&] { tool_->showPlots(); }).isEmpty()) << "said once";
-      ASSERT_EQ(questions.asked().size(), 2u);
-      EXPECT_EQ(questions.asked()[1].title, "Cannot Save Report");
-      EXPECT_EQ(questions.asked()[1].text, c.refusal);
+      ASSERT_EQ(questions.asked().size(), 1u);
+      EXPECT_EQ(questions.asked()[0].title, "Cannot Save Report");
+      EXPECT_EQ(questions.asked()[0].text, c.refusal);
       EXPECT_EQ(written.readAll(), QByteArray("old"));
       EXPECT_TRUE(saving.isEmpty());
       continue;
     }
+    EXPECT_TRUE(controls()->save_report_button->isEnabled());
+    questions.answer(Answer::saveFile(pdf));
+    const QStringList saving =
+        orim_test::collectMessages([&] { controls()->save_report_button->click(); });
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     ASSERT_EQ(tool_->plots().size(), 1);
     const QwtPlotCurve* relative = tool_->plots()[0]->getCurves()[0].first;
     ASSERT_EQ(relative->dataSize(), size_t(c.compared));
