@@ -344,20 +344,46 @@ TEST_F(OrimRun, ExampleScriptsRun) {
   EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/csv_and_files.js"}), 2);
 }
 
-// A Touchstone file cut short inside a point stops the script with the reader's words, naming
-// the line where the point begins; before, the points ahead of it were read without a word.
+// A Touchstone file cut short stops the script with the reader's words, naming where: inside a
+// point, inside the exponent of its last number, or a 2.0 file with fewer points than it gives.
+// Before, what stood ahead of the cut was read without a word.
 TEST_F(OrimRun, ATouchstoneFileCutShortStopsTheScriptInWords) {
-  QFile source(QStringLiteral(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"));
-  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-  write("cut.s4p", source.readAll().left(30000));
-  EXPECT_NE(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/check.js", "cut.s4p"}), 0);
-  EXPECT_TRUE(read("stderr_solver.txt")
-                  .contains("[ERROR]: Uncaught exception in the script at line 10: Error: "
-                            "loadBlockFromFile: Error loading Touchstone file. Error loading file "
-                            "\"cut.s4p\": Touchstone parser: The network data end inside the point "
-                            "that begins at line 252, with 15 of its 33 numbers: the file is cut "
-                            "short, or its port count (4) is not that of its data.\n"))
-      << read("stderr_solver.txt").toStdString();
+  const auto example = [](const char* name) {
+    QFile file(QStringLiteral(ORIM_SOURCE_DIR "/examples/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+  };
+  const struct {
+    const char* file;
+    QByteArray text;
+    const char* words;
+  } cases[] = {
+      {"cut.s4p", example("coupled_pair.s4p").left(30000),
+       "The network data end inside the point that begins at line 252, with 15 of its 33 numbers: "
+       "the file is cut short, or its port count (4) is not that of its data."},
+      {"cut.s4p", example("snp_to_smp/NEXT_TX0_RX0.s4p").left(10645),
+       "The number \"9.982618e-\" at line 215 does not read whole: the file is cut short inside "
+       "it, or the number is damaged."},
+      {"cut.s2p",
+       "[Version] 2.0\n# GHz S RI\n[Number of Ports] 2\n[Two-Port Data Order] 12_21\n"
+       "[Number of Frequencies] 3\n[Network Data]\n1 0.1 0 0.9 0 0.9 0 0.1 0\n"
+       "2 0.1 0 0.8 0 0.8 0 0.1 0\n",
+       "The network data hold 2 points of the 3 that [number of frequencies] gives: the file is "
+       "cut short, or its count is wrong."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    write(c.file, c.text);
+    EXPECT_NE(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/check.js", c.file}), 0);
+    EXPECT_TRUE(
+        read("stderr_solver.txt")
+            .contains(QStringLiteral("[ERROR]: Uncaught exception in the script at line 10: "
+                                     "Error: loadBlockFromFile: Error loading Touchstone "
+                                     "file. Error loading file \"%1\": Touchstone parser: "
+                                     "%2\n")
+                          .arg(c.file, c.words)))
+        << read("stderr_solver.txt").toStdString();
+  }
 }
 
 TEST_F(OrimRun, IncompleteScriptShowsSourceContext) {

@@ -155,11 +155,12 @@ bool readCompleteDouble(std::string_view token, double& value) {
 
 namespace {
 
-// Walks the numbers of a data line in order and hands each to `take`, which
-// returns false to stop. A number that cannot be read skips one character;
-// after a number the one character that follows it (normally the blank) is
-// skipped. Every scan of a line goes through here, so a line reads as the same
-// sequence of numbers whichever of them asks.
+// Walks the numbers of a data line in order and hands each to `take` with
+// the start of its text when it does not read whole (continuesNumber), else
+// null; `take` returns false to stop. A number that cannot be read skips one
+// character; after a number the one character that follows it (normally the
+// blank) is skipped. Every scan of a line goes through here, so a line reads as
+// the same sequence of numbers whichever of them asks.
 template <typename Take>
 void forEachNumber(std::string_view line, Take take) {
   const char* p = line.data();
@@ -176,7 +177,12 @@ void forEachNumber(std::string_view line, Take take) {
         ++p;
       continue;
     }
-    if (!take(value))
+    const char* broken = nullptr;
+    if (next < end && continuesNumber(*next)) {
+      broken = p;
+      while (isCSpace(*broken)) ++broken;
+    }
+    if (!take(value, broken))
       return;
     p = next;
     if (p == end)
@@ -187,19 +193,23 @@ void forEachNumber(std::string_view line, Take take) {
 
 }  // namespace
 
-size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap) {
+size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap, const char** broken) {
   if (d >= cap)
     return d;
-  forEachNumber(line, [&](double value) {
+  forEachNumber(line, [&](double value, const char* broken_at) {
+    if (broken_at != nullptr && *broken == nullptr)
+      *broken = broken_at;
     buf[d++] = value;
     return d < cap;
   });
   return d;
 }
 
-size_t appendNumbers(std::string_view line, std::vector<double>& out) {
+size_t appendNumbers(std::string_view line, std::vector<double>& out, BrokenNumber& broken) {
   const size_t before = out.size();
-  forEachNumber(line, [&](double value) {
+  forEachNumber(line, [&](double value, const char* broken_at) {
+    if (broken_at != nullptr && broken.at == nullptr)
+      broken = {out.size() - before, broken_at};
     out.push_back(value);
     return true;
   });
@@ -210,7 +220,7 @@ bool hasNumbersBeyond(std::string_view line, size_t count) {
   // A second scan of one line, only at the end of a record: cheap enough.
   size_t seen = 0;
   bool beyond = false;
-  forEachNumber(line, [&](double) {
+  forEachNumber(line, [&](double, const char*) {
     beyond = ++seen > count;
     return !beyond;
   });

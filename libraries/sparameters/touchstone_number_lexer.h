@@ -38,13 +38,43 @@ const char* readDouble(const char* p, const char* end, double& value);
 // Whether the whole token is one number (no leading white space).
 bool readCompleteDouble(std::string_view token, double& value);
 
+// Whether a number's text goes on where reading it stopped: an exponent
+// without its digits ("9.98e-", a file cut inside its last number), a second
+// decimal point, a Fortran exponent ("1.0D-05"). Taking the part that reads
+// would store a value off by its lost exponent; any other character after a
+// number is a separator.
+inline bool continuesNumber(char c) {
+  switch (c) {
+    case 'e':
+    case 'E':
+    case 'd':
+    case 'D':
+    case 'p':
+    case 'P':
+    case '.':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A number of a line that does not read whole (continuesNumber): its index
+// among the numbers of the line and where its text starts.
+struct BrokenNumber {
+  size_t index = SIZE_MAX;
+  const char* at = nullptr;
+};
+
 // Scans numbers from a data line into buf[d..cap) and returns the new fill: a
 // number that cannot be read skips one character; after a number the one
-// character that follows it (normally the blank) is skipped.
-size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap);
+// character that follows it (normally the blank) is skipped. `broken` is set
+// to the start of the first stored number that does not read whole, else left
+// as it is.
+size_t scanNumbers(std::string_view line, double* buf, size_t d, size_t cap, const char** broken);
 // Appends every number of a data line to `out`, in the order scanNumbers reads
-// them, and returns how many it appended.
-size_t appendNumbers(std::string_view line, std::vector<double>& out);
+// them, and returns how many it appended; `broken` gets the first of them that
+// does not read whole, if any.
+size_t appendNumbers(std::string_view line, std::vector<double>& out, BrokenNumber& broken);
 // Whether the line holds at least one number after the first `count` it
 // holds (those a record took).
 bool hasNumbersBeyond(std::string_view line, size_t count);

@@ -171,6 +171,7 @@ constexpr size_t kScanBytesPerThread = size_t(256) << 10;
 struct LineNumbers {
   const double* values = nullptr;
   size_t count = 0;
+  BrokenNumber broken;  // the first that does not read whole
 };
 
 // Scanning the numbers of a file's data lines is most of the reading, and one
@@ -204,19 +205,25 @@ class DataLineScan {
     piece_ = 0;
     line_ = 0;
     offset_ = 0;
+    broken_ = 0;
     SParametersParallel::firstFailure(
         (long long)used_, threads > 1, 1, [] { return 0; },
         [&](long long k, int&) {
           Piece& piece = pieces_[size_t(k)];
           piece.counts.clear();
           piece.numbers.clear();
+          piece.broken.clear();
           const size_t piece_end = bounds_[size_t(k) + 1];
           size_t pos = bounds_[size_t(k)];
           while (pos < piece_end) {
             const size_t line_end = std::min(lineEndAt(text, pos), piece_end);
             const ClassifiedLine line = classifyLine(text.substr(pos, line_end - pos));
-            if (line.kind == LineKind::Data)
-              piece.counts.push_back(uint32_t(appendNumbers(line.line, piece.numbers)));
+            if (line.kind == LineKind::Data) {
+              BrokenNumber broken;
+              piece.counts.push_back(uint32_t(appendNumbers(line.line, piece.numbers, broken)));
+              if (broken.at != nullptr)
+                piece.broken.push_back({piece.counts.size() - 1, broken});
+            }
             pos = line_end + 1;
           }
           return true;
@@ -230,20 +237,28 @@ class DataLineScan {
       ++piece_;
       line_ = 0;
       offset_ = 0;
+      broken_ = 0;
     }
     if (piece_ >= used_)
       return {};
     const Piece& piece = pieces_[piece_];
-    const LineNumbers numbers{piece.numbers.data() + offset_, piece.counts[line_]};
+    LineNumbers numbers{piece.numbers.data() + offset_, piece.counts[line_], {}};
+    if (broken_ < piece.broken.size() && piece.broken[broken_].line == line_)
+      numbers.broken = piece.broken[broken_++].number;
     offset_ += numbers.count;
     ++line_;
     return numbers;
   }
 
  private:
+  struct BrokenLine {
+    size_t line;  // index among the piece's data lines
+    BrokenNumber number;
+  };
   struct Piece {
-    std::vector<uint32_t> counts;  // per data line
-    std::vector<double> numbers;   // of all its data lines, in order
+    std::vector<uint32_t> counts;    // per data line
+    std::vector<double> numbers;     // of all its data lines, in order
+    std::vector<BrokenLine> broken;  // the few lines with a number that does not read whole
   };
   std::vector<Piece> pieces_;  // kept between stretches for their capacity
   std::vector<size_t> bounds_;
@@ -251,6 +266,7 @@ class DataLineScan {
   size_t piece_ = 0;
   size_t line_ = 0;
   size_t offset_ = 0;
+  size_t broken_ = 0;  // next entry of the current piece's broken lines
 };
 
 // Keeps the reader and the scan of the numbers working at the same time: while
@@ -365,7 +381,9 @@ class TouchstoneReader {
   void handleUnscannedLine(std::string_view line, const LineNumbers* ahead);
   // scanNumbers into buffer_[d, size) and hasNumbersBeyond, from the numbers
   // scanned ahead when there are any.
+  // A number of the record that does not read whole ends the read, naming it.
   size_t fillBuffer(std::string_view line, const LineNumbers* ahead, size_t d);
+  [[noreturn]] void refuseBrokenNumber(const char* at);
   static bool numbersBeyond(std::string_view line, const LineNumbers* ahead, size_t count);
   void storeRecord(size_t record_end);
   // 1-based number of the line starting at `offset`.
@@ -395,6 +413,7 @@ class TouchstoneReader {
   size_t filled_ = 0;  // values in buffer_ of the record being read
   size_t record_begin_ = 0;
   uint64_t frequency_hint_ = 0;
+  bool frequency_count_given_ = false;
   bool reserved_ = false;
   std::vector<double> reference_values_;
 };
@@ -598,6 +617,7 @@ void TouchstoneReader::onNumberOfFrequencies(std::string_view value, size_t) {
     return;
   }
   frequency_hint_ = count;
+  frequency_count_given_ = true;
 }
 
 void TouchstoneReader::onNumberOfNoiseFrequencies(std::string_view value, size_t line_end) {
@@ -683,13 +703,32 @@ size_t TouchstoneReader::lineNumberAt(size_t offset) const {
 }
 
 size_t TouchstoneReader::fillBuffer(std::string_view line, const LineNumbers* ahead, size_t d) {
-  if (ahead == nullptr)
-    return scanNumbers(line, buffer_.data(), d, buffer_.size());
+  if (ahead == nullptr) {
+    const char* broken = nullptr;
+    d = scanNumbers(line, buffer_.data(), d, buffer_.size(), &broken);
+    if (broken != nullptr)
+      refuseBrokenNumber(broken);
+    return d;
+  }
   if (d >= buffer_.size())
     return d;
   const size_t take = std::min(ahead->count, buffer_.size() - d);
+  if (ahead->broken.index < take)
+    refuseBrokenNumber(ahead->broken.at);
   std::copy_n(ahead->values, take, buffer_.data() + d);
   return d + take;
+}
+
+void TouchstoneReader::refuseBrokenNumber(const char* at) {
+  // Only a number that would be stored is refused: one on a line the record
+  // does not need is dropped with the rest of that line.
+  const size_t begin = size_t(at - text_.data());
+  size_t end = begin;
+  while (end < text_.size() && end - begin < 40 && !isCSpace(text_[end]) && text_[end] != '!')
+    ++end;
+  refuse("The number " + quoted(text_.substr(begin, end - begin)) + " at line " +
+         std::to_string(lineNumberAt(begin)) +
+         " does not read whole: the file is cut short inside it, or the number is damaged.");
 }
 
 bool TouchstoneReader::numbersBeyond(std::string_view line, const LineNumbers* ahead,
@@ -855,6 +894,20 @@ void TouchstoneReader::finish() {
            "its port count (" + std::to_string(data_.num_ports_) + ") is not that of its data.");
   }
   dropIncompleteRecord();
+  // A 2.0 file gives its point count, so a file cut on a point boundary
+  // (or before its network data) shows: refused rather than read as less.
+  if (frequency_count_given_) {
+    const uint64_t points = data_.freq_.size();
+    const std::string counts = std::to_string(points) + (points == 1 ? " point" : " points");
+    const std::string named =
+        std::to_string(frequency_hint_) + " that [number of frequencies] gives";
+    if (points < frequency_hint_) {
+      refuse("The network data hold " + counts + " of the " + named +
+             ": the file is cut short, or its count is wrong.");
+    }
+    if (points > frequency_hint_)
+      warn("The network data hold " + counts + ", more than the " + named + "; all are read.");
+  }
   const size_t n = size_t(data_.num_ports_);
   const size_t mappings = data_.port_definition_mappings_.size();
   if (mappings == n * n && n > 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // Touchstone 1.x and 2.0 reader. The reader is tolerant: defects are reported
 // as warnings through errorReportHook and skipped; only an empty text, an
-// unknown version, a refused layout, network data that end inside a point (a
-// file cut short) and lack of memory fail the read.
+// unknown version, a refused layout, a file cut short (network data that end
+// inside a point, a number of a point that does not read whole, a 2.0 file
+// with fewer points than it gives) and lack of memory fail the read.
 
 #include "libraries/sparameters/touchstone_data.h"
 

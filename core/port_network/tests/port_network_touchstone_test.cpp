@@ -203,6 +203,66 @@ TEST_F(PortNetworkTouchstone, AFileThatEndsInsideAPointIsRefusedNamingTheLine) {
   }
 }
 
+// Files whose end is lost where a point's count cannot tell: a number cut inside its exponent
+// would read 1e5 too large ("9.982618e-" for 9.982618e-05), and a 2.0 file cut on a point
+// boundary would read as fewer points. Both are refused in words; the whole files read as
+// before.
+TEST_F(PortNetworkTouchstone, AFileWhoseEndIsLostIsRefusedInWords) {
+  QFile next(QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/NEXT_TX0_RX0.s4p"));
+  ASSERT_TRUE(next.open(QIODevice::ReadOnly));
+  const QByteArray next_text = next.readAll();
+  // The 2.0 form of mc_line's first 800 points; its 238th begins at line 244.
+  QFile line(QStringLiteral(ORIM_SOURCE_DIR "/examples/mc_line.s2p"));
+  ASSERT_TRUE(line.open(QIODevice::ReadOnly));
+  QByteArray v2 =
+      "[Version] 2.0\n# GHz S RI R 50\n[Number of Ports] 2\n[Two-Port Data Order] 21_12\n"
+      "[Number of Frequencies] 800\n[Network Data]\n";
+  int point_238 = 0;
+  const QList<QByteArray> lines = line.readAll().split('\n');
+  for (int i = 3; i < 3 + 800; ++i) {
+    if (i == 3 + 237)
+      point_238 = v2.size();
+    v2 += lines[i] + '\n';
+  }
+  PortNetwork mc_line;
+  ASSERT_EQ(mc_line.loadMatrixFromTouchstone(line.fileName()), QString());
+  const QString broken =
+      "Touchstone parser: The number \"%1\" at line 215 does not read whole: the file is cut "
+      "short inside it, or the number is damaged.";
+  const struct {
+    const char* name;
+    const char* file;
+    QByteArray text;
+    QString message;  // empty: read
+  } cases[] = {
+      {"cut after byte 10 645, inside an exponent", "cut.s4p", next_text.left(10645),
+       broken.arg("9.982618e-")},
+      {"cut after the exponent's letter", "cut.s4p", next_text.left(10644),
+       broken.arg("9.982618e")},
+      {"2.0, cut after 237 whole points", "cut.s2p", v2.left(point_238),
+       "Touchstone parser: The network data hold 237 points of the 800 that [number of "
+       "frequencies] gives: the file is cut short, or its count is wrong."},
+      {"2.0, whole", "whole.s2p", v2 + "[End]\n", QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PortNetwork network;
+    EXPECT_EQ(network.loadMatrixFromTouchstone(writeFile(c.file, c.text)), c.message);
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(network.getNumPorts(), 0);
+      continue;
+    }
+    ASSERT_EQ(network.getMatrix().getNumFreqs(), 800u);
+    const size_t values = 800 * 4;
+    EXPECT_TRUE(std::equal(network.getMatrix().getFirstValues().begin(),
+                           network.getMatrix().getFirstValues().begin() + long(values),
+                           mc_line.getMatrix().getFirstValues().begin()));
+    EXPECT_TRUE(std::equal(network.getMatrix().getSecondValues().begin(),
+                           network.getMatrix().getSecondValues().begin() + long(values),
+                           mc_line.getMatrix().getSecondValues().begin()));
+  }
+}
+
 TEST_F(PortNetworkTouchstone, ExportNeedsOrderedFrequencies) {
   PelzoParameterMatrix matrix;
   matrix.setNumPorts(1);

@@ -93,6 +93,14 @@ std::string networkText(int ports, int points, std::mt19937& random) {
   return text;
 }
 
+// The text with an "e" after the number that follows `fraction` of it: a number cut inside its
+// exponent.
+std::string withBrokenNumberAt(std::string text, double fraction) {
+  const size_t at = text.find(' ', text.find(' ', size_t(double(text.size()) * fraction)) + 1);
+  text.insert(at, "e");
+  return text;
+}
+
 // The text with `insert` put at the start of the line holding `fraction` of it.
 std::string withLineAt(std::string text, double fraction, const std::string& insert) {
   size_t at = size_t(double(text.size()) * fraction);
@@ -137,11 +145,19 @@ TEST(TouchstoneParallel, ReadsLikeOneThread) {
                   "0.5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25\n"),
        8},
       {"frequency that does not rise late in the file", withLineAt(eight, 0.9, "0.001 1 2\n"), 8},
+      {"a number that does not read whole", withBrokenNumberAt(eight, 0.6), 8},
+      {"a broken number beyond a record",
+       withLineAt(eight, 0.6,
+                  "0.5 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 "
+                  "26e-\n"),
+       8},
       {"invalid frequency", withLineAt(eight, 0.5, "nan 1 2\n"), 8},
       {"record cut short before a keyword", withLineAt(eight, 0.8, "[Reference] 50\n"), 8},
       {"2-port with noise data", two_with_noise, 2},
       {"2-port noise line inside the data", withLineAt(two, 0.5, "3 1.5 0.5 45 0.3\n"), 2},
       {"lower matrix, data after the end", lower_end, 0},
+      {"fewer points than the file gives",
+       "[Version] 2.0\n[Number of Frequencies] 2501\n" + lower.substr(14), 0},
       {"wrong port count", eight, 5},
       {"CRLF line ends",
        [&] {

@@ -327,7 +327,7 @@ TEST_F(TouchstoneReaderTest, Version2Keywords) {
       "[Version] 2.0\n"
       "# GHz S RI R 50\n"
       "[Number of Ports] 3\n"
-      "[Number of Frequencies] 999999999999\n"
+      "[Number of Frequencies] 1\n"
       "[Reference]\n"
       "75 75\n"
       "75\n"
@@ -529,6 +529,57 @@ TEST_F(TouchstoneReaderTest, MalformedFiles) {
        TouchstoneResult::InvalidData,
        0,
        {"Touchstone parser: [reference] encountered without a value."}},
+      // A number read up to where it stops reading would lose its exponent.
+      {"cut inside the exponent of the last number",
+       "# GHz S RI\n1 0.5 0.25\n2 0.5 9.982618e-",
+       1,
+       TouchstoneResult::InvalidData,
+       0,
+       {"Touchstone parser: The number \"9.982618e-\" at line 3 does not read whole: the file is "
+        "cut short inside it, or the number is damaged."}},
+      {"an exponent without digits inside a record",
+       v2 + "[Number of Ports] 2\n[Two-Port Data Order] 12_21\n[Network Data]\n"
+            "1 1 0 2 0\n  3e+ 0 4 0\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
+       {"Touchstone parser: The number \"3e+\" at line 7 does not read whole: the file is cut "
+        "short inside it, or the number is damaged."}},
+      {"a second decimal point; a Fortran exponent",
+       "# GHz S RI\n1 0.5 0.25\n2 1.5.2 0\n3 1.0D-05 0\n",
+       1,
+       TouchstoneResult::InvalidData,
+       0,
+       {"Touchstone parser: The number \"1.5.2\" at line 3 does not read whole: the file is cut "
+        "short inside it, or the number is damaged."}},
+      {"a broken number the record does not take",
+       "# GHz S RI\n1 0.5 0.25 9.98e-\n",
+       1,
+       TouchstoneResult::Ok,
+       1,
+       {"Touchstone parser: Line 2 holds more numbers than its record needs, ignoring the rest."}},
+      {"fewer points than [number of frequencies] gives",
+       v2 + "[Number of Ports] 1\n[Number of Frequencies] 3\n[Network Data]\n1 2 3\n2 2 3\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
+       {"Touchstone parser: The network data hold 2 points of the 3 that [number of frequencies] "
+        "gives: the file is cut short, or its count is wrong."}},
+      {"fewer points than [number of frequencies] gives, with [End]",
+       v2 + "[Number of Ports] 1\n[Number of Frequencies] 999999999999\n[Network Data]\n"
+            "1 2 3\n[End]\n",
+       0,
+       TouchstoneResult::InvalidData,
+       0,
+       {"Touchstone parser: The network data hold 1 point of the 999999999999 that [number of "
+        "frequencies] gives: the file is cut short, or its count is wrong."}},
+      {"more points than [number of frequencies] gives",
+       v2 + "[Number of Ports] 1\n[Number of Frequencies] 1\n[Network Data]\n1 2 3\n2 2 3\n",
+       0,
+       TouchstoneResult::Ok,
+       2,
+       {"Touchstone parser: The network data hold 2 points, more than the 1 that [number of "
+        "frequencies] gives; all are read."}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(read(c.text, c.ports), c.result) << c.name;
