@@ -80,6 +80,14 @@ QString SolverRunner::connectHint() const {
       "script: exec orim \"$@\").");
 }
 
+QString SolverRunner::forkedHint() const {
+  return tr(
+      "The solver must run in the process that the workbench starts, so a solver program must "
+      "exec it rather than start it in another (setsid --fork, a start in the background): in a "
+      "script, exec orim \"$@\", or exec setsid orim \"$@\" to give it a session of its "
+      "own.");
+}
+
 void SolverRunner::startProcess(QProcess* process, const QString& server_name) {
   const CommandLine line = commandLine(server_name);
   logInfo(QString::fromUtf8(PELZO_FUNCTION_PREFIX) + QStringLiteral("Starting process: ") +

@@ -36,6 +36,7 @@ class SolverRunner : public ClientRunner {
   QString programLabel() const override;
   QString serverLabel() const override;
   QString connectHint() const override;
+  QString forkedHint() const override;
 
  private:
   bool first_instance_;

@@ -1,18 +1,22 @@
 #include "platform/process_job.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <mutex>
 
@@ -300,6 +304,81 @@ void ProcessJobObject::enterAsTreeKeeper() const {
   if (WIFSIGNALED(status))
     endBySignal(WTERMSIG(status));
   ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
+
+pid_t createProcessGroupAnchor() {
+  // vfork: the child borrows the parent's memory for its two calls, so a large
+  // workbench is not copied for it.
+  const pid_t anchor = ::vfork();
+  if (anchor == 0) {
+    ::setpgid(0, 0);
+    ::_exit(0);
+  }
+  if (anchor < 0)
+    return 0;
+  // Ended, and kept unreaped.
+  siginfo_t info{};
+  while (::waitid(P_PID, id_t(anchor), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR)
+      return 0;  // reaped already: nothing names the group
+  }
+  if (::getpgid(anchor) != anchor) {
+    releaseProcessGroupAnchor(anchor);
+    return 0;
+  }
+  return anchor;
+}
+
+void releaseProcessGroupAnchor(pid_t anchor) {
+  if (anchor > 0)
+    ::waitpid(anchor, nullptr, WNOHANG);
+}
+
+std::vector<RunningProcess> processesWithEnvironmentEntry(const std::string& entry) {
+  std::vector<RunningProcess> found;
+  DIR* dir = ::opendir("/proc");
+  if (dir == nullptr)
+    return found;
+  const pid_t self = ::getpid();
+  const uid_t user = ::getuid();
+  std::string text;
+  while (const dirent* item = ::readdir(dir)) {
+    char* end = nullptr;
+    const long pid = std::strtol(item->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0' || pid == self)
+      continue;
+    const std::string folder = std::string("/proc/") + item->d_name;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || status.st_uid != user)
+      continue;
+    const int fd = ::open((folder + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    text.clear();
+    char buffer[16384];
+    ssize_t size = 0;
+    while ((size = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(size));
+    ::close(fd);
+    // Entries are NUL-terminated; an entry matches whole.
+    const std::string wanted = entry + '\0';
+    const size_t at = text.find(wanted);
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\0'))
+      continue;
+    RunningProcess process{pid_t(pid), std::string()};
+    const int comm = ::open((folder + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
+    if (comm >= 0) {
+      const ssize_t length = ::read(comm, buffer, 64);
+      ::close(comm);
+      if (length > 0)
+        process.name.assign(buffer, size_t(length));
+      while (!process.name.empty() && process.name.back() == '\n') process.name.pop_back();
+    }
+    found.push_back(std::move(process));
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end(),
+            [](const RunningProcess& a, const RunningProcess& b) { return a.pid < b.pid; });
+  return found;
 }
 
 ProcessJobHandle createProcessJobObject(bool allow_breakaway) {

@@ -17,6 +17,8 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class ProcessJobObject {
  public:
@@ -84,6 +86,29 @@ void tieProcessGroupToProcess(pid_t group);
 // Ends the group (SIGKILL to every member) and unties it. A group that no
 // longer exists is no error.
 void endProcessGroup(pid_t group);
+
+// A new process group for a partner program that must not lead its group.
+// A program that leads its group cannot move to a session of its own without
+// a fork: setsid(1) then forks, and the process that was started ends while
+// its copy goes on. So the group is made by a child that ends at once, and is
+// left unreaped: its number, which no other process can take meanwhile, names
+// the group while the program joins it (setpgid in the child before its exec)
+// and until the group is ended. Returns the group, or 0 when none could be
+// made (children reaped on their own, SIGCHLD ignored): the caller then gives
+// the program a group of its own.
+pid_t createProcessGroupAnchor();
+// Reaps the child that made the group, once the group is ended.
+void releaseProcessGroupAnchor(pid_t anchor);
+
+struct RunningProcess {
+  pid_t pid;
+  std::string name;  // as the kernel names it (at most 15 characters)
+};
+// The processes that still carry `entry` ("NAME=value") in the environment they
+// were started with, lowest number first, the calling process and those of
+// other users left out. A partner's start puts a mark of its own there, which
+// tells what it left running when it ended, wherever its parent link went.
+std::vector<RunningProcess> processesWithEnvironmentEntry(const std::string& entry);
 
 using ProcessJobHandle = std::shared_ptr<const ProcessJobObject>;
 

@@ -131,7 +131,8 @@ int SolverApplication::run() {
   if (options_.client_mode) {
     logInfo("Running in IDE client mode.");
     if (!parent_alive_) {
-      logWarning("The workbench that started the solver has already ended.");
+      // Its parent may be the workbench or a solver program that forked it and ended.
+      logWarning("The process that started the solver has already ended.");
       return 0;
     }
     QTimer::singleShot(0, this, &SolverApplication::runClient);

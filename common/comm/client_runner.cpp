@@ -4,6 +4,9 @@
 #include "common/comm/local_endpoints.h"
 #include "platform/process_job.h"
 
+#include <QProcessEnvironment>
+#include <QStringList>
+
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <csignal>
@@ -13,10 +16,13 @@ namespace {
 // The partner dies with the workbench, whatever way the workbench ends. It
 // runs in a process group of its own, which the runner ends with it: what a
 // partner program starts (a wrapper's sleep, a solver's helper) goes too,
-// unless it left the group on purpose (setsid).
+// unless it left the group on purpose (setsid). The partner does not lead the
+// group, so that a program can leave it without a fork (exec setsid orim).
 class PartnerProcess : public QProcess {
  public:
   PartnerProcess() : parent_pid_(getpid()) {}
+  // The group of the next start (0: a group of its own).
+  void setGroup(pid_t group) { group_ = group; }
 
  protected:
   void setupChildProcess() override {
@@ -24,7 +30,8 @@ class PartnerProcess : public QProcess {
     // The parent may have gone between fork and prctl.
     if (getppid() != parent_pid_)
       _exit(1);
-    setpgid(0, 0);
+    if (group_ == 0 || setpgid(0, group_) != 0)
+      setpgid(0, 0);
     // Out of the terminal's foreground group, the partner would be stopped
     // at its first line to a terminal that stops background writers (stty
     // tostop); the workbench's output goes there too.
@@ -35,7 +42,12 @@ class PartnerProcess : public QProcess {
 
  private:
   pid_t parent_pid_;
+  pid_t group_ = 0;
 };
+
+// The mark each start puts in the partner's environment, so that what it
+// leaves running can be found after it ended (processesWithEnvironmentEntry).
+const char kStartMark[] = "PELZO_CLIENT_START";
 
 }  // namespace
 
@@ -81,6 +93,10 @@ QString ClientRunner::serverLabel() const {
 }
 
 QString ClientRunner::connectHint() const {
+  return QString();
+}
+
+QString ClientRunner::forkedHint() const {
   return QString();
 }
 
@@ -144,11 +160,45 @@ void ClientRunner::onConnectTimeout() {
 }
 
 QString ClientRunner::earlyEndText(const QString& how) const {
+  if (!left_running_.isEmpty()) {
+    return tr("%1 (process %2) %3 before connecting to %4, leaving %5, which it started, "
+              "running: it forked, and its first process ended.")
+        .arg(programLabel())
+        .arg(announced_pid_)
+        .arg(how)
+        .arg(serverLabel())
+        .arg(left_running_);
+  }
   return tr("%1 (process %2) %3 before connecting to %4.")
       .arg(programLabel())
       .arg(announced_pid_)
       .arg(how)
       .arg(serverLabel());
+}
+
+QString ClientRunner::earlyEndHint() const {
+  return left_running_.isEmpty() ? connectHint() : forkedHint();
+}
+
+void ClientRunner::findLeftRunning() {
+  left_running_.clear();
+  const std::vector<RunningProcess> left = processesWithEnvironmentEntry(
+      (QString::fromLatin1(kStartMark) + QLatin1Char('=') + start_mark_).toStdString());
+  QStringList named;
+  for (const RunningProcess& process : left) {
+    if (process.pid == announced_pid_)
+      continue;
+    named << tr("process %1 (\"%2\")")
+                 .arg(process.pid)
+                 .arg(QString::fromLocal8Bit(process.name.c_str()));
+  }
+  // The first few name it; a program that forks many is told by them all the same.
+  if (named.size() > 3) {
+    const int more = named.size() - 3;
+    named = named.mid(0, 3);
+    named << tr("%n more", nullptr, more);
+  }
+  left_running_ = named.join(QStringLiteral(", "));
 }
 
 void ClientRunner::giveUp(const QString& reason) {
@@ -183,6 +233,18 @@ bool ClientRunner::run() {
   connected_since_start_ = false;
   warned_not_connected_ = false;
   announced_pid_ = 0;
+  left_running_.clear();
+  // The last start's group ended with it (and released its anchor); this start gets its own.
+  if (group_anchor_ != 0)
+    endPartnerGroup();
+  group_anchor_ = createProcessGroupAnchor();
+  static_cast<PartnerProcess*>(process_)->setGroup(pid_t(group_anchor_));
+  start_mark_ = QStringLiteral("%1.%2").arg(getpid()).arg(++starts_);
+  QProcessEnvironment environment = process_->processEnvironment();
+  if (environment.isEmpty())
+    environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QString::fromLatin1(kStartMark), start_mark_);
+  process_->setProcessEnvironment(environment);
   {
     // Tied from the fork on: a workbench killed while the process is forked
     // leaves no copy of itself behind.
@@ -209,6 +271,10 @@ void ClientRunner::onProcessStateChanged(QProcess::ProcessState new_state) {
       break;
     case QProcess::NotRunning: {
       connect_timer_.stop();
+      // Asked before the group ends: a process still running with this start's mark is one the
+      // partner started, whether it stayed in the group or left it.
+      if (watches_connection_ && !connected_since_start_)
+        findLeftRunning();
       // What the partner left running goes with it; a restart starts a new group.
       endPartnerGroup();
       const bool crashed = process_->exitStatus() == QProcess::CrashExit;
@@ -237,7 +303,7 @@ void ClientRunner::onPartnerStopped(bool crashed, int code) {
   QString cause;
   if (early) {
     cause = never_ran ? tr("%1 could not be started.").arg(programLabel()) : earlyEndText(how);
-    const QString hint = connectHint();
+    const QString hint = earlyEndHint();
     if (!hint.isEmpty())
       cause += QLatin1Char(' ') + hint;
   } else {
@@ -321,20 +387,24 @@ void ClientRunner::announcePid() {
   const qint64 pid = process_->processId();
   if (pid > 0 && pid != announced_pid_) {
     announced_pid_ = pid;
-    // The child makes the group itself before its exec; made here as well, the group exists
-    // from the moment the runner can end it (an error once the child has run its exec).
-    setpgid(pid_t(pid), pid_t(pid));
-    partner_group_ = pid;
-    tieProcessGroupToProcess(pid_t(pid));
+    // The child joins the group itself before its exec; joined here as well, it is in the
+    // group from the moment the runner can end it (an error once the child has run its exec).
+    const pid_t group = group_anchor_ != 0 ? pid_t(group_anchor_) : pid_t(pid);
+    setpgid(pid_t(pid), group);
+    partner_group_ = group;
+    tieProcessGroupToProcess(group);
     emit processStarted(pid);
   }
 }
 
 void ClientRunner::endPartnerGroup() {
-  // The group keeps its number while any member lives, so this reaches only the partner's
-  // own processes, whether or not the partner itself is still there to be reaped.
+  // The group keeps its number while any member lives (the anchor, unreaped, is one), so this
+  // reaches only the partner's own processes, whether or not the partner itself is still there
+  // to be reaped.
   endProcessGroup(pid_t(partner_group_));
   partner_group_ = 0;
+  releaseProcessGroupAnchor(pid_t(group_anchor_));
+  group_anchor_ = 0;
 }
 
 void ClientRunner::onProcessStarted() {

@@ -10,10 +10,13 @@
 //
 // The partner runs in a process group of its own, which ends with it: when it
 // ends, when the runner stops it, and when a signal ends the owner (Ctrl-C in
-// its terminal, SIGTERM, SIGHUP). A process that the partner moved out of the
-// group (setsid) is left alone; so is the rest of the group when the owner is
-// killed outright (kill -9), which only the partner's own tie to its parent
-// reaches.
+// its terminal, SIGTERM, SIGHUP). The partner does not lead that group, so a
+// program can move itself to a session of its own without forking (exec
+// setsid orim). A process that the partner moved out of the group (setsid) is
+// left alone; so is the rest of the group when the owner is killed outright
+// (kill -9), which only the partner's own tie to its parent reaches. A
+// partner that forks and ends before it connected is told with what it left
+// running.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -108,6 +111,9 @@ class ClientRunner : public QObject, public ErrorHolder {
   virtual QString programLabel() const;
   virtual QString serverLabel() const;
   virtual QString connectHint() const;
+  // What a program must do instead, where it forked and its first process
+  // ended before connecting (a sentence, or empty).
+  virtual QString forkedHint() const;
 
  private:
   void onPartnerStopped(bool crashed, int code);
@@ -115,6 +121,9 @@ class ClientRunner : public QObject, public ErrorHolder {
   void onPartnerConnected();
   void onConnectTimeout();
   QString earlyEndText(const QString& how) const;
+  QString earlyEndHint() const;
+  // Names what the ended start left running (left_running_).
+  void findLeftRunning();
   void announcePid();
   // Ends the process group of the current start (the partner and what it started).
   void endPartnerGroup();
@@ -131,6 +140,13 @@ class ClientRunner : public QObject, public ErrorHolder {
   qint64 announced_pid_ = 0;
   // The process group of the current start; 0 once it was ended.
   qint64 partner_group_ = 0;
+  // The process that made that group (createProcessGroupAnchor); 0 when none.
+  qint64 group_anchor_ = 0;
+  // The mark of the current start in the partner's environment, and the count of starts.
+  QString start_mark_;
+  quint64 starts_ = 0;
+  // What the current start left running when it ended before connecting (named), or empty.
+  QString left_running_;
   int quick_failures_ = 0;
   int restart_initial_ms_ = 500;
   int restart_max_ms_ = 10000;

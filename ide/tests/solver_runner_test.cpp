@@ -1,6 +1,7 @@
 // The solver process's command line and environment.
 
 #include "ide/solver_runner.h"
+#include "common/comm/data_chunk_core.h"
 #include "ide/solver_test_job.h"
 #include "libraries/support/app_settings.h"
 #include "testing/event_loop.h"
@@ -12,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -348,6 +351,113 @@ TEST_F(SolverRunnerTest, WhatASolverProgramStartsEndsWithIt) {
     comm()->setSocketController(nullptr);
     server_.reset();
   }
+}
+
+// A job that has the solver add two numbers: whether a solver calculates, in a moment.
+class SumJob : public SolverJob {
+ public:
+  bool start() {
+    const QSharedPointer<LocalMessageComm> comm = beginSession();
+    if (!comm)
+      return false;
+    comm->sendDataAuto(qint32(3), 1);
+    return comm->sendScript("sendDataInt32(getDataInt32(1) + 4, 1);\nstatus = true;\n");
+  }
+  qint32 sum = 0;
+
+ protected:
+  void onMessageReceived(LocalMessagePtr msg) override {
+    if (msg->getType() != LocalMessage::DataChunk)
+      return;
+    const auto m = msg.staticCast<DataChunkMessage>();
+    if (m->getDataId() == -1)
+      stopListening();
+    else
+      DataChunkMessage::getData(*m, sum);
+  }
+};
+
+// A solver program that gives the solver a session of its own (exec setsid orim "$@", with
+// or without -w): the solver is the process the runner started, it runs a job, and the
+// program's own start moves it out of the runner's group without a fork. What the solver's
+// session holds stays its own when the runner stops the solver; what the program started in
+// the runner's group before (a helper) ends with it.
+TEST_F(SolverRunnerTest, ASolverProgramThatExecsSetsidRunsTheSolverInASessionOfItsOwn) {
+  const QString orim = AppSettings::getValue(kProgramKey).toString();
+  const QString marker = QDir(folder_.path()).filePath("started");
+  // Each program first starts a helper in the runner's group.
+  const QString helper = "sleep 600 & echo $! >> '" + marker + "'\n";
+  const struct {
+    const char* name;
+    QString script;
+    bool session_helper;  // the solver's session holds a sleep of its own
+  } cases[] = {
+      {"exec setsid", helper + "exec setsid '" + orim + "' \"$@\"", false},
+      {"exec setsid -w", helper + "exec setsid -w '" + orim + "' \"$@\"", false},
+      {"a session with a sleep of its own",
+       helper + "exec setsid sh -c 'sleep 600 & echo $! >> \"$0\"; exec \"$@\"' '" + marker +
+           "' '" + orim + "' \"$@\"",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(marker);
+    AppSettings::setValue(kProgramKey, writeScript(folder_, "session.sh", c.script));
+    ASSERT_TRUE(startSolver()) << logText().toStdString();
+    const qint64 solver = runner_->process()->processId();
+    EXPECT_EQ(::getsid(pid_t(solver)), pid_t(solver));
+    SumJob job;
+    orim_test::JobResult result(job);
+    ASSERT_TRUE(job.start());
+    ASSERT_TRUE(result.wait());
+    EXPECT_TRUE(result.all_ok()) << user_messages_.join('\n').toStdString();
+    EXPECT_EQ(job.sum, 7);
+    EXPECT_FALSE(runner_->hasError()) << runner_->errorMessage().toStdString();
+
+    const QList<qint64> started = readPids(marker);
+    ASSERT_EQ(started.size(), c.session_helper ? 2 : 1);
+    runner_->stop();
+    EXPECT_TRUE(waitUntil([&] { return !orim_test::processRuns(started[0]); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !orim_test::processRuns(solver); }, 5000));
+    if (c.session_helper) {
+      EXPECT_EQ(::getsid(pid_t(started[1])), pid_t(solver));
+      spinFor(300);
+      EXPECT_TRUE(orim_test::processRuns(started[1]));
+      ::kill(pid_t(started[1]), SIGKILL);
+    }
+    runner_.reset();
+    comm()->setSocketController(nullptr);
+    server_.reset();
+  }
+}
+
+// A solver program that forks the solver and ends (setsid --fork; a start in the background)
+// is told with what it left running, not asked to exec what it already execs. The copy is
+// named as it stands when the first process ends: setsid until its exec, then the solver.
+TEST_F(SolverRunnerTest, ASolverProgramThatForksTheSolverAndEndsIsToldWhatItLeftRunning) {
+  const QString orim = AppSettings::getValue(kProgramKey).toString();
+  const QString program =
+      writeScript(folder_, "forking.sh", "exec setsid --fork '" + orim + "' \"$@\"");
+  AppSettings::setValue(kProgramKey, program);
+  startSolverSystem();
+  QStringList errors;
+  QObject::connect(runner_.get(), &ClientRunner::errorHappened,
+                   [&](const QString& text) { errors << text; });
+  ASSERT_TRUE(
+      waitUntil([&] { return !errors.isEmpty() && errors.last().contains("giving up."); }, 30000))
+      << errors.join('|').toStdString();
+  const QRegularExpression told(
+      "^The client process stopped 3 times in a row shortly after its start, giving up\\. The "
+      "solver program \"[^\"]*forking.sh\" \\(process (\\d+)\\) exited with status 0 before "
+      "connecting to the workbench, leaving process (\\d+) \\(\"(setsid|orim)\"\\), which it "
+      "started, running: it forked, and its first process ended\\. The solver must run in the "
+      "process that the workbench starts, so a solver program must exec it rather than start it "
+      "in another \\(setsid --fork, a start in the background\\): in a script, exec orim "
+      "\"\\$@\", or exec setsid orim \"\\$@\" to give it a session of its own\\.$");
+  const QRegularExpressionMatch match = told.match(errors.last());
+  ASSERT_TRUE(match.hasMatch()) << errors.last().toStdString();
+  EXPECT_NE(match.captured(1), match.captured(2));
+  EXPECT_FALSE(server_->isConnected());
 }
 
 // A solver program that connects and then ends by itself (a solver of another version, one

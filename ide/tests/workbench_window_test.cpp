@@ -55,6 +55,7 @@
 #include <memory>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -821,6 +822,23 @@ TEST_F(WorkbenchWithSolverProgram, OneThatConnectsAndEndsIsToldEachTime) {
                                 "0.5 s."))
       << lines[0].toStdString();
   EXPECT_TRUE(lines[1].endsWith("It is started again in 1 s.")) << lines[1].toStdString();
+}
+
+// A solver program that gives the solver a session of its own connects as the solver itself
+// (no fork), and the solver still ends with the workbench.
+TEST_F(WorkbenchWithSolverProgram, OneThatExecsSetsidConnectsAndEndsWithTheWorkbench) {
+  startWith("exec setsid '" ORIM_BINARY "' \"$@\"");
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return application_->localServer() != nullptr && application_->localServer()->isConnected();
+      },
+      60000))
+      << log().toStdString() << pane().toStdString();
+  const qint64 solver = application_->solverRunner()->process()->processId();
+  EXPECT_EQ(::getsid(pid_t(solver)), pid_t(solver));
+  EXPECT_FALSE(pane().contains("Solver process terminated")) << pane().toStdString();
+  application_.reset();
+  EXPECT_TRUE(waitUntil([&] { return !orim_test::processRuns(solver); }, 5000));
 }
 
 // What the solver program starts beside the solver ends when the workbench closes.

@@ -280,4 +280,32 @@ TEST(ProcessJob, ChildWhoseStarterIsGoneLeavesAtOnce) {
   EXPECT_EQ(createProcessJobObject(false)->owner(), ::getpid());
 }
 
+// A member of an anchored group does not lead it, so it can start a session of its own
+// without a fork (what setsid(1) then does); the group ends with the anchor's release. Where
+// children are reaped on their own there is no anchor, and the caller is told so.
+TEST(ProcessJob, AGroupAnchorLetsItsMemberLeaveWithoutAFork) {
+  const pid_t anchor = createProcessGroupAnchor();
+  ASSERT_GT(anchor, 0);
+  EXPECT_EQ(::getpgid(anchor), anchor);
+  const pid_t member = ::fork();
+  ASSERT_GE(member, 0);
+  if (member == 0)
+    ::_exit(::setpgid(0, anchor) == 0 && ::getpgrp() == anchor && ::setsid() == ::getpid() ? 0 : 1);
+  int status = 0;
+  ASSERT_TRUE(waitFor(member, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  endProcessGroup(anchor);
+  releaseProcessGroupAnchor(anchor);
+  EXPECT_EQ(::waitpid(anchor, nullptr, WNOHANG), -1);
+
+  const pid_t harness = ::fork();
+  ASSERT_GE(harness, 0);
+  if (harness == 0) {
+    ::signal(SIGCHLD, SIG_IGN);
+    ::_exit(createProcessGroupAnchor() == 0 ? 0 : 1);
+  }
+  ASSERT_TRUE(waitFor(harness, &status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace
