@@ -311,6 +311,8 @@ pid_t createProcessGroupAnchor() {
   // workbench is not copied for it.
   const pid_t anchor = ::vfork();
   if (anchor == 0) {
+    // Named for whoever lists the processes and finds it ended but unreaped.
+    ::prctl(PR_SET_NAME, "group anchor");
     ::setpgid(0, 0);
     ::_exit(0);
   }
