@@ -244,6 +244,21 @@ struct PcrBeyondBandReadings {
 PcrBeyondBandReadings pcrPulseBeyondBandReadings(const RealVector& grid, double f_last, double rate,
                                                  const ComplexVector& filter,
                                                  const ComplexVector& pulse);
+// The same readings of the test pulse's part below f_first (the grid points from DC up to the
+// data's first frequency, whose values the extrapolation to DC invents). Zero when no grid point
+// lies below f_first.
+PcrBeyondBandReadings pcrPulseBelowBandReadings(const RealVector& grid, double f_first, double rate,
+                                                const ComplexVector& filter,
+                                                const ComplexVector& pulse);
+// The most the test pulse's part below f_first (the grid points from DC up to the data's first
+// frequency, whose values the extrapolation to DC invents) moves one sample of the response of
+// an element of magnitude 1 there, in volts: pcrPulseBeyondBand's measure of the points below
+// f_first (DC counted once).
+double pcrPulseBelowBand(const RealVector& grid, double f_first, const ComplexVector& filter,
+                         const ComplexVector& pulse);
+// Why an estimate is no verdict where the band below the data's first frequency `f_first`
+// could move it to another level; `below` is pcrPulseBelowBand of the settings' pulse.
+QString pcrPulseLowBandReason(double f_first, double below);
 // Whether an estimate known to within `bound` (both in volts) could lie at another quality
 // level than its own, at the default limits.
 bool pcrBoundCrossesLevel(double estimate, double bound);
@@ -293,6 +308,12 @@ QString pcrCausalRecordReason(double grid_step, double rate);
 // holds three readings or more, the 31 UI before the reading must read at least half the reading
 // too: a tail is still there, an early start further back is quiet.
 bool pcrCausalWrappedTail(const double* response, std::int64_t n, double rate, double dt);
+// Whether a response's reading before t = 0 (pcrCausalReading at 0) stands out of what the same
+// reading gives half a record away, where a response that has ended is quiet: what spreads
+// over the whole record (noise, the slow wave of a band that starts far above DC) reads there as
+// much as before t = 0, an early start does not. Records of fewer than three readings cannot
+// tell, and every reading there stands out.
+bool pcrCausalReadingStandsOut(const double* response, std::int64_t n, double rate, double dt);
 // Why a causal estimate of kPcrCausalJudgedEstimate or more is no verdict when the data's tail
 // wraps round the record into the causal reading (pcrCausalWrappedTail): the record, not the
 // data, puts the response there.

@@ -564,6 +564,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // Where the band is short: each element's level at the band's top, and the asymmetry of each
   // element pair there (volts per volt).
   RealVector band_top_level(elements), asymmetry_at_top(elements);
+  // Where the data start far above DC: each element's level at the band's bottom (volts per
+  // volt).
+  RealVector band_bottom_level(elements);
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
   std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
   const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
@@ -604,11 +607,14 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     // Data that read before t = 0 while the model, aligned with them, starts before it too
     // (a negative delay): the model follows them there, so the difference measures only part of
     // what a causal response would lose. Their own reading there is at least that, unless it
-    // is the data's tail wrapped round a record it outlasts.
+    // is the data's tail wrapped round a record it outlasts, or it does not stand out of what
+    // the same reading gives elsewhere in the record (a response spread over the whole record
+    // reads as much after its end).
     const double data_before = 0.5 * pcrCausalReading(yD.data(), std::int64_t(M), rate, dt, 0.0);
     const bool early = delay < 0.0 && data_before >= kPcrCausalJudgedEstimate;
     const bool wrapped = early && pcrCausalWrappedTail(yD.data(), std::int64_t(M), rate, dt);
-    const bool by_reading = early && !wrapped && data_before > difference_estimate;
+    const bool by_reading = early && !wrapped && data_before > difference_estimate &&
+                            pcrCausalReadingStandsOut(yD.data(), std::int64_t(M), rate, dt);
     causality_estimate[e] = by_reading ? data_before : difference_estimate;
     if (band_short)
       for (size_t k = top_first; k < beyond_first; ++k)
@@ -619,6 +625,13 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     // the data match a causal model wherever they were read. (Whether the band beyond the data
     // could change the level is asked once every element is made.)
     causal_judged[e] = causality_estimate[e] >= kPcrCausalJudgedEstimate;
+    // Where the data start far above DC (beyond their first frequency step: more than the DC
+    // point is invented), the element's level at the band's bottom (from f_first to
+    // f_first / kPcrBandTop): what the band below may hold instead of what the extrapolation
+    // invents there.
+    if (below > 1)
+      for (size_t k = below; k < beyond_first && u[k] <= f.front() / kPcrBandTop; ++k)
+        band_bottom_level[e] = std::max(band_bottom_level[e], std::abs(H[k]));
     if (causal_judged[e]) {
       QString& reason = causal_reasons[e];
       if (!by_reading) {
@@ -880,6 +893,26 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     return band_withholds[size_t(check) * elements + e] != 0;
   };
 
+  // Where the data start far above DC, the extrapolation below their first point invents the band
+  // there. A causal estimate that is no Good verdict is withheld where what that band could hold
+  // instead moves it to another level: data and model each by at most the difference of two
+  // bands of the data's level at the band's bottom, twice that level, at each point read (as the
+  // band beyond is bounded). The band beyond comes first.
+  std::vector<char> low_withholds(elements, 0);
+  QString low_reason;
+  bool any_low = false;
+  for (std::uint64_t e = 0; e < elements && below > 1; ++e)
+    any_low = any_low || (causal_judged[e] && !bandWithholds(1, e));
+  if (any_low) {
+    const double reading = pcrPulseBelowBandReadings(u, f.front(), rate, filter, pulse).causal;
+    for (std::uint64_t e = 0; e < elements; ++e)
+      low_withholds[e] =
+          causal_judged[e] && !bandWithholds(1, e) &&
+          pcrBoundCrossesLevel(causality_estimate[e], 2.0 * band_bottom_level[e] * reading);
+    if (std::any_of(low_withholds.begin(), low_withholds.end(), [](char w) { return w != 0; }))
+      low_reason = pcrPulseLowBandReason(f.front(), pcrPulseBelowBand(u, f.front(), filter, pulse));
+  }
+
   // The records share their arrays: one time axis for every element, each
   // element's measured response once for its three checks, the reciprocal
   // model of (r, c) being the measured response of (c, r).
@@ -902,6 +935,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       // A band that could move the level comes first; an element's own obstacle is told where
       // it cannot.
       info.unrated_reason_ = bandWithholds(1, e) ? band_reason
+                             : low_withholds[e]  ? low_reason
                              : causal_judged[e]  ? causal_reasons[e]
                                                  : QString();
       causality.setComponentInfo(int(r), int(c), info);

@@ -271,23 +271,30 @@ QString pcrPulseBandReason(const RealVector& grid, double f_last, double rate, d
   return needs + tr("; no pulse of this data rate fits, a lower data rate does");
 }
 
-PcrBeyondBandReadings pcrPulseBeyondBandReadings(const RealVector& grid, double f_last, double rate,
-                                                 const ComplexVector& filter,
-                                                 const ComplexVector& pulse) {
+namespace {
+
+// The readings of pcrPulseBeyondBandReadings over the grid points for which `in_part` holds.
+template <class InPart>
+PcrBeyondBandReadings pulsePartReadings(const RealVector& grid, double rate,
+                                        const ComplexVector& filter, const ComplexVector& pulse,
+                                        InPart&& in_part) {
   PcrBeyondBandReadings readings;
   const size_t F = grid.size();
-  if (F < 2 || !(grid.back() > f_last))
+  if (F < 2)
     return readings;
-  // The part above f_last and its quadrature (the same part a quarter turn on): their root sum
-  // of squares is the envelope, whatever phase the continuation gives each frequency on top of
-  // a delay.
+  // The part and its quadrature (the same part a quarter turn on): their root sum of squares is
+  // the envelope, whatever phase the data give each frequency there on top of a delay.
   ComplexVector beyond(F), quadrature(F), work;
   const ComplexVector no_filter(F, Complex(1.0, 0.0));
+  bool any = false;
   for (size_t k = 0; k < F; ++k)
-    if (grid[k] > f_last) {
+    if (in_part(k)) {
       beyond[k] = filter[k];
       quadrature[k] = Complex(0.0, -1.0) * filter[k];
+      any = true;
     }
+  if (!any)
+    return readings;
   RealVector in_phase, turned;
   pcrSpectrumPulseResponse(beyond, no_filter, pulse, in_phase, work);
   pcrSpectrumPulseResponse(quadrature, no_filter, pulse, turned, work);
@@ -332,6 +339,38 @@ PcrBeyondBandReadings pcrPulseBeyondBandReadings(const RealVector& grid, double 
     readings.window = std::max(readings.window, combSum(start + pad, kWindowPoints, +1));
   }
   return readings;
+}
+
+}  // namespace
+
+PcrBeyondBandReadings pcrPulseBeyondBandReadings(const RealVector& grid, double f_last, double rate,
+                                                 const ComplexVector& filter,
+                                                 const ComplexVector& pulse) {
+  return pulsePartReadings(grid, rate, filter, pulse, [&](size_t k) { return grid[k] > f_last; });
+}
+
+PcrBeyondBandReadings pcrPulseBelowBandReadings(const RealVector& grid, double f_first, double rate,
+                                                const ComplexVector& filter,
+                                                const ComplexVector& pulse) {
+  return pulsePartReadings(grid, rate, filter, pulse, [&](size_t k) { return grid[k] < f_first; });
+}
+
+double pcrPulseBelowBand(const RealVector& grid, double f_first, const ComplexVector& filter,
+                         const ComplexVector& pulse) {
+  const size_t F = grid.size();
+  const double M = double(2 * F - 1);
+  double sum = 0.0;
+  for (size_t k = 0; k < F && k < filter.size() && k < pulse.size() && grid[k] < f_first; ++k)
+    sum += (k == 0 ? 1.0 : 2.0) * std::abs(pulse[k] * filter[k]);
+  return sum / M;
+}
+
+QString pcrPulseLowBandReason(double f_first, double below) {
+  return QCoreApplication::translate(
+             "Core::PcrImpl",
+             "the test pulse needs band below the data's first frequency (%1 GHz), which the "
+             "data do not hold: up to %2 mV of each response come from the extrapolation to DC")
+      .arg(QString::number(f_first / 1e9, 'g', 4), QString::number(1e3 * below, 'f', 1));
 }
 
 bool pcrRangeCrossesLevel(double low, double high) {
@@ -434,6 +473,15 @@ bool pcrCausalWrappedTail(const double* response, std::int64_t n, double rate, d
   const double before =
       pcrCausalReading(response, n, rate, dt, -std::floor(double(kPcrCausalReadPoints) * q));
   return before >= 0.5 * reading;
+}
+
+bool pcrCausalReadingStandsOut(const double* response, std::int64_t n, double rate, double dt) {
+  const double q = 1.0 / (rate * dt);
+  if (n <= 0 || double(n) / q < 3.0 * kPcrCausalReadPoints)
+    return true;
+  const double reading = pcrCausalReading(response, n, rate, dt, 0.0);
+  const double elsewhere = pcrCausalReading(response, n, rate, dt, std::floor(0.5 * double(n)));
+  return reading > 2.0 * elsewhere;
 }
 
 QString pcrCausalWrappedTailReason(double grid_step, double rate) {

@@ -1338,6 +1338,77 @@ TEST(PcrEstimateTest, BothContinuationsBoundAPassivityOrReciprocityLevel) {
     }
 }
 
+// Data that start far above DC leave the band below their first point to the extrapolation: a
+// causal estimate that what that band could hold instead moves to another level is withheld, with
+// words naming the missing low band (examples/sfd_total.s2p and a mismatched line, both causal,
+// measured from 0.5 or 1 GHz; from DC their reflections read Good). An estimate under the Good
+// limit (the shunt capacitor's) and data from their first frequency step keep their verdicts.
+TEST(PcrEstimateTest, TheBandBelowDataFarAboveDcWithholdsOnlyALevelItCouldMove) {
+  orim_test::LineSpec spec;
+  spec.impedance = 60.0;
+  spec.delay_s = 200e-12;
+  spec.skin_sqrt = 2e-6;
+  const RealVector f = orim_test::linearFreqs(10e6, 10e6, 4000);
+  const PelzoParameterMatrix line = orim_test::makeLine(spec, f);
+  const PelzoParameterMatrix sfd = exampleMatrix("sfd_total.s2p");
+  struct Case {
+    const char* name;
+    PelzoParameterMatrix m;
+    double gbps;
+    const char* first;  // the first frequency the words name; nullptr for rated reflections
+  };
+  const Case cases[] = {
+      {"sfd_total from 0.5 GHz", orim_test::pointsFrom(sfd, 0.5e9), 5, "0.5"},
+      {"sfd_total from 0.5 GHz", orim_test::pointsFrom(sfd, 0.5e9), 10, "0.5"},
+      {"sfd_total from 1 GHz", orim_test::pointsFrom(sfd, 1e9), 10, "1"},
+      {"60 ohm line from 0.5 GHz", orim_test::pointsFrom(line, 0.5e9), 5, "0.5"},
+      {"60 ohm line from 1 GHz", orim_test::pointsFrom(line, 1e9), 20, "1"},
+      {"shunt C from 0.5 GHz", orim_test::pointsFrom(shuntCapacitorLine(0.0, 10e6), 0.5e9), 10,
+       nullptr},
+      {"60 ohm line from 10 MHz", line, 5, nullptr},
+  };
+  const PcrQualityRanges defaults;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.gbps << " Gbps");
+    const Estimate e = estimate(c.m, settings(c.gbps, DataRateGbps, 32));
+    for (int port = 0; port < 2; ++port) {
+      const PcrComponentInfo& reflection = *e.causality.findComponentInfo(port, port);
+      SCOPED_TRACE(testing::Message() << "S" << port + 1 << port + 1 << " at "
+                                      << reflection.quality_estimation_.value * 1e3 << " mV");
+      if (c.first != nullptr) {
+        EXPECT_GE(reflection.quality_estimation_.value, kPcrCausalJudgedEstimate);
+        EXPECT_TRUE(reflection.unrated_reason_.startsWith(
+            QString("the test pulse needs band below the data's first frequency (%1 GHz), which "
+                    "the data do not hold: up to ")
+                .arg(c.first)))
+            << reflection.unrated_reason_.toStdString();
+      } else {
+        EXPECT_TRUE(reflection.isRated()) << reflection.unrated_reason_.toStdString();
+        if (c.gbps == 10) {
+          EXPECT_EQ(reflection.getQualityLevel(defaults), PcrQualityGood);
+        }
+      }
+    }
+  }
+}
+
+// The data's own reading before t = 0 is an early start only where it stands out of what the
+// same reading gives half a record away: a response spread over the whole record (a slow wave)
+// reads as much there; a record too short to tell keeps the reading.
+TEST(PcrEstimateTest, AReadingBeforeTimeZeroStandsOutOnlyOfAQuietRecord) {
+  const double rate = 10e9, dt = 1.0 / (rate * 8);  // 8 samples per UI
+  const std::int64_t n = 8 * 400;                   // a record of 400 UI
+  RealVector early(n, 0.0), spread(n), short_record(8 * 80, 0.0);
+  for (std::int64_t i = 0; i < n; ++i) spread[size_t(i)] = std::cos(2 * kPi * double(i) / 97.0);
+  // A pulse 10 UI before t = 0 (index 0; the record wraps round).
+  early[size_t(n - 80)] = 1.0;
+  short_record[short_record.size() - 80] = 1.0;
+  EXPECT_TRUE(pcrCausalReadingStandsOut(early.data(), n, rate, dt));
+  EXPECT_FALSE(pcrCausalReadingStandsOut(spread.data(), n, rate, dt));
+  EXPECT_TRUE(
+      pcrCausalReadingStandsOut(short_record.data(), std::int64_t(short_record.size()), rate, dt));
+}
+
 // A reflection advanced before the incident wave is acausal data, not a fault of its model: the
 // model's delay, aligned with the data, comes out negative, so the model follows them before
 // t = 0 and their difference measures only part of the advance. The data's own reading there is
