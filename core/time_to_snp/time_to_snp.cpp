@@ -691,6 +691,114 @@ OffGrid offGridResponse(const QVector<double>& tdr, const QVector<double>& tdt) 
   return found;
 }
 
+// A departure from the level after the edge has settled, inside the incident samples, is the
+// edge's own aberration (its ringing) or what the device reflects that early; when it follows
+// the edge closely its timing does not tell which. The TDT does: the incident step's
+// aberrations pass through the device and follow the transmitted edge as they follow the
+// incident one, a reflection does not. Taken for a reflection, the departure (the samples from
+// the settled one on, off the level) would put its spectrum over the incident one into the
+// S-parameters.
+struct EarlyDeparture {
+  enum Verdict { kNone, kAberration, kReflection, kUntold };
+  Verdict verdict = kNone;
+  int start = 0;           // its first sample outside the band
+  double after = 0.0;      // s after the incident edge's steepest step
+  size_t from = 0;         // the first output point where, as a reflection, it takes more than
+                           // the floor's share of the S-parameters (the point count: nowhere)
+  double top_share = 0.0;  // its share at the last point
+};
+
+EarlyDeparture judgeEarlyDeparture(const QVector<double>& tdr, const QVector<double>& tdt,
+                                   const IncidentEdge& edge, const RecordFloor& floor,
+                                   const std::vector<double>& f,
+                                   const std::vector<std::complex<double>>& incident,
+                                   size_t resolved) {
+  EarlyDeparture found;
+  found.from = f.size();
+  const int samples = TimeToSnp::kIncidentEdgeSamples;
+  const double level = TimeToSnp::kIncidentLevel;
+  if (tdr.size() <= samples || f.empty())
+    return found;
+  const auto deviation = [&](int j) { return std::abs(tdr[j] - level); };
+  int start = -1;
+  for (int j = edge.settled + 1; j < samples - 1 && start < 0; ++j)
+    if (deviation(j) > edge.band && deviation(j + 1) > edge.band)
+      start = j;
+  if (start < 0)
+    return found;
+  found.start = start;
+  const double dt = floor.sampleStep();
+  const int first = edge.settled;
+  const auto share = [&](size_t p) {
+    std::complex<double> sum;
+    const std::complex<double> turn = std::polar(1.0, -2.0 * M_PI * f[p] * dt);
+    std::complex<double> phase = std::polar(1.0, -2.0 * M_PI * f[p] * dt * first);
+    for (int j = first; j < samples; ++j) {
+      sum += (tdr[j] - level) * phase;
+      phase *= turn;
+    }
+    return std::abs(sum) / std::abs(incident[p]);
+  };
+  const auto over = [&](size_t p, double value) {
+    return value > RecordFloor::kShareLimit &&
+           (p < resolved || value > floor.share(f[p], incident[p]));
+  };
+  // The departure's spectrum is as smooth as the incident one over a hundredth of the band: a
+  // few thousand points find where it passes the limit, the points between them the point.
+  const size_t stride = std::max<size_t>(1, f.size() / 2048);
+  size_t coarse = f.size();
+  for (size_t p = 0; p < f.size() && coarse == f.size(); p += stride)
+    if (over(p, share(p)))
+      coarse = p;
+  found.top_share = share(f.size() - 1);
+  if (coarse == f.size() && over(f.size() - 1, found.top_share))
+    coarse = f.size() - 1;
+  if (coarse == f.size())
+    return found;
+  found.from = coarse;
+  for (size_t p = coarse >= stride ? coarse - stride + 1 : 0; p < coarse; ++p)
+    if (over(p, share(p))) {
+      found.from = p;
+      break;
+    }
+
+  const SteepestStep incident_step = steepestStep(tdr, 0, samples);
+  const SteepestStep transmitted = steepestStep(tdt, 0, tdt.size());
+  found.after = (start - incident_step.at) * dt;
+  found.verdict = EarlyDeparture::kUntold;
+  const long shift = std::lround(transmitted.at - incident_step.at);
+  if (!(transmitted.size > 0.0) || shift < 0 || samples + shift > tdt.size())
+    return found;
+  // The TDT's level over the same stretch after its edge, to put it on the incident scale.
+  std::vector<double> stretch;
+  for (int j = first; j < samples; ++j) stretch.push_back(tdt[j + shift]);
+  std::nth_element(stretch.begin(), stretch.begin() + stretch.size() / 2, stretch.end());
+  const double transmitted_level = stretch[stretch.size() / 2];
+  if (!(std::abs(transmitted_level) > 0.1 * level))
+    return found;
+  const double scale = level / transmitted_level;
+  // How much of the departure the TDT carries: its projection on the departure, 1 for an
+  // aberration that passes through (whatever the device adds of its own elsewhere), 0 for a
+  // reflection.
+  double departure = 0.0, carried = 0.0;
+  for (int j = first; j < samples; ++j) {
+    const double b = tdr[j] - level;
+    departure += b * b;
+    carried += b * (tdt[j + shift] * scale - level);
+  }
+  departure -= (samples - first) * floor.tdrNoise() * floor.tdrNoise();
+  if (!(departure > 0.0))
+    return found;
+  const double share_carried = carried / departure;
+  // A device that passes the edge as sharp as it came would pass its aberrations too.
+  const bool sharp = std::abs(scale) * transmitted.size > 0.5 * incident_step.size;
+  if (share_carried > 0.7)
+    found.verdict = EarlyDeparture::kAberration;
+  else if (sharp && share_carried < 0.3)
+    found.verdict = EarlyDeparture::kReflection;
+  return found;
+}
+
 // The words that go with a result the record does not hold over its whole band, empty when it
 // does: from the first frequency at which the record's floor takes more than its allowed share
 // of the S-parameters, at which what the samples fold back does, or at which they give a gain
@@ -699,14 +807,16 @@ OffGrid offGridResponse(const QVector<double>& tdr, const QVector<double>& tdt) 
 // power it receives, whether it is symmetric, as the network takes it to be, or not; more than
 // a few per cent above 1 is named. The results stay as computed.
 QString unreliableBandWarning(const RecordFloor& floor, const StepAliasing& aliasing,
-                              const SteppingAway& away, const QVector<double>& time,
-                              const QVector<double>& tdr, const std::vector<double>& f,
+                              const SteppingAway& away, const EarlyDeparture& early,
+                              const QVector<double>& time, const QVector<double>& tdr,
+                              const std::vector<double>& f,
                               const std::vector<std::complex<double>>& incident, size_t resolved,
                               const std::vector<std::complex<double>>& s11,
                               const std::vector<std::complex<double>>& s21) {
   constexpr double kGainTolerance = 0.03;
   const size_t folded_from = aliasing.firstOver(f, incident);
-  const size_t held = std::min({resolved, folded_from, away.from});
+  const size_t untold_from = early.verdict == EarlyDeparture::kUntold ? early.from : f.size();
+  const size_t held = std::min({resolved, folded_from, away.from, untold_from});
   size_t gain_from = f.size();
   for (size_t p = 0; p < held && gain_from == f.size(); ++p)
     if (std::hypot(std::abs(s11[p]), std::abs(s21[p])) > 1.0 + kGainTolerance)
@@ -722,6 +832,20 @@ QString unreliableBandWarning(const RecordFloor& floor, const StepAliasing& alia
               "S-parameters from %2 to %3 GHz are not reliable.")
         .arg(QString::number(gain, 'f', 3))
         .arg(ghzText(f[p]))
+        .arg(ghzText(top));
+  }
+  if (untold_from == held) {
+    return tr("The TDR waveform leaves %1 V at %2 ns, %3 ns after its edge, and the TDT does not "
+              "tell whether that is the incident step's own aberration, which passes through the "
+              "device, or what the device reflects, which counts as incident: as a reflection it "
+              "takes more than %4 of the S-parameters above %5 GHz, up to %6 at %7 GHz. The "
+              "S-parameters from %5 to %7 GHz are not reliable.")
+        .arg(TimeToSnp::kIncidentLevel)
+        .arg(QString::number(time[early.start] * 1e9, 'g', 4))
+        .arg(QString::number(early.after * 1e9, 'g', 2))
+        .arg(RecordFloor::kShareLimit)
+        .arg(ghzText(f[early.from]))
+        .arg(shareText(early.top_share))
         .arg(ghzText(top));
   }
   if (away.from == held) {
@@ -895,6 +1019,7 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   // against the incident step held from there. The step away is converted as incident, with
   // words where it moves the S-parameters.
   SteppingAway away;
+  EarlyDeparture early;
   away.start = steppingAwayFrom(tdr, ringingFrom(edge), floor.tdrNoise());
   away.from = frequencies.size();
   if (away.start < TimeToSnp::kIncidentEdgeSamples) {
@@ -909,10 +1034,24 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
     checkIncidentRinging(time, held, edge, floor, stop, frequencies, held_spectrum, resolved);
     checkIncidentLevel(time, held, edge);
     away = judgeSteppingAway(away.start, floor, frequencies, inc_spectrum, held_spectrum, resolved);
+    early = judgeEarlyDeparture(held, tdt, edge, floor, frequencies, held_spectrum, resolved);
   } else {
     checkIncidentRinging(time, tdr, edge, floor, stop, frequencies, inc_spectrum, resolved);
     checkIncidentLevel(time, tdr, edge);
+    early = judgeEarlyDeparture(tdr, tdt, edge, floor, frequencies, inc_spectrum, resolved);
   }
+  if (early.verdict == EarlyDeparture::kReflection)
+    PELZO_THROW_RUNTIME_ERROR(
+        tr("%1, but the TDR waveform leaves %2 V (within %3 %) at %4 ns, before sample %5 (%6 ns), "
+           "and the TDT does not show that departure, as it would the incident step's own "
+           "aberrations: what it reflects that early would count as incident. Record the "
+           "waveforms with a finer sample step, or with a longer lead before the device.")
+            .arg(incidentAssumption())
+            .arg(TimeToSnp::kIncidentLevel)
+            .arg(QString::number(edge.band / TimeToSnp::kIncidentLevel * 100, 'g', 2))
+            .arg(QString::number(time[early.start] * 1e9, 'g', 4))
+            .arg(TimeToSnp::kIncidentEdgeSamples)
+            .arg(QString::number(time[TimeToSnp::kIncidentEdgeSamples - 1] * 1e9, 'g', 4)));
 
   const size_t points = frequencies.size();
   std::vector<std::complex<double>> s11(points);
@@ -928,7 +1067,7 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   }
   const QString warning = unreliableBandWarning(
       floor, stepAliasing(time, tdr, tdt, incident, floor, stop, frequencies, inc_spectrum), away,
-      time, tdr, frequencies, inc_spectrum, resolved, s11, s21);
+      early, time, tdr, frequencies, inc_spectrum, resolved, s11, s21);
 
   std::vector<double> re(4 * points);
   std::vector<double> im(4 * points);

@@ -4,7 +4,9 @@
 // The incident step is the first 100 TDR samples held at 0.25 V from then on, which separates
 // it from what the device reflects only when those samples hold the whole edge (the TDR starts
 // on its 0 V baseline), reach 0.25 V by their end and leave it only with the edge's own
-// aberrations, dying away by then; other waveforms are refused. Each waveform's spectrum comes
+// aberrations, dying away by then (the TDT, which they pass through, tells them from an early
+// reflection); other waveforms are refused, but for a step away from the level that sets in
+// at their end, which counts as incident. Each waveform's spectrum comes
 // from a step transform that makes the record periodic twice: the odd points of the grid
 // (spacing h = 0.5 / record length) from the record followed by its mirrored fall, the even
 // points from the record with its end-to-end ramp removed. S11 = S22 is the reflected spectrum
@@ -12,8 +14,10 @@
 // spectrum is too small for what else the record holds (its noise, its start off the baseline,
 // the rounding of the sums), where the part of the edge above the samples' Nyquist frequency
 // folds back onto the band and the device's delays off the sample grid turn it into the
-// S-parameters, or where the result has a gain no passive device has, a warning names the
-// frequency from which the S-parameters are not reliable; they stay as computed.
+// S-parameters, where what the incident samples hold of a step away, or of a departure the TDT
+// cannot tell from a reflection, would take a share of them, or where the result has a gain no
+// passive device has, a warning names the frequency from which the S-parameters are not
+// reliable; they stay as computed.
 
 #include <QCoreApplication>
 #include <QVector>
@@ -53,7 +57,8 @@ void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<doubl
 // start on its baseline (below half the incident level, and within the level's band of 0 V),
 // when the TDR of more than 100 samples is not at the incident level at its 100th sample, still
 // rings there by more than the record resolves, or leaves that level within them other than
-// with the edge's dying aberrations, and when an incident bin is zero (no S-parameter there);
+// with the edge's dying aberrations (or with a departure the TDT does not show though it passes
+// the edge), and when an incident bin is zero (no S-parameter there);
 // the result is then unchanged.
 void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* result);
 

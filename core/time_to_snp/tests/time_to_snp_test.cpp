@@ -881,6 +881,82 @@ TEST(TimeToSnpCalculate, AStepAwayAtTheEndOfTheIncidentSamplesIsNoRinging) {
   }
 }
 
+// A departure that follows the edge closely is the incident step's own aberration or an early
+// reflection; its timing does not tell which, the TDT does: an aberration passes through the
+// device and follows the transmitted edge, a reflection does not. A section of +10 % 0.12 ns
+// after a 50 ps edge was converted 0.20 off with gain words from 2.8 GHz, one of +6 % 0.10 ns
+// after a 30 ps edge 0.13 off. Those are refused now; the same departure in the incident step
+// (it shows in the TDT) converts exactly, and where the TDT does not pass the edge sharply
+// enough to tell, words name the band the departure would take as a reflection.
+TEST(TimeToSnpCalculate, AnEarlyDepartureIsToldByTheTdt) {
+  const char* const refused =
+      "and the TDT does not show that departure, as it would the incident step's own "
+      "aberrations: what it reflects that early would count as incident.";
+  const auto early = [](double rise, double gamma, double lead, double noise) {
+    LineRecord line;
+    line.rise = rise;
+    line.gamma = gamma;
+    line.lead = lead;
+    line.noise = noise;
+    return line.settings();
+  };
+  // The step itself, or only the TDR, with a departure of 10 % from 0.12 to 0.32 ns after its
+  // edge; the TDT a matched line of 1 ns, or a slow edge of 120 ps that does not tell.
+  const auto bumped = [](bool in_tdt, double tdt_rise) {
+    const auto edge = [](double t, double rise) {
+      return 0.5 * (1.0 + std::erf((t - 0.2e-9) / (rise / 2.5631031310892007 * std::sqrt(2.0))));
+    };
+    const auto step = [&](double t, bool bump, double rise) {
+      return 0.25 * (edge(t, rise) +
+                     (bump ? 0.1 * (edge(t - 0.12e-9, rise) - edge(t - 0.32e-9, rise)) : 0.0));
+    };
+    QVector<double> tdr(1001), tdt(1001);
+    for (int j = 0; j < 1001; ++j) {
+      tdr[j] = step(j * kDt, true, 50e-12);
+      tdt[j] = step(j * kDt - 1e-9, in_tdt, tdt_rise);
+    }
+    return settingsFor(1001, tdr, tdt, {20, FrequencyGHz});
+  };
+  struct Case {
+    const char* name;
+    TimeToSnpSettings settings;
+    const char* refusal;  // or
+    const char* words;    // nullptr: none
+  };
+  const Case cases[] = {
+      {"+10 % 0.12 ns after a 50 ps edge", early(50e-12, 0.1, 0.06e-9, 0), refused, nullptr},
+      {"+19 % 0.12 ns after a 50 ps edge, 1 mV", early(50e-12, 0.19, 0.06e-9, 1e-3), refused,
+       nullptr},
+      {"+6 % 0.10 ns after a 30 ps edge, 0.5 mV", early(30e-12, 0.06, 0.05e-9, 0.5e-3), refused,
+       nullptr},
+      {"the step's own, through a matched line", bumped(true, 50e-12), nullptr, nullptr},
+      {"a TDT too slow to tell", bumped(false, 120e-12), nullptr,
+       "The TDR waveform leaves 0.25 V at 0.3 ns, 0.1 ns after its edge, and the TDT does not "
+       "tell whether that is the incident step's own aberration, which passes through the "
+       "device, or what the device reflects, which counts as incident: as a reflection it takes "
+       "more than 0.02 of the S-parameters above "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Converted out = convertWithWords(c.settings);
+    if (c.refusal != nullptr) {
+      EXPECT_NE(out.refusal.find(c.refusal), std::string::npos) << out.refusal;
+      continue;
+    }
+    ASSERT_TRUE(out.network) << out.refusal;
+    if (c.words == nullptr) {
+      EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+      EXPECT_LT(maxError(out.network, 0, 0, [](double) { return cplx(0.0); }), 1e-6);
+      EXPECT_LT(maxError(out.network, 1, 0,
+                         [](double f) { return std::polar(1.0, -2 * M_PI * f * 1e-9); }),
+                1e-6);
+    } else {
+      EXPECT_TRUE(out.warnings.size() == 1 && out.warnings[0].startsWith(c.words))
+          << out.warnings.join("\n").toStdString();
+    }
+  }
+}
+
 // A sweep of measurement-like records at a 20 GHz stop: edges of 1-8 samples at samples 5-60,
 // ringing of 0-10 % dying away with 30 ps to 1 ns, 0-2 mV of noise, reflections of 0.5-20 %
 // 0.5-3 ns after the edge (on the sample grid and off it). No accepted result has |S11| or
