@@ -501,6 +501,45 @@ TEST_F(TimeToSnpRunTest, TheBandTheSamplesFoldAndAStepAwayAreNamed) {
   }
 }
 
+// Through the page and the solver, a departure 0.12 ns after a 50 ps edge: from a section of
+// +10 % (the TDT a matched line after it, without the departure) it is refused in the
+// reflection's words (it came out 0.20 off, with gain words from 2.8 GHz); where the TDT is a
+// slow edge of 120 ps it cannot tell, and words name the band.
+TEST_F(TimeToSnpRunTest, AnEarlyDepartureIsToldByTheTdt) {
+  ASSERT_TRUE(startSolver());
+  const auto edge = erfStep(50e-12, 0.2e-9);
+  const auto slow = erfStep(120e-12, 0.2e-9);
+  const auto departure = [&](double t) {
+    return edge(t) + 0.1 * (edge(t - 0.12e-9) - edge(t - 0.32e-9));
+  };
+  openAndLoad(recordCsv(departure, [&](double t) { return edge(t - 1e-9); }));
+  user_messages_.clear();
+  outputs_.clear();
+  ASSERT_TRUE(calculate("20"));
+  EXPECT_FALSE(page_->result());
+  EXPECT_TRUE(std::any_of(outputs_.begin(), outputs_.end(), [](const QString& line) {
+    return line.startsWith(
+        "Solver error: calculate: Error converting time step to S-parameters. "
+        "The conversion takes the incident step as the first 100 TDR samples "
+        "held at 0.25 V, but the TDR waveform leaves 0.25 V (within 1 %) at "
+        "0.3 ns, before sample 100 (0.99 ns), and the TDT does not show that "
+        "departure, as it would the incident step's own aberrations");
+  })) << outputs_.join("\n").toStdString();
+
+  openAndLoad(recordCsv(departure, [&](double t) { return slow(t - 1e-9); }));
+  outputs_.clear();
+  ASSERT_TRUE(calculate("20"));
+  ASSERT_TRUE(page_->result() && page_->result()->getFreqDomainPn())
+      << outputs_.join("\n").toStdString();
+  ASSERT_EQ(outputs_.size(), 1) << outputs_.join("\n").toStdString();
+  EXPECT_TRUE(outputs_[0].startsWith(
+      "The TDR waveform leaves 0.25 V at 0.3 ns, 0.1 ns after its edge, and the TDT does not tell "
+      "whether that is the incident step's own aberration, which passes through the device, or "
+      "what the device reflects, which counts as incident: as a reflection it takes more than "
+      "0.02 of the S-parameters above "))
+      << outputs_[0].toStdString();
+}
+
 TEST_F(TimeToSnpRunTest, ALostSolverFailsTheCalculation) {
   openAndLoad(time_to_snp_test::waveformCsv(200001));
   ASSERT_TRUE(startSolver());
