@@ -553,6 +553,15 @@ Converted convertWithWords(const TimeToSnpSettings& settings) {
   return out;
 }
 
+// No words when `words` is nullptr, else one warning that contains them.
+void expectTheWords(const Converted& out, const char* words) {
+  if (words == nullptr)
+    EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
+  else
+    EXPECT_TRUE(out.warnings.size() == 1 && out.warnings[0].contains(words))
+        << out.warnings.join("\n").toStdString();
+}
+
 // Below the frequency the words name (over the band without words): the largest error against
 // the line's closed form and the largest |S11| or |S21|.
 std::pair<double, double> errorAndLargest(const Converted& c, const LineRecord& line) {
@@ -731,11 +740,7 @@ TEST(TimeToSnpCalculate, WordsNameWhereTheRecordStopsHoldingTheStep) {
     SCOPED_TRACE(c.name);
     const Converted out = convertWithWords(c.line.settings());
     ASSERT_TRUE(out.network) << out.refusal;
-    if (c.words == nullptr)
-      EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
-    else
-      EXPECT_TRUE(out.warnings.size() == 1 && out.warnings[0].contains(c.words))
-          << out.warnings.join("\n").toStdString();
+    expectTheWords(out, c.words);
     EXPECT_LT(errorAndLargest(out, c.line).first, c.tolerance);
   }
 
@@ -799,11 +804,7 @@ TEST(TimeToSnpCalculate, AMatchedLineOffTheSampleGridIsNamedWhereItsStepFolds) {
     settings.setStopFrequency({0.5 / c.dt * 1e-9, FrequencyGHz});
     const Converted out = convertWithWords(settings);
     ASSERT_TRUE(out.network) << out.refusal;
-    if (c.words == nullptr)
-      EXPECT_TRUE(out.warnings.isEmpty()) << out.warnings.join("\n").toStdString();
-    else
-      EXPECT_TRUE(out.warnings.size() == 1 && out.warnings[0].contains(c.words))
-          << out.warnings.join("\n").toStdString();
+    expectTheWords(out, c.words);
     const PelzoParameterMatrix& m = out.network->getMatrix();
     double below = 0.0, above = 0.0;
     for (size_t p = 0; p < m.getNumFreqs(); ++p) {
