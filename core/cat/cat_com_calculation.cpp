@@ -104,6 +104,66 @@ void requireThruTransmission(const CatComChannel& thru, const QString& name) {
               .arg(f.size()));
 }
 
+// Where the grids of the calculation enter COM, said once: every response is read at whole
+// samples of a grid that starts at the inverse transform's time 0, in a window that is the
+// inverse of the frequency step, and below the first frequency the transfer functions are carried
+// to DC from the first points. None of that changes the channel, all of it can change COM.
+QStringList samplingNotes(const CatComChannel& thru, const CatComParameters& p) {
+  QStringList notes;
+  notes << tr("The pulse responses are read at %1 samples per UI (%2 ps apart) from time 0 of the "
+              "inverse transform, with no delay removed, and the main cursor is a whole sample: a "
+              "delay of part of a sample (a reference plane moved by less than %2 ps) moves the "
+              "cursor along the pulse, and COM with it.")
+               .arg(p.samples_per_ui)
+               .arg(number(p.sample_interval_s * 1e12));
+  const Reals& f = thru.frequencies;
+  if (f.size() >= 11)
+    notes << tr("The window of the responses is %1 ns, set by the frequency step of %2, and "
+                "below %3 the transfer functions are carried to DC from the first 10 points (to "
+                "%4): a finer or coarser sweep of the same channel is windowed and carried to DC "
+                "otherwise, and can give another COM.")
+                 .arg(number(double(thru.time_axis.size()) * p.sample_interval_s * 1e9),
+                      frequencyText(f[3] - f[2], 4), frequencyText(f[0], 4),
+                      frequencyText(f[9], 4));
+  return notes;
+}
+
+// The window of the responses is the inverse of the file's frequency step. A THRU response that
+// is still above the truncation level at its end is kept whole, and what the window does not
+// hold wraps around into it: the interference then depends on the step.
+void noteWrappedThru(const CatComChannel& thru, const QString& name, const CatComParameters& p) {
+  if (!(std::isinf(thru.truncation_error_db) && thru.truncation_error_db < 0.0) ||
+      thru.frequencies.size() < 4)
+    return;
+  const double window_s = double(thru.time_axis.size()) * p.sample_interval_s;
+  emitMessageOutput(
+      MessageLevel::Warning,
+      tr("The impulse response of the THRU \"%1\" is still above 0.1 % of its peak at the end of "
+         "its window of %2 ns, set by its frequency step of %3: what the window does not hold "
+         "wraps around and is counted as interference, so COM depends on the step. A finer "
+         "frequency step gives a longer window.")
+          .arg(name, number(window_s * 1e9),
+               frequencyText(thru.frequencies[3] - thru.frequencies[2], 4)));
+}
+
+// A differential through path that is negated (a P/N pair swapped at one end, or the ports out
+// of order) turns the pulse's main lobe below 0 V. The cursor rule then reads a side lobe and
+// the eye reads as closed, which names no cause: the THRU is refused, naming it.
+void refuseInvertedThru(const CatComChannel& thru, const QString& name) {
+  const Reals& pulse = thru.pulse_response;
+  size_t peak = 0;
+  for (size_t k = 1; k < pulse.size(); ++k)
+    if (std::abs(pulse[k]) > std::abs(pulse[peak]))
+      peak = k;
+  if (pulse.empty() || !(pulse[peak] < 0.0))
+    return;
+  PELZO_THROW_RUNTIME_ERROR(
+      tr("The pulse response of the THRU \"%1\" peaks at %2 mV, below 0 V, where a channel's "
+         "main lobe is above it: its through path is inverted. Check the polarity of the THRU (a "
+         "P/N pair swapped at one end) and its port order (\"Port Order\").")
+          .arg(name, catComFormatNumber(pulse[peak] * 1000, 4)));
+}
+
 void frequencyFigures(CatComChannel& channel, size_t n_b, const CatComParameters& p,
                       FrequencyFigures& figures) {
   const Reals& f = channel.frequencies_nonzero;
@@ -367,6 +427,10 @@ void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSetti
       channel.pulse_response =
           CatComAlgo::pulseResponse(channel.impulse_response, int(p.samples_per_ui));
     }
+    refuseInvertedThru(channels[0], thru_name);
+    if (t == 0)
+      for (const QString& note : samplingNotes(channels[0], p)) info(note);
+    noteWrappedThru(channels[0], thru_name, p);
     try {
       eq = CatComAlgo::findBestEqualizer(p, channels);
     } catch (...) {

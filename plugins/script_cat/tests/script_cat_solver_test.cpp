@@ -130,6 +130,10 @@ TEST_F(CatSolverRun, ComJobSendsTheInProcessResult) {
   bool status = false;
   DataChunkMessage::getData(*end[0], status);
   EXPECT_TRUE(status);
+  // The grids COM is read on are said where the job's output shows.
+  EXPECT_TRUE(outputText(messages).contains(
+      "The pulse responses are read at 32 samples per UI (2.42424 ps apart)"))
+      << outputText(messages).toStdString();
 
   // A 2-port THRU: the script reports the error and sends no result.
   Core::CatPortNetworkSystem two;
@@ -142,6 +146,31 @@ TEST_F(CatSolverRun, ComJobSendsTheInProcessResult) {
   EXPECT_TRUE(errors.contains("Error performing channel analysis for \"two.s2p\"."))
       << errors.toStdString();
   EXPECT_TRUE(errors.contains("The S-parameter matrix must have 4 ports.")) << errors.toStdString();
+}
+
+// The shipped coupled pair with its far end's P/N pair swapped: the job says that the THRU's
+// through path is inverted and sends no result.
+TEST_F(CatSolverRun, ComJobOfAnInvertedThruSaysSo) {
+  Core::CatPortNetworkSystem system;
+  system.thru_pn.reset(new Core::PortNetwork());
+  ASSERT_EQ(system.thru_pn->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"),
+            "");
+  system.thru_pn->setName("coupled_pair.s4p");
+  PelzoParameterMatrix swapped = system.thru_pn->getMatrix();
+  swapped.reorderPorts({1, 2, 4, 3});
+  system.thru_pn->setMatrix(std::move(swapped), true);
+  Core::CatComSettings settings;
+  settings.setParameterValueString("Port Order", "[1 2 3 4]");
+  const QList<LocalMessagePtr> messages = runSystem(settings, system, kComScript);
+  EXPECT_TRUE(chunks(messages, 0).isEmpty());
+  const QString output = outputText(messages);
+  EXPECT_TRUE(output.contains("Error performing channel analysis for \"coupled_pair.s4p\"."))
+      << output.toStdString();
+  EXPECT_TRUE(output.contains(
+      "The pulse response of the THRU \"coupled_pair.s4p\" peaks at -279.7 mV, below 0 V, where a "
+      "channel's main lobe is above it: its through path is inverted. Check the polarity of the "
+      "THRU (a P/N pair swapped at one end) and its port order (\"Port Order\")."))
+      << output.toStdString();
 }
 
 // The NEXT/FEXT job's script: settings under 1, the number of systems under 2, the systems from
