@@ -68,6 +68,55 @@ void requirePositiveTime(double seconds, const QString& what, const char* functi
     failIn(tr("The %1 must be greater than zero.").arg(what), function, kSource, __LINE__);
 }
 
+// The FEXT peak is read with the sign the file gives it, and its sign sets which of core and
+// prepreg takes the higher Dk. Far ends whose P/N pairs are swapped negate the FEXT together with
+// the through paths, every magnitude unchanged: each line's through path (ports 1 to 2 and 3 to 4,
+// the ends the FEXT is read between) is judged as the THRU's is, and an inverted one is refused.
+// A line whose polarity its phase cannot tell is named in the warnings returned.
+QStringList refuseInvertedEulLines(const PelzoParameterMatrix& eul_matrix) {
+  static const char kFunction[] = "Core::eulFextCalculateDkDf";
+  PelzoParameterMatrix m = eul_matrix;
+  if (m.getPortDefinitionType() != PortDefinitionSingleEnded)
+    m.convertPortDefinitionType(PortDefinitionSingleEnded,
+                                PelzoParameterMatrix::PortDefinitionMappings());
+  QStringList warnings;
+  if (m.getNumPorts() != 4)
+    return warnings;
+  const std::vector<double> all_f = m.getFreqValues(FrequencyHz);
+  const auto which = [](int a) {
+    return tr("(The line from port %1 to port %2: the FEXT peak is read with the sign of its "
+              "through path, and an inverted one swaps the Dk of core and prepreg.)")
+        .arg(a + 1)
+        .arg(a + 2);
+  };
+  for (int a = 0; a < 4; a += 2) {
+    std::vector<double> f, phase, loss;
+    for (size_t k = 0; k < all_f.size(); ++k) {
+      const double angle = m.getAngle(a + 1, a, k) * kTwoPi / 360.0;
+      if (!std::isfinite(angle) || !std::isfinite(all_f[k]))
+        continue;
+      f.push_back(all_f[k]);
+      phase.push_back(angle);
+      loss.push_back(-std::log(std::abs(m.getComplex(a + 1, a, k))));
+    }
+    // Ports a+1 and a+2 are the ends of one line, which passes nearly everything at the first
+    // point; where they pass little, they are no line and say nothing of its polarity.
+    if (phase.size() < 2 || !(std::exp(-loss.front()) > 0.5))
+      continue;
+    std::vector<double> rising(phase.size());
+    unwrapPhase(static_cast<int>(phase.size()), phase.data(), rising.data());
+    for (double& v : rising) v = -v;
+    QString unknown;
+    const QString inverted = materialCharacterizationInvertedThroughPath(
+        f, rising, loss, MeasuredLine::EulStructure, &unknown);
+    if (!inverted.isEmpty())
+      failIn(inverted + QLatin1Char(' ') + which(a), kFunction, kSource, __LINE__);
+    if (!unknown.isEmpty())
+      warnings << unknown + QLatin1Char(' ') + which(a);
+  }
+  return warnings;
+}
+
 // The trial values every model run reads from the result.
 void setTrial(EulFextResult& result, double core, double prepreg) {
   result.dkCoreAt1GHz_ = core;
@@ -296,6 +345,7 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
   if (df_thru < 0.0)
     failIn(tr("Bad data or unreasonable settings lead to a wrong result!"), kFunction, kSource,
            __LINE__);
+  const QStringList polarity_warnings = refuseInvertedEulLines(eul_s50);
 
   const double length = settings.thruDutLength_.valueIn(LengthM);
   const ModelRuns runs(settings, result, std::move(imlc_info), length,
@@ -348,7 +398,7 @@ void eulFextCalculateDkDf(const PelzoParameterMatrix& thru_matrix,
       eulFextHighDkWarning(std::max(result.dkCoreAt1GHz_, result.dkPrepregAt1GHz_));
   if (!dk_warning.isEmpty())
     warnings << dk_warning;
-  warnings << df_warnings;
+  warnings << df_warnings << polarity_warnings;
   for (const QString& warning : warnings) emitMessageOutput(MessageLevel::Warning, warning);
   if (warnings.isEmpty())
     emitMessageOutput(MessageLevel::Info, tr("EUL FEXT calculation successful."));

@@ -690,7 +690,77 @@ QString invertedThroughPathText(double first_f, double length_turns, MeasuredLin
 }  // namespace
 
 QString measuredLineName(MeasuredLine line) {
-  return line == MeasuredLine::Thru ? tr("THRU") : tr("DUT");
+  switch (line) {
+    case MeasuredLine::Thru:
+      return tr("THRU");
+    case MeasuredLine::EulStructure:
+      return tr("EUL structure");
+    case MeasuredLine::Dut:
+      break;
+  }
+  return tr("DUT");
+}
+
+QString materialCharacterizationInvertedThroughPath(const std::vector<double>& f,
+                                                    const std::vector<double>& unwrapped,
+                                                    const std::vector<double>& loss,
+                                                    MeasuredLine line, QString* unknown) {
+  constexpr double kTwoPi = 2.0 * kPi;
+  if (unknown)
+    unknown->clear();
+  const auto notTold = [unknown, line](double first_f, double length_turns) {
+    if (unknown)
+      *unknown = tr("The polarity of the %3's through path cannot be told from its phase: at %1 "
+                    "GHz, its first point above 0 Hz, the line is already about %2 turns long, "
+                    "and its phase there does not tell whole turns from half a turn.")
+                     .arg(first_f / 1e9, 0, 'g', 4)
+                     .arg(length_turns, 0, 'g', 2)
+                     .arg(measuredLineName(line));
+    return QString();
+  };
+  if (std::min(f.size(), unwrapped.size()) < 2)
+    return QString();
+  if (f.front() > 0.0) {
+    const TurnCount count = countTurnsAtStart(f, unwrapped, loss);
+    if (count.verdict == TurnCount::Uncertain)
+      return notTold(f.front(), count.length_turns);
+    return count.verdict == TurnCount::Inverted
+               ? invertedThroughPathText(f.front(), count.length_turns, line)
+               : QString();
+  }
+  // At 0 Hz a line's transmission is real and positive: its phase there is whole turns. Half a
+  // turn there is either a stray DC point, which the points above it then show (they count as
+  // a line's), or an inverted through path.
+  const std::vector<double> above_f(f.begin() + 1, f.end());
+  const std::vector<double> above(unwrapped.begin() + 1, unwrapped.end());
+  const std::vector<double> above_loss(loss.size() > 1 ? loss.begin() + 1 : loss.end(), loss.end());
+  const bool judged = above_f.size() >= 2 && above.size() >= 2 && above_f.front() > 0.0;
+  const TurnCount count =
+      judged ? countTurnsAtStart(above_f, above, above_loss) : TurnCount{TurnCount::Uncertain};
+  if (!(std::abs(std::remainder(unwrapped.front(), kTwoPi)) > kPi / 2.0)) {
+    // A DC point real and positive says nothing of the polarity when a tool made it from the
+    // magnitude, or from a DC resistance: half a turn off on a line far shorter than half a
+    // turn, the data above are an inverted line's, which the DC point does not show.
+    const double apart = count.expected_turns - std::round(-unwrapped.front() / kTwoPi);
+    if (judged && std::abs(apart) > 0.25 + count.spread_turns && count.length_turns < 0.25 &&
+        std::abs(std::remainder(apart, 1.0)) > 0.25)
+      return invertedThroughPathText(above_f.front(), count.length_turns, line) + QLatin1Char(' ') +
+             tr("Its DC point, real and positive as a line's, does not show it: a DC point "
+                "added from the magnitude or from a DC resistance carries no polarity.");
+    // The points above disagree with the DC point in another way: which of the two holds, and
+    // with it the polarity, is not known.
+    if (judged && std::abs(apart) > 0.25 + count.spread_turns)
+      return notTold(above_f.front(), count.length_turns);
+    return QString();
+  }
+  if (count.verdict == TurnCount::Counted)
+    return QString();
+  if (count.verdict == TurnCount::Inverted)
+    return invertedThroughPathText(above_f.front(), count.length_turns, line);
+  return tr("The phase of the %1's through path is half a turn from that of a line at 0 Hz, "
+            "where a line's transmission is real and positive: its through path is inverted. "
+            "Check the polarity of the %1 (a P/N pair swapped at one end) and its port order.")
+      .arg(measuredLineName(line));
 }
 
 double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
@@ -701,10 +771,12 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
   constexpr double kTwoPi = 2.0 * kPi;
   if (std::min(f.size(), unwrapped.size()) < 2)
     return 0.0;
+  const QString inverted = materialCharacterizationInvertedThroughPath(f, unwrapped, loss, line);
+  if (!inverted.isEmpty())
+    fail(inverted, kFunction, __LINE__);
   if (!(f.front() > 0.0)) {
-    // At 0 Hz a line's transmission is real and positive: its phase there is whole turns, and the
-    // phase is followed from it. Half a turn there is either a stray DC point, which the points
-    // above it then show (they count as a line's), or an inverted through path.
+    // Followed from the DC point, which a line holds at whole turns; one at half a turn is a
+    // stray point that the points above it outweigh (they count as a line's).
     const std::vector<double> above_f(f.begin() + 1, f.end());
     const std::vector<double> above(unwrapped.begin() + 1, unwrapped.end());
     const std::vector<double> above_loss(loss.size() > 1 ? loss.begin() + 1 : loss.end(),
@@ -712,51 +784,31 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
     const bool judged = above_f.size() >= 2 && above.size() >= 2 && above_f.front() > 0.0;
     const TurnCount count =
         judged ? countTurnsAtStart(above_f, above, above_loss) : TurnCount{TurnCount::Uncertain};
-    if (!(std::abs(std::remainder(unwrapped.front(), kTwoPi)) > kPi / 2.0)) {
-      const double dc_turns = std::round(-unwrapped.front() / kTwoPi);
-      // A DC point real and positive says nothing of the polarity when a tool made it from the
-      // magnitude, or from a DC resistance: the points above it are judged too. Where their phase
-      // is that of a line followed from the DC point (within a quarter turn and the loss share's
-      // uncertainty) the DC point holds.
-      const double apart = count.expected_turns - dc_turns;
-      if (!judged || !(std::abs(apart) > 0.25 + count.spread_turns))
-        return dc_turns;
-      // Half a turn off on a line far shorter than half a turn: the data above are an inverted
-      // line's, which the DC point does not show. Otherwise the two cannot be told apart, and
-      // only the disagreement is certain.
-      if (count.length_turns < 0.25 && std::abs(std::remainder(apart, 1.0)) > 0.25)
-        fail(invertedThroughPathText(above_f.front(), count.length_turns, line) + QLatin1Char(' ') +
-                 tr("Its DC point, real and positive as a line's, does not show it: a DC point "
-                    "added from the magnitude or from a DC resistance carries no polarity."),
-             kFunction, __LINE__);
-      fail(tr("The phase of the %4's through path at %1 GHz, where the line is already about %2 "
-              "turns long, lies %3 turns from that of its DC point, where a line's transmission "
-              "is real and positive: the DC point disagrees with the data above it. Either the "
-              "through path is inverted or the DC point was not measured (one added from the "
-              "magnitude or from a DC resistance carries no phase): check the polarity of the %4 "
-              "(a P/N pair swapped at one end) and how its DC point was made, or leave the DC "
-              "point out.")
-               .arg(above_f.front() / 1e9, 0, 'g', 4)
-               .arg(count.length_turns, 0, 'g', 2)
-               .arg(std::abs(apart), 0, 'g', 2)
-               .arg(measuredLineName(line)),
-           kFunction, __LINE__);
-    }
-    if (count.verdict == TurnCount::Counted)
+    if (std::abs(std::remainder(unwrapped.front(), kTwoPi)) > kPi / 2.0)
       return count.turns;
-    if (count.verdict == TurnCount::Inverted)
-      fail(invertedThroughPathText(above_f.front(), count.length_turns, line), kFunction, __LINE__);
-    fail(tr("The phase of the %1's through path is half a turn from that of a line at 0 Hz, "
-            "where a line's transmission is real and positive: its through path is inverted. "
-            "Check the polarity of the %1 (a P/N pair swapped at one end) and its port order.")
+    const double dc_turns = std::round(-unwrapped.front() / kTwoPi);
+    // Where the points above lie within a quarter turn (and the loss share's uncertainty) of a
+    // line followed from the DC point, the DC point holds; otherwise only the disagreement is
+    // certain.
+    const double apart = count.expected_turns - dc_turns;
+    if (!judged || !(std::abs(apart) > 0.25 + count.spread_turns))
+      return dc_turns;
+    fail(tr("The phase of the %4's through path at %1 GHz, where the line is already about %2 "
+            "turns long, lies %3 turns from that of its DC point, where a line's transmission "
+            "is real and positive: the DC point disagrees with the data above it. Either the "
+            "through path is inverted or the DC point was not measured (one added from the "
+            "magnitude or from a DC resistance carries no phase): check the polarity of the %4 "
+            "(a P/N pair swapped at one end) and how its DC point was made, or leave the DC "
+            "point out.")
+             .arg(above_f.front() / 1e9, 0, 'g', 4)
+             .arg(count.length_turns, 0, 'g', 2)
+             .arg(std::abs(apart), 0, 'g', 2)
              .arg(measuredLineName(line)),
          kFunction, __LINE__);
   }
   const TurnCount count = countTurnsAtStart(f, unwrapped, loss);
   if (count.verdict == TurnCount::Counted)
     return count.turns;
-  if (count.verdict == TurnCount::Inverted)
-    fail(invertedThroughPathText(f.front(), count.length_turns, line), kFunction, __LINE__);
   // Under ten turns the length is named to two digits (0.48 turns, not about 0).
   const double length_turns = count.length_turns;
   fail(tr("The phase of the %3 cannot be followed to DC: the sweep starts at %1 GHz, where "

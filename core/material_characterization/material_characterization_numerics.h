@@ -115,10 +115,10 @@ struct LinePhaseOffsets {
 };
 
 // The structure whose line a refusal of the phase or the loss names: the DUT of the material
-// characterization, or the THRU of EUL FEXT.
-enum class MeasuredLine { Dut, Thru };
+// characterization, or the THRU or the EUL structure of EUL FEXT.
+enum class MeasuredLine { Dut, Thru, EulStructure };
 
-// "DUT" or "THRU", as the refusals name it.
+// "DUT", "THRU" or "EUL structure", as the refusals name it.
 QString measuredLineName(MeasuredLine line);
 
 // The whole turns that a line's phase `unwrapped` (radians, followed from the first of the
@@ -137,6 +137,16 @@ double materialCharacterizationTurnsAtSweepStart(const std::vector<double>& f,
                                                  const std::vector<double>& unwrapped,
                                                  const std::vector<double>& loss = {},
                                                  MeasuredLine line = MeasuredLine::Dut);
+
+// The words that name the through path of `line` inverted where the turns at its sweep's start
+// show it (the verdicts of materialCharacterizationTurnsAtSweepStart that name it so), else an
+// empty text. Where they leave the polarity open (turns that are only uncertain above 0 Hz, or a
+// DC point that disagrees with the points above it in another way), `unknown` receives words
+// that say so; otherwise it is emptied.
+QString materialCharacterizationInvertedThroughPath(const std::vector<double>& f,
+                                                    const std::vector<double>& unwrapped,
+                                                    const std::vector<double>& loss,
+                                                    MeasuredLine line, QString* unknown = nullptr);
 
 // The group delay (seconds) of the first points of a phase `unwrapped` (radians, rising as the
 // line's βℓ does) over the frequencies `f` (hertz): its least-squares slope over ω. 0 for fewer

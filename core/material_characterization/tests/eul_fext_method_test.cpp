@@ -453,6 +453,71 @@ TEST_F(EulFextMethod, AThruDkBelowOneIsRefused) {
   EXPECT_TRUE(imlc_test::fakeCalls(info_.tmp_dir).isEmpty());
 }
 
+// The shipped EUL pair with far ends whose P/N pairs are swapped: D S D with D = diag(1, ±1, 1,
+// ±1) negates each line's through path together with the FEXT read across it, every magnitude
+// the same. The FEXT's sign then swaps the Dk of core and prepreg; the structure is refused
+// before any model run, naming the inverted line, with or without its DC point. Where the sweep
+// starts too high for its phase to tell, the result is given with a warning that says so.
+TEST_F(EulFextMethod, AnEulStructureWithAnInvertedLineIsRefused) {
+  const auto load = [](const char* name) {
+    Core::PortNetworkPtr network(new PortNetwork());
+    EXPECT_EQ(
+        network->loadMatrixFromTouchstone(QStringLiteral(ORIM_SOURCE_DIR "/examples/") + name), "");
+    return network->getMatrix();
+  };
+  const PelzoParameterMatrix thru = load("eul_thru.s2p");
+  const PelzoParameterMatrix eul = load("eul_fext.s4p");
+  const auto flipped = [&eul](std::vector<double> d, size_t first) {
+    std::vector<double> f = eul.getFreqValues(FrequencyHz);
+    f.erase(f.begin(), f.begin() + long(first));
+    return orim_test::makeMatrix(4, f, [&](int r, int c, double x) {
+      const size_t k = static_cast<size_t>(std::find(f.begin(), f.end(), x) - f.begin()) + first;
+      return d[size_t(r)] * d[size_t(c)] * eul.getComplex(r, c, k);
+    });
+  };
+  const QString inverted_at_0_05_ghz =
+      "The phase of the EUL structure's through path is half a turn from that of a line at 0.05 "
+      "GHz, where the line is only about 0.025 turns long: its through path is inverted. Check "
+      "the polarity of the EUL structure (a P/N pair swapped at one end) and its port order. "
+      "(The line from port %1 to port %2: the FEXT peak is read with the sign of its through "
+      "path, and an inverted one swaps the Dk of core and prepreg.)";
+  const struct {
+    std::vector<double> d;
+    size_t first;  // points left out at the start: 1 leaves out the DC point
+    QString error;
+  } cases[] = {
+      {{1, -1, 1, -1}, 0, inverted_at_0_05_ghz.arg(1).arg(2)},
+      {{1, 1, 1, -1}, 0, inverted_at_0_05_ghz.arg(3).arg(4)},
+      {{1, -1, 1, -1}, 1, inverted_at_0_05_ghz.arg(1).arg(2)},
+  };
+  settings_.thruIsDifferential_ = false;
+  for (const auto& c : cases) {
+    EulFextResult result;
+    EXPECT_EQ(QString::fromStdString(errorText([&] {
+                Core::eulFextCalculateDkDf(thru, flipped(c.d, c.first), settings_, result, info_);
+              })),
+              c.error);
+  }
+  EXPECT_TRUE(imlc_test::fakeCalls(info_.tmp_dir).isEmpty());
+
+  // From 1 GHz, where the pair is about half a turn long, its phase cannot tell an inverted line
+  // from a turn more: the result is given with a warning, and the upright pair gets none.
+  const auto from1GHz = [](const PelzoParameterMatrix& m) { return orim_test::pointsFrom(m, 1e9); };
+  const QString not_told =
+      "The polarity of the EUL structure's through path cannot be told from its phase: at 1 GHz, "
+      "its first point above 0 Hz, the line is already about 0.49 turns long, and its phase "
+      "there does not tell whole turns from half a turn. (The line from port %1 to port %2: the "
+      "FEXT peak is read with the sign of its through path, and an inverted one swaps the Dk of "
+      "core and prepreg.)";
+  extract(from1GHz(thru), from1GHz(eul));
+  EXPECT_TRUE(messages_.filter("cannot be told").isEmpty()) << messages_.join('|').toStdString();
+  EXPECT_TRUE(messages_.contains("EUL FEXT calculation successful."));
+  extract(from1GHz(thru), from1GHz(flipped({1, -1, 1, -1}, 0)));
+  EXPECT_EQ(messages_.filter("cannot be told"),
+            QStringList({not_told.arg(1).arg(2), not_told.arg(3).arg(4)}));
+  EXPECT_FALSE(messages_.contains("EUL FEXT calculation successful."));
+}
+
 // Within `relative` of `expected` (each element), for a table of stored forms.
 void expectCloseValues(const std::vector<double>& actual, const std::vector<double>& expected,
                        double relative) {
