@@ -201,8 +201,12 @@ QString UsbCableResult::getVerdict(const UsbCableSettings& settings) const {
   if (!unrated.isEmpty())
     parts << QObject::tr("Not rated, since the input holds no data for them: %1.")
                  .arg(unrated.join(separator));
+  // With nothing computed there is nothing that passes either.
+  const int computed = table.size() - 1 - unrated.size();
   if (failed.isEmpty())
-    parts << QObject::tr("Every criterion that was computed passes.");
+    parts << (computed > 0
+                  ? QObject::tr("Every criterion that was computed passes.")
+                  : QObject::tr("No criterion was computed, so the cable has no verdict."));
   return parts.join(QLatin1Char(' '));
 }
 

@@ -196,6 +196,17 @@ TEST(UsbCableReportTable, CableVerdict) {
     return s;
   }()),
             "");
+  // A result with nothing computed passes nothing: no row of it is said to pass.
+  UsbCableSettings current;
+  current.setComplianceType(0);
+  const QString nothing = result.getVerdict(current);
+  EXPECT_TRUE(
+      nothing.startsWith("Not rated, since the input holds no data for them: "
+                         "ILfit@2.5GHz, dB; "))
+      << nothing.toStdString();
+  EXPECT_TRUE(nothing.endsWith(". No criterion was computed, so the cable has no verdict."))
+      << nothing.toStdString();
+  EXPECT_FALSE(nothing.contains("passes")) << nothing.toStdString();
   UsbCableSettings legacy;
   legacy.setComplianceType(2);
   for (int pair : {0, 1}) {
