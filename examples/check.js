@@ -13,11 +13,21 @@ var hz = Util.createArrayFromDoubleVector(a.getMatrixFreqDataHz());
 Out.info(a.name + ": " + ports + " ports, " + hz.length + " points from " + hz[0] / 1e9 +
          " to " + hz[hz.length - 1] / 1e9 + " GHz");
 
+// Causality is rated on the through paths: a file whose through paths carry nothing (a
+// crosstalk file) has no causality figure, and the solver's error says why.
 var passivity = a.checkQualityPassivity(true);
-var causality = a.checkQualityCausality(true);
+var causality = null, unrated = "";
+try {
+  causality = a.checkQualityCausality(true);
+} catch (e) {
+  unrated = e.message.replace(/^checkQualityCausality: /, "");
+}
 var reciprocity = a.checkQualityReciprocity(true);
-Out.info("Passivity " + passivity + " %, causality " + causality + " %, reciprocity " +
-         reciprocity + " %");
+Out.info("Passivity " + passivity + " %, causality " +
+         (causality === null ? "not rated" : causality + " %") + ", reciprocity " + reciprocity +
+         " %");
+if (unrated)
+  Out.info("Causality has no figure: " + unrated);
 
 function lastDb(values) {
   var db = Util.createArrayFromDoubleVector(values);

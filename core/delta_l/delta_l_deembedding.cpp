@@ -1,6 +1,7 @@
 #include "core/delta_l/delta_l_deembedding.h"
 
 #include "core/matrix_operations/parameter_matrix_ext.h"
+#include "core/port_network/finite_values_check.h"
 #include "core/port_network/port_order_check.h"
 #include "core/port_network/reference_impedance_check.h"
 #include "core/port_network/scattering_reference.h"
@@ -147,6 +148,16 @@ void calculateDeltaL2L(PortNetworkPtr total, PortNetworkPtr twoXThru, PortNetwor
       twoXThru->getMatrix().getPortDefinitionType() != PortDefinitionSingleEnded)
     refuse(tr("Delta-L: Supplied matrices must be single-ended, with port order set."), kFunction,
            __LINE__);
+  // One value that is not a number makes the point's transfer matrix singular: named here,
+  // by trace and point, rather than as the inverse that fails.
+  for (const PortNetworkPtr& trace : {total, twoXThru}) {
+    const QString problem = nonFiniteValueProblem(*trace);
+    if (!problem.isEmpty())
+      refuse(tr("Delta-L: the trace \"%1\" %2, so no loss can be computed there. Repair the "
+                "file or leave the point out.")
+                 .arg(trace->getName(PortNetwork::NameAsStored), problem),
+             kFunction, __LINE__);
+  }
   // The eigenvalues are those of the traces' transfer matrices, formed from
   // S-parameters: a trace stored as Z, Y, T or ABCD is taken as its S form,
   // and traces of different references would mix two systems in one product.

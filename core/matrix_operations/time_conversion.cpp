@@ -7,6 +7,7 @@
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
+#include "libraries/support/units.h"
 
 #include <atomic>
 #include <cmath>
@@ -317,7 +318,12 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
     PELZO_THROW_RUNTIME_ERROR(
         trOperations("The network holds time-domain values already; convert "
                      "it back to frequency parameters first."));
-  PELZO_HARD_ASSERT(matrix.isValid());
+  // The step comes from the first two points; a script may hand over a network of fewer.
+  if (matrix.getNumPorts() < 1 || matrix.getNumFreqs() < 2)
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("Conversion to time-parameters needs at least 2 frequency points; the "
+                     "network has %1.")
+            .arg(matrix.getNumPorts() < 1 ? 0 : matrix.getNumFreqs()));
 
   // Only the first step is used to build the grid, so a sweep that is not
   // uniform (a logarithmic one) would be silently misread.
@@ -337,6 +343,14 @@ void convertFreqParametersToTime(const PelzoParameterMatrix& matrix, PelzoParame
         trOperations("Too many time points for conversion to time-parameters: %1 (at most %2).")
             .arg(2.0 * e_value, 0, 'g', 12)
             .arg(kMaxTimePoints, 0, 'g', 12));
+  // The values are resampled onto the grid from DC, which takes more than two points.
+  if (e_value < 2.0)
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("Conversion to time-parameters resamples the network onto a grid from 0 Hz "
+                     "in its first step of %1, which needs at least 3 points; its points up to "
+                     "%2 give %3. Use a network with more frequency points.")
+            .arg(frequencyText(df, 6), frequencyText(f.back(), 6))
+            .arg(e_value + 1.0));
   if (std::isnan(rise_time.value))
     rise_time = getDefaultRiseTime(matrix);
   const double rise_s = riseTimeSeconds(rise_time);
@@ -418,6 +432,13 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   if (!source.isValid() || source.getParameterType() == ParameterTime)
     PELZO_THROW_RUNTIME_ERROR(
         trOperations("The network whose frequencies are restored must hold frequency parameters."));
+  // The result is resampled onto the network's own points, which takes more than two.
+  if (source.getNumFreqs() < 3)
+    PELZO_THROW_RUNTIME_ERROR(
+        trOperations("The frequency parameters are restored by resampling onto the points of "
+                     "the network they came from, which needs at least 3 of them; it has %1. "
+                     "Use a network with more frequency points.")
+            .arg(source.getNumFreqs()));
   if (!time_matrix.isValid() || time_matrix.getParameterType() != ParameterTime)
     PELZO_THROW_RUNTIME_ERROR(trOperations(
         "The network to convert to frequencies must hold time parameters (from the conversion "

@@ -1,14 +1,18 @@
 #include "core/pcr/pcr_algo.h"
 
 #include "core/pcr/pcr_algo_p.h"
+#include "libraries/sparameters/complex_representation.h"
+#include "libraries/sparameters/pelzo_parameter_conversions.h"
 #include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/log.h"
+#include "libraries/support/units.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 
 #include <omp.h>
 #include <sys/resource.h>
@@ -31,12 +35,31 @@ PelzoParameterMatrix ratedForm(const PelzoParameterMatrix& stored) {
 }
 
 // The models are handed back in the type the network is stored in, so that
-// they compare with it and export as it does.
-void modelInStoredType(PcrCommonInfo& info, ParameterType stored) {
+// they compare with it and export as it does. A model without that form at
+// some point (T and ABCD invert its transmission, a near-empty one at DC) is
+// refused naming the point: the network's S form, which the check rates,
+// has every model.
+void modelInStoredType(PcrCommonInfo& info, ParameterType stored, const char* model_name,
+                       const QString& network_name) {
   if (!info.model_pn_ || info.model_pn_->getMatrix().getParameterType() == stored)
     return;
   PelzoParameterMatrix model = info.model_pn_->getMatrix();
-  model.convertParameterType(stored);
+  try {
+    model.convertParameterType(stored);
+  } catch (const std::exception&) {
+    const PelzoParameterMatrix& s = info.model_pn_->getMatrix();
+    const long long point = pelzoFirstPointWithoutForm(s, stored);
+    if (point < 0)
+      throw;
+    PCR_THROW_RUNTIME_ERROR(
+        tr("The %1 model of \"%2\" has no %3-parameters at %4 (point %5 of %6), the type the "
+           "network is stored in, so the check cannot hand its models back in that type. The "
+           "network's S form can be checked: convert it to S-parameters first.")
+            .arg(tr(model_name), network_name, getParameterTypeName(stored),
+                 frequencyText(s.getFreq(static_cast<pelzo_uint64>(point), FrequencyHz), 6))
+            .arg(point + 1)
+            .arg(s.getNumFreqs()));
+  }
   info.model_pn_->setMatrix(std::move(model), true);
 }
 
@@ -278,9 +301,10 @@ void pcrCalculateAll(PortNetworkPtr input_pn, const PcrSettings& settings, PcrCh
   reciprocity.percentage_ = reciprocity_percentage;
 
   const ParameterType stored = input_pn->getMatrix().getParameterType();
-  modelInStoredType(passivity, stored);
-  modelInStoredType(causality, stored);
-  modelInStoredType(reciprocity, stored);
+  const QString name = input_pn->getName(PortNetwork::NameAsStored);
+  modelInStoredType(passivity, stored, QT_TRANSLATE_NOOP("Core::Pcr", "passivity"), name);
+  modelInStoredType(causality, stored, QT_TRANSLATE_NOOP("Core::Pcr", "causality"), name);
+  modelInStoredType(reciprocity, stored, QT_TRANSLATE_NOOP("Core::Pcr", "reciprocity"), name);
 
   QVector<double> starts, ends;
   PcrImpl::pcrNonPassiveRanges(norms, f, starts, ends);

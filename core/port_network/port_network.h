@@ -121,6 +121,10 @@ class PortNetwork : public DataStreamRawEncodable {
   double calculateReciprocityPercent() const;
   double calculateCausality() const;
   double calculateCausalityPulse(double riseTime, double bitRate) const;
+  // Why the causality figures are not numbers, as the end of a sentence ("its through paths
+  // S31 and S42 carry nothing ..."): no through path, or one that holds values that are not
+  // numbers or is zero at every point (a crosstalk file). Empty when none of these holds.
+  QString causalityUnratedReason() const;
 
   // Causality records of element (row, col), or of all elements when both
   // are -1, stored in the network; method is a CausalityMethod::Type.

@@ -10,8 +10,11 @@
 #include "libraries/support/log.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cmath>
+#include <complex>
+#include <exception>
 #include <vector>
 
 namespace Core {
@@ -99,6 +102,62 @@ double PortNetwork::calculateCausality() const {
   return pelzoCalculateTotalCausalityPercent(&sp_matrix, paths.times.data(),
                                              static_cast<int>(paths.times.size()),
                                              paths.delays.data(), paths.pair_order, &status);
+}
+
+QString PortNetwork::causalityUnratedReason() const {
+  if (matrix_.getParameterType() == ParameterTime)
+    return QString();
+  PelzoParameterMatrix sp_matrix;
+  try {
+    sp_matrix = scatteringForm(matrix_);
+  } catch (const std::exception&) {
+    return QString();  // the figures themselves refuse such a type in words
+  }
+  const int ports = sp_matrix.getNumPorts();
+  const int pairs = ports / 2;
+  if (pairs < 1)
+    return ports == 1 ? tr("it has a single port, so no through path")
+                      : tr("it has no ports, so no through path");
+  // The paths the figures rate, as throughPaths reads them.
+  const bool odd_even = port_order_ == PortOrderOddEven;
+  QStringList silent, not_numbers;
+  for (int i = 0; i < pairs; ++i) {
+    const pelzo_uint64 row = odd_even ? 2 * i + 1 : pairs + i;
+    const pelzo_uint64 col = odd_even ? 2 * i : i;
+    const std::vector<std::complex<double>> values = sp_matrix.getComplex(row, col);
+    bool finite = true, zero = true;
+    for (const std::complex<double>& v : values) {
+      finite = finite && std::isfinite(v.real()) && std::isfinite(v.imag());
+      zero = zero && v == std::complex<double>(0.0, 0.0);
+    }
+    const QString name = QString::fromStdString(PelzoParameterMatrix::getComponentName(
+        ParameterS, sp_matrix.getPortDefinitionType(), sp_matrix.getPortDefinitionMappings(), ports,
+        row, col, false));
+    if (!finite)
+      not_numbers << name;
+    else if (zero)
+      silent << name;
+  }
+  const auto joined = [](const QStringList& names) {
+    if (names.size() < 2)
+      return names.join(QString());
+    return tr("%1 and %2")
+        .arg(QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")), names.last());
+  };
+  if (!not_numbers.isEmpty())
+    return not_numbers.size() == 1 ? tr("its through path %1 holds values that are not numbers")
+                                         .arg(joined(not_numbers))
+                                   : tr("its through paths %1 hold values that are not numbers")
+                                         .arg(joined(not_numbers));
+  if (!silent.isEmpty())
+    return silent.size() == 1
+               ? tr("its through path %1 carries nothing (it is zero at every point), so it has "
+                    "no response whose causality could be measured")
+                     .arg(joined(silent))
+               : tr("its through paths %1 carry nothing (they are zero at every point), so they "
+                    "have no response whose causality could be measured")
+                     .arg(joined(silent));
+  return QString();
 }
 
 double PortNetwork::calculateCausalityPulse(double riseTime, double bitRate) const {

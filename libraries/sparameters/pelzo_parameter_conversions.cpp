@@ -574,6 +574,51 @@ PelzoParameterMatrix* pelzoABCDParameterMatrixToS(const PelzoParameterMatrix* ma
                        "Error converting to S-parameters: Matrix not given.");
 }
 
+long long pelzoFirstPointWithoutForm(const PelzoParameterMatrix& s, ParameterType target) {
+  Conversion kind;
+  switch (target) {
+    case ParameterY:
+      kind = Conversion::SToY;
+      break;
+    case ParameterT:
+      kind = Conversion::SToT;
+      break;
+    case ParameterABCD:
+      kind = Conversion::SToABCD;
+      break;
+    default:
+      return -1;  // Z takes non-finite values where it has none; the others are no conversion
+  }
+  const int N = std::max(s.getNumPorts(), 0);
+  if (N == 0 || (isTwoSided(kind) && N % 2 != 0))
+    return -1;
+  const size_t size = static_cast<size_t>(N) * N;
+  const long long points = static_cast<long long>(s.getNumFreqs());
+  if (s.getFirstValues().size() < size * static_cast<size_t>(points) ||
+      s.getSecondValues().size() < size * static_cast<size_t>(points))
+    return -1;
+  // Values as the conversion reads them: real and imaginary parts.
+  std::vector<double> re, im;
+  if (s.getDataFormat() == FormatReIm) {
+    re = s.getFirstValues();
+    im = s.getSecondValues();
+  } else {
+    PelzoParameterMatrix copy = s;
+    copy.convertDataFormat(FormatReIm);
+    re = copy.getFirstValues();
+    im = copy.getSecondValues();
+  }
+  Workspace ws(N);
+  std::vector<pelzo_complex> in(size), out(size), scratch(2 * size);
+  for (long long p = 0; p < points; ++p) {
+    const size_t base = size * static_cast<size_t>(p);
+    for (size_t i = 0; i < size; ++i) in[i] = {re[base + i], im[base + i]};
+    if (!convertPoint(kind, in.data(), out.data(), s.getRefImpedanceOhms(), ws, scratch))
+      return p;
+  }
+  return -1;
+}
+
 void pelzoConvertToHybrid(PelzoParameterMatrix* matrix, int pairs, int single_ended) {
   mixedModeTransform(matrix, pairs, single_ended, true, "pelzoConvertToHybrid");
 }

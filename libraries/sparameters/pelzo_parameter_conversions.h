@@ -37,6 +37,12 @@ PelzoParameterMatrix* pelzoSParameterMatrixToABCD(const PelzoParameterMatrix* ma
 // Through Z where C is invertible, through T otherwise; the matrix's own z0.
 PelzoParameterMatrix* pelzoABCDParameterMatrixToS(const PelzoParameterMatrix* matrix);
 
+// The index of the first point of the S-parameter matrix `s` that has no `target` form (Y, T
+// and ABCD invert a matrix or block of each point; Z and S always have one), -1 when every point
+// has one. Y and ABCD are taken at the matrix's own reference. Reports nothing: a caller whose
+// conversion failed names the point in its own words.
+long long pelzoFirstPointWithoutForm(const PelzoParameterMatrix& s, ParameterType target);
+
 // In place at every point: real and imaginary parts become Mt R Mt^-1 and
 // Mt J Mt^-1 (to mixed mode) or Mt^-1 R Mt and Mt^-1 J Mt (back). The
 // port-definition fields are not touched; the matrix ends in FormatReIm.

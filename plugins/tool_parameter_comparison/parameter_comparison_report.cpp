@@ -30,6 +30,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -184,8 +185,19 @@ QString comparisonFormNote(const PortNetworkPtr& a, const PortNetworkPtr& b) {
 }
 
 QString comparisonRefusal(const PortNetworkPtr& a, const PortNetworkPtr& b) {
-  if (!a || !b || !a->getMatrix().isValid() || !b->getMatrix().isValid())
+  if (!a || !b)
     return QString();  // the panel's checks refuse these
+  // The panel takes no such input, a caller of the error series may hand one over.
+  for (const auto& [network, input] : {std::pair{a, 1}, std::pair{b, 2}}) {
+    const PelzoParameterMatrix& m = network->getMatrix();
+    const std::vector<double> hz = m.getFreqValues(FrequencyHz);
+    if (m.getNumPorts() < 1 || m.getParameterType() == ParameterTime || hz.empty())
+      return tr("%1 holds no frequency points: there is nothing to compare.")
+          .arg(inputText(network, input));
+    if (hz.size() == 1)
+      return tr("%1 has a single frequency point, at %2: a comparison needs at least two.")
+          .arg(inputText(network, input), frequencyText(hz.front(), 6));
+  }
   const std::vector<double> fa = a->getMatrix().getFreqValues(FrequencyHz);
   const std::vector<double> fb = b->getMatrix().getFreqValues(FrequencyHz);
   const std::vector<bool> covered = coveredPoints(fa, fb);

@@ -3,6 +3,7 @@
 #include "core/matrix_operations/matrix_components.h"
 #include "core/matrix_operations/parameter_matrix_ext.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
+#include "core/port_network/scattering_reference.h"
 #include "core/utilities/passivity_enforce.h"
 #include "libraries/sparameters/complex_representation.h"
 #include "libraries/sparameters/passivity.h"
@@ -411,13 +412,23 @@ QString qualityTr(const char* text) {
 
 // A quality fraction as a script sees it: a percentage from 0 to 100 with
 // `decimals` decimals. A figure that could not be computed (NaN: no points,
-// NaN data, a network without through paths) is an error, never a number.
-double ratedPercent(double fraction, int decimals) {
+// NaN data, a network without through paths) is an error, never a number;
+// `reason` (the end of a sentence) says why where it is known.
+double ratedPercent(double fraction, int decimals, const QString& reason = QString()) {
   if (!std::isfinite(fraction))
-    PELZO_THROW_RUNTIME_ERROR(qualityTr("The network cannot be rated."));
+    PELZO_THROW_RUNTIME_ERROR(reason.isEmpty()
+                                  ? qualityTr("The network cannot be rated.")
+                                  : qualityTr("The network cannot be rated: %1.").arg(reason));
   const double scale = decimals == 2 ? 10000.0 : 100.0;
   const double percent = nearest(std::min(std::max(fraction, 0.0), 1.0) * scale);
   return decimals == 2 ? percent / 100.0 : percent;
+}
+
+// The causal share of `network` as ratedPercent gives it, saying why where it has no figure.
+double ratedCausality(double non_causal, int decimals, const Core::PortNetwork& network) {
+  const double fraction = 1.0 - non_causal;
+  return ratedPercent(fraction, decimals,
+                      std::isfinite(fraction) ? QString() : network.causalityUnratedReason());
 }
 
 // Rise time and bit rate of a pulse check: positive, finite, and a rise
@@ -436,7 +447,7 @@ double ScriptPortNetwork::checkQualityCausality(bool check) {
       return 0.0;
     ScriptArguments::requireOwnData(data_, "checkQualityCausality");
     sendInfo(tr("Start calculating of causality ..."));
-    const double p = ratedPercent(1.0 - data_->calculateCausality(), 2);
+    const double p = ratedCausality(data_->calculateCausality(), 2, *data_);
     sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(p));
     return p;
   });
@@ -453,7 +464,8 @@ double ScriptPortNetwork::checkQualityCausalityPulse(bool check, double rise_tim
         sendInfo(tr("Start calculating of causality for %1ps rise time and %2Gbps bitrate pulse...")
                      .arg(rise_time * 1e12)
                      .arg(bitrate / 1e9));
-        const double p = ratedPercent(1.0 - data_->calculateCausalityPulse(rise_time, bitrate), 2);
+        const double p =
+            ratedCausality(data_->calculateCausalityPulse(rise_time, bitrate), 2, *data_);
         sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(p));
         return p;
       });
@@ -493,7 +505,7 @@ quint64 ScriptPortNetwork::checkQuality(bool check_causality, bool check_causali
       ScriptArguments::requireOwnData(data_, "checkQuality");
     if (check_causality) {
       sendInfo(tr("Start calculating of causality ..."));
-      causality = static_cast<quint64>(ratedPercent(1.0 - data_->calculateCausality(), 0));
+      causality = static_cast<quint64>(ratedCausality(data_->calculateCausality(), 0, *data_));
       sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(causality));
     }
     if (check_causality_pulse) {
@@ -502,7 +514,7 @@ quint64 ScriptPortNetwork::checkQuality(bool check_causality, bool check_causali
                    .arg(rise_time * 1e12)
                    .arg(bitrate / 1e9));
       pulse = static_cast<quint64>(
-          ratedPercent(1.0 - data_->calculateCausalityPulse(rise_time, bitrate), 0));
+          ratedCausality(data_->calculateCausalityPulse(rise_time, bitrate), 0, *data_));
       sendInfo(tr("Causality calculation complete, matrix is %1% causal.").arg(pulse));
     }
     if (check_passivity) {
@@ -713,18 +725,51 @@ double ScriptPortNetwork::getDbMaxDifference(ScriptPortNetwork* other, double cu
         PELZO_HARD_ASSERT(data_);
         ScriptArguments::requireOwnData(data_, "getDbMaxDifference", true);
         ScriptArguments::requireNetworkWithData(other, "getDbMaxDifference", 1, true);
-        // A query: both networks stay as they were, the comparison works on copies.
-        const PortNetworkPtr self = data_->clone();
-        const PortNetworkPtr peer = other->getData()->clone();
+        // A query: both networks stay as they were, the comparison works on copies. The
+        // through path is compared in S whatever each network is stored as: two types do not
+        // compare, and the mixed-mode form of a T or ABCD matrix need not exist, that of its S
+        // form always does.
+        const auto comparedForm = [this](const PortNetworkPtr& network) {
+          const PelzoParameterMatrix& m = network->getMatrix();
+          if (m.getParameterType() == ParameterTime)
+            PELZO_THROW_RUNTIME_ERROR(tr("getDbMaxDifference compares frequency parameters; the "
+                                         "network \"%1\" holds time-domain values.")
+                                          .arg(network->getName(Core::PortNetwork::NameAsStored)));
+          const ParameterType type = m.getParameterType();
+          const bool converted = type == ParameterZ || type == ParameterY || type == ParameterT ||
+                                 type == ParameterABCD;
+          return converted ? Core::networkScatteringForm(network) : network->clone();
+        };
+        const PortNetworkPtr self = comparedForm(data_);
+        PortNetworkPtr peer = comparedForm(other->getData());
         const std::vector<double> freq = self->getMatrix().getFreqValues(FrequencyHz);
         const std::vector<double> peer_freq = peer->getMatrix().getFreqValues(FrequencyHz);
         PELZO_HARD_ASSERT(!peer_freq.empty());
         double cut = cut_frequency_hz;
         if (cut == 0.0 || cut > peer_freq.back())
           cut = peer_freq.back();
-        PelzoParameterMatrix resampled = peer->getMatrix();
-        resampled.interpolate(freq);
-        peer->setMatrix(std::move(resampled), true);
+        if (freq != peer_freq) {
+          // The resampling reads the other network between its points onto more than two of
+          // this network's.
+          const QString self_name = self->getName(Core::PortNetwork::NameAsStored);
+          const QString peer_name = peer->getName(Core::PortNetwork::NameAsStored);
+          if (peer_freq.size() < 2)
+            PELZO_THROW_RUNTIME_ERROR(
+                tr("getDbMaxDifference resamples \"%1\" onto the frequency points of \"%2\", "
+                   "which needs at least 2 points of it; it has %3.")
+                    .arg(peer_name, self_name)
+                    .arg(peer_freq.size()));
+          if (freq.size() < 3)
+            PELZO_THROW_RUNTIME_ERROR(
+                tr("getDbMaxDifference resamples \"%1\" onto the frequency points of \"%2\", "
+                   "which needs at least 3 of them; \"%2\" has %3. Compare networks on the "
+                   "same points.")
+                    .arg(peer_name, self_name)
+                    .arg(freq.size()));
+          PelzoParameterMatrix resampled = peer->getMatrix();
+          resampled.interpolate(freq);
+          peer->setMatrix(std::move(resampled), true);
+        }
         const std::vector<double> freq2 = peer->getMatrix().getFreqValues(FrequencyHz);
         PELZO_HARD_ASSERT(freq == freq2);
         for (const PortNetworkPtr& network : {self, peer}) {

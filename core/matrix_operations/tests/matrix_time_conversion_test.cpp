@@ -229,7 +229,12 @@ TEST(FreqToTime, Refusals) {
       {{2e9, 1e9, 0}, "Frequency points must increase for conversion to time-parameters."},
       {{1e9, 1e9 + 1, 1e9 + 2},
        "Too many time points for conversion to time-parameters: 2000000004 (at most 268435456)."},
-      {{1e9}, "Condition matrix.isValid() failed."},
+      {{1e9},
+       "Conversion to time-parameters needs at least 2 frequency points; the network has 1."},
+      {{0, 1e9},
+       "Conversion to time-parameters resamples the network onto a grid from 0 Hz in its first "
+       "step of 1 GHz, which needs at least 3 points; its points up to 1 GHz give 2. Use a "
+       "network with more frequency points."},
   };
   for (const auto& c : cases) {
     PelzoParameterMatrix result;

@@ -3,6 +3,8 @@
 // cascade of the line with itself is one line of twice the delay.
 #include "testing/orim_process.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,6 +144,131 @@ TEST_F(SolverRun, CheckScriptSummarisesTheExampleCoupledPair) {
   const QByteArray expected =
       "SDD21 at the last point: " + QByteArray::number(std::round(db * 100.0) / 100.0) + " dB\n";
   EXPECT_TRUE(output_.contains(expected)) << expected.toStdString() << output_.toStdString();
+}
+
+// Input a script can fix is refused in words that name the network and the cause, never by an
+// assertion's condition or a bare library text. One script meets each case; each line it prints
+// is the case's error (or value).
+TEST_F(SolverRun, InputsTheAnalysesCannotTakeAreRefusedInWords) {
+  write("two.s2p", "# Hz S RI R 50\n1e9 0.1 0 0.9 0 0.9 0 0.1 0\n2e9 0.1 0 0.8 0 0.8 0 0.1 0\n");
+  write("dc.s2p", "# Hz S RI R 50\n0 0.1 0 0.9 0 0.9 0 0.1 0\n1e9 0.1 0 0.8 0 0.8 0 0.1 0\n");
+  write("one.s2p", "# Hz S RI R 50\n1e9 0.1 0 0.9 0 0.9 0 0.1 0\n");
+  // The Delta-L traces, the middle one with a value that is not a number at its 10th point.
+  for (const char* length : {"10", "5", "2"}) {
+    QFile trace(QStringLiteral(ORIM_SOURCE_DIR "/examples/line_%1in.s4p").arg(length));
+    ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = trace.readAll().split('\n');
+    if (QByteArray(length) == "5") {
+      int point = 0;
+      for (QByteArray& line : lines)
+        if (!line.isEmpty() && line[0] >= '0' && line[0] <= '9' && ++point == 10) {
+          QList<QByteArray> numbers = line.split(' ');
+          numbers[3] = "nan";
+          line = numbers.join(' ');
+        }
+    }
+    write(QStringLiteral("traces/line_%1in.s4p").arg(length), lines.join('\n'));
+  }
+  write("cases.js",
+        "function said(f) { try { return 'value ' + f(); } catch (e) { return e.message; } }\n"
+        "function as(pn, type) { var c = pn.clone(); c.convertParameterType(type); return c; }\n"
+        "function pcr(pn) { Pcr.calculateAll(pn, new PcrSettings(), new PcrCheckInfo()); }\n"
+        "var fext = loadBlockFromFile(Cli.getArgument(1));\n"
+        "var pair = loadBlockFromFile(Cli.getArgument(2));\n"
+        "var two = loadBlockFromFile('two.s2p'), dc = loadBlockFromFile('dc.s2p');\n"
+        "var one = loadBlockFromFile('one.s2p'), g = new GatingSettings();\n"
+        "var cases = {\n"
+        "  'pcr T': function() { pcr(as(fext, 'T')); },\n"
+        "  'pcr ABCD': function() { pcr(as(fext, 'A')); },\n"
+        "  'gating from DC': function() { Gating.calculateTimeParameters(dc, g); },\n"
+        "  'gating back': function() {\n"
+        "    Gating.calculateSParameters(two, Gating.calculateTimeParameters(two, g), g);\n"
+        "  },\n"
+        "  'difference to one point': function() { return two.getDbMaxDifference(one, 0); },\n"
+        "  'difference onto one point': function() { return one.getDbMaxDifference(two, 0); },\n"
+        "  'difference of T': function() {\n"
+        "    return as(pair, 'T').getDbMaxDifference(as(pair, 'T'), 0) < 1e-9;\n"
+        "  },\n"
+        "  'difference of T and S': function() {\n"
+        "    return as(pair, 'T').getDbMaxDifference(pair, 0) < 1e-9;\n"
+        "  },\n"
+        "  'delta-l': function() {\n"
+        "    var t = [10, 5, 2].map(function(l) {\n"
+        "      return loadBlockFromFile('traces/line_' + l + 'in.s4p');\n"
+        "    });\n"
+        "    DeltaL.calculateDeltaL3L(t[0], t[1], t[2]);\n"
+        "  }\n"
+        "};\n"
+        "for (var c in cases) Out.info(c + ': ' + said(cases[c]));\n"
+        "0;\n");
+  ASSERT_EQ(run({"--solver", "-g", "cases.js", ORIM_SOURCE_DIR "/examples/eul_fext.s4p",
+                 ORIM_SOURCE_DIR "/examples/coupled_pair.s4p"}),
+            0)
+      << output_.toStdString();
+  const struct {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"pcr T",
+       "calculateAll: Error calculating passivity / causality / reciprocity. The causality model "
+       "of "
+       "\"eul_fext.s4p\" has no T-parameters at 0 Hz (point 1 of 401), the type the network is "
+       "stored in, so the check cannot hand its models back in that type. The network's S form "
+       "can be checked: convert it to S-parameters first."},
+      {"pcr ABCD",
+       "calculateAll: Error calculating passivity / causality / reciprocity. The causality model "
+       "of "
+       "\"eul_fext.s4p\" has no ABCD-parameters at 0 Hz (point 1 of 401), the type the network is "
+       "stored in, so the check cannot hand its models back in that type. The network's S form "
+       "can be checked: convert it to S-parameters first."},
+      {"gating from DC",
+       "calculateTimeParameters: Error calculating time parameters for gating. Error calculating "
+       "T-Parameters for \"dc.s2p\". Conversion to time-parameters resamples the network onto a "
+       "grid from 0 Hz in its first step of 1 GHz, which needs at least 3 points; its points up to "
+       "1 GHz give 2. Use a network with more frequency points."},
+      {"gating back",
+       "calculateSParameters: Error calculating S-parameters for gating. Error calculating "
+       "S-Parameters for \"two.s2p\". The frequency parameters are restored by resampling onto "
+       "the points of the network they came from, which needs at least 3 of them; it has 2. Use a "
+       "network with more frequency points."},
+      {"difference to one point",
+       "getDbMaxDifference: Error getting max dB difference between matrices \"two.s2p\" and "
+       "\"one.s2p\". getDbMaxDifference resamples \"one.s2p\" onto the frequency points of "
+       "\"two.s2p\", which needs at least 2 points of it; it has 1."},
+      {"difference onto one point",
+       "getDbMaxDifference: Error getting max dB difference between matrices \"one.s2p\" and "
+       "\"two.s2p\". getDbMaxDifference resamples \"two.s2p\" onto the frequency points of "
+       "\"one.s2p\", which needs at least 3 of them; \"one.s2p\" has 1. Compare networks on the "
+       "same points."},
+      // A balanced pair has no mixed-mode T form; its through path is compared in S.
+      {"difference of T", "value true"},
+      {"difference of T and S", "value true"},
+      {"delta-l",
+       "calculateDeltaL3L: Error calculating Delta-L+ (3L). Delta-L: the trace \"line_5in.s4p\" "
+       "holds a value that is not a number in S12 at 460.451 MHz (point 10 of 800), so no loss "
+       "can be computed there. Repair the file or leave the point out."},
+  };
+  for (const auto& c : cases) {
+    const QByteArray line = QByteArray(c.name) + ": " + c.said + "\n";
+    EXPECT_TRUE(output_.contains(line)) << line.toStdString() << output_.toStdString();
+  }
+  EXPECT_FALSE(output_.contains("Condition ")) << output_.toStdString();
+}
+
+// A crosstalk file's through paths carry nothing: the quality summary gives every figure it has
+// and says why causality has none.
+TEST_F(SolverRun, CheckScriptSaysWhyACrosstalkFileHasNoCausalityFigure) {
+  EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/check.js",
+                 ORIM_SOURCE_DIR "/examples/snp_to_smp/NEXT_TX0_RX0.s4p"}),
+            100)
+      << output_.toStdString();
+  for (const char* line :
+       {"Passivity 100 %, causality not rated, reciprocity 100 %\n",
+        "Causality has no figure: The network cannot be rated: its through paths S31 and S42 "
+        "carry nothing (they are zero at every point), so they have no response whose causality "
+        "could be measured.\n",
+        "Pulse responses of NEXT_TX0_RX0.s4p: 400 samples per element\n"})
+    EXPECT_TRUE(output_.contains(line)) << line << "\n" << output_.toStdString();
 }
 
 }  // namespace

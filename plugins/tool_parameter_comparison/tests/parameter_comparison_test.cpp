@@ -7,6 +7,7 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support_widgets/gui_scaling.h"
 #include "libraries/support_widgets/sized_frame.h"
+#include "platform/error_report.h"
 #include "plugin_tools/plot/plot_curve_settings.h"
 #include "plugin_tools/plot/plot_settings.h"
 #include "plugin_tools/plot/plot_widget.h"
@@ -47,6 +48,7 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
 
 namespace {
 
@@ -106,6 +108,21 @@ TEST(ComparisonErrors, ClosedForms) {
   for (int i = 0; i < 40; ++i) EXPECT_LT(resampled.absolute[i], 1e-4) << i;
 
   EXPECT_THROW(computeComparisonErrorSeries(line(2, "a"), line(2, "b"), 2, 0), std::exception);
+
+  // An input of one point, which the panel never takes, is refused in words by the series too.
+  const PortNetworkPtr one = network(2, "one", matchedLine, 1, 1e8, 2e9);
+  for (const auto& [a, b] : {std::pair{line(2, "a"), one}, std::pair{one, line(2, "a")}}) {
+    const QString input = a == one ? "Input 1" : "Input 2";
+    try {
+      computeComparisonErrorSeries(a, b, 1, 0);
+      ADD_FAILURE() << "compared";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(QString::fromStdString(getExceptionMessages(e)),
+                input +
+                    " \"one\" has a single frequency point, at 2 GHz: a comparison needs at "
+                    "least two.");
+    }
+  }
 }
 
 class ParameterComparisonTest : public orim_test::WidgetTest {
