@@ -3,6 +3,7 @@
 #include "libraries/support/safe_data_stream.h"
 #include "libraries/support/text_helpers.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -16,16 +17,19 @@ QString shortNumber(double value) {
   return QString::number(value, 'g', 6);
 }
 
-// A regular-expression capture or token read as a C-format double, 0 when it is not a number.
-double readDouble(const QString& text) {
+// A regular-expression capture or token read as a C-format double, 0 when it is not a number;
+// `whole` turns false when it is not.
+double readDouble(const QString& text, bool& whole) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);
+  whole = whole && ok;
   return ok ? value : 0.0;
 }
 
-qint32 readInt(const QString& text) {
+qint32 readInt(const QString& text, bool& whole) {
   bool ok = false;
   const qint32 value = text.trimmed().toInt(&ok, 10);
+  whole = whole && ok;
   return ok ? value : 0;
 }
 
@@ -104,48 +108,63 @@ QString CatComParameter::getValueString() const {
   return QString();
 }
 
-void catComParseParameterValue(const QString& text, CatComParameter& parameter) {
+namespace {
+
+QString catComTr(const char* text) {
+  return QCoreApplication::translate("Core::CatComParameter", text);
+}
+
+// The parse itself: false when some of the text did not read (a number that is not one, a range
+// or sweep without its bracketed form), `matched` false for the last, which keeps the value.
+bool parseParameterValue(const QString& text, CatComParameterValue& value,
+                         CatComParameterValueKind kind, bool& matched) {
   const QString trimmed = text.trimmed();
-  CatComParameterValue& value = parameter.value_;
-  switch (parameter.kind()) {
+  bool whole = true;
+  matched = true;
+  switch (kind) {
     case CatComValueLogical: {
       bool ok = false;
       const qlonglong number = trimmed.toLongLong(&ok, 10);
       value = ok && number != 0;
+      whole = ok;
       break;
     }
     case CatComValueReal:
-      value = readDouble(trimmed);
+      value = readDouble(trimmed, whole);
       break;
     case CatComValueInteger:
-      value = readInt(trimmed);
+      value = readInt(trimmed, whole);
       break;
     case CatComValueRange: {
       static const QRegularExpression pattern(
           QStringLiteral("^\\[[ \\t]?([^ ]+)[ \\t]+(.+)[ \\t]?\\]$"));
       const QRegularExpressionMatch match = pattern.match(trimmed);
-      if (match.hasMatch())
-        value = CatComRange{readDouble(match.captured(1)), readDouble(match.captured(2))};
+      matched = match.hasMatch();
+      if (matched)
+        value =
+            CatComRange{readDouble(match.captured(1), whole), readDouble(match.captured(2), whole)};
       break;
     }
     case CatComValueSweep: {
       static const QRegularExpression pattern(
           QStringLiteral("^\\[[ \\t]?([^:]+)[ \\t]?:[ \\t]?([^:]+)[ \\t]?:[ \\t]?(.+)[ \\t]?\\]$"));
       const QRegularExpressionMatch match = pattern.match(trimmed);
-      if (match.hasMatch())
-        value = CatComSweep{readDouble(match.captured(1)), readDouble(match.captured(2)),
-                            readDouble(match.captured(3))};
+      matched = match.hasMatch();
+      if (matched)
+        value =
+            CatComSweep{readDouble(match.captured(1), whole), readDouble(match.captured(2), whole),
+                        readDouble(match.captured(3), whole)};
       break;
     }
     case CatComValueIntegerList: {
       QVector<qint32> list;
-      for (const QString& token : listTokens(trimmed)) list << readInt(token);
+      for (const QString& token : listTokens(trimmed)) list << readInt(token, whole);
       value = list;
       break;
     }
     case CatComValueRealList: {
       QVector<double> list;
-      for (const QString& token : listTokens(trimmed)) list << readDouble(token);
+      for (const QString& token : listTokens(trimmed)) list << readDouble(token, whole);
       value = list;
       break;
     }
@@ -153,6 +172,49 @@ void catComParseParameterValue(const QString& text, CatComParameter& parameter) 
       value = trimmed;
       break;
   }
+  return whole && matched;
+}
+
+// What a parameter of the kind takes, as the note names it.
+QString kindText(CatComParameterValueKind kind) {
+  switch (kind) {
+    case CatComValueLogical:
+      return catComTr("a logical value, 1 for true or 0 for false");
+    case CatComValueReal:
+      return catComTr("a number");
+    case CatComValueInteger:
+      return catComTr("a whole number");
+    case CatComValueRange:
+      return catComTr("a range [first second]");
+    case CatComValueSweep:
+      return catComTr("a sweep [minimum:step:maximum]");
+    case CatComValueIntegerList:
+      return catComTr("a list of whole numbers such as [1 3 2 4]");
+    case CatComValueRealList:
+      return catComTr("a list of numbers such as [0 0.001734 0.0001455]");
+    case CatComValueText:
+      break;
+  }
+  return catComTr("a text");
+}
+
+}  // namespace
+
+void catComParseParameterValue(const QString& text, CatComParameter& parameter) {
+  bool matched = true;
+  parseParameterValue(text, parameter.value_, parameter.kind(), matched);
+}
+
+QString catComParseParameterValueNoted(const QString& text, CatComParameter& parameter) {
+  bool matched = true;
+  if (parseParameterValue(text, parameter.value_, parameter.kind(), matched))
+    return QString();
+  const QString start = catComTr(
+                            "The COM setting \"%1\" takes %2; the text \"%3\" does not read as "
+                            "one")
+                            .arg(parameter.name(), kindText(parameter.kind()), text.trimmed());
+  return matched ? catComTr("%1, so it holds %2.").arg(start, parameter.getValueString())
+                 : catComTr("%1, so it keeps %2.").arg(start, parameter.getValueString());
 }
 
 SafeDataStream& CatComParameter::encode(SafeDataStream& stream) const {

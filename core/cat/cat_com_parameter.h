@@ -84,6 +84,10 @@ class CatComParameter : public DataStreamRawEncodable {
 
  private:
   friend void catComParseParameterValue(const QString& text, CatComParameter& parameter);
+  // The same parse, and what the user is told when the text did not read whole: the parameter, the
+  // text, what the parameter takes and the value it now holds (or keeps). Empty when it read.
+  QString catComParseParameterValueNoted(const QString& text, CatComParameter& parameter);
+  friend QString catComParseParameterValueNoted(const QString& text, CatComParameter& parameter);
 
   qint32 group_ = 0;
   QString name_;
@@ -96,5 +100,8 @@ class CatComParameter : public DataStreamRawEncodable {
 // nothing is reported: unreadable numbers become 0, and range or sweep texts that do not match
 // their bracketed form leave the value as it was.
 void catComParseParameterValue(const QString& text, CatComParameter& parameter);
+// The same parse, and what the user is told when the text did not read whole: the parameter, the
+// text, what the parameter takes and the value it now holds (or keeps). Empty when it read.
+QString catComParseParameterValueNoted(const QString& text, CatComParameter& parameter);
 
 }  // namespace Core

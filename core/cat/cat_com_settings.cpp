@@ -197,9 +197,10 @@ QString CatComSettings::getParameterValueString(const QString& name) const {
   return parameter != nullptr ? parameter->getValueString() : QString();
 }
 
-void CatComSettings::setParameterValueString(const QString& name, const QString& text) {
-  if (find(name) != nullptr)
-    catComParseParameterValue(text, parameters_[parameter_hash_.value(name.toLower())]);
+QString CatComSettings::setParameterValueString(const QString& name, const QString& text) {
+  if (find(name) == nullptr)
+    return QString();
+  return catComParseParameterValueNoted(text, parameters_[parameter_hash_.value(name.toLower())]);
 }
 
 bool CatComSettings::isParameterValueType(const QString& name) const {
@@ -207,7 +208,7 @@ bool CatComSettings::isParameterValueType(const QString& name) const {
   return parameter != nullptr && parameter->kind() == CatComValueReal;
 }
 
-QString CatComSettings::loadParametersFromCsv(const QString& file_path) {
+QString CatComSettings::loadParametersFromCsv(const QString& file_path, QStringList* notes) {
   const QString failure = tr("Cannot parse file \"%1\": %2");
   const QString shown = QDir::toNativeSeparators(file_path);
   QByteArray data;
@@ -231,7 +232,10 @@ QString CatComSettings::loadParametersFromCsv(const QString& file_path) {
           QStringLiteral("While loading COM settings CSV: No such parameter \"%1\".").arg(name));
       continue;
     }
-    catComParseParameterValue(cellText(table, 1, row), parameters_[found.value()]);
+    const QString note =
+        catComParseParameterValueNoted(cellText(table, 1, row), parameters_[found.value()]);
+    if (notes != nullptr && !note.isEmpty())
+      *notes << note;
   }
   return QString();
 }

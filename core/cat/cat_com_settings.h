@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class SafeDataStream;
@@ -35,8 +36,9 @@ class CatComSettings : public DataStreamRawEncodable {
 
   // Neutral result: an empty text.
   QString getParameterValueString(const QString& name) const;
-  // Parses by the parameter's own kind; an unknown name changes nothing.
-  void setParameterValueString(const QString& name, const QString& text);
+  // Parses by the parameter's own kind; an unknown name changes nothing. Returns what the user
+  // is told when the text did not read whole (catComParseParameterValueNoted), empty otherwise.
+  QString setParameterValueString(const QString& name, const QString& text);
   // True when the parameter holds a real value.
   bool isParameterValueType(const QString& name) const;
 
@@ -45,8 +47,9 @@ class CatComSettings : public DataStreamRawEncodable {
   // Enters every parameter under its lower-cased name; of equal names the first is kept.
   void rebuildParameterHash();
 
-  // Empty text on success, otherwise the reason (nothing is changed then).
-  QString loadParametersFromCsv(const QString& file_path);
+  // Empty text on success, otherwise the reason (nothing is changed then). `notes`, when given,
+  // receives what the user is told about each value that did not read whole.
+  QString loadParametersFromCsv(const QString& file_path, QStringList* notes = nullptr);
   QString saveParametersToCsv(const QString& file_path) const;
 
   SafeDataStream& encode(SafeDataStream& stream) const override;

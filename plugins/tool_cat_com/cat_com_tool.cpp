@@ -21,6 +21,7 @@
 #include "plugins/tool_cat_com/cat_com_parameter_edit_delegate.h"
 #include "ui_cat_com_tool.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -327,7 +328,11 @@ void CatComTool::onParameterValueEdited() {
     return;
   }
   const QString name = params_model_.index(index.row(), 0).data(kNameRole).toString();
-  settings_->setParameterValueString(name, item->text().trimmed());
+  // The cell shows the value the text gave; a text that did not read is also said, since the
+  // shown value (0, or the one kept) may not be what the user meant.
+  const QString note = settings_->setParameterValueString(name, item->text().trimmed());
+  if (!note.isEmpty())
+    emitMessageOutput(MessageLevel::Warning, note);
   item->setText(settings_->getParameterValueString(name));
   clearResults();
 }
@@ -343,12 +348,16 @@ void CatComTool::onImportParamsClicked() {
     return;
   AppSettings::setValue(key, QFileInfo(path).absolutePath());
   OverrideCursorGuard cursor;
-  const QString error = settings_->loadParametersFromCsv(path);
+  QStringList notes;
+  const QString error = settings_->loadParametersFromCsv(path, &notes);
   cursor.restore();
   if (!error.isEmpty()) {
     modalQuestions().critical(getToolWidget(), tr("Error Loading File"), error, QMessageBox::Close);
     return;
   }
+  for (const QString& note : notes)
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("While loading \"%1\": %2").arg(QDir::toNativeSeparators(path), note));
   clearResults();
   reloadParameterTable();
 }

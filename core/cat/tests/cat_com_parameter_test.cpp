@@ -67,48 +67,67 @@ TEST(CatComParameterTest, ParsesAndShowsEveryKind) {
     CatComParameter start;
     const char* input;  // null: show the start value unparsed
     QString shown;
+    bool told;  // the text did not read whole, and the user is told
   };
   const Case cases[] = {
-      {"real with blanks", real(1), " 12.5 ", "12.5"},
-      {"real from letters", real(1), "abc", "0"},
-      {"real from a list text", real(1), "[1 2]", "0"},
-      {"real 17 digits", real(0.1 + 0.2), nullptr, "0.30000000000000004"},
-      {"real small", real(1e-5), nullptr, "1e-05"},
-      {"real eta", real(5.2e-8), nullptr, "5.2e-08"},
-      {"logical 1", logical(false), "1", "1"},
-      {"logical 2", logical(false), "2", "1"},
-      {"logical 0", logical(true), "0", "0"},
-      {"logical true", logical(true), "true", "0"},
-      {"logical 1.0", logical(true), "1.0", "0"},
-      {"logical empty", logical(true), "", "0"},
-      {"integer", integer(0), " -32 ", "-32"},
-      {"integer 2.0", integer(5), "2.0", "0"},
-      {"int list", intList({}), "[1 3 2 4]", "[1 3 2 4]"},
-      {"int list bare", intList({}), "1 3 2 4", "[1 3 2 4]"},
-      {"int list blanks", intList({}), "  [1  3 2   4]  ", "[1 3 2 4]"},
-      {"int list comma", intList({7}), "[1,3]", "[0]"},
-      {"int list empty", intList({7}), "[]", "[]"},
-      {"real list", realList({}), "[0 0.001734 1E-4]", "[0 0.001734 0.0001]"},
-      {"real list token", realList({}), "[x 2]", "[0 2]"},
-      {"sweep", sweep(1, 2, 3), "[-12:6:0]", "[-12:6:0]"},
-      {"sweep blanks", sweep(1, 2, 3), " [ -12 : 6 : 0 ] ", "[-12:6:0]"},
-      {"sweep bare keeps", sweep(1, 2, 3), "-12:6:0", "[1:2:3]"},
-      {"sweep pair keeps", sweep(1, 2, 3), "[-12:6]", "[1:2:3]"},
-      {"sweep six digits", sweep(-0.18, 0.06, 1234567), nullptr, "[-0.18:0.06:1.23457e+06]"},
-      {"range", range(1, 1), "[0.5 2]", "[0.5 2]"},
-      {"range single keeps", range(1, 1), "[0.5]", "[1 1]"},
-      {"range colon keeps", range(1, 1), "[0.5:2]", "[1 1]"},
-      {"range six digits", range(1234567, 2), nullptr, "[1.23457e+06 2]"},
-      {"text", text("x"), "  two words ", "two words"},
+      {"real with blanks", real(1), " 12.5 ", "12.5", false},
+      {"real from letters", real(1), "abc", "0", true},
+      {"real from a list text", real(1), "[1 2]", "0", true},
+      {"real 17 digits", real(0.1 + 0.2), nullptr, "0.30000000000000004", false},
+      {"real small", real(1e-5), nullptr, "1e-05", false},
+      {"real eta", real(5.2e-8), nullptr, "5.2e-08", false},
+      {"logical 1", logical(false), "1", "1", false},
+      {"logical 2", logical(false), "2", "1", false},
+      {"logical 0", logical(true), "0", "0", false},
+      {"logical true", logical(true), "true", "0", true},
+      {"logical 1.0", logical(true), "1.0", "0", true},
+      {"logical empty", logical(true), "", "0", true},
+      {"integer", integer(0), " -32 ", "-32", false},
+      {"integer 2.0", integer(5), "2.0", "0", true},
+      {"int list", intList({}), "[1 3 2 4]", "[1 3 2 4]", false},
+      {"int list bare", intList({}), "1 3 2 4", "[1 3 2 4]", false},
+      {"int list blanks", intList({}), "  [1  3 2   4]  ", "[1 3 2 4]", false},
+      {"int list comma", intList({7}), "[1,3]", "[0]", true},
+      {"int list empty", intList({7}), "[]", "[]", false},
+      {"real list", realList({}), "[0 0.001734 1E-4]", "[0 0.001734 0.0001]", false},
+      {"real list token", realList({}), "[x 2]", "[0 2]", true},
+      {"sweep", sweep(1, 2, 3), "[-12:6:0]", "[-12:6:0]", false},
+      {"sweep blanks", sweep(1, 2, 3), " [ -12 : 6 : 0 ] ", "[-12:6:0]", false},
+      {"sweep bare keeps", sweep(1, 2, 3), "-12:6:0", "[1:2:3]", true},
+      {"sweep pair keeps", sweep(1, 2, 3), "[-12:6]", "[1:2:3]", true},
+      {"sweep six digits", sweep(-0.18, 0.06, 1234567), nullptr, "[-0.18:0.06:1.23457e+06]", false},
+      {"range", range(1, 1), "[0.5 2]", "[0.5 2]", false},
+      {"range single keeps", range(1, 1), "[0.5]", "[1 1]", true},
+      {"range colon keeps", range(1, 1), "[0.5:2]", "[1 1]", true},
+      {"range six digits", range(1234567, 2), nullptr, "[1.23457e+06 2]", false},
+      {"text", text("x"), "  two words ", "two words", false},
   };
   for (const Case& c : cases) {
     CatComParameter parameter = c.start;
     const CatComParameterValueKind kind = parameter.kind();
-    if (c.input != nullptr)
-      catComParseParameterValue(QString::fromUtf8(c.input), parameter);
+    if (c.input != nullptr) {
+      // Both parses give the same value; the noted one also says when the text did not read.
+      CatComParameter plain = c.start;
+      catComParseParameterValue(QString::fromUtf8(c.input), plain);
+      const QString note = catComParseParameterValueNoted(QString::fromUtf8(c.input), parameter);
+      EXPECT_EQ(plain.getValueString(), c.shown) << c.name;
+      EXPECT_EQ(!note.isEmpty(), c.told) << c.name << ": " << note.toStdString();
+    }
     EXPECT_EQ(parameter.getValueString(), c.shown) << c.name;
     EXPECT_EQ(parameter.kind(), kind) << c.name;
   }
+}
+
+// The note names the parameter, the text, what the parameter takes and what it holds now.
+TEST(CatComParameterTest, TextsThatDoNotReadAreNamed) {
+  CatComParameter ideal(3, "IDEAL_TX_TERM", false, "logical", "");
+  EXPECT_EQ(catComParseParameterValueNoted(" true ", ideal),
+            "The COM setting \"IDEAL_TX_TERM\" takes a logical value, 1 for true or 0 for false; "
+            "the text \"true\" does not read as one, so it holds 0.");
+  CatComParameter pre("c(-1)", CatComSweep{-0.18, 0.06, 0}, "", "");
+  EXPECT_EQ(catComParseParameterValueNoted("-0.12:0.06:0", pre),
+            "The COM setting \"c(-1)\" takes a sweep [minimum:step:maximum]; the text "
+            "\"-0.12:0.06:0\" does not read as one, so it keeps [-0.18:0.06:0].");
 }
 
 TEST(CatComParameterTest, ParsedValuesHoldTheNumbers) {

@@ -118,6 +118,20 @@ TEST_F(CatComSettingsFileTest, ImportRules) {
   EXPECT_EQ(lone.getParameterValueString("c(1)"), "[-0.38:0.19:0]");
   EXPECT_EQ(lone.getParameterValue<double>("R_0"), 0.0);
 
+  // Values that did not read are said, by name and text, from a file and from a typed text;
+  // those that read are not.
+  QStringList notes;
+  CatComSettings told;
+  ASSERT_EQ(told.loadParametersFromCsv(
+                write("IDEAL_TX_TERM,true\nINC_PACKAGE,0\n\"c(-1)\",\"-0.12:0.06:0\"\n"), &notes),
+            "");
+  ASSERT_EQ(notes.size(), 2) << notes.join('|').toStdString();
+  EXPECT_TRUE(notes[0].startsWith("The COM setting \"IDEAL_TX_TERM\" takes a logical value"));
+  EXPECT_TRUE(notes[1].startsWith("The COM setting \"c(-1)\" takes a sweep"));
+  EXPECT_EQ(told.getParameterValueString("c(-1)"), "[-0.18:0.06:0]");
+  EXPECT_TRUE(told.setParameterValueString("ideal_rx_term", "yes").contains("\"yes\""));
+  EXPECT_EQ(told.setParameterValueString("IDEAL_RX_TERM", "1"), "");
+
   orim_test::LogCapture log;
   CatComSettings blank;
   ASSERT_EQ(blank.loadParametersFromCsv(write(" f_b,1\n,2\n")), "");

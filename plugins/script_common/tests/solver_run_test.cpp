@@ -271,4 +271,23 @@ TEST_F(SolverRun, CheckScriptSaysWhyACrosstalkFileHasNoCausalityFigure) {
     EXPECT_TRUE(output_.contains(line)) << line << "\n" << output_.toStdString();
 }
 
+// A COM settings file whose values do not read is loaded as the table's rules say (a logical
+// true reads as 0, a sweep without brackets keeps its value), and the script is told which.
+TEST_F(SolverRun, ComSettingsThatDoNotReadAreSaid) {
+  write("com.csv", "IDEAL_TX_TERM,true\n\"c(-1)\",-0.12:0.06:0\nINC_PACKAGE,0\n");
+  write("com.js",
+        "var s = new CatComSettings();\n"
+        "s.loadParametersFromCsvFile('com.csv');\n"
+        "Out.info('loaded');\n"
+        "0;\n");
+  ASSERT_EQ(run({"--solver", "-g", "com.js"}), 0) << output_.toStdString();
+  EXPECT_TRUE(output_.contains(
+      "[WARN]: While loading \"com.csv\": The COM setting \"IDEAL_TX_TERM\" takes a logical value, "
+      "1 for true or 0 for false; the text \"true\" does not read as one, so it holds 0.\n"
+      "[WARN]: While loading \"com.csv\": The COM setting \"c(-1)\" takes a sweep "
+      "[minimum:step:maximum]; the text \"-0.12:0.06:0\" does not read as one, so it keeps "
+      "[-0.18:0.06:0].\nloaded\n"))
+      << output_.toStdString();
+}
+
 }  // namespace

@@ -276,10 +276,24 @@ TEST_F(CatComToolTest, EditsAreParsedByKindAndClearTheResults) {
   EXPECT_EQ(list()->index(0, 1).data().toString(), "No");
   EXPECT_EQ(ui()->main_tabwidget->currentWidget(), ui()->settings_tab);
 
-  editValue("Port Order", " 1  2 3 4");
+  // A text that does not read shows the value it gave, and the output pane says so.
+  QStringList told = orim_test::collectMessages([this] {
+    editValue("Port Order", " 1  2 3 4");
+    editValue("IDEAL_TX_TERM", "1");
+  });
   EXPECT_EQ(value("Port Order"), "[1 2 3 4]");
-  editValue("g_DC", "[-12:6]");
+  EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();
+  told = orim_test::collectMessages([this] {
+    editValue("g_DC", "[-12:6]");
+    editValue("IDEAL_TX_TERM", "true");
+  });
   EXPECT_EQ(value("g_DC"), "[-12:6:0]");
+  EXPECT_EQ(value("IDEAL_TX_TERM"), "0");
+  EXPECT_EQ(told,
+            QStringList({"The COM setting \"g_DC\" takes a sweep [minimum:step:maximum]; the text "
+                         "\"[-12:6]\" does not read as one, so it keeps [-12:6:0].",
+                         "The COM setting \"IDEAL_TX_TERM\" takes a logical value, 1 for true or "
+                         "0 for false; the text \"true\" does not read as one, so it holds 0."}));
   {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -414,6 +428,21 @@ TEST_F(CatComToolTest, ExportAndImportOfTheTable) {
   EXPECT_EQ(second->parameterModel()->index(parameterRow("f_b"), 1).data().toString(),
             tool_->settings()->getParameterValueString("f_b"));
 
+  // Values of a file that do not read are taken as the table's rules say, and said.
+  const QString words = folder_.filePath("words.csv");
+  QFile typed(words);
+  ASSERT_TRUE(typed.open(QIODevice::WriteOnly));
+  typed.write("INC_PACKAGE,true\n");
+  typed.close();
+  answers.answer(Answer::openFile(words));
+  const QStringList told = orim_test::collectMessages(
+      [&] { QTest::mouseClick(second->ui()->params_import_button, Qt::LeftButton); });
+  EXPECT_EQ(second->settings()->getParameterValueString("INC_PACKAGE"), "0");
+  EXPECT_EQ(told, QStringList("While loading \"" + words +
+                              "\": The COM setting \"INC_PACKAGE\" takes a logical value, 1 for "
+                              "true or 0 for false; the text \"true\" does not read as one, so "
+                              "it holds 0."));
+
   // A broken file changes nothing.
   const QString broken = folder_.filePath("broken.csv");
   QFile bad(broken);
@@ -422,8 +451,8 @@ TEST_F(CatComToolTest, ExportAndImportOfTheTable) {
   bad.close();
   answers.answer(Answer::openFile(broken)).answer(Answer::press(QMessageBox::Close));
   QTest::mouseClick(second->ui()->params_import_button, Qt::LeftButton);
-  ASSERT_EQ(answers.asked().size(), 4u);
-  EXPECT_EQ(answers.asked()[3].title, "Error Loading File");
+  ASSERT_EQ(answers.asked().size(), 5u);
+  EXPECT_EQ(answers.asked()[4].title, "Error Loading File");
   EXPECT_EQ(second->settings()->getParameterValue<double>("f_b"), 26.5625);
 }
 
