@@ -10,7 +10,18 @@
 var pn = loadBlockFromFile(Cli.getArgument(1));
 var result = new PcrCheckInfo();
 Pcr.calculateAll(pn, new PcrSettings(), result);
-Out.info("\nPassivity " + pn.checkQualityPassivity(true) + " %, causality " +
-         pn.checkQualityCausality(true) + " %, reciprocity " +
+// The causality percentage rates the through paths: a file whose through paths carry nothing
+// (a crosstalk file) has none, and the solver's error says why.
+var passivity = pn.checkQualityPassivity(true);
+var causality = null, unrated = "";
+try {
+  causality = pn.checkQualityCausality(true);
+} catch (e) {
+  unrated = e.message.replace(/^checkQualityCausality: /, "");
+}
+Out.info("\nPassivity " + passivity + " %, causality " +
+         (causality === null ? "not rated" : causality + " %") + ", reciprocity " +
          pn.checkQualityReciprocity(true) + " %");
+if (unrated)
+  Out.info("Causality has no figure: " + unrated);
 0;

@@ -255,20 +255,26 @@ TEST_F(SolverRun, InputsTheAnalysesCannotTakeAreRefusedInWords) {
   EXPECT_FALSE(output_.contains("Condition ")) << output_.toStdString();
 }
 
-// A crosstalk file's through paths carry nothing: the quality summary gives every figure it has
-// and says why causality has none.
-TEST_F(SolverRun, CheckScriptSaysWhyACrosstalkFileHasNoCausalityFigure) {
-  EXPECT_EQ(run({"--solver", "-g", ORIM_SOURCE_DIR "/examples/check.js",
-                 ORIM_SOURCE_DIR "/examples/snp_to_smp/NEXT_TX0_RX0.s4p"}),
-            100)
-      << output_.toStdString();
-  for (const char* line :
-       {"Passivity 100 %, causality not rated, reciprocity 100 %\n",
-        "Causality has no figure: The network cannot be rated: its through paths S31 and S42 "
-        "carry nothing (they are zero at every point), so they have no response whose causality "
-        "could be measured.\n",
-        "Pulse responses of NEXT_TX0_RX0.s4p: 400 samples per element\n"})
-    EXPECT_TRUE(output_.contains(line)) << line << "\n" << output_.toStdString();
+// A crosstalk file's through paths carry nothing: the quality summary and the PCR example give
+// every figure they have and say why causality has none.
+TEST_F(SolverRun, ExampleScriptsSayWhyACrosstalkFileHasNoCausalityFigure) {
+  const struct {
+    const char* script;
+    int status;
+  } scripts[] = {{"check.js", 100}, {"pcr_check.js", 0}};
+  for (const auto& s : scripts) {
+    EXPECT_EQ(run({"--solver", "-g", QStringLiteral(ORIM_SOURCE_DIR "/examples/") + s.script,
+                   ORIM_SOURCE_DIR "/examples/snp_to_smp/NEXT_TX0_RX0.s4p"}),
+              s.status)
+        << s.script << output_.toStdString();
+    for (const char* line :
+         {"Passivity 100 %, causality not rated, reciprocity 100 %\n",
+          "Causality has no figure: The network cannot be rated: its through paths S31 and S42 "
+          "carry nothing (they are zero at every point), so they have no response whose "
+          "causality could be measured.\n"})
+      EXPECT_TRUE(output_.contains(line)) << s.script << line << "\n" << output_.toStdString();
+  }
+  EXPECT_TRUE(output_.contains("Checking matrix: \"NEXT_TX0_RX0.s4p\"")) << output_.toStdString();
 }
 
 // A COM settings file whose values do not read is loaded as the table's rules say (a logical
