@@ -2,12 +2,14 @@
 
 #include "core/port_network/port_network.h"
 
+#include "core/port_network/port_order_check.h"
 #include "core/utilities/causality.h"
 #include "core/utilities/delay_estimation.h"
 #include "libraries/sparameters/quality_percentages.h"
 #include "libraries/sparameters/scattering_form.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/units.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -149,15 +151,26 @@ QString PortNetwork::causalityUnratedReason() const {
                                          .arg(joined(not_numbers))
                                    : tr("its through paths %1 hold values that are not numbers")
                                          .arg(joined(not_numbers));
-  if (!silent.isEmpty())
-    return silent.size() == 1
-               ? tr("its through path %1 carries nothing (it is zero at every point), so it has "
-                    "no response whose causality could be measured")
-                     .arg(joined(silent))
-               : tr("its through paths %1 carry nothing (they are zero at every point), so they "
-                    "have no response whose causality could be measured")
-                     .arg(joined(silent));
-  return QString();
+  if (silent.isEmpty())
+    return QString();
+  QString reason =
+      silent.size() == 1
+          ? tr("its through path %1 carries nothing (it is zero at every point), so it has no "
+               "response whose causality could be measured")
+                .arg(joined(silent))
+          : tr("its through paths %1 carry nothing (they are zero at every point), so they have "
+               "no response whose causality could be measured")
+                .arg(joined(silent));
+  // A through file read in the other port order looks the same: say so where that order carries
+  // the signal.
+  const PortOrderCheck order = portOrderCheckMatrix(sp_matrix, port_order_);
+  if (order.wrong) {
+    const int other = odd_even ? PortOrderSequential : PortOrderOddEven;
+    reason += tr("; those of port order %1 carry %2 dB at %3: please check the port order")
+                  .arg(portOrderPairsText(ports, other), QString::number(order.other_db, 'f', 1),
+                       frequencyText(order.frequency_hz));
+  }
+  return reason;
 }
 
 double PortNetwork::calculateCausalityPulse(double riseTime, double bitRate) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 
 #include "core/utilities/passivity_enforce.h"
@@ -165,6 +166,40 @@ TEST(PortNetworkQuality, CausalityRatesTheThroughPathsOfThePortOrder) {
   } catch (const ELogicError& e) {
     EXPECT_STREQ(e.what(), "Condition sp_matrix.isValid() failed.");
     EXPECT_EQ(e.function(), "Core::PortNetwork::calculateCausality");
+  }
+}
+
+// Where the causality figures are not numbers, the reason names the through paths of the port
+// order (and the other order where that one carries the signal); where they are, there is none.
+TEST(PortNetworkQuality, ACausalityWithoutFigureSaysWhy) {
+  PelzoParameterMatrix not_a_number = fourPort({{2, 0}, {3, 1}}, {});
+  not_a_number.setDataFirst(3, 1, 7, std::nan(""));
+  PelzoParameterMatrix one_port;
+  one_port.setNumPorts(1);
+  one_port.setFreq({1e9, 2e9, 3e9}, 0);
+  one_port.setReIm({0.1, 0.1, 0.1}, {0, 0, 0});
+  const struct {
+    const char* name;
+    PelzoParameterMatrix matrix;
+    const char* reason;  // empty: a figure
+  } cases[] = {
+      {"through paths", fourPort({{2, 0}, {3, 1}}, {}), ""},
+      {"crosstalk only", fourPort({{2, 1}}, {}),
+       "its through paths S31 and S42 carry nothing (they are zero at every point), so they have "
+       "no response whose causality could be measured"},
+      {"the other order", fourPort({{1, 0}, {3, 2}}, {}),
+       "its through paths S31 and S42 carry nothing (they are zero at every point), so they have "
+       "no response whose causality could be measured; those of port order 1→2, 3→4 carry 0.0 dB "
+       "at 0 Hz: please check the port order"},
+      {"not a number", not_a_number, "its through path S42 holds values that are not numbers"},
+      {"one port", one_port, "it has a single port, so no through path"},
+  };
+  for (const auto& c : cases) {
+    Core::PortNetwork network;
+    network.setMatrix(c.matrix, true);
+    network.setPortOrder(Core::PortNetwork::PortOrderSequential);
+    EXPECT_EQ(network.causalityUnratedReason().toStdString(), c.reason) << c.name;
+    EXPECT_EQ(std::isnan(network.calculateCausality()), *c.reason != 0) << c.name;
   }
 }
 
