@@ -7,6 +7,7 @@
 #include "libraries/support/app_settings.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
+#include "libraries/support/safe_data_stream.h"
 #include "libraries/support/text_helpers.h"
 #include "libraries/support/units.h"
 #include "libraries/support_widgets/gui_scaling.h"
@@ -332,7 +333,7 @@ void CatILRLEnvelopeTool::browseCriterionFile(const QString& title, QLineEdit* e
   edit->setText(info.fileName());
   edit->setToolTip(QDir::toNativeSeparators(path));
   edit->setProperty(kFilePathProperty, path);
-  updateWidgetStates();
+  onResultSettingsChanged();
   renderResultPlots();
 }
 
@@ -357,12 +358,15 @@ void CatILRLEnvelopeTool::onPcrCheckToggled() {
   ui_->input_files_tableview->setUpdatesEnabled(false);
   ui_->input_files_tableview->resizeColumnsToContents();
   ui_->input_files_tableview->setUpdatesEnabled(updates);
+  onResultSettingsChanged();
 }
 
 void CatILRLEnvelopeTool::onPcrSettingsClicked() {
   PcrCalculationSettingsDialog dialog(*pcr_settings_, keyPrefix(), getToolWidget());
-  if (dialog.exec() == QDialog::Accepted)
+  if (dialog.exec() == QDialog::Accepted) {
     *pcr_settings_ = dialog.getSettings();
+    onResultSettingsChanged();
+  }
 }
 
 int CatILRLEnvelopeTool::currentCriterion() const {
@@ -458,7 +462,12 @@ void CatILRLEnvelopeTool::updateWidgetStates() {
                          ? (custom ? tr("Enter valid coefficients and a custom criterion file.")
                                    : tr("Enter valid coefficients."))
                          : QString());
-  ui_->save_report_button->setEnabled(any_result);
+  // A coefficient being typed has not cleared the results yet: no report of them meanwhile.
+  setEnabledOrSayWhy(ui_->save_report_button,
+                     !any_result ? tr("Calculate first.")
+                     : resultsOfOtherSettings()
+                         ? tr("The settings changed since the last check: calculate again.")
+                         : QString());
   const std::initializer_list<QWidget*> custom_widgets = {
       ui_->custom_il_criterion_label,
       ui_->custom_il_criterion_file_lineedit,
@@ -471,13 +480,51 @@ void CatILRLEnvelopeTool::updateWidgetStates() {
 
 void CatILRLEnvelopeTool::onEnvelopeCriterionChanged() {
   applyCriterionDefaults(true);
-  updateWidgetStates();
+  onResultSettingsChanged();
   renderResultPlots();
 }
 
 void CatILRLEnvelopeTool::onInputSettingsChanged() {
-  updateWidgetStates();
+  onResultSettingsChanged();
   renderResultPlots();
+}
+
+QByteArray CatILRLEnvelopeTool::runSettingsKey() const {
+  QByteArray key;
+  SafeDataStream stream(&key);
+  criterionSettings().encode(stream);
+  stream << qint32(currentPortOrder()) << pcrChecked();
+  pcr_settings_->encode(stream);
+  return key;
+}
+
+bool CatILRLEnvelopeTool::resultsOfOtherSettings() const {
+  if (!ui_ || job_settings_key_.isEmpty())
+    return false;
+  for (int row = 0; row < input_model_.rowCount(); ++row)
+    if (!input_model_.item(row, kName)->data(kResultRole).value<Core::CatILRLResultPtr>().isNull())
+      return runSettingsKey() != job_settings_key_;
+  return false;
+}
+
+void CatILRLEnvelopeTool::onResultSettingsChanged() {
+  // The verdicts on screen and in a report are those of the settings on the page, as the
+  // plots beside them are: results of other settings go (a run still going is left to end,
+  // and its results are dropped when they arrive).
+  if (resultsOfOtherSettings())
+    clearResults();
+  updateWidgetStates();
+}
+
+void CatILRLEnvelopeTool::clearResults() {
+  for (int row = 0; row < input_model_.rowCount(); ++row) {
+    QStandardItem* item = input_model_.item(row, kName);
+    item->setData(QVariant::fromValue(Core::CatILRLResultPtr()), kResultRole);
+    item->setData(QVariant::fromValue(Core::PcrCheckInfoPtr()), kPcrResultRole);
+    item->setData(QVariant(), kPcrFailureRole);
+  }
+  updateAllResultRows();
+  updateWidgetStates();
 }
 
 void CatILRLEnvelopeTool::onInputTableViewSelectionChanged() {
@@ -499,14 +546,7 @@ PortNetworkPtr CatILRLEnvelopeTool::convertedClone(const PortNetworkPtr& pn, int
 void CatILRLEnvelopeTool::onCalculateClicked() {
   // The rows' verdicts are the last run's: a run refused below must not leave them as if
   // they were this one's (another port order, another criterion).
-  for (int row = 0; row < input_model_.rowCount(); ++row) {
-    QStandardItem* item = input_model_.item(row, kName);
-    item->setData(QVariant::fromValue(Core::CatILRLResultPtr()), kResultRole);
-    item->setData(QVariant::fromValue(Core::PcrCheckInfoPtr()), kPcrResultRole);
-    item->setData(QVariant(), kPcrFailureRole);
-  }
-  updateAllResultRows();
-  updateWidgetStates();
+  clearResults();
   const int port_order = currentPortOrder();
   // A port order that misses the through paths would fail every file on its crosstalk.
   QList<PortNetworkPtr> networks;
@@ -534,6 +574,7 @@ void CatILRLEnvelopeTool::onCalculateClicked() {
   const Core::CatILRLCriterionSettings settings = criterionSettings();
   job_settings_ = settings;
   job_port_order_ = port_order;
+  job_settings_key_ = runSettingsKey();
   job_ = std::make_unique<CatILRLEnvelopeJob>();
   connect(job_.get(), &SolverJob::jobFinished, this, &CatILRLEnvelopeTool::onCalculateJobFinished);
   job_->execute(clones, settings, pcrChecked(), *pcr_settings_);
@@ -548,6 +589,14 @@ void CatILRLEnvelopeTool::onCalculateJobFinished(bool all_ok) {
   const QString failure = all_ok ? QString() : job_->failureText();
   if (!all_ok)
     SolverJob::reportFailure(job_.get(), failure);
+  if (runSettingsKey() != job_settings_key_) {
+    // Settings changed while the check ran: its verdicts are not those of the page.
+    emitMessageOutput(MessageLevel::Warning,
+                      tr("The settings changed while the IL/RL check ran: its results are not "
+                         "shown. Calculate again for the current settings."));
+    updateWidgetStates();
+    return;
+  }
   ui_->input_files_tableview->setUpdatesEnabled(false);
   // Only rows that exist get a result; the waiting state keeps the list as it was sent.
   for (int i = 0; i < job_->results_.size() && i < input_model_.rowCount(); ++i) {

@@ -74,6 +74,11 @@ class CatILRLEnvelopeTool : public CatToolBase {
   Core::CatILRLCriterionSettings criterionSettings() const;
   void updateResultRows(const QList<int>& rows);
   void updateAllResultRows();
+  // Drops every row's verdicts and PCR results, and with them the report.
+  void clearResults();
+  // Whether the rows hold results of a run whose criterion, coefficients, custom files, port
+  // order or PCR check differ from the page's now.
+  bool resultsOfOtherSettings() const;
   QSharedPointer<ComponentPlotData> plotToolGetInputPnData(int) const override;
 
   // For tests that drive the page.
@@ -99,6 +104,8 @@ class CatILRLEnvelopeTool : public CatToolBase {
   void onCalculateJobFinished(bool all_ok);
   void onEnvelopeCriterionChanged();
   void onInputSettingsChanged();
+  // A setting the results depend on was changed: results of other settings are cleared.
+  void onResultSettingsChanged();
   void onInputTableViewSelectionChanged();
   void onSaveCsvReportActionTriggered();
   void onSavePdfReportActionTriggered();
@@ -111,6 +118,9 @@ class CatILRLEnvelopeTool : public CatToolBase {
   int currentPortOrder() const;
   bool pcrChecked() const;
   void browseCriterionFile(const QString& title, QLineEdit* edit);
+  // What a run's results depend on, as bytes: the criterion settings, the port order and the
+  // PCR check with its settings.
+  QByteArray runSettingsKey() const;
   // A clone with the port order, converted to mixed mode where it can be.
   static PortNetworkPtr convertedClone(const PortNetworkPtr& pn, int port_order);
 
@@ -124,6 +134,8 @@ class CatILRLEnvelopeTool : public CatToolBase {
   // What the results in the rows were computed with, for the PDF report.
   std::optional<Core::CatILRLCriterionSettings> job_settings_;
   int job_port_order_ = 0;
+  // runSettingsKey() of the run whose results the rows hold; empty before any run.
+  QByteArray job_settings_key_;
   QStandardItemModel input_model_;
   QSharedPointer<QMenu> plot_tool_menu_;
   QSharedPointer<QMenu> report_menu_;

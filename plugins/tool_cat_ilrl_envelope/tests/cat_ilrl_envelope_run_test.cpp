@@ -10,6 +10,7 @@
 #include "plugins/tool_cat_ilrl_envelope/tests/cat_ilrl_test_support.h"
 #include "ui_cat_ilrl_envelope_tool.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <complex>
 
 #include "testing/event_loop.h"
+#include "testing/log_capture.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/stored_forms.h"
 #include "testing/widgets/answered_questions.h"
@@ -128,6 +130,33 @@ TEST_F(CatILRLRunTest, VerdictsAndPcrCellsOfTwoPairs) {
           << item->toolTip().toStdString();
     }
   }
+}
+
+// A criterion changed while the check runs: the run's verdicts, which are not those of the
+// page, are not shown when they arrive.
+TEST_F(CatILRLRunTest, AResultOfSettingsChangedDuringTheRunIsDropped) {
+  ASSERT_TRUE(startSolver());
+  tool_->addInputPortNetworks({pair("lossy.s4p", -5.0)});
+  QTest::mouseClick(tool_->ui()->calculate_button, Qt::LeftButton);
+  ASSERT_TRUE(tool_->job());
+  // The results come through the event loop: none has arrived yet.
+  QComboBox* combo = tool_->ui()->envelope_criterion_combo;
+  combo->setCurrentIndex(combo->findData(Core::CatILRLTCTFTestLoadIT30));
+  QStringList messages;
+  {
+    orim_test::MessageLog log;
+    JobResult finished(*tool_->job());
+    ASSERT_TRUE(finished.wait()) << solverFiles().toStdString();
+    messages = log.lines;
+  }
+  EXPECT_TRUE(cell(0, 1).isEmpty());
+  EXPECT_FALSE(tool_->ui()->save_report_button->isEnabled());
+  EXPECT_TRUE(
+      messages.contains("The settings changed while the IL/RL check ran: its results are "
+                        "not shown. Calculate again for the current settings."))
+      << messages.join('|').toStdString();
+  ASSERT_TRUE(calculate());
+  EXPECT_FALSE(cell(0, 1).isEmpty());
 }
 
 // The example pair, opened as a file, with the port order its lines need ("1->N+1") and the

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include "testing/log_capture.h"
 #include "testing/widgets/answered_questions.h"
 #include "testing/widgets/pdf_pages.h"
@@ -357,25 +359,60 @@ TEST_F(CatILRLToolTest, Reports) {
   EXPECT_TRUE(answers.asked()[3].text.startsWith("Cannot save to file: "));
 }
 
-TEST_F(CatILRLToolTest, ThePdfKeepsTheCriterionOfTheCalculation) {
+// The verdicts and the report are those of the settings on the page: a change of anything a
+// run depends on clears them (a coefficient being typed greys the report until it is done);
+// a field left unchanged keeps them.
+TEST_F(CatILRLToolTest, ResultsGoWhenTheSettingsTheyCameFromChange) {
   tool_->addInputPortNetworks({pair("lossy.s4p", -5.0), pair("thin.s4p", -0.05)});
-  // Calculate keeps the criterion it sends (without a solver nothing is sent); the results
-  // are then stored as the finished job stores them.
-  tool_->onCalculateClicked();
-  storeResults();
-  auto pages = [this](const QString& name) {
-    orim_test::AnsweredQuestions answers;
-    answers.answer(Answer::saveFile(folder_.filePath(name + ".pdf")));
-    tool_->savePdfAction()->trigger();
-    return pdfPageImages(folder_.filePath(name + ".pdf"), folder_.path(), name, 30);
+  const auto calculated = [this] {
+    // Calculate keeps what it sends (without a solver nothing is sent); the results are then
+    // stored as the finished job stores them.
+    tool_->onCalculateClicked();
+    storeResults();
+    return !list()->item(0, T::kILPassed)->text().isEmpty() &&
+           ui()->save_report_button->isEnabled();
   };
-  const QList<QImage> before = pages("before");
-  ASSERT_FALSE(before.isEmpty());
-  criterion(Core::CatILRLTCTFTestLoadIT30);
-  ui()->coefficient_a1_lineedit->setText("0.5");
-  emit ui()->coefficient_a1_lineedit->editingFinished();
-  ui()->port_order_combo->setCurrentIndex(1);
-  EXPECT_EQ(pages("after"), before);
+  const auto cleared = [this] {
+    for (int row = 0; row < list()->rowCount(); ++row)
+      for (int column : {T::kILPassed, T::kRLPassed})
+        if (!list()->item(row, column)->text().isEmpty())
+          return false;
+    return !ui()->save_report_button->isEnabled() &&
+           list()->item(0, 0)->data(T::kResultRole).value<Core::CatILRLResultPtr>().isNull();
+  };
+  QLineEdit* a1 = ui()->coefficient_a1_lineedit;
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    bool clears;
+  } cases[] = {
+      {"a field left as it was", [a1] { emit a1->editingFinished(); }, false},
+      {"another criterion", [this] { criterion(Core::CatILRLTCTFTestLoadIT30); }, true},
+      {"a coefficient",
+       [a1] {
+         a1->setText(a1->text() + "1");
+         emit a1->editingFinished();
+       },
+       true},
+      {"the PCR check", [this] { ui()->check_pcr_checkbox->toggle(); }, true},
+      // Last: the other order misses these pairs' through paths, which Calculate refuses.
+      {"the port order", [this] { ui()->port_order_combo->setCurrentIndex(1); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(calculated());
+    c.change();
+    EXPECT_EQ(cleared(), c.clears);
+  }
+  // While a coefficient is typed the verdicts stay, but no report of them can be saved.
+  ui()->port_order_combo->setCurrentIndex(0);
+  ASSERT_TRUE(calculated());
+  a1->setText(a1->text() + "2");
+  EXPECT_FALSE(list()->item(0, T::kILPassed)->text().isEmpty());
+  EXPECT_FALSE(ui()->save_report_button->isEnabled());
+  EXPECT_TRUE(ui()->save_report_button->toolTip().contains("The settings changed"));
+  emit a1->editingFinished();
+  EXPECT_TRUE(cleared());
 }
 
 }  // namespace
