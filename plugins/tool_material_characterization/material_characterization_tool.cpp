@@ -143,6 +143,7 @@ void MaterialCharacterizationTool::handleActionRestoreDefaults() {
 }
 
 void MaterialCharacterizationTool::handleActionConfigure() {
-  if (widget_)
-    configureMaterialCharacterization(widget_->settingsPrefix(), widget_);
+  // The note under a result says when another solver is chosen than the one that gave it.
+  if (widget_ && configureMaterialCharacterization(widget_->settingsPrefix(), widget_))
+    widget_->updateWidgetStates();
 }

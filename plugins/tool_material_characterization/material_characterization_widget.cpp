@@ -1,5 +1,6 @@
 #include "plugins/tool_material_characterization/material_characterization_widget.h"
 
+#include "core/material_characterization/material_characterization_common.h"
 #include "ide/public/ide_window_interface.h"
 #include "ide/public/tool_list_interface.h"
 #include "libraries/support/errors.h"
@@ -167,6 +168,12 @@ void MaterialCharacterizationWidget::connectControls() {
 
   for (QLineEdit* edit : {ui_->dk_lineedit, ui_->df_lineedit, ui_->roughness_level_lineedit})
     connect(edit, &QLineEdit::textEdited, this, states);
+  // The remaining settings a result depends on: the note under the results follows them.
+  for (QComboBox* combo : {ui_->truncation_freq_unit_combo, ui_->stackup_length_unit_combo,
+                           ui_->input_pn_port_order_combo})
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, states);
+  connect(ui_->fixture_autocorrection_checkbox, &QAbstractButton::toggled, this, states);
+  connect(ui_->input_stack_up_groupbox, &QGroupBox::toggled, this, states);
 }
 
 void MaterialCharacterizationWidget::buildExportMenus() {
@@ -469,6 +476,9 @@ void MaterialCharacterizationWidget::updateWidgetStates() {
   ui_->dut_result_block_export_button->setEnabled(fixtures && dut_block_);
   ui_->dut_result_block_plot_button->setEnabled(fixtures && dut_block_);
 
+  ui_->result_source_label->setText(resultSourceText());
+  ui_->result_source_label->setVisible(bool(result_));
+
   ui_->stripline_image_container_label->setPixmap(getDpiSizedImage(
       QString::fromLatin1(kImagesFolder),
       differential ? QStringLiteral("stripline_diff.png") : QStringLiteral("stripline_se.png")));
@@ -482,6 +492,8 @@ void MaterialCharacterizationWidget::clearResults() {
   smooth_tab_data_.clear();
   rough_tab_data_.clear();
   result_warnings_.clear();
+  result_settings_.reset();
+  rough_recalculated_imlcrun_.reset();
   // The display follows, so that no label or plot shows a result the members no longer hold.
   refreshResults();
   updateWidgetStates();
@@ -510,6 +522,28 @@ void MaterialCharacterizationWidget::refreshResults() {
   renderInputPlot(false);
   renderComparisonPlot(false);
   renderDkdfPlot(false);
+}
+
+QString MaterialCharacterizationWidget::resultSourceText() const {
+  if (!result_)
+    return QString();
+  const auto solver = [](bool imlcrun) {
+    return imlcrun ? tr("IMLCRun") : tr("the built-in solver");
+  };
+  QStringList lines;
+  lines << tr("Calculated with %1.").arg(solver(result_imlcrun_));
+  if (rough_recalculated_imlcrun_ && *rough_recalculated_imlcrun_ != result_imlcrun_)
+    lines << tr("The rough matrix was recalculated with %1.")
+                 .arg(solver(*rough_recalculated_imlcrun_));
+  if (result_settings_ && settingsOfUi() != *result_settings_)
+    lines << tr(
+        "The settings have changed since: calculate again for results of the current "
+        "ones.");
+  const bool chosen = materialCharacterizationBoolSetting(ImlcSettings::kUseImlcrun, false);
+  if (chosen != result_imlcrun_)
+    lines << tr("%1 is chosen now: calculate again for its results.")
+                 .arg(chosen ? tr("IMLCRun") : tr("The built-in solver"));
+  return lines.join(QLatin1Char('\n'));
 }
 
 PortNetworkPtr MaterialCharacterizationWidget::cloneInputPn1(bool to_mixed_mode) const {

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class ComponentPlotData;
 class IdeWindowInterface;
@@ -47,6 +48,8 @@ class MaterialCharacterizationWidget : public QWidget {
 
   // Copies the controls into settings_.
   void uiToSettings();
+  // The settings record the controls give, settings_ left as it is.
+  Core::MaterialCharacterizationSettings settingsOfUi() const;
   // Shows the record in the controls.
   void settingsToUi(const Core::MaterialCharacterizationSettings& settings);
 
@@ -69,6 +72,10 @@ class MaterialCharacterizationWidget : public QWidget {
   void clearResults();
   // Shows the current results.
   void refreshResults();
+  // Names under the results the field solver that computed them, and says when the settings
+  // on the page are no longer those they were computed with or another solver is chosen now;
+  // empty without results.
+  QString resultSourceText() const;
 
   // Copies for the jobs and results with the chosen port order, input 1 optionally in mixed mode
   // and input 2 as stored; null without the input or when the copy fails (reported). Input 2
@@ -188,6 +195,16 @@ class MaterialCharacterizationWidget : public QWidget {
   QByteArray rough_tab_data_;
   // The warnings of the calculation that gave the results.
   QStringList result_warnings_;
+  // What the running calculation and the rough recalculation were started with, and what the
+  // results on the page were computed with: the settings and whether IMLCRun (else the
+  // built-in solver) built the model matrices. The solver is a setting of both material tools,
+  // chosen in either one's Configure dialog, so it may change under a result.
+  Core::MaterialCharacterizationSettings job_settings_;
+  bool job_imlcrun_ = false;
+  bool rough_job_imlcrun_ = false;
+  std::optional<Core::MaterialCharacterizationSettings> result_settings_;
+  bool result_imlcrun_ = false;
+  std::optional<bool> rough_recalculated_imlcrun_;
   QSharedPointer<PlotWidget> input_plot_;
   QVector<QSharedPointer<PlotCurveSettings>> input_plot_curve_settings_;
   QSharedPointer<PlotWidget> comparison_plot_;

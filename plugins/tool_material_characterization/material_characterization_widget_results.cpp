@@ -121,6 +121,8 @@ void MaterialCharacterizationWidget::onCalculateClicked() {
   const bool imlcrun = useImlcrun();
   if (imlcrun && !prepareImlcTmpDir(tr("Error Calculating Roughness Level")))
     return;
+  job_settings_ = *settings_;
+  job_imlcrun_ = imlcrun;
   if (ui_->calc_from_dut->isChecked())
     calculate_job_->execute(cloneInputPn1(true), imlc_tmp_dir_, settings_, imlcrun);
   else
@@ -129,7 +131,8 @@ void MaterialCharacterizationWidget::onCalculateClicked() {
 }
 
 void MaterialCharacterizationWidget::onCalculateJobFinished(bool all_ok) {
-  if (useImlcrun()) {
+  // The solver the run was started with, whatever is chosen now.
+  if (job_imlcrun_) {
     smooth_tab_data_ = readImlcTable(QString::fromLatin1(kSmoothTable));
     rough_tab_data_ = readImlcTable(QString::fromLatin1(kRoughTable));
     removeImlcTmpDir();
@@ -142,6 +145,9 @@ void MaterialCharacterizationWidget::onCalculateJobFinished(bool all_ok) {
     smooth_block_ = job->smooth_block;
     rough_block_ = job->rough_block;
     result_warnings_ = job->warnings;
+    result_settings_ = job_settings_;
+    result_imlcrun_ = job_imlcrun_;
+    rough_recalculated_imlcrun_.reset();
   } else {
     SolverJob::reportFailure(job, tr("Calculation failed."));
   }
@@ -183,6 +189,7 @@ void MaterialCharacterizationWidget::onRecalculateRoughBlockButtonClicked() {
   const bool imlcrun = useImlcrun();
   if (imlcrun && !prepareImlcTmpDir(tr("Error Calculating Rough S-Parameter Matrix")))
     return;
+  rough_job_imlcrun_ = imlcrun;
   rough_job_ = std::make_unique<MaterialCharacterizationCalculateRoughJob>();
   connect(rough_job_.get(), &SolverJob::jobFinished, this,
           &MaterialCharacterizationWidget::onRoughJobFinished);
@@ -190,7 +197,7 @@ void MaterialCharacterizationWidget::onRecalculateRoughBlockButtonClicked() {
 }
 
 void MaterialCharacterizationWidget::onRoughJobFinished(bool all_ok) {
-  if (useImlcrun()) {
+  if (rough_job_imlcrun_) {
     rough_tab_data_ = readImlcTable(QString::fromLatin1(kRoughTable));
     removeImlcTmpDir();
   }
@@ -201,6 +208,7 @@ void MaterialCharacterizationWidget::onRoughJobFinished(bool all_ok) {
   }
   emitMessageOutput(MessageLevel::Info, tr("Rough S-parameter matrix calculation finished."));
   rough_block_ = job->rough_block;
+  rough_recalculated_imlcrun_ = rough_job_imlcrun_;
   ui_->rough_block_label->setText(rough_block_ ? tr("Rough matrix recalculated")
                                                : tr("Not calculated yet"));
   renderComparisonPlot(false);
@@ -495,6 +503,9 @@ bool MaterialCharacterizationWidget::startBlockDrag(QWidget* label, const PortNe
 }
 
 bool MaterialCharacterizationWidget::eventFilter(QObject* watched, QEvent* event) {
+  // The solver may have been chosen in the other material tool meanwhile.
+  if (watched == this && event->type() == QEvent::Show)
+    updateWidgetStates();
   if (watched == this && (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop)) {
     const bool taken = acceptDrop(static_cast<QDropEvent*>(event), event->type() == QEvent::Drop);
     event->setAccepted(taken);

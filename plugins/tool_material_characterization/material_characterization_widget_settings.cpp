@@ -29,7 +29,11 @@ QString mils(double value, LengthUnit unit) {
 }  // namespace
 
 void MaterialCharacterizationWidget::uiToSettings() {
-  Core::MaterialCharacterizationSettings& s = *settings_;
+  *settings_ = settingsOfUi();
+}
+
+Core::MaterialCharacterizationSettings MaterialCharacterizationWidget::settingsOfUi() const {
+  Core::MaterialCharacterizationSettings s = *settings_;
   s.algorithm_ = MaterialCharacterizationAlgorithm(comboData(ui_->algorithm_combo));
   s.traceIsDifferential_ = ui_->trace_type_diff_radio->isChecked();
   s.mode_ = ui_->mode_single_radio->isChecked() ? MaterialCharacterizationMode::Single
@@ -54,6 +58,7 @@ void MaterialCharacterizationWidget::uiToSettings() {
   s.aboveHeight_ = length(ui_->above_height_lineedit);
   s.belowHeight_ = length(ui_->below_height_lineedit);
   s.copperConductivity_ = materialFieldNumber(ui_->copper_conductivity_combo->currentText());
+  return s;
 }
 
 void MaterialCharacterizationWidget::settingsToUi(const Core::MaterialCharacterizationSettings& s) {

@@ -548,6 +548,42 @@ TEST_F(MaterialCharacterizationRunTest, FakeImlcrunInAPrivateWorkingFolder) {
   EXPECT_EQ(page_->roughBlock(), rough);
 }
 
+// The result names the field solver that computed it, whatever is chosen later (both material
+// tools share the choice) or while it runs, and says when the page's settings are no longer
+// those it was computed with.
+TEST_F(MaterialCharacterizationRunTest, TheResultNamesItsSolverAndItsSettings) {
+  openPage();
+  ASSERT_TRUE(startSolver());
+  chooseDual(false);
+  page_->setInputPn1(dutPair());
+  const QString built_in = "Calculated with the built-in solver.";
+  const QString changed =
+      "The settings have changed since: calculate again for results of the current ones.";
+  // IMLCRun chosen (in EUL FEXT's Configure) while a run of the built-in solver goes on.
+  ui_->calculate_button->click();
+  ASSERT_TRUE(page_->calculateJob());
+  AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
+  {
+    JobResult finished(*page_->calculateJob());
+    ASSERT_TRUE(finished.wait(240000)) << solverFiles().toStdString();
+  }
+  ASSERT_TRUE(page_->result()) << messages().toStdString();
+  EXPECT_TRUE(page_->smoothTabData().isEmpty()) << "no IMLCRun table of a built-in run";
+  EXPECT_EQ(ui_->result_source_label->text(),
+            built_in + "\nIMLCRun is chosen now: calculate again for its results.");
+  ASSERT_TRUE(calculate()) << solverFiles().toStdString();
+  EXPECT_EQ(ui_->result_source_label->text(), "Calculated with IMLCRun.");
+  ui_->dut_length_lineedit->setText("5");
+  EXPECT_EQ(ui_->result_source_label->text(), "Calculated with IMLCRun.\n" + changed);
+  ui_->dut_length_lineedit->setText("10");
+  EXPECT_EQ(ui_->result_source_label->text(), "Calculated with IMLCRun.");
+  AppSettings::setValue(ImlcSettings::kUseImlcrun, false);
+  ui_->truncation_freq_unit_combo->setCurrentIndex(0);
+  EXPECT_EQ(ui_->result_source_label->text(),
+            "Calculated with IMLCRun.\n" + changed +
+                "\nThe built-in solver is chosen now: calculate again for its results.");
+}
+
 TEST_F(MaterialCharacterizationRunTest, ASingleEndedTwoLineStructure) {
   AppSettings::setValue(ImlcSettings::kUseImlcrun, true);
   openPage();
