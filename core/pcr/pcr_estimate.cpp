@@ -696,23 +696,25 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   PCR_HARD_ASSERT(std::int64_t(units.size()) == pcrElementPairCount(N));
   std::vector<std::unique_ptr<RealFftWorkspace>> workspaces(
       size_t(pcrLoopThreads(std::int64_t(units.size()))));
+  // The calling thread's workspace, or `own` for a thread beyond those counted.
+  const auto threadWorkspace = [&](std::unique_ptr<RealFftWorkspace>& own) -> RealFftWorkspace& {
+    const size_t thread = size_t(omp_get_thread_num());
+    std::unique_ptr<RealFftWorkspace>& slot = thread < workspaces.size() ? workspaces[thread] : own;
+    if (!slot) {
+      try {
+        slot = std::make_unique<RealFftWorkspace>(M);
+      } catch (const std::length_error&) {
+        PCR_THROW_RUNTIME_ERROR(
+            QCoreApplication::translate("Core::PcrImpl", "The FFT of %1 points failed.").arg(M));
+      }
+    }
+    return *slot;
+  };
   pcrParallelLoop(
       std::int64_t(units.size()),
       [&](std::int64_t i) {
-        const size_t thread = size_t(omp_get_thread_num());
         std::unique_ptr<RealFftWorkspace> own;
-        std::unique_ptr<RealFftWorkspace>& slot =
-            thread < workspaces.size() ? workspaces[thread] : own;
-        if (!slot) {
-          try {
-            slot = std::make_unique<RealFftWorkspace>(M);
-          } catch (const std::length_error&) {
-            PCR_THROW_RUNTIME_ERROR(
-                QCoreApplication::translate("Core::PcrImpl", "The FFT of %1 points failed.")
-                    .arg(M));
-          }
-        }
-        RealFftWorkspace& fft = *slot;
+        RealFftWorkspace& fft = threadWorkspace(own);
         const std::uint64_t r = units[size_t(i)].first;
         const std::uint64_t c = units[size_t(i)].second;
         const std::uint64_t e = r * n + c;
@@ -799,13 +801,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     pcrParallelLoop(
         std::int64_t(units.size()),
         [&](std::int64_t i) {
-          const size_t thread = size_t(omp_get_thread_num());
           std::unique_ptr<RealFftWorkspace> own;
-          std::unique_ptr<RealFftWorkspace>& slot =
-              thread < workspaces.size() ? workspaces[thread] : own;
-          if (!slot)
-            slot = std::make_unique<RealFftWorkspace>(M);
-          RealFftWorkspace& fft = *slot;
+          RealFftWorkspace& fft = threadWorkspace(own);
           const std::uint64_t r = units[size_t(i)].first;
           const std::uint64_t c = units[size_t(i)].second;
           const std::uint64_t e = r * n + c;
