@@ -401,7 +401,7 @@ std::pair<QString, QVariant> qualityCells(const PcrCommonInfo& info,
   const PcrQualityLevel level = info.getQualityLevel(ranges);
   if (level == PcrQualityUndetermined)
     return {catILRLQualityNames(level), catTr("Undetermined")};
-  const std::optional<VoltageValue> estimate = info.getWorstQualityEstimation();
+  const std::optional<VoltageValue> estimate = info.getWorstQualityEstimation(ranges);
   const std::optional<double> millivolts = estimate ? pcrMillivolts(*estimate) : std::nullopt;
   if (!millivolts || !std::isfinite(*millivolts))
     return {catILRLQualityNames(level), QVariant()};

@@ -207,8 +207,17 @@ std::optional<double> pcrMillivolts(const VoltageValue& estimate) {
 
 // ---- PcrComponentInfo ----------------------------------------------------------------------
 
+bool pcrRangeSpansLevels(double low, double high, const PcrQualityRanges& ranges) {
+  constexpr qint32 kVolt = 2;
+  return pcrClassifyEstimate({std::max(0.0, low), kVolt}, ranges) !=
+         pcrClassifyEstimate({high, kVolt}, ranges);
+}
+
 void PcrComponentInfo::encodeFields(SafeDataStream& stream, bool with_samples) const {
-  *stream.stream_ << (unrated_reason_.isEmpty() ? kVersion : kReasonVersion);
+  const bool ranges = judged_at_limits_;
+  *stream.stream_ << (ranges                      ? kRangeVersion
+                      : unrated_reason_.isEmpty() ? kVersion
+                                                  : kReasonVersion);
   stream << quality_estimation_ << percentage_;
   if (with_samples) {
     stream << time_ << originalResponse() << modelResponse();
@@ -217,12 +226,23 @@ void PcrComponentInfo::encodeFields(SafeDataStream& stream, bool with_samples) c
     stream.writeCount(0);
     stream.writeCount(0);
   }
-  if (!unrated_reason_.isEmpty())
+  if (ranges) {
+    QVector<double> ends;
+    for (const PcrLevelRange& range : level_ranges_) ends << range.low << range.high;
+    stream << own_reason_ << ends;
+    for (const PcrLevelRange& range : level_ranges_) stream << range.reason;
+  } else if (!unrated_reason_.isEmpty()) {
     stream << unrated_reason_;
+  }
 }
 
 qint64 PcrComponentInfo::encodedSizeWithoutSamples() const {
-  return 48 + (unrated_reason_.isEmpty() ? 0 : 8 + qint64(unrated_reason_.toUtf8().size()));
+  const auto text = [](const QString& t) { return 8 + qint64(t.toUtf8().size()); };
+  if (!judged_at_limits_)
+    return 48 + (unrated_reason_.isEmpty() ? 0 : text(unrated_reason_));
+  qint64 size = 48 + text(own_reason_) + 8 + 16 * qint64(level_ranges_.size());
+  for (const PcrLevelRange& range : level_ranges_) size += text(range.reason);
+  return size;
 }
 
 SafeDataStream& PcrComponentInfo::encode(SafeDataStream& stream) const {
@@ -235,7 +255,7 @@ SafeDataStream& PcrComponentInfo::unserialize(SafeDataStream& stream) {
   if (!checkStreamStatusForRead(stream, kFunction))
     return stream;
   qint32 version = 0;
-  if (!readStreamVersion(stream, kFunction, kVersion, kReasonVersion, &version))
+  if (!readStreamVersion(stream, kFunction, kVersion, kRangeVersion, &version))
     return stream;
   stream >> quality_estimation_ >> percentage_;
   readDoubleVector(stream, time_);
@@ -248,8 +268,29 @@ SafeDataStream& PcrComponentInfo::unserialize(SafeDataStream& stream) {
   QString reason;
   if (version == kReasonVersion)
     stream >> reason;
-  if (stream.ok())
-    unrated_reason_ = reason;
+  QVector<PcrLevelRange> ranges;
+  if (version == kRangeVersion) {
+    QVector<double> ends;
+    stream >> reason;
+    readDoubleVector(stream, ends);
+    if (ends.size() % 2 != 0 || (ends.isEmpty() && reason.isEmpty()))
+      stream.setStatus(QDataStream::ReadCorruptData);
+    for (int i = 0; stream.ok() && i + 1 < ends.size(); i += 2) {
+      PcrLevelRange range;
+      range.low = ends[i];
+      range.high = ends[i + 1];
+      stream >> range.reason;
+      ranges << range;
+    }
+  }
+  if (stream.ok()) {
+    if (version == kRangeVersion) {
+      setReasons(std::move(ranges), reason);
+    } else {
+      setReasons({}, {});
+      unrated_reason_ = reason;
+    }
+  }
   return stream;
 }
 
@@ -258,8 +299,31 @@ qint64 PcrComponentInfo::encodedSize() const {
          8 * (qint64(time_.size()) + original_response_.size() + model_response_.size());
 }
 
+QString PcrComponentInfo::unratedReason(const PcrQualityRanges& ranges) const {
+  if (!judged_at_limits_)
+    return unrated_reason_;
+  const std::optional<double> millivolts = pcrMillivolts(quality_estimation_);
+  if (millivolts && *millivolts < ranges.max_good)
+    return QString();
+  for (const PcrLevelRange& range : level_ranges_)
+    if (!(range.low <= range.high) || pcrRangeSpansLevels(range.low, range.high, ranges))
+      return range.reason;
+  return own_reason_;
+}
+
+bool PcrComponentInfo::isRated(const PcrQualityRanges& ranges) const {
+  return hasData() && unratedReason(ranges).isEmpty();
+}
+
+void PcrComponentInfo::setReasons(QVector<PcrLevelRange> ranges, const QString& own) {
+  level_ranges_ = std::move(ranges);
+  own_reason_ = own;
+  judged_at_limits_ = !level_ranges_.isEmpty() || !own_reason_.isEmpty();
+  unrated_reason_ = judged_at_limits_ ? unratedReason(PcrQualityRanges()) : QString();
+}
+
 PcrQualityLevel PcrComponentInfo::getQualityLevel(const PcrQualityRanges& ranges) const {
-  if (!isRated())
+  if (!isRated(ranges))
     return PcrQualityUndetermined;
   return pcrClassifyEstimate(quality_estimation_, ranges);
 }
@@ -301,11 +365,12 @@ const PcrComponentInfo* PcrCommonInfo::findComponentInfo(int row, int col) const
   return it == component_infos_.cend() ? nullptr : &it.value();
 }
 
-std::optional<VoltageValue> PcrCommonInfo::getWorstQualityEstimation() const {
+std::optional<VoltageValue> PcrCommonInfo::getWorstQualityEstimation(
+    const PcrQualityRanges& ranges) const {
   std::optional<VoltageValue> worst;
   for (const PcrComponentInfo& info : component_infos_) {
     // An element that is not rated has no estimate to compare.
-    if (!info.isRated())
+    if (!info.isRated(ranges))
       continue;
     if (!worst || *worst < info.quality_estimation_)
       worst = info.quality_estimation_;
@@ -313,12 +378,20 @@ std::optional<VoltageValue> PcrCommonInfo::getWorstQualityEstimation() const {
   return worst;
 }
 
-QList<PortIndexPair> PcrCommonInfo::unratedComponents() const {
+std::optional<VoltageValue> PcrCommonInfo::getWorstQualityEstimation() const {
+  return getWorstQualityEstimation(PcrQualityRanges());
+}
+
+QList<PortIndexPair> PcrCommonInfo::unratedComponents(const PcrQualityRanges& ranges) const {
   QList<PortIndexPair> unrated;
   for (auto it = component_infos_.cbegin(); it != component_infos_.cend(); ++it)
-    if (!it.value().isRated())
+    if (!it.value().isRated(ranges))
       unrated << it.key();
   return unrated;
+}
+
+QList<PortIndexPair> PcrCommonInfo::unratedComponents() const {
+  return unratedComponents(PcrQualityRanges());
 }
 
 bool PcrCommonInfo::firstUnratedReason(int& row, int& col, QString& reason) const {
@@ -333,7 +406,7 @@ bool PcrCommonInfo::firstUnratedReason(int& row, int& col, QString& reason) cons
 }
 
 PcrQualityLevel PcrCommonInfo::getQualityLevel(const PcrQualityRanges& ranges) const {
-  const std::optional<VoltageValue> worst = getWorstQualityEstimation();
+  const std::optional<VoltageValue> worst = getWorstQualityEstimation(ranges);
   if (!worst)
     return PcrQualityUndetermined;
   const PcrQualityLevel rated = pcrClassifyEstimate(*worst, ranges);
@@ -341,7 +414,7 @@ PcrQualityLevel PcrCommonInfo::getQualityLevel(const PcrQualityRanges& ranges) c
   // judged every element.
   if (rated != PcrQualityPoor)
     for (const PcrComponentInfo& info : component_infos_)
-      if (!info.isRated())
+      if (!info.isRated(ranges))
         return PcrQualityUndetermined;
   return rated;
 }

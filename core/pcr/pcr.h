@@ -99,15 +99,31 @@ PcrQualityLevel pcrClassifyEstimate(const VoltageValue& estimate, const PcrQuali
 // An estimate in millivolts; none for a unit other than uV, mV and V.
 std::optional<double> pcrMillivolts(const VoltageValue& estimate);
 
+// A reason against a verdict that holds only where its cause could move the estimate to another
+// level: whatever the cause does, the estimate lies in [low, high] (volts). It withholds the
+// verdict at the limits in force where the estimate is at or above the Good limit (a smaller
+// one says the data match the model wherever they were read) and the two ends lie at two levels.
+struct PcrLevelRange {
+  double low = 0.0;
+  double high = 0.0;
+  QString reason;
+};
+
+// Whether [low, high] (volts) spans two levels at the limits.
+bool pcrRangeSpansLevels(double low, double high, const PcrQualityRanges& ranges);
+
 // The result of one matrix element in one check.
 //
-// Version 2 is written only for an element that carries a reason instead of a verdict: the
-// version-1 fields followed by the reason as text. Every other element is written as
-// version 1.
+// Version 2 is written only for an element that carries a reason instead of a verdict at any
+// limits: the version-1 fields followed by the reason as text. Version 3 is written only for an
+// element whose reasons are judged at the limits in force (setReasons): the version-1 fields,
+// its own reason (text, empty for none), the ranges' ends as one double vector (low and high of
+// each in turn) and their reasons as texts. Every other element is written as version 1.
 class PcrComponentInfo : public DataStreamRawEncodable {
  public:
   static constexpr qint32 kVersion = 1;
   static constexpr qint32 kReasonVersion = 2;
+  static constexpr qint32 kRangeVersion = 3;
 
   SafeDataStream& encode(SafeDataStream& stream) const override;
   SafeDataStream& unserialize(SafeDataStream& stream) override;
@@ -116,9 +132,23 @@ class PcrComponentInfo : public DataStreamRawEncodable {
   qint64 encodedSizeWithoutSamples() const;
 
   bool hasData() const { return !time_.isEmpty(); }
-  // Whether the estimate rates the element: it has data and no reason against a verdict.
+  // Whether the estimate rates the element at the default limits: it has data and no reason
+  // against a verdict.
   bool isRated() const { return hasData() && unrated_reason_.isEmpty(); }
-  // Undetermined for an element that is not rated.
+  // The same at the given limits.
+  bool isRated(const PcrQualityRanges& ranges) const;
+  // Why the estimate is no verdict at the given limits. For reasons judged at the limits
+  // (setReasons), none for an estimate under the Good limit (a smaller difference says the data
+  // match the model wherever they were read), else the first level range whose ends lie at two
+  // levels, else the element's own reason. Otherwise unrated_reason_, whatever the limits.
+  QString unratedReason(const PcrQualityRanges& ranges) const;
+  // Makes the reasons judged at the limits in force: the level ranges in the order their
+  // reasons come first and the element's own reason (its model cannot be formed, its record is
+  // too short; empty for none); unrated_reason_ becomes the reason at the default limits. Without
+  // either, the element has no reason at any limits.
+  void setReasons(QVector<PcrLevelRange> ranges, const QString& own);
+  const QVector<PcrLevelRange>& levelRanges() const { return level_ranges_; }
+  // Undetermined for an element that is not rated at these limits.
   PcrQualityLevel getQualityLevel(const PcrQualityRanges& ranges) const;
 
   // The responses widened to double (the time axis is stored in double).
@@ -136,9 +166,17 @@ class PcrComponentInfo : public DataStreamRawEncodable {
   QVector<double> time_;
   QVector<float> original_response_;
   QVector<float> model_response_;
-  // Why the estimate is no verdict on the element, in the user's words (its causal model
-  // cannot be formed, the test pulse needs more band than the data hold); empty when it is.
+  // Why the estimate is no verdict on the element at the default limits, in the user's words
+  // (its causal model cannot be formed, the test pulse needs more band than the data hold);
+  // empty when it is.
   QString unrated_reason_;
+
+ private:
+  // Whether the reasons are judged at the limits in force; what could move the estimate, in the
+  // order their reasons come first; the element's own reason.
+  bool judged_at_limits_ = false;
+  QVector<PcrLevelRange> level_ranges_;
+  QString own_reason_;
 };
 
 // The result of one check over one matrix.
@@ -158,15 +196,18 @@ class PcrCommonInfo : public DataStreamRawEncodable {
   std::optional<PcrComponentInfo> getComponentInfo(int row, int col) const;
   const PcrComponentInfo* findComponentInfo(int row, int col) const;
 
-  // The largest estimate of the rated elements in (row, column) order (ties keep the earlier
-  // one with its unit); none when no element is rated. It is the check's estimate only when
-  // every element is rated or the check reads Poor (see getQualityLevel).
+  // The largest estimate of the elements rated at the limits in (row, column) order (ties keep
+  // the earlier one with its unit); none when no element is rated. It is the check's estimate
+  // only when every element is rated or the check reads Poor (see getQualityLevel). Without
+  // limits, at the defaults.
+  std::optional<VoltageValue> getWorstQualityEstimation(const PcrQualityRanges& ranges) const;
   std::optional<VoltageValue> getWorstQualityEstimation() const;
-  // The elements that are not rated (a reason against a verdict, or no data), in (row, column)
-  // order.
+  // The elements that are not rated at the limits (a reason against a verdict, or no data), in
+  // (row, column) order.
+  QList<PortIndexPair> unratedComponents(const PcrQualityRanges& ranges) const;
   QList<PortIndexPair> unratedComponents() const;
-  // The first element in (row, column) order that is not rated for a reason, with that
-  // reason; false when there is none.
+  // The first element in (row, column) order that is not rated for a reason at the default
+  // limits, with that reason; false when there is none.
   bool firstUnratedReason(int& row, int& col, QString& reason) const;
   // Poor when a rated element is Poor, whatever the others; otherwise undetermined while any
   // element is not rated (what it could not judge may be worse than what it could) or there is

@@ -551,7 +551,11 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       pcrWorthParallel(double(F) * double(elements) * double(n) * 40), PcrSchedule::OnDemand);
 
   std::vector<QVector<float>> original(elements), passive(elements), causal(elements);
+  // The causal reasons of the estimates that are no Good verdict: what the points where the
+  // magnitude vanishes could move the estimate by (a range, with its words), and the obstacle
+  // that holds at any limits.
   std::vector<QString> causal_reasons(elements);
+  std::vector<PcrLevelRange> vanishing_range(elements);
   // The sign of each element's causal model (+1, or -1 for an inverted path).
   RealVector model_sign(elements, 1.0);
   // The causal estimates that are no Good verdict, asked below whether they are a verdict.
@@ -659,13 +663,12 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           const double raised_estimate =
               0.5 * pcrElementDifference(yC_raised.data(), yD.data(), std::int64_t(M), rate, dt,
                                          true, r == c ? 0.0 : delay_raised);
-          if (pcrBoundCrossesLevel(difference_estimate,
-                                   std::fabs(difference_estimate - raised_estimate)))
-            reason = pcrCausalVanishingReason(u, vanishing);
+          const double moved = std::fabs(difference_estimate - raised_estimate);
+          vanishing_range[e] = {difference_estimate - moved, difference_estimate + moved,
+                                pcrCausalVanishingReason(u, vanishing)};
         }
       }
-      if (reason.isEmpty())
-        reason = record_reason;
+      reason = record_reason;
       if (reason.isEmpty() && wrapped)
         reason = pcrCausalWrappedTailReason(u[1] - u[0], rate);
       if (reason.isEmpty() && !by_reading)
@@ -850,7 +853,11 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   //   the data's activity (asymmetry) at the band's top, with the phase of a delay, adds to the
   //   estimate without one (zero padding). Below the band the difference is the data's own.
   // The words, with the rise time that fits, only when an element needs them.
-  std::vector<char> band_withholds(3 * elements, 0);  // passivity, causality, reciprocity
+  // Per check (passivity, causality, reciprocity) and element: the range the band beyond could
+  // move the estimate in, withholding it where its ends lie at two levels of the limits the
+  // verdict is given with.
+  std::vector<PcrLevelRange> band_ranges(3 * elements);
+  std::vector<char> band_ranged(3 * elements, 0);
   bool any_judged = false;
   for (std::uint64_t e = 0; e < elements; ++e)
     any_judged = any_judged || judged(causality_estimate[e]) ||
@@ -865,50 +872,69 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     const bool constant = extrapolation_method == PcrExtrapolationConstant;
     // The range of an estimate and its value under the other continuation, given the bound of
     // a continuation of the band's top added to the estimate without one.
-    const auto crosses = [&](double estimate, double other, double bound) {
+    const auto between = [&](double estimate, double other, double bound) {
       const double with_constant = constant ? estimate : other;
       const double without = constant ? other : estimate;
-      return pcrRangeCrossesLevel(std::min(with_constant, without - bound),
-                                  std::max(with_constant, without + bound));
+      return std::make_pair(std::min(with_constant, without - bound),
+                            std::max(with_constant, without + bound));
     };
     for (std::uint64_t e = 0; e < elements; ++e) {
       const double estimates[3] = {0.5 * passivity_difference[e], causality_estimate[e],
                                    0.5 * reciprocity_difference[e]};
-      band_withholds[e] = judged(estimates[0]) && crosses(estimates[0], passivity_other[e],
-                                                          0.5 * active_at_top * readings.window);
-      band_withholds[elements + e] =
-          judged(estimates[1]) &&
-          pcrBoundCrossesLevel(estimates[1], 2.0 * band_top_level[e] * readings.causal);
-      band_withholds[2 * elements + e] =
-          judged(estimates[2]) &&
-          crosses(estimates[2], reciprocity_other[e], 0.5 * asymmetry_at_top[e] * readings.window);
+      const double causal_bound = 2.0 * band_top_level[e] * readings.causal;
+      const std::pair<double, double> ends[3] = {
+          between(estimates[0], passivity_other[e], 0.5 * active_at_top * readings.window),
+          {estimates[1] - causal_bound, estimates[1] + causal_bound},
+          between(estimates[2], reciprocity_other[e], 0.5 * asymmetry_at_top[e] * readings.window)};
+      for (int t = 0; t < 3; ++t) {
+        const size_t i = size_t(t) * elements + e;
+        band_ranged[i] = judged(estimates[t]) && ends[t].first < ends[t].second;
+        band_ranges[i].low = ends[t].first;
+        band_ranges[i].high = ends[t].second;
+      }
     }
-    if (std::any_of(band_withholds.begin(), band_withholds.end(), [](char w) { return w != 0; }))
+    if (std::any_of(band_ranged.begin(), band_ranged.end(), [](char w) { return w != 0; }))
       band_reason = pcrPulseBandReason(u, f_last, rate, rise, pulse_shape, filter, pulse);
   }
-  const auto bandWithholds = [&](int check, std::uint64_t e) {
-    return band_withholds[size_t(check) * elements + e] != 0;
-  };
 
   // Where the data start far above DC, the extrapolation below their first point invents the band
   // there. A causal estimate that is no Good verdict is withheld where what that band could hold
   // instead moves it to another level: data and model each by at most the difference of two
   // bands of the data's level at the band's bottom, twice that level, at each point read (as the
   // band beyond is bounded). The band beyond comes first.
-  std::vector<char> low_withholds(elements, 0);
+  std::vector<PcrLevelRange> low_ranges(elements);
+  std::vector<char> low_ranged(elements, 0);
   QString low_reason;
   bool any_low = false;
-  for (std::uint64_t e = 0; e < elements && below > 1; ++e)
-    any_low = any_low || (causal_judged[e] && !bandWithholds(1, e));
+  for (std::uint64_t e = 0; e < elements && below > 1; ++e) any_low = any_low || causal_judged[e];
   if (any_low) {
     const double reading = pcrPulseBelowBandReadings(u, f.front(), rate, filter, pulse).causal;
-    for (std::uint64_t e = 0; e < elements; ++e)
-      low_withholds[e] =
-          causal_judged[e] && !bandWithholds(1, e) &&
-          pcrBoundCrossesLevel(causality_estimate[e], 2.0 * band_bottom_level[e] * reading);
-    if (std::any_of(low_withholds.begin(), low_withholds.end(), [](char w) { return w != 0; }))
+    for (std::uint64_t e = 0; e < elements; ++e) {
+      const double bound = 2.0 * band_bottom_level[e] * reading;
+      low_ranged[e] = causal_judged[e] && bound > 0.0;
+      low_ranges[e].low = causality_estimate[e] - bound;
+      low_ranges[e].high = causality_estimate[e] + bound;
+    }
+    if (std::any_of(low_ranged.begin(), low_ranged.end(), [](char w) { return w != 0; }))
       low_reason = pcrPulseLowBandReason(f.front(), pcrPulseBelowBand(u, f.front(), filter, pulse));
   }
+  // An element's ranges in the order their reasons come first: the band beyond the data, then
+  // (causality) the band below it and the points where its magnitude vanishes.
+  const auto rangesOf = [&](int check, std::uint64_t e) {
+    QVector<PcrLevelRange> ranges;
+    const size_t i = size_t(check) * elements + e;
+    if (band_ranged[i] && !band_reason.isEmpty()) {
+      ranges << band_ranges[i];
+      ranges.back().reason = band_reason;
+    }
+    if (check == 1 && low_ranged[e] && !low_reason.isEmpty()) {
+      ranges << low_ranges[e];
+      ranges.back().reason = low_reason;
+    }
+    if (check == 1 && causal_judged[e] && !vanishing_range[e].reason.isEmpty())
+      ranges << vanishing_range[e];
+    return ranges;
+  };
 
   // The records share their arrays: one time axis for every element, each
   // element's measured response once for its three checks, the reciprocal
@@ -924,21 +950,17 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       info.original_response_ = original[e];
       info.model_response_ = passive[e];
       info.quality_estimation_ = {0.5 * passivity_difference[e], 2};
-      if (bandWithholds(0, e))
-        info.unrated_reason_ = band_reason;
+      info.setReasons(rangesOf(0, e), QString());
       passivity.setComponentInfo(int(r), int(c), info);
       info.model_response_ = causal[e];
       info.quality_estimation_ = {causality_estimate[e], 2};
       // A band that could move the level comes first; an element's own obstacle is told where
       // it cannot.
-      info.unrated_reason_ = bandWithholds(1, e) ? band_reason
-                             : low_withholds[e]  ? low_reason
-                             : causal_judged[e]  ? causal_reasons[e]
-                                                 : QString();
+      info.setReasons(rangesOf(1, e), causal_judged[e] ? causal_reasons[e] : QString());
       causality.setComponentInfo(int(r), int(c), info);
       info.model_response_ = original[c * n + r];
       info.quality_estimation_ = {0.5 * reciprocity_difference[e], 2};
-      info.unrated_reason_ = bandWithholds(2, e) ? band_reason : QString();
+      info.setReasons(rangesOf(2, e), QString());
       reciprocity.setComponentInfo(int(r), int(c), info);
     }
 

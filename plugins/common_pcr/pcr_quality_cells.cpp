@@ -39,16 +39,17 @@ QString pcrComponentName(const PortNetworkPtr& pn, int row, int column) {
       m.getNumPorts(), std::uint64_t(row), std::uint64_t(column), true));
 }
 
-QString pcrUnratedElementsText(const PortNetworkPtr& names, const Core::PcrCommonInfo& result) {
+QString pcrUnratedElementsText(const PortNetworkPtr& names, const Core::PcrCommonInfo& result,
+                               const Core::PcrQualityRanges& ranges) {
   QStringList reasons;
   QVector<QStringList> elements;
   int unrated = 0;
   for (auto it = result.component_infos_.cbegin(); it != result.component_infos_.cend(); ++it) {
-    if (it.value().isRated())
+    if (it.value().isRated(ranges))
       continue;
     ++unrated;
-    const QString reason = it.value().unrated_reason_.isEmpty() ? tr("no pulse responses")
-                                                                : it.value().unrated_reason_;
+    const QString why = it.value().unratedReason(ranges);
+    const QString reason = why.isEmpty() ? tr("no pulse responses") : why;
     int index = reasons.indexOf(reason);
     if (index < 0) {
       reasons << reason;
@@ -70,8 +71,8 @@ QString pcrUnratedElementsText(const PortNetworkPtr& names, const Core::PcrCommo
 QString pcrCheckQualityText(const PortNetworkPtr& names, const Core::PcrCommonInfo& result,
                             const Core::PcrQualityRanges& ranges) {
   const Core::PcrQualityLevel level = result.getQualityLevel(ranges);
-  const std::optional<VoltageValue> worst = result.getWorstQualityEstimation();
-  const QString unrated = pcrUnratedElementsText(names, result);
+  const std::optional<VoltageValue> worst = result.getWorstQualityEstimation(ranges);
+  const QString unrated = pcrUnratedElementsText(names, result, ranges);
   const auto quality = [](Core::PcrQualityLevel of, const VoltageValue& estimate) {
     return QStringLiteral("%1 (%2)").arg(Core::pcrDisplayName(of), pcrVoltageText(estimate));
   };
@@ -88,7 +89,7 @@ QString pcrCheckQualityText(const PortNetworkPtr& names, const Core::PcrCommonIn
   const QString without = QStringLiteral("%1: %2").arg(undetermined, unrated);
   if (!worst)
     return without;
-  const int rated_count = result.component_infos_.size() - result.unratedComponents().size();
+  const int rated_count = result.component_infos_.size() - result.unratedComponents(ranges).size();
   const QString known = quality(Core::pcrClassifyEstimate(*worst, ranges), *worst);
   return QStringLiteral("%1; %2").arg(without, rated_count == 1
                                                    ? tr("the rated element is %1").arg(known)

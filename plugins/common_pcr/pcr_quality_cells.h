@@ -34,8 +34,10 @@ QString pcrComponentName(const PortNetworkPtr& pn, int row, int column);
 // Which elements of a check are not rated, and why: "not rated: <reason>" when every element
 // has that one reason, else "not rated " and each reason after the names of the elements it
 // concerns ("not rated S11, S22: <reason>; S12: <reason>"); an element without pulse responses
-// is named as such. Empty when every element is rated. `names` names the elements.
-QString pcrUnratedElementsText(const PortNetworkPtr& names, const Core::PcrCommonInfo& result);
+// is named as such. Empty when every element is rated. `names` names the elements; a verdict
+// is judged at the given limits.
+QString pcrUnratedElementsText(const PortNetworkPtr& names, const Core::PcrCommonInfo& result,
+                               const Core::PcrQualityRanges& ranges);
 // A check's quality as its views show it, from its level (PcrCommonInfo::getQualityLevel):
 //   every element rated:           "Good (2.266 mV)"
 //   Poor beside unrated elements:  "Poor (26.001 mV); not rated S11, S22: <reason>"

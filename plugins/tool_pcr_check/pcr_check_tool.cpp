@@ -516,12 +516,13 @@ void PcrCheckTool::decorateResultMatrixButton(QPushButton* button, int row, int 
   QString extra;
   QString unrated;
   if (info) {
-    level = info->getQualityLevel(t, row, column, Core::pcrLoadQualityRanges());
+    const Core::PcrQualityRanges ranges = Core::pcrLoadQualityRanges();
+    level = info->getQualityLevel(t, row, column, ranges);
     const Core::PcrCommonInfo* result = info->checkInfo(t);
     const Core::PcrComponentInfo* component =
         result ? result->findComponentInfo(row, column) : nullptr;
     if (component)
-      unrated = component->unrated_reason_;
+      unrated = component->unratedReason(ranges);
     estimate = info->getQualityEstimation(t, row, column).value_or(VoltageValue{0.0, 2});
     if (t == Core::PcrCheckCausality) {
       const Core::PcrComponentInfo* element = info->causality_info_.findComponentInfo(row, column);

@@ -278,9 +278,11 @@ void PcrCheckTool::renderPassivityReportPlot(bool clear) {
   }
 
   // An undetermined check shows no estimate: the worst rated one is not the check's.
-  const int level = passivity.getQualityLevel(Core::pcrLoadQualityRanges());
-  const std::optional<VoltageValue> worst =
-      level == Core::PcrQualityUndetermined ? std::nullopt : passivity.getWorstQualityEstimation();
+  const Core::PcrQualityRanges ranges = Core::pcrLoadQualityRanges();
+  const int level = passivity.getQualityLevel(ranges);
+  const std::optional<VoltageValue> worst = level == Core::PcrQualityUndetermined
+                                                ? std::nullopt
+                                                : passivity.getWorstQualityEstimation(ranges);
   plot->getSettings()->plot_title_text_ =
       QStringLiteral(
           "Total Passivity Report for %1<br><small>%2</small><br><small><em>%3</em>"

@@ -196,7 +196,7 @@ TEST(PcrEstimateReferenceTest, SameBytesAsTheWholeMatrixSteps) {
     for (PcrCommonInfo* info : {static_cast<PcrCommonInfo*>(&actual.passivity),
                                 static_cast<PcrCommonInfo*>(&actual.causality),
                                 static_cast<PcrCommonInfo*>(&actual.reciprocity)})
-      for (PcrComponentInfo& component : info->component_infos_) component.unrated_reason_.clear();
+      for (PcrComponentInfo& component : info->component_infos_) component.setReasons({}, {});
     const QString name = QStringLiteral("%1 ports from %2").arg(k.ports).arg(k.first);
     EXPECT_GT(expected.passivity.findComponentInfo(0, k.ports - 1)->quality_estimation_.value,
               k.ports > 1 ? 1e-4 : -1.0)

@@ -341,6 +341,82 @@ TEST_F(PcrRecordsTest, AReasonInPlaceOfAVerdict) {
   EXPECT_EQ(back.getQualityLevel(PcrCheckCausality, 2, 1, ranges), PcrQualityUndetermined);
 }
 
+// Whether what the band beyond the data (or the points where a magnitude vanishes) could move
+// an estimate by reaches another level is judged at the limits the verdict is given with: an
+// element is withheld where its estimate is at or above the Good limit and the ends of its
+// range lie at two levels there, with the words of the first such range; otherwise the
+// element's own reason (its model, its record), from the Good limit on too; otherwise it is a
+// verdict. unrated_reason_ is the reason at the default limits. Such an element travels as
+// version 3 with its reasons.
+TEST_F(PcrRecordsTest, ALevelRangeWithholdsAVerdictAtTheLimitsInForce) {
+  const auto limits = [](double good, double acceptable, double inconclusive) {
+    PcrQualityRanges r;
+    r.user_defined = true;
+    r.max_good = good;
+    r.max_acceptable = acceptable;
+    r.max_inconclusive = inconclusive;
+    return r;
+  };
+  const PcrQualityRanges defaults, tight = limits(20, 30, 40), loose = limits(50, 100, 150);
+  const QString band = QStringLiteral("the test pulse needs more band than the data hold");
+  const QString zeros = QStringLiteral("its causal model cannot be formed");
+  const QString model = QStringLiteral("its causal model is not quiet where the estimate reads");
+  struct Case {
+    const char* name;
+    double mv;
+    QVector<PcrLevelRange> ranges;
+    QString own;
+    QString reason[3];  // at the defaults, 20/30/40 and 50/100/150 mV; empty for a verdict
+  };
+  const Case cases[] = {
+      // Poor whatever the band does at the defaults, Good to Poor at 20/30/40.
+      {"31.0 mV within 15.9", 31.0, {{15.1e-3, 46.9e-3, band}}, {}, {{}, band, {}}},
+      // IL_RX0's crosstalk: withheld at the defaults, Good under 50 mV whatever the band does.
+      {"21.1 mV within 6.5", 21.1, {{14.6e-3, 27.6e-3, band}}, {}, {band, band, {}}},
+      {"under the Good limit", 4.0, {{0.0, 12e-3, band}}, {}, {{}, {}, {}}},
+      // The band first, then the vanishing points, then what holds at any limits.
+      {"band, then zeros, then the model",
+       12.0,
+       {{11e-3, 13e-3, band}, {2e-3, 22e-3, zeros}},
+       model,
+       {zeros, {}, {}}},
+      {"the model only", 25.0, {}, model, {model, model, {}}},
+      {"a range that is no number", 30.0, {{std::nan(""), 31e-3, band}}, {}, {band, band, {}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PcrComponentInfo info = component(c.mv, 1);
+    info.setReasons(c.ranges, c.own);
+    const PcrQualityRanges* in_force[3] = {&defaults, &tight, &loose};
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(info.unratedReason(*in_force[i]), c.reason[i]);
+      EXPECT_EQ(info.isRated(*in_force[i]), c.reason[i].isEmpty());
+      EXPECT_EQ(info.getQualityLevel(*in_force[i]) == PcrQualityUndetermined,
+                !c.reason[i].isEmpty());
+    }
+    EXPECT_EQ(info.unrated_reason_, c.reason[0]);
+    const QByteArray bytes = encoded(info);
+    EXPECT_EQ(qFromBigEndian<qint32>(bytes.constData()), 3);
+    EXPECT_EQ(bytes.size(), info.encodedSize());
+    PcrComponentInfo read;
+    ASSERT_EQ(decode(bytes, read), QDataStream::Ok);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read.unratedReason(*in_force[i]), c.reason[i]);
+  }
+
+  // A check reads its level over the elements rated at its limits.
+  PcrCommonInfo check;
+  PcrComponentInfo ranged = component(31.0, 1);
+  ranged.setReasons({{15.1e-3, 46.9e-3, band}}, {});
+  check.setComponentInfo(0, 1, ranged);
+  check.setComponentInfo(0, 0, component(1.0, 1));
+  EXPECT_EQ(check.getQualityLevel(defaults), PcrQualityPoor);
+  EXPECT_EQ(check.getQualityLevel(tight), PcrQualityUndetermined);
+  EXPECT_EQ(check.getWorstQualityEstimation(tight)->value, 1.0);
+  EXPECT_EQ(check.unratedComponents(tight), QList<PortIndexPair>{PortIndexPair(0, 1)});
+  EXPECT_EQ(check.getQualityLevel(loose), PcrQualityGood);
+}
+
 TEST_F(PcrRecordsTest, QualityLevels) {
   const PcrQualityRanges ranges;
   struct Case {

@@ -335,6 +335,30 @@ TEST_F(CatILRLRunTest, ABandShortOfThePulseWithholdsOnlyALevelItCouldMove) {
   EXPECT_TRUE(rows[1].contains("\"Poor\",\"")) << rows[1].toStdString();
 }
 
+// The same check at limits of 15 / 20 / 25 mV: whatever the band beyond adds, the through
+// waves' estimate could be Acceptable or Inconclusive there, so the causality cell and its CSV
+// row are undetermined.
+TEST_F(CatILRLRunTest, TheBandIsJudgedAtTheLimitsTheVerdictIsGivenWith) {
+  ASSERT_TRUE(startSolver());
+  Core::PcrQualityRanges tight;
+  tight.user_defined = true;
+  tight.max_good = 15;
+  tight.max_acceptable = 20;
+  tight.max_inconclusive = 25;
+  Core::pcrSaveQualityRanges(tight);
+  tool_->ui()->check_pcr_checkbox->setChecked(true);
+  tool_->pcrSettings()->data_rate_ = {5.0, DataRateGbps};
+  const Core::PcrCheckInfoPtr pcr = checkEchoPair();
+  ASSERT_TRUE(pcr) << solverFiles().toStdString();
+  EXPECT_TRUE(pcr->causality_info_.findComponentInfo(1, 0)->isRated()) << "Poor at the defaults";
+  EXPECT_EQ(cell(0, 4), "Undetermined");
+  const QList<QByteArray> rows = csvRows();
+  ASSERT_GE(rows.size(), 2);
+  EXPECT_TRUE(rows[1].contains("\"Undetermined\",\"Undetermined\",\"Good\""))
+      << rows[1].toStdString();
+  AppSettings::remove("solver/pcr");
+}
+
 // The band's continuation moves where the passivity window is read: two uncoupled lines with a
 // gain bump around 0.5 GHz cut at 4.4 GHz read Poor under the tool's zero padding and
 // Inconclusive under the constant continuation, so the passivity cell and its CSV row are

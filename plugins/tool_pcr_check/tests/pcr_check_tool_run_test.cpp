@@ -692,6 +692,64 @@ TEST_F(PcrCheckToolRunTest, ABandShortOfThePulseWithholdsOnlyALevelItCouldMove) 
       << s21->toolTip().toStdString();
 }
 
+// Whether the band beyond the data could move a level is judged at the limits the verdict is
+// given with: at 15 / 20 / 25 mV the echo line's through waves (about 19 mV, Poor whatever the
+// band adds at the defaults, within 2.8 mV) could be Acceptable or Inconclusive and are withheld
+// (its reflections, whose own model is not quiet at about 6 mV, are Good there); at
+// 50 / 100 / 150 mV the crosstalk of examples/snp_to_smp/IL_RX0.s4p (21.1 mV, withheld at the
+// defaults) cannot reach 50 mV, and its causality is Good.
+TEST_F(PcrCheckToolRunTest, TheBandIsJudgedAtTheLimitsTheVerdictIsGivenWith) {
+  ASSERT_TRUE(startSolver());
+  const auto limits = [](double good, double acceptable, double inconclusive) {
+    Core::PcrQualityRanges ranges;
+    ranges.user_defined = true;
+    ranges.max_good = good;
+    ranges.max_acceptable = acceptable;
+    ranges.max_inconclusive = inconclusive;
+    Core::pcrSaveQualityRanges(ranges);
+  };
+  limits(15, 20, 25);
+  ASSERT_TRUE(addEchoAtFiveGbps());
+  ui()->pulse_shape_combo->setCurrentIndex(Core::PcrPulseGaussianWithButterworth);
+  ui()->extrapolation_method_combo->setCurrentIndex(
+      ui()->extrapolation_method_combo->findData(int(Core::PcrExtrapolationZeroPadding)));
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  ASSERT_TRUE(info(0));
+  const Core::PcrComponentInfo* s21 = info(0)->causality_info_.findComponentInfo(1, 0);
+  ASSERT_TRUE(s21);
+  EXPECT_TRUE(s21->isRated()) << "Poor at the defaults";
+  ASSERT_FALSE(s21->levelRanges().isEmpty());
+  EXPECT_LT(s21->levelRanges()[0].low, 0.020) << s21->levelRanges()[0].high;
+  EXPECT_GE(s21->levelRanges()[0].high, 0.020) << s21->levelRanges()[0].low;
+  EXPECT_EQ(cell(0, M::kCausalityColumn), "Undetermined");
+  const QString tip = model()->item(0, M::kCausalityColumn)->toolTip();
+  EXPECT_TRUE(
+      tip.startsWith("Quality estimation: Undetermined: not rated S12, S21: the test "
+                     "pulse needs more band than the data hold (up to 40 GHz)"))
+      << tip.toStdString();
+
+  limits(50, 100, 150);
+  PortNetworkPtr channel(new PortNetwork());
+  ASSERT_EQ(channel->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/snp_to_smp/IL_RX0.s4p"),
+            "");
+  ASSERT_EQ(tool_->addToInputPnList(channel, true), "");
+  tool_->selectInputRow(1);
+  ui()->pulse_shape_combo->setCurrentIndex(Core::PcrPulseGaussian);
+  ui()->extrapolation_method_combo->setCurrentIndex(
+      ui()->extrapolation_method_combo->findData(int(Core::PcrExtrapolationConstant)));
+  ui()->data_rate_lineedit->setText("20");
+  ui()->samples_per_ui_spinbox->setValue(32);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  ASSERT_TRUE(info(1));
+  EXPECT_FALSE(info(1)->causality_info_.findComponentInfo(0, 2)->isRated())
+      << "withheld at the defaults";
+  EXPECT_EQ(cell(1, M::kCausalityColumn), "Good");
+  EXPECT_TRUE(
+      model()->item(1, M::kCausalityColumn)->toolTip().startsWith("Quality estimation: Good (21.1"))
+      << model()->item(1, M::kCausalityColumn)->toolTip().toStdString();
+  AppSettings::remove("solver/pcr");
+}
+
 // The band's continuation moves where the passivity window is read: a line with a gain bump
 // around 0.5 GHz cut at 4.4 GHz reads Acceptable under the constant continuation and Poor under
 // zero padding at 20 Gbps, so its passivity is withheld with the band words; a one-path file to
