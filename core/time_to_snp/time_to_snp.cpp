@@ -629,8 +629,16 @@ class StepAliasing {
                    const std::vector<std::complex<double>>& incident) const {
     if (!(offset_ > 0.0))
       return f.size();
+    // No image comes closer to the band than its distance at the Nyquist frequency: what folds
+    // is at most that, and a bin large enough against it needs no closer look.
+    double most = 0.0;
+    for (int k : {1, 2, 3, 4}) {
+      const double x = 0.5 * k;
+      most += std::exp(level_ - fall_ * x * x) / (2.0 * M_PI * x);
+    }
+    const double enough = offset_ * most / RecordFloor::kShareLimit;
     for (size_t p = 0; p < f.size(); ++p)
-      if (share(f[p], incident[p]) > RecordFloor::kShareLimit)
+      if (!(std::abs(incident[p]) >= enough) && share(f[p], incident[p]) > RecordFloor::kShareLimit)
         return p;
     return f.size();
   }
