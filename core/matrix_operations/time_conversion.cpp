@@ -4,6 +4,7 @@
 #include "core/records/wrapper_message_error.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/sparameters/scattering_form.h"
+#include "libraries/sparameters/touchstone_writer.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 #include "libraries/support/progress_relay.h"
@@ -153,9 +154,11 @@ QString longestRiseText(const AmplifiedBand& band) {
 // Gating tool gates, from a copy extended beyond the band, a lossy line came back as right at
 // 64 ps on 20 GHz as at the default, so a result that stays passive there is not called
 // unreliable.
-void reportGatedResult(const GatedPassivityExcess& excess,
-                       const std::optional<AmplifiedBand>& amplified, const TimeValue& rise_time,
-                       double time_top_hz, double source_top_hz, size_t points) {
+// Returns the texts told at Warning level, for the result to carry.
+QStringList reportGatedResult(const GatedPassivityExcess& excess,
+                              const std::optional<AmplifiedBand>& amplified,
+                              const TimeValue& rise_time, double time_top_hz, double source_top_hz,
+                              size_t points) {
   if (!excess.judged) {
     QString text = trOperations(
         "The passivity of the gated S-parameters could not be checked: a "
@@ -164,7 +167,7 @@ void reportGatedResult(const GatedPassivityExcess& excess,
       text += QLatin1Char(' ') + amplifiedBandText(rise_time, *amplified) + QLatin1Char('.') +
               QLatin1Char(' ') + longestRiseText(*amplified);
     emitMessageOutput(MessageLevel::Warning, text);
-    return;
+    return {text};
   }
   // Time parameters of the network itself, not of a copy extended beyond its band, end where
   // the network's band does: a gate's residue there reaches the last band and makes single
@@ -173,6 +176,7 @@ void reportGatedResult(const GatedPassivityExcess& excess,
   const auto reaches_amplified = [&](const GatedPassivityBand& band) {
     return amplified && band.to_hz >= amplified->from_hz;
   };
+  QStringList warnings;
   std::vector<GatedPassivityBand> at_top, in_amplified, combined;
   bool unexplained = false;
   for (const GatedPassivityBand& band : excess.bands) {
@@ -218,6 +222,8 @@ void reportGatedResult(const GatedPassivityExcess& excess,
                                  .arg(gatedBandsText(combined));
     const bool only_combined = at_top.empty() && in_amplified.empty() && !unexplained;
     emitMessageOutput(only_combined ? MessageLevel::Info : MessageLevel::Warning, text);
+    if (!only_combined)
+      warnings << text;
   }
   if (amplified && in_amplified.empty())
     emitMessageOutput(MessageLevel::Info,
@@ -225,6 +231,7 @@ void reportGatedResult(const GatedPassivityExcess& excess,
                           trOperations("; the gated S-parameters there stay as passive as the "
                                        "network they were gated from.") +
                           QLatin1Char(' ') + longestRiseText(*amplified));
+  return warnings;
 }
 
 // "Z", "ABCD": the stored type as a Touchstone option line names it.
@@ -554,7 +561,10 @@ void convertTimeParametersToFreq(const PelzoParameterMatrix& source,
   std::optional<AmplifiedBand> amplified;
   if (!std::isnan(rise_time.value))
     amplified = amplifiedBand(sigma, std::min(last_bin, frequencies.back()));
-  reportGatedResult(excess, amplified, rise_time, last_bin, frequencies.back(), frequencies.size());
+  // A file written of the result keeps the warnings on it.
+  for (const QString& warning : reportGatedResult(excess, amplified, rise_time, last_bin,
+                                                  frequencies.back(), frequencies.size()))
+    appendTouchstoneCommentLine(result, trOperations("Warning: %1").arg(warning).toStdString());
 }
 
 }  // namespace ParameterMatrixOperations

@@ -6,6 +6,7 @@
 #include "core/utilities/utilities.h"
 #include "libraries/math/pelzo_math.h"
 #include "libraries/sparameters/parameter_matrix.h"
+#include "libraries/sparameters/touchstone_writer.h"
 #include "libraries/support/errors.h"
 #include "libraries/support/log.h"
 
@@ -1094,6 +1095,9 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   matrix.setNumPorts(2);
   matrix.setFreq(std::move(frequencies), FrequencyHz);
   matrix.setReIm(std::move(re), std::move(im));
+  // A file written of the result keeps the words on its band.
+  if (!warning.isEmpty())
+    appendTouchstoneCommentLine(matrix, tr("Warning: %1").arg(warning).toStdString());
 
   PortNetworkPtr network(new PortNetwork());
   network->setName(QStringLiteral("frequency"));

@@ -152,6 +152,16 @@ QByteArray writeTouchstoneOptionLine(const PelzoParameterMatrix& matrix) {
   return line;
 }
 
+void appendTouchstoneCommentLine(PelzoParameterMatrix& matrix, const std::string& text) {
+  std::string line = "! " + text;
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::string comment = matrix.getComment();
+  if (!comment.empty())
+    comment += '\n';
+  matrix.setComment(comment + line);
+}
+
 namespace {
 
 // The comment, port definition and option lines with the blank line after them.

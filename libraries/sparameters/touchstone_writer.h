@@ -18,6 +18,12 @@ QByteArray writeTouchstone(const PelzoParameterMatrix& matrix);
 using TouchstoneSink = std::function<void(const char* data, size_t size)>;
 void writeTouchstone(const PelzoParameterMatrix& matrix, const TouchstoneSink& sink);
 
+// Adds `text` to the matrix's comment as one more comment line, "! " and the text with its line
+// breaks made blanks, after the lines it holds: words that go with the values (a warning on
+// their band) then travel with them into every file they are written to, which every reader
+// skips.
+void appendTouchstoneCommentLine(PelzoParameterMatrix& matrix, const std::string& text);
+
 // "# GHz S RI R 50" and its line feed.
 QByteArray writeTouchstoneOptionLine(const PelzoParameterMatrix& matrix);
 

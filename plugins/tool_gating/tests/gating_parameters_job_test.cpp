@@ -7,9 +7,12 @@
 #include "core/gating/gating_meta_types.h"
 #include "core/matrix_operations/parameter_matrix_operations.h"
 #include "libraries/sparameters/scattering_form.h"
+#include "libraries/sparameters/touchstone_writer.h"
 #include "testing/event_loop.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/synthetic_networks.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,19 @@ TEST_F(GatingParametersJobTest, ToTimeGatedHereAndBack) {
   // gate's edges leave a residue: not passive there, and said.
   EXPECT_TRUE(outputs_.join('|').contains("The gated S-parameters are not passive"))
       << outputs_.join('|').toStdString();
+  // The result carries the warning into the file the Gating tool exports, as a comment line
+  // after the line file's own.
+  QStringList comments;
+  for (const QByteArray& line : writeTouchstone(m).split('\n'))
+    if (line.startsWith('!'))
+      comments << QString::fromUtf8(line);
+  const QStringList warnings = comments.filter(QRegularExpression("^! Warning: "));
+  ASSERT_EQ(warnings.size(), 1) << comments.join('\n').toStdString();
+  EXPECT_EQ(comments.last(), warnings[0]);
+  EXPECT_TRUE(warnings[0].startsWith("! Warning: The gated S-parameters are not passive"));
+  EXPECT_TRUE(outputs_.contains(warnings[0].mid(11))) << warnings[0].toStdString();
+  EXPECT_EQ(comments.mid(0, comments.size() - 1),
+            QString::fromStdString(line_->getMatrix().getComment()).split('\n'));
 }
 
 // The line to time and back, nothing gated, at rise times of the user's: the way back divides

@@ -19,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -402,6 +403,28 @@ TEST_F(TimeToSnpRunTest, AResultWithWordsOnItsUnreliableBand) {
     }
     EXPECT_LT(exampleLineError(page_->result()->getFreqDomainPn()->getMatrix(), named - 1.0),
               c.tolerance);
+    // The exported file says it too, in a comment line that every reader skips.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("filter.s2p");
+    {
+      orim_test::AnsweredQuestions answers;
+      answers.answer(orim_test::Answer::saveFile(path));
+      page_->ui()->export_sparams_button->click();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> comments;
+    for (const QByteArray& line : lines)
+      if (line.startsWith('!'))
+        comments << line;
+    EXPECT_EQ(comments, c.words ? QList<QByteArray>{QByteArray("! Warning: ") + c.words}
+                                : QList<QByteArray>())
+        << lines.mid(0, 3).join('\n').toStdString();
+    Core::PortNetwork back;
+    ASSERT_EQ(back.loadMatrixFromTouchstone(path), "");
+    EXPECT_EQ(back.getMatrix().getFirstValues(),
+              page_->result()->getFreqDomainPn()->getMatrix().getFirstValues());
   }
 }
 
