@@ -178,12 +178,62 @@ void checkAggressors(const QList<PortNetworkPtr>& networks) {
 
 }  // namespace
 
-void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode) {
+namespace {
+
+bool isRead(const CatReadRanges* read, double hz) {
+  if (!read)
+    return true;
+  for (const auto& [low, high] : *read)
+    if (low <= hz && hz <= high)
+      return true;
+  return false;
+}
+
+// The value at flat index i as the messages name it: "a value that is not a number in S22 at
+// 2.1 GHz (point 21 of 200)". Values lie point by point, row by row.
+QString nonFiniteValueText(const PelzoParameterMatrix& m, const std::vector<double>& hz, size_t i) {
+  const double value =
+      std::isfinite(m.getFirstValues()[i]) ? m.getSecondValues()[i] : m.getFirstValues()[i];
+  const size_t n = size_t(std::max(m.getNumPorts(), 0));
+  const size_t p = n == 0 ? 0 : i / (n * n);
+  const size_t row = n == 0 ? 0 : (i / n) % n;
+  const size_t col = n == 0 ? 0 : i % n;
+  const QString element = QString::fromStdString(PelzoParameterMatrix::getComponentName(
+      m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
+      m.getNumPorts(), row, col, true));
+  return catTr("%1 in %2 at %3")
+      .arg(std::isnan(value) ? catTr("a value that is not a number") : catTr("an infinite value"),
+           element,
+           catTr("%1 (point %2 of %3)")
+               .arg(p < hz.size() ? frequencyText(hz[p], 6) : QString())
+               .arg(p + 1)
+               .arg(hz.size()));
+}
+
+// The flat index of every value that is not finite, in order.
+std::vector<size_t> nonFiniteValues(const PelzoParameterMatrix& m) {
+  const std::vector<double>& first = m.getFirstValues();
+  const std::vector<double>& second = m.getSecondValues();
+  const size_t count = std::min(first.size(), second.size());
+  std::vector<size_t> found;
+  for (size_t i = 0; i < count; ++i)
+    if (!std::isfinite(first[i]) || !std::isfinite(second[i]))
+      found.push_back(i);
+  return found;
+}
+
+size_t pointOfValue(const PelzoParameterMatrix& m, size_t i) {
+  const size_t n = size_t(std::max(m.getNumPorts(), 0));
+  return n == 0 ? 0 : i / (n * n);
+}
+
+void requireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode,
+                    const CatReadRanges* read) {
   if (!pn || !pn->getMatrix().isValid())
     PELZO_THROW_RUNTIME_ERROR(pn ? catTr("The %1 network \"%2\" holds no parameter data.")
                                        .arg(role, pn->getName(PortNetwork::NameAsStored))
                                  : catTr("The %1 network is missing.").arg(role));
-  catRequireFiniteValues(pn, role);
+  catRequireFiniteValues(pn, role, read);
   if (mixed_mode && pn->getMatrix().getPortDefinitionType() != PortDefinitionHybrid)
     PELZO_THROW_RUNTIME_ERROR(
         catTr("The %1 network \"%2\" must be mixed mode (differential); it is single-ended "
@@ -192,13 +242,22 @@ void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed
             .arg(pn->getMatrix().getNumPorts()));
 }
 
-void catRequireFiniteValues(const PortNetworkPtr& pn, const QString& role) {
+}  // namespace
+
+void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode) {
+  requireNetwork(pn, role, mixed_mode, nullptr);
+}
+
+void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode,
+                       const CatReadRanges& read) {
+  requireNetwork(pn, role, mixed_mode, &read);
+}
+
+void catRequireFiniteValues(const PortNetworkPtr& pn, const QString& role,
+                            const CatReadRanges* read) {
   const PelzoParameterMatrix& m = pn->getMatrix();
   const std::vector<double> hz = m.getFreqValues(0);
   const QString name = pn->getName(PortNetwork::NameAsStored);
-  auto kind = [](double v) {
-    return std::isnan(v) ? catTr("a value that is not a number") : catTr("an infinite value");
-  };
   for (size_t p = 0; p < hz.size(); ++p)
     if (!std::isfinite(hz[p]))
       PELZO_THROW_RUNTIME_ERROR(
@@ -207,29 +266,67 @@ void catRequireFiniteValues(const PortNetworkPtr& pn, const QString& role) {
               .arg(role, name)
               .arg(p + 1)
               .arg(hz.size()));
-  const std::vector<double>& first = m.getFirstValues();
-  const std::vector<double>& second = m.getSecondValues();
-  const size_t n = size_t(std::max(m.getNumPorts(), 0));
-  const size_t count = std::min(first.size(), second.size());
-  for (size_t i = 0; i < count; ++i) {
-    if (std::isfinite(first[i]) && std::isfinite(second[i]))
+  for (size_t i : nonFiniteValues(m)) {
+    const size_t p = pointOfValue(m, i);
+    if (p < hz.size() && !isRead(read, hz[p]))
       continue;
-    // Values lie point by point, row by row.
-    const size_t p = n == 0 ? 0 : i / (n * n);
-    const size_t row = n == 0 ? 0 : (i / n) % n;
-    const size_t col = n == 0 ? 0 : i % n;
-    const QString element = QString::fromStdString(PelzoParameterMatrix::getComponentName(
-        m.getParameterType(), m.getPortDefinitionType(), m.getPortDefinitionMappings(),
-        m.getNumPorts(), row, col, true));
     PELZO_THROW_RUNTIME_ERROR(
-        catTr("The %1 network \"%2\" holds %3 in %4 at %5, which no check can judge. Repair "
-              "the file or leave the point out.")
-            .arg(role, name, kind(std::isfinite(first[i]) ? second[i] : first[i]), element,
-                 catTr("%1 (point %2 of %3)")
-                     .arg(p < hz.size() ? frequencyText(hz[p], 6) : QString())
-                     .arg(p + 1)
-                     .arg(hz.size())));
+        catTr("The %1 network \"%2\" holds %3, which no check can judge. Repair the file or "
+              "leave the point out.")
+            .arg(role, name, nonFiniteValueText(m, hz, i)));
   }
+}
+
+bool catUnreadValuesNote(const PortNetworkPtr& pn, const QString& role, const CatReadRanges& read,
+                         CatCoverageNote& note) {
+  if (!pn || !pn->getMatrix().isValid())
+    return false;
+  const PelzoParameterMatrix& m = pn->getMatrix();
+  const std::vector<double> hz = m.getFreqValues(0);
+  size_t first = 0;
+  std::vector<size_t> points;
+  for (size_t i : nonFiniteValues(m)) {
+    const size_t p = pointOfValue(m, i);
+    if (p >= hz.size() || !std::isfinite(hz[p]) || isRead(&read, hz[p]))
+      continue;  // refused by the check
+    if (points.empty())
+      first = i;
+    if (points.empty() || points.back() != p)
+      points.push_back(p);
+  }
+  if (points.empty())
+    return false;
+  // The ranges as one text: "100 MHz to 6 GHz", "50 MHz to 5 GHz and 1 GHz to 8 GHz".
+  CatReadRanges merged = read;
+  std::sort(merged.begin(), merged.end());
+  CatReadRanges joined;
+  for (const auto& range : merged) {
+    if (!joined.empty() && range.first <= joined.back().second)
+      joined.back().second = std::max(joined.back().second, range.second);
+    else
+      joined.push_back(range);
+  }
+  QStringList spans;
+  for (const auto& [low, high] : joined) spans << catSpanText(low, high);
+  const QString where = (joined.size() == 1 ? catTr("outside the range %1 that the check reads")
+                                            : catTr("outside the ranges %1 that the check reads"))
+                            .arg(catJoinedNames(spans));
+  const QString value = nonFiniteValueText(m, hz, first);
+  const QString name = pn->getName(PortNetwork::NameAsStored);
+  note.criteria.clear();
+  note.kind = CatCoverageNote::Words;
+  note.text = points.size() == 1
+                  ? catTr(
+                        "The %1 network \"%2\" holds %3, %4: that point is left out, and the rest "
+                        "is checked.")
+                        .arg(role, name, value, where)
+                  : catTr(
+                        "The %1 network \"%2\" holds %3 and values that are not finite at %4 more "
+                        "points, all %5: those points are left out, and the rest is checked.")
+                        .arg(role, name, value)
+                        .arg(points.size() - 1)
+                        .arg(where);
+  return true;
 }
 
 CatRangeCoverage catRangeCoverage(const std::vector<double>& hz, double low, double high) {
@@ -272,12 +369,11 @@ bool catRangeCoverageNote(const QString& what, bool plural, const QString& sourc
                           CatCoverageNote& note) {
   if (c.complete())
     return false;
-  const auto span = [](double from, double to) {
-    return catTr("%1 to %2").arg(frequencyText(from, 6), frequencyText(to, 6));
-  };
+  const auto span = catSpanText;
   const QString range = span(low, high);
   const QString points = span(c.data_first, c.data_last);
   if (c.points == 0) {
+    note.kind = CatCoverageNote::Unchecked;
     note.text = (plural ? catTr("%1 are not checked: no frequency point of %2 lies in their "
                                 "range %3 (the points run from %4).")
                         : catTr("%1 is not checked: no frequency point of %2 lies in its range "
@@ -286,12 +382,49 @@ bool catRangeCoverageNote(const QString& what, bool plural, const QString& sourc
     return true;
   }
   const QString part = span(c.first, c.last);
+  note.kind = CatCoverageNote::Part;
+  note.checked_from = c.first;
+  note.checked_to = c.last;
+  note.low_reached = c.low_reached;
+  note.high_reached = c.high_reached;
   note.text = (plural ? catTr("%1 are checked from %2 only, not over their whole range %3: the "
                               "points of %4 run from %5.")
                       : catTr("%1 is checked from %2 only, not over its whole range %3: the "
                               "points of %4 run from %5."))
                   .arg(what, part, range, source, points);
   return true;
+}
+
+QString catSpanText(double from_hz, double to_hz) {
+  return catTr("%1 to %2").arg(frequencyText(from_hz, 6), frequencyText(to_hz, 6));
+}
+
+QString catCheckedPartText(const CatCoverageNote& note) {
+  // The end the points reach goes without saying: the cells stay narrow.
+  if (note.low_reached)
+    return catTr("to %1").arg(frequencyText(note.checked_to, 6));
+  if (note.high_reached)
+    return catTr("from %1").arg(frequencyText(note.checked_from, 6));
+  return catSpanText(note.checked_from, note.checked_to);
+}
+
+QString catVerdictText(const std::optional<bool>& flag, qint32 criterion,
+                       const QList<CatCoverageNote>& notes) {
+  for (const CatCoverageNote& note : notes) {
+    if (!note.criteria.contains(criterion))
+      continue;
+    if (note.kind == CatCoverageNote::Part && flag.value_or(false))
+      return catTr("Yes (%1 only)").arg(catCheckedPartText(note));
+    if (note.kind == CatCoverageNote::Unchecked && !flag.has_value())
+      return catTr("- (no point in range)");
+  }
+  return catOptionalBoolToString(flag);
+}
+
+QStringList catCoverageNoteTexts(const QList<CatCoverageNote>& notes) {
+  QStringList texts;
+  for (const CatCoverageNote& note : notes) texts << note.text;
+  return texts;
 }
 
 QString catNetworksText(const QList<PortNetworkPtr>& networks, const QString& role) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class SafeDataStream;
@@ -134,10 +135,18 @@ CatRangeCoverage catRangeCoverage(const std::vector<double>& frequencies_hz, dou
                                   double high);
 
 // What a check says of a range its data do not wholly cover: the criteria (NEXT/FEXT criterion
-// ids, or 0 for IL and 1 for RL) it concerns, and the words.
+// ids, or 0 for IL and 1 for RL) it concerns, and the words. A note on part of the range keeps
+// the span its points reached, so that a pass there can be written as a pass on that span only;
+// one on a range without a point leaves its criteria unchecked; others are words only.
 struct CatCoverageNote {
+  enum Kind { Words, Part, Unchecked };
   QList<qint32> criteria;
   QString text;
+  Kind kind = Words;
+  double checked_from = 0.0;  // Part: the first and the last point checked, in hertz
+  double checked_to = 0.0;
+  bool low_reached = false;  // Part: whether the points reach either end of the range
+  bool high_reached = false;
 };
 enum CatILRLQuantity : qint32 { CatILRLInsertionLoss = 0, CatILRLReturnLoss = 1 };
 
@@ -146,6 +155,28 @@ enum CatILRLQuantity : qint32 { CatILRLInsertionLoss = 0, CatILRLReturnLoss = 1 
 bool catRangeCoverageNote(const QString& what, bool plural, const QString& source,
                           const CatRangeCoverage& coverage, double low, double high,
                           CatCoverageNote& note);
+// "100 MHz to 3 GHz".
+QString catSpanText(double from_hz, double to_hz);
+// The part a Part note's points reached: "to 3 GHz", "from 500 MHz", "500 MHz to 3 GHz".
+QString catCheckedPartText(const CatCoverageNote& note);
+// The pass text of `criterion`'s flag as the notes leave it: a pass over part of its range names
+// that part ("Yes (to 3 GHz only)", "Yes (from 500 MHz only)", "Yes (500 MHz to 3 GHz
+// only)"), a criterion that was never compared says why it has
+// no verdict ("- (no point in range)"); otherwise catOptionalBoolToString. A failure stays "No":
+// what failed on the points there were failed.
+QString catVerdictText(const std::optional<bool>& flag, qint32 criterion,
+                       const QList<CatCoverageNote>& notes);
+// The note texts, in order.
+QStringList catCoverageNoteTexts(const QList<CatCoverageNote>& notes);
+
+// The frequency ranges (hertz, inclusive) whose points a check reads.
+using CatReadRanges = std::vector<std::pair<double, double>>;
+// What a check says of values that are not finite at points outside every range it reads: such
+// points judge nothing, so the check leaves them out and reads the rest (catRequireNetwork
+// refuses those inside). False when there are none.
+bool catUnreadValuesNote(const PortNetworkPtr& pn, const QString& role, const CatReadRanges& read,
+                         CatCoverageNote& note);
+
 // `"a.s4p"` for one network, `the 3 NEXT networks ("a.s4p" and 2 more)` for several.
 QString catNetworksText(const QList<PortNetworkPtr>& networks, const QString& role);
 // "A", "A and B", "A, B and C".

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the compliance core's files.
 
+#include "core/cat/cat_common.h"
 #include "core/port_network/port_network.h"
 #include "libraries/support/errors.h"
 
@@ -34,10 +35,17 @@ bool catDifferentialDb(const PortNetworkPtr& network, int port_order,
 // value or a frequency that is not finite (catRequireFiniteValues), and with mixed_mode one that
 // is not mixed mode; `role` names it in the message ("THRU", "NEXT", ...).
 void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode);
+// The same where the check reads only the points in `read`: a value that is not finite
+// elsewhere is left for catUnreadValuesNote to name.
+void catRequireNetwork(const PortNetworkPtr& pn, const QString& role, bool mixed_mode,
+                       const CatReadRanges& read);
 // Refuses a network that holds a value or a frequency that is not finite, naming the element,
 // the point and its frequency: no limit can judge such a point. Read as it is, it fails the
-// criteria whose components it enters and leaves the others passing.
-void catRequireFiniteValues(const PortNetworkPtr& pn, const QString& role);
+// criteria whose components it enters and leaves the others passing. With `read`, only values
+// at points in those ranges are refused; a frequency that is not finite always is, since no
+// range can place it.
+void catRequireFiniteValues(const PortNetworkPtr& pn, const QString& role,
+                            const CatReadRanges* read = nullptr);
 
 }  // namespace Core
 

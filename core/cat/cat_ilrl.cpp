@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Core {
 
@@ -77,8 +79,25 @@ CatILRLCriterionAlgorithm::~CatILRLCriterionAlgorithm() = default;
 
 namespace {
 
-void requireMixedMode(const PortNetworkPtr& pn) {
-  catRequireNetwork(pn, catTr("IL/RL"), true);
+// A network the check can read: its points in the ranges the check reads hold finite values.
+void requireMixedMode(const PortNetworkPtr& pn, const CatILRLCriterionAlgorithm& algorithm,
+                      const CatILRLCriterionSettings& settings) {
+  if (!pn || !pn->getMatrix().isValid()) {
+    catRequireNetwork(pn, catTr("IL/RL"), true);
+    return;
+  }
+  catRequireNetwork(pn, catTr("IL/RL"), true,
+                    algorithm.readRanges(pn->getMatrix().getFreqValues(0), settings));
+}
+
+// The points an interpolation at x reads (getInterpolatedYValue): the last one below x and the
+// first at or above it; x alone outside the points.
+std::pair<double, double> interpolationSpan(const std::vector<double>& f, double x) {
+  if (f.size() < 2 || x < f.front() || x > f.back())
+    return {x, x};
+  const size_t i =
+      std::max<size_t>(1, size_t(std::lower_bound(f.begin() + 1, f.end(), x) - f.begin()));
+  return {f[std::min(i, f.size() - 1) - 1], f[std::min(i, f.size() - 1)]};
 }
 
 // 20 log10(e): dB per neper.
@@ -168,7 +187,7 @@ class BuiltInCriterion : public CatILRLCriterionAlgorithm {
 
   CatILRLResult check(const PortNetworkPtr& stored,
                       const CatILRLCriterionSettings& settings) const override {
-    requireMixedMode(stored);
+    requireMixedMode(stored, *this, settings);
     const PortNetworkPtr network = catScatteringAt(stored);
     CatILRLResult result;
     checkMatrixAgainstCurve(true, network, settings, result);
@@ -179,6 +198,18 @@ class BuiltInCriterion : public CatILRLCriterionAlgorithm {
       checkLossDelta(network, t.delta_lower, t.delta_upper, t.delta_db, result);
     }
     return result;
+  }
+
+  CatReadRanges readRanges(const std::vector<double>& frequencies,
+                           const CatILRLCriterionSettings& settings) const override {
+    CatReadRanges read = CatILRLCriterionAlgorithm::readRanges(frequencies, settings);
+    const BuiltInType& t = builtInType(type_);
+    if (type_ != CatILRLZeroLengthTestLoad) {
+      const auto lower = interpolationSpan(frequencies, t.delta_lower * 1e6);
+      const auto upper = interpolationSpan(frequencies, t.delta_upper * 1e6);
+      read.push_back({lower.first, upper.second});
+    }
+    return read;
   }
 
   QList<CatCoverageNote> coverageNotes(const PortNetworkPtr& network,
@@ -248,7 +279,7 @@ class CustomCsvCriterion : public CatILRLCriterionAlgorithm {
   }
   CatILRLResult check(const PortNetworkPtr& stored,
                       const CatILRLCriterionSettings& settings) const override {
-    requireMixedMode(stored);
+    requireMixedMode(stored, *this, settings);
     const PortNetworkPtr network = catScatteringAt(stored);
     CatILRLResult result;
     checkMatrixAgainstCurve(true, network, settings, result);
@@ -301,7 +332,7 @@ class CustomCsvCriterion : public CatILRLCriterionAlgorithm {
 bool CatILRLCriterionAlgorithm::checkMatrixAgainstCurve(bool is_il, const PortNetworkPtr& pn,
                                                         const CatILRLCriterionSettings& settings,
                                                         CatILRLResult& result) const {
-  requireMixedMode(pn);
+  requireMixedMode(pn, *this, settings);
   const PelzoParameterMatrix matrix = catScatteringAt(pn)->getMatrix();
   const std::vector<double> frequencies = matrix.getFreqValues(0);
   CatILRLCurve curve;
@@ -362,7 +393,27 @@ QList<CatCoverageNote> CatILRLCriterionAlgorithm::coverageNotes(
                              catRangeCoverage(frequencies, group.low, group.high), group.low,
                              group.high, group.note))
       notes.append(group.note);
+  CatCoverageNote unread;
+  if (catUnreadValuesNote(network, catTr("IL/RL"), readRanges(frequencies, settings), unread))
+    notes.append(unread);
   return notes;
+}
+
+CatReadRanges CatILRLCriterionAlgorithm::readRanges(
+    const std::vector<double>& frequencies, const CatILRLCriterionSettings& settings) const {
+  CatReadRanges read;
+  for (bool il : {true, false}) {
+    if (!(il ? hasILCurve() : hasRLCurve()))
+      continue;
+    CatILRLCurve curve;
+    if (il)
+      getILCurve(frequencies, settings, curve);
+    else
+      getRLCurve(frequencies, settings, curve);
+    if (!std::isnan(curve.range_low))
+      read.push_back({curve.range_low, curve.range_high});
+  }
+  return read;
 }
 
 CatILRLCriterionAlgorithmPtr catCreateILRLCriterionAlgorithm(qint32 type) {
@@ -413,19 +464,45 @@ std::pair<QString, QVariant> qualityCells(const PcrCommonInfo& info,
 
 QString catILRLExportResultsToCsv(const QString& file_path, const QList<PortNetworkPtr>& pns,
                                   const QList<CatILRLResultPtr>& results, bool with_pcr,
-                                  const QList<PcrCheckInfoPtr>& pcr_infos) {
+                                  const QList<PcrCheckInfoPtr>& pcr_infos,
+                                  const std::optional<CatILRLCriterionSettings>& settings) {
   if (!PELZO_SOFT_ASSERT(pns.size() == results.size()))
     return catTr("Internal error");
-  const size_t width = with_pcr ? 9 : 3;
+  // What the check could not read of a network stands beside its verdicts, as on the screen:
+  // in a last column "Notes", written only when a network has a note, so that a report of
+  // wholly covered networks keeps its layout; the notes share one cell, so that the rows below
+  // a network stay its fail ranges.
+  const CatILRLCriterionAlgorithmPtr algorithm =
+      settings ? catCreateILRLCriterionAlgorithm(settings->type) : CatILRLCriterionAlgorithmPtr();
+  QList<QList<CatCoverageNote>> notes;
+  bool any_note = false;
+  for (int i = 0; i < pns.size(); ++i) {
+    QList<CatCoverageNote> network_notes;
+    if (algorithm && pns[i] && results[i]) {
+      try {
+        network_notes = algorithm->coverageNotes(pns[i], *settings);
+      } catch (const std::exception&) {
+        // A custom limit file that no longer reads: the check said so when it ran.
+      }
+    }
+    any_note = any_note || !network_notes.isEmpty();
+    notes.append(network_notes);
+  }
+  const size_t notes_column = with_pcr ? 9 : 3;
+  const size_t width = notes_column + (any_note ? 1 : 0);
   std::vector<std::vector<QVariant>> columns(width);
   auto add_row = [&columns, width](std::vector<QVariant> cells) {
     cells.resize(width);
     for (size_t c = 0; c < width; ++c) columns[c].push_back(cells[c]);
   };
-  add_row({QStringLiteral("Filename"), QStringLiteral("IL Passed"), QStringLiteral("RL Passed"),
-           QStringLiteral("Passivity"), QStringLiteral("Passivity mV"), QStringLiteral("Causality"),
-           QStringLiteral("Causality mV"), QStringLiteral("Reciprocity"),
-           QStringLiteral("Reciprocity mV")});
+  std::vector<QVariant> header = {QStringLiteral("Filename"),      QStringLiteral("IL Passed"),
+                                  QStringLiteral("RL Passed"),     QStringLiteral("Passivity"),
+                                  QStringLiteral("Passivity mV"),  QStringLiteral("Causality"),
+                                  QStringLiteral("Causality mV"),  QStringLiteral("Reciprocity"),
+                                  QStringLiteral("Reciprocity mV")};
+  header.resize(notes_column);
+  header.push_back(QStringLiteral("Notes"));
+  add_row(header);
   for (int i = 0; i < pns.size(); ++i) {
     const PortNetworkPtr& pn = pns[i];
     if (!PELZO_SOFT_ASSERT(pn))
@@ -433,8 +510,8 @@ QString catILRLExportResultsToCsv(const QString& file_path, const QList<PortNetw
     const CatILRLResultPtr& result = results[i];
     std::vector<QVariant> row = {pn->getName(), QVariant(), QVariant()};
     if (result) {
-      row[1] = catOptionalBoolToString(result->il_passed);
-      row[2] = catOptionalBoolToString(result->rl_passed);
+      row[1] = catVerdictText(result->il_passed, CatILRLInsertionLoss, notes[i]);
+      row[2] = catVerdictText(result->rl_passed, CatILRLReturnLoss, notes[i]);
     }
     if (with_pcr) {
       const PcrCheckInfoPtr info = i < pcr_infos.size() ? pcr_infos[i] : PcrCheckInfoPtr();
@@ -451,6 +528,10 @@ QString catILRLExportResultsToCsv(const QString& file_path, const QList<PortNetw
       } else {
         for (int k = 0; k < 6; ++k) row.push_back(catTr("Undetermined"));
       }
+    }
+    if (!notes[i].isEmpty()) {
+      row.resize(notes_column);
+      row.push_back(catCoverageNoteTexts(notes[i]).join(QLatin1Char(' ')));
     }
     add_row(row);
     if (!result)

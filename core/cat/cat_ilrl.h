@@ -98,9 +98,15 @@ class CatILRLCriterionAlgorithm {
   virtual CatILRLResult check(const PortNetworkPtr& network,
                               const CatILRLCriterionSettings& settings) const = 0;
   // The words of a check whose network leaves the range of a limit line, or part of it,
-  // unchecked (criteria CatILRLInsertionLoss, CatILRLReturnLoss); empty when it covers them.
+  // unchecked (criteria CatILRLInsertionLoss, CatILRLReturnLoss), and of values that are not
+  // finite at points the check does not read; empty when there are none.
   virtual QList<CatCoverageNote> coverageNotes(const PortNetworkPtr& network,
                                                const CatILRLCriterionSettings& settings) const;
+  // The frequency ranges whose points the check of a network on `frequencies` reads: those of
+  // its limit lines and, for a loss difference, the points it is interpolated between. A value
+  // that is not finite elsewhere judges nothing; the check leaves it out.
+  virtual CatReadRanges readRanges(const std::vector<double>& frequencies,
+                                   const CatILRLCriterionSettings& settings) const;
 
   // Checks SDD21 (is_il) or SDD11 against its curve into the result; false when there is no
   // curve, and the quantity stays unchecked.
@@ -119,9 +125,12 @@ QString catILRLQualityNames(qint32 level);
 
 // The IL/RL report of several networks as CSV; with_pcr adds the six passivity, causality
 // and reciprocity columns (a network beyond the PCR list, or with a null info, shows
-// "Undetermined").
+// "Undetermined"). With the settings that were checked, the pass cells read as the tool's table
+// does (catVerdictText of the coverage notes), and when a network has notes a last column
+// "Notes" holds them, joined, on its row.
 QString catILRLExportResultsToCsv(const QString& file_path, const QList<PortNetworkPtr>& networks,
                                   const QList<CatILRLResultPtr>& results, bool with_pcr = false,
-                                  const QList<PcrCheckInfoPtr>& pcr_infos = {});
+                                  const QList<PcrCheckInfoPtr>& pcr_infos = {},
+                                  const std::optional<CatILRLCriterionSettings>& settings = {});
 
 }  // namespace Core

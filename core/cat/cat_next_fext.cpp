@@ -520,9 +520,14 @@ bool CatNextFextModeAlgorithm::checkMatrixAgainstCurve(
 CatNextFextResult CatNextFextModeAlgorithm::check(const CatPortNetworkSystem& stored,
                                                   const CatNextFextModeSettings& settings,
                                                   CatNextFextCriterionCurves* tested) const {
-  catRequireNetwork(stored.thru_pn, catTr("THRU"), false);
-  for (const PortNetworkPtr& pn : stored.next_pns) catRequireNetwork(pn, catTr("NEXT"), false);
-  for (const PortNetworkPtr& pn : stored.fext_pns) catRequireNetwork(pn, catTr("FEXT"), false);
+  // Every criterion reads the points in [f_min, f_max]: a value without a number elsewhere
+  // judges nothing and is named in the coverage notes instead.
+  const CatReadRanges read = {{settings.f_min, settings.f_max}};
+  catRequireNetwork(stored.thru_pn, catTr("THRU"), false, read);
+  for (const PortNetworkPtr& pn : stored.next_pns)
+    catRequireNetwork(pn, catTr("NEXT"), false, read);
+  for (const PortNetworkPtr& pn : stored.fext_pns)
+    catRequireNetwork(pn, catTr("FEXT"), false, read);
   // The envelopes are levels of S-parameters at 50 ohm: Z, Y, T or ABCD files and other
   // references are judged on that form of the same networks.
   const CatPortNetworkSystem pn_system = catSystemScatteringAt(stored);
@@ -601,7 +606,32 @@ QList<CatCoverageNote> CatNextFextModeAlgorithm::coverageNotes(
       catTr("NEXT"));
   add(fext, {catNextFextCriterionDisplayNames(CatNextFextMaxFext)}, pn_system.fext_pns,
       catTr("FEXT"));
+  const CatReadRanges read = {{settings.f_min, settings.f_max}};
+  auto unread = [&](const PortNetworkPtr& pn, const QString& role) {
+    CatCoverageNote note;
+    if (catUnreadValuesNote(pn, role, read, note))
+      notes.append(note);
+  };
+  unread(pn_system.thru_pn, catTr("THRU"));
+  for (const PortNetworkPtr& pn : pn_system.next_pns) unread(pn, catTr("NEXT"));
+  for (const PortNetworkPtr& pn : pn_system.fext_pns) unread(pn, catTr("FEXT"));
   return notes;
+}
+
+QString catNextFextModeVerdictText(const CatNextFextSingleModeResult& result,
+                                   const QList<CatCoverageNote>& notes) {
+  QStringList unchecked;
+  bool part = false;
+  for (const CatCoverageNote& note : notes) {
+    part = part || note.kind == CatCoverageNote::Part;
+    if (note.kind == CatCoverageNote::Unchecked)
+      for (qint32 c : note.criteria) unchecked << catNextFextCriterionDisplayNames(c);
+  }
+  if (!result.passed.has_value() && !unchecked.isEmpty())
+    return catTr("- (%1 not checked)").arg(catJoinedNames(unchecked));
+  if (result.passed.value_or(false) && part)
+    return catTr("Yes (checked in part)");
+  return catOptionalBoolToString(result.passed);
 }
 
 namespace {
@@ -680,12 +710,26 @@ QString catNextFextExportResultsToCsv(const QString& file_path,
   if (!algorithm)
     return catTr("Internal error");
   const std::vector<qint32> criteria = algorithm->getCriteria();
-  const size_t width = 2 + criteria.size();
+  // What the check could not read of a system stands beside its verdicts, as on the screen: in
+  // a last column "Notes", written only when a system has a note, so that a report of wholly
+  // covered systems keeps its layout.
+  QList<QList<CatCoverageNote>> notes;
+  bool any_note = false;
+  for (int i = 0; i < pn_systems.size(); ++i) {
+    const bool checked = pn_systems[i] && results[i] && results[i]->modes.contains(settings.mode);
+    notes.append(checked ? algorithm->coverageNotes(*pn_systems[i], settings)
+                         : QList<CatCoverageNote>());
+    any_note = any_note || !notes.last().isEmpty();
+  }
+  const size_t notes_column = 2 + criteria.size();
+  const size_t width = notes_column + (any_note ? 1 : 0);
   std::vector<std::vector<QVariant>> columns(width);
   columns[0].push_back(QStringLiteral("Filename"));
   columns[1].push_back(catNextFextModeDisplayNames(settings.mode));
   for (size_t k = 0; k < criteria.size(); ++k)
     columns[2 + k].push_back(catNextFextCriterionDisplayNames(criteria[k]));
+  if (any_note)
+    columns[notes_column].push_back(QStringLiteral("Notes"));
 
   for (int i = 0; i < pn_systems.size(); ++i) {
     const CatPortNetworkSystemPtr& pn_system = pn_systems[i];
@@ -702,17 +746,27 @@ QString catNextFextExportResultsToCsv(const QString& file_path,
     const auto mode_entry = result ? result->modes.constFind(settings.mode)
                                    : QHash<qint32, CatNextFextSingleModeResult>::const_iterator();
     const bool checked = result && mode_entry != result->modes.constEnd();
-    block[1].push_back(catOptionalBoolToString(checked ? mode_entry->passed : std::nullopt));
+    block[1].push_back(checked ? catNextFextModeVerdictText(*mode_entry, notes[i])
+                               : catOptionalBoolToString(std::nullopt));
     if (checked) {
       for (size_t k = 0; k < criteria.size(); ++k) {
         const auto found = mode_entry->criteria.constFind(criteria[k]);
-        if (found == mode_entry->criteria.constEnd())
+        if (found == mode_entry->criteria.constEnd()) {
+          // Left out for want of points in its range: said, where a criterion without
+          // aggressors stays empty.
+          const QString unchecked = catVerdictText(std::nullopt, criteria[k], notes[i]);
+          if (unchecked != catOptionalBoolToString(std::nullopt))
+            block[2 + k].push_back(unchecked);
           continue;
-        block[2 + k].push_back(catOptionalBoolToString(found->passed));
+        }
+        block[2 + k].push_back(catVerdictText(found->passed, criteria[k], notes[i]));
         for (const CatCriterionFailRange& range : found->fail_ranges)
           block[2 + k].push_back(catFailRangeToString(range));
       }
     }
+    // One sentence per line of the block, from its first line on.
+    if (any_note)
+      for (const CatCoverageNote& note : notes[i]) block[notes_column].push_back(note.text);
     size_t height = 0;
     for (const auto& column : block) height = std::max(height, column.size());
     for (size_t c = 0; c < width; ++c) {

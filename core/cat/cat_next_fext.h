@@ -161,7 +161,8 @@ class CatNextFextModeAlgorithm {
                           CatNextFextCriterionCurves* curves = nullptr) const;
   // The words of a check whose networks leave its range [f_min, f_max], or part of it,
   // unchecked: one note per network (the THRU, the NEXT or the FEXT aggressors) naming the
-  // criteria it feeds. Empty when the points cover the range.
+  // criteria it feeds; and one per network holding values that are not finite outside the
+  // range, which the check leaves out. Empty when the points cover the range.
   QList<CatCoverageNote> coverageNotes(const CatPortNetworkSystem& pn_system,
                                        const CatNextFextModeSettings& settings) const;
   bool checkMatrixAgainstCurve(qint32 criterion, const CatPortNetworkSystem& pn_system,
@@ -176,9 +177,19 @@ class CatNextFextModeAlgorithm {
 
 using CatNextFextModeAlgorithmPtr = QSharedPointer<CatNextFextModeAlgorithm>;
 
+// The mode's pass text as the coverage notes leave it: a pass with a criterion checked over part
+// of the range only is "Yes (checked in part)", a mode without a verdict because criteria were
+// never compared names them ("- (Max NEXT not checked)"); otherwise catOptionalBoolToString.
+// The criteria's own cells read catVerdictText.
+QString catNextFextModeVerdictText(const CatNextFextSingleModeResult& result,
+                                   const QList<CatCoverageNote>& notes);
+
 // Mode 0 or 1; null for another value.
 CatNextFextModeAlgorithmPtr catCreateNextFextModeAlgorithm(qint32 mode);
 
+// The CSV report of the systems' results. The pass cells read as the tool's table does
+// (catNextFextModeVerdictText, catVerdictText); when a system has coverage notes for the
+// settings' range, a last column "Notes" holds them, one per line of its block.
 QString catNextFextExportResultsToCsv(const QString& file_path,
                                       const QList<CatPortNetworkSystemPtr>& pn_systems,
                                       const CatNextFextModeSettings& settings,

@@ -623,26 +623,23 @@ void CatILRLEnvelopeTool::updateResultRows(const QList<int>& rows) {
     const Core::CatILRLResultPtr result = item->data(kResultRole).value<Core::CatILRLResultPtr>();
     item->setText(pn ? pn->getName() : QString());
     item->setToolTip(pn ? QDir::toNativeSeparators(pn->getMatrixFile()) : QString());
-    input_model_.item(row, kILPassed)
-        ->setText(result ? Core::catOptionalBoolToString(result->il_passed) : QString());
-    input_model_.item(row, kRLPassed)
-        ->setText(result ? Core::catOptionalBoolToString(result->rl_passed) : QString());
-    // A verdict on part of a limit line's range, or none for want of points, says so.
+    // A verdict on part of a limit line's range, or none for want of points, says so in its
+    // cell, and its tool tip gives the words; so do values the check left out.
+    const QList<Core::CatCoverageNote> notes =
+        result ? coverageNotes(row) : QList<Core::CatCoverageNote>();
     QStringList tips[2];
-    if (result && pn) {
-      const Core::CatILRLCriterionSettings settings =
-          job_settings_ ? *job_settings_ : criterionSettings();
-      if (const auto algorithm = Core::catCreateILRLCriterionAlgorithm(settings.type)) {
-        try {
-          for (const Core::CatCoverageNote& note : algorithm->coverageNotes(pn, settings))
-            for (qint32 quantity : note.criteria)
-              if (quantity == Core::CatILRLInsertionLoss || quantity == Core::CatILRLReturnLoss)
-                tips[quantity] << note.text;
-        } catch (const std::exception&) {
-          // A custom file that cannot be read: the check said so when it ran.
-        }
-      }
+    for (const Core::CatCoverageNote& note : notes) {
+      for (qint32 quantity : {Core::CatILRLInsertionLoss, Core::CatILRLReturnLoss})
+        if (note.criteria.contains(quantity) || note.criteria.isEmpty())
+          tips[quantity] << note.text;
     }
+    input_model_.item(row, kILPassed)
+        ->setText(result
+                      ? Core::catVerdictText(result->il_passed, Core::CatILRLInsertionLoss, notes)
+                      : QString());
+    input_model_.item(row, kRLPassed)
+        ->setText(result ? Core::catVerdictText(result->rl_passed, Core::CatILRLReturnLoss, notes)
+                         : QString());
     input_model_.item(row, kILPassed)->setToolTip(tips[0].join(QLatin1Char('\n')));
     input_model_.item(row, kRLPassed)->setToolTip(tips[1].join(QLatin1Char('\n')));
     const Core::PcrQualityRanges ranges =
@@ -656,6 +653,34 @@ void CatILRLEnvelopeTool::updateResultRows(const QList<int>& rows) {
                                 check ? check->model_pn_ : PortNetworkPtr(), check, ranges,
                                 failure);
     }
+  }
+}
+
+Core::CatILRLCriterionSettings CatILRLEnvelopeTool::resultSettings() const {
+  return job_settings_ ? *job_settings_ : criterionSettings();
+}
+
+int CatILRLEnvelopeTool::resultPortOrder() const {
+  return job_settings_ ? job_port_order_ : currentPortOrder();
+}
+
+QList<Core::CatCoverageNote> CatILRLEnvelopeTool::coverageNotes(int row) const {
+  const QStandardItem* item = input_model_.item(row, kName);
+  const PortNetworkPtr pn =
+      item ? item->data(kNetworkRole).value<PortNetworkPtr>() : PortNetworkPtr();
+  if (!pn)
+    return {};
+  const Core::CatILRLCriterionSettings settings = resultSettings();
+  const auto algorithm = Core::catCreateILRLCriterionAlgorithm(settings.type);
+  if (!algorithm)
+    return {};
+  try {
+    // Read from the form the check read, so that an element is named as the run named it.
+    return algorithm->coverageNotes(convertedClone(pn, resultPortOrder()), settings);
+  } catch (const std::exception&) {
+    // A custom file that cannot be read, a network without a mixed-mode form: the check said so
+    // when it ran.
+    return {};
   }
 }
 
@@ -717,8 +742,16 @@ void CatILRLEnvelopeTool::onSaveCsvReportActionTriggered() {
     results << item->data(kResultRole).value<Core::CatILRLResultPtr>();
     pcr_results << item->data(kPcrResultRole).value<Core::PcrCheckInfoPtr>();
   }
-  const QString error =
-      Core::catILRLExportResultsToCsv(path, networks, results, pcrChecked(), pcr_results);
+  QList<PortNetworkPtr> checked;
+  for (const PortNetworkPtr& pn : networks) {
+    try {
+      checked << (pn ? convertedClone(pn, resultPortOrder()) : pn);
+    } catch (const std::exception&) {
+      checked << pn;  // never checked: its row has no result
+    }
+  }
+  const QString error = Core::catILRLExportResultsToCsv(path, checked, results, pcrChecked(),
+                                                        pcr_results, resultSettings());
   cursor.restore();
   showReportExportError(error);
 }

@@ -123,6 +123,11 @@ class CatILRLEnvelopeTool : public CatToolBase {
   QByteArray runSettingsKey() const;
   // A clone with the port order, converted to mixed mode where it can be.
   static PortNetworkPtr convertedClone(const PortNetworkPtr& pn, int port_order);
+  // The criterion and port order the rows' results came from (the page's before a run).
+  Core::CatILRLCriterionSettings resultSettings() const;
+  int resultPortOrder() const;
+  // What the check of a row's network says beside its verdicts; empty where it cannot be read.
+  QList<Core::CatCoverageNote> coverageNotes(int row) const;
 
   std::unique_ptr<Ui::CatILRLEnvelopeWidget> ui_;
   QSharedPointer<Core::PcrSettings> pcr_settings_;

@@ -38,6 +38,17 @@ QSharedPointer<QTextDocument> buildPdfReport(QPagedPaintDevice* device,
   for (int i = first; i < last && i < networks.size() && i < results.size(); ++i) {
     if (!networks[i] || !results[i])
       continue;
+    // What the check could not read of the network, as its table's tool tips say it, before
+    // its plots (an unchecked quantity has none).
+    QStringList notes;
+    try {
+      if (algorithm)
+        notes = Core::catCoverageNoteTexts(algorithm->coverageNotes(networks[i], settings));
+    } catch (const std::exception&) {
+      // A custom limit file that no longer reads: the check said so when it ran.
+    }
+    if (!notes.isEmpty())
+      cursor.insertText(notes.join(QLatin1Char('\n')) + QStringLiteral("\n\n"));
     for (bool il : {true, false}) {
       if (!(il ? results[i]->il_passed : results[i]->rl_passed).has_value())
         continue;

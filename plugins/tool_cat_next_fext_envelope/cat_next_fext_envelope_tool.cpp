@@ -348,11 +348,10 @@ void CatNextFextEnvelopeTool::updateInputRows(const QList<int>& rows) {
     const QList<Core::CatCoverageNote> notes = result && system && algorithm
                                                    ? algorithm->coverageNotes(*system, settings)
                                                    : QList<Core::CatCoverageNote>();
-    QStringList all;
-    for (const Core::CatCoverageNote& note : notes) all << note.text;
     if (QStandardItem* passed = input_model_.item(row, 1)) {
-      passed->setText(Core::catOptionalBoolToString(mode_result.passed));
-      passed->setToolTip(all.join(QLatin1Char('\n')));
+      passed->setText(result ? Core::catNextFextModeVerdictText(mode_result, notes)
+                             : Core::catOptionalBoolToString(std::nullopt));
+      passed->setToolTip(Core::catCoverageNoteTexts(notes).join(QLatin1Char('\n')));
     }
     if (!algorithm)
       continue;
@@ -361,7 +360,7 @@ void CatNextFextEnvelopeTool::updateInputRows(const QList<int>& rows) {
       if (cell == nullptr)
         continue;
       cell->setText(
-          Core::catOptionalBoolToString(mode_result.getCriterionResult(criterion).passed));
+          Core::catVerdictText(mode_result.getCriterionResult(criterion).passed, criterion, notes));
       QString tip;
       for (const Core::CatCoverageNote& note : notes)
         if (note.criteria.contains(criterion))

@@ -106,9 +106,26 @@ void renderCriterionPlot(PlotWidget* plot, CatNextFextCurveSettings& curves, boo
                          const Core::CatNextFextSingleCriterionResult& result,
                          const std::vector<double>& measured,
                          const std::vector<double>& measured_hz = {}) {
-  QString title = Core::catNextFextCriterionDisplayNames(criterion);
+  // The verdict as far as it goes: a pass over part of the range names that part, a curve
+  // that was never compared says so.
+  QString verdict;
   if (result.passed.has_value())
-    title += QStringLiteral(" (%1)").arg(*result.passed ? tr("Passed") : tr("Not Passed"));
+    verdict = *result.passed ? tr("Passed") : tr("Not Passed");
+  const Core::CatNextFextModeAlgorithmPtr algorithm =
+      Core::catCreateNextFextModeAlgorithm(settings.mode);
+  if (has_thru && algorithm) {
+    for (const Core::CatCoverageNote& note : algorithm->coverageNotes(*system, settings)) {
+      if (!note.criteria.contains(criterion))
+        continue;
+      if (note.kind == Core::CatCoverageNote::Part && result.passed.value_or(false))
+        verdict = tr("Passed, %1 only").arg(Core::catCheckedPartText(note));
+      else if (note.kind == Core::CatCoverageNote::Unchecked && !result.passed.has_value())
+        verdict = tr("Not Checked");
+    }
+  }
+  QString title = Core::catNextFextCriterionDisplayNames(criterion);
+  if (!verdict.isEmpty())
+    title += QStringLiteral(" (%1)").arg(verdict);
   title = withThruName(title, with_thru_name, system);
 
   // Everything that can throw is computed before the plot changes.

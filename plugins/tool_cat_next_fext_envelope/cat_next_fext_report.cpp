@@ -43,6 +43,12 @@ QSharedPointer<QTextDocument> buildNextFextReportDocument(
   for (int i = first; i < last && i < systems.size() && i < results.size(); ++i) {
     if (!systems[i] || !results[i] || !algorithm)
       continue;
+    // What the check could not read of the system, as its table's tool tips say it, before
+    // the plots it bears on.
+    const QStringList notes =
+        Core::catCoverageNoteTexts(algorithm->coverageNotes(*systems[i], settings));
+    if (!notes.isEmpty())
+      cursor.insertText(notes.join(QLatin1Char('\n')) + QStringLiteral("\n\n"));
     {
       const QSharedPointer<PlotWidget> plot =
           reportPlot(settings_prefix + QStringLiteral("/cat_next_fext_totals_%1").arg(i));

@@ -394,6 +394,8 @@ TEST(CatEnvelopeCoverageTest, ChecksNameTheRangeTheirDataCover) {
     const char* il;
     const char* rl;
     QStringList notes;
+    const char* il_cell = nullptr;  // as the table and the CSV write it, when not `il`
+    const char* rl_cell = nullptr;
   } loads[] = {
       {"to 6 GHz from 50 MHz", 0, orim_test::linearFreqs(50e6, 50e6, 120), "Yes", "Yes", {}},
       {"to 3 GHz",
@@ -402,7 +404,27 @@ TEST(CatEnvelopeCoverageTest, ChecksNameTheRangeTheirDataCover) {
        "Yes",
        "Yes",
        {"IL (SDD21) and RL (SDD11) are checked from 50 MHz to 3 GHz only, not over their whole "
-        "range 50 MHz to 6 GHz: the points of \"net\" run from 50 MHz to 3 GHz."}},
+        "range 50 MHz to 6 GHz: the points of \"net\" run from 50 MHz to 3 GHz."},
+       "Yes (to 3 GHz only)",
+       "Yes (to 3 GHz only)"},
+      {"from 1 GHz",
+       0,
+       orim_test::linearFreqs(1e9, 50e6, 101),
+       "Yes",
+       "Yes",
+       {"IL (SDD21) and RL (SDD11) are checked from 1 GHz to 6 GHz only, not over their whole "
+        "range 50 MHz to 6 GHz: the points of \"net\" run from 1 GHz to 6 GHz."},
+       "Yes (from 1 GHz only)",
+       "Yes (from 1 GHz only)"},
+      {"1 to 3 GHz",
+       0,
+       orim_test::linearFreqs(1e9, 50e6, 41),
+       "Yes",
+       "Yes",
+       {"IL (SDD21) and RL (SDD11) are checked from 1 GHz to 3 GHz only, not over their whole "
+        "range 50 MHz to 6 GHz: the points of \"net\" run from 1 GHz to 3 GHz."},
+       "Yes (1 GHz to 3 GHz only)",
+       "Yes (1 GHz to 3 GHz only)"},
       {"from 500 MHz",
        1,
        orim_test::linearFreqs(500e6, 50e6, 91),
@@ -418,14 +440,17 @@ TEST(CatEnvelopeCoverageTest, ChecksNameTheRangeTheirDataCover) {
        "Yes",
        "-",
        {"IL (SDD21) is checked from 1 GHz to 1.5 GHz only, not over its whole range 1 GHz to "
-        "2 GHz: the points of \"net\" run from 50 MHz to 1.5 GHz."}},
+        "2 GHz: the points of \"net\" run from 50 MHz to 1.5 GHz."},
+       "Yes (to 1.5 GHz only)"},
       {"below every range",
        0,
        orim_test::linearFreqs(1e6, 1e6, 20),
        "-",
        "-",
        {"IL (SDD21) and RL (SDD11) are not checked: no frequency point of \"net\" lies in their "
-        "range 50 MHz to 6 GHz (the points run from 1 MHz to 20 MHz)."}},
+        "range 50 MHz to 6 GHz (the points run from 1 MHz to 20 MHz)."},
+       "- (no point in range)",
+       "- (no point in range)"},
   };
   for (const auto& c : loads) {
     SCOPED_TRACE(c.name);
@@ -435,9 +460,11 @@ TEST(CatEnvelopeCoverageTest, ChecksNameTheRangeTheirDataCover) {
     const CatILRLResult r = algorithm->check(pn, s);
     EXPECT_EQ(catOptionalBoolToString(r.il_passed), c.il);
     EXPECT_EQ(catOptionalBoolToString(r.rl_passed), c.rl);
-    QStringList notes;
-    for (const CatCoverageNote& note : algorithm->coverageNotes(pn, s)) notes << note.text;
-    EXPECT_EQ(notes, c.notes);
+    const QList<CatCoverageNote> notes = algorithm->coverageNotes(pn, s);
+    EXPECT_EQ(catCoverageNoteTexts(notes), c.notes);
+    EXPECT_EQ(catVerdictText(r.il_passed, CatILRLInsertionLoss, notes),
+              c.il_cell ? c.il_cell : c.il);
+    EXPECT_EQ(catVerdictText(r.rl_passed, CatILRLReturnLoss, notes), c.rl_cell ? c.rl_cell : c.rl);
   }
 }
 
@@ -537,6 +564,98 @@ TEST(CatInputValuesTest, PointsWithoutAValueAreRefusedByEveryCheck) {
     CatComResult result;
     EXPECT_EQ(refusal([&] { catComCalculateResult(system, CatComSettings(), result); }), c.com);
     EXPECT_TRUE(result.rows_.isEmpty());
+  }
+}
+
+// A value without a number at a point that no criterion reads (the last point of a 20 GHz file
+// in checks that end at 5 or 6 GHz) judges nothing: the envelope checks leave it out in words
+// and give the clean file's verdicts; inside a range it is refused as before, and COM, which
+// reads every point, refuses it wherever it lies.
+TEST(CatInputValuesTest, APointNoCheckReadsIsLeftOutInWords) {
+  const std::vector<double> f = orim_test::linearFreqs(50e6, 50e6, 400);  // to 20 GHz
+  auto spoiled = [](const PortNetworkPtr& pn, size_t point) {
+    PelzoParameterMatrix m = pn->getMatrix();
+    std::vector<double> re = m.getFirstValues();
+    re[1 + 4 * 1 + 16 * point] = NAN;  // S22
+    m.setDataVectors(std::move(re), m.getSecondValues());
+    PortNetworkPtr copy = pn->clone();
+    copy->setMatrix(std::move(m), true);
+    return copy;
+  };
+  const PortNetworkPtr thru = cat_test::comFileNetwork(f, cat_test::idealPair(1.0), "thru");
+  const PortNetworkPtr next = cat_test::comFileNetwork(f, cat_test::crosstalk(-40, 0.2e-9), "next");
+  const CatNextFextModeAlgorithmPtr passive = catCreateNextFextModeAlgorithm(0);
+  CatNextFextModeSettings settings = passive->getDefaultSettings();
+  settings.port_order = PortNetwork::PortOrderOddEven;
+  auto modes = [](const PortNetworkPtr& pn) {
+    PortNetworkPtr copy = pn->clone();
+    copy->setPortOrder(PortNetwork::PortOrderOddEven);
+    copy->convertMatrixToDifferentialWithDefaultMapping(true);
+    return copy;
+  };
+  // Whether the NEXT/FEXT check (100 MHz to 6 GHz) and IL/RL types 0 and 1 read the point.
+  const struct {
+    size_t point;
+    bool read;
+    bool il_read[2];
+  } cases[] = {{399, false, {false, false}},  // 20 GHz
+               {150, false, {false, false}},  // 7.55 GHz
+               {119, true, {true, false}},    // 6 GHz
+               {0, false, {true, true}},      // 50 MHz
+               {1, true, {true, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    CatPortNetworkSystem clean;
+    clean.thru_pn = thru;
+    clean.next_pns = {next};
+    CatPortNetworkSystem system = clean;
+    system.thru_pn = spoiled(thru, c.point);
+    if (c.read) {
+      EXPECT_THROW(passive->check(system, settings), std::exception);
+    } else {
+      const CatNextFextResult got = passive->check(system, settings);
+      const CatNextFextResult want = passive->check(clean, settings);
+      EXPECT_EQ(got.modes.value(0).passed, want.modes.value(0).passed);
+      for (qint32 k : passive->getCriteria())
+        EXPECT_EQ(got.getCriterionResult(0, k).passed, want.getCriterionResult(0, k).passed) << k;
+      const QList<CatCoverageNote> notes = passive->coverageNotes(system, settings);
+      ASSERT_EQ(notes.size(), 1);
+      EXPECT_EQ(notes[0].text,
+                QString("The THRU network \"thru\" holds a value that is not a number in S22 at "
+                        "%1 (point %2 of 400), outside the range 100 MHz to 6 GHz that the check "
+                        "reads: that point is left out, and the rest is checked.")
+                    .arg(frequencyText(f[c.point], 6))
+                    .arg(c.point + 1));
+      EXPECT_TRUE(notes[0].criteria.isEmpty());
+    }
+    // IL/RL: the zero-length load's 50 MHz to 6 GHz, type 1's 50 MHz to 5 GHz with its loss
+    // difference between 300 and 1500 MHz.
+    for (qint32 type : {0, 1}) {
+      const CatILRLCriterionAlgorithmPtr algorithm = catCreateILRLCriterionAlgorithm(type);
+      const CatILRLCriterionSettings s = algorithm->getDefaultSettings();
+      const PortNetworkPtr lane = modes(system.thru_pn);
+      if (c.il_read[type]) {
+        EXPECT_THROW(algorithm->check(lane, s), std::exception) << type;
+        continue;
+      }
+      const CatILRLResult got = algorithm->check(lane, s);
+      const CatILRLResult want = algorithm->check(modes(thru), s);
+      EXPECT_EQ(got.il_passed, want.il_passed) << type;
+      EXPECT_EQ(got.rl_passed, want.rl_passed) << type;
+      QStringList texts = catCoverageNoteTexts(algorithm->coverageNotes(lane, s));
+      ASSERT_EQ(texts.size(), 1) << type;
+      EXPECT_TRUE(
+          texts[0].startsWith("The IL/RL network \"thru\" holds a value that is not a "
+                              "number in SD"))
+          << texts[0].toStdString();
+      EXPECT_TRUE(texts[0].endsWith(QString("outside the range 50 MHz to %1 GHz that the check "
+                                            "reads: that point is left out, and the rest is "
+                                            "checked.")
+                                        .arg(type == 0 ? 6 : 5)))
+          << texts[0].toStdString();
+    }
+    CatComResult result;
+    EXPECT_THROW(catComCalculateResult(system, CatComSettings(), result), std::exception);
   }
 }
 

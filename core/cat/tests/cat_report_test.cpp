@@ -22,9 +22,10 @@ QByteArray readAll(const QString& path) {
   return file.readAll();
 }
 
+// Over the whole 100 MHz to 6 GHz of the NEXT/FEXT check: its reports have no notes.
 PortNetworkPtr named(const QString& name) {
   return cat_test::mixedNetwork(
-      {1e9, 2e9}, [](int, int, double) { return 0.1; }, name);
+      {1e8, 3e9, 6e9}, [](int, int, double) { return 0.1; }, name);
 }
 
 }  // namespace

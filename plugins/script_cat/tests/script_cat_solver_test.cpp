@@ -348,7 +348,8 @@ PortNetworkPtr edited(const PortNetworkPtr& pn, double top_hz, double scale = 1.
 // "1->N+1") fails Max NEXT in three ranges; with the NEXT files' "# GHz" slipped to "# HZ" it
 // has no Max NEXT entry and the mode is not given as passed; a THRU measured to 3 GHz is
 // judged on 100 MHz to 3 GHz with a word; a NaN in the THRU or a dropout under COM is refused
-// naming the file and the point. The IL/RL zero-length load says the same of its range.
+// naming the file and the point, and a NaN at a point no envelope reads (20 GHz) is named and
+// left out. The IL/RL zero-length load says the same of its range.
 TEST_F(CatSolverRun, WhatTheChecksCannotReadIsNamed) {
   const QString lanes = QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/");
   const PortNetworkPtr thru = exampleLane(lanes + "IL_TX0.s4p");
@@ -383,6 +384,14 @@ TEST_F(CatSolverRun, WhatTheChecksCannotReadIsNamed) {
       {"NEXT x10 in Hz", thru, strong_slipped, "-", -1, max_next_unchecked},
       {"THRU to 3 GHz", edited(thru, 3e9), {next}, "Yes", 0, to_3ghz},
       {"NaN in S22", edited(thru, 1e12, 1.0, 20, 1, 1, NAN), {next}, "", -1, nan_s22},
+      {"NaN in S22 at 20 GHz",
+       edited(thru, 1e12, 1.0, 199, 1, 1, NAN),
+       {next},
+       "Yes",
+       0,
+       "The THRU network \"IL_TX0.s4p\" holds a value that is not a number in S22 at 20 GHz "
+       "(point 200 of 200), outside the range 100 MHz to 6 GHz that the check reads: that point "
+       "is left out, and the rest is checked."},
   };
   const Core::CatNextFextModeAlgorithmPtr passive = Core::catCreateNextFextModeAlgorithm(0);
   Core::CatNextFextModeSettings settings = passive->getDefaultSettings();
@@ -426,7 +435,12 @@ TEST_F(CatSolverRun, WhatTheChecksCannotReadIsNamed) {
                           "run from 100 MHz to 3 GHz.")},
         std::pair{edited(thru, 1e12, 1.0, 20, 1, 1, NAN),
                   QString("The IL/RL network \"IL_TX0.s4p\" holds a value that is not a number "
-                          "in SDD11 at 2.1 GHz (point 21 of 200)")}}) {
+                          "in SDD11 at 2.1 GHz (point 21 of 200)")},
+        std::pair{edited(thru, 1e12, 1.0, 199, 1, 1, NAN),
+                  QString("The IL/RL network \"IL_TX0.s4p\" holds a value that is not a number "
+                          "in SDD11 at 20 GHz (point 200 of 200), outside the range 50 MHz to "
+                          "6 GHz that the check reads: that point is left out, and the rest is "
+                          "checked.")}}) {
     const PortNetworkPtr modes = lane->clone();
     modes->setPortOrder(Core::PortNetwork::PortOrderSequential);
     modes->convertMatrixToDifferentialWithDefaultMapping(true);

@@ -25,6 +25,7 @@
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/stored_forms.h"
 #include "testing/widgets/answered_questions.h"
+#include "testing/widgets/pdf_pages.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
@@ -200,40 +201,74 @@ TEST_F(CatILRLRunTest, TheExamplePairWithItsPortOrder) {
   EXPECT_FALSE(tool_->ui()->save_report_button->isEnabled());
 }
 
-// A lane measured only to 3 GHz under the zero-length load's 50 MHz to 6 GHz: its verdicts
-// stand on the part checked, and the solver's output and the verdict cells' tool tips say which
-// part that is; the whole lane (to 20 GHz) gets no word. The word matters: the whole lane
-// fails IL above 3 GHz, its first half passes.
+// A lane measured only to 3 GHz, and one to 5 GHz, under the zero-length load's 50 MHz to
+// 6 GHz: their verdicts stand on the part checked, and the solver's output, the verdict cells,
+// their tool tips and the saved CSV and PDF reports say which part that is; the whole lane (to
+// 20 GHz) gets no word. The word matters: the whole lane fails IL from 5.3 GHz on, its cut copies
+// pass.
 TEST_F(CatILRLRunTest, ALaneMeasuredToHalfTheRangeSaysWhichPartWasChecked) {
   ASSERT_TRUE(startSolver());
   tool_->ui()->port_order_combo->setCurrentIndex(1);
   PortNetworkPtr lane(new Core::PortNetwork());
   ASSERT_EQ(lane->loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/snp_to_smp/IL_TX0.s4p"), "");
   lane->setName("IL_TX0.s4p");
-  PelzoParameterMatrix m = lane->getMatrix();
-  const size_t points = 30;  // 100 MHz .. 3 GHz
-  const std::vector<double> f = m.getFreqValues(0);
-  m.setFreq(std::vector<double>(f.begin(), f.begin() + points), 0);
-  m.setDataVectors(
-      std::vector<double>(m.getFirstValues().begin(), m.getFirstValues().begin() + 16 * points),
-      std::vector<double>(m.getSecondValues().begin(), m.getSecondValues().begin() + 16 * points));
-  PortNetworkPtr short_lane = lane->clone();
-  short_lane->setMatrix(std::move(m), true);
-  short_lane->setName("IL_TX0_3GHz.s4p");
-  tool_->addInputPortNetworks({lane, short_lane});
+  // The lane's first points, 100 MHz apart from 100 MHz on.
+  auto cut = [&lane](size_t points, const QString& name) {
+    PelzoParameterMatrix m = lane->getMatrix();
+    const std::vector<double> f = m.getFreqValues(0);
+    m.setFreq(std::vector<double>(f.begin(), f.begin() + points), 0);
+    m.setDataVectors(
+        std::vector<double>(m.getFirstValues().begin(), m.getFirstValues().begin() + 16 * points),
+        std::vector<double>(m.getSecondValues().begin(),
+                            m.getSecondValues().begin() + 16 * points));
+    PortNetworkPtr copy = lane->clone();
+    copy->setMatrix(std::move(m), true);
+    copy->setName(name);
+    return copy;
+  };
+  tool_->addInputPortNetworks({lane, cut(30, "IL_TX0_3GHz.s4p"), cut(50, "THRU.s4p")});
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
   const QString words =
       "IL (SDD21) and RL (SDD11) are checked from 100 MHz to 3 GHz only, not over their whole "
       "range 50 MHz to 6 GHz: the points of \"IL_TX0_3GHz.s4p\" run from 100 MHz to 3 GHz.";
-  EXPECT_EQ(outputs_.filter(" checked ").size(), 1) << outputs_.join('\n').toStdString();
+  EXPECT_EQ(outputs_.filter(" checked ").size(), 2) << outputs_.join('\n').toStdString();
   EXPECT_TRUE(outputs_.join('\n').contains(words)) << outputs_.join('\n').toStdString();
+  // The whole lane fails IL above 3 GHz; the cut ones pass only where they have points, and
+  // their cells say so.
   EXPECT_EQ(cell(0, 1), "No");
-  EXPECT_EQ(cell(1, 1), "Yes");
-  EXPECT_EQ(cell(0, 2), cell(1, 2));
+  EXPECT_EQ(cell(0, 2), "Yes");
   for (int column : {1, 2}) {
+    EXPECT_EQ(cell(1, column), "Yes (to 3 GHz only)") << column;
     EXPECT_EQ(tool_->inputModel()->item(0, column)->toolTip(), "") << column;
     EXPECT_EQ(tool_->inputModel()->item(1, column)->toolTip(), words) << column;
   }
+
+  // The saved reports say what the table says.
+  // The saved reports say what the table says: the CSV in the cells and a last column of the
+  // words (the full lane's fail range row keeps its place), the PDF before the plots.
+  const QList<QByteArray> rows = csvRows();
+  ASSERT_EQ(rows.size(), 6);
+  EXPECT_EQ(rows[0], "\"Filename\",\"IL Passed\",\"RL Passed\",\"Notes\"");
+  EXPECT_EQ(rows[1], "\"IL_TX0.s4p\",\"No\",\"Yes\",");
+  EXPECT_TRUE(rows[2].startsWith(",\"5300 - 6000 MHz, ")) << rows[2].toStdString();
+  QByteArray quoted = words.toUtf8();
+  quoted.replace("\"", "\"\"");
+  EXPECT_EQ(rows[3], "\"IL_TX0_3GHz.s4p\",\"Yes (to 3 GHz only)\",\"Yes (to 3 GHz only)\",\"" +
+                         quoted + "\"");
+  EXPECT_TRUE(
+      rows[4].startsWith("\"THRU.s4p\",\"Yes (to 5 GHz only)\",\"Yes (to 5 GHz only)\","
+                         "\"IL (SDD21) and RL (SDD11) are checked from 100 MHz to 5 GHz "
+                         "only"))
+      << rows[4].toStdString();
+  QTemporaryDir folder;
+  const QString pdf = folder.filePath("report.pdf");
+  {
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::saveFile(pdf));
+    tool_->savePdfAction()->trigger();
+  }
+  const QString text = orim_test::programOutput("pdftotext", {pdf, "-"}).simplified();
+  EXPECT_TRUE(text.contains(words)) << text.toStdString();
 }
 
 // A check with elements that are no verdict reads Poor when a rated element is Poor, and is
@@ -383,11 +418,12 @@ TEST_F(CatILRLRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
       "the test pulse needs more band than the data hold (up to 4.4 GHz)"))
       << sdd21->unrated_reason_.toStdString();
   EXPECT_EQ(cell(0, 3), "Undetermined");
-  // The passivity cells of the file's row (no cell here holds a comma).
+  // The passivity cells of the file's row (no cell before them holds a comma; the notes after
+  // them, on the band that stops at 4.4 GHz, do).
   QByteArray passivity_cells;
   for (const QByteArray& line : csvRows()) {
     const QList<QByteArray> cells = line.split(',');
-    if (cells.size() == 9 && cells[0] == "\"bump.s4p\"")
+    if (cells.size() >= 9 && cells[0] == "\"bump.s4p\"")
       passivity_cells = cells[3] + "," + cells[4];
   }
   EXPECT_EQ(passivity_cells, "\"Undetermined\",\"Undetermined\"");

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,8 @@
 #include "testing/solver_session/job_chunks.h"
 #include "testing/solver_session/solver_session_test.h"
 #include "testing/stored_forms.h"
+#include "testing/widgets/answered_questions.h"
+#include "testing/widgets/pdf_pages.h"
 #include "testing/widgets/widget_test_env.h"
 
 #include <gtest/gtest.h>
@@ -160,40 +163,115 @@ TEST_F(CatNextFextRunTest, TheExampleLaneWithItsPortOrder) {
 }
 
 // The example lane whose NEXT file says "# HZ" for "# GHz": no point of it lies in 100 MHz to
-// 6 GHz, so Max NEXT is not checked and the mode is not given as passed; the solver's output and
-// the cells' tool tips name the file and both ranges.
-TEST_F(CatNextFextRunTest, AnAggressorOutsideTheRangeIsNamed) {
+// 6 GHz, so Max NEXT is not checked and the mode is not given as passed; and the lane with its
+// THRU measured to 3 GHz only, which passes its THRU criteria there and nowhere else. The
+// solver's output, the cells, their tool tips, the plot titles and the saved CSV and PDF
+// reports all say so.
+TEST_F(CatNextFextRunTest, RangesLeftUncheckedAreNamedInTheTableAndTheReports) {
   ASSERT_TRUE(startSolver());
   tool_->ui()->port_order_combo->setCurrentIndex(1);
   const QString lanes = QStringLiteral(ORIM_SOURCE_DIR "/examples/snp_to_smp/");
   QTemporaryDir dir;
   tool_->addEntryToInputList(
       exampleLane(cat_test::unitSlipCopy(lanes + "NEXT_TX0_RX0.s4p", dir.path())));
+  const Core::CatPortNetworkSystemPtr short_thru = exampleLane();
+  {
+    // The lane's first 30 points: 100 MHz to 3 GHz.
+    PelzoParameterMatrix m = short_thru->thru_pn->getMatrix();
+    const std::vector<double> f = m.getFreqValues(0);
+    const size_t points = 30;
+    m.setFreq(std::vector<double>(f.begin(), f.begin() + points), 0);
+    m.setDataVectors(
+        std::vector<double>(m.getFirstValues().begin(), m.getFirstValues().begin() + 16 * points),
+        std::vector<double>(m.getSecondValues().begin(),
+                            m.getSecondValues().begin() + 16 * points));
+    short_thru->thru_pn->setMatrix(std::move(m), true);
+    short_thru->thru_pn->setName("THRU.s4p");
+  }
+  tool_->addEntryToInputList(short_thru);
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
   const QString words =
       "Max NEXT is not checked: no frequency point of \"NEXT_TX0_RX0.s4p\" lies in its range "
       "100 MHz to 6 GHz (the points run from 0.1 Hz to 20 Hz).";
-  EXPECT_TRUE(outputs_.join('\n').contains(words)) << outputs_.join('\n').toStdString();
+  const QString part =
+      "SCD21-SDD21, SDD22, SCD22 and SCD21 are checked from 100 MHz to 3 GHz only, not over "
+      "their whole range 100 MHz to 6 GHz: the points of \"THRU.s4p\" run from 100 MHz to 3 GHz.";
+  for (const QString& said : {words, part})
+    EXPECT_TRUE(outputs_.join('\n').contains(said)) << outputs_.join('\n').toStdString();
   QStandardItemModel* list = tool_->inputModel();
-  EXPECT_EQ(list->index(0, 1).data().toString(), "-");
-  EXPECT_EQ(list->item(0, 1)->toolTip(), words);
   const int max_next = 2 + Core::CatNextFextMaxNext;
-  EXPECT_EQ(list->index(0, max_next).data().toString(), "-");
+  const int max_fext = 2 + Core::CatNextFextMaxFext;
+  // A row whose criterion was never compared does not read like one never calculated.
+  EXPECT_EQ(list->index(0, 1).data().toString(), "- (Max NEXT not checked)");
+  EXPECT_EQ(list->item(0, 1)->toolTip(), words);
+  EXPECT_EQ(list->index(0, max_next).data().toString(), "- (no point in range)");
   EXPECT_EQ(list->item(0, max_next)->toolTip(), words);
-  EXPECT_EQ(list->index(0, 2 + Core::CatNextFextMaxFext).data().toString(), "Yes");
-  EXPECT_EQ(list->item(0, 2 + Core::CatNextFextMaxFext)->toolTip(), "");
-  // Its plot draws the NEXT where its points are, below 20 Hz, with no verdict bars.
+  EXPECT_EQ(list->index(0, max_fext).data().toString(), "Yes");
+  EXPECT_EQ(list->item(0, max_fext)->toolTip(), "");
+  // A pass over part of the range is not a plain pass.
+  EXPECT_EQ(list->index(1, 1).data().toString(), "Yes (checked in part)");
+  EXPECT_EQ(list->item(1, 1)->toolTip(), part);
+  for (qint32 c : {Core::CatNextFextScd21Sdd21, Core::CatNextFextSdd22, Core::CatNextFextScd22,
+                   Core::CatNextFextScd21}) {
+    EXPECT_EQ(list->index(1, 2 + c).data().toString(), "Yes (to 3 GHz only)") << c;
+    EXPECT_EQ(list->item(1, 2 + c)->toolTip(), part) << c;
+  }
+  EXPECT_EQ(list->index(1, max_next).data().toString(), "Yes");
+  EXPECT_EQ(list->index(1, max_fext).data().toString(), "Yes");
+
+  // The unchecked NEXT's plot draws it where its points are, below 20 Hz, with no verdict
+  // bars.
   tool_->ui()->input_files_treeview->selectionModel()->select(
       list->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   PlotWidget* plot = tool_->criterionPlot(Core::CatNextFextMaxNext);
   ASSERT_TRUE(plot);
-  EXPECT_EQ(plot->getSettings()->plot_title_text_, "Max NEXT");
+  EXPECT_EQ(plot->getSettings()->plot_title_text_, "Max NEXT (Not Checked)");
   QStringList titles;
   for (const auto& curve : plot->getCurves()) titles << curve.first->title().text();
   EXPECT_EQ(titles, QStringList({"Max NEXT", "Criterion"}));
   const QwtPlotCurve* measured = plot->getCurves()[0].first;
   ASSERT_EQ(measured->dataSize(), 200u);
   EXPECT_DOUBLE_EQ(measured->sample(199).x(), 20e-6);
+  tool_->ui()->input_files_treeview->selectionModel()->select(
+      list->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  EXPECT_EQ(tool_->criterionPlot(Core::CatNextFextSdd22)->getSettings()->plot_title_text_,
+            "SDD22 (Passed, to 3 GHz only)");
+  EXPECT_EQ(tool_->criterionPlot(Core::CatNextFextMaxFext)->getSettings()->plot_title_text_,
+            "Max FEXT (Passed)");
+
+  // The reports: the CSV with the cells as in the table and the words in a last column, the
+  // PDF with the words before the plots, whose titles say the same.
+  const QString csv = dir.filePath("report.csv");
+  const QString pdf = dir.filePath("report.pdf");
+  for (const auto& [path, action] :
+       {std::pair{csv, tool_->ui()->save_report_button->menu()->actions().value(1)},
+        std::pair{pdf, tool_->ui()->save_report_button->menu()->actions().value(0)}}) {
+    ASSERT_TRUE(action);
+    orim_test::AnsweredQuestions answers;
+    answers.answer(orim_test::Answer::saveFile(path));
+    action->trigger();
+  }
+  QFile file(csv);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> rows = file.readAll().split('\n');
+  auto quoted = [](QString text) { return text.replace("\"", "\"\"").toUtf8(); };
+  ASSERT_EQ(rows.size(), 8);
+  EXPECT_EQ(rows[0],
+            "\"Filename\",\"Passive TxRx Connection\",\"SCD21-SDD21\",\"Max NEXT\",\"Max "
+            "FEXT\",\"SDD22\",\"SCD22\",\"SCD21\",\"Notes\"");
+  // A text cell that starts with "-" and more is guarded against spreadsheet formulas.
+  EXPECT_EQ(rows[1],
+            "\"IL_TX0.s4p\",\"'- (Max NEXT not checked)\",\"Yes\",\"'- (no point in "
+            "range)\",\"Yes\",\"Yes\",\"Yes\",\"Yes\",\"" +
+                quoted(words) + "\"");
+  EXPECT_EQ(rows[2], "\"NEXT_TX0_RX0.s4p\",,,,,,,,");
+  EXPECT_EQ(rows[3], "\"FEXT_TX0_RX1.s4p\",,,,,,,,");
+  const QByteArray short_pass = "\"Yes (to 3 GHz only)\"";
+  EXPECT_EQ(rows[4], "\"THRU.s4p\",\"Yes (checked in part)\"," + short_pass + ",\"Yes\",\"Yes\"," +
+                         short_pass + "," + short_pass + "," + short_pass + ",\"" + quoted(part) +
+                         "\"");
+  const QString text = orim_test::programOutput("pdftotext", {pdf, "-"}).simplified();
+  for (const QString& said : {words, part}) EXPECT_TRUE(text.contains(said)) << text.toStdString();
 }
 
 // The example lane in files stored as S at 50 ohm, as Z, as Y and as S at 75 ohm: every system
