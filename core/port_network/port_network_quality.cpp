@@ -161,12 +161,13 @@ QString PortNetwork::causalityUnratedReason() const {
           : tr("its through paths %1 carry nothing (they are zero at every point), so they have "
                "no response whose causality could be measured")
                 .arg(joined(silent));
-  // A through file read in the other port order looks the same: say so where that order carries
-  // the signal.
+  // A through file read in the other port order looks the same: where that order carries more
+  // (the port order check's rule), its level is given. A fact, not a verdict: a crosstalk file
+  // of strong coupling passes that rule too.
   const PortOrderCheck order = portOrderCheckMatrix(sp_matrix, port_order_);
   if (order.wrong) {
     const int other = odd_even ? PortOrderSequential : PortOrderOddEven;
-    reason += tr("; those of port order %1 carry %2 dB at %3: please check the port order")
+    reason += tr("; those of port order %1 carry %2 dB at %3")
                   .arg(portOrderPairsText(ports, other), QString::number(order.other_db, 'f', 1),
                        frequencyText(order.frequency_hz));
   }

@@ -190,7 +190,7 @@ TEST(PortNetworkQuality, ACausalityWithoutFigureSaysWhy) {
       {"the other order", fourPort({{1, 0}, {3, 2}}, {}),
        "its through paths S31 and S42 carry nothing (they are zero at every point), so they have "
        "no response whose causality could be measured; those of port order 1→2, 3→4 carry 0.0 dB "
-       "at 0 Hz: please check the port order"},
+       "at 0 Hz"},
       {"not a number", not_a_number, "its through path S42 holds values that are not numbers"},
       {"one port", one_port, "it has a single port, so no through path"},
   };
