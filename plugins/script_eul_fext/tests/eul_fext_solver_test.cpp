@@ -99,6 +99,35 @@ TEST_F(EulFextExampleRun, FilesFrom1GHzAndSwappedFiles) {
   EXPECT_FALSE(swapped.contains("[!]: Dk core:"));
 }
 
+// The example pair with both far ends' P/N pairs swapped (D S D, D = diag(1, -1, 1, -1)): every
+// magnitude the same, the FEXT negated with the through paths. It gave the Dk of core and prepreg
+// swapped; it is refused in words, before any model run.
+TEST_F(EulFextExampleRun, AnEulStructureWithInvertedFarEndsIsRefused) {
+  Core::PortNetwork network;
+  ASSERT_EQ(network.loadMatrixFromTouchstone(ORIM_SOURCE_DIR "/examples/eul_fext.s4p"), "");
+  const PelzoParameterMatrix m = network.getMatrix();
+  const std::vector<double> f = m.getFreqValues(FrequencyHz);
+  const double d[] = {1, -1, 1, -1};
+  network.setMatrix(orim_test::makeMatrix(4, f,
+                                          [&](int r, int c, double x) {
+                                            const auto k = std::find(f.begin(), f.end(), x);
+                                            return d[r] * d[c] *
+                                                   m.getComplex(r, c, size_t(k - f.begin()));
+                                          }),
+                    true);
+  ASSERT_EQ(network.saveMatrixToTouchstone(path("inverted.s4p"), false, 0), "");
+  const QString out =
+      runExample(true, 1, ORIM_SOURCE_DIR "/examples/eul_thru.s2p", path("inverted.s4p"));
+  EXPECT_TRUE(out.contains(
+      "The phase of the EUL structure's through path is half a turn from that of a line at 0.05 "
+      "GHz, where the line is only about 0.025 turns long: its through path is inverted. Check "
+      "the polarity of the EUL structure (a P/N pair swapped at one end) and its port order. "
+      "(The line from port 1 to port 2: the FEXT peak is read with the sign of its through "
+      "path, and an inverted one swaps the Dk of core and prepreg.)"))
+      << out.toStdString();
+  EXPECT_FALSE(out.contains("[!]: Dk core:"));
+}
+
 // What a run printed for the user ("[!]: ..." lines), in order.
 QStringList printedResults(const QString& out) {
   QStringList lines;
