@@ -431,13 +431,13 @@ TEST_F(SolverRunnerTest, ASolverProgramThatExecsSetsidRunsTheSolverInASessionOfI
   }
 }
 
-// A solver program that forks the solver and ends (setsid --fork; a start in the background)
-// is told with what it left running, not asked to exec what it already execs. The copy is
-// named as it stands when the first process ends: setsid until its exec, then the solver.
+// A solver program that forks and ends (setsid --fork; a start in the background) is told
+// with what it left running, not asked to exec what it already execs. The copy here is a
+// sleep rather than the solver: a forked solver ends as soon as it sees its parent gone, and
+// may be gone before the end of the program is handled. It is named as it stands then:
+// setsid until its exec, then sleep.
 TEST_F(SolverRunnerTest, ASolverProgramThatForksTheSolverAndEndsIsToldWhatItLeftRunning) {
-  const QString orim = AppSettings::getValue(kProgramKey).toString();
-  const QString program =
-      writeScript(folder_, "forking.sh", "exec setsid --fork '" + orim + "' \"$@\"");
+  const QString program = writeScript(folder_, "forking.sh", "exec setsid --fork sleep 10");
   AppSettings::setValue(kProgramKey, program);
   startSolverSystem();
   QStringList errors;
@@ -449,7 +449,7 @@ TEST_F(SolverRunnerTest, ASolverProgramThatForksTheSolverAndEndsIsToldWhatItLeft
   const QRegularExpression told(
       "^The client process stopped 3 times in a row shortly after its start, giving up\\. The "
       "solver program \"[^\"]*forking.sh\" \\(process (\\d+)\\) exited with status 0 before "
-      "connecting to the workbench, leaving process (\\d+) \\(\"(setsid|orim)\"\\), which it "
+      "connecting to the workbench, leaving process (\\d+) \\(\"(setsid|sleep)\"\\), which it "
       "started, running: it forked, and its first process ended\\. The solver must run in the "
       "process that the workbench starts, so a solver program must exec it rather than start it "
       "in another \\(setsid --fork, a start in the background\\): in a script, exec orim "
@@ -458,6 +458,7 @@ TEST_F(SolverRunnerTest, ASolverProgramThatForksTheSolverAndEndsIsToldWhatItLeft
   ASSERT_TRUE(match.hasMatch()) << errors.last().toStdString();
   EXPECT_NE(match.captured(1), match.captured(2));
   EXPECT_FALSE(server_->isConnected());
+  ::kill(pid_t(match.captured(2).toLongLong()), SIGKILL);
 }
 
 // A solver program that connects and then ends by itself (a solver of another version, one
