@@ -713,35 +713,40 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     }
     return *slot;
   };
-  pcrParallelLoop(
-      std::int64_t(units.size()),
-      [&](std::int64_t i) {
-        std::unique_ptr<RealFftWorkspace> own;
-        RealFftWorkspace& fft = threadWorkspace(own);
-        const std::uint64_t r = units[size_t(i)].first;
-        const std::uint64_t c = units[size_t(i)].second;
-        const std::uint64_t e = r * n + c;
-        const std::uint64_t mirror = c * n + r;
-        RealVector y, y_mirror;
-        element(r, c, y, fft);
-        if (r == c) {
-          reciprocity_difference[e] =
-              pcrElementDifference(y.data(), y.data(), std::int64_t(M), rate, dt, false, 0.0);
-        } else {
-          element(c, r, y_mirror, fft);
-          reciprocity_difference[e] = pcrElementDifference(
-              y_mirror.data(), y.data(), std::int64_t(M), rate, dt, false, 0.0, model_sign[mirror]);
-          reciprocity_difference[mirror] = pcrElementDifference(
-              y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0, model_sign[e]);
-        }
-        if (band_short && r != c)
-          for (size_t k = top_first; k < beyond_first; ++k)
-            asymmetry_at_top[e] = std::max(asymmetry_at_top[e], std::abs(d[e][k] - d[mirror][k]));
-        asymmetry_at_top[mirror] = asymmetry_at_top[e];
-        GridValues().swap(d[e]);
-        GridValues().swap(d[mirror]);
-      },
-      pcrWorthParallel(double(elements) * double(M) * 100), PcrSchedule::OnDemand);
+  // Runs body(r, c, e, mirror, fft) for each element pair, on the thread's own workspace.
+  const auto forEachPair = [&](const auto& body) {
+    pcrParallelLoop(
+        std::int64_t(units.size()),
+        [&](std::int64_t i) {
+          std::unique_ptr<RealFftWorkspace> own;
+          RealFftWorkspace& fft = threadWorkspace(own);
+          const std::uint64_t r = units[size_t(i)].first;
+          const std::uint64_t c = units[size_t(i)].second;
+          body(r, c, r * n + c, c * n + r, fft);
+        },
+        pcrWorthParallel(double(elements) * double(M) * 100), PcrSchedule::OnDemand);
+  };
+  forEachPair([&](std::uint64_t r, std::uint64_t c, std::uint64_t e, std::uint64_t mirror,
+                  RealFftWorkspace& fft) {
+    RealVector y, y_mirror;
+    element(r, c, y, fft);
+    if (r == c) {
+      reciprocity_difference[e] =
+          pcrElementDifference(y.data(), y.data(), std::int64_t(M), rate, dt, false, 0.0);
+    } else {
+      element(c, r, y_mirror, fft);
+      reciprocity_difference[e] = pcrElementDifference(y_mirror.data(), y.data(), std::int64_t(M),
+                                                       rate, dt, false, 0.0, model_sign[mirror]);
+      reciprocity_difference[mirror] = pcrElementDifference(
+          y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0, model_sign[e]);
+    }
+    if (band_short && r != c)
+      for (size_t k = top_first; k < beyond_first; ++k)
+        asymmetry_at_top[e] = std::max(asymmetry_at_top[e], std::abs(d[e][k] - d[mirror][k]));
+    asymmetry_at_top[mirror] = asymmetry_at_top[e];
+    GridValues().swap(d[e]);
+    GridValues().swap(d[mirror]);
+  });
 
   // Where the pulse reaches beyond the data's band, the passivity and reciprocity estimates that
   // are no Good verdict are made again under the other continuation the check offers (zero
@@ -801,42 +806,33 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           },
           pcrWorthParallel(double(F) * double(elements) * double(n) * 40), PcrSchedule::OnDemand);
     }
-    pcrParallelLoop(
-        std::int64_t(units.size()),
-        [&](std::int64_t i) {
-          std::unique_ptr<RealFftWorkspace> own;
-          RealFftWorkspace& fft = threadWorkspace(own);
-          const std::uint64_t r = units[size_t(i)].first;
-          const std::uint64_t c = units[size_t(i)].second;
-          const std::uint64_t e = r * n + c;
-          const std::uint64_t mirror = c * n + r;
-          RealVector y, y_mirror, yP;
-          const auto responseOf = [&](std::uint64_t j, RealVector& out) {
-            const ComplexVector H(d[j].begin(), d[j].end());
-            pcrSpectrumPulseResponse(H, filter, pulse, out, fft);
-            if (passivity_again[j]) {
-              const ComplexVector P(passive_model[j].begin(), passive_model[j].end());
-              pcrSpectrumPulseResponse(P, filter, pulse, yP, fft);
-              passivity_other[j] =
-                  0.5 * pcrElementDifference(yP.data(), out.data(), std::int64_t(M), rate, dt,
-                                             false, 0.0, model_sign[j]);
-              GridValues().swap(passive_model[j]);
-            }
-          };
-          if (response_again[e])
-            responseOf(e, y);
-          if (r != c && response_again[mirror])
-            responseOf(mirror, y_mirror);
-          if (r != c && response_again[e] && response_again[mirror]) {
-            reciprocity_other[e] =
-                0.5 * pcrElementDifference(y_mirror.data(), y.data(), std::int64_t(M), rate, dt,
-                                           false, 0.0, model_sign[mirror]);
-            reciprocity_other[mirror] =
-                0.5 * pcrElementDifference(y.data(), y_mirror.data(), std::int64_t(M), rate, dt,
-                                           false, 0.0, model_sign[e]);
-          }
-        },
-        pcrWorthParallel(double(elements) * double(M) * 100), PcrSchedule::OnDemand);
+    forEachPair([&](std::uint64_t r, std::uint64_t c, std::uint64_t e, std::uint64_t mirror,
+                    RealFftWorkspace& fft) {
+      RealVector y, y_mirror, yP;
+      const auto responseOf = [&](std::uint64_t j, RealVector& out) {
+        const ComplexVector H(d[j].begin(), d[j].end());
+        pcrSpectrumPulseResponse(H, filter, pulse, out, fft);
+        if (passivity_again[j]) {
+          const ComplexVector P(passive_model[j].begin(), passive_model[j].end());
+          pcrSpectrumPulseResponse(P, filter, pulse, yP, fft);
+          passivity_other[j] = 0.5 * pcrElementDifference(yP.data(), out.data(), std::int64_t(M),
+                                                          rate, dt, false, 0.0, model_sign[j]);
+          GridValues().swap(passive_model[j]);
+        }
+      };
+      if (response_again[e])
+        responseOf(e, y);
+      if (r != c && response_again[mirror])
+        responseOf(mirror, y_mirror);
+      if (r != c && response_again[e] && response_again[mirror]) {
+        reciprocity_other[e] =
+            0.5 * pcrElementDifference(y_mirror.data(), y.data(), std::int64_t(M), rate, dt, false,
+                                       0.0, model_sign[mirror]);
+        reciprocity_other[mirror] =
+            0.5 * pcrElementDifference(y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false,
+                                       0.0, model_sign[e]);
+      }
+    });
     for (GridValues& values : d) GridValues().swap(values);
   }
   workspaces.clear();
