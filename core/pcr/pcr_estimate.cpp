@@ -568,9 +568,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // Where the band is short: each element's level at the band's top, and the asymmetry of each
   // element pair there (volts per volt).
   RealVector band_top_level(elements), asymmetry_at_top(elements);
-  // Where the data start far above DC: each element's level at the band's bottom (volts per
-  // volt).
-  RealVector band_bottom_level(elements);
+  // Where the data start far above DC: each element's level at the band's bottom, and the
+  // largest the extrapolation to DC made of it below the band (volts per volt).
+  RealVector band_bottom_level(elements), invented_below_level(elements);
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
   std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
   const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
@@ -633,9 +633,12 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     // point is invented), the element's level at the band's bottom (from f_first to
     // f_first / kPcrBandTop): what the band below may hold instead of what the extrapolation
     // invents there.
-    if (below > 1)
+    if (below > 1) {
       for (size_t k = below; k < beyond_first && u[k] <= f.front() / kPcrBandTop; ++k)
         band_bottom_level[e] = std::max(band_bottom_level[e], std::abs(H[k]));
+      for (size_t k = 0; k < below; ++k)
+        invented_below_level[e] = std::max(invented_below_level[e], std::abs(H[k]));
+    }
     if (causal_judged[e]) {
       QString& reason = causal_reasons[e];
       if (!by_reading) {
@@ -894,22 +897,43 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   }
 
   // Where the data start far above DC, the extrapolation below their first point invents the band
-  // there. A causal estimate that is no Good verdict is withheld where what that band could hold
-  // instead moves it to another level: data and model each by at most the difference of two
-  // bands of the data's level at the band's bottom, twice that level, at each point read (as the
-  // band beyond is bounded). The band beyond comes first.
-  std::vector<PcrLevelRange> low_ranges(elements);
-  std::vector<char> low_ranged(elements, 0);
+  // there. An estimate that is no Good verdict is withheld where what that band could hold
+  // instead moves it to another level, bounded as the band beyond is:
+  // - causality: data and model each by at most the difference of what the extrapolation made
+  //   there and a band of the data's level at the band's bottom, at each point read;
+  // - reciprocity: each of the pair by as much, at each point of the window read: the
+  //   extrapolation continues each element from its own first two points, so the noise there
+  //   makes the two differ below the band by far more than the data do.
+  // The extrapolation is no bound itself: continued from the first two points, whose difference
+  // a small step makes a steep slope, it turns their noise into a DC value many times the data's
+  // level (and the delay it continues with may come out early), so what it made is counted as
+  // it is. The band beyond comes first. (Passivity needs no such bound: the points below the
+  // band are clipped to the first point's activity, so its difference there is the data's own.)
+  std::vector<PcrLevelRange> low_ranges(3 * elements);
+  std::vector<char> low_ranged(3 * elements, 0);
   QString low_reason;
   bool any_low = false;
-  for (std::uint64_t e = 0; e < elements && below > 1; ++e) any_low = any_low || causal_judged[e];
+  for (std::uint64_t e = 0; e < elements && below > 1; ++e)
+    any_low = any_low || causal_judged[e] || judged(0.5 * reciprocity_difference[e]);
   if (any_low) {
-    const double reading = pcrPulseBelowBandReadings(u, f.front(), rate, filter, pulse).causal;
+    const PcrBeyondBandReadings readings =
+        pcrPulseBelowBandReadings(u, f.front(), rate, filter, pulse);
+    // What the band below could move one element's response by at a point, per unit reading.
+    const auto moved = [&](std::uint64_t e) {
+      return invented_below_level[e] + band_bottom_level[e];
+    };
     for (std::uint64_t e = 0; e < elements; ++e) {
-      const double bound = 2.0 * band_bottom_level[e] * reading;
-      low_ranged[e] = causal_judged[e] && bound > 0.0;
-      low_ranges[e].low = causality_estimate[e] - bound;
-      low_ranges[e].high = causality_estimate[e] + bound;
+      const std::uint64_t mirror = (e % n) * n + e / n;
+      const double estimates[2] = {causality_estimate[e], 0.5 * reciprocity_difference[e]};
+      const double bounds[2] = {moved(e) * readings.causal,
+                                0.5 * (moved(e) + moved(mirror)) * readings.window};
+      const bool asked[2] = {causal_judged[e] != 0, e != mirror && judged(estimates[1])};
+      for (int t = 0; t < 2; ++t) {
+        const size_t i = size_t(t + 1) * elements + e;
+        low_ranged[i] = asked[t] && bounds[t] > 0.0;
+        low_ranges[i].low = estimates[t] - bounds[t];
+        low_ranges[i].high = estimates[t] + bounds[t];
+      }
     }
     if (std::any_of(low_ranged.begin(), low_ranged.end(), [](char w) { return w != 0; }))
       low_reason = pcrPulseLowBandReason(f.front(), pcrPulseBelowBand(u, f.front(), filter, pulse));
@@ -923,8 +947,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       ranges << band_ranges[i];
       ranges.back().reason = band_reason;
     }
-    if (check == 1 && low_ranged[e] && !low_reason.isEmpty()) {
-      ranges << low_ranges[e];
+    if (low_ranged[i] && !low_reason.isEmpty()) {
+      ranges << low_ranges[i];
       ranges.back().reason = low_reason;
     }
     if (check == 1 && causal_judged[e] && !vanishing_range[e].reason.isEmpty())

@@ -1338,11 +1338,43 @@ TEST(PcrEstimateTest, BothContinuationsBoundAPassivityOrReciprocityLevel) {
     }
 }
 
-// Data that start far above DC leave the band below their first point to the extrapolation: a
-// causal estimate that what that band could hold instead moves to another level is withheld, with
-// words naming the missing low band (examples/sfd_total.s2p and a mismatched line, both causal,
-// measured from 0.5 or 1 GHz; from DC their reflections read Good). An estimate under the Good
-// limit (the shunt capacitor's) and data from their first frequency step keep their verdicts.
+// The crosstalk of a measured load between two ports from `first` to 11 GHz in 10 MHz steps:
+// -51 dB at the top, capacitive (rising with f) and zero-delay, with smaller couplings spread
+// over 0.3 to 1.9 ns, so its phase varies over the band; each port's own reflection is a small
+// one 50 to 80 ps in and another 0.3 ns later; a -72 dB noise floor.
+PelzoParameterMatrix loadCrosstalk(double first) {
+  const RealVector f =
+      orim_test::linearFreqs(first, 10e6, int(std::llround((11e9 - first) / 10e6)) + 1);
+  struct Coupling {
+    double share, delay, phase;
+  };
+  const Coupling couplings[] = {{1.0, 0.0, 0.0},     {0.4, 0.3e-9, 1.1}, {0.3, 0.7e-9, -2.0},
+                                {0.25, 1.1e-9, 0.4}, {0.2, 1.6e-9, 2.6}, {0.15, 1.9e-9, -0.9}};
+  double shares = 0.0;
+  for (const Coupling& k : couplings) shares += k.share;
+  const double level = std::pow(10.0, -51.0 / 20.0) / shares;
+  const PelzoParameterMatrix clean = orim_test::makeMatrix(2, f, [&](int r, int c, double x) {
+    const auto delayed = [&](double t) { return std::exp(Complex(0, -2 * kPi * x * t)); };
+    if (r == c)
+      return (r == 0 ? 0.05 : 0.04) * delayed(r == 0 ? 50e-12 : 80e-12) *
+             (1.0 + 0.3 * delayed(0.3e-9));
+    Complex sum;
+    for (const Coupling& k : couplings)
+      sum += k.share * std::exp(Complex(0, k.phase)) * delayed(k.delay);
+    return Complex(0, x / 11e9) * level * sum;
+  });
+  return orim_test::withNoiseFloor(clean, -72.0, 5);
+}
+
+// Data that start far above DC leave the band below their first point to the extrapolation: an
+// estimate that what that band could hold instead moves to another level is withheld, with words
+// naming the missing low band (examples/sfd_total.s2p and a mismatched line, both causal,
+// measured from 0.5 or 1 GHz; from DC their reflections read Good). So is one that the
+// extrapolation itself made: continued from two noisy points 10 MHz apart, the load's crosstalk
+// from 1 GHz gets a DC value many times its level there, and an early delay, so at 10 Gbps its
+// S21 reads 24 mV before t = 0 and the pair 25 mV apart; its mirror and the same load measured
+// from 10 MHz read Good. An estimate under the Good limit (the shunt capacitor's) and data from
+// their first frequency step keep their verdicts.
 TEST(PcrEstimateTest, TheBandBelowDataFarAboveDcWithholdsOnlyALevelItCouldMove) {
   orim_test::LineSpec spec;
   spec.impedance = 60.0;
@@ -1351,41 +1383,58 @@ TEST(PcrEstimateTest, TheBandBelowDataFarAboveDcWithholdsOnlyALevelItCouldMove) 
   const RealVector f = orim_test::linearFreqs(10e6, 10e6, 4000);
   const PelzoParameterMatrix line = orim_test::makeLine(spec, f);
   const PelzoParameterMatrix sfd = exampleMatrix("sfd_total.s2p");
+  const PelzoParameterMatrix crosstalk = loadCrosstalk(1e9);
+  struct Element {
+    bool causal;  // else reciprocity
+    int row, col;
+  };
+  const std::vector<Element> reflections = {{true, 0, 0}, {true, 1, 1}};
   struct Case {
     const char* name;
     PelzoParameterMatrix m;
     double gbps;
-    const char* first;  // the first frequency the words name; nullptr for rated reflections
+    const char* first;  // the first frequency the words name; nullptr for rated elements
+    std::vector<Element> elements;
   };
   const Case cases[] = {
-      {"sfd_total from 0.5 GHz", orim_test::pointsFrom(sfd, 0.5e9), 5, "0.5"},
-      {"sfd_total from 0.5 GHz", orim_test::pointsFrom(sfd, 0.5e9), 10, "0.5"},
-      {"sfd_total from 1 GHz", orim_test::pointsFrom(sfd, 1e9), 10, "1"},
-      {"60 ohm line from 0.5 GHz", orim_test::pointsFrom(line, 0.5e9), 5, "0.5"},
-      {"60 ohm line from 1 GHz", orim_test::pointsFrom(line, 1e9), 20, "1"},
+      {"sfd_total from 0.5 GHz", orim_test::pointsFrom(sfd, 0.5e9), 5, "0.5", reflections},
+      {"sfd_total from 0.5 GHz", orim_test::pointsFrom(sfd, 0.5e9), 10, "0.5", reflections},
+      {"sfd_total from 1 GHz", orim_test::pointsFrom(sfd, 1e9), 10, "1", reflections},
+      {"60 ohm line from 0.5 GHz", orim_test::pointsFrom(line, 0.5e9), 5, "0.5", reflections},
+      {"60 ohm line from 1 GHz", orim_test::pointsFrom(line, 1e9), 20, "1", reflections},
+      {"load crosstalk from 1 GHz", crosstalk, 10, "1", {{true, 1, 0}, {false, 0, 1}}},
+      {"its mirror", crosstalk, 10, nullptr, {{true, 0, 1}, {false, 1, 0}}},
       {"shunt C from 0.5 GHz", orim_test::pointsFrom(shuntCapacitorLine(0.0, 10e6), 0.5e9), 10,
-       nullptr},
-      {"60 ohm line from 10 MHz", line, 5, nullptr},
+       nullptr, reflections},
+      {"60 ohm line from 10 MHz", line, 5, nullptr, reflections},
+      {"load crosstalk from 10 MHz",
+       loadCrosstalk(10e6),
+       10,
+       nullptr,
+       {{true, 1, 0}, {true, 0, 1}, {false, 1, 0}, {false, 0, 1}}},
   };
   const PcrQualityRanges defaults;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " at " << c.gbps << " Gbps");
     const Estimate e = estimate(c.m, settings(c.gbps, DataRateGbps, 32));
-    for (int port = 0; port < 2; ++port) {
-      const PcrComponentInfo& reflection = *e.causality.findComponentInfo(port, port);
-      SCOPED_TRACE(testing::Message() << "S" << port + 1 << port + 1 << " at "
-                                      << reflection.quality_estimation_.value * 1e3 << " mV");
+    for (const Element& at : c.elements) {
+      const PcrComponentInfo& element = at.causal
+                                            ? *e.causality.findComponentInfo(at.row, at.col)
+                                            : *e.reciprocity.findComponentInfo(at.row, at.col);
+      SCOPED_TRACE(testing::Message()
+                   << (at.causal ? "causality" : "reciprocity") << " S" << at.row + 1 << at.col + 1
+                   << " at " << element.quality_estimation_.value * 1e3 << " mV");
       if (c.first != nullptr) {
-        EXPECT_GE(reflection.quality_estimation_.value, kPcrCausalJudgedEstimate);
-        EXPECT_TRUE(reflection.unrated_reason_.startsWith(
+        EXPECT_GE(element.quality_estimation_.value, kPcrCausalJudgedEstimate);
+        EXPECT_TRUE(element.unrated_reason_.startsWith(
             QString("the test pulse needs band below the data's first frequency (%1 GHz), which "
                     "the data do not hold: up to ")
                 .arg(c.first)))
-            << reflection.unrated_reason_.toStdString();
+            << element.unrated_reason_.toStdString();
       } else {
-        EXPECT_TRUE(reflection.isRated()) << reflection.unrated_reason_.toStdString();
+        EXPECT_TRUE(element.isRated()) << element.unrated_reason_.toStdString();
         if (c.gbps == 10) {
-          EXPECT_EQ(reflection.getQualityLevel(defaults), PcrQualityGood);
+          EXPECT_EQ(element.getQualityLevel(defaults), PcrQualityGood);
         }
       }
     }
