@@ -130,20 +130,18 @@ QStringList samplingNotes(const CatComChannel& thru, const CatComParameters& p) 
 
 // The window of the responses is the inverse of the file's frequency step. A THRU response that
 // is still above the truncation level at its end is kept whole, and what the window does not
-// hold wraps around into it: the interference then depends on the step.
-void noteWrappedThru(const CatComChannel& thru, const QString& name, const CatComParameters& p) {
+// hold wraps around into it: the interference then depends on the step. Empty where it is cut.
+QString wrappedThruNote(const CatComChannel& thru, const QString& name, const CatComParameters& p) {
   if (!(std::isinf(thru.truncation_error_db) && thru.truncation_error_db < 0.0) ||
       thru.frequencies.size() < 4)
-    return;
+    return {};
   const double window_s = double(thru.time_axis.size()) * p.sample_interval_s;
-  emitMessageOutput(
-      MessageLevel::Warning,
-      tr("The impulse response of the THRU \"%1\" is still above 0.1 % of its peak at the end of "
-         "its window of %2 ns, set by its frequency step of %3: what the window does not hold "
-         "wraps around and is counted as interference, so COM depends on the step. A finer "
-         "frequency step gives a longer window.")
-          .arg(name, number(window_s * 1e9),
-               frequencyText(thru.frequencies[3] - thru.frequencies[2], 4)));
+  return tr("The impulse response of the THRU \"%1\" is still above 0.1 % of its peak at the end "
+            "of its window of %2 ns, set by its frequency step of %3: what the window does not "
+            "hold wraps around and is counted as interference, so COM depends on the step. A "
+            "finer frequency step gives a longer window.")
+      .arg(name, number(window_s * 1e9),
+           frequencyText(thru.frequencies[3] - thru.frequencies[2], 4));
 }
 
 // A differential through path that is negated (a P/N pair swapped at one end, or the ports out
@@ -222,20 +220,21 @@ void frequencyFigures(CatComChannel& channel, size_t n_b, const CatComParameters
 }
 
 void addRows(CatComResult& result, const CatComParameters& p, const CatComChannel& thru,
-             const FrequencyFigures& ff, const CatComEqualizerResult& eq, const CatComFigures& cf) {
+             const FrequencyFigures& ff, const CatComEqualizerResult& eq, const CatComFigures& cf,
+             QStringList& notes) {
   // A figure whose formula has no value for this channel (the eye closure of a closed eye) is
   // not written as a number: the row reads "-" and the output says why.
-  auto row = [&result](const char* name, double value, int digits, const QString& why = {}) {
+  auto row = [&result, &notes](const char* name, double value, int digits,
+                               const QString& why = {}) {
     const QString key = QString::fromLatin1(name);
     if (std::isfinite(value)) {
       result.addRow(key, catComFormatNumber(value, digits));
       return;
     }
     result.addRow(key, QStringLiteral("-"));
-    emitMessageOutput(
-        MessageLevel::Warning,
-        (why.isEmpty() ? tr("\"%1\" has no value for these S-parameters").arg(key) : why) +
-            tr("; the report gives \"-\"."));
+    notes << (why.isEmpty() ? tr("\"%1\" has no value for these S-parameters").arg(key) : why) +
+                 tr("; the report gives \"-\".");
+    emitMessageOutput(MessageLevel::Warning, notes.back());
   };
   const size_t i = size_t(eq.ctle_index);
   row("Code Version", 1.5, 5);
@@ -341,7 +340,16 @@ void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSetti
   CatComEqualizerResult eq;
   CatComFigures cf;
   double snr = 0.0;
+  // What the output says of the figures is saved with them: the notes on the grids, once, and
+  // the warnings of the test case the result holds.
+  QStringList sampling_notes;
+  QStringList case_notes;
+  auto warn = [&case_notes](const QString& text) {
+    case_notes << text;
+    emitMessageOutput(MessageLevel::Warning, text);
+  };
   for (size_t t = 0; t < p.z_p_select.size(); ++t) {
+    case_notes.clear();
     if (system.thru_pn->getNumPorts() != 4) {
       const QString message = tr("The S-parameter matrix must have 4 ports.");
       reportErrorQString(message, "Core::catComCalculateResult", "core/cat/cat_com_algo", __LINE__);
@@ -362,10 +370,10 @@ void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSetti
     }
     const double il0 = 20.0 * std::log10(std::abs(channels[0].s21[0]));
     if (il0 > -20.0 && il0 < -10.0) {
-      emitMessageOutput(MessageLevel::Warning,
-                        tr("The DC insertion loss of thru is %1 dB.").arg(number(il0)));
-      emitMessageOutput(MessageLevel::Warning, tr("The quality of thru S-parameters is bad, the "
-                                                  "calculation may take a very long time."));
+      warn(tr("The DC insertion loss of thru is %1 dB.").arg(number(il0)));
+      warn(
+          tr("The quality of thru S-parameters is bad, the calculation may take a very long "
+             "time."));
     } else {
       info(tr("The DC insertion loss of thru is %1 dB.").arg(number(il0)));
     }
@@ -428,9 +436,13 @@ void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSetti
           CatComAlgo::pulseResponse(channel.impulse_response, int(p.samples_per_ui));
     }
     refuseInvertedThru(channels[0], thru_name);
-    if (t == 0)
-      for (const QString& note : samplingNotes(channels[0], p)) info(note);
-    noteWrappedThru(channels[0], thru_name, p);
+    if (t == 0) {
+      sampling_notes = samplingNotes(channels[0], p);
+      for (const QString& note : sampling_notes) info(note);
+    }
+    const QString wrapped = wrappedThruNote(channels[0], thru_name, p);
+    if (!wrapped.isEmpty())
+      warn(wrapped);
     try {
       eq = CatComAlgo::findBestEqualizer(p, channels);
     } catch (...) {
@@ -454,7 +466,11 @@ void catComCalculateResult(const CatPortNetworkSystem& system, const CatComSetti
   setBathtub(result.bathtub_xtalk_, cf.bathtubs.halves[1]);
   setBathtub(result.bathtub_isi_xtalk_, cf.bathtubs.halves[3]);
   setBathtub(result.bathtub_total_noise_, cf.bathtubs.halves[4]);
-  addRows(result, p, channels[0], ff, eq, cf);
+  QStringList notes = sampling_notes + case_notes;
+  addRows(result, p, channels[0], ff, eq, cf, notes);
+  // After the 34 rows, so that a reader that takes the report's cells by position keeps them.
+  if (!notes.isEmpty())
+    result.addRow(QStringLiteral("Notes"), notes.join(QLatin1Char(' ')));
   info(tr("Channel analysis completed for \"%1\".").arg(system.thru_pn->getName()));
 }
 

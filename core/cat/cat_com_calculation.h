@@ -1,7 +1,7 @@
 #pragma once
 // The COM calculation of one THRU/NEXT/FEXT system under one parameter table: channel
 // preparation and building, the frequency-domain figures (ICN, ILD, ICR), the time-domain
-// steps and the 34 report rows.
+// steps and the 34 report rows, then a row "Notes" with what the output said of the figures.
 
 #include "core/cat/cat_com_result.h"
 #include "core/cat/cat_com_settings.h"

@@ -26,7 +26,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStandardPaths>
+#include <QTableView>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -443,15 +445,32 @@ void CatComTool::showSelectedEntry() {
 
 void CatComTool::showResultReport(const Core::CatComResultPtr& result) {
   report_model_.removeRows(0, report_model_.rowCount());
+  QStandardItem* notes = nullptr;
   if (result) {
     report_model_.setColumnCount(3);
     for (const auto& row : result->rows_) {
       auto* name = new QStandardItem(row.first);
       auto* value = new QStandardItem(row.second);
+      if (row.first == QLatin1String("Notes")) {
+        notes = value;
+        value->setToolTip(row.second);
+      }
       report_model_.appendRow({name, value, new QStandardItem()});
     }
   }
-  resizeTableToContents(ui_->result_report_tableview, true);
+  QTableView* view = ui_->result_report_tableview;
+  // The notes are sentences: they wrap in a column as wide as the figures need (or a readable
+  // width), instead of widening it to one line of all of them.
+  if (notes)
+    notes->setText(QString());
+  resizeTableToContents(view, true);
+  if (notes) {
+    notes->setText(notes->toolTip());
+    view->setWordWrap(true);
+    view->setColumnWidth(
+        1, std::max(view->columnWidth(1), view->fontMetrics().averageCharWidth() * 70));
+    view->resizeRowsToContents();
+  }
 }
 
 void CatComTool::onExportReportTableClicked() {

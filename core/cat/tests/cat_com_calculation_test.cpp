@@ -83,8 +83,10 @@ TEST(CatComCalculationTest, SystemRows) {
                          "Peak interference at BER",
                          "FOM",
                          "DFE4_RSS"};
-  ASSERT_EQ(r.rows_.size(), 34);
+  // The 34 rows, then the notes the output gave on the figures.
+  ASSERT_EQ(r.rows_.size(), 35);
   for (int i = 0; i < 34; ++i) EXPECT_EQ(r.rows_[i].first, names[i]) << i;
+  EXPECT_EQ(r.rows_[34].first, "Notes");
   EXPECT_EQ(row(r, "Code Version"), "1.5");
   EXPECT_EQ(row(r, "levels"), "2");
   EXPECT_EQ(row(r, "Pkg_len_TX"), "12");

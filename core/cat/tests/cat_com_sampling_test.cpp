@@ -54,10 +54,11 @@ CatComSettings sequentialPorts() {
 }
 
 double com(const PortNetworkPtr& thru, const CatComSettings& settings,
-           QStringList* messages = nullptr) {
+           QStringList* messages = nullptr, CatComResult* kept = nullptr) {
   CatPortNetworkSystem system;
   system.thru_pn = thru;
-  CatComResult result;
+  CatComResult local;
+  CatComResult& result = kept ? *kept : local;
   const QStringList lines =
       orim_test::collectMessages([&] { catComCalculateResult(system, settings, result); });
   if (messages)
@@ -98,20 +99,36 @@ TEST(CatComSamplingTest, AWholeSampleDelayKeepsComAndAPartOfOneIsSaid) {
 // IL_TX0 holds every other point of the coupled pair from 100 MHz to 20 GHz: its window of 10 ns
 // ends where the response is still above the truncation level, so the response is kept whole and
 // what the window misses wraps into it. The pair's own points at 50 MHz up to 20 GHz give twice
-// the window, which holds the response.
+// the window, which holds the response. What the output says of the figures, the report's last
+// row keeps, so a saved report says it too.
 TEST(CatComSamplingTest, AWindowThatMissesPartOfTheResponseIsSaid) {
   const PortNetworkPtr coarse = example("snp_to_smp/IL_TX0.s4p");
   const PortNetworkPtr refined = behindDelays(example("coupled_pair.s4p"), 0.0, 20e9);
   const auto wrapped = [](const QStringList& messages) { return messages.filter("wraps around"); };
+  const auto notes = [](const CatComResult& result) {
+    EXPECT_EQ(result.rows_.size(), 35);
+    EXPECT_EQ(result.rows_.value(34).first, "Notes");
+    return result.rows_.value(34).second;
+  };
   QStringList messages;
-  com(coarse, sequentialPorts(), &messages);
-  EXPECT_EQ(wrapped(messages).value(0),
-            "The impulse response of the THRU \"snp_to_smp/IL_TX0.s4p\" is still above 0.1 % of "
-            "its peak at the end of its window of 10.0024 ns, set by its frequency step of 100 "
-            "MHz: what the window does not hold wraps around and is counted as interference, so "
-            "COM depends on the step. A finer frequency step gives a longer window.");
-  com(refined, sequentialPorts(), &messages);
+  CatComResult result;
+  com(coarse, sequentialPorts(), &messages, &result);
+  const QString words =
+      "The impulse response of the THRU \"snp_to_smp/IL_TX0.s4p\" is still above 0.1 % of its "
+      "peak at the end of its window of 10.0024 ns, set by its frequency step of 100 MHz: what "
+      "the window does not hold wraps around and is counted as interference, so COM depends on "
+      "the step. A finer frequency step gives a longer window.";
+  EXPECT_EQ(wrapped(messages).value(0), words);
+  const QStringList sampling =
+      messages.filter("The pulse responses are read") + messages.filter("The window of the");
+  ASSERT_EQ(sampling.size(), 2);
+  EXPECT_EQ(notes(result), sampling.join(' ') + ' ' + words);
+
+  CatComResult fine;
+  com(refined, sequentialPorts(), &messages, &fine);
   EXPECT_TRUE(wrapped(messages).isEmpty()) << messages.join('\n').toStdString();
+  EXPECT_TRUE(notes(fine).startsWith("The pulse responses are read at 32 samples per UI"));
+  EXPECT_FALSE(notes(fine).contains("wraps around"));
 }
 
 // A far end whose P/N pair is swapped negates the differential through path: the pulse's main

@@ -125,14 +125,16 @@ TEST_F(CatComToolRunTest, ThreeSystemsOneOfThemFailing) {
   ASSERT_TRUE(result);
   EXPECT_EQ(ui()->result_com_lineedit->text(), QString::number(result->com_db_, 'g', 3));
   EXPECT_FALSE(ui()->result_com_lineedit->text().isEmpty());
-  EXPECT_EQ(tool_->reportModel()->rowCount(), 34);
+  // The 34 rows and the notes the output gave on the figures.
+  EXPECT_EQ(tool_->reportModel()->rowCount(), 35);
+  EXPECT_EQ(tool_->reportModel()->index(34, 0).data().toString(), "Notes");
   EXPECT_EQ(tool_->reportModel()->columnCount(), 3);
   EXPECT_TRUE(ui()->result_report_tableview->horizontalHeader()->isHidden());
   EXPECT_TRUE(ui()->result_report_tableview->verticalHeader()->isHidden());
   for (int tab = 0; tab < ui()->main_tabwidget->count(); ++tab)
     EXPECT_TRUE(ui()->main_tabwidget->isTabEnabled(tab)) << tab;
 
-  // The report as CSV: exactly the result's text, read back with its 34 rows.
+  // The report as CSV: exactly the result's text, read back with its 34 rows and the notes.
   const QString path = folder_.filePath("report.csv");
   {
     orim_test::AnsweredQuestions answers;
@@ -146,7 +148,9 @@ TEST_F(CatComToolRunTest, ThreeSystemsOneOfThemFailing) {
   EXPECT_EQ(text.count('\n'), 2);
   CsvTable columns;
   ASSERT_TRUE(parseCsv(text, columns).isEmpty());
-  EXPECT_EQ(columns.size(), 34);
+  ASSERT_EQ(columns.size(), 35);
+  EXPECT_EQ(columns[34].value(0).toString(), "Notes");
+  EXPECT_TRUE(columns[34].value(1).toString().startsWith("The pulse responses are read at 32"));
 
   // The bathtub: two curves per drawn group, one legend entry each, on a log-10 axis.
   PlotWidget* bathtub = tool_->plot(CatComBathtubPlot);
