@@ -242,6 +242,8 @@ class RecordFloor {
  public:
   // The share of the S-parameters from which on they are named not reliable.
   static constexpr double kShareLimit = 0.02;
+  // The noise's bin at a single point as a multiple of its rms that it rarely passes.
+  static constexpr double kNoisePeak = 3.0;
 
   RecordFloor(const QVector<double>& time, const QVector<double>& tdr, const QVector<double>& tdt) {
     const int n = tdr.size();
@@ -250,6 +252,7 @@ class RecordFloor {
     noise_rms_ = std::max(tdr_noise_rms_, noiseRms(tdt));
     noise_ = noise_rms_ * std::sqrt(double(n));
     start_offset_ = tdr[0];
+    waveform_start_ = std::abs(tdt[0]) > std::abs(tdr[0]) ? tdt[0] : tdr[0];
     double largest = 0.0;
     for (const QVector<double>* v : {&tdr, &tdt})
       for (double x : *v) largest = std::max(largest, std::abs(x));
@@ -281,16 +284,41 @@ class RecordFloor {
         return p;
     return f.size();
   }
-  // "the noise read from the record (0.98 mV rms)": what is most of the floor at `f`.
+  // What the floor can take of the S-parameters at a single point, for the words on the band,
+  // where no point below them is to be off by more than the limit. The noise's bin is its rms
+  // only on the average over the points: it passes three times that at about one point in
+  // 8 000 (its size is Rayleigh distributed; at its rms the points just below the words were
+  // off by up to 2.6 times it). The transforms also take each waveform's first and last samples
+  // as its step's start and end: the TDT's start off 0 V counts as a step of that size as the
+  // TDR's does, and so does the noise of the last samples (the level they should have is not
+  // known), which does not shrink with frequency as the noise's bin against the incident one
+  // does.
+  double peakShare(double f, const std::complex<double>& incident) const {
+    const double step = 1.0 / (2.0 * std::sin(M_PI * f * dt_));
+    return std::hypot(kNoisePeak * part(Noise, f),
+                      (std::abs(waveform_start_) + kNoisePeak * noise_rms_) * step,
+                      part(Rounding, f)) /
+           std::abs(incident);
+  }
+  size_t firstUnreliable(const std::vector<double>& f,
+                         const std::vector<std::complex<double>>& incident) const {
+    for (size_t p = 0; p < f.size(); ++p)
+      if (peakShare(f[p], incident[p]) > kShareLimit)
+        return p;
+    return f.size();
+  }
+  // "the noise read from the record (0.98 mV rms)": what is most of the floor at `f`, as the
+  // words bound it.
   QString causeText(double f) const {
-    const double noise = part(Noise, f);
-    const double start = part(Start, f);
+    const double step = 1.0 / (2.0 * std::sin(M_PI * f * dt_));
+    const double noise = kNoisePeak * std::hypot(part(Noise, f), noise_rms_ * step);
+    const double start = std::abs(waveform_start_) * step;
     if (noise >= start && noise >= rounding_)
       return tr("the noise read from the record (%1 mV rms)")
           .arg(QString::number(noise_rms_ * 1e3, 'g', 2));
     if (start >= rounding_)
       return tr("the record's start, %1 mV off the step's baseline of 0 V")
-          .arg(QString::number(start_offset_ * 1e3, 'g', 2));
+          .arg(QString::number(waveform_start_ * 1e3, 'g', 2));
     return tr("the rounding of the transforms' sums");
   }
   // The TDR's own noise, V rms.
@@ -304,6 +332,7 @@ class RecordFloor {
   double noise_rms_ = 0.0;
   double noise_ = 0.0;
   double start_offset_ = 0.0;
+  double waveform_start_ = 0.0;  // the TDR's or the TDT's first sample, the larger
   double rounding_ = 0.0;
 };
 
@@ -809,20 +838,21 @@ EarlyDeparture judgeEarlyDeparture(const QVector<double>& tdr, const QVector<dou
 }
 
 // The words that go with a result the record does not hold over its whole band, empty when it
-// does: from the first frequency at which the record's floor takes more than its allowed share
-// of the S-parameters, at which what the samples fold back does, or at which they give a gain
-// that no passive device has, whichever comes first. The gain is that of the measured column,
-// sqrt(|S11|^2 + |S21|^2): the power a passive device reflects and transmits is at most the
-// power it receives, whether it is symmetric, as the network takes it to be, or not; more than
-// a few per cent above 1 is named. The results stay as computed.
+// does: from the first frequency at which the record's floor can take more than its allowed
+// share of the S-parameters at a point, at which what the samples fold back does, or at which
+// they give a gain that no passive device has, whichever comes first. The gain is that of the
+// measured column, sqrt(|S11|^2 + |S21|^2): the power a passive device reflects and transmits
+// is at most the power it receives, whether it is symmetric, as the network takes it to be, or
+// not; more than a few per cent above 1 is named. The results stay as computed.
 QString unreliableBandWarning(const RecordFloor& floor, const StepAliasing& aliasing,
                               const SteppingAway& away, const EarlyDeparture& early,
                               const QVector<double>& time, const QVector<double>& tdr,
                               const std::vector<double>& f,
-                              const std::vector<std::complex<double>>& incident, size_t resolved,
+                              const std::vector<std::complex<double>>& incident,
                               const std::vector<std::complex<double>>& s11,
                               const std::vector<std::complex<double>>& s21) {
   constexpr double kGainTolerance = 0.03;
+  const size_t resolved = floor.firstUnreliable(f, incident);
   const size_t folded_from = aliasing.firstOver(f, incident);
   const size_t untold_from = early.verdict == EarlyDeparture::kUntold ? early.from : f.size();
   const size_t held = std::min({resolved, folded_from, away.from, untold_from});
@@ -894,7 +924,7 @@ QString unreliableBandWarning(const RecordFloor& floor, const StepAliasing& alia
       .arg(ghzText(f[resolved]))
       .arg(floor.causeText(f[resolved]))
       .arg(RecordFloor::kShareLimit)
-      .arg(QString::number(floor.share(top, incident.back()), 'g', 2))
+      .arg(QString::number(floor.peakShare(top, incident.back()), 'g', 2))
       .arg(ghzText(top));
 }
 
@@ -1076,7 +1106,7 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
   }
   const QString warning = unreliableBandWarning(
       floor, stepAliasing(time, tdr, tdt, incident, floor, stop, frequencies, inc_spectrum), away,
-      early, time, tdr, frequencies, inc_spectrum, resolved, s11, s21);
+      early, time, tdr, frequencies, inc_spectrum, s11, s21);
 
   std::vector<double> re(4 * points);
   std::vector<double> im(4 * points);

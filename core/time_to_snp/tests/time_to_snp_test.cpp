@@ -720,16 +720,19 @@ TEST(TimeToSnpCalculate, WordsNameWhereTheRecordStopsHoldingTheStep) {
       {"20 ps, 50 GHz", edgeStep(20e-12, false, 0, 0.5e-9, 50), nullptr, 1e-6},
       {"40 ps, 50 GHz", edgeStep(40e-12, false, 0, 0.5e-9, 50), nullptr, 1e-5},
       {"80 ps", edgeStep(80e-12, false, 0, 0.5e-9, 20), nullptr, 1e-5},
+      // The noise's words name where it can take more than 0.02 at a point (at its rms, the
+      // points just below them were off by up to 0.05); the noise of the first and last
+      // samples, a step's worth, takes a share at every frequency (all of the band at 2 mV).
       {"80 ps, 0.5 mV", edgeStep(80e-12, false, 0.5e-3, 0.5e-9, 20),
-       "The incident step's spectrum is too small above 3.6 GHz for the noise read from the "
-       "record (0.55 mV rms): its share of the S-parameters exceeds 0.02 there and reaches 3.1 "
-       "at 20.05 GHz. The S-parameters from 3.6 to 20.05 GHz are not reliable.",
-       0.06},
-      {"80 ps, 2 mV", edgeStep(80e-12, false, 2e-3, 0.5e-9, 20), "above 1.15 GHz for the noise",
-       0.06},
-      {"30 ps, 1 mV", edgeStep(30e-12, false, 1e-3, 0.5e-9, 20), "above 2.3 GHz for the noise",
-       0.06},
-      {"9-sample ramp, 0.1 mV", edgeStep(90e-12, true, 0.1e-3, 0.5e-9, 20), "for the noise", 0.06},
+       "The incident step's spectrum is too small above 1.4 GHz for the noise read from the "
+       "record (0.55 mV rms): its share of the S-parameters exceeds 0.02 there and reaches 9.3 "
+       "at 20.05 GHz. The S-parameters from 1.4 to 20.05 GHz are not reliable.",
+       0.02},
+      {"80 ps, 2 mV", edgeStep(80e-12, false, 2e-3, 0.5e-9, 20), "above 0.05 GHz for the noise",
+       0.02},
+      {"30 ps, 1 mV", edgeStep(30e-12, false, 1e-3, 0.5e-9, 20), "above 0.55 GHz for the noise",
+       0.02},
+      {"9-sample ramp, 0.1 mV", edgeStep(90e-12, true, 0.1e-3, 0.5e-9, 20), "for the noise", 0.02},
       // Undersampled, the edge's spectrum folds back from above 50 GHz and the line's delay
       // off the grid moves what folds: 166 at 50 GHz (the gain's words came at 20.6 GHz, with
       // 0.07 below them).

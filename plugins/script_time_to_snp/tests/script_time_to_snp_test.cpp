@@ -137,9 +137,9 @@ TEST_F(ScriptTimeToSnpTest, AResultComesWithTheWordsOnItsUnreliableBand) {
   ASSERT_TRUE(networkOf("noisy"));
   ASSERT_EQ(messages.lines.size(), 1);
   EXPECT_EQ(messages.lines[0].toStdString(),
-            "The incident step's spectrum is too small above 1.3125 GHz for the noise read from "
+            "The incident step's spectrum is too small above 0.0625 GHz for the noise read from "
             "the record (2.1 mV rms): its share of the S-parameters exceeds 0.02 there and "
-            "reaches 0.15 at 10.0625 GHz. The S-parameters from 1.3125 to 10.0625 GHz are not "
+            "reaches 0.45 at 10.0625 GHz. The S-parameters from 0.0625 to 10.0625 GHz are not "
             "reliable.");
 }
 

@@ -379,10 +379,10 @@ TEST_F(TimeToSnpRunTest, AResultWithWordsOnItsUnreliableBand) {
   } cases[] = {
       {"clean", 0.0, nullptr, 1e-6},
       {"1 mV", 1e-3,
-       "The incident step's spectrum is too small above 2.35 GHz for the noise read from the "
-       "record (0.97 mV rms): its share of the S-parameters exceeds 0.02 there and reaches 5.3 "
-       "at 20.05 GHz. The S-parameters from 2.35 to 20.05 GHz are not reliable.",
-       0.06},
+       "The incident step's spectrum is too small above 0.55 GHz for the noise read from the "
+       "record (0.97 mV rms): its share of the S-parameters exceeds 0.02 there and reaches 16 "
+       "at 20.05 GHz. The S-parameters from 0.55 to 20.05 GHz are not reliable.",
+       0.02},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -399,7 +399,7 @@ TEST_F(TimeToSnpRunTest, AResultWithWordsOnItsUnreliableBand) {
     } else {
       ASSERT_EQ(outputs_.size(), 1) << outputs_.join("\n").toStdString();
       EXPECT_EQ(outputs_[0].toStdString(), c.words);
-      named = 2.35e9;
+      named = 0.55e9;
     }
     EXPECT_LT(exampleLineError(page_->result()->getFreqDomainPn()->getMatrix(), named - 1.0),
               c.tolerance);
