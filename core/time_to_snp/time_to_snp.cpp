@@ -729,22 +729,64 @@ OffGrid offGridResponse(const QVector<double>& tdr, const QVector<double>& tdt) 
   return found;
 }
 
-// A departure from the level after the edge has settled, inside the incident samples, is the
-// edge's own aberration (its ringing) or what the device reflects that early; when it follows
-// the edge closely its timing does not tell which. The TDT does: the incident step's
-// aberrations pass through the device and follow the transmitted edge as they follow the
-// incident one, a reflection does not. Taken for a reflection, the departure (the samples from
-// the settled one on, off the level) would put its spectrum over the incident one into the
-// S-parameters.
+// A departure from the level inside the incident samples is the edge's own aberration (its
+// ringing) or what the device reflects that early; when it follows the edge closely its timing
+// does not tell which. The TDT does: the incident step's aberrations pass through the device
+// and follow the transmitted edge as they follow the incident one, a reflection does not. The
+// departure sets in after the edge has settled (its first two samples out of the band), or
+// before: a reflection that arrives while the edge still closes in on the level merges with it,
+// and the TDR turns away from the level before it has come within the band. Taken for a
+// reflection, the departure (the samples from the settled one on, or from the turn, off the
+// level) would put its spectrum over the incident one into the S-parameters.
 struct EarlyDeparture {
   enum Verdict { kNone, kAberration, kReflection, kUntold };
   Verdict verdict = kNone;
-  int start = 0;           // its first sample outside the band
+  bool merged = false;     // it sets in before the edge has settled
+  double band = 0.0;       // the band round the level, V
+  int start = 0;           // its first sample outside the band, or the turn
   double after = 0.0;      // s after the incident edge's steepest step
   size_t from = 0;         // the first output point where, as a reflection, it takes more than
                            // the floor's share of the S-parameters (the point count: nowhere)
   double top_share = 0.0;  // its share at the last point
 };
+
+// Where the TDR, after its edge has passed 90 % of the step and before it comes within the
+// band, turns away from the level: the sample closest to it so far, once the TDR gets further
+// from it than that by more than the band and the noise allow. -1 when it does not: a step that
+// closes in on its level, however slowly, comes closer with each sample but for its noise.
+int turningAway(const QVector<double>& tdr, const IncidentEdge& edge, double sigma) {
+  const auto deviation = [&](int j) { return std::abs(tdr[j] - TimeToSnp::kIncidentLevel); };
+  const double allowed = std::max(edge.band, 4.0 * sigma);
+  int closest = edge.high;
+  for (int j = edge.high; j < edge.settled; ++j) {
+    if (deviation(j) < deviation(closest))
+      closest = j;
+    else if (deviation(j) > deviation(closest) + allowed)
+      return closest;
+  }
+  return -1;
+}
+
+// The waveform at `at` samples from its first, which need not be a whole number: a
+// band-limited (Lanczos, eight lobes) interpolation between its samples, the waveform held at
+// its ends beyond them. On a whole sample it is that sample.
+double sampleAt(const QVector<double>& v, double at) {
+  constexpr int kLobes = 8;
+  const int n = v.size();
+  const int base = static_cast<int>(std::floor(at));
+  const double fraction = at - base;
+  if (fraction == 0.0)
+    return v[std::clamp(base, 0, n - 1)];
+  const auto sinc = [](double x) { return std::sin(M_PI * x) / (M_PI * x); };
+  double sum = 0.0, weights = 0.0;
+  for (int k = base - kLobes + 1; k <= base + kLobes; ++k) {
+    const double x = at - k;
+    const double w = sinc(x) * sinc(x / kLobes);
+    sum += w * v[std::clamp(k, 0, n - 1)];
+    weights += w;
+  }
+  return sum / weights;
+}
 
 EarlyDeparture judgeEarlyDeparture(const QVector<double>& tdr, const QVector<double>& tdt,
                                    const IncidentEdge& edge, const RecordFloor& floor,
@@ -762,11 +804,17 @@ EarlyDeparture judgeEarlyDeparture(const QVector<double>& tdr, const QVector<dou
   for (int j = edge.settled + 1; j < samples - 1 && start < 0; ++j)
     if (deviation(j) > edge.band && deviation(j + 1) > edge.band)
       start = j;
-  if (start < 0)
-    return found;
+  int first = edge.settled;
+  if (start < 0) {
+    start = turningAway(tdr, edge, floor.tdrNoise());
+    if (start < 0)
+      return found;
+    first = start;
+    found.merged = true;
+  }
   found.start = start;
+  found.band = edge.band;
   const double dt = floor.sampleStep();
-  const int first = edge.settled;
   const auto share = [&](size_t p) {
     std::complex<double> sum;
     const std::complex<double> turn = std::polar(1.0, -2.0 * M_PI * f[p] * dt);
@@ -804,12 +852,16 @@ EarlyDeparture judgeEarlyDeparture(const QVector<double>& tdr, const QVector<dou
   const SteepestStep transmitted = steepestStep(tdt, 0, tdt.size());
   found.after = (start - incident_step.at) * dt;
   found.verdict = EarlyDeparture::kUntold;
-  const long shift = std::lround(transmitted.at - incident_step.at);
-  if (!(transmitted.size > 0.0) || shift < 0 || samples + shift > tdt.size())
+  // The TDT taken as far after its edge as the TDR is after the incident one, to the fraction
+  // of a sample: a departure that merges with the edge is read on the edge's tail, where a
+  // sample's shift is most of it.
+  const double shift = transmitted.at - incident_step.at;
+  if (!(transmitted.size > 0.0) || shift < 0.0 || samples + shift > tdt.size())
     return found;
+  std::vector<double> aligned;
+  for (int j = first; j < samples; ++j) aligned.push_back(sampleAt(tdt, j + shift));
   // The TDT's level over the same stretch after its edge, to put it on the incident scale.
-  std::vector<double> stretch;
-  for (int j = first; j < samples; ++j) stretch.push_back(tdt[j + shift]);
+  std::vector<double> stretch = aligned;
   std::nth_element(stretch.begin(), stretch.begin() + stretch.size() / 2, stretch.end());
   const double transmitted_level = stretch[stretch.size() / 2];
   if (!(std::abs(transmitted_level) > 0.1 * level))
@@ -822,7 +874,7 @@ EarlyDeparture judgeEarlyDeparture(const QVector<double>& tdr, const QVector<dou
   for (int j = first; j < samples; ++j) {
     const double b = tdr[j] - level;
     departure += b * b;
-    carried += b * (tdt[j + shift] * scale - level);
+    carried += b * (aligned[size_t(j - first)] * scale - level);
   }
   departure -= (samples - first) * floor.tdrNoise() * floor.tdrNoise();
   if (!(departure > 0.0))
@@ -830,11 +882,39 @@ EarlyDeparture judgeEarlyDeparture(const QVector<double>& tdr, const QVector<dou
   const double share_carried = carried / departure;
   // A device that passes the edge as sharp as it came would pass its aberrations too.
   const bool sharp = std::abs(scale) * transmitted.size > 0.5 * incident_step.size;
-  if (share_carried > 0.7)
+  if (found.merged) {
+    // Merged with the edge, the departure holds the edge's own closing in on the level, which a
+    // slower TDT follows with its own slow approach as if it carried it, and the device's
+    // multiple reflections that soon after its edge move the TDT's level over the stretch (a
+    // ringing that passes through a line carried 0.6 of it). Only a sharp TDT tells: one that
+    // shows none of the departure a reflection, else the edge's own, as the timing takes it.
+    if (sharp)
+      found.verdict =
+          share_carried < 0.3 ? EarlyDeparture::kReflection : EarlyDeparture::kAberration;
+  } else if (share_carried > 0.7) {
     found.verdict = EarlyDeparture::kAberration;
-  else if (sharp && share_carried < 0.3)
+  } else if (sharp && share_carried < 0.3) {
     found.verdict = EarlyDeparture::kReflection;
+  }
   return found;
+}
+
+// "leaves 0.25 V at 0.3 ns, 0.1 ns after its edge": where the departure sets in, as the TDT's
+// words write it.
+QString departureText(const EarlyDeparture& early, const QVector<double>& time) {
+  const QString at = QString::number(time[early.start] * 1e9, 'g', 4);
+  const QString after = QString::number(early.after * 1e9, 'g', 2);
+  if (early.merged)
+    return tr("turns away from %1 V at %2 ns, %3 ns after its edge and before it has come "
+              "within %4 % of that level,")
+        .arg(TimeToSnp::kIncidentLevel)
+        .arg(at)
+        .arg(after)
+        .arg(QString::number(early.band / TimeToSnp::kIncidentLevel * 100, 'g', 2));
+  return tr("leaves %1 V at %2 ns, %3 ns after its edge,")
+      .arg(TimeToSnp::kIncidentLevel)
+      .arg(at)
+      .arg(after);
 }
 
 // The words that go with a result the record does not hold over its whole band, empty when it
@@ -874,14 +954,12 @@ QString unreliableBandWarning(const RecordFloor& floor, const StepAliasing& alia
         .arg(ghzText(top));
   }
   if (untold_from == held) {
-    return tr("The TDR waveform leaves %1 V at %2 ns, %3 ns after its edge, and the TDT does not "
-              "tell whether that is the incident step's own aberration, which passes through the "
-              "device, or what the device reflects, which counts as incident: as a reflection it "
-              "takes more than %4 of the S-parameters above %5 GHz, up to %6 at %7 GHz. The "
-              "S-parameters from %5 to %7 GHz are not reliable.")
-        .arg(TimeToSnp::kIncidentLevel)
-        .arg(QString::number(time[early.start] * 1e9, 'g', 4))
-        .arg(QString::number(early.after * 1e9, 'g', 2))
+    return tr("The TDR waveform %1 and the TDT does not tell whether that is the incident step's "
+              "own aberration, which passes through the device, or what the device reflects, "
+              "which counts as incident: as a reflection it takes more than %2 of the "
+              "S-parameters above %3 GHz, up to %4 at %5 GHz. The S-parameters from %3 to %5 GHz "
+              "are not reliable.")
+        .arg(departureText(early, time))
         .arg(RecordFloor::kShareLimit)
         .arg(ghzText(f[early.from]))
         .arg(shareText(early.top_share))
@@ -1079,18 +1157,24 @@ void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* resu
     checkIncidentLevel(time, tdr, edge);
     early = judgeEarlyDeparture(tdr, tdt, edge, floor, frequencies, inc_spectrum, resolved);
   }
-  if (early.verdict == EarlyDeparture::kReflection)
+  if (early.verdict == EarlyDeparture::kReflection) {
+    const QString leaves =
+        early.merged
+            ? departureText(early, time)
+            : tr("leaves %1 V (within %2 %) at %3 ns, before sample %4 (%5 ns),")
+                  .arg(TimeToSnp::kIncidentLevel)
+                  .arg(QString::number(edge.band / TimeToSnp::kIncidentLevel * 100, 'g', 2))
+                  .arg(QString::number(time[early.start] * 1e9, 'g', 4))
+                  .arg(TimeToSnp::kIncidentEdgeSamples)
+                  .arg(QString::number(time[TimeToSnp::kIncidentEdgeSamples - 1] * 1e9, 'g', 4));
     PELZO_THROW_RUNTIME_ERROR(
-        tr("%1, but the TDR waveform leaves %2 V (within %3 %) at %4 ns, before sample %5 (%6 ns), "
-           "and the TDT does not show that departure, as it would the incident step's own "
-           "aberrations: what it reflects that early would count as incident. Record the "
-           "waveforms with a finer sample step, or with a longer lead before the device.")
+        tr("%1, but the TDR waveform %2 and the TDT does not show that departure, as it would "
+           "the incident step's own aberrations: what it reflects that early would count as "
+           "incident. Record the waveforms with a finer sample step, or with a longer lead "
+           "before the device.")
             .arg(incidentAssumption())
-            .arg(TimeToSnp::kIncidentLevel)
-            .arg(QString::number(edge.band / TimeToSnp::kIncidentLevel * 100, 'g', 2))
-            .arg(QString::number(time[early.start] * 1e9, 'g', 4))
-            .arg(TimeToSnp::kIncidentEdgeSamples)
-            .arg(QString::number(time[TimeToSnp::kIncidentEdgeSamples - 1] * 1e9, 'g', 4)));
+            .arg(leaves));
+  }
 
   const size_t points = frequencies.size();
   std::vector<std::complex<double>> s11(points);

@@ -58,7 +58,8 @@ void timeToSnpTransformWaveform(const QVector<double>& time, const QVector<doubl
 // when the TDR of more than 100 samples is not at the incident level at its 100th sample, still
 // rings there by more than the record resolves, or leaves that level within them other than
 // with the edge's dying aberrations (or with a departure the TDT does not show though it passes
-// the edge), and when an incident bin is zero (no S-parameter there);
+// the edge, also one that sets in before the edge has come within the level's band), and when
+// an incident bin is zero (no S-parameter there);
 // the result is then unchanged.
 void timeToSnpCalculate(const TimeToSnpSettings& settings, TimeToSnpResult* result);
 

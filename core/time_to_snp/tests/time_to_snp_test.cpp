@@ -891,28 +891,33 @@ TEST(TimeToSnpCalculate, AStepAwayAtTheEndOfTheIncidentSamplesIsNoRinging) {
 // after a 50 ps edge was converted 0.20 off with gain words from 2.8 GHz, one of +6 % 0.10 ns
 // after a 30 ps edge 0.13 off. Those are refused now; the same departure in the incident step
 // (it shows in the TDT) converts exactly, and where the TDT does not pass the edge sharply
-// enough to tell, words name the band the departure would take as a reflection.
+// enough to tell, words name the band the departure would take as a reflection. A reflection
+// that arrives while the edge still closes in on the level merges with it: the TDR turns away
+// before it has come within the band, and the TDT tells it over the edge's tail.
 TEST(TimeToSnpCalculate, AnEarlyDepartureIsToldByTheTdt) {
   const char* const refused =
       "and the TDT does not show that departure, as it would the incident step's own "
       "aberrations: what it reflects that early would count as incident.";
-  const auto early = [](double rise, double gamma, double lead, double noise) {
+  // Before its edge has come within the band, the TDR turns away from the level.
+  const char* const merged = "after its edge and before it has come within";
+  const auto early = [](double rise, double gamma, double lead, double noise, double ring = 0) {
     LineRecord line;
     line.rise = rise;
     line.gamma = gamma;
     line.lead = lead;
     line.noise = noise;
+    line.ring = ring;
     return line.settings();
   };
-  // The step itself, or only the TDR, with a departure of 10 % from 0.12 to 0.32 ns after its
-  // edge; the TDT a matched line of 1 ns, or a slow edge of 120 ps that does not tell.
-  const auto bumped = [](bool in_tdt, double tdt_rise) {
+  // The step itself, or only the TDR, with a departure of 10 % from `at` to 0.2 ns later after
+  // its edge; the TDT a matched line of 1 ns, or a slow edge of 120 ps that does not tell.
+  const auto bumped = [](bool in_tdt, double tdt_rise, double at = 0.12e-9) {
     const auto edge = [](double t, double rise) {
       return 0.5 * (1.0 + std::erf((t - 0.2e-9) / (rise / 2.5631031310892007 * std::sqrt(2.0))));
     };
     const auto step = [&](double t, bool bump, double rise) {
       return 0.25 * (edge(t, rise) +
-                     (bump ? 0.1 * (edge(t - 0.12e-9, rise) - edge(t - 0.32e-9, rise)) : 0.0));
+                     (bump ? 0.1 * (edge(t - at, rise) - edge(t - at - 0.2e-9, rise)) : 0.0));
     };
     QVector<double> tdr(1001), tdt(1001);
     for (int j = 0; j < 1001; ++j) {
@@ -933,7 +938,16 @@ TEST(TimeToSnpCalculate, AnEarlyDepartureIsToldByTheTdt) {
        nullptr},
       {"+6 % 0.10 ns after a 30 ps edge, 0.5 mV", early(30e-12, 0.06, 0.05e-9, 0.5e-3), refused,
        nullptr},
+      // Merged with the edge (taken as its own, they came out 0.05-0.37 off below the gain
+      // words from 0.45-2.9 GHz).
+      {"-10 % 0.12 ns after an 80 ps edge that rings", early(80e-12, -0.1, 0.06e-9, 0, 0.03),
+       merged, nullptr},
+      {"-10 % 0.10 ns after an 80 ps edge, 1 mV", early(80e-12, -0.1, 0.05e-9, 1e-3), merged,
+       nullptr},
+      {"+19 % 0.10 ns after an 80 ps edge that rings", early(80e-12, 0.19, 0.05e-9, 0, 0.03),
+       merged, nullptr},
       {"the step's own, through a matched line", bumped(true, 50e-12), nullptr, nullptr},
+      {"the step's own merged with its edge", bumped(true, 50e-12, 0.06e-9), nullptr, nullptr},
       {"a TDT too slow to tell", bumped(false, 120e-12), nullptr,
        "The TDR waveform leaves 0.25 V at 0.3 ns, 0.1 ns after its edge, and the TDT does not "
        "tell whether that is the incident step's own aberration, which passes through the "
@@ -945,6 +959,7 @@ TEST(TimeToSnpCalculate, AnEarlyDepartureIsToldByTheTdt) {
     const Converted out = convertWithWords(c.settings);
     if (c.refusal != nullptr) {
       EXPECT_NE(out.refusal.find(c.refusal), std::string::npos) << out.refusal;
+      EXPECT_NE(out.refusal.find(refused), std::string::npos) << out.refusal;
       continue;
     }
     ASSERT_TRUE(out.network) << out.refusal;

@@ -527,7 +527,9 @@ TEST_F(TimeToSnpRunTest, TheBandTheSamplesFoldAndAStepAwayAreNamed) {
 // Through the page and the solver, a departure 0.12 ns after a 50 ps edge: from a section of
 // +10 % (the TDT a matched line after it, without the departure) it is refused in the
 // reflection's words (it came out 0.20 off, with gain words from 2.8 GHz); where the TDT is a
-// slow edge of 120 ps it cannot tell, and words name the band.
+// slow edge of 120 ps it cannot tell, and words name the band. A section of -10 % 0.10 ns after
+// an 80 ps edge merges with the edge (it came out 0.058 off below gain words from 0.5 GHz): it
+// is refused in the words of a TDR that turns away before it has come within the band.
 TEST_F(TimeToSnpRunTest, AnEarlyDepartureIsToldByTheTdt) {
   ASSERT_TRUE(startSolver());
   const auto edge = erfStep(50e-12, 0.2e-9);
@@ -535,19 +537,36 @@ TEST_F(TimeToSnpRunTest, AnEarlyDepartureIsToldByTheTdt) {
   const auto departure = [&](double t) {
     return edge(t) + 0.1 * (edge(t - 0.12e-9) - edge(t - 0.32e-9));
   };
-  openAndLoad(recordCsv(departure, [&](double t) { return edge(t - 1e-9); }));
-  user_messages_.clear();
-  outputs_.clear();
-  ASSERT_TRUE(calculate("20"));
-  EXPECT_FALSE(page_->result());
-  EXPECT_TRUE(std::any_of(outputs_.begin(), outputs_.end(), [](const QString& line) {
-    return line.startsWith(
-        "Solver error: calculate: Error converting time step to S-parameters. "
-        "The conversion takes the incident step as the first 100 TDR samples "
-        "held at 0.25 V, but the TDR waveform leaves 0.25 V (within 1 %) at "
-        "0.3 ns, before sample 100 (0.99 ns), and the TDT does not show that "
-        "departure, as it would the incident step's own aberrations");
-  })) << outputs_.join("\n").toStdString();
+  const auto edge80 = erfStep(80e-12, 0.2e-9);
+  const struct {
+    QByteArray csv;
+    const char* leaves;
+  } refused[] = {
+      {recordCsv(departure, [&](double t) { return edge(t - 1e-9); }),
+       "leaves 0.25 V (within 1 %) at 0.3 ns, before sample 100 (0.99 ns),"},
+      {recordCsv(
+           [&](double t) { return edge80(t) - 0.1 * (edge80(t - 0.1e-9) - edge80(t - 0.3e-9)); },
+           [&](double t) { return edge80(t - 1e-9); }),
+       "turns away from 0.25 V at 0.27 ns, 0.07 ns after its edge and before it has come within "
+       "1 % of that level,"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.leaves);
+    openAndLoad(c.csv);
+    outputs_.clear();
+    ASSERT_TRUE(calculate("20"));
+    EXPECT_FALSE(page_->result());
+    const QString error = QStringLiteral(
+                              "Solver error: calculate: Error converting time step to "
+                              "S-parameters. The conversion takes the incident step as the first "
+                              "100 TDR samples held at 0.25 V, but the TDR waveform %1 and the "
+                              "TDT does not show that departure, as it would the incident step's "
+                              "own aberrations")
+                              .arg(c.leaves);
+    EXPECT_TRUE(std::any_of(outputs_.begin(), outputs_.end(), [&](const QString& line) {
+      return line.startsWith(error);
+    })) << outputs_.join("\n").toStdString();
+  }
 
   openAndLoad(recordCsv(departure, [&](double t) { return slow(t - 1e-9); }));
   outputs_.clear();
