@@ -571,6 +571,8 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // Where the data start far above DC: each element's level at the band's bottom, and the
   // largest the extrapolation to DC made of it below the band (volts per volt).
   RealVector band_bottom_level(elements), invented_below_level(elements);
+  // The reciprocity difference with each pair alike below the band, where it is made (else -1).
+  RealVector reciprocity_alike_below(elements, -1.0);
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
   std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
   const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
@@ -747,6 +749,22 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       for (size_t k = top_first; k < beyond_first; ++k)
         asymmetry_at_top[e] = std::max(asymmetry_at_top[e], std::abs(d[e][k] - d[mirror][k]));
     asymmetry_at_top[mirror] = asymmetry_at_top[e];
+    // Where the data start far above DC, the extrapolation continues each of the pair from its
+    // own first two points: their noise can make the two differ there by far more than the data
+    // do. A reciprocity estimate that is no Good verdict is made again with the pair alike below
+    // the band (their mean), which holds only the data's own asymmetry.
+    if (below > 1 && r != c &&
+        std::max(reciprocity_difference[e], reciprocity_difference[mirror]) >=
+            2.0 * kPcrCausalJudgedEstimate) {
+      ComplexVector H(d[e].begin(), d[e].end()), H_mirror(d[mirror].begin(), d[mirror].end());
+      for (size_t k = 0; k < below; ++k) H[k] = H_mirror[k] = 0.5 * (H[k] + H_mirror[k]);
+      pcrSpectrumPulseResponse(H, filter, pulse, y, fft);
+      pcrSpectrumPulseResponse(H_mirror, filter, pulse, y_mirror, fft);
+      reciprocity_alike_below[e] = pcrElementDifference(y_mirror.data(), y.data(), std::int64_t(M),
+                                                        rate, dt, false, 0.0, model_sign[mirror]);
+      reciprocity_alike_below[mirror] = pcrElementDifference(
+          y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false, 0.0, model_sign[e]);
+    }
     GridValues().swap(d[e]);
     GridValues().swap(d[mirror]);
   });
@@ -901,9 +919,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // instead moves it to another level, bounded as the band beyond is:
   // - causality: data and model each by at most the difference of what the extrapolation made
   //   there and a band of the data's level at the band's bottom, at each point read;
-  // - reciprocity: each of the pair by as much, at each point of the window read: the
-  //   extrapolation continues each element from its own first two points, so the noise there
-  //   makes the two differ below the band by far more than the data do.
+  // - reciprocity: the estimate lies between its values with the band below as the
+  //   extrapolation made it and with the pair alike there (which holds the data's own asymmetry
+  //   only).
   // The extrapolation is no bound itself: continued from the first two points, whose difference
   // a small step makes a steep slope, it turns their noise into a DC value many times the data's
   // level (and the delay it continues with may come out early), so what it made is counted as
@@ -914,7 +932,7 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   QString low_reason;
   bool any_low = false;
   for (std::uint64_t e = 0; e < elements && below > 1; ++e)
-    any_low = any_low || causal_judged[e] || judged(0.5 * reciprocity_difference[e]);
+    any_low = any_low || causal_judged[e] || reciprocity_alike_below[e] >= 0.0;
   if (any_low) {
     const PcrBeyondBandReadings readings =
         pcrPulseBelowBandReadings(u, f.front(), rate, filter, pulse);
@@ -923,17 +941,17 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       return invented_below_level[e] + band_bottom_level[e];
     };
     for (std::uint64_t e = 0; e < elements; ++e) {
-      const std::uint64_t mirror = (e % n) * n + e / n;
-      const double estimates[2] = {causality_estimate[e], 0.5 * reciprocity_difference[e]};
-      const double bounds[2] = {moved(e) * readings.causal,
-                                0.5 * (moved(e) + moved(mirror)) * readings.window};
-      const bool asked[2] = {causal_judged[e] != 0, e != mirror && judged(estimates[1])};
-      for (int t = 0; t < 2; ++t) {
-        const size_t i = size_t(t + 1) * elements + e;
-        low_ranged[i] = asked[t] && bounds[t] > 0.0;
-        low_ranges[i].low = estimates[t] - bounds[t];
-        low_ranges[i].high = estimates[t] + bounds[t];
-      }
+      const double bound = moved(e) * readings.causal;
+      const size_t i = elements + e;
+      low_ranged[i] = causal_judged[e] && bound > 0.0;
+      low_ranges[i].low = causality_estimate[e] - bound;
+      low_ranges[i].high = causality_estimate[e] + bound;
+      const double estimate = 0.5 * reciprocity_difference[e];
+      const double alike = 0.5 * reciprocity_alike_below[e];
+      const size_t j = 2 * elements + e;
+      low_ranged[j] = judged(estimate) && alike >= 0.0 && alike != estimate;
+      low_ranges[j].low = std::min(estimate, alike);
+      low_ranges[j].high = std::max(estimate, alike);
     }
     if (std::any_of(low_ranged.begin(), low_ranged.end(), [](char w) { return w != 0; }))
       low_reason = pcrPulseLowBandReason(f.front(), pcrPulseBelowBand(u, f.front(), filter, pulse));

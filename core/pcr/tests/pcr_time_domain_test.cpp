@@ -1372,9 +1372,10 @@ PelzoParameterMatrix loadCrosstalk(double first) {
 // measured from 0.5 or 1 GHz; from DC their reflections read Good). So is one that the
 // extrapolation itself made: continued from two noisy points 10 MHz apart, the load's crosstalk
 // from 1 GHz gets a DC value many times its level there, and an early delay, so at 10 Gbps its
-// S21 reads 24 mV before t = 0 and the pair 25 mV apart; its mirror and the same load measured
-// from 10 MHz read Good. An estimate under the Good limit (the shunt capacitor's) and data from
-// their first frequency step keep their verdicts.
+// S21 reads 24 mV before t = 0 and the pair 25 mV apart (0.2 mV with the pair alike below the
+// band); its mirror and the same load measured from 10 MHz read Good. A one-path file, not
+// reciprocal in the band, stays Poor. An estimate under the Good limit (the shunt capacitor's)
+// and data from their first frequency step keep their verdicts.
 TEST(PcrEstimateTest, TheBandBelowDataFarAboveDcWithholdsOnlyALevelItCouldMove) {
   orim_test::LineSpec spec;
   spec.impedance = 60.0;
@@ -1389,12 +1390,14 @@ TEST(PcrEstimateTest, TheBandBelowDataFarAboveDcWithholdsOnlyALevelItCouldMove) 
     int row, col;
   };
   const std::vector<Element> reflections = {{true, 0, 0}, {true, 1, 1}};
+  const std::vector<Element> pair = {{true, 1, 0}, {true, 0, 1}, {false, 1, 0}, {false, 0, 1}};
   struct Case {
     const char* name;
     PelzoParameterMatrix m;
     double gbps;
     const char* first;  // the first frequency the words name; nullptr for rated elements
     std::vector<Element> elements;
+    PcrQualityLevel level = PcrQualityGood;  // of rated elements
   };
   const Case cases[] = {
       {"sfd_total from 0.5 GHz", orim_test::pointsFrom(sfd, 0.5e9), 5, "0.5", reflections},
@@ -1407,11 +1410,14 @@ TEST(PcrEstimateTest, TheBandBelowDataFarAboveDcWithholdsOnlyALevelItCouldMove) 
       {"shunt C from 0.5 GHz", orim_test::pointsFrom(shuntCapacitorLine(0.0, 10e6), 0.5e9), 10,
        nullptr, reflections},
       {"60 ohm line from 10 MHz", line, 5, nullptr, reflections},
-      {"load crosstalk from 10 MHz",
-       loadCrosstalk(10e6),
+      {"load crosstalk from 10 MHz", loadCrosstalk(10e6), 10, nullptr, pair},
+      // Not reciprocal in the band: Poor whatever the band below holds.
+      {"one path -1 dB from 1 GHz",
+       orim_test::pointsFrom(orim_test::onePathLine(-1, 10e9), 1e9),
        10,
        nullptr,
-       {{true, 1, 0}, {true, 0, 1}, {false, 1, 0}, {false, 0, 1}}},
+       {{false, 1, 0}, {false, 0, 1}},
+       PcrQualityPoor},
   };
   const PcrQualityRanges defaults;
   for (const Case& c : cases) {
@@ -1421,9 +1427,12 @@ TEST(PcrEstimateTest, TheBandBelowDataFarAboveDcWithholdsOnlyALevelItCouldMove) 
       const PcrComponentInfo& element = at.causal
                                             ? *e.causality.findComponentInfo(at.row, at.col)
                                             : *e.reciprocity.findComponentInfo(at.row, at.col);
-      SCOPED_TRACE(testing::Message()
-                   << (at.causal ? "causality" : "reciprocity") << " S" << at.row + 1 << at.col + 1
-                   << " at " << element.quality_estimation_.value * 1e3 << " mV");
+      testing::Message trace;
+      trace << (at.causal ? "causality" : "reciprocity") << " S" << at.row + 1 << at.col + 1
+            << " at " << element.quality_estimation_.value * 1e3 << " mV";
+      for (const PcrLevelRange& range : element.levelRanges())
+        trace << ", " << range.low * 1e3 << " to " << range.high * 1e3 << " mV";
+      SCOPED_TRACE(trace);
       if (c.first != nullptr) {
         EXPECT_GE(element.quality_estimation_.value, kPcrCausalJudgedEstimate);
         EXPECT_TRUE(element.unrated_reason_.startsWith(
@@ -1433,9 +1442,7 @@ TEST(PcrEstimateTest, TheBandBelowDataFarAboveDcWithholdsOnlyALevelItCouldMove) 
             << element.unrated_reason_.toStdString();
       } else {
         EXPECT_TRUE(element.isRated()) << element.unrated_reason_.toStdString();
-        if (c.gbps == 10) {
-          EXPECT_EQ(element.getQualityLevel(defaults), PcrQualityGood);
-        }
+        EXPECT_EQ(element.getQualityLevel(defaults), c.level);
       }
     }
   }
