@@ -294,16 +294,18 @@ class RecordFloor {
   // known), which does not shrink with frequency as the noise's bin against the incident one
   // does.
   double peakShare(double f, const std::complex<double>& incident) const {
-    const double step = 1.0 / (2.0 * std::sin(M_PI * f * dt_));
-    return std::hypot(kNoisePeak * part(Noise, f),
-                      (std::abs(waveform_start_) + kNoisePeak * noise_rms_) * step,
-                      part(Rounding, f)) /
-           std::abs(incident);
+    return peakPart(f) / std::abs(incident);
   }
   size_t firstUnreliable(const std::vector<double>& f,
                          const std::vector<std::complex<double>>& incident) const {
+    if (f.empty())
+      return 0;
+    // The floor is largest at the lowest frequency (a step's bin falls with it): a bin large
+    // enough against it there needs no closer look.
+    const double enough = peakPart(f.front()) / kShareLimit;
     for (size_t p = 0; p < f.size(); ++p)
-      if (peakShare(f[p], incident[p]) > kShareLimit)
+      if (!(std::norm(incident[p]) >= enough * enough) &&
+          peakShare(f[p], incident[p]) > kShareLimit)
         return p;
     return f.size();
   }
@@ -320,6 +322,13 @@ class RecordFloor {
       return tr("the record's start, %1 mV off the step's baseline of 0 V")
           .arg(QString::number(waveform_start_ * 1e3, 'g', 2));
     return tr("the rounding of the transforms' sums");
+  }
+  // The floor as the words bound it (see peakShare), in the units of a bin.
+  double peakPart(double f) const {
+    const double step = 1.0 / (2.0 * std::sin(M_PI * f * dt_));
+    return std::hypot(kNoisePeak * part(Noise, f),
+                      (std::abs(waveform_start_) + kNoisePeak * noise_rms_) * step,
+                      part(Rounding, f));
   }
   // The TDR's own noise, V rms.
   double tdrNoise() const { return tdr_noise_rms_; }
