@@ -22,6 +22,8 @@ namespace PcrImpl {
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 // The arrays of the whole grid that outlive the element loop's iterations (D and the passive
 // model, one per element) take pages of their own, so that releasing one gives its memory back
 // at once. In the allocator's heaps the space would stay, between the records made meanwhile,
@@ -318,50 +320,155 @@ std::int64_t precursorIndex(double delay, std::int64_t phase, int point, double 
 
 }  // namespace
 
+namespace {
+
+// The window reading's points: for each sampling phase l, at(l, k) for each sample k it sums, in
+// order, then done(l). The window lies 31 UI either side of the first maximum of the model's
+// response times `model_sign`.
+template <class At, class Done>
+inline void forEachWindowPoint(const double* model, std::int64_t n, double rate, double dt,
+                               double model_sign, At&& at, Done&& done) {
+  const double q = 1.0 / (rate * dt);
+  const std::int64_t phases = std::llround(q);
+  const std::int64_t p = pcrFirstMaximum(model, n, model_sign);
+  const std::int64_t lo = p - std::int64_t(std::trunc(31.0 * q));
+  const std::int64_t hi = p + std::int64_t(std::trunc(31.0 * q));
+  const std::int64_t last_A = std::int64_t(std::floor(double(n) / q)) - 2;
+  for (std::int64_t l = 0; l < phases; ++l) {
+    // k grows with A, so only a run of A can be counted: it starts no earlier than first_A
+    // (below it k <= lo) and ends before the first k at or above hi. The terms outside it
+    // were never added.
+    const std::int64_t first_A =
+        lo < 1 ? 0
+               : std::max<std::int64_t>(0, std::int64_t(std::floor(double(lo - l - 1) / q)) - 1);
+    for (std::int64_t A = first_A; A <= last_A; ++A) {
+      const std::int64_t k = l + std::int64_t(std::floor(double(A) * q));
+      if (k >= hi)
+        break;
+      const bool counted = lo < 1 ? k < hi : (lo < k && k < hi);
+      if (counted && k >= 0 && k < n)
+        at(l, k);
+    }
+    done(l);
+  }
+}
+
+}  // namespace
+
 double pcrElementDifference(const double* model, const double* input, std::int64_t n, double rate,
                             double dt, bool causal_mode, double delay, double model_sign) {
   if (n <= 0)
     return 0.0;
-  const double q = 1.0 / (rate * dt);
-  const std::int64_t phases = std::llround(q);
   double largest = 0.0;
   bool first = true;
-  std::int64_t lo = 0, hi = 0;
-  if (!causal_mode) {
-    const std::int64_t p = pcrFirstMaximum(model, n, model_sign);
-    lo = p - std::int64_t(std::trunc(31.0 * q));
-    hi = p + std::int64_t(std::trunc(31.0 * q));
-  }
-  const std::int64_t last_A = std::int64_t(std::floor(double(n) / q)) - 2;
-  for (std::int64_t l = 0; l < phases; ++l) {
-    double sum = 0.0;
-    if (causal_mode) {
-      for (int m = 0; m < kPcrCausalReadPoints; ++m) {
-        const std::int64_t index = precursorIndex(delay, l, m, q, n);
-        sum += std::fabs(input[index] - model[index]);
-      }
-    } else {
-      // k grows with A, so only a run of A can be counted: it starts no earlier than first_A
-      // (below it k <= lo) and ends before the first k at or above hi. The terms outside it
-      // were never added.
-      const std::int64_t first_A =
-          lo < 1 ? 0
-                 : std::max<std::int64_t>(0, std::int64_t(std::floor(double(lo - l - 1) / q)) - 1);
-      for (std::int64_t A = first_A; A <= last_A; ++A) {
-        const std::int64_t k = l + std::int64_t(std::floor(double(A) * q));
-        if (k >= hi)
-          break;
-        const bool counted = lo < 1 ? k < hi : (lo < k && k < hi);
-        if (counted && k >= 0 && k < n)
-          sum += std::fabs(model[k] - input[k]);
-      }
-    }
+  double sum = 0.0;
+  const auto phaseDone = [&](std::int64_t) {
     if (first || sum > largest) {
       largest = sum;
       first = false;
     }
+    sum = 0.0;
+  };
+  if (!causal_mode) {
+    forEachWindowPoint(
+        model, n, rate, dt, model_sign,
+        [&](std::int64_t, std::int64_t k) { sum += std::fabs(model[k] - input[k]); }, phaseDone);
+    return largest;
+  }
+  const double q = 1.0 / (rate * dt);
+  const std::int64_t phases = std::llround(q);
+  for (std::int64_t l = 0; l < phases; ++l) {
+    for (int m = 0; m < kPcrCausalReadPoints; ++m) {
+      const std::int64_t index = precursorIndex(delay, l, m, q, n);
+      sum += std::fabs(input[index] - model[index]);
+    }
+    phaseDone(l);
   }
   return largest;
+}
+
+std::pair<double, double> pcrContinuedWindowRange(const double* model, const double* input,
+                                                  std::int64_t n, double rate, double dt,
+                                                  double model_sign, const double* in_phase,
+                                                  const double* quadrature) {
+  if (n <= 0)
+    return {0.0, 0.0};
+  // The points of each phase side by side: the difference there and the two parts of the
+  // continuation, whose combinations a*in_phase + b*quadrature with a^2 + b^2 <= 1 are the
+  // continuations of every phase of their own and every level up to theirs.
+  RealVector difference, first_part, second_part;
+  std::vector<size_t> phase_end;
+  forEachWindowPoint(
+      model, n, rate, dt, model_sign,
+      [&](std::int64_t, std::int64_t k) {
+        difference.push_back(model[k] - input[k]);
+        first_part.push_back(in_phase[k]);
+        second_part.push_back(quadrature[k]);
+      },
+      [&](std::int64_t) { phase_end.push_back(difference.size()); });
+  const auto reading = [&](double a, double b) {
+    double largest = 0.0;
+    size_t begin = 0;
+    for (size_t end : phase_end) {
+      double sum = 0.0;
+      for (size_t i = begin; i < end; ++i)
+        sum += std::fabs(difference[i] + a * first_part[i] + b * second_part[i]);
+      largest = std::max(largest, sum);
+      begin = end;
+    }
+    return largest;
+  };
+  // The reading moves by at most `slope` per unit of (a, b): what bounds the reading between
+  // the points where it is evaluated.
+  double slope = 0.0;
+  {
+    size_t begin = 0;
+    for (size_t end : phase_end) {
+      double sum = 0.0;
+      for (size_t i = begin; i < end; ++i) sum += std::hypot(first_part[i], second_part[i]);
+      slope = std::max(slope, sum);
+      begin = end;
+    }
+  }
+  // The reading is convex in (a, b): the largest lies on the circle of full level, found over
+  // evenly spaced phases, to within what it moves between two of them.
+  constexpr int kPhases = 128;
+  double largest = reading(0.0, 0.0);
+  for (int i = 0; i < kPhases; ++i) {
+    const double angle = 2.0 * kPi * double(i) / kPhases;
+    largest = std::max(largest, reading(std::cos(angle), std::sin(angle)));
+  }
+  largest += slope * kPi / kPhases;
+  // The least, by golden sections in a and, for each a, in b (the least over b of a convex
+  // function is convex in a), to within what the reading moves over the last sections.
+  constexpr double kGolden = 0.6180339887498949;
+  constexpr int kSections = 48;
+  const auto leastOver = [&](double from, double to, const auto& value) {
+    double x1 = to - kGolden * (to - from), x2 = from + kGolden * (to - from);
+    double v1 = value(x1), v2 = value(x2);
+    for (int i = 0; i < kSections; ++i) {
+      if (v1 <= v2) {
+        to = x2;
+        x2 = x1;
+        v2 = v1;
+        x1 = to - kGolden * (to - from);
+        v1 = value(x1);
+      } else {
+        from = x1;
+        x1 = x2;
+        v1 = v2;
+        x2 = from + kGolden * (to - from);
+        v2 = value(x2);
+      }
+    }
+    return std::min(v1, v2);
+  };
+  const double least = leastOver(-1.0, 1.0, [&](double a) {
+    const double w = std::sqrt(std::max(0.0, 1.0 - a * a));
+    return leastOver(-w, w, [&](double b) { return reading(a, b); });
+  });
+  const double section = 2.0 * std::pow(kGolden, kSections);
+  return {std::max(0.0, std::min(least, reading(0.0, 0.0)) - 2.0 * slope * section), largest};
 }
 
 double pcrCausalReading(const double* response, std::int64_t n, double rate, double dt,
@@ -573,6 +680,64 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   RealVector band_bottom_level(elements), invented_below_level(elements);
   // The reciprocity difference with each pair alike below the band, where it is made (else -1).
   RealVector reciprocity_alike_below(elements, -1.0);
+  // Where the band is short: how active the data are at the band's top (volts per volt).
+  double active_at_top = 0.0;
+  for (size_t k = top_first; k < beyond_first && band_short; ++k)
+    active_at_top = std::max(active_at_top, std::max(0.0, largest_singular_value[k] - 1.0));
+  // Where the band is short, what a continuation of the top's activity (asymmetry) makes of a
+  // passivity (reciprocity) estimate that is no Good verdict, read where zero padding's window
+  // lies: the least and the largest of the halved difference (set where `*_continued` is).
+  const bool constant_main = extrapolation_method == PcrExtrapolationConstant;
+  std::vector<std::pair<double, double>> passivity_continued(elements),
+      reciprocity_continued(elements);
+  std::vector<char> passivity_continued_made(elements, 0), reciprocity_continued_made(elements, 0);
+  // The responses of a continuation of `level` beyond the band with the delay the difference
+  // at(k) has over the band's top, and of the same a quarter turn on: any phase of its own and
+  // any level up to `level` is a combination of the two.
+  const auto continuationParts = [&](double level, const auto& at, RealVector& in_phase,
+                                     RealVector& quadrature, RealFftWorkspace& fft) {
+    Complex turn = 0.0;
+    for (size_t k = top_first; k + 1 < beyond_first; ++k) turn += at(k + 1) * std::conj(at(k));
+    const double delay = turn == Complex() ? 0.0 : -std::arg(turn) / (2.0 * kPi * (u[1] - u[0]));
+    ComplexVector part(F);
+    for (size_t k = beyond_first; k < F; ++k) part[k] = level * phasor(-2.0 * kPi * u[k] * delay);
+    pcrSpectrumPulseResponse(part, filter, pulse, in_phase, fft);
+    for (size_t k = beyond_first; k < F; ++k) part[k] *= Complex(0.0, -1.0);
+    pcrSpectrumPulseResponse(part, filter, pulse, quadrature, fft);
+  };
+  const auto continuedRange = [&](const RealVector& model, const RealVector& input, double sign,
+                                  const RealVector& in_phase, const RealVector& quadrature) {
+    const std::pair<double, double> range =
+        pcrContinuedWindowRange(model.data(), input.data(), std::int64_t(M), rate, dt, sign,
+                                in_phase.data(), quadrature.data());
+    return std::make_pair(0.5 * range.first, 0.5 * range.second);
+  };
+  const auto judged = [](double estimate) { return estimate >= kPcrCausalJudgedEstimate; };
+  // The passivity range of element j from its responses under zero padding (its values and its
+  // passive model's at(k) and model(k)).
+  const auto continuePassivity = [&](std::uint64_t j, const RealVector& yP, const RealVector& yD,
+                                     const auto& at, RealFftWorkspace& fft) {
+    if (!band_short || !(active_at_top > 0.0))
+      return;
+    RealVector in_phase, quadrature;
+    continuationParts(active_at_top, at, in_phase, quadrature, fft);
+    passivity_continued[j] = continuedRange(yP, yD, model_sign[j], in_phase, quadrature);
+    passivity_continued_made[j] = 1;
+  };
+  // The reciprocity ranges of the pair (e, mirror) from their responses under zero padding.
+  const auto continueReciprocity = [&](std::uint64_t e, std::uint64_t mirror, const RealVector& y,
+                                       const RealVector& y_mirror, const auto& at,
+                                       RealFftWorkspace& fft) {
+    if (!band_short || !(asymmetry_at_top[e] > 0.0))
+      return;
+    RealVector in_phase, quadrature;
+    continuationParts(asymmetry_at_top[e], at, in_phase, quadrature, fft);
+    reciprocity_continued[e] =
+        continuedRange(y_mirror, y, model_sign[mirror], in_phase, quadrature);
+    reciprocity_continued[mirror] =
+        continuedRange(y, y_mirror, model_sign[e], in_phase, quadrature);
+    reciprocity_continued_made[e] = reciprocity_continued_made[mirror] = 1;
+  };
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
   std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
   const RealVector f_in_hz = matrix.getFreqValues(FrequencyHz);
@@ -685,6 +850,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     // an inverted path is read where its positive twin is.
     passivity_difference[e] = pcrElementDifference(yP.data(), yD.data(), std::int64_t(M), rate, dt,
                                                    false, 0.0, model_sign[e]);
+    if (!constant_main && judged(0.5 * passivity_difference[e]))
+      continuePassivity(
+          e, yP, yD, [&](size_t k) { return H[k] - P[k]; }, fft);
     original[e] = centredHalved(yD);
     passive[e] = centredHalved(yP);
     causal[e] = centredHalved(yC);
@@ -749,6 +917,10 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
       for (size_t k = top_first; k < beyond_first; ++k)
         asymmetry_at_top[e] = std::max(asymmetry_at_top[e], std::abs(d[e][k] - d[mirror][k]));
     asymmetry_at_top[mirror] = asymmetry_at_top[e];
+    if (!constant_main && r != c &&
+        (judged(0.5 * reciprocity_difference[e]) || judged(0.5 * reciprocity_difference[mirror])))
+      continueReciprocity(
+          e, mirror, y, y_mirror, [&](size_t k) { return d[e][k] - d[mirror][k]; }, fft);
     // Where the data start far above DC, the extrapolation continues each of the pair from its
     // own first two points: their noise can make the two differ there by far more than the data
     // do. A reciprocity estimate that is no Good verdict is made again with the pair alike below
@@ -775,7 +947,6 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // differ in the responses, and so in where the window of the reading lies: it is read around
   // the passive model's (the mirror element's) first maximum, which the continuation moves. Only
   // the elements that need it are made again; the causal estimate is bounded without.
-  const auto judged = [](double estimate) { return estimate >= kPcrCausalJudgedEstimate; };
   std::vector<char> passivity_again(elements, 0), response_again(elements, 0);
   bool any_again = false;
   for (std::uint64_t r = 0; r < n && band_short; ++r)
@@ -838,6 +1009,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           pcrSpectrumPulseResponse(P, filter, pulse, yP, fft);
           passivity_other[j] = 0.5 * pcrElementDifference(yP.data(), out.data(), std::int64_t(M),
                                                           rate, dt, false, 0.0, model_sign[j]);
+          if (constant_main)
+            continuePassivity(
+                j, yP, out, [&](size_t k) { return d[j][k] - passive_model[j][k]; }, fft);
           GridValues().swap(passive_model[j]);
         }
       };
@@ -852,6 +1026,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         reciprocity_other[mirror] =
             0.5 * pcrElementDifference(y.data(), y_mirror.data(), std::int64_t(M), rate, dt, false,
                                        0.0, model_sign[e]);
+        if (constant_main)
+          continueReciprocity(
+              e, mirror, y, y_mirror, [&](size_t k) { return d[e][k] - d[mirror][k]; }, fft);
       }
     });
     for (GridValues& values : d) GridValues().swap(values);
@@ -866,9 +1043,12 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   // - causality: data and model each change by at most the difference of two continuations of
   //   the data's level at the band's top, twice that level, at each point read;
   // - passivity and reciprocity: the estimate lies between its values under the two
-  //   continuations (each read where its own window lies), and within what a continuation of
-  //   the data's activity (asymmetry) at the band's top, with the phase of a delay, adds to the
-  //   estimate without one (zero padding). Below the band the difference is the data's own.
+  //   continuations (each read where its own window lies) and the least and largest the
+  //   estimate without one (zero padding) takes when the difference is continued at any level
+  //   up to the data's activity (asymmetry) at the band's top, with the delay the difference
+  //   has there and any phase of its own: read at the window's points themselves, not bounded
+  //   point by point, as a sharp cut's tails, which the continuation fills in, would be. Below
+  //   the band the difference is the data's own.
   // The words, with the rise time that fits, only when an element needs them.
   // Per check (passivity, causality, reciprocity) and element: the range the band beyond could
   // move the estimate in, withholding it where its ends lie at two levels of the limits the
@@ -883,26 +1063,27 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   if (band_short && any_judged) {
     const PcrBeyondBandReadings readings =
         pcrPulseBeyondBandReadings(u, f_last, rate, filter, pulse);
-    double active_at_top = 0.0;
-    for (size_t k = top_first; k < beyond_first; ++k)
-      active_at_top = std::max(active_at_top, std::max(0.0, largest_singular_value[k] - 1.0));
-    const bool constant = extrapolation_method == PcrExtrapolationConstant;
-    // The range of an estimate and its value under the other continuation, given the bound of
-    // a continuation of the band's top added to the estimate without one.
-    const auto between = [&](double estimate, double other, double bound) {
-      const double with_constant = constant ? estimate : other;
-      const double without = constant ? other : estimate;
-      return std::make_pair(std::min(with_constant, without - bound),
-                            std::max(with_constant, without + bound));
+    // The range of an estimate over both continuations and what a continuation of the band's
+    // top makes of the estimate without one (where it was made).
+    const auto between = [&](double estimate, double other, bool continued,
+                             const std::pair<double, double>& range) {
+      std::pair<double, double> ends(std::min(estimate, other), std::max(estimate, other));
+      if (continued) {
+        ends.first = std::min(ends.first, range.first);
+        ends.second = std::max(ends.second, range.second);
+      }
+      return ends;
     };
     for (std::uint64_t e = 0; e < elements; ++e) {
       const double estimates[3] = {0.5 * passivity_difference[e], causality_estimate[e],
                                    0.5 * reciprocity_difference[e]};
       const double causal_bound = 2.0 * band_top_level[e] * readings.causal;
       const std::pair<double, double> ends[3] = {
-          between(estimates[0], passivity_other[e], 0.5 * active_at_top * readings.window),
+          between(estimates[0], passivity_other[e], passivity_continued_made[e] != 0,
+                  passivity_continued[e]),
           {estimates[1] - causal_bound, estimates[1] + causal_bound},
-          between(estimates[2], reciprocity_other[e], 0.5 * asymmetry_at_top[e] * readings.window)};
+          between(estimates[2], reciprocity_other[e], reciprocity_continued_made[e] != 0,
+                  reciprocity_continued[e])};
       for (int t = 0; t < 3; ++t) {
         const size_t i = size_t(t) * elements + e;
         band_ranged[i] = judged(estimates[t]) && ends[t].first < ends[t].second;

@@ -1139,7 +1139,8 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
 //   the rectangular pulse with Butterworth filter and zero padding: its band is short of the pulse,
 //   yet the through waves read Poor whatever the band adds;
 // - a raw thru about 14 % active at the top of its band, to 4.4 GHz, at 20 Gbps: its passivity
-//   depends on how the band goes on (with either extension) and is withheld;
+//   depends on how the band goes on, yet reads Poor under both extensions and whatever a
+//   continuation of its top's activity makes of it;
 // - the 20 GHz examples at the default 20 Gbps: passivity and reciprocity stay Good with either
 //   extension, causal estimates under the Good limit stay rated.
 TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveTheLevel) {
@@ -1241,9 +1242,11 @@ TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveT
     const Estimate e = estimate(thru, setting(20, PcrPulseGaussian, method));
     for (int r = 0; r < 2; ++r) {
       const PcrComponentInfo& through = *e.passivity.findComponentInfo(r, 1 - r);
-      EXPECT_GE(through.quality_estimation_.value, kPcrCausalJudgedEstimate);
-      EXPECT_TRUE(through.unrated_reason_.startsWith(band + "4.4 GHz)"))
-          << through.unrated_reason_.toStdString();
+      EXPECT_TRUE(through.isRated()) << through.unrated_reason_.toStdString();
+      EXPECT_EQ(through.getQualityLevel(defaults), PcrQualityPoor)
+          << through.quality_estimation_.value;
+      ASSERT_EQ(through.levelRanges().size(), 1) << "the band could move it";
+      EXPECT_GE(through.levelRanges()[0].low, 15e-3);
     }
     EXPECT_TRUE(e.reciprocity.findComponentInfo(1, 0)->isRated());
   }
@@ -1283,9 +1286,11 @@ TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveT
 // Where the band ends short of the pulse, the passive (reciprocal) model's window is read where
 // each continuation puts its first maximum, so the two continuations can read different levels
 // although the data are passive (reciprocal) at the band's top. A verdict is withheld only where
-// the estimates under both continuations, with what a continuation of the top's activity can
-// add, span two levels; a rated element reads the level of the same network measured to
-// 40 GHz. The one-path files are far from reciprocal under any continuation: Poor.
+// the estimates under both continuations, with what a continuation of the top's activity
+// (asymmetry) makes of them, span two levels; a rated element reads the level of the same
+// network measured to 40 GHz, and the range holds that network's estimate. The one-path files
+// are far from reciprocal under any continuation, to 10 GHz and to 4.4 GHz, where the pulse's
+// part beyond the band is larger than the in-band asymmetry's reading: Poor.
 TEST(PcrEstimateTest, BothContinuationsBoundAPassivityOrReciprocityLevel) {
   struct Case {
     const char* name;
@@ -1307,6 +1312,14 @@ TEST(PcrEstimateTest, BothContinuationsBoundAPassivityOrReciprocityLevel) {
        PcrCheckReciprocity, 20, true},
       {"one path -10 dB at 10 Gbps", orim_test::onePathLine(-10, 10e9),
        orim_test::onePathLine(-10, 40e9), PcrCheckReciprocity, 10, true},
+      {"one path -1 dB to 4.4 GHz", orim_test::onePathLine(-1, 4.4e9),
+       orim_test::onePathLine(-1, 40e9), PcrCheckReciprocity, 20, true},
+      {"one path -10 dB to 4.4 GHz", orim_test::onePathLine(-10, 4.4e9),
+       orim_test::onePathLine(-10, 40e9), PcrCheckReciprocity, 20, true},
+      {"one path -1 dB to 4.4 GHz at 10 Gbps", orim_test::onePathLine(-1, 4.4e9),
+       orim_test::onePathLine(-1, 40e9), PcrCheckReciprocity, 10, true},
+      {"one path -10 dB to 4.4 GHz at 10 Gbps", orim_test::onePathLine(-10, 4.4e9),
+       orim_test::onePathLine(-10, 40e9), PcrCheckReciprocity, 10, true},
   };
   const PcrQualityRanges defaults;
   for (const Case& c : cases)
@@ -1327,6 +1340,11 @@ TEST(PcrEstimateTest, BothContinuationsBoundAPassivityOrReciprocityLevel) {
                      << " mV, " << measured.quality_estimation_.value * 1e3 << " to 40 GHz");
         ASSERT_TRUE(measured.isRated());
         EXPECT_EQ(element.isRated(), c.rated) << element.unrated_reason_.toStdString();
+        // What the band beyond could make of the estimate holds the network's own (to 40 GHz,
+        // where the pulse's content beyond is far below the limits' steps).
+        ASSERT_EQ(element.levelRanges().size(), 1);
+        EXPECT_LE(element.levelRanges()[0].low, measured.quality_estimation_.value + 1e-5);
+        EXPECT_GE(element.levelRanges()[0].high, measured.quality_estimation_.value - 1e-5);
         if (element.isRated()) {
           EXPECT_EQ(element.getQualityLevel(defaults), measured.getQualityLevel(defaults));
         } else {

@@ -752,8 +752,8 @@ TEST_F(PcrCheckToolRunTest, TheBandIsJudgedAtTheLimitsTheVerdictIsGivenWith) {
 
 // The band's continuation moves where the passivity window is read: a line with a gain bump
 // around 0.5 GHz cut at 4.4 GHz reads Acceptable under the constant continuation and Poor under
-// zero padding at 20 Gbps, so its passivity is withheld with the band words; a one-path file to
-// 10 GHz is far from reciprocal under either continuation and reads Poor.
+// zero padding at 20 Gbps, so its passivity is withheld with the band words; one-path files to
+// 10 GHz and to 4.4 GHz are far from reciprocal under any continuation and read Poor.
 TEST_F(PcrCheckToolRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
   ASSERT_TRUE(startSolver());
   PortNetworkPtr bump(new PortNetwork());
@@ -762,13 +762,19 @@ TEST_F(PcrCheckToolRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
   PortNetworkPtr one_path(new PortNetwork());
   one_path->setMatrix(orim_test::onePathLine(-10.0, 10e9), true);
   one_path->setName("one_path.s2p");
+  PortNetworkPtr short_path(new PortNetwork());
+  short_path->setMatrix(orim_test::onePathLine(-1.0, 4.4e9), true);
+  short_path->setName("short_path.s2p");
   ASSERT_EQ(tool_->addToInputPnList(bump, true), "");
   ASSERT_EQ(tool_->addToInputPnList(one_path, true), "");
+  ASSERT_EQ(tool_->addToInputPnList(short_path, true), "");
   ui()->data_rate_lineedit->setText("20");
   ui()->samples_per_ui_spinbox->setValue(32);
   tool_->selectInputRow(0);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   tool_->selectInputRow(1);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  tool_->selectInputRow(2);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   EXPECT_EQ(cell(0, M::kPassivityColumn), "Undetermined");
   const QString tip = model()->item(0, M::kPassivityColumn)->toolTip();
@@ -777,9 +783,12 @@ TEST_F(PcrCheckToolRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
                      "pulse needs more band than the data hold (up to 4.4 GHz)"))
       << tip.toStdString();
   EXPECT_EQ(cell(0, M::kReciprocityColumn), "Good");
-  EXPECT_EQ(cell(1, M::kReciprocityColumn), "Poor");
-  ASSERT_TRUE(info(1));
-  EXPECT_TRUE(info(1)->reciprocity_info_.findComponentInfo(1, 0)->isRated());
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(cell(row, M::kReciprocityColumn), "Poor");
+    ASSERT_TRUE(info(row));
+    EXPECT_TRUE(info(row)->reciprocity_info_.findComponentInfo(1, 0)->isRated());
+  }
 }
 
 TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
