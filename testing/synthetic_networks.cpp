@@ -187,15 +187,15 @@ PelzoParameterMatrix makeShuntCapacitor(double farad, double reference,
   });
 }
 
-PelzoParameterMatrix makeEchoLine(const std::vector<double>& freqs_hz) {
+PelzoParameterMatrix makeEchoLine(const std::vector<double>& freqs_hz, double echo, double ahead) {
   constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
   const double g = 10.0 / 110.0;
-  return makeMatrix(2, freqs_hz, [g](int r, int c, double f) {
+  return makeMatrix(2, freqs_hz, [g, echo, ahead](int r, int c, double f) {
     const std::complex<double> d = std::polar(1.0, -kTwoPi * f * 2e-10);
     const std::complex<double> den = 1.0 - g * g * d * d;
     if (r == c)
       return g * (1.0 - d * d) / den;
-    return (1.0 - g * g) * d / den * (1.0 + 0.05 * std::polar(1.0, kTwoPi * f * 0.3e-9));
+    return (1.0 - g * g) * d / den * (1.0 + echo * std::polar(1.0, kTwoPi * f * ahead));
   });
 }
 
@@ -384,18 +384,20 @@ PelzoParameterMatrix modalPair(const PelzoParameterMatrix& odd, const PelzoParam
   return result;
 }
 
-PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz) {
+PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz, double stop_hz) {
   PelzoParameterMatrix copy = m;
   if (copy.getDataFormat() != FormatReIm)
     copy.convertDataFormat(FormatReIm);
   const std::vector<double> f = copy.getFreqValues(FrequencyHz);
   const size_t first = static_cast<size_t>(
       std::find_if(f.begin(), f.end(), [&](double v) { return v >= start_hz; }) - f.begin());
+  const size_t end = static_cast<size_t>(
+      std::find_if(f.begin(), f.end(), [&](double v) { return v > stop_hz; }) - f.begin());
   const size_t block = static_cast<size_t>(copy.getNumPorts()) * copy.getNumPorts();
   const std::vector<double> re = copy.getReValues(), im = copy.getImValues();
-  copy.setFreq(std::vector<double>(f.begin() + first, f.end()), FrequencyHz);
-  copy.setReIm(std::vector<double>(re.begin() + block * first, re.end()),
-               std::vector<double>(im.begin() + block * first, im.end()));
+  copy.setFreq(std::vector<double>(f.begin() + first, f.begin() + end), FrequencyHz);
+  copy.setReIm(std::vector<double>(re.begin() + block * first, re.begin() + block * end),
+               std::vector<double>(im.begin() + block * first, im.begin() + block * end));
   return copy;
 }
 

@@ -77,9 +77,10 @@ PelzoParameterMatrix makeLine(const LineSpec& line, const std::vector<double>& f
 PelzoParameterMatrix makeShuntCapacitor(double farad, double reference,
                                         const std::vector<double>& freqs_hz);
 
-// A lossless 60 ohm line of 200 ps between 50 ohm ports whose through waves carry a 5 % echo
-// 0.3 ns ahead of them: a precursor no causal network has.
-PelzoParameterMatrix makeEchoLine(const std::vector<double>& freqs_hz);
+// A lossless 60 ohm line of 200 ps between 50 ohm ports whose through waves carry an echo of
+// `echo` (5 %) `ahead` seconds (0.3 ns) ahead of them: a precursor no causal network has.
+PelzoParameterMatrix makeEchoLine(const std::vector<double>& freqs_hz, double echo = 0.05,
+                                  double ahead = 0.3e-9);
 
 // The 2-port with its two ports exchanged.
 PelzoParameterMatrix reversed(const PelzoParameterMatrix& two_port);
@@ -164,8 +165,9 @@ struct LaunchedLine {
 };
 LaunchedLine launchedLossyLine(const std::vector<double>& freqs_hz);
 
-// The points of `m` from `start_hz` on, as a sweep that starts there.
-PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz);
+// The points of `m` from `start_hz` up to `stop_hz`, as a sweep that starts and stops there.
+PelzoParameterMatrix pointsFrom(const PelzoParameterMatrix& m, double start_hz,
+                                double stop_hz = 1e300);
 
 // `above` (a 2-port line swept from above 0 Hz) with a DC point before it: that of a line without
 // DC loss (S21 = 1, S11 = 0), or with `from_magnitude` the magnitudes of its first point, real

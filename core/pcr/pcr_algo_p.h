@@ -429,14 +429,21 @@ double pcrElementDifference(const double* model, const double* input, std::int64
                             double dt, bool causal_mode, double delay, double model_sign = 1.0);
 // The least and the largest window difference (as pcrElementDifference reads it, around the
 // model's first maximum) of `model` and `input` when a continuation beyond the band is added to
-// their difference: a * in_phase + b * quadrature for any a^2 + b^2 <= 1, i.e. the continuation
-// whose responses are `in_phase` and `quadrature` (the same a quarter turn on) at any phase of
-// its own and any level up to its own. The largest is found to within, the least below, what
-// the reading moves between the continuations it is evaluated at.
+// their difference: level * (a * in_phase + b * quadrature) for any a^2 + b^2 <= 1, i.e. the
+// continuation whose responses are `in_phase` and `quadrature` (the same a quarter turn on) at
+// any phase of its own and any level up to `level` times its own. The largest is found to
+// within, the least below, what the reading moves between the continuations it is evaluated
+// at.
 std::pair<double, double> pcrContinuedWindowRange(const double* model, const double* input,
                                                   std::int64_t n, double rate, double dt,
                                                   double model_sign, const double* in_phase,
-                                                  const double* quadrature);
+                                                  const double* quadrature, double level);
+// The same for the causal-mode difference read before `delay` (samples); a null `model` reads
+// `input` alone (the data's own reading before it).
+std::pair<double, double> pcrContinuedCausalRange(const double* model, const double* input,
+                                                  std::int64_t n, double rate, double dt,
+                                                  double delay, const double* in_phase,
+                                                  const double* quadrature, double level);
 // One response (M samples) at the points the causal-mode difference reads: the largest, over
 // the sampling phases, of the sum of its magnitudes there.
 double pcrCausalReading(const double* response, std::int64_t n, double rate, double dt,

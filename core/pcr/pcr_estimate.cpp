@@ -387,25 +387,28 @@ double pcrElementDifference(const double* model, const double* input, std::int64
   return largest;
 }
 
-std::pair<double, double> pcrContinuedWindowRange(const double* model, const double* input,
-                                                  std::int64_t n, double rate, double dt,
-                                                  double model_sign, const double* in_phase,
-                                                  const double* quadrature) {
-  if (n <= 0)
-    return {0.0, 0.0};
+namespace {
+
+// The least and the largest of a reading (the largest over the sampling phases of the sum of
+// |model - input + level * (a * in_phase + b * quadrature)| at each phase's points) over
+// a^2 + b^2 <= 1. forEachPoint(at, done) visits the points as pcrElementDifference reads them;
+// `model` may be null (a model of zero).
+template <class ForEachPoint>
+std::pair<double, double> continuedRange(const double* model, const double* input,
+                                         const double* in_phase, const double* quadrature,
+                                         double level, ForEachPoint&& forEachPoint) {
   // The points of each phase side by side: the difference there and the two parts of the
   // continuation, whose combinations a*in_phase + b*quadrature with a^2 + b^2 <= 1 are the
   // continuations of every phase of their own and every level up to theirs.
   RealVector difference, first_part, second_part;
   std::vector<size_t> phase_end;
-  forEachWindowPoint(
-      model, n, rate, dt, model_sign,
-      [&](std::int64_t, std::int64_t k) {
-        difference.push_back(model[k] - input[k]);
-        first_part.push_back(in_phase[k]);
-        second_part.push_back(quadrature[k]);
+  forEachPoint(
+      [&](std::int64_t k) {
+        difference.push_back((model != nullptr ? model[k] : 0.0) - input[k]);
+        first_part.push_back(level * in_phase[k]);
+        second_part.push_back(level * quadrature[k]);
       },
-      [&](std::int64_t) { phase_end.push_back(difference.size()); });
+      [&] { phase_end.push_back(difference.size()); });
   const auto reading = [&](double a, double b) {
     double largest = 0.0;
     size_t begin = 0;
@@ -469,6 +472,39 @@ std::pair<double, double> pcrContinuedWindowRange(const double* model, const dou
   });
   const double section = 2.0 * std::pow(kGolden, kSections);
   return {std::max(0.0, std::min(least, reading(0.0, 0.0)) - 2.0 * slope * section), largest};
+}
+
+}  // namespace
+
+std::pair<double, double> pcrContinuedWindowRange(const double* model, const double* input,
+                                                  std::int64_t n, double rate, double dt,
+                                                  double model_sign, const double* in_phase,
+                                                  const double* quadrature, double level) {
+  if (n <= 0)
+    return {0.0, 0.0};
+  return continuedRange(
+      model, input, in_phase, quadrature, level, [&](const auto& at, const auto& done) {
+        forEachWindowPoint(
+            model, n, rate, dt, model_sign, [&](std::int64_t, std::int64_t k) { at(k); },
+            [&](std::int64_t) { done(); });
+      });
+}
+
+std::pair<double, double> pcrContinuedCausalRange(const double* model, const double* input,
+                                                  std::int64_t n, double rate, double dt,
+                                                  double delay, const double* in_phase,
+                                                  const double* quadrature, double level) {
+  if (n <= 0)
+    return {0.0, 0.0};
+  const double q = 1.0 / (rate * dt);
+  return continuedRange(model, input, in_phase, quadrature, level,
+                        [&](const auto& at, const auto& done) {
+                          for (std::int64_t l = 0; l < std::llround(q); ++l) {
+                            for (int m = 0; m < kPcrCausalReadPoints; ++m)
+                              at(precursorIndex(delay, l, m, q, n));
+                            done();
+                          }
+                        });
 }
 
 double pcrCausalReading(const double* response, std::int64_t n, double rate, double dt,
@@ -684,32 +720,33 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   double active_at_top = 0.0;
   for (size_t k = top_first; k < beyond_first && band_short; ++k)
     active_at_top = std::max(active_at_top, std::max(0.0, largest_singular_value[k] - 1.0));
-  // Where the band is short, what a continuation of the top's activity (asymmetry) makes of a
-  // passivity (reciprocity) estimate that is no Good verdict, read where zero padding's window
-  // lies: the least and the largest of the halved difference (set where `*_continued` is).
+  // Where the band is short, what a continuation of the top's level (activity, asymmetry) makes
+  // of an estimate that is no Good verdict, read where zero padding reads it: the least and the
+  // largest of the estimate, per check (passivity, causality, reciprocity) and element (set
+  // where `continued_made` is).
   const bool constant_main = extrapolation_method == PcrExtrapolationConstant;
-  std::vector<std::pair<double, double>> passivity_continued(elements),
-      reciprocity_continued(elements);
-  std::vector<char> passivity_continued_made(elements, 0), reciprocity_continued_made(elements, 0);
-  // The responses of a continuation of `level` beyond the band with the delay the difference
-  // at(k) has over the band's top, and of the same a quarter turn on: any phase of its own and
-  // any level up to `level` is a combination of the two.
-  const auto continuationParts = [&](double level, const auto& at, RealVector& in_phase,
-                                     RealVector& quadrature, RealFftWorkspace& fft) {
+  std::vector<std::pair<double, double>> continued(3 * elements);
+  std::vector<char> continued_made(3 * elements, 0);
+  // The responses of a continuation of level 1 beyond the band with the delay the values at(k)
+  // have over the band's top, and of the same a quarter turn on: any phase of its own and any
+  // level up to 1 is a combination of the two.
+  const auto continuationParts = [&](const auto& at, RealVector& in_phase, RealVector& quadrature,
+                                     RealFftWorkspace& fft) {
     Complex turn = 0.0;
     for (size_t k = top_first; k + 1 < beyond_first; ++k) turn += at(k + 1) * std::conj(at(k));
     const double delay = turn == Complex() ? 0.0 : -std::arg(turn) / (2.0 * kPi * (u[1] - u[0]));
     ComplexVector part(F);
-    for (size_t k = beyond_first; k < F; ++k) part[k] = level * phasor(-2.0 * kPi * u[k] * delay);
+    for (size_t k = beyond_first; k < F; ++k) part[k] = phasor(-2.0 * kPi * u[k] * delay);
     pcrSpectrumPulseResponse(part, filter, pulse, in_phase, fft);
     for (size_t k = beyond_first; k < F; ++k) part[k] *= Complex(0.0, -1.0);
     pcrSpectrumPulseResponse(part, filter, pulse, quadrature, fft);
   };
-  const auto continuedRange = [&](const RealVector& model, const RealVector& input, double sign,
-                                  const RealVector& in_phase, const RealVector& quadrature) {
+  const auto windowRange = [&](const RealVector& model, const RealVector& input, double sign,
+                               const RealVector& in_phase, const RealVector& quadrature,
+                               double level) {
     const std::pair<double, double> range =
         pcrContinuedWindowRange(model.data(), input.data(), std::int64_t(M), rate, dt, sign,
-                                in_phase.data(), quadrature.data());
+                                in_phase.data(), quadrature.data(), level);
     return std::make_pair(0.5 * range.first, 0.5 * range.second);
   };
   const auto judged = [](double estimate) { return estimate >= kPcrCausalJudgedEstimate; };
@@ -720,9 +757,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     if (!band_short || !(active_at_top > 0.0))
       return;
     RealVector in_phase, quadrature;
-    continuationParts(active_at_top, at, in_phase, quadrature, fft);
-    passivity_continued[j] = continuedRange(yP, yD, model_sign[j], in_phase, quadrature);
-    passivity_continued_made[j] = 1;
+    continuationParts(at, in_phase, quadrature, fft);
+    continued[j] = windowRange(yP, yD, model_sign[j], in_phase, quadrature, active_at_top);
+    continued_made[j] = 1;
   };
   // The reciprocity ranges of the pair (e, mirror) from their responses under zero padding.
   const auto continueReciprocity = [&](std::uint64_t e, std::uint64_t mirror, const RealVector& y,
@@ -731,12 +768,87 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     if (!band_short || !(asymmetry_at_top[e] > 0.0))
       return;
     RealVector in_phase, quadrature;
-    continuationParts(asymmetry_at_top[e], at, in_phase, quadrature, fft);
-    reciprocity_continued[e] =
-        continuedRange(y_mirror, y, model_sign[mirror], in_phase, quadrature);
-    reciprocity_continued[mirror] =
-        continuedRange(y, y_mirror, model_sign[e], in_phase, quadrature);
-    reciprocity_continued_made[e] = reciprocity_continued_made[mirror] = 1;
+    continuationParts(at, in_phase, quadrature, fft);
+    const double level = asymmetry_at_top[e];
+    continued[2 * elements + e] =
+        windowRange(y_mirror, y, model_sign[mirror], in_phase, quadrature, level);
+    continued[2 * elements + mirror] =
+        windowRange(y, y_mirror, model_sign[e], in_phase, quadrature, level);
+    continued_made[2 * elements + e] = continued_made[2 * elements + mirror] = 1;
+  };
+  // An element's causal estimate from its values H on the grid: its causal model (its sign and
+  // delay), the responses of H and the model, and the estimate.
+  struct CausalReading {
+    ComplexVector G;
+    RealVector yD, yC;
+    double delay = 0.0, sign = 1.0, read_delay = 0.0, difference = 0.0, data_before = 0.0;
+    double estimate = 0.0;
+    bool wrapped = false, by_reading = false;
+  };
+  const auto causalReadingOf = [&](bool reflection, const ComplexVector& H, CausalReading& out,
+                                   RealFftWorkspace& fft) {
+    // The causal model reads an element that is zero but for rounding as a small constant; a
+    // copy only for such an element.
+    ComplexVector H_replaced;
+    if (pcrNegligibleElement(H)) {
+      H_replaced = H;
+      pcrReplaceNegligible(H_replaced);
+    }
+    RealVector grid;
+    pcrGetCausalModelWithPulse(u, H_replaced.empty() ? H : H_replaced, rate, rise, delay_pulse,
+                               out.G, grid, out.delay, fft, &out.sign);
+    PCR_HARD_ASSERT(out.G.size() == F);
+    ComplexVector().swap(H_replaced);
+    pcrSpectrumPulseResponse(H, filter, pulse, out.yD, fft);
+    pcrSpectrumPulseResponse(out.G, filter, pulse, out.yC, fft);
+    out.read_delay = reflection ? 0.0 : out.delay;
+    out.difference = pcrElementDifference(out.yC.data(), out.yD.data(), std::int64_t(M), rate, dt,
+                                          true, out.read_delay);
+    const double difference_estimate = 0.5 * out.difference;
+    // Data that read before t = 0 while the model, aligned with them, starts before it too
+    // (a negative delay): the model follows them there, so the difference measures only part of
+    // what a causal response would lose. Their own reading there is at least that, unless it
+    // is the data's tail wrapped round a record it outlasts, or it does not stand out of what
+    // the same reading gives elsewhere in the record (a response spread over the whole record
+    // reads as much after its end).
+    out.data_before = 0.5 * pcrCausalReading(out.yD.data(), std::int64_t(M), rate, dt, 0.0);
+    const bool early = out.delay < 0.0 && out.data_before >= kPcrCausalJudgedEstimate;
+    out.wrapped = early && pcrCausalWrappedTail(out.yD.data(), std::int64_t(M), rate, dt);
+    out.by_reading = early && !out.wrapped && out.data_before > difference_estimate &&
+                     pcrCausalReadingStandsOut(out.yD.data(), std::int64_t(M), rate, dt);
+    out.estimate = out.by_reading ? out.data_before : difference_estimate;
+  };
+  // The causality range of element j: the data without a continuation (zero padding's response
+  // yD) continued at any level up to theirs at the band's top, with the delay they have there
+  // (of the values H) and any phase, read against the causal model the constant continuation
+  // forms (its response yC, read before `read_delay`). The model depends on the magnitude alone,
+  // which that continuation keeps at the top's beyond the band, as the continuations read
+  // here do: its phase in the band, which a magnitude cut to zero would move, is the one they
+  // give. Where the estimate is the data's own reading before t = 0 (`by_reading`), the range is
+  // of the larger of the two readings.
+  std::vector<RealVector> kept_response(elements);
+  RealVector kept_delay(elements, 0.0);
+  std::vector<char> kept_by_reading(elements, 0);
+  const auto continueCausality = [&](std::uint64_t j, const RealVector& yC, double read_delay,
+                                     bool by_reading, const RealVector& yD, const ComplexVector& H,
+                                     RealFftWorkspace& fft) {
+    if (!band_short || !(band_top_level[j] > 0.0))
+      return;
+    RealVector in_phase, quadrature;
+    continuationParts([&](size_t k) { return H[k]; }, in_phase, quadrature, fft);
+    const auto causalRange = [&](const RealVector* model, double delay) {
+      const std::pair<double, double> range = pcrContinuedCausalRange(
+          model != nullptr ? model->data() : nullptr, yD.data(), std::int64_t(M), rate, dt, delay,
+          in_phase.data(), quadrature.data(), band_top_level[j]);
+      return std::make_pair(0.5 * range.first, 0.5 * range.second);
+    };
+    std::pair<double, double> range = causalRange(&yC, read_delay);
+    if (by_reading) {
+      const std::pair<double, double> before = causalRange(nullptr, 0.0);
+      range = {std::max(range.first, before.first), std::max(range.second, before.second)};
+    }
+    continued[elements + j] = range;
+    continued_made[elements + j] = 1;
   };
   std::vector<double> causal_re(F_in * elements), causal_im(F_in * elements);
   std::vector<double> passive_re(F_in * elements), passive_im(F_in * elements);
@@ -749,44 +861,23 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
                            RealFftWorkspace& fft) {
     const std::uint64_t e = r * n + c;
     const ComplexVector H(d[e].begin(), d[e].end());
-    // The causal model reads an element that is zero but for rounding as a small constant; a
-    // copy only for such an element.
-    ComplexVector H_replaced;
-    if (pcrNegligibleElement(H)) {
-      H_replaced = H;
-      pcrReplaceNegligible(H_replaced);
-    }
-    ComplexVector G;
-    RealVector grid;
-    double delay = 0.0;
-    pcrGetCausalModelWithPulse(u, H_replaced.empty() ? H : H_replaced, rate, rise, delay_pulse, G,
-                               grid, delay, fft, &model_sign[e]);
-    PCR_HARD_ASSERT(G.size() == F);
-    ComplexVector().swap(H_replaced);
+    CausalReading reading;
+    causalReadingOf(r == c, H, reading, fft);
+    yD.swap(reading.yD);
+    model_sign[e] = reading.sign;
+    const ComplexVector& G = reading.G;
+    const RealVector& yC = reading.yC;
+    const double delay = reading.delay, causal_delay = reading.read_delay;
+    const double difference_estimate = 0.5 * reading.difference;
+    const double data_before = reading.data_before;
+    const bool wrapped = reading.wrapped, by_reading = reading.by_reading;
+    causality_difference[e] = reading.difference;
+    causality_estimate[e] = reading.estimate;
 
-    RealVector yP, yC;
-    pcrSpectrumPulseResponse(H, filter, pulse, yD, fft);
+    RealVector yP;
     const ComplexVector P(passive_model[e].begin(), passive_model[e].end());
     GridValues().swap(passive_model[e]);
     pcrSpectrumPulseResponse(P, filter, pulse, yP, fft);
-    pcrSpectrumPulseResponse(G, filter, pulse, yC, fft);
-
-    const double causal_delay = r == c ? 0.0 : delay;
-    causality_difference[e] =
-        pcrElementDifference(yC.data(), yD.data(), std::int64_t(M), rate, dt, true, causal_delay);
-    const double difference_estimate = 0.5 * causality_difference[e];
-    // Data that read before t = 0 while the model, aligned with them, starts before it too
-    // (a negative delay): the model follows them there, so the difference measures only part of
-    // what a causal response would lose. Their own reading there is at least that, unless it
-    // is the data's tail wrapped round a record it outlasts, or it does not stand out of what
-    // the same reading gives elsewhere in the record (a response spread over the whole record
-    // reads as much after its end).
-    const double data_before = 0.5 * pcrCausalReading(yD.data(), std::int64_t(M), rate, dt, 0.0);
-    const bool early = delay < 0.0 && data_before >= kPcrCausalJudgedEstimate;
-    const bool wrapped = early && pcrCausalWrappedTail(yD.data(), std::int64_t(M), rate, dt);
-    const bool by_reading = early && !wrapped && data_before > difference_estimate &&
-                            pcrCausalReadingStandsOut(yD.data(), std::int64_t(M), rate, dt);
-    causality_estimate[e] = by_reading ? data_before : difference_estimate;
     if (band_short)
       for (size_t k = top_first; k < beyond_first; ++k)
         band_top_level[e] = std::max(band_top_level[e], std::abs(H[k]));
@@ -796,6 +887,13 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     // the data match a causal model wherever they were read. (Whether the band beyond the data
     // could change the level is asked once every element is made.)
     causal_judged[e] = causality_estimate[e] >= kPcrCausalJudgedEstimate;
+    // What the other continuation's pass reads the range with: the constant continuation's
+    // model, or the response without a continuation.
+    if (band_short && causal_judged[e]) {
+      kept_response[e] = constant_main ? reading.yC : yD;
+      kept_delay[e] = reading.read_delay;
+      kept_by_reading[e] = reading.by_reading;
+    }
     // Where the data start far above DC (beyond their first frequency step: more than the DC
     // point is invented), the element's level at the band's bottom (from f_first to
     // f_first / kPcrBandTop): what the band below may hold instead of what the extrapolation
@@ -941,13 +1039,14 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     GridValues().swap(d[mirror]);
   });
 
-  // Where the pulse reaches beyond the data's band, the passivity and reciprocity estimates that
-  // are no Good verdict are made again under the other continuation the check offers (zero
-  // padding for the constant one, the constant one for zero padding). Beyond the band the two
-  // differ in the responses, and so in where the window of the reading lies: it is read around
-  // the passive model's (the mirror element's) first maximum, which the continuation moves. Only
-  // the elements that need it are made again; the causal estimate is bounded without.
-  std::vector<char> passivity_again(elements, 0), response_again(elements, 0);
+  // Where the pulse reaches beyond the data's band, the estimates that are no Good verdict are
+  // made again under the other continuation the check offers (zero padding for the constant
+  // one, the constant one for zero padding). Beyond the band the two differ in the responses,
+  // and so in where the readings lie: the window is read around the passive model's (the
+  // mirror element's) first maximum, the causal reading before the delay that aligns the causal
+  // model, and the continuation moves both. Only the elements that need it are made again.
+  std::vector<char> passivity_again(elements, 0), response_again(elements, 0),
+      causality_again(elements, 0);
   bool any_again = false;
   for (std::uint64_t r = 0; r < n && band_short; ++r)
     for (std::uint64_t c = 0; c < n; ++c) {
@@ -956,9 +1055,11 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         passivity_again[e] = response_again[e] = 1;
       if (r != c && judged(0.5 * reciprocity_difference[e]))
         response_again[e] = response_again[c * n + r] = 1;
-      any_again = any_again || response_again[e];
+      causality_again[e] = causal_judged[e];
+      any_again = any_again || response_again[e] || causality_again[e];
     }
-  RealVector passivity_other(elements, 0.0), reciprocity_other(elements, 0.0);
+  RealVector passivity_other(elements, 0.0), reciprocity_other(elements, 0.0),
+      causality_other(elements, 0.0);
   if (any_again) {
     const int other_method = extrapolation_method == PcrExtrapolationConstant
                                  ? PcrExtrapolationZeroPadding
@@ -1030,6 +1131,30 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
           continueReciprocity(
               e, mirror, y, y_mirror, [&](size_t k) { return d[e][k] - d[mirror][k]; }, fft);
       }
+      const std::uint64_t pair[2] = {e, mirror};
+      for (int i = 0; i < (r == c ? 1 : 2); ++i) {
+        const std::uint64_t j = pair[i];
+        if (!causality_again[j])
+          continue;
+        // Zero padding's own causal estimate reads a model formed from a magnitude cut to zero
+        // at the band's edge, whose phase in the band the cut moves: no continuation of the data
+        // reads that, so it is in the range only where it is the estimate shown.
+        const ComplexVector H(d[j].begin(), d[j].end());
+        if (constant_main) {
+          RealVector yD_zero;
+          pcrSpectrumPulseResponse(H, filter, pulse, yD_zero, fft);
+          causality_other[j] = causality_estimate[j];
+          continueCausality(j, kept_response[j], kept_delay[j], kept_by_reading[j] != 0, yD_zero, H,
+                            fft);
+        } else {
+          CausalReading reading;
+          causalReadingOf(r == c, H, reading, fft);
+          causality_other[j] = reading.estimate;
+          continueCausality(j, reading.yC, reading.read_delay, reading.by_reading, kept_response[j],
+                            H, fft);
+        }
+        RealVector().swap(kept_response[j]);
+      }
     });
     for (GridValues& values : d) GridValues().swap(values);
   }
@@ -1039,16 +1164,15 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
   malloc_trim(0);
 
   // Where the pulse reaches beyond the data's band, an estimate that is no Good verdict is
-  // withheld only where what the band beyond could make of it spans two levels:
-  // - causality: data and model each change by at most the difference of two continuations of
-  //   the data's level at the band's top, twice that level, at each point read;
-  // - passivity and reciprocity: the estimate lies between its values under the two
-  //   continuations (each read where its own window lies) and the least and largest the
-  //   estimate without one (zero padding) takes when the difference is continued at any level
-  //   up to the data's activity (asymmetry) at the band's top, with the delay the difference
-  //   has there and any phase of its own: read at the window's points themselves, not bounded
-  //   point by point, as a sharp cut's tails, which the continuation fills in, would be. Below
-  //   the band the difference is the data's own.
+  // withheld only where what the band beyond could make of it spans two levels: the estimate
+  // lies between its values under the two continuations (each read where its own window or
+  // delay lies) and the least and largest the estimate without one (zero padding) takes when the
+  // band is continued at any level up to the data's at the band's top, with the delay the data
+  // have there and any phase of its own: read at the points themselves, not bounded point by
+  // point, as a sharp cut's tails, which the continuation fills in, would be. The level is the
+  // activity (asymmetry) at the top for passivity (reciprocity), below the band the difference
+  // being the data's own; for causality the element's level there, the data so continued being
+  // read against the causal model of the constant continuation (see continueCausality).
   // The words, with the rise time that fits, only when an element needs them.
   // Per check (passivity, causality, reciprocity) and element: the range the band beyond could
   // move the estimate in, withholding it where its ends lie at two levels of the limits the
@@ -1061,8 +1185,6 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
                  judged(0.5 * passivity_difference[e]) || judged(0.5 * reciprocity_difference[e]);
   QString band_reason;
   if (band_short && any_judged) {
-    const PcrBeyondBandReadings readings =
-        pcrPulseBeyondBandReadings(u, f_last, rate, filter, pulse);
     // The range of an estimate over both continuations and what a continuation of the band's
     // top makes of the estimate without one (where it was made).
     const auto between = [&](double estimate, double other, bool continued,
@@ -1077,18 +1199,14 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
     for (std::uint64_t e = 0; e < elements; ++e) {
       const double estimates[3] = {0.5 * passivity_difference[e], causality_estimate[e],
                                    0.5 * reciprocity_difference[e]};
-      const double causal_bound = 2.0 * band_top_level[e] * readings.causal;
-      const std::pair<double, double> ends[3] = {
-          between(estimates[0], passivity_other[e], passivity_continued_made[e] != 0,
-                  passivity_continued[e]),
-          {estimates[1] - causal_bound, estimates[1] + causal_bound},
-          between(estimates[2], reciprocity_other[e], reciprocity_continued_made[e] != 0,
-                  reciprocity_continued[e])};
+      const double others[3] = {passivity_other[e], causality_other[e], reciprocity_other[e]};
       for (int t = 0; t < 3; ++t) {
         const size_t i = size_t(t) * elements + e;
-        band_ranged[i] = judged(estimates[t]) && ends[t].first < ends[t].second;
-        band_ranges[i].low = ends[t].first;
-        band_ranges[i].high = ends[t].second;
+        const std::pair<double, double> ends =
+            between(estimates[t], others[t], continued_made[i] != 0, continued[i]);
+        band_ranged[i] = judged(estimates[t]) && ends.first < ends.second;
+        band_ranges[i].low = ends.first;
+        band_ranges[i].high = ends.second;
       }
     }
     if (std::any_of(band_ranged.begin(), band_ranged.end(), [](char w) { return w != 0; }))

@@ -1142,7 +1142,12 @@ TEST(PcrEstimateTest, ACausalDifferenceOfTheReadingOrTheModelIsNoVerdict) {
 //   depends on how the band goes on, yet reads Poor under both extensions and whatever a
 //   continuation of its top's activity makes of it;
 // - the 20 GHz examples at the default 20 Gbps: passivity and reciprocity stay Good with either
-//   extension, causal estimates under the Good limit stay rated.
+//   extension, causal estimates under the Good limit stay rated;
+// - closed forms cut at 10 and 20 GHz, at 10 and 20 Gbps, with either extension: acausal ones
+//   whose band to 40 GHz reads Poor (echo lines, examples/sfd_total.s2p's reflections advanced)
+//   read Poor whatever a continuation of their top makes of them (none keeps the band's words;
+//   a few keep their causal model's own reason), causal ones (sfd_total itself, the shunt
+//   capacitor) are never rated above Good.
 TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveTheLevel) {
   const QString band = "the test pulse needs more band than the data hold (up to ";
   const PcrQualityRanges defaults;
@@ -1250,6 +1255,50 @@ TEST(PcrEstimateTest, TheBandBeyondTheDataWithholdsAVerdictOnlyWhereItCouldMoveT
     }
     EXPECT_TRUE(e.reciprocity.findComponentInfo(1, 0)->isRated());
   }
+
+  // The closed forms cut short of the pulse.
+  const PelzoParameterMatrix sfd = exampleMatrix("sfd_total.s2p");
+  struct Form {
+    const char* name;
+    PelzoParameterMatrix m;
+    bool acausal_reflections, acausal_through;
+  };
+  const Form forms[] = {
+      {"echo 5 %, 0.3 ns ahead", orim_test::makeEchoLine(fine), false, true},
+      {"echo 10 %, 0.5 ns ahead", orim_test::makeEchoLine(fine, 0.1, 0.5e-9), false, true},
+      {"sfd_total advanced 0.2 ns", reflectionsAdvanced(sfd, 0.2e-9), true, false},
+      {"sfd_total advanced 0.5 ns", reflectionsAdvanced(sfd, 0.5e-9), true, false},
+      {"sfd_total", sfd, false, false},
+      {"shunt C", shuntCapacitorLine(), false, false},
+  };
+  int rated_poor = 0;
+  for (const Form& form : forms)
+    for (double last : {10e9, 20e9})
+      for (double gbps : {10.0, 20.0})
+        for (int method : {PcrExtrapolationConstant, PcrExtrapolationZeroPadding}) {
+          SCOPED_TRACE(testing::Message() << form.name << " cut at " << last << " Hz, " << gbps
+                                          << " Gbps, method " << method);
+          const Estimate e =
+              estimate(orim_test::pointsFrom(form.m, 0.0, last), setting(gbps, 0, method));
+          for (auto it = e.causality.component_infos_.cbegin();
+               it != e.causality.component_infos_.cend(); ++it) {
+            const PcrComponentInfo& component = it.value();
+            SCOPED_TRACE(testing::Message() << "S" << it.key().row + 1 << it.key().column + 1
+                                            << " at " << component.quality_estimation_.value * 1e3
+                                            << " mV: " << component.unrated_reason_.toStdString());
+            const bool reflection = it.key().row == it.key().column;
+            if (!(reflection ? form.acausal_reflections : form.acausal_through)) {
+              EXPECT_TRUE(!component.isRated() ||
+                          component.getQualityLevel(defaults) == PcrQualityGood);
+            } else if (component.quality_estimation_.value >= kPcrCausalJudgedEstimate) {
+              EXPECT_FALSE(component.unrated_reason_.startsWith(band));
+              EXPECT_TRUE(!component.isRated() ||
+                          component.getQualityLevel(defaults) == PcrQualityPoor);
+              rated_poor += component.isRated();
+            }
+          }
+        }
+  EXPECT_GT(rated_poor, 0);
 
   // The 20 GHz examples.
   for (const char* file :

@@ -397,8 +397,9 @@ TEST_F(CatILRLRunTest, TheBandIsJudgedAtTheLimitsTheVerdictIsGivenWith) {
 // The band's continuation moves where the passivity window is read: two uncoupled lines with a
 // gain bump around 0.5 GHz cut at 4.4 GHz read Poor under the tool's zero padding and
 // Inconclusive under the constant continuation, so the passivity cell and its CSV row are
-// undetermined. Two one-path lines cut there are far from reciprocal under any continuation:
-// Poor in the cell and the CSV.
+// undetermined. Two one-path lines cut there are far from reciprocal under any continuation,
+// two lines whose through waves carry an echo ahead of them, cut at 10 GHz, far from causal:
+// Poor in the cells and the CSV.
 TEST_F(CatILRLRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
   ASSERT_TRUE(startSolver());
   tool_->ui()->check_pcr_checkbox->setChecked(true);
@@ -411,7 +412,12 @@ TEST_F(CatILRLRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
   PortNetworkPtr pair(new Core::PortNetwork());
   pair->setMatrix(orim_test::uncoupledPair(one_path, one_path, true), true);
   pair->setName("one_path.s4p");
-  tool_->addInputPortNetworks({pn, pair});
+  const PelzoParameterMatrix echo_line =
+      orim_test::makeEchoLine(orim_test::linearFreqs(50e6, 50e6, 200));
+  PortNetworkPtr echo(new Core::PortNetwork());
+  echo->setMatrix(orim_test::uncoupledPair(echo_line, echo_line, true), true);
+  echo->setName("echo.s4p");
+  tool_->addInputPortNetworks({pn, pair, echo});
   ASSERT_TRUE(calculate()) << solverFiles().toStdString();
   const Core::PcrCheckInfoPtr pcr =
       tool_->inputModel()->item(0, 0)->data(T::kPcrResultRole).value<Core::PcrCheckInfoPtr>();
@@ -425,17 +431,21 @@ TEST_F(CatILRLRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
   EXPECT_EQ(cell(0, 3), "Undetermined");
   // The passivity cells of the file's row (no cell before them holds a comma; the notes after
   // them, on the band that stops at 4.4 GHz, do).
-  QByteArray passivity_cells, reciprocity_cell;
+  QByteArray passivity_cells, reciprocity_cell, causality_cell;
   for (const QByteArray& line : csvRows()) {
     const QList<QByteArray> cells = line.split(',');
     if (cells.size() >= 9 && cells[0] == "\"bump.s4p\"")
       passivity_cells = cells[3] + "," + cells[4];
     if (cells.size() >= 9 && cells[0] == "\"one_path.s4p\"")
       reciprocity_cell = cells[7];
+    if (cells.size() >= 9 && cells[0] == "\"echo.s4p\"")
+      causality_cell = cells[5];
   }
   EXPECT_EQ(passivity_cells, "\"Undetermined\",\"Undetermined\"");
   EXPECT_EQ(cell(1, 5), "Poor");
   EXPECT_EQ(reciprocity_cell, "\"Poor\"");
+  EXPECT_EQ(cell(2, 4), "Poor");
+  EXPECT_EQ(causality_cell, "\"Poor\"");
 }
 
 // The example pair in files stored as S at 50 ohm, as Z, as Y and as S at 75 and 25 ohm: every

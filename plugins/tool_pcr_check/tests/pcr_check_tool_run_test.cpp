@@ -753,7 +753,8 @@ TEST_F(PcrCheckToolRunTest, TheBandIsJudgedAtTheLimitsTheVerdictIsGivenWith) {
 // The band's continuation moves where the passivity window is read: a line with a gain bump
 // around 0.5 GHz cut at 4.4 GHz reads Acceptable under the constant continuation and Poor under
 // zero padding at 20 Gbps, so its passivity is withheld with the band words; one-path files to
-// 10 GHz and to 4.4 GHz are far from reciprocal under any continuation and read Poor.
+// 10 GHz and to 4.4 GHz are far from reciprocal under any continuation and read Poor, as a
+// line whose through waves carry an echo ahead of them, cut at 10 GHz, reads causality Poor.
 TEST_F(PcrCheckToolRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
   ASSERT_TRUE(startSolver());
   PortNetworkPtr bump(new PortNetwork());
@@ -768,6 +769,10 @@ TEST_F(PcrCheckToolRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
   ASSERT_EQ(tool_->addToInputPnList(bump, true), "");
   ASSERT_EQ(tool_->addToInputPnList(one_path, true), "");
   ASSERT_EQ(tool_->addToInputPnList(short_path, true), "");
+  PortNetworkPtr echo(new PortNetwork());
+  echo->setMatrix(orim_test::makeEchoLine(orim_test::linearFreqs(50e6, 50e6, 200)), true);
+  echo->setName("echo.s2p");
+  ASSERT_EQ(tool_->addToInputPnList(echo, true), "");
   ui()->data_rate_lineedit->setText("20");
   ui()->samples_per_ui_spinbox->setValue(32);
   tool_->selectInputRow(0);
@@ -775,6 +780,8 @@ TEST_F(PcrCheckToolRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
   tool_->selectInputRow(1);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   tool_->selectInputRow(2);
+  ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
+  tool_->selectInputRow(3);
   ASSERT_TRUE(pressAndWait(ui()->check_selected_button));
   EXPECT_EQ(cell(0, M::kPassivityColumn), "Undetermined");
   const QString tip = model()->item(0, M::kPassivityColumn)->toolTip();
@@ -789,6 +796,9 @@ TEST_F(PcrCheckToolRunTest, ALevelTheContinuationCouldMoveIsWithheld) {
     ASSERT_TRUE(info(row));
     EXPECT_TRUE(info(row)->reciprocity_info_.findComponentInfo(1, 0)->isRated());
   }
+  EXPECT_EQ(cell(3, M::kCausalityColumn), "Poor");
+  ASSERT_TRUE(info(3));
+  EXPECT_TRUE(info(3)->causality_info_.findComponentInfo(1, 0)->isRated());
 }
 
 TEST_F(PcrCheckToolRunTest, ExportWritesTheModelAtTheMeasuredPoints) {
