@@ -1132,6 +1132,9 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
               e, mirror, y, y_mirror, [&](size_t k) { return d[e][k] - d[mirror][k]; }, fft);
       }
       const std::uint64_t pair[2] = {e, mirror};
+      // The responses this pass already made of the pair under the other continuation.
+      const RealVector* made[2] = {response_again[e] ? &y : nullptr,
+                                   r != c && response_again[mirror] ? &y_mirror : nullptr};
       for (int i = 0; i < (r == c ? 1 : 2); ++i) {
         const std::uint64_t j = pair[i];
         if (!causality_again[j])
@@ -1142,10 +1145,11 @@ void pcrCalculateTimeDomainQuality(const RealVector& f, const PelzoParameterMatr
         const ComplexVector H(d[j].begin(), d[j].end());
         if (constant_main) {
           RealVector yD_zero;
-          pcrSpectrumPulseResponse(H, filter, pulse, yD_zero, fft);
+          if (made[i] == nullptr)
+            pcrSpectrumPulseResponse(H, filter, pulse, yD_zero, fft);
           causality_other[j] = causality_estimate[j];
-          continueCausality(j, kept_response[j], kept_delay[j], kept_by_reading[j] != 0, yD_zero, H,
-                            fft);
+          continueCausality(j, kept_response[j], kept_delay[j], kept_by_reading[j] != 0,
+                            made[i] != nullptr ? *made[i] : yD_zero, H, fft);
         } else {
           CausalReading reading;
           causalReadingOf(r == c, H, reading, fft);
