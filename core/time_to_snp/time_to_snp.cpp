@@ -312,7 +312,7 @@ class RecordFloor {
   // "the noise read from the record (0.98 mV rms)": what is most of the floor at `f`, as the
   // words bound it.
   QString causeText(double f) const {
-    const double step = 1.0 / (2.0 * std::sin(M_PI * f * dt_));
+    const double step = unitStepBin(f);
     const double noise = kNoisePeak * std::hypot(part(Noise, f), noise_rms_ * step);
     const double start = std::abs(waveform_start_) * step;
     if (noise >= start && noise >= rounding_)
@@ -325,11 +325,12 @@ class RecordFloor {
   }
   // The floor as the words bound it (see peakShare), in the units of a bin.
   double peakPart(double f) const {
-    const double step = 1.0 / (2.0 * std::sin(M_PI * f * dt_));
     return std::hypot(kNoisePeak * part(Noise, f),
-                      (std::abs(waveform_start_) + kNoisePeak * noise_rms_) * step,
+                      (std::abs(waveform_start_) + kNoisePeak * noise_rms_) * unitStepBin(f),
                       part(Rounding, f));
   }
+  // The bin at `f` of a step of 1 V in the waveform: 1 / (2 sin(pi f dt)).
+  double unitStepBin(double f) const { return 1.0 / (2.0 * std::sin(M_PI * f * dt_)); }
   // The TDR's own noise, V rms.
   double tdrNoise() const { return tdr_noise_rms_; }
   // The record's mean sample step, s.
